@@ -1,0 +1,38 @@
+// The vekora command: builds, renders and checks reports from the command line.
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QString>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] = "Usage: vekora [--help] [--version]\n"
+                      "\n"
+                      "Options:\n"
+                      "  --help      show this help and exit\n"
+                      "  --version   print the version and exit\n";
+
+int usageError(const char* arg) {
+    std::fprintf(stderr, "vekora: unknown option or command '%s'\n\n%s", arg, kUsage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const char* first = argv[1];
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (std::strcmp(first, "--version") == 0) {
+        std::printf("vekora %s\n", VEKORA_VERSION);
+        return 0;
+    }
+    return usageError(first);
+}

@@ -1,0 +1,42 @@
+# Every library of the project, for programs (benchmarks) that may use any of them.
+add_library(vekora_all INTERFACE)
+
+# vekora_library(<target> [DIRS <folders relative to the caller>...] [DEPS <libraries>...])
+# A static library made of every .cpp and .h of the caller's folder (or of the DIRS given).
+function(vekora_library target)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_link_libraries(vekora_all INTERFACE ${target})
+  vekora_pch(${target})
+endfunction()
+
+function(vekora_pch target)
+  target_precompile_headers(${target} PRIVATE <QtCore/QString> <QtCore/QList> <QtCore/QHash>
+                            <vector> <string> <memory> <functional>)
+endfunction()
+
+# vekora_test(<name> DEPS <libraries>...): one GoogleTest program made of every .cpp of the caller's
+# folder, run by CTest.
+function(vekora_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vektest_main GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE VEKORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                             VEKORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  vekora_pch(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC"
+                       TIMEOUT 900)
+endfunction()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, checks the code style, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/check-format.sh
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEKORA_SANITIZE=ON >/dev/null
+cmake --build build/ci
+export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=UTC
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/ci --output-on-failure -j "$(nproc)"

@@ -1,0 +1,20 @@
+// Entry point of every test program: a headless application, and pinned locale and number settings so
+// that results never depend on the machine.
+
+#include "rtl/SysUtils.h"
+#include <QtCore/QLocale>
+#include <QtWidgets/QApplication>
+#include <clocale>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("TZ", "UTC", 1);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    QLocale::setDefault(QLocale::c());
+    QApplication app(argc, argv);
+    FormatSettings = TFormatSettings::Invariant();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
