@@ -36,11 +36,11 @@ function(vekora_pch target)
                             <vector> <string> <memory> <functional>)
 endfunction()
 
-# vekora_test(<name> DEPS <libraries>...): one GoogleTest program made of every .cpp of the caller's
+# vekora_test(<name> DEPS <libraries>...): one GoogleTest program made of every .cpp below the caller's
 # folder, run by CTest.
 function(vekora_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
