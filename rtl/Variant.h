@@ -6,11 +6,13 @@
 // Rules that are not obvious (each one is pinned by the table in tests/rtl/variant_test.cpp):
 // - Null propagates through every arithmetic, logical and bitwise operator (Null + 1 is Null).
 // - Unassigned acts as 0 next to numbers, as '' next to strings and as False next to Booleans;
-//   Unassigned op Unassigned gives the integer 0 (logical operators: False).
+//   Unassigned op Unassigned gives the integer 0.
 // - '+' of two strings concatenates; any other mix of a string and a number converts the string to a
 //   number (an integer text stays integral, other texts become Double); a text that is no number raises
 //   EVariantTypeCastError ("Could not convert variant of type (String) into type (Double)").
-// - Booleans count as -1 (True) and 0 (False) in arithmetic; two Booleans in and/or/xor stay Boolean.
+// - Booleans count as -1 (True) and 0 (False) in arithmetic. and/or/xor/not are logical when both
+//   sides are Booleans (or the texts True/False, any case, or Unassigned next to a Boolean) and
+//   bitwise otherwise.
 // - Integer results that leave 32 bits become Int64; leaving 64 bits raises EIntOverflow.
 //   A finite Double operation that overflows raises EOverflow; currency overflow raises EOverflow.
 // - '/' always gives Double (EZeroDivide on a zero divisor); div and mod take integers (floats are
@@ -231,7 +233,7 @@ public:
     // varVariant; use SetElement for typed arrays so that the value is converted.
     Variant& ElementRef(const int* indices, int count);
 
-    friend struct VariantArrayData;
+    friend Variant VarArrayOf(const std::vector<Variant>& values);
     friend Variant VarArrayCreate(const std::vector<int>& bounds, int elementType);
     friend void VarArrayRedim(Variant& array, int highBound);
 
