@@ -25,7 +25,19 @@ bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& se
 
 // Currency: 64-bit integer scaled by 10,000.
 QString CurrToStr(qint64 scaledValue);
+QString CurrToStr(qint64 scaledValue, const TFormatSettings& settings);
 
 QString BoolToStr(bool value, bool useBoolStrs = false);
 bool StrToBool(const QString& text);
 bool TryStrToBool(const QString& text, bool& value);
+
+// Sets the process locale from the environment (LANG, LC_*) and FormatSettings from it; the programs'
+// start code calls this once.
+void InitFormatSettings();
+// The settings a locale of the given name gives (as FromLocale does for the process locale); the C and
+// POSIX locales give the invariant settings. Raises EConvertError when no such locale is installed.
+TFormatSettings FormatSettingsFromLocaleName(const QString& name);
+// Turns an strftime date or time pattern ("%d.%m.%Y", "%I:%M:%S %p") into this library's format
+// tokens ("dd/mm/yyyy" and separator "." for separatorToken "/"); the first separator met is stored in
+// separator.
+QString FormatFromStrftime(const QString& pattern, QChar separatorToken, QChar& separator);

@@ -1,0 +1,78 @@
+#include "rtl/FloatDecimal.h"
+
+#include <charconv>
+#include <cmath>
+
+TFloatDecimal FloatToDecimal(double value) {
+    TFloatDecimal d;
+    d.Negative = std::signbit(value);
+    if (value == 0 || !std::isfinite(value)) return d;
+    // "d.dddddddddddddde+xxx": to_chars ignores the process locale and rounds the exact binary value.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string text(buf, res.ptr);
+    const auto ePos = text.find('e');
+    std::string mantissa = text.substr(0, ePos);
+    mantissa.erase(1, 1); // the decimal point
+    d.Exponent = std::stoi(text.substr(ePos + 1)) + 1;
+    while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+    d.Digits = mantissa;
+    return d;
+}
+
+namespace FloatDecimalImpl {
+
+// Keeps the first keep digits of d, rounding the rest away with halves to even.
+void roundKeep(TFloatDecimal& d, int keep) {
+    const int n = int(d.Digits.size());
+    if (keep >= n) return;
+    if (keep < 0) {
+        d.Digits.clear();
+        d.Exponent = 0;
+        return;
+    }
+    const char first = d.Digits[size_t(keep)];
+    bool up = first > '5';
+    if (first == '5') {
+        bool beyond = false;
+        for (int i = keep + 1; i < n; ++i)
+            if (d.Digits[size_t(i)] != '0') beyond = true;
+        // An exact half goes to the even neighbour; the digit before the first kept one is a zero.
+        const int previous = keep > 0 ? d.Digits[size_t(keep - 1)] - '0' : 0;
+        up = beyond || (previous % 2 == 1);
+    }
+    d.Digits.resize(size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.Digits[size_t(i)] == '9') {
+            d.Digits[size_t(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.Digits[size_t(i)];
+        } else {
+            d.Digits.insert(d.Digits.begin(), '1');
+            ++d.Exponent;
+        }
+    }
+    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+    if (d.Digits.empty()) d.Exponent = 0;
+}
+
+} // namespace FloatDecimalImpl
+
+void RoundDecimalFraction(TFloatDecimal& d, int decimals) {
+    if (d.Digits.empty()) return;
+    FloatDecimalImpl::roundKeep(d, d.Exponent + decimals);
+}
+
+void RoundDecimalSignificant(TFloatDecimal& d, int count) {
+    if (d.Digits.empty()) return;
+    FloatDecimalImpl::roundKeep(d, count < 1 ? 1 : count);
+}
+
+QString FloatSpecialText(double value) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    return QString();
+}
