@@ -1,0 +1,542 @@
+#include "core/platform/Graphics.h"
+
+#include <QtGui/QGlyphRun>
+#include <QtGui/QPainter>
+#include <QtGui/QTextOption>
+#include <algorithm>
+#include <cmath>
+
+QColor AlphaColorToQColor(TAlphaColor Color) {
+    return QColor::fromRgba(Color);
+}
+
+TAlphaColor QColorToAlphaColor(const QColor& Color) {
+    return Color.rgba();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Matrices
+
+QTransform TMatrix::ToTransform() const {
+    // QTransform maps row vectors too: x' = m11 x + m21 y + m31.
+    return QTransform(M[0][0], M[0][1], M[0][2], M[1][0], M[1][1], M[1][2], M[2][0], M[2][1], M[2][2]);
+}
+
+TMatrix TMatrix::FromTransform(const QTransform& T) {
+    TMatrix R;
+    const qreal V[3][3] = {
+        {T.m11(), T.m12(), T.m13()}, {T.m21(), T.m22(), T.m23()}, {T.m31(), T.m32(), T.m33()}};
+    for (int I = 0; I < 3; ++I)
+        for (int J = 0; J < 3; ++J) R.M[I][J] = float(V[I][J]);
+    return R;
+}
+
+QPointF TMatrix::Map(QPointF P) const {
+    const double X = P.x() * M[0][0] + P.y() * M[1][0] + M[2][0];
+    const double Y = P.x() * M[0][1] + P.y() * M[1][1] + M[2][1];
+    const double W = P.x() * M[0][2] + P.y() * M[1][2] + M[2][2];
+    return W != 0 && W != 1 ? QPointF(X / W, Y / W) : QPointF(X, Y);
+}
+
+bool operator==(const TMatrix& A, const TMatrix& B) {
+    for (int I = 0; I < 3; ++I)
+        for (int J = 0; J < 3; ++J)
+            if (A.M[I][J] != B.M[I][J]) return false;
+    return true;
+}
+
+TMatrix CreateTranslateMatrix(float DX, float DY) {
+    TMatrix R;
+    R.M[2][0] = DX;
+    R.M[2][1] = DY;
+    return R;
+}
+
+TMatrix CreateRotationMatrix(float Angle) {
+    TMatrix R;
+    const float C = std::cos(Angle), S = std::sin(Angle);
+    R.M[0][0] = C;
+    R.M[0][1] = S;
+    R.M[1][0] = -S;
+    R.M[1][1] = C;
+    return R;
+}
+
+TMatrix CreateScaleMatrix(float SX, float SY) {
+    TMatrix R;
+    R.M[0][0] = SX;
+    R.M[1][1] = SY;
+    return R;
+}
+
+TMatrix MatrixMultiply(const TMatrix& M1, const TMatrix& M2) {
+    TMatrix R;
+    for (int I = 0; I < 3; ++I)
+        for (int J = 0; J < 3; ++J) {
+            float Sum = 0;
+            for (int K = 0; K < 3; ++K) Sum += M1.M[I][K] * M2.M[K][J];
+            R.M[I][J] = Sum;
+        }
+    return R;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The text path
+
+QPaintDevice* vekTextDevice() {
+    // 72 dpi: a point of this device is one canvas unit, so fonts can carry fractional unit sizes.
+    static QImage Device = [] {
+        QImage Image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int DotsPerMeter = qRound(72 / 0.0254);
+        Image.setDotsPerMeterX(DotsPerMeter);
+        Image.setDotsPerMeterY(DotsPerMeter);
+        return Image;
+    }();
+    return &Device;
+}
+
+QFont vekMakeQFont(const QString& Family, double PixelSize, TFontStyles Style) {
+    QFont Font(Family.isEmpty() ? QStringLiteral("Arial") : Family);
+    // A size of 0 or less, or not a number, would make Qt pick its own default; keep text visible.
+    Font.setPointSizeF(PixelSize > 0.01 && std::isfinite(PixelSize) ? std::min(PixelSize, 100000.0) : 0.01);
+    Font.setHintingPreference(QFont::PreferNoHinting);
+    Font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferQuality));
+    Font.setKerning(true);
+    Font.setBold(Style.Contains(fsBold));
+    Font.setItalic(Style.Contains(fsItalic));
+    Font.setUnderline(Style.Contains(fsUnderline));
+    Font.setStrikeOut(Style.Contains(fsStrikeout));
+    return Font;
+}
+
+namespace vekgraphics_text {
+
+// Line ends of any convention become the layout's line separator.
+QString PrepareLayoutText(const QString& Text) {
+    QString Result = Text;
+    Result.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    Result.replace(u'\r', QChar::LineSeparator);
+    Result.replace(u'\n', QChar::LineSeparator);
+    return Result;
+}
+
+Qt::Alignment HorizontalAlignment(TTextAlign Align) {
+    switch (Align) {
+    case TTextAlign::Center: return Qt::AlignHCenter;
+    case TTextAlign::Trailing: return Qt::AlignRight | Qt::AlignAbsolute;
+    case TTextAlign::Leading: break;
+    }
+    return Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
+} // namespace vekgraphics_text
+
+TvekTextFrame::TvekTextFrame(const QString& Text, const QFont& Font, double BoxWidth, bool WordWrap,
+                             TTextAlign Align, bool RightToLeft)
+    : FLayout(vekgraphics_text::PrepareLayoutText(Text), Font, vekTextDevice()) {
+    QTextOption Option;
+    Option.setUseDesignMetrics(true);
+    Option.setWrapMode(WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    Option.setAlignment(vekgraphics_text::HorizontalAlignment(Align));
+    Option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    FLayout.setTextOption(Option);
+    FLayout.setCacheEnabled(true);
+    const double Width = std::isfinite(BoxWidth) ? std::clamp(BoxWidth, 0.0, 1.0e7) : 0.0;
+    double Y = 0;
+    FLayout.beginLayout();
+    for (QTextLine Line = FLayout.createLine(); Line.isValid(); Line = FLayout.createLine()) {
+        Line.setLeadingIncluded(true);
+        Line.setLineWidth(Width);
+        Line.setPosition(QPointF(0, Y));
+        Y += Line.height();
+        FWidth = std::max(FWidth, double(Line.naturalTextWidth()));
+        FHeight = Line.y() + Line.ascent() + Line.descent();
+    }
+    FLayout.endLayout();
+}
+
+int TvekTextFrame::LineCount() const {
+    return FLayout.lineCount();
+}
+
+void TvekTextFrame::Draw(QPainter& Painter, QPointF Origin, const QColor& Color) const {
+    // Glyph runs carry the glyph positions of this layout, so the painter's device and transform only
+    // change how they are rasterized, never where they go.
+    const QPen OldPen = Painter.pen();
+    Painter.setPen(Color);
+    for (int I = 0; I < FLayout.lineCount(); ++I) {
+        const QTextLine Line = FLayout.lineAt(I);
+        const QList<QGlyphRun> Runs = Line.glyphRuns();
+        for (const QGlyphRun& Run : Runs) Painter.drawGlyphRun(Origin, Run);
+    }
+    Painter.setPen(OldPen);
+}
+
+double vekVerticalOffset(const QRectF& Rect, double TextHeight, TTextAlign VAlign) {
+    switch (VAlign) {
+    case TTextAlign::Center: return (Rect.height() - TextHeight) / 2;
+    case TTextAlign::Trailing: return Rect.height() - TextHeight;
+    case TTextAlign::Leading: break;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TCanvas
+
+TCanvas::TCanvas(QPaintDevice* Device) : FDevice(Device) {}
+
+TCanvas::TCanvas(QPainter* Painter) : FExternalPainterPtr(Painter), FExternalPainter(true) {}
+
+TCanvas::~TCanvas() {
+    if (FPainter) EndScene();
+}
+
+bool TCanvas::BeginScene() {
+    if (FPainter) return true;
+    if (FExternalPainter) {
+        if (!FExternalPainterPtr || !FExternalPainterPtr->isActive()) return false;
+        FPainter = FExternalPainterPtr;
+        FPainter->save();
+    } else {
+        if (!FDevice) return false;
+        FOwnPainter = std::make_unique<QPainter>();
+        if (!FOwnPainter->begin(FDevice)) {
+            FOwnPainter.reset();
+            return false;
+        }
+        FPainter = FOwnPainter.get();
+    }
+    FPainter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                             QPainter::SmoothPixmapTransform);
+    FBaseTransform = FPainter->transform();
+    FMatrix = TMatrix();
+    FStates.clear();
+    return true;
+}
+
+void TCanvas::EndScene() {
+    if (!FPainter) return;
+    if (FExternalPainter) {
+        // Unwind what this scene saved on the caller's painter.
+        for (size_t I = 0; I < FStates.size(); ++I) FPainter->restore();
+        FPainter->restore();
+    } else {
+        FOwnPainter->end();
+        FOwnPainter.reset();
+    }
+    FStates.clear();
+    FPainter = nullptr;
+}
+
+int TCanvas::Width() const {
+    const QPaintDevice* D =
+        FDevice ? FDevice : (FExternalPainterPtr ? FExternalPainterPtr->device() : nullptr);
+    return D ? D->width() : 0;
+}
+
+int TCanvas::Height() const {
+    const QPaintDevice* D =
+        FDevice ? FDevice : (FExternalPainterPtr ? FExternalPainterPtr->device() : nullptr);
+    return D ? D->height() : 0;
+}
+
+void TCanvas::ApplyTransform() {
+    if (FPainter) FPainter->setTransform(FMatrix.ToTransform() * FBaseTransform);
+}
+
+void TCanvas::SetMatrix(const TMatrix& M) {
+    FMatrix = M;
+    ApplyTransform();
+}
+
+void TCanvas::MultiplyMatrix(const TMatrix& M) {
+    FMatrix = MatrixMultiply(M, FMatrix);
+    ApplyTransform();
+}
+
+int TCanvas::SaveState() {
+    TSavedState S;
+    S.Matrix = FMatrix;
+    S.Font = Font;
+    S.Fill = Fill;
+    S.Stroke = Stroke;
+    if (FPainter) FPainter->save();
+    S.PainterSaved = FPainter != nullptr;
+    FStates.push_back(std::move(S));
+    return int(FStates.size()) - 1;
+}
+
+void TCanvas::RestoreState(int State) {
+    if (State < 0 || State >= int(FStates.size())) return;
+    while (int(FStates.size()) > State) {
+        TSavedState& S = FStates.back();
+        if (S.PainterSaved && FPainter) FPainter->restore();
+        FMatrix = S.Matrix;
+        Font = S.Font;
+        Fill = S.Fill;
+        Stroke = S.Stroke;
+        FStates.pop_back();
+    }
+    ApplyTransform();
+}
+
+void TCanvas::IntersectClipRect(const QRectF& Rect) {
+    if (FPainter) FPainter->setClipRect(Rect, Qt::IntersectClip);
+}
+
+void TCanvas::ExcludeClipRect(const QRectF& Rect) {
+    if (!FPainter) return;
+    QPainterPath Base;
+    if (FPainter->hasClipping())
+        Base = FPainter->clipPath();
+    else
+        Base.addRect(FPainter->transform().inverted().mapRect(QRectF(0, 0, Width(), Height())));
+    QPainterPath Hole;
+    Hole.addRect(Rect);
+    FPainter->setClipPath(Base.subtracted(Hole));
+}
+
+void TCanvas::ResetClipRect() {
+    if (FPainter) FPainter->setClipping(false);
+}
+
+bool TCanvas::PrepareStroke(float Opacity) {
+    if (!FPainter || Stroke.Kind == bkNone || Opacity <= 0) return false;
+    QColor C = AlphaColorToQColor(Stroke.Color);
+    C.setAlphaF(std::clamp(float(C.alphaF()) * Opacity, 0.0f, 1.0f));
+    QPen Pen(C);
+    Pen.setWidthF(std::max(0.0f, Stroke.Thickness));
+    Pen.setCapStyle(Stroke.Cap == scRound ? Qt::RoundCap : Qt::FlatCap);
+    Pen.setJoinStyle(Stroke.Join == sjRound   ? Qt::RoundJoin
+                     : Stroke.Join == sjBevel ? Qt::BevelJoin
+                                              : Qt::MiterJoin);
+    switch (Stroke.Dash) {
+    case sdSolid: Pen.setStyle(Qt::SolidLine); break;
+    case sdDash: Pen.setStyle(Qt::DashLine); break;
+    case sdDot: Pen.setStyle(Qt::DotLine); break;
+    case sdDashDot: Pen.setStyle(Qt::DashDotLine); break;
+    case sdDashDotDot: Pen.setStyle(Qt::DashDotDotLine); break;
+    case sdCustom:
+        if (Stroke.CustomDash.size() >= 2) {
+            Pen.setDashPattern(Stroke.CustomDash);
+            Pen.setDashOffset(Stroke.DashOffset);
+        }
+        break;
+    }
+    FPainter->setPen(Pen);
+    FPainter->setBrush(Qt::NoBrush);
+    return true;
+}
+
+bool TCanvas::PrepareFill(float Opacity) {
+    if (!FPainter || Fill.Kind == bkNone || Opacity <= 0) return false;
+    QColor C = AlphaColorToQColor(Fill.Color);
+    C.setAlphaF(std::clamp(float(C.alphaF()) * Opacity, 0.0f, 1.0f));
+    FPainter->setPen(Qt::NoPen);
+    FPainter->setBrush(C);
+    return true;
+}
+
+void TCanvas::SetCustomDash(const QList<qreal>& Dash, float Offset) {
+    Stroke.Dash = sdCustom;
+    Stroke.CustomDash = Dash;
+    Stroke.DashOffset = Offset;
+}
+
+void TCanvas::Clear(TAlphaColor Color) {
+    if (!FPainter) return;
+    FPainter->save();
+    FPainter->resetTransform();
+    FPainter->setClipping(false);
+    FPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    FPainter->fillRect(QRect(0, 0, Width(), Height()), AlphaColorToQColor(Color));
+    FPainter->restore();
+}
+
+void TCanvas::ClearRect(const QRectF& Rect, TAlphaColor Color) {
+    if (!FPainter) return;
+    FPainter->save();
+    FPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    FPainter->fillRect(Rect, AlphaColorToQColor(Color));
+    FPainter->restore();
+}
+
+void TCanvas::DrawLine(QPointF P1, QPointF P2, float Opacity) {
+    if (PrepareStroke(Opacity)) FPainter->drawLine(P1, P2);
+}
+
+QPainterPath TCanvas::RectPath(const QRectF& Rect, float XRadius, float YRadius, TCorners Corners,
+                               TCornerType CornerType) const {
+    QPainterPath Path;
+    const QRectF R = Rect.normalized();
+    const double RX = std::min<double>(std::max(0.0f, XRadius), R.width() / 2);
+    const double RY = std::min<double>(std::max(0.0f, YRadius), R.height() / 2);
+    if (RX <= 0 || RY <= 0 || Corners.IsEmpty()) {
+        Path.addRect(R);
+        return Path;
+    }
+    const bool Round = CornerType == ctRound || CornerType == ctInnerRound;
+    // Walks the corners clockwise from the top-left one; a corner not in Corners stays square.
+    auto Corner = [&](TCorner C, QPointF At, QPointF From, QPointF To, double StartAngle) {
+        if (!Corners.Contains(C)) {
+            Path.lineTo(At);
+            return;
+        }
+        Path.lineTo(From);
+        if (Round)
+            Path.arcTo(QRectF(At.x() - (At.x() > R.center().x() ? 2 * RX : 0),
+                              At.y() - (At.y() > R.center().y() ? 2 * RY : 0), 2 * RX, 2 * RY),
+                       StartAngle, -90);
+        else
+            Path.lineTo(To);
+    };
+    Path.moveTo(R.left(), R.top() + RY);
+    Corner(crTopLeft, R.topLeft(), QPointF(R.left(), R.top() + RY), QPointF(R.left() + RX, R.top()), 180);
+    Corner(crTopRight, R.topRight(), QPointF(R.right() - RX, R.top()), QPointF(R.right(), R.top() + RY), 90);
+    Corner(crBottomRight, R.bottomRight(), QPointF(R.right(), R.bottom() - RY),
+           QPointF(R.right() - RX, R.bottom()), 0);
+    Corner(crBottomLeft, R.bottomLeft(), QPointF(R.left() + RX, R.bottom()),
+           QPointF(R.left(), R.bottom() - RY), 270);
+    Path.closeSubpath();
+    return Path;
+}
+
+void TCanvas::FillRect(const QRectF& Rect, float XRadius, float YRadius, TCorners Corners, float Opacity,
+                       TCornerType CornerType) {
+    if (PrepareFill(Opacity)) FPainter->drawPath(RectPath(Rect, XRadius, YRadius, Corners, CornerType));
+}
+
+void TCanvas::DrawRect(const QRectF& Rect, float XRadius, float YRadius, TCorners Corners, float Opacity,
+                       TCornerType CornerType) {
+    if (PrepareStroke(Opacity)) FPainter->drawPath(RectPath(Rect, XRadius, YRadius, Corners, CornerType));
+}
+
+void TCanvas::DrawRectSides(const QRectF& Rect, float XRadius, float YRadius, TCorners Corners, float Opacity,
+                            TSides Sides, TCornerType CornerType) {
+    if (Sides == AllSides) {
+        DrawRect(Rect, XRadius, YRadius, Corners, Opacity, CornerType);
+        return;
+    }
+    if (!PrepareStroke(Opacity)) return;
+    const QRectF R = Rect.normalized();
+    if (Sides.Contains(sdTop)) FPainter->drawLine(R.topLeft(), R.topRight());
+    if (Sides.Contains(sdLeft)) FPainter->drawLine(R.topLeft(), R.bottomLeft());
+    if (Sides.Contains(sdBottom)) FPainter->drawLine(R.bottomLeft(), R.bottomRight());
+    if (Sides.Contains(sdRight)) FPainter->drawLine(R.topRight(), R.bottomRight());
+}
+
+void TCanvas::FillEllipse(const QRectF& Rect, float Opacity) {
+    if (PrepareFill(Opacity)) FPainter->drawEllipse(Rect);
+}
+
+void TCanvas::DrawEllipse(const QRectF& Rect, float Opacity) {
+    if (PrepareStroke(Opacity)) FPainter->drawEllipse(Rect);
+}
+
+namespace vekgraphics_arc {
+QPainterPath ArcPath(QPointF Center, QPointF Radius, float StartAngle, float SweepAngle, bool Pie) {
+    const QRectF Box(Center.x() - Radius.x(), Center.y() - Radius.y(), 2 * Radius.x(), 2 * Radius.y());
+    QPainterPath Path;
+    // Qt counts angles counter-clockwise on screen; the canvas counts them clockwise.
+    if (Pie) {
+        Path.moveTo(Center);
+        Path.arcTo(Box, -StartAngle, -SweepAngle);
+        Path.closeSubpath();
+    } else {
+        Path.arcMoveTo(Box, -StartAngle);
+        Path.arcTo(Box, -StartAngle, -SweepAngle);
+    }
+    return Path;
+}
+} // namespace vekgraphics_arc
+
+void TCanvas::FillArc(QPointF Center, QPointF Radius, float StartAngle, float SweepAngle, float Opacity) {
+    if (PrepareFill(Opacity))
+        FPainter->drawPath(vekgraphics_arc::ArcPath(Center, Radius, StartAngle, SweepAngle, true));
+}
+
+void TCanvas::DrawArc(QPointF Center, QPointF Radius, float StartAngle, float SweepAngle, float Opacity) {
+    if (PrepareStroke(Opacity))
+        FPainter->drawPath(vekgraphics_arc::ArcPath(Center, Radius, StartAngle, SweepAngle, false));
+}
+
+void TCanvas::FillPath(const QPainterPath& Path, float Opacity) {
+    if (PrepareFill(Opacity)) FPainter->drawPath(Path);
+}
+
+void TCanvas::DrawPath(const QPainterPath& Path, float Opacity) {
+    if (PrepareStroke(Opacity)) FPainter->drawPath(Path);
+}
+
+bool TCanvas::PtInPath(QPointF Point, const QPainterPath& Path) const {
+    return Path.contains(Point);
+}
+
+void TCanvas::FillPolygon(const QPolygonF& Points, float Opacity) {
+    if (PrepareFill(Opacity)) FPainter->drawPolygon(Points);
+}
+
+void TCanvas::DrawPolygon(const QPolygonF& Points, float Opacity) {
+    if (PrepareStroke(Opacity)) FPainter->drawPolygon(Points);
+}
+
+void TCanvas::DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, float Opacity,
+                         bool HighSpeed) {
+    if (!FPainter || Bitmap.isNull() || Opacity <= 0) return;
+    FPainter->save();
+    FPainter->setOpacity(std::min(1.0f, Opacity));
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, !HighSpeed);
+    FPainter->drawImage(DstRect, Bitmap, SrcRect);
+    FPainter->restore();
+}
+
+QFont TCanvas::CurrentQFont() {
+    if (!FHasCachedFont || !(FCachedFontKey == Font)) {
+        FCachedFont = vekMakeQFont(Font.Family, Font.Size, Font.Style);
+        FCachedFontKey = Font;
+        FHasCachedFont = true;
+    }
+    return FCachedFont;
+}
+
+void TCanvas::FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity,
+                       TFillTextFlags Flags, TTextAlign TextAlign, TTextAlign VTextAlign) {
+    if (!FPainter || Text.isEmpty() || Opacity <= 0) return;
+    const TvekTextFrame Frame(Text, CurrentQFont(), Rect.width(), WordWrap, TextAlign,
+                              Flags.Contains(ftRightToLeft));
+    QColor C = AlphaColorToQColor(Fill.Color);
+    C.setAlphaF(std::clamp(float(C.alphaF()) * Opacity, 0.0f, 1.0f));
+    FPainter->save();
+    FPainter->setClipRect(Rect, Qt::IntersectClip);
+    Frame.Draw(*FPainter,
+               QPointF(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Frame.Height(), VTextAlign)), C);
+    FPainter->restore();
+}
+
+void TCanvas::MeasureText(QRectF& Rect, const QString& Text, bool WordWrap, TFillTextFlags Flags,
+                          TTextAlign TextAlign, TTextAlign /*VTextAlign*/) {
+    if (Text.isEmpty()) return;
+    const TvekTextFrame Frame(Text, CurrentQFont(), Rect.width(), WordWrap, TextAlign,
+                              Flags.Contains(ftRightToLeft));
+    Rect.setRight(Rect.left() + Frame.Width());
+    Rect.setBottom(Rect.top() + Frame.Height());
+}
+
+float TCanvas::TextWidth(const QString& Text) {
+    if (Text.isEmpty()) return 0;
+    return float(TvekTextFrame(Text, CurrentQFont(), 1.0e7, false, TTextAlign::Leading, false).Width());
+}
+
+float TCanvas::TextHeight(const QString& Text) {
+    // An empty text still has the height of one line of the font.
+    const QString Probe = Text.isEmpty() ? QStringLiteral(" ") : Text;
+    return float(TvekTextFrame(Probe, CurrentQFont(), 1.0e7, false, TTextAlign::Leading, false).Height());
+}
+
+TBitmapCanvas::TBitmapCanvas(int Width, int Height)
+    : TCanvas(static_cast<QPaintDevice*>(nullptr)),
+      FImage(std::max(1, Width), std::max(1, Height), QImage::Format_ARGB32_Premultiplied) {
+    FImage.fill(Qt::transparent);
+    SetDevice(&FImage);
+}

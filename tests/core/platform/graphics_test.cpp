@@ -1,0 +1,257 @@
+// The canvas over QPainter and its text path: measuring agrees with drawing, alignment, rotation,
+// opacity, right-to-left, synthesized styles; matrices; the colour and cursor tables.
+
+#include "core/platform/AlphaColors.h"
+#include "core/platform/Cursors.h"
+#include "core/platform/Graphics.h"
+#include "rtl/SysUtils.h"
+#include <QtGui/QFontInfo>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The bounding box of every pixel that differs from white.
+QRect InkBounds(const QImage& Image) {
+    QRect Box;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            if ((Image.pixel(X, Y) & 0xFFFFFF) != 0xFFFFFF) Box |= QRect(X, Y, 1, 1);
+    return Box;
+}
+
+struct DrawnText {
+    QImage Image;
+    QRect Ink;
+};
+
+// Draws Text into a white image through the canvas, with the canvas font Arial at Size.
+DrawnText DrawText(const QSize& ImageSize, const QRectF& Rect, const QString& Text, bool WordWrap,
+                   TTextAlign HAlign, TTextAlign VAlign, float Size = 20, const TMatrix* Matrix = nullptr,
+                   TFillTextFlags Flags = {}) {
+    TBitmapCanvas Canvas(ImageSize.width(), ImageSize.height());
+    EXPECT_TRUE(Canvas.BeginScene());
+    Canvas.Clear(0xFFFFFFFF);
+    if (Matrix) Canvas.SetMatrix(*Matrix);
+    Canvas.Font.Family = QStringLiteral("Arial");
+    Canvas.Font.Size = Size;
+    Canvas.Fill.Color = 0xFF000000;
+    Canvas.FillText(Rect, Text, WordWrap, 1, Flags, HAlign, VAlign);
+    Canvas.EndScene();
+    return {Canvas.Image(), InkBounds(Canvas.Image())};
+}
+
+} // namespace
+
+TEST(TextPath, ArialResolvesToLiberationSans) {
+    const QFont Font = vekMakeQFont(QStringLiteral("Arial"), 13.333, {});
+    EXPECT_EQ(QFontInfo(Font).family(), QStringLiteral("Liberation Sans"));
+}
+
+TEST(TextPath, WrappedTextFillsTheMeasuredHeight) {
+    const QString Text = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta");
+    TBitmapCanvas Measurer(1, 1);
+    Measurer.Font.Size = 20;
+    QRectF Measured(10, 10, 170, 10000);
+    Measurer.MeasureText(Measured, Text, true, {}, TTextAlign::Leading, TTextAlign::Leading);
+    // Three lines of a 20-unit font: about 3 x 23 units high, no wider than the box.
+    const TvekTextFrame Frame(Text, Measurer.CurrentQFont(), 170, true, TTextAlign::Leading, false);
+    ASSERT_EQ(Frame.LineCount(), 3);
+    EXPECT_LE(Measured.width(), 170);
+    EXPECT_GT(Measured.width(), 120);
+    EXPECT_NEAR(Measured.height(), 3 * 20 * 1.15, 4);
+
+    const DrawnText Drawn = DrawText(QSize(200, 200), QRectF(10, 10, 170, 180), Text, true,
+                                     TTextAlign::Leading, TTextAlign::Leading);
+    // The ink starts near the top of the box and ends inside the last line's descent.
+    EXPECT_GE(Drawn.Ink.top(), 10);
+    EXPECT_LE(Drawn.Ink.top(), 16);
+    const double Bottom = Measured.bottom();
+    EXPECT_LE(Drawn.Ink.bottom() + 1, std::ceil(Bottom));
+    EXPECT_GT(Drawn.Ink.bottom() + 1, Bottom - 0.25 * 20); // "g" and "y"-less lines still reach below 3/4
+    EXPECT_LE(Drawn.Ink.right() + 1, std::ceil(Measured.right()) + 1);
+}
+
+TEST(TextPath, MeasureOfEmptyTextKeepsTheRectangle) {
+    TBitmapCanvas Canvas(1, 1);
+    QRectF Rect(1, 2, 30, 40);
+    Canvas.MeasureText(Rect, QString(), true, {}, TTextAlign::Leading, TTextAlign::Leading);
+    EXPECT_EQ(Rect, QRectF(1, 2, 30, 40));
+}
+
+TEST(TextPath, HorizontalAndVerticalAlignmentPlaceTheInk) {
+    const QRectF Box(20, 20, 160, 60);
+    struct Case {
+        TTextAlign H, V;
+    };
+    for (const Case& C :
+         {Case{TTextAlign::Leading, TTextAlign::Leading}, Case{TTextAlign::Trailing, TTextAlign::Trailing},
+          Case{TTextAlign::Center, TTextAlign::Center}}) {
+        const DrawnText D = DrawText(QSize(200, 100), Box, QStringLiteral("HHH"), false, C.H, C.V);
+        ASSERT_FALSE(D.Ink.isEmpty());
+        switch (C.H) {
+        case TTextAlign::Leading: EXPECT_NEAR(D.Ink.left(), Box.left(), 3); break;
+        case TTextAlign::Trailing: EXPECT_NEAR(D.Ink.right() + 1, Box.right(), 3); break;
+        case TTextAlign::Center:
+            EXPECT_NEAR((D.Ink.left() + D.Ink.right() + 1) / 2.0, Box.center().x(), 2);
+            break;
+        }
+        // "H" has no descender: its bottom is the baseline, a descent above the box bottom for Trailing.
+        switch (C.V) {
+        case TTextAlign::Leading: EXPECT_NEAR(D.Ink.top(), Box.top() + 4, 3); break;
+        case TTextAlign::Trailing: EXPECT_NEAR(D.Ink.bottom() + 1, Box.bottom() - 0.21 * 20, 2); break;
+        case TTextAlign::Center: break;
+        }
+    }
+}
+
+TEST(TextPath, RotationTurnsTheText) {
+    // Rotated by 90 degrees clockwise about (100, 100): a horizontal run of text becomes a vertical one.
+    const TMatrix Rotation = MatrixMultiply(
+        MatrixMultiply(CreateTranslateMatrix(-100, -100), CreateRotationMatrix(float(M_PI / 2))),
+        CreateTranslateMatrix(100, 100));
+    const DrawnText Flat = DrawText(QSize(200, 200), QRectF(100, 100, 100, 30), QStringLiteral("HHHHH"),
+                                    false, TTextAlign::Leading, TTextAlign::Leading);
+    const DrawnText Turned = DrawText(QSize(200, 200), QRectF(100, 100, 100, 30), QStringLiteral("HHHHH"),
+                                      false, TTextAlign::Leading, TTextAlign::Leading, 20, &Rotation);
+    ASSERT_FALSE(Turned.Ink.isEmpty());
+    EXPECT_NEAR(Turned.Ink.height(), Flat.Ink.width(), 2);
+    EXPECT_NEAR(Turned.Ink.width(), Flat.Ink.height(), 2);
+    // The run starts at the pivot and goes down; its glyph tops face right, so the ink lies left of it.
+    EXPECT_NEAR(Turned.Ink.top(), 100, 3);
+    EXPECT_LT(Turned.Ink.right(), 100);
+}
+
+TEST(TextPath, ScaledDrawingMatchesTheLayout) {
+    // Drawing at scale 3 covers three times the ink of drawing at scale 1: the layout does not depend on
+    // the device resolution.
+    const TMatrix Scale = CreateScaleMatrix(3, 3);
+    const QString Text = QStringLiteral("Wrap this text in a box");
+    const DrawnText One = DrawText(QSize(120, 120), QRectF(0, 0, 100, 100), Text, true, TTextAlign::Leading,
+                                   TTextAlign::Leading, 12);
+    const DrawnText Three = DrawText(QSize(360, 360), QRectF(0, 0, 100, 100), Text, true, TTextAlign::Leading,
+                                     TTextAlign::Leading, 12, &Scale);
+    EXPECT_NEAR(Three.Ink.width(), 3 * One.Ink.width(), 4);
+    EXPECT_NEAR(Three.Ink.height(), 3 * One.Ink.height(), 4);
+}
+
+TEST(TextPath, RightToLeftAndOpacity) {
+    TBitmapCanvas Canvas(200, 40);
+    ASSERT_TRUE(Canvas.BeginScene());
+    Canvas.Clear(0xFFFFFFFF);
+    Canvas.Font.Size = 20;
+    Canvas.Fill.Color = 0xFF000000;
+    Canvas.FillText(QRectF(0, 0, 200, 40), QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), false, 0.5,
+                    TFillTextFlags{ftRightToLeft}, TTextAlign::Trailing, TTextAlign::Leading);
+    Canvas.EndScene();
+    const QRect Ink = InkBounds(Canvas.Image());
+    ASSERT_FALSE(Ink.isEmpty());
+    EXPECT_GT(Ink.left(), 100);
+    // Half opacity: no pixel darker than mid grey.
+    int Darkest = 255;
+    for (int Y = Ink.top(); Y <= Ink.bottom(); ++Y)
+        for (int X = Ink.left(); X <= Ink.right(); ++X)
+            Darkest = std::min(Darkest, qRed(Canvas.Image().pixel(X, Y)));
+    EXPECT_GE(Darkest, 120);
+    EXPECT_LE(Darkest, 135);
+}
+
+TEST(TextPath, MissingItalicFaceIsSlantedByTheEngine) {
+    // DejaVu Math TeX Gyre has only an upright face: italic must still draw differently.
+    auto Draw = [](TFontStyles Style) {
+        TBitmapCanvas Canvas(100, 60);
+        Canvas.BeginScene();
+        Canvas.Clear(0xFFFFFFFF);
+        Canvas.Font = TFont{QStringLiteral("DejaVu Math TeX Gyre"), 40, Style};
+        Canvas.FillText(QRectF(10, 0, 90, 60), QStringLiteral("I"), false, 1, {}, TTextAlign::Leading,
+                        TTextAlign::Leading);
+        Canvas.EndScene();
+        return InkBounds(Canvas.Image());
+    };
+    const QRect Upright = Draw({});
+    const QRect Slanted = Draw({fsItalic});
+    ASSERT_FALSE(Upright.isEmpty());
+    EXPECT_GT(Slanted.width(), Upright.width() + 3);
+}
+
+TEST(Canvas, StateRestoresMatrixFontAndClip) {
+    TBitmapCanvas Canvas(50, 50);
+    ASSERT_TRUE(Canvas.BeginScene());
+    Canvas.Clear(0xFFFFFFFF);
+    Canvas.Font.Size = 9;
+    const int State = Canvas.SaveState();
+    Canvas.SetMatrix(CreateTranslateMatrix(10, 10));
+    Canvas.IntersectClipRect(QRectF(0, 0, 5, 5));
+    Canvas.Font.Size = 30;
+    Canvas.RestoreState(State);
+    EXPECT_EQ(Canvas.Font.Size, 9);
+    EXPECT_EQ(Canvas.Matrix(), TMatrix());
+    Canvas.Fill.Color = 0xFFFF0000;
+    Canvas.FillRect(QRectF(20, 20, 10, 10), 0, 0, AllCorners, 1);
+    Canvas.EndScene();
+    EXPECT_EQ(Canvas.Image().pixel(25, 25), 0xFFFF0000u);
+    EXPECT_EQ(Canvas.Image().pixel(5, 5), 0xFFFFFFFFu);
+}
+
+TEST(Canvas, OperationsOutsideASceneDoNothing) {
+    TCanvas Canvas(static_cast<QPaintDevice*>(nullptr));
+    EXPECT_FALSE(Canvas.BeginScene());
+    Canvas.FillRect(QRectF(0, 0, 5, 5), 0, 0, AllCorners, 1);
+    Canvas.FillText(QRectF(0, 0, 5, 5), QStringLiteral("x"), true, 1, {}, TTextAlign::Leading);
+    EXPECT_EQ(Canvas.Width(), 0);
+}
+
+TEST(Matrices, ProductAppliesTheFirstMatrixFirst) {
+    const TMatrix M = MatrixMultiply(CreateRotationMatrix(float(M_PI / 2)), CreateTranslateMatrix(10, 0));
+    const QPointF P = M.Map(QPointF(1, 0));
+    EXPECT_NEAR(P.x(), 10, 1e-5);
+    EXPECT_NEAR(P.y(), 1, 1e-5);
+    const TMatrix T = CreateTranslateMatrix(3, 4);
+    EXPECT_EQ(T.M[2][0], 3);
+    EXPECT_EQ(T.M[2][1], 4);
+    EXPECT_EQ(TMatrix::FromTransform(M.ToTransform()), M);
+}
+
+TEST(NamedColors, NamesAndValues) {
+    struct Case {
+        const char* Text;
+        TAlphaColor Color;
+    };
+    for (const Case& C : {Case{"claRed", 0xFFFF0000}, Case{"clRed", 0xFFFF0000}, Case{"CLAWHITE", 0xFFFFFFFF},
+                          Case{"claNull", 0}, Case{"claAliceblue", 0xFFF0F8FF}, Case{"clAqua", 0xFF00FFFF}}) {
+        TAlphaColor Color = 1;
+        EXPECT_TRUE(IdentToAlphaColor(QString::fromLatin1(C.Text), Color)) << C.Text;
+        EXPECT_EQ(Color, C.Color) << C.Text;
+    }
+    TAlphaColor Unused = 0;
+    EXPECT_FALSE(IdentToAlphaColor(QStringLiteral("claNoSuchColour"), Unused));
+    EXPECT_FALSE(IdentToAlphaColor(QStringLiteral("Red"), Unused));
+    EXPECT_EQ(AlphaColorToString(0xFF0000FF), QStringLiteral("Blue"));
+    EXPECT_EQ(AlphaColorToString(0x12345678), QStringLiteral("#12345678"));
+    EXPECT_EQ(StringToAlphaColor(QStringLiteral("#12345678")), 0x12345678u);
+    EXPECT_EQ(StringToAlphaColor(QStringLiteral("#00FF00")), 0xFF00FF00u);
+    EXPECT_EQ(StringToAlphaColor(QStringLiteral("navy")), 0xFF000080u);
+    EXPECT_EQ(StringToAlphaColor(QStringLiteral("-16777216")), 0xFF000000u);
+    EXPECT_THROW(StringToAlphaColor(QStringLiteral("#12")), EConvertError);
+    EXPECT_THROW(StringToAlphaColor(QStringLiteral("reddish")), EConvertError);
+    EXPECT_GE(vekNamedColors().size(), 140);
+    EXPECT_EQ(vekNamedColors().first().Name, QStringLiteral("Null"));
+}
+
+TEST(NamedCursors, NamesNumbersAndShapes) {
+    TCursor Cursor = 0;
+    ASSERT_TRUE(IdentToCursor(QStringLiteral("crhandpoint"), Cursor));
+    EXPECT_EQ(Cursor, crHandPoint);
+    EXPECT_EQ(vekCursorShape(crHandPoint), Qt::PointingHandCursor);
+    EXPECT_EQ(vekCursorShape(crIBeam), Qt::IBeamCursor);
+    EXPECT_EQ(vekCursorShape(1234), Qt::ArrowCursor);
+    EXPECT_EQ(CursorToString(-22), QStringLiteral("crSizeAll"));
+    EXPECT_EQ(CursorToString(crSize), QStringLiteral("crSizeAll"));
+    EXPECT_EQ(CursorToString(5), QStringLiteral("5"));
+    EXPECT_EQ(StringToCursor(QStringLiteral("crSize")), -22);
+    EXPECT_EQ(StringToCursor(QStringLiteral("-3")), crCross);
+    EXPECT_THROW(StringToCursor(QStringLiteral("crBogus")), EConvertError);
+    EXPECT_THROW(StringToCursor(QStringLiteral("70000")), EConvertError);
+}
