@@ -111,6 +111,9 @@ public:
     // Written to a temporary file that replaces FileName only when complete.
     void SaveToFile(const QString& FileName) const;
 
+    // The text of a file's bytes, read by the rules of LoadFromStream.
+    static QString DecodeText(const QByteArray& Bytes);
+
     // The comparison of lines for IndexOf, IndexOfName and Values (A-Z folded by default).
     virtual int CompareStrings(const QString& S1, const QString& S2) const;
 
@@ -120,7 +123,6 @@ protected:
     // Called by BeginUpdate (true) and the last EndUpdate (false).
     virtual void SetUpdateState(bool Updating);
     [[noreturn]] static void Error(const QString& Message, qint64 Data);
-    static QString DecodeText(const QByteArray& Bytes);
 
 private:
     int FUpdateCount = 0;
