@@ -439,6 +439,7 @@ bool IsSupportedElementType(int t) {
 
 Variant ZeroOfElementType(int t) {
     if (t == varVariant) return Variant();
+    if (t == varUString) return Variant(QString());
     return VarAsType(Variant(0), t);
 }
 

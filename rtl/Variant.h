@@ -149,13 +149,13 @@ public:
         return *this;
     }
     Variant& operator=(Variant&& other) noexcept {
-        if (this != &other) {
-            if (IsHeapKind()) ReleaseHeap();
+        if (!IsHeapKind() && !other.IsHeapKind()) {
             FKind = other.FKind;
-            if (other.IsHeapKind())
-                MoveHeap(std::move(other));
-            else
-                FInt64 = other.FInt64;
+            FInt64 = other.FInt64;
+        } else if (this != &other) {
+            // Through a temporary: other may live inside the array this variant releases.
+            Variant taken(std::move(other));
+            Swap(taken);
         }
         return *this;
     }
