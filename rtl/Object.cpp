@@ -13,6 +13,12 @@ TObject* TClassInfo::Create(TComponent* AOwner) const {
     return FFactory(AOwner);
 }
 
+TObject* TClassInfo::CreateItem(TCollection* ACollection) const {
+    if (FItemFactory == nullptr)
+        throw EAbstractError(QStringLiteral("Cannot create an instance of class %1").arg(FClassName));
+    return FItemFactory(ACollection);
+}
+
 TObject::~TObject() {
     if (FHandle != 0) TObjectHandles::Instance().Forget(this);
 }

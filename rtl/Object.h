@@ -17,6 +17,7 @@
 class TObject;
 class TPersistent;
 class TComponent;
+class TCollection;
 class TFiler;
 class TPropertyBuilder;
 struct TClassInfo;
@@ -26,11 +27,13 @@ using TClass = const TClassInfo*;
 
 struct TClassInfo {
     using TFactory = TObject* (*)(TComponent* AOwner);
+    using TItemFactory = TObject* (*)(TCollection* ACollection);
     using TDeclareProps = void (*)(TPropertyBuilder& P);
 
     QString FClassName;
     TClass FParent = nullptr;
     TFactory FFactory = nullptr;           // null for abstract classes and classes without such a constructor
+    TItemFactory FItemFactory = nullptr;   // collection items: made with their collection
     TDeclareProps FDeclareProps = nullptr; // may be inherited (then equal to the parent's)
 
     const QString& ClassName() const { return FClassName; }
@@ -40,6 +43,8 @@ struct TClassInfo {
     bool CanCreate() const { return FFactory != nullptr; }
     // A new instance; components get AOwner. Raises EAbstractError when the class cannot be created.
     TObject* Create(TComponent* AOwner = nullptr) const;
+    // A new collection item inside ACollection. Raises EAbstractError when the class cannot be created so.
+    TObject* CreateItem(TCollection* ACollection) const;
 
     template <class T> static TClassInfo Make(const QString& Name, TClass Parent) {
         TClassInfo Info;
@@ -50,6 +55,8 @@ struct TClassInfo {
                 Info.FFactory = [](TComponent* AOwner) -> TObject* { return new T(AOwner); };
             else if constexpr (std::is_default_constructible_v<T>)
                 Info.FFactory = [](TComponent*) -> TObject* { return new T(); };
+            if constexpr (std::is_constructible_v<T, TCollection*>)
+                Info.FItemFactory = [](TCollection* ACollection) -> TObject* { return new T(ACollection); };
         }
         if constexpr (requires(TPropertyBuilder & P) { T::DeclareProperties(P); })
             Info.FDeclareProps = &T::DeclareProperties;
