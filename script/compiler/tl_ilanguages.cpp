@@ -1,0 +1,112 @@
+#include "script/compiler/tl_ilanguages.h"
+
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "script/compiler/tl_iconst.h"
+#include <QtCore/QFile>
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <utility>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void tlInitGrammarResources() {
+    Q_INIT_RESOURCE(tl_grammars);
+}
+
+namespace tl_ilanguages_impl {
+
+struct TtlLanguage {
+    QString Name;
+    QString Grammar;
+};
+
+// The grammar files are kept readable (indented, one rule per block, each rule preceded by a comment
+// in the compact notation); the registered document is the same tree on one line.
+QString CompactGrammar(const QString& Text) {
+    QString Result;
+    Result.reserve(Text.size());
+    const int N = Text.size();
+    int I = 0;
+    while (I < N) {
+        const QChar C = Text[I];
+        if (C == u'<' && QStringView(Text).mid(I).startsWith(u"<!--")) {
+            const int End = Text.indexOf(QStringLiteral("-->"), I + 4);
+            I = End < 0 ? N : End + 3;
+            continue;
+        }
+        if (C == u'<') {
+            // Copy the tag as it stands; attribute values hold no '>' (it is written as a reference).
+            const int End = Text.indexOf(u'>', I);
+            const int Stop = End < 0 ? N : End + 1;
+            Result += QStringView(Text).mid(I, Stop - I);
+            I = Stop;
+            continue;
+        }
+        ++I; // text between tags is layout only
+    }
+    return Result;
+}
+
+QString LoadBuiltInGrammar(const QString& ResourcePath) {
+    QFile File(ResourcePath);
+    if (!File.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Built-in grammar %1 is missing").arg(ResourcePath));
+    return CompactGrammar(QString::fromUtf8(File.readAll()));
+}
+
+struct TtlLanguageList {
+    QMutex Lock;
+    QList<TtlLanguage> Entries;
+
+    TtlLanguageList() {
+        tlInitGrammarResources();
+        const std::pair<const char*, const char*> BuiltIns[] = {
+            {"PascalScript", ":/vekscript/grammars/pascal.xml"},
+            {"C++Script", ":/vekscript/grammars/cpp.xml"},
+            {"BasicScript", ":/vekscript/grammars/basic.xml"},
+            {"JScript", ":/vekscript/grammars/jscript.xml"},
+        };
+        for (const auto& [Name, Path] : BuiltIns)
+            Entries.append({QString::fromLatin1(Name), LoadBuiltInGrammar(QString::fromLatin1(Path))});
+    }
+
+    int IndexOf(const QString& Name) const {
+        for (int I = 0; I < Entries.size(); ++I)
+            if (Entries[I].Name.compare(Name, Qt::CaseInsensitive) == 0) return I;
+        return -1;
+    }
+};
+
+// Created on first use, so the built-in languages are there whoever asks first.
+TtlLanguageList& Languages() {
+    static TtlLanguageList List;
+    return List;
+}
+
+} // namespace tl_ilanguages_impl
+
+void tlRegisterLanguage(const QString& Name, const QString& Grammar) {
+    auto& List = tl_ilanguages_impl::Languages();
+    QMutexLocker Locker(&List.Lock);
+    const int Index = List.IndexOf(Name);
+    if (Index >= 0)
+        List.Entries[Index] = {Name, Grammar};
+    else
+        List.Entries.append({Name, Grammar});
+}
+
+QString tlGetLanguage(const QString& Name) {
+    auto& List = tl_ilanguages_impl::Languages();
+    QMutexLocker Locker(&List.Lock);
+    const int Index = List.IndexOf(Name);
+    if (Index < 0) throw Exception(tlFormatMessage(SLangNotFound, Name));
+    return List.Entries[Index].Grammar;
+}
+
+void tlGetLanguageList(TStrings* List) {
+    auto& Languages = tl_ilanguages_impl::Languages();
+    QMutexLocker Locker(&Languages.Lock);
+    List->Clear();
+    for (const auto& Entry : Languages.Entries)
+        if (!Entry.Name.startsWith(u'@')) List->Add(Entry.Name);
+}

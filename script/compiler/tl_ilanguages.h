@@ -1,0 +1,25 @@
+#pragma once
+// The list of script languages: every language is a grammar document (XML text) registered under a
+// name. The four built-in languages ("PascalScript", "C++Script", "BasicScript", "JScript", in this
+// order) are registered on the first use of any routine below; their documents live in
+// script/compiler/grammars/ and are registered as one line, without comments, line breaks or
+// indentation.
+//
+// A grammar document: `<language text="Name">` holding `parser` (lexer settings as empty elements with a
+// `text` attribute, then `keywords` with one empty element per keyword and `errors` with `errN`
+// elements carrying `text`), `types` (one element per type alias, attribute `type`), then one element
+// per rule; the rule `program` is the start rule. Load it with TtlXMLDocument and configure the lexer
+// with TtlParser::ApplySetting for each child of `parser`.
+
+#include <QtCore/QString>
+
+class TStrings;
+
+// Replaces the grammar of Name (compared without regard to case) in place, or appends a new entry.
+void tlRegisterLanguage(const QString& Name, const QString& Grammar);
+// The grammar registered under Name (without regard to case); raises Exception with SLangNotFound
+// ("Language '%s' not found") when there is none.
+QString tlGetLanguage(const QString& Name);
+// Clears List, then adds the registered names in registration order, except hidden names (those that
+// begin with "@").
+void tlGetLanguageList(TStrings* List);
