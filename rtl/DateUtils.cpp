@@ -334,13 +334,16 @@ bool scanDate(TDateScanner& sc, TDateTime& result) {
         const qsizetype save = sc.Pos;
         if (!sc.dateSeparator()) break;
         if (!sc.number(n[parts], len[parts])) {
-            // A trailing separator ("1/2/2020.") is allowed only after the year.
             sc.Pos = save;
             break;
         }
         ++parts;
     }
     if (parts < 2) return false;
+    // A closing separator ("3.4." in day-first locales) may end the date.
+    const qsizetype beforeTrailing = sc.Pos;
+    if (sc.dateSeparator() && !sc.atEnd() && sc.Text[sc.Pos] != u' ' && sc.Text[sc.Pos] != u'\t')
+        sc.Pos = beforeTrailing;
     const TDateOrder order = dateOrder(sc.Settings.ShortDateFormat);
     int y, m, d, yLen;
     if (parts == 2) {
