@@ -381,7 +381,7 @@ QString TStrings::DecodeText(const QByteArray& Bytes) {
         if (!Result.isEmpty() && Result[0] == QChar(0xFEFF)) Result.remove(0, 1);
         return Result;
     }
-    QStringDecoder Utf8(QStringConverter::Utf8);
+    QStringDecoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString Result = Utf8.decode(Bytes);
     if (!Utf8.hasError()) return Result;
     // Not UTF-8: an 8-bit file of older tools. Latin-1 keeps every byte.
