@@ -31,15 +31,10 @@ QString KindTypeText(const Variant& v) {
 
 bool IsBoolWord(const QString& text, bool& value) {
     const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
-        value = true;
-        return true;
-    }
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
-        value = false;
-        return true;
-    }
-    return false;
+    const bool isTrue = t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    if (!isTrue && t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0) return false;
+    value = isTrue;
+    return true;
 }
 
 bool ParseNumberText(const QString& text, Variant& out) {
@@ -67,15 +62,18 @@ bool DoubleToInt64(double d, qint64& out) {
     return true;
 }
 
-qint64 CurrencyToInt64(qint64 scaled) {
-    qint64 q = scaled / 10000;
-    const qint64 r = scaled % 10000;
-    // Halves go to the even neighbour.
+__int128 DivideScaledHalfEven(__int128 scaled) {
+    __int128 q = scaled / 10000;
+    const __int128 r = scaled % 10000;
     if (r > 5000 || (r == 5000 && (q & 1)))
         ++q;
     else if (r < -5000 || (r == -5000 && (q & 1)))
         --q;
     return q;
+}
+
+qint64 CurrencyToInt64(qint64 scaled) {
+    return static_cast<qint64>(DivideScaledHalfEven(scaled));
 }
 
 bool DoubleToCurrency(double d, qint64& out) {
@@ -290,10 +288,8 @@ bool Variant::ToBoolSlow() const {
     case VarKind::Date: return FDouble != 0.0;
     case VarKind::String: {
         bool b = false;
-        if (IsBoolWord(FString, b)) return b;
-        Variant n;
-        if (!ParseNumberText(FString, n)) RaiseCast(*this, varBoolean);
-        return n.Kind() == VarKind::Double ? n.RawDouble() != 0.0 : n.RawInt64() != 0;
+        if (TryStrToBool(FString, b)) return b;
+        break;
     }
     case VarKind::Null:
     case VarKind::Array: break;

@@ -15,6 +15,8 @@ bool IsBoolWord(const QString& text, bool& value);
 bool ParseNumberText(const QString& text, Variant& out);
 // Rounds half to even; false when the result leaves the 64-bit range (or is NaN).
 bool DoubleToInt64(double d, qint64& out);
+// Divides a value scaled by 10,000 back, halves to the even neighbour.
+__int128 DivideScaledHalfEven(__int128 scaled);
 qint64 CurrencyToInt64(qint64 scaled);
 bool DoubleToCurrency(double d, qint64& out);
 // The value as a 64-bit integer, floats rounded half to even; toType names the target in errors.

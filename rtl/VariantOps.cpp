@@ -91,23 +91,12 @@ qint64 ScaledCurrency(const VarNum& n) {
     return r;
 }
 
-// Divides by 10,000, halves to the even neighbour.
-__int128 DivideScaleHalfEven(__int128 p) {
-    __int128 q = p / 10000;
-    const __int128 r = p % 10000;
-    if (r > 5000 || (r == 5000 && (q & 1)))
-        ++q;
-    else if (r < -5000 || (r == -5000 && (q & 1)))
-        --q;
-    return q;
-}
-
 Variant CurrencyArith(ArithOp op, const VarNum& x, const VarNum& y) {
     qint64 r = 0;
     if (op == ArithOp::Mul) {
         __int128 p;
         if (x.kind == VarKind::Currency && y.kind == VarKind::Currency)
-            p = DivideScaleHalfEven(static_cast<__int128>(x.i) * y.i);
+            p = DivideScaledHalfEven(static_cast<__int128>(x.i) * y.i);
         else
             p = static_cast<__int128>(x.i) * y.i; // one side is a plain integer
         if (p > INT64_MAX || p < INT64_MIN) RaiseCurrencyOverflow();
