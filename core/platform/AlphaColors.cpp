@@ -12,7 +12,7 @@ const QList<TvekNamedColor>& vekNamedColors() {
             if (Name == QLatin1String("transparent")) continue;
             QString Display = Name;
             Display[0] = Display[0].toUpper();
-            List.append({Display, QColor::fromString(Name).rgba()});
+            List.append({Display, TAlphaColor(QColor::fromString(Name).rgba())});
         }
         return List;
     }();
@@ -51,7 +51,7 @@ bool AlphaColorToIdent(TAlphaColor Color, QString& Ident) {
 QString AlphaColorToString(TAlphaColor Color) {
     QString Ident;
     if (AlphaColorToIdent(Color, Ident)) return Ident.mid(3);
-    return QStringLiteral("#%1").arg(Color, 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("#%1").arg(quint32(Color), 8, 16, QLatin1Char('0')).toUpper();
 }
 
 TAlphaColor StringToAlphaColor(const QString& Text) {
@@ -64,11 +64,11 @@ TAlphaColor StringToAlphaColor(const QString& Text) {
         const QString Digits = T.mid(1);
         const quint64 V = Digits.toULongLong(&Ok, 16);
         if (Ok && (Digits.size() == 6 || Digits.size() == 8))
-            return Digits.size() == 6 ? TAlphaColor(0xFF000000u | V) : TAlphaColor(V);
+            return Digits.size() == 6 ? TAlphaColor(quint32(0xFF000000u | V)) : TAlphaColor(quint32(V));
         Ok = false;
     } else {
         const qint64 V = T.toLongLong(&Ok);
-        if (Ok && V >= -2147483648LL && V <= 4294967295LL) return TAlphaColor(quint32(V));
+        if (Ok && V >= -2147483648LL && V <= 4294967295LL) return TAlphaColor(quint32(quint64(V)));
     }
     throw EConvertError(QStringLiteral("'%1' is not a valid colour value").arg(Text));
 }

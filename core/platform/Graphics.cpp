@@ -7,11 +7,11 @@
 #include <cmath>
 
 QColor AlphaColorToQColor(TAlphaColor Color) {
-    return QColor::fromRgba(Color);
+    return QColor::fromRgba(QRgb(quint32(Color)));
 }
 
 TAlphaColor QColorToAlphaColor(const QColor& Color) {
-    return Color.rgba();
+    return TAlphaColor(Color.rgba());
 }
 
 // ---------------------------------------------------------------------------------------------------

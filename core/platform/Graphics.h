@@ -4,6 +4,7 @@
 // design metrics, fractional sizes, hinting off) so that a text measures and draws the same on screen,
 // on images and on paper, at any scale.
 
+#include "rtl/TypInfo.h"
 #include <QtCore/QList>
 #include <QtCore/QRectF>
 #include <QtCore/QString>
@@ -20,66 +21,34 @@
 class QPainter;
 class QPaintDevice;
 
-// 32-bit ARGB colour (alpha in the top byte).
-using TAlphaColor = quint32;
+// 32-bit ARGB colour (alpha in the top byte), held as a signed integer as templates and scripts store
+// it: write constants as TAlphaColor(0xFF000000u).
+using TAlphaColor = qint32;
 
 QColor AlphaColorToQColor(TAlphaColor Color);
 TAlphaColor QColorToAlphaColor(const QColor& Color);
 
-// A small set over an enumeration whose ordinals are below 32: bit n holds the member of ordinal n.
-template <class E> class TSmallSet {
-public:
-    constexpr TSmallSet() = default;
-    constexpr TSmallSet(std::initializer_list<E> Members) {
-        for (E M : Members) FBits |= Bit(M);
-    }
-    static constexpr TSmallSet FromInt(quint32 Bits) {
-        TSmallSet S;
-        S.FBits = Bits;
-        return S;
-    }
-    constexpr quint32 ToInt() const { return FBits; }
-    constexpr bool Contains(E M) const { return (FBits & Bit(M)) != 0; }
-    constexpr bool IsEmpty() const { return FBits == 0; }
-    constexpr TSmallSet& Include(E M) {
-        FBits |= Bit(M);
-        return *this;
-    }
-    constexpr TSmallSet& Exclude(E M) {
-        FBits &= ~Bit(M);
-        return *this;
-    }
-    constexpr TSmallSet With(E M, bool On) const {
-        TSmallSet S = *this;
-        return On ? S.Include(M) : S.Exclude(M);
-    }
-    friend constexpr bool operator==(TSmallSet A, TSmallSet B) { return A.FBits == B.FBits; }
-
-private:
-    static constexpr quint32 Bit(E M) { return quint32(1) << quint32(M); }
-    quint32 FBits = 0;
-};
-
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeout };
-using TFontStyles = TSmallSet<TFontStyle>;
+VEK_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeout)
+VEK_SET(TFontStyles, TFontStyle)
 
 // Horizontal and vertical text alignment of the canvas: Leading is left (top), Trailing right (bottom).
 enum class TTextAlign { Center, Leading, Trailing };
-enum TFillTextFlag { ftRightToLeft };
-using TFillTextFlags = TSmallSet<TFillTextFlag>;
+VEK_ENUM_INFO(TTextAlign, Center, Leading, Trailing)
+VEK_ENUM(TFillTextFlag, ftRightToLeft)
+VEK_SET(TFillTextFlags, TFillTextFlag)
 
-enum TCorner { crTopLeft, crTopRight, crBottomLeft, crBottomRight };
-using TCorners = TSmallSet<TCorner>;
+VEK_ENUM(TCorner, crTopLeft, crTopRight, crBottomLeft, crBottomRight)
+VEK_SET(TCorners, TCorner)
 inline constexpr TCorners AllCorners{crTopLeft, crTopRight, crBottomLeft, crBottomRight};
-enum TSide { sdTop, sdLeft, sdBottom, sdRight };
-using TSides = TSmallSet<TSide>;
+VEK_ENUM(TSide, sdTop, sdLeft, sdBottom, sdRight)
+VEK_SET(TSides, TSide)
 inline constexpr TSides AllSides{sdTop, sdLeft, sdBottom, sdRight};
-enum TCornerType { ctRound, ctBevel, ctInnerRound, ctInnerLine };
+VEK_ENUM(TCornerType, ctRound, ctBevel, ctInnerRound, ctInnerLine)
 
-enum TBrushKind { bkNone, bkSolid, bkGradient, bkBitmap, bkResource, bkGrab };
-enum TStrokeCap { scFlat, scRound };
-enum TStrokeJoin { sjMiter, sjRound, sjBevel };
-enum TStrokeDash { sdSolid, sdDash, sdDot, sdDashDot, sdDashDotDot, sdCustom };
+VEK_ENUM(TBrushKind, bkNone, bkSolid, bkGradient, bkBitmap, bkResource, bkGrab)
+VEK_ENUM(TStrokeCap, scFlat, scRound)
+VEK_ENUM(TStrokeJoin, sjMiter, sjRound, sjBevel)
+VEK_ENUM(TStrokeDash, sdSolid, sdDash, sdDot, sdDashDot, sdDashDotDot, sdCustom)
 
 // 3 x 3 matrix of floats, row-major (M[row][column]), for row vectors: (x, y, 1) x M.
 struct TMatrix {
@@ -112,7 +81,7 @@ struct TFont {
 
 struct TBrush {
     TBrushKind Kind = bkSolid;
-    TAlphaColor Color = 0xFF000000;
+    TAlphaColor Color = TAlphaColor(0xFF000000u);
 };
 
 struct TStrokeBrush : TBrush {

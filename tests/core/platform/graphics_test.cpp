@@ -33,11 +33,11 @@ DrawnText DrawText(const QSize& ImageSize, const QRectF& Rect, const QString& Te
                    TFillTextFlags Flags = {}) {
     TBitmapCanvas Canvas(ImageSize.width(), ImageSize.height());
     EXPECT_TRUE(Canvas.BeginScene());
-    Canvas.Clear(0xFFFFFFFF);
+    Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
     if (Matrix) Canvas.SetMatrix(*Matrix);
     Canvas.Font.Family = QStringLiteral("Arial");
     Canvas.Font.Size = Size;
-    Canvas.Fill.Color = 0xFF000000;
+    Canvas.Fill.Color = TAlphaColor(0xFF000000u);
     Canvas.FillText(Rect, Text, WordWrap, 1, Flags, HAlign, VAlign);
     Canvas.EndScene();
     return {Canvas.Image(), InkBounds(Canvas.Image())};
@@ -140,9 +140,9 @@ TEST(TextPath, ScaledDrawingMatchesTheLayout) {
 TEST(TextPath, RightToLeftAndOpacity) {
     TBitmapCanvas Canvas(200, 40);
     ASSERT_TRUE(Canvas.BeginScene());
-    Canvas.Clear(0xFFFFFFFF);
+    Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
     Canvas.Font.Size = 20;
-    Canvas.Fill.Color = 0xFF000000;
+    Canvas.Fill.Color = TAlphaColor(0xFF000000u);
     Canvas.FillText(QRectF(0, 0, 200, 40), QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), false, 0.5,
                     TFillTextFlags{ftRightToLeft}, TTextAlign::Trailing, TTextAlign::Leading);
     Canvas.EndScene();
@@ -163,7 +163,7 @@ TEST(TextPath, MissingItalicFaceIsSlantedByTheEngine) {
     auto Draw = [](TFontStyles Style) {
         TBitmapCanvas Canvas(100, 60);
         Canvas.BeginScene();
-        Canvas.Clear(0xFFFFFFFF);
+        Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
         Canvas.Font = TFont{QStringLiteral("DejaVu Math TeX Gyre"), 40, Style};
         Canvas.FillText(QRectF(10, 0, 90, 60), QStringLiteral("I"), false, 1, {}, TTextAlign::Leading,
                         TTextAlign::Leading);
@@ -179,7 +179,7 @@ TEST(TextPath, MissingItalicFaceIsSlantedByTheEngine) {
 TEST(Canvas, StateRestoresMatrixFontAndClip) {
     TBitmapCanvas Canvas(50, 50);
     ASSERT_TRUE(Canvas.BeginScene());
-    Canvas.Clear(0xFFFFFFFF);
+    Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
     Canvas.Font.Size = 9;
     const int State = Canvas.SaveState();
     Canvas.SetMatrix(CreateTranslateMatrix(10, 10));
@@ -188,7 +188,7 @@ TEST(Canvas, StateRestoresMatrixFontAndClip) {
     Canvas.RestoreState(State);
     EXPECT_EQ(Canvas.Font.Size, 9);
     EXPECT_EQ(Canvas.Matrix(), TMatrix());
-    Canvas.Fill.Color = 0xFFFF0000;
+    Canvas.Fill.Color = TAlphaColor(0xFFFF0000u);
     Canvas.FillRect(QRectF(20, 20, 10, 10), 0, 0, AllCorners, 1);
     Canvas.EndScene();
     EXPECT_EQ(Canvas.Image().pixel(25, 25), 0xFFFF0000u);
@@ -219,8 +219,10 @@ TEST(NamedColors, NamesAndValues) {
         const char* Text;
         TAlphaColor Color;
     };
-    for (const Case& C : {Case{"claRed", 0xFFFF0000}, Case{"clRed", 0xFFFF0000}, Case{"CLAWHITE", 0xFFFFFFFF},
-                          Case{"claNull", 0}, Case{"claAliceblue", 0xFFF0F8FF}, Case{"clAqua", 0xFF00FFFF}}) {
+    for (const Case& C :
+         {Case{"claRed", TAlphaColor(0xFFFF0000u)}, Case{"clRed", TAlphaColor(0xFFFF0000u)},
+          Case{"CLAWHITE", TAlphaColor(0xFFFFFFFFu)}, Case{"claNull", 0},
+          Case{"claAliceblue", TAlphaColor(0xFFF0F8FFu)}, Case{"clAqua", TAlphaColor(0xFF00FFFFu)}}) {
         TAlphaColor Color = 1;
         EXPECT_TRUE(IdentToAlphaColor(QString::fromLatin1(C.Text), Color)) << C.Text;
         EXPECT_EQ(Color, C.Color) << C.Text;
@@ -228,12 +230,12 @@ TEST(NamedColors, NamesAndValues) {
     TAlphaColor Unused = 0;
     EXPECT_FALSE(IdentToAlphaColor(QStringLiteral("claNoSuchColour"), Unused));
     EXPECT_FALSE(IdentToAlphaColor(QStringLiteral("Red"), Unused));
-    EXPECT_EQ(AlphaColorToString(0xFF0000FF), QStringLiteral("Blue"));
+    EXPECT_EQ(AlphaColorToString(TAlphaColor(0xFF0000FFu)), QStringLiteral("Blue"));
     EXPECT_EQ(AlphaColorToString(0x12345678), QStringLiteral("#12345678"));
-    EXPECT_EQ(StringToAlphaColor(QStringLiteral("#12345678")), 0x12345678u);
-    EXPECT_EQ(StringToAlphaColor(QStringLiteral("#00FF00")), 0xFF00FF00u);
-    EXPECT_EQ(StringToAlphaColor(QStringLiteral("navy")), 0xFF000080u);
-    EXPECT_EQ(StringToAlphaColor(QStringLiteral("-16777216")), 0xFF000000u);
+    EXPECT_EQ(StringToAlphaColor(QStringLiteral("#12345678")), TAlphaColor(0x12345678u));
+    EXPECT_EQ(StringToAlphaColor(QStringLiteral("#00FF00")), TAlphaColor(0xFF00FF00u));
+    EXPECT_EQ(StringToAlphaColor(QStringLiteral("navy")), TAlphaColor(0xFF000080u));
+    EXPECT_EQ(StringToAlphaColor(QStringLiteral("-16777216")), TAlphaColor(0xFF000000u));
     EXPECT_THROW(StringToAlphaColor(QStringLiteral("#12")), EConvertError);
     EXPECT_THROW(StringToAlphaColor(QStringLiteral("reddish")), EConvertError);
     EXPECT_GE(vekNamedColors().size(), 140);

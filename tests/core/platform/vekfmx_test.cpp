@@ -1,0 +1,223 @@
+// The report font, the fast text canvas, collation, the library's string list and the small routines
+// of the platform glue.
+
+#include "core/platform/vekFMX.h"
+#include "rtl/TypInfo.h"
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+#include <gtest/gtest.h>
+
+TEST(TvekFont, HeightSizeAndPixelsPerInch) {
+    TvekFont Font;
+    EXPECT_EQ(Font.Name(), QStringLiteral("Arial"));
+    EXPECT_FLOAT_EQ(Font.Size(), 10);
+    EXPECT_FLOAT_EQ(Font.PixelsPerInch(), 96);
+    EXPECT_EQ(Font.Color(), TAlphaColor(0xFF000000u));
+    EXPECT_NEAR(Font.Height(), -13.3333, 1e-4);
+    EXPECT_NEAR(Font.GetHeight(), 13.3333, 1e-4);
+
+    struct Case {
+        float PixelsPerInch, Height, Size;
+    };
+    for (const Case& C : {Case{96, -16, 12}, Case{72, -10, 10}, Case{300, -50, 12}, Case{96, 16, 12}}) {
+        TvekFont F;
+        F.SetPixelsPerInch(C.PixelsPerInch);
+        F.SetHeight(C.Height);
+        EXPECT_FLOAT_EQ(F.Size(), C.Size) << C.PixelsPerInch << " " << C.Height;
+        EXPECT_FLOAT_EQ(F.Height(), -std::abs(C.Height));
+    }
+    EXPECT_THROW(Font.SetPixelsPerInch(0), EConvertError);
+    EXPECT_THROW(Font.SetHeight(std::nanf("")), EConvertError);
+    EXPECT_FLOAT_EQ(Font.Size(), 10);
+}
+
+TEST(TvekFont, ChangeEventFiresOnlyOnRealChanges) {
+    TvekFont Font;
+    int Changes = 0;
+    Font.OnChange = [&](TObject*) { ++Changes; };
+    Font.SetName(QStringLiteral("Arial"));
+    Font.SetSize(10);
+    Font.SetStyle({});
+    Font.SetColor(TAlphaColor(0xFF000000u));
+    EXPECT_EQ(Changes, 0);
+    Font.SetName(QStringLiteral("Courier New"));
+    Font.SetStyle({fsBold});
+    Font.SetHeight(-16);
+    EXPECT_EQ(Changes, 3);
+
+    TvekFont Other;
+    Other.SetPixelsPerInch(300);
+    int OtherChanges = 0;
+    Other.OnChange = [&](TObject*) { ++OtherChanges; };
+    Other.Assign(&Font);
+    EXPECT_EQ(OtherChanges, 1);
+    EXPECT_EQ(Other.Name(), QStringLiteral("Courier New"));
+    EXPECT_FLOAT_EQ(Other.Size(), 12);
+    EXPECT_EQ(Other.Style(), TFontStyles{fsBold});
+    EXPECT_FLOAT_EQ(Other.PixelsPerInch(), 300); // Assign keeps the resolution
+    TPersistent NotAFont;
+    EXPECT_THROW(Other.Assign(&NotAFont), EConvertError);
+}
+
+TEST(TvekFont, PublishedPropertiesStoreHeightNotSize) {
+    TvekFont Font;
+    std::vector<QString> Names;
+    for (const TPropInfo* P : GetPropInfos(TvekFont::StaticClass())) Names.push_back(P->Name());
+    EXPECT_EQ(Names, (std::vector<QString>{"Name", "Size", "PixelsPerInch", "Style", "Color", "Height",
+                                           "OnChange"}));
+    EXPECT_FALSE(GetPropInfo(TvekFont::StaticClass(), QStringLiteral("Size"))->IsStored(&Font));
+    EXPECT_TRUE(GetPropInfo(TvekFont::StaticClass(), QStringLiteral("Height"))->IsStored(&Font));
+    SetPropValue(&Font, QStringLiteral("Height"), Variant(-16.0));
+    EXPECT_FLOAT_EQ(Font.Size(), 12);
+}
+
+TEST(TvekFont, CanvasAndPlatformFont) {
+    TvekFont Font;
+    Font.SetStyle({fsItalic});
+    Font.SetColor(TAlphaColor(0xFF112233u));
+    TBitmapCanvas Canvas(4, 4);
+    Font.AssignToCanvas(&Canvas);
+    EXPECT_EQ(Canvas.Font.Family, QStringLiteral("Arial"));
+    EXPECT_NEAR(Canvas.Font.Size, 13.3333, 1e-4);
+    EXPECT_EQ(Canvas.Fill.Color, TAlphaColor(0xFF112233u));
+    EXPECT_TRUE(Font.IsEqual(Canvas.Font));
+    TFont Points;
+    Font.AssignToFont(Points);
+    EXPECT_FLOAT_EQ(Points.Size, 10);
+    EXPECT_FALSE(Font.IsEqual(Points));
+}
+
+TEST(TvekFastCanvas, MeasuresAndDrawsAsTheWrappedCanvas) {
+    TBitmapCanvas Canvas(200, 120);
+    TvekFastCanvas Fast;
+    Fast.SetCanvas(&Canvas);
+    EXPECT_EQ(Fast.Width(), 200);
+    TvekFont Font;
+    Font.SetSize(15);
+    Font.AssignToCanvas(&Fast);
+    const QString Text = QStringLiteral("The quick brown fox jumps over the lazy dog");
+    QRectF ByLayer(0, 0, 150, 10000), ByCanvas(0, 0, 150, 10000);
+    Fast.MeasureText(ByLayer, Text, true, {}, TTextAlign::Leading, TTextAlign::Leading);
+    Canvas.MeasureText(ByCanvas, Text, true, {}, TTextAlign::Leading, TTextAlign::Leading);
+    EXPECT_EQ(ByLayer, ByCanvas);
+    EXPECT_FLOAT_EQ(Fast.LastTextHeight(), float(ByLayer.height()));
+    QRectF Unchanged(1, 2, 3, 4);
+    Fast.MeasureText(Unchanged, QString(), true, {}, TTextAlign::Leading, TTextAlign::Leading);
+    EXPECT_EQ(Unchanged, QRectF(1, 2, 3, 4));
+
+    // Drawing through the layer and through the canvas gives the same pixels.
+    auto Draw = [&](TCanvas& Target) {
+        Canvas.BeginScene();
+        Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+        Target.FillText(QRectF(5, 5, 150, 110), Text, true, 1, {}, TTextAlign::Center, TTextAlign::Trailing);
+        Canvas.EndScene();
+        return Canvas.Image().copy();
+    };
+    const QImage ThroughLayer = Draw(Fast);
+    const QImage Direct = Draw(Canvas);
+    EXPECT_EQ(ThroughLayer, Direct);
+    EXPECT_NE(ThroughLayer.pixel(80, 100), 0u);
+}
+
+TEST(TvekFastCanvas, FontCacheKeysAndReuse) {
+    EXPECT_EQ(TvekFastCanvas::GetFontNameHash(TFont{QStringLiteral("Arial"), 12, {fsBold}}),
+              QStringLiteral("ArialB12"));
+    EXPECT_EQ(TvekFastCanvas::GetFontNameHash(
+                  TFont{QStringLiteral("Arial"), 12.5, {fsBold, fsItalic, fsUnderline}}),
+              QStringLiteral("ArialBI12.5"));
+    TvekFastCanvas Fast;
+    const QFont& A = Fast.GetCTFont(TFont{QStringLiteral("Arial"), 12, {fsBold}});
+    EXPECT_TRUE(A.bold());
+    Fast.GetCTFont(TFont{QStringLiteral("arial"), 12, {fsBold, fsUnderline}}); // same face: no new entry
+    EXPECT_EQ(Fast.FontCacheCount(), 1);
+    // Same key, different font: a family named "ArialB" is not bold Arial.
+    const QFont& B = Fast.GetCTFont(TFont{QStringLiteral("ArialB"), 12, {}});
+    EXPECT_FALSE(B.bold());
+    EXPECT_EQ(Fast.FontCacheCount(), 2);
+    Fast.ClearCache();
+    EXPECT_EQ(Fast.FontCacheCount(), 0);
+}
+
+TEST(TvekFastCanvasLayer, WithoutACanvasNothingHappens) {
+    TvekFastCanvasLayer Layer;
+    EXPECT_FALSE(Layer.BeginScene());
+    EXPECT_EQ(Layer.CalcWidth(QStringLiteral("abc")), 0);
+    QRectF R(0, 0, 10, 10);
+    Layer.MeasureText(R, QStringLiteral("abc"), false, {}, TTextAlign::Leading);
+    EXPECT_EQ(R, QRectF(0, 0, 10, 10));
+    EXPECT_FALSE(Layer.PtInPath(QPointF(1, 1), QPainterPath()));
+}
+
+TEST(Collation, CompareRoutinesAndStringListModes) {
+    vekSetCollationLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case {
+        const char16_t *A, *B;
+        int Text, Str;
+    };
+    for (const Case& C : {Case{u"apple", u"APPLE", 0, -1}, Case{u"apple", u"banana", -1, -1},
+                          Case{u"\u00E9cole", u"ecole", 1, 1}, Case{u"\u00E9cole", u"fcole", -1, -1},
+                          Case{u"zeta", u"\u00C9ta", 1, 1}, Case{u"", u"a", -1, -1}}) {
+        const QString A = QString::fromUtf16(C.A), B = QString::fromUtf16(C.B);
+        EXPECT_EQ(vekCompareText(A, B), C.Text) << A.toStdString() << " " << B.toStdString();
+        EXPECT_EQ(vekCompareStr(A, B), C.Str) << A.toStdString() << " " << B.toStdString();
+    }
+
+    // Default mode: A-Z folded only, so accents are distinct and sort after all ASCII letters.
+    TvekStringList Plain;
+    Plain.AddStrings(QStringList{u"\u00E9cole"_qs, u"Zebra"_qs, u"ecole"_qs});
+    EXPECT_EQ(Plain.IndexOf(QStringLiteral("ZEBRA")), 1);
+    EXPECT_EQ(Plain.IndexOf(QStringLiteral("\u00C9COLE")), -1);
+    Plain.SetSorted(true);
+    EXPECT_EQ(Plain.Get(0), QStringLiteral("ecole"));
+    EXPECT_EQ(Plain.Get(2), QStringLiteral("\u00E9cole"));
+
+    // Collation mode: the locale puts accented letters next to their base letter.
+    TvekStringList Unicode(true);
+    Unicode.AddStrings(QStringList{u"\u00E9cole"_qs, u"Zebra"_qs, u"ecole"_qs, u"fable"_qs});
+    EXPECT_EQ(Unicode.IndexOf(QStringLiteral("\u00C9COLE")), 0);
+    Unicode.SetSorted(true);
+    EXPECT_EQ(Unicode.Get(0), QStringLiteral("ecole"));
+    EXPECT_EQ(Unicode.Get(1), QStringLiteral("\u00E9cole"));
+    EXPECT_EQ(Unicode.Get(3), QStringLiteral("Zebra"));
+    Unicode.SetCaseSensitive(true);
+    EXPECT_EQ(Unicode.IndexOf(QStringLiteral("zebra")), -1);
+    vekSetCollationLocale(QLocale());
+}
+
+TEST(PlatformRoutines, Hints) {
+    struct Case {
+        const char *Hint, *Short, *Long;
+    };
+    for (const Case& C :
+         {Case{"Save", "Save", "Save"}, Case{"Save|Saves the report", "Save", "Saves the report"},
+          Case{"a|b|c", "a", "b|c"}, Case{"|x", "", "x"}, Case{"", "", ""}}) {
+        EXPECT_EQ(GetShortHint(QString::fromLatin1(C.Hint)), QString::fromLatin1(C.Short)) << C.Hint;
+        EXPECT_EQ(GetLongHint(QString::fromLatin1(C.Hint)), QString::fromLatin1(C.Long)) << C.Hint;
+    }
+}
+
+TEST(PlatformRoutines, ClipboardFontsFormsAndFiles) {
+    SetClipboard(QStringLiteral("copied text"));
+    EXPECT_EQ(GetClipboard(), QStringLiteral("copied text"));
+
+    TStringList Fonts;
+    Fonts.Add(QStringLiteral("old entry"));
+    FillFontsList(&Fonts);
+    EXPECT_EQ(Fonts.IndexOf(QStringLiteral("old entry")), -1);
+    EXPECT_GE(Fonts.IndexOf(QStringLiteral("Liberation Sans")), 0);
+    EXPECT_GE(Fonts.IndexOf(QStringLiteral("DejaVu Sans")), 0);
+    for (int I = 1; I < Fonts.GetCount(); ++I) EXPECT_LT(CompareTextAZ(Fonts.Get(I - 1), Fonts.Get(I)), 0);
+
+    QDialog Form;
+    auto* Edit = new QLineEdit(&Form);
+    auto* Inner = new QWidget(&Form);
+    auto* Deep = new QLineEdit(Inner);
+    EXPECT_EQ(GetComponentForm(Edit), &Form);
+    EXPECT_EQ(GetComponentForm(Deep), &Form);
+    EXPECT_EQ(GetComponentForm(&Form), nullptr);
+    EXPECT_EQ(GetComponentForm(nullptr), nullptr);
+
+    EXPECT_FALSE(ShellExecute(QStringLiteral("/nonexistent/report.pdf")));
+    EXPECT_FALSE(ShellExecute(QString()));
+}
