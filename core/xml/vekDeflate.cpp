@@ -1,0 +1,63 @@
+#include "core/xml/vekDeflate.h"
+
+#include <zlib.h>
+
+namespace vekDeflateImpl {
+
+int ZLibLevel(TZCompressionLevel Level) {
+    switch (Level) {
+    case zcNone: return 0;
+    case zcFastest: return 1;
+    case zcMax: return 9;
+    case zcDefault: break;
+    }
+    return Z_DEFAULT_COMPRESSION;
+}
+
+[[noreturn]] void RaiseZLibError(int Code, const z_stream& Stream) {
+    const char* Detail = Stream.msg != nullptr ? Stream.msg : zError(Code);
+    throw EZCompressionError(QStringLiteral("Compression error: %1").arg(QString::fromLatin1(Detail)));
+}
+
+// Frees the zlib state on every path, also when a stream raises in the middle.
+struct DeflateGuard {
+    z_stream& Stream;
+    ~DeflateGuard() { deflateEnd(&Stream); }
+};
+
+} // namespace vekDeflateImpl
+
+void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level) {
+    using namespace vekDeflateImpl;
+    if (Source == nullptr || Dest == nullptr)
+        throw EZCompressionError(QStringLiteral("No stream to compress"));
+
+    constexpr int ChunkSize = 64 * 1024;
+    z_stream Z{};
+    const int Init = deflateInit2(&Z, ZLibLevel(Level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    if (Init != Z_OK) RaiseZLibError(Init, Z);
+    DeflateGuard Guard{Z};
+
+    QByteArray In(ChunkSize, Qt::Uninitialized);
+    QByteArray Out(ChunkSize, Qt::Uninitialized);
+    Source->SetPosition(0);
+    const qint64 Total = Source->Size();
+    qint64 Done = 0;
+    int Flush = Z_NO_FLUSH;
+    do {
+        const qint64 Want = qMin<qint64>(ChunkSize, Total - Done);
+        if (Want > 0) Source->ReadBuffer(In.data(), Want);
+        Done += qMax<qint64>(Want, 0);
+        Flush = Done >= Total ? Z_FINISH : Z_NO_FLUSH;
+        Z.next_in = reinterpret_cast<Bytef*>(In.data());
+        Z.avail_in = static_cast<uInt>(qMax<qint64>(Want, 0));
+        do {
+            Z.next_out = reinterpret_cast<Bytef*>(Out.data());
+            Z.avail_out = ChunkSize;
+            const int Rc = deflate(&Z, Flush);
+            if (Rc == Z_STREAM_ERROR) RaiseZLibError(Rc, Z);
+            const qint64 Produced = ChunkSize - Z.avail_out;
+            if (Produced > 0) Dest->WriteBuffer(Out.constData(), Produced);
+        } while (Z.avail_out == 0);
+    } while (Flush != Z_FINISH);
+}

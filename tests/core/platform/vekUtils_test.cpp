@@ -1,0 +1,266 @@
+#include "core/platform/vekUtils.h"
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QStringList Pages(const QString& Text, int Total) {
+    TStringList List;
+    vekParsePageNumbers(Text, &List, Total);
+    return List.ToStringList();
+}
+
+QStringList Range(int From, int To) {
+    QStringList Result;
+    for (int I = From; I <= To; ++I) Result << QString::number(I);
+    return Result;
+}
+
+// Records the message boxes instead of showing them.
+class RecordingDialogs : public TDialogService {
+public:
+    struct Box {
+        QString Msg;
+        TMsgDlgType Type;
+        TMsgDlgButtons Buttons;
+    };
+    explicit RecordingDialogs(QList<Box>& Boxes, TModalResult Answer = mrOk)
+        : FBoxes(Boxes), FAnswer(Answer) {}
+    TModalResult MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, TMsgDlgBtn,
+                            const QString&) override {
+        FBoxes.append({Msg, DlgType, Buttons});
+        return FAnswer;
+    }
+    bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+    bool OpenFileDialog(TFileDialogParams&) override { return false; }
+    bool SaveFileDialog(TFileDialogParams&) override { return false; }
+    bool PrintDialog(TPrintDialogParams&) override { return false; }
+
+private:
+    QList<Box>& FBoxes;
+    TModalResult FAnswer;
+};
+
+} // namespace
+
+TEST(PageNumbers, ParsesRangesWithinThePageTotal) {
+    const struct {
+        const char* Text;
+        int Total;
+        QStringList Expected;
+    } Cases[] = {
+        {"1,3,5-12", 20, QStringList{"1", "3"} + Range(5, 12)},
+        {"5-", 8, Range(5, 8)},
+        {" 2 , 4 - 6 ", 10, {"2", "4", "5", "6"}},
+        {"3-1", 10, {}},
+        {"", 10, {}},
+        {"   ", 10, {}},
+        {"2,2,1", 10, {"2", "2", "1"}},
+        // Limited to the pages that exist: nothing is listed beyond the total or below 1.
+        {"1-2000000000", 3, Range(1, 3)},
+        {"0-2,7,4-", 5, {"1", "2", "4", "5"}},
+        {"9", 5, {}},
+        {"1-", 0, {}},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(Pages(QString::fromUtf8(C.Text), C.Total), C.Expected) << C.Text;
+}
+
+TEST(PageNumbers, GarbageRaisesAndKeepsThePagesBefore) {
+    for (const char* Text : {"abc", "1,,2", "1-x", "-3", "1;2", "99999999999", ","}) {
+        TStringList List;
+        EXPECT_THROW(vekParsePageNumbers(QString::fromUtf8(Text), &List, 100), EConvertError) << Text;
+    }
+    TStringList List;
+    EXPECT_THROW(vekParsePageNumbers("1,2-3,x,7", &List, 10), EConvertError);
+    EXPECT_EQ(List.ToStringList(), QStringList({"1", "2", "3"}));
+}
+
+TEST(Checksums, StreamCRC32MatchesTheStandardValues) {
+    const struct {
+        QByteArray Data;
+        quint32 Crc;
+    } Cases[] = {
+        {"", 0x00000000u},
+        {"a", 0xE8B7BE43u},
+        {"123456789", 0xCBF43926u},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+        {QByteArray(200000, '\0'), 0x5CE0587Bu}, // longer than one read block
+    };
+    for (const auto& C : Cases) {
+        TMemoryStream Stream(C.Data);
+        Stream.SetPosition(C.Data.size() / 2);
+        EXPECT_EQ(vekStreamCRC32(&Stream), C.Crc) << C.Data.left(20).constData();
+        EXPECT_EQ(Stream.Position(), C.Data.size() / 2);
+    }
+}
+
+TEST(HexText, RoundTripsAStreamAndZeroesBadPairs) {
+    TMemoryStream Source(QByteArray("\x00\x7f\x80\xffZ", 5));
+    Source.SetPosition(3);
+    const QString Hex = vekStreamToString(&Source);
+    EXPECT_EQ(Hex, "007F80FF5A");
+    EXPECT_EQ(Source.Position(), 5);
+
+    TMemoryStream Dest;
+    vekStringToStream("007f80FF5A1", &Dest); // odd last digit ignored
+    EXPECT_EQ(Dest.Bytes(), QByteArray("\x00\x7f\x80\xffZ", 5));
+
+    TMemoryStream Bad;
+    vekStringToStream("41zz42", &Bad);
+    EXPECT_EQ(Bad.Bytes(), QByteArray("A\0B", 3));
+}
+
+TEST(BracketFinder, ExtractsTheBracketedText) {
+    const struct {
+        const char* Str;
+        const char* Open;
+        const char* Close;
+        int I;
+        const char* Expected;
+        int ExpectI;
+        int ExpectJ;
+    } Cases[] = {
+        {"a [b] c", "[", "]", 3, "b", 3, 5},
+        {"[x[y]z] tail", "[", "]", 1, "x[y]z", 1, 7},
+        {"['a]b'] rest", "[", "]", 1, "'a]b'", 1, 7},    // bracket inside single quotes
+        {"[\"a]b\"]", "[", "]", 1, "\"a]b\"", 1, 7},     // bracket inside double quotes
+        {"<%expr%> after", "<%", "%>", 1, "expr", 1, 8}, // two-character brackets
+        {"xy [abc", "[", "]", 4, "ab", 4, 7},            // unbalanced: up to before the last
+        {"no brackets", "[", "]", 1, "", 1, 1},
+        {"", "[", "]", 1, "", 1, 1},
+        {"[a]", "[", "]", 9, "", 9, 9}, // start beyond the text
+        {"[a]", "[", "]", 0, "", 0, 0}, // positions count from 1
+        {"[a]", "[", "]", -4, "", -4, -4},
+    };
+    for (const auto& C : Cases) {
+        int I = C.I;
+        int J = 0;
+        const QString Result = vekGetBrackedVariableW(QString::fromUtf8(C.Str), QString::fromUtf8(C.Open),
+                                                      QString::fromUtf8(C.Close), I, J);
+        EXPECT_EQ(Result, QString::fromUtf8(C.Expected)) << C.Str;
+        EXPECT_EQ(I, C.ExpectI) << C.Str;
+        EXPECT_EQ(J, C.ExpectJ) << C.Str;
+    }
+}
+
+TEST(NumberText, ConvertsFloatsBothWays) {
+    EXPECT_EQ(vekFloatToStr(2.0), "2");
+    EXPECT_EQ(vekFloatToStr(2.345), "2.35");
+    EXPECT_EQ(vekFloatToStr(-0.125), "-0.13");
+    EXPECT_EQ(vekFloatToStr(0.001), "0.00");
+    EXPECT_EQ(vkFloat2Str(1.5, 2, u'.'), "1.50");
+    EXPECT_EQ(vkFloat2Str(99.996, 2, u','), "100,00");
+    EXPECT_EQ(vkFloat2Str(-3.14159, 4, u'.'), "-3.1416");
+    EXPECT_EQ(vkFloat2Str(12345.678, 0, u'.'), "12346");
+    EXPECT_EQ(vkFloat2Str(0.5, 3, u'.'), "0.500");
+
+    EXPECT_DOUBLE_EQ(vekStrToFloat("1 234,5"), 1234.5);
+    EXPECT_DOUBLE_EQ(vekStrToFloat(" 7.25 "), 7.25);
+    EXPECT_THROW(vekStrToFloat("1.2.3"), EConvertError);
+    EXPECT_TRUE(vekIsValidFloat("3,5"));
+    EXPECT_FALSE(vekIsValidFloat("abc"));
+    EXPECT_FALSE(vekIsValidFloat(""));
+
+    TFormatSettings Saved = FormatSettings;
+    FormatSettings.DecimalSeparator = u',';
+    EXPECT_EQ(vekFloatToStr(2.5), "2,50");
+    EXPECT_DOUBLE_EQ(vekStrToFloat("2.5"), 2.5);
+    FormatSettings = Saved;
+}
+
+TEST(NumberText, ColoursAndCommaLists) {
+    EXPECT_EQ(HTMLRGBColor(0), "#FFFFFF");
+    EXPECT_EQ(HTMLRGBColor(0xFFFF0000u), "#FF0000");
+    EXPECT_EQ(HTMLRGBColor(0x800A0B0Cu), "#0A0B0C");
+
+    TStringList List;
+    List.Add("old");
+    vekSetCommaText("a;;b;", &List, u';');
+    EXPECT_EQ(List.ToStringList(), QStringList({"a", "", "b"}));
+    vekSetCommaText("", &List, u';');
+    EXPECT_EQ(List.Count(), 0);
+    vekSetCommaText(";x", &List, u';');
+    EXPECT_EQ(List.ToStringList(), QStringList({"", "x"}));
+}
+
+TEST(RectArea, EdgesThatTouchDoNotOverlap) {
+    TvekRectArea A(0, 0, 10, 10);
+    TvekRectArea Touching(10, 10, 20, 20);
+    TvekRectArea Near(9.99995L, 0, 20, 10);
+    TvekRectArea Overlap(5, 3, 15, 8);
+    EXPECT_FALSE(A.InterceptsX(&Touching));
+    EXPECT_FALSE(A.InterceptsY(&Touching));
+    EXPECT_FALSE(A.InterceptsX(&Near));
+    EXPECT_EQ(A.InterceptX(&Touching), nullptr);
+
+    std::unique_ptr<TvekRectArea> X(A.InterceptX(&Overlap));
+    ASSERT_NE(X, nullptr);
+    EXPECT_EQ(X->X, 5);
+    EXPECT_EQ(X->X1, 10);
+    EXPECT_EQ(X->Y, 0);
+    std::unique_ptr<TvekRectArea> Y(A.InterceptY(&Overlap));
+    ASSERT_NE(Y, nullptr);
+    EXPECT_EQ(Y->Y, 3);
+    EXPECT_EQ(Y->Y1, 8);
+    EXPECT_EQ(Y->X1, 0);
+}
+
+TEST(ErrorReporting, SilentModesShowDropOrRaise) {
+    QList<RecordingDialogs::Box> Boxes;
+    TDialogServiceOverride Dialogs(std::make_unique<RecordingDialogs>(Boxes));
+    const QString Text = "The following error(s) have occured:\nField not found: X";
+
+    vekCommonErrorHandler(simMessageBoxes, Text);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Boxes[0].Msg, Text);
+    EXPECT_EQ(Boxes[0].Type, mtError);
+    EXPECT_EQ(Boxes[0].Buttons, TMsgDlgButtons(mbOK));
+
+    vekCommonErrorHandler(simSilent, Text);
+    EXPECT_EQ(Boxes.size(), 1);
+
+    try {
+        vekCommonErrorHandler(simReThrow, Text);
+        FAIL() << "no exception";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.ClassName(), "Exception");
+        EXPECT_EQ(E.Message(), Text);
+    }
+    EXPECT_EQ(Boxes.size(), 1);
+}
+
+TEST(ErrorReporting, MessageBoxesGoThroughTheDialogService) {
+    QList<RecordingDialogs::Box> Boxes;
+    TDialogServiceOverride Dialogs(std::make_unique<RecordingDialogs>(Boxes, mrYes));
+    vekInfoMsg("info");
+    vekErrorMsg("error");
+    EXPECT_EQ(vekConfirmMsg("sure?", mbYesNo), mrYes);
+    ASSERT_EQ(Boxes.size(), 3);
+    EXPECT_EQ(Boxes[0].Type, mtInformation);
+    EXPECT_EQ(Boxes[1].Type, mtError);
+    EXPECT_EQ(Boxes[2].Type, mtConfirmation);
+    EXPECT_EQ(Boxes[2].Buttons, mbYesNo);
+}
+
+TEST(TempFiles, AreNewPrivateAndUnique) {
+    const QString Folder = GetTemporaryFolder();
+    EXPECT_TRUE(Folder.endsWith('/'));
+    QSet<QString> Names;
+    for (int I = 0; I < 20; ++I) {
+        const QString Name = I % 2 ? GetTempFile() : vekCreateTempFile("/ignored");
+        EXPECT_TRUE(Name.startsWith(Folder)) << Name.toStdString();
+        const QFileInfo Info(Name);
+        EXPECT_TRUE(Info.isFile());
+        EXPECT_EQ(Info.size(), 0);
+        struct stat St {};
+        ASSERT_EQ(stat(QFile::encodeName(Name).constData(), &St), 0);
+        EXPECT_EQ(St.st_mode & 077, 0u) << "readable by others";
+        Names.insert(Name);
+    }
+    EXPECT_EQ(Names.size(), 20);
+    for (const QString& Name : Names) QFile::remove(Name);
+    EXPECT_EQ(GetAppPath(), "");
+    EXPECT_EQ(vekUnixPath2WinPath("/a/b"), "/a/b");
+}

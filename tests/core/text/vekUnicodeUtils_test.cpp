@@ -1,0 +1,174 @@
+#include "core/text/vekUnicodeUtils.h"
+#include "rtl/StringList.h"
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Items(const TvekWideStrings& List) {
+    QStringList Result;
+    for (int I = 0; I < List.Count(); ++I) Result << List[I];
+    return Result;
+}
+
+// Counts its destructions, to prove the list never frees its objects.
+class Tracked : public TObject {
+public:
+    explicit Tracked(int& Freed) : FFreed(Freed) {}
+    ~Tracked() override { ++FFreed; }
+
+private:
+    int& FFreed;
+};
+
+} // namespace
+
+TEST(WideStrings, InsertReplacesBelowCountAndAppendsAtCount) {
+    TvekWideStrings List;
+    List.Add("a");
+    List.Add("b");
+    int Freed = 0;
+    Tracked Obj(Freed);
+    List.PutObject(0, &Obj);
+    List.Insert(0, "x");
+    EXPECT_EQ(Items(List), QStringList({"x", "b"}));
+    EXPECT_EQ(List.GetObject(0), &Obj);
+    List.Put(2, "c");
+    EXPECT_EQ(Items(List), QStringList({"x", "b", "c"}));
+    for (int Bad : {-1, 4}) {
+        try {
+            List.Insert(Bad, "y");
+            FAIL() << Bad;
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), "Wide String Out of Bounds");
+        }
+    }
+    EXPECT_EQ(List.Count(), 3);
+    EXPECT_THROW(List.Delete(3), EListError);
+    EXPECT_THROW(List.Delete(-1), EListError);
+    EXPECT_EQ(List.Get(-1), "");
+    EXPECT_EQ(List.Get(3), "");
+    EXPECT_EQ(List.GetObject(3), nullptr);
+    List.PutObject(7, &Obj); // ignored
+    List.Clear();
+    EXPECT_EQ(Freed, 0);
+}
+
+TEST(WideStrings, SearchIsExactAndCaseSensitive) {
+    TvekWideStrings List;
+    List.Add("Abc");
+    List.Add("abc");
+    EXPECT_EQ(List.IndexOf("abc"), 1);
+    EXPECT_EQ(List.IndexOf("ABC"), -1);
+    List.Exchange(0, 1);
+    EXPECT_EQ(Items(List), QStringList({"abc", "Abc"}));
+    List.Add("z");
+    List.Move(2, 0);
+    EXPECT_EQ(Items(List), QStringList({"z", "abc", "Abc"}));
+    EXPECT_THROW(List.Move(0, 3), EListError);
+}
+
+TEST(WideStrings, TextSplitsAtEveryKindOfLineBreak) {
+    const struct {
+        QString Text;
+        QStringList Lines;
+    } Cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\nb\rc", {"a", "b", "c"}},
+        {QString("a") + QChar(0x2028) + "b", {"a", "b"}},
+        {QString("a\r\n") + QChar(0x2028) + "b", {"a", "b"}},
+        {QString("a") + QChar(0) + "b", {"a"}},
+        {"", {}},
+        {"\r\n", {""}},
+    };
+    for (const auto& C : Cases) {
+        TvekWideStrings List;
+        List.Add("old");
+        List.SetTextStr(C.Text);
+        EXPECT_EQ(Items(List), C.Lines) << C.Text.toStdString();
+    }
+    TvekWideStrings List;
+    EXPECT_EQ(List.Text(), "");
+    List.Add("a");
+    List.Add("b");
+    EXPECT_EQ(List.Text(), "a\r\nb\r\n");
+}
+
+TEST(WideStrings, StreamsReadMarksAndEightBitText) {
+    const struct {
+        QByteArray Bytes;
+        QStringList Lines;
+    } Cases[] = {
+        {QByteArray("\xFF\xFE\x41\x00", 4), {"A"}},
+        {QByteArray("\xFF\xFE\x41\x00\x0A\x00\x42\x00\x43", 9), {"A", "B"}}, // odd last byte dropped
+        {"AB", {"AB"}},
+        {QByteArray("\xFF\xFE", 2), {QString::fromLatin1("\xFF\xFE")}}, // too short for a mark
+        {"caf\xC3\xA9\r\nx", {QString::fromUtf8("caf\xC3\xA9"), "x"}},
+        {"caf\xE9", {QString::fromLatin1("caf\xE9")}}, // not UTF-8: Latin-1
+    };
+    for (const auto& C : Cases) {
+        TMemoryStream Stream(C.Bytes);
+        TvekWideStrings List;
+        List.LoadFromStream(&Stream);
+        EXPECT_EQ(Items(List), C.Lines);
+        EXPECT_EQ(Stream.Position(), C.Bytes.size());
+    }
+
+    TMemoryStream Five(QByteArray("A\0B\0C", 5));
+    TvekWideStrings List;
+    List.LoadFromWStream(&Five);
+    EXPECT_EQ(List.Text(), "AB\r\n");
+    EXPECT_EQ(Five.Position(), 5);
+
+    TMemoryStream Out;
+    TvekWideStrings Empty;
+    Empty.SaveToStream(&Out);
+    EXPECT_EQ(Out.Size(), 0);
+    TvekWideStrings One;
+    One.Add(QString::fromUtf8("\xC3\xA9"));
+    One.SaveToStream(&Out);
+    EXPECT_EQ(Out.Bytes(), QByteArray("\xE9\x00\r\x00\n\x00", 6));
+}
+
+TEST(WideStrings, FilesRoundTripAsUtf16) {
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("lines.txt");
+    TvekWideStrings List;
+    List.Add(QString::fromUtf8("\xE2\x82\xAC uro"));
+    List.Add("");
+    List.Add("end");
+    List.SaveToFile(Name);
+    // Without a mark the file reads as 8-bit text, so a reader of such files adds the mark first.
+    TvekWideStrings Back;
+    TMemoryStream Marked(QByteArray("\xFF\xFE", 2) + ReadFileBytes(Name));
+    Back.LoadFromStream(&Marked);
+    EXPECT_EQ(Items(Back), Items(List));
+    EXPECT_THROW(Back.LoadFromFile(Dir.filePath("missing")), EFOpenError);
+    EXPECT_EQ(Items(Back), Items(List));
+}
+
+TEST(WideStrings, AssignsFromAndToStringLists) {
+    int Freed = 0;
+    Tracked Obj(Freed);
+    TStringList Plain;
+    Plain.AddObject("one", &Obj);
+    Plain.Add("two");
+    TvekWideStrings Wide;
+    Wide.Add("gone");
+    Wide.Assign(&Plain);
+    EXPECT_EQ(Items(Wide), QStringList({"one", "two"}));
+    EXPECT_EQ(Wide.GetObject(0), &Obj);
+
+    TvekWideStrings Copy;
+    Copy.Assign(&Wide);
+    Copy.AddStrings(&Copy);
+    EXPECT_EQ(Items(Copy), QStringList({"one", "two", "one", "two"}));
+
+    TStringList Back;
+    Back.Add("gone");
+    Back.Assign(&Copy);
+    EXPECT_EQ(Back.ToStringList(), Items(Copy));
+    EXPECT_EQ(Back.Objects(2), &Obj);
+    EXPECT_EQ(Freed, 0);
+}

@@ -1,0 +1,65 @@
+#include "core/xml/vekDeflate.h"
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+// Inflates with zlib itself, independent of the writer.
+QByteArray Inflate(const QByteArray& Compressed, size_t ExpectedSize) {
+    QByteArray Out(static_cast<qsizetype>(ExpectedSize + 1), '\0');
+    uLongf Size = static_cast<uLongf>(Out.size());
+    const int Rc = uncompress(reinterpret_cast<Bytef*>(Out.data()), &Size,
+                              reinterpret_cast<const Bytef*>(Compressed.constData()),
+                              static_cast<uLong>(Compressed.size()));
+    EXPECT_EQ(Rc, Z_OK);
+    Out.resize(static_cast<qsizetype>(Size));
+    return Out;
+}
+
+QByteArray Deflated(const QByteArray& Data, TZCompressionLevel Level, qint64 SourcePosition = 0) {
+    TMemoryStream Source(Data);
+    Source.SetPosition(SourcePosition);
+    TMemoryStream Dest;
+    vekDeflateStream(&Source, &Dest, Level);
+    EXPECT_EQ(Source.Position(), Data.size());
+    return Dest.Bytes();
+}
+
+} // namespace
+
+TEST(Deflate, OutputInflatesBackAtEveryLevel) {
+    QByteArray Big;
+    for (int I = 0; I < 30000; ++I) Big += QByteArray::number(I * 7919 % 1000) + ' ';
+    const QByteArray Inputs[] = {"0123456789", QByteArray(300000, 'x'), Big, QByteArray("\0\1\2\xff", 4)};
+    for (TZCompressionLevel Level : {zcNone, zcFastest, zcDefault, zcMax}) {
+        for (const QByteArray& Input : Inputs) {
+            const QByteArray Out = Deflated(Input, Level);
+            ASSERT_GE(Out.size(), 6);
+            EXPECT_EQ(static_cast<uchar>(Out[0]), 0x78); // zlib header, 32 K window
+            EXPECT_EQ(((static_cast<uchar>(Out[0]) << 8) | static_cast<uchar>(Out[1])) % 31, 0);
+            EXPECT_EQ(Inflate(Out, static_cast<size_t>(Input.size())), Input) << "level " << Level;
+        }
+    }
+    // Levels do what they say: stored data is larger than the input, the best level beats it.
+    EXPECT_GT(Deflated(Big, zcNone).size(), Big.size());
+    EXPECT_LT(Deflated(Big, zcMax).size(), Big.size() / 2);
+}
+
+TEST(Deflate, EmptySourceGivesACompleteStream) {
+    const QByteArray Out = Deflated(QByteArray(), zcDefault);
+    ASSERT_GE(Out.size(), 6);
+    EXPECT_EQ(Out.right(4), QByteArray("\0\0\0\1", 4)); // Adler-32 of nothing
+    EXPECT_EQ(Inflate(Out, 0), QByteArray());
+}
+
+TEST(Deflate, SourceIsReadFromItsStartAndDestKeepsWhatItHad) {
+    const QByteArray Text = "hello, compressed world";
+    TMemoryStream Source(Text);
+    Source.SetPosition(7);
+    TMemoryStream Dest;
+    Dest.WriteBuffer(QByteArray("HEAD"));
+    vekDeflateStream(&Source, &Dest, zcFastest);
+    EXPECT_TRUE(Dest.Bytes().startsWith("HEAD"));
+    EXPECT_EQ(Inflate(Dest.Bytes().mid(4), static_cast<size_t>(Text.size())), Text);
+    EXPECT_THROW(vekDeflateStream(nullptr, &Dest, zcFastest), EZCompressionError);
+}

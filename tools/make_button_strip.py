@@ -1,0 +1,389 @@
+#!/usr/bin/env python3
+"""Draws the library's button-image strip: 160 x 418 pixels, 16 x 16 cells, ten to a row.
+
+Only the standard library is used (PNG written through zlib). Run from the repository root:
+    python3 tools/make_button_strip.py core/platform/res/buttons.png
+Cells that the dialogs and tool bars name get a glyph that says what the button does; every other
+cell gets a plain sheet so that no caller ever shows an empty button.
+"""
+
+import struct
+import sys
+import zlib
+
+WIDTH, HEIGHT, CELL, PER_ROW = 160, 418, 16, 10
+
+INK = (40, 48, 64, 255)
+BLUE = (40, 100, 200, 255)
+LIGHT_BLUE = (150, 190, 240, 255)
+GREEN = (30, 150, 60, 255)
+RED = (200, 40, 40, 255)
+YELLOW = (240, 200, 60, 255)
+PAPER = (250, 250, 250, 255)
+GREY = (150, 150, 150, 255)
+
+pixels = bytearray(WIDTH * HEIGHT * 4)  # fully transparent
+
+
+class Cell:
+    """Drawing inside one 16 x 16 cell; coordinates outside the cell are clipped."""
+
+    def __init__(self, row, col):
+        self.x0, self.y0 = col * CELL, row * CELL
+
+    def dot(self, x, y, c):
+        if 0 <= x < CELL and 0 <= y < CELL and self.y0 + y < HEIGHT:
+            i = ((self.y0 + y) * WIDTH + self.x0 + x) * 4
+            pixels[i:i + 4] = bytes(c)
+
+    def fill(self, x1, y1, x2, y2, c):
+        for y in range(y1, y2 + 1):
+            for x in range(x1, x2 + 1):
+                self.dot(x, y, c)
+
+    def frame(self, x1, y1, x2, y2, c):
+        self.line(x1, y1, x2, y1, c)
+        self.line(x1, y2, x2, y2, c)
+        self.line(x1, y1, x1, y2, c)
+        self.line(x2, y1, x2, y2, c)
+
+    def box(self, x1, y1, x2, y2, inside, edge):
+        self.fill(x1, y1, x2, y2, inside)
+        self.frame(x1, y1, x2, y2, edge)
+
+    def line(self, x1, y1, x2, y2, c):
+        dx, dy = abs(x2 - x1), -abs(y2 - y1)
+        sx, sy = (1 if x1 < x2 else -1), (1 if y1 < y2 else -1)
+        err = dx + dy
+        while True:
+            self.dot(x1, y1, c)
+            if x1 == x2 and y1 == y2:
+                return
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x1 += sx
+            if e2 <= dx:
+                err += dx
+                y1 += sy
+
+    def thick(self, x1, y1, x2, y2, c):
+        self.line(x1, y1, x2, y2, c)
+        self.line(x1 + 1, y1, x2 + 1, y2, c)
+
+    def disc(self, cx, cy, r, c, ring=None):
+        for y in range(CELL):
+            for x in range(CELL):
+                d = (x - cx) ** 2 + (y - cy) ** 2
+                if d <= r * r:
+                    self.dot(x, y, c)
+                if ring and r * r - 2 * r < d <= r * r + r:
+                    self.dot(x, y, ring)
+
+    def triangle(self, pts, c):
+        (ax, ay), (bx, by), (cx, cy) = pts
+        for y in range(CELL):
+            for x in range(CELL):
+                d1 = (x - bx) * (ay - by) - (ax - bx) * (y - by)
+                d2 = (x - cx) * (by - cy) - (bx - cx) * (y - cy)
+                d3 = (x - ax) * (cy - ay) - (cx - ax) * (y - ay)
+                neg = d1 < 0 or d2 < 0 or d3 < 0
+                pos = d1 > 0 or d2 > 0 or d3 > 0
+                if not (neg and pos):
+                    self.dot(x, y, c)
+
+
+def sheet(g, x1=3, y1=1, x2=12, y2=14):
+    g.box(x1, y1, x2, y2, PAPER, INK)
+
+
+def lines_on_sheet(g, x1=5, x2=10, y1=4, y2=11, step=2):
+    for y in range(y1, y2 + 1, step):
+        g.line(x1, y, x2, y, GREY)
+
+
+def folder(g):
+    g.box(1, 4, 14, 13, YELLOW, INK)
+    g.fill(2, 3, 6, 3, INK)
+
+
+def disk(g):
+    g.box(1, 1, 14, 14, BLUE, INK)
+    g.box(4, 2, 11, 6, PAPER, INK)
+    g.fill(5, 10, 10, 14, GREY)
+
+
+def printer(g):
+    g.box(4, 1, 11, 6, PAPER, INK)
+    g.box(1, 6, 14, 11, GREY, INK)
+    g.box(4, 10, 11, 14, PAPER, INK)
+    g.dot(12, 8, GREEN)
+
+
+def arrow_right(g, x, c=BLUE):
+    g.triangle(((x, 3), (x, 12), (x + 5, 7)), c)
+
+
+def arrow_left(g, x, c=BLUE):
+    g.triangle(((x + 5, 3), (x + 5, 12), (x, 7)), c)
+
+
+def check(g):
+    g.thick(2, 8, 6, 12, GREEN)
+    g.thick(6, 12, 13, 3, GREEN)
+
+
+def cross(g, c=RED):
+    g.thick(3, 3, 12, 12, c)
+    g.thick(12, 3, 3, 12, c)
+
+
+def plus(g, c=GREEN):
+    g.fill(7, 2, 8, 13, c)
+    g.fill(2, 7, 13, 8, c)
+
+
+def magnifier(g):
+    g.disc(6, 6, 4, LIGHT_BLUE, INK)
+    g.thick(9, 9, 13, 13, INK)
+
+
+def pencil(g):
+    for i in range(9):
+        g.line(3 + i, 12 - i, 5 + i, 12 - i, YELLOW)
+    g.line(2, 13, 3, 12, INK)
+    g.line(11, 2, 13, 4, RED)
+
+
+def frame_side(g, side):
+    g.frame(2, 2, 13, 13, GREY)
+    sides = {"top": (2, 2, 13, 3), "bottom": (2, 12, 13, 13), "left": (2, 2, 3, 13), "right": (12, 2, 13, 13)}
+    for name in ([side] if side != "all" else list(sides)):
+        g.fill(*sides[name], INK)
+
+
+def glyph_open(g):
+    folder(g)
+    g.triangle(((8, 1), (13, 1), (13, 6)), GREEN)
+
+
+def glyph_export(g):
+    sheet(g, 1, 1, 9, 14)
+    g.fill(7, 7, 12, 8, GREEN)
+    g.triangle(((11, 4), (11, 11), (15, 7)), GREEN)
+
+
+def glyph_copy(g):
+    sheet(g, 1, 1, 9, 10)
+    sheet(g, 6, 5, 14, 14)
+
+
+def glyph_paste(g):
+    g.box(2, 2, 11, 14, YELLOW, INK)
+    sheet(g, 6, 6, 14, 14)
+
+
+def glyph_cut(g):
+    g.line(4, 1, 10, 10, INK)
+    g.line(11, 1, 5, 10, INK)
+    g.disc(4, 12, 2, PAPER, INK)
+    g.disc(11, 12, 2, PAPER, INK)
+
+
+def glyph_undo(g, mirror=False):
+    pts = [(4, 6), (9, 6), (12, 9), (9, 12), (6, 12)]
+    for (a, b), (c, d) in zip(pts, pts[1:]):
+        if mirror:
+            a, c = 15 - a, 15 - c
+        g.thick(a, b, c, d, BLUE)
+    tri = ((5, 2), (5, 10), (1, 6)) if not mirror else ((10, 2), (10, 10), (14, 6))
+    g.triangle(tri, BLUE)
+
+
+def glyph_new(g):
+    sheet(g)
+    g.fill(10, 1, 12, 3, YELLOW)
+
+
+def glyph_preview(g):
+    sheet(g, 1, 1, 10, 14)
+    lines_on_sheet(g, 3, 8)
+    g.disc(10, 9, 3, LIGHT_BLUE, INK)
+    g.thick(12, 12, 14, 14, INK)
+
+
+def glyph_page_settings(g):
+    sheet(g)
+    g.frame(5, 3, 10, 12, BLUE)
+
+
+def glyph_outline(g):
+    for y, x in ((2, 2), (6, 5), (10, 5), (13, 8)):
+        g.fill(x, y, x + 1, y + 1, BLUE)
+        g.line(x + 3, y, 14, y, INK)
+
+
+def glyph_thumbnails(g):
+    for x, y in ((1, 1), (9, 1), (1, 9), (9, 9)):
+        g.box(x, y, x + 5, y + 5, PAPER, INK)
+
+
+def glyph_full_screen(g):
+    g.frame(1, 1, 14, 14, INK)
+    for a, b, c, d in ((2, 2, 6, 2), (2, 2, 2, 6), (13, 2, 9, 2), (13, 2, 13, 6),
+                       (2, 13, 6, 13), (2, 13, 2, 9), (13, 13, 9, 13), (13, 13, 13, 9)):
+        g.line(a, b, c, d, BLUE)
+
+
+def glyph_page_width(g):
+    sheet(g, 3, 1, 12, 14)
+    g.line(0, 7, 15, 7, BLUE)
+    g.triangle(((0, 7), (3, 4), (3, 10)), BLUE)
+    g.triangle(((15, 7), (12, 4), (12, 10)), BLUE)
+
+
+def glyph_whole_page(g):
+    g.frame(0, 0, 15, 15, BLUE)
+    sheet(g, 4, 2, 11, 13)
+
+
+def glyph_sigma(g):
+    for a, b, c, d in ((3, 2, 12, 2), (3, 2, 8, 7), (8, 7, 3, 13), (3, 13, 12, 13)):
+        g.thick(a, b, c, d, INK)
+
+
+def glyph_percent(g):
+    g.disc(4, 4, 2, PAPER, INK)
+    g.disc(11, 11, 2, PAPER, INK)
+    g.thick(12, 2, 3, 13, INK)
+
+
+def glyph_word_wrap(g):
+    g.line(1, 3, 13, 3, INK)
+    g.line(13, 3, 13, 8, INK)
+    g.line(13, 8, 5, 8, INK)
+    g.triangle(((2, 8), (5, 5), (5, 11)), INK)
+    g.line(1, 12, 8, 12, INK)
+
+
+def glyph_expression(g):
+    # "fx"
+    g.line(3, 4, 3, 13, INK)
+    g.line(3, 4, 6, 3, INK)
+    g.line(1, 7, 6, 7, INK)
+    g.line(8, 7, 13, 13, BLUE)
+    g.line(13, 7, 8, 13, BLUE)
+
+
+def glyph_shadow(g):
+    g.fill(4, 4, 14, 14, GREY)
+    g.box(1, 1, 11, 11, PAPER, INK)
+
+
+def glyph_colour(g):
+    g.frame(2, 2, 13, 13, GREY)
+    g.fill(1, 12, 14, 14, RED)
+    g.line(2, 11, 13, 11, INK)
+
+
+def glyph_list(g):
+    for y in (3, 7, 11):
+        g.fill(2, y, 3, y + 1, BLUE)
+        g.line(5, y, 13, y, INK)
+
+
+def glyph_new_category(g):
+    folder(g)
+    plus(g)
+
+
+def glyph_variable(g):
+    g.box(1, 3, 14, 12, LIGHT_BLUE, INK)
+    g.line(4, 5, 6, 10, INK)
+    g.line(6, 10, 8, 5, INK)
+
+
+def glyph_line_object(g):
+    g.thick(2, 13, 13, 2, INK)
+
+
+def glyph_command(g):
+    g.box(1, 3, 14, 12, INK, INK)
+    g.line(3, 5, 6, 8, GREEN)
+    g.line(6, 8, 3, 11, GREEN)
+    g.line(8, 11, 12, 11, GREEN)
+
+
+def glyph_new_page(g):
+    sheet(g)
+    g.fill(9, 9, 14, 10, GREEN)
+    g.fill(11, 7, 12, 12, GREEN)
+
+
+def glyph_delete_page(g):
+    sheet(g)
+    g.fill(9, 9, 14, 10, RED)
+
+
+def glyph_dialog(g):
+    g.box(1, 2, 14, 13, PAPER, INK)
+    g.fill(2, 3, 13, 4, BLUE)
+    g.box(9, 10, 12, 11, GREY, INK)
+
+
+def glyph_default(g):
+    sheet(g)
+    lines_on_sheet(g)
+
+
+# Cells named by the tool bars and dialogs, by (row, column).
+GLYPHS = {
+    (0, 1): glyph_open, (0, 2): disk, (0, 5): glyph_line_object, (0, 6): glyph_copy, (0, 7): glyph_paste,
+    (2, 1): glyph_command, (2, 5): glyph_word_wrap,
+    (3, 2): lambda g: frame_side(g, "top"), (3, 3): lambda g: frame_side(g, "bottom"),
+    (3, 4): lambda g: frame_side(g, "left"), (3, 5): lambda g: frame_side(g, "right"),
+    (3, 6): lambda g: frame_side(g, "all"), (3, 7): lambda g: g.frame(2, 2, 13, 13, GREY),
+    (3, 9): glyph_colour,
+    (4, 0): glyph_new, (4, 1): glyph_open, (4, 2): disk, (4, 3): glyph_preview, (4, 4): glyph_cut,
+    (4, 5): glyph_copy, (4, 6): glyph_paste, (4, 7): glyph_undo, (4, 8): lambda g: glyph_undo(g, True),
+    (5, 1): cross, (5, 2): glyph_percent, (5, 3): glyph_new_page, (5, 4): glyph_delete_page,
+    (5, 5): glyph_page_settings,
+    (6, 0): glyph_variable, (6, 5): glyph_sigma,
+    (7, 0): glyph_dialog, (7, 1): glyph_shadow, (7, 8): glyph_thumbnails,
+    (8, 2): lambda g: cross(g, GREY), (8, 7): plus,
+    (10, 5): glyph_list, (11, 3): glyph_expression,
+    (17, 9): glyph_export,
+    (18, 5): lambda g: (g.fill(3, 3, 4, 12, BLUE), arrow_left(g, 6)),
+    (18, 6): lambda g: arrow_left(g, 5), (18, 7): lambda g: arrow_right(g, 5),
+    (18, 8): lambda g: (arrow_right(g, 4), g.fill(11, 3, 12, 12, BLUE)),
+    (19, 4): glyph_page_settings, (19, 5): printer, (19, 6): glyph_outline, (19, 8): pencil,
+    (19, 9): glyph_full_screen,
+    (20, 2): glyph_new_category, (21, 0): check, (21, 2): cross,
+    (23, 5): glyph_page_width, (23, 6): glyph_whole_page,
+}
+# Some cells are named twice: row 4, column 0 is the designer's "new report" and the frame editor's
+# style button; cell 2 is the dialogs' "save" and the dot-matrix text object. The first use wins.
+
+
+def draw_all():
+    # 26 full rows; the two pixel lines below them stay transparent.
+    for row in range(HEIGHT // CELL):
+        for col in range(PER_ROW):
+            GLYPHS.get((row, col), glyph_default)(Cell(row, col))
+
+
+def write_png(path):
+    raw = b"".join(b"\x00" + bytes(pixels[y * WIDTH * 4:(y + 1) * WIDTH * 4]) for y in range(HEIGHT))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+if __name__ == "__main__":
+    draw_all()
+    write_png(sys.argv[1] if len(sys.argv) > 1 else "core/platform/res/buttons.png")
