@@ -1,0 +1,627 @@
+// Symbols, script routines and the symbol table of a script.
+
+#include "script/runtime/tl_iinterpreter.h"
+#include "rtl/Handles.h"
+#include "script/runtime/tl_iexpression.h"
+#include "script/runtime/tl_itools.h"
+#include <algorithm>
+
+namespace tl_iinterpreter_cpp {
+
+// Script routine activations nested on this thread.
+thread_local int CallDepth = 0;
+
+struct CallDepthGuard {
+    CallDepthGuard() {
+        if (CallDepth >= tlMaxCallDepth) throw EtlStackOverflow(QStringLiteral("Stack overflow"));
+        ++CallDepth;
+    }
+    ~CallDepthGuard() { --CallDepth; }
+    CallDepthGuard(const CallDepthGuard&) = delete;
+    CallDepthGuard& operator=(const CallDepthGuard&) = delete;
+};
+
+[[noreturn]] void RaiseListIndex(int Index) {
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+}
+
+// Reads a local's stored value, bypassing host value events.
+Variant ReadRaw(TtlCustomVariable* V) {
+    if (V->Is(tlscVariable)) return static_cast<TtlVariable*>(V)->RawValue();
+    return V->FValue;
+}
+
+void WriteRaw(TtlCustomVariable* V, const Variant& Value) {
+    if (V->Is(tlscVariable))
+        static_cast<TtlVariable*>(V)->SetRawValue(Value);
+    else
+        V->FValue = Value;
+}
+
+} // namespace tl_iinterpreter_cpp
+
+using namespace tl_iinterpreter_cpp;
+
+// --- TtlItemList -------------------------------------------------------------------------------------
+
+TtlItemList::~TtlItemList() {
+    TtlItemList::Clear();
+}
+
+void TtlItemList::Clear() {
+    // Detach the list first, so that an item's destructor never sees a half-freed list.
+    std::vector<TtlItemList*> Items;
+    Items.swap(FItems);
+    for (TtlItemList* Item : Items) delete Item;
+}
+
+void TtlItemList::Remove(TtlItemList* Item) {
+    auto It = std::find(FItems.begin(), FItems.end(), Item);
+    if (It != FItems.end()) FItems.erase(It);
+}
+
+TtlItemList* TtlItemList::GetListItem(int Index) const {
+    if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
+    return FItems[static_cast<size_t>(Index)];
+}
+
+// --- TtlCustomVariable -------------------------------------------------------------------------------
+
+TtlCustomVariable::TtlCustomVariable(const QString& AName, TtlVarType ATyp, const QString& ATypeName)
+    : FName(AName), FTyp(ATyp), FTypeName(ATypeName), FUppercaseName(AName.toUpper()) {}
+
+void TtlCustomVariable::SetValue(const Variant& Value) {
+    if (!FIsReadOnly) FValue = Value;
+}
+
+Variant TtlCustomVariable::GetValue() {
+    return FValue;
+}
+
+bool TtlCustomVariable::IsClassOf(const Variant&) const {
+    return false;
+}
+
+TtlParamItem* TtlCustomVariable::GetParam(int Index) const {
+    return static_cast<TtlParamItem*>(GetListItem(Index));
+}
+
+QString TtlCustomVariable::GetFullTypeName() const {
+    switch (FTyp) {
+    case fvtInt: return QStringLiteral("Integer");
+    case fvtBool: return QStringLiteral("Boolean");
+    case fvtFloat: return QStringLiteral("Extended");
+    case fvtChar: return QStringLiteral("Char");
+    case fvtString: return QStringLiteral("String");
+    case fvtClass: return FTypeName;
+    case fvtArray: return QStringLiteral("Array");
+    case fvtVariant: return QStringLiteral("Variant");
+    case fvtEnum: return FTypeName;
+    case fvtConstructor: return QStringLiteral("Variant");
+    case fvtInt64: return QStringLiteral("Int64");
+    }
+    return QString();
+}
+
+int TtlCustomVariable::GetNumberOfRequiredParams() const {
+    int Result = 0;
+    for (TtlItemList* Item : FItems)
+        if (!static_cast<TtlParamItem*>(Item)->FIsOptional) ++Result;
+    return Result;
+}
+
+// --- variables ---------------------------------------------------------------------------------------
+
+TtlVariable::TtlVariable(const QString& AName, TtlVarType ATyp, const QString& ATypeName)
+    : TtlCustomVariable(AName, ATyp, ATypeName) {
+    FSymbolClass = tlscVariable;
+}
+
+void TtlVariable::SetValue(const Variant& Value) {
+    if (FIsReadOnly) return;
+    switch (FTyp) {
+    case fvtInt:
+        if (Value.Kind() == VarKind::Int)
+            FValue = Value;
+        else
+            FValue = Variant(Value.ToInt());
+        break;
+    case fvtBool: FValue = Variant(Value.ToBool()); break;
+    case fvtFloat:
+        if (Value.IsDate() || Value.Kind() == VarKind::Double)
+            FValue = Value;
+        else
+            FValue = Variant(Value.ToDouble());
+        break;
+    case fvtString: FValue = Variant(Value.ToString()); break;
+    case fvtInt64: FValue = Variant(static_cast<long long>(Value.ToInt64())); break;
+    default: FValue = Value; break;
+    }
+}
+
+Variant TtlVariable::GetValue() {
+    if (FOnGetVarValue) {
+        Variant Result = FOnGetVarValue(FName, FTyp, FValue);
+        if (!Result.IsNull()) return Result;
+    }
+    return FValue;
+}
+
+TtlTypeVariable::TtlTypeVariable(const QString& AName, TtlVarType ATyp, const QString& ATypeName)
+    : TtlCustomVariable(AName, ATyp, ATypeName) {
+    FSymbolClass = tlscType;
+}
+
+TtlStringVariable::TtlStringVariable(const QString& AName, TtlVarType ATyp, const QString& ATypeName)
+    : TtlVariable(AName, ATyp, ATypeName) {
+    FSymbolClass = tlscVariable | tlscStringVariable;
+}
+
+void TtlStringVariable::SetValue(const Variant& Value) {
+    if (Value.IsString())
+        FStr = Value.RawString();
+    else
+        FStr = Value.ToString();
+}
+
+Variant TtlStringVariable::GetValue() {
+    if (FOnGetVarValue) {
+        Variant Result = FOnGetVarValue(FName, FTyp, Variant(FStr));
+        if (!Result.IsNull()) return Result;
+    }
+    return Variant(FStr);
+}
+
+TtlParamItem::TtlParamItem(const QString& AName, TtlVarType ATyp, const QString& ATypeName, bool AIsOptional,
+                           bool AIsVarParam)
+    : TtlCustomVariable(AName, ATyp, ATypeName), FIsOptional(AIsOptional), FIsVarParam(AIsVarParam) {
+    FSymbolClass = tlscParam;
+}
+
+// --- script routines ---------------------------------------------------------------------------------
+
+TtlProcVariable::TtlProcVariable(const QString& AName, TtlVarType ATyp, const QString& ATypeName,
+                                 TtlScript* AParent, bool AIsFunc)
+    : TtlCustomVariable(AName, ATyp, ATypeName), FIsFunc(AIsFunc), FProgram(new TtlScript()) {
+    FSymbolClass = tlscProc;
+    FIsReadOnly = true;
+    FProgram->FParent = AParent;
+    if (AParent != nullptr) FProgram->FUseClassLateBinding = AParent->FUseClassLateBinding;
+    if (AIsFunc) {
+        auto* ResultVar = new TtlVariable(QStringLiteral("Result"), ATyp, ATypeName);
+        FRefItem = ResultVar;
+        FProgram->Add(QStringLiteral("Result"), ResultVar);
+    }
+}
+
+TtlProcVariable::~TtlProcVariable() {
+    // The parameters are also entered in the local program's table; they are freed once, here.
+    for (TtlItemList* Param : FItems) FProgram->Remove(Param);
+    delete FProgram;
+}
+
+void TtlProcVariable::AddParam(TtlParamItem* Param) {
+    Add(Param);
+    FProgram->Add(Param->FName, Param);
+}
+
+Variant TtlProcVariable::GetValue() {
+    CallDepthGuard Depth;
+    const bool WasExecuting = FExecuting;
+    FExecuting = true;
+    TtlScript* Main = nullptr;
+    for (TtlScript* S = FProgram; S != nullptr; S = S->FParent)
+        if (S->FMainProg) {
+            Main = S;
+            break;
+        }
+    TtlScript* SavedRunning = Main != nullptr ? Main->FProgRunning : nullptr;
+
+    struct Restore {
+        TtlProcVariable* Self;
+        TtlScript* Main;
+        TtlScript* SavedRunning;
+        bool WasExecuting;
+        bool WasRunning;
+        QString SavedProgName;
+        ~Restore() {
+            TtlScript* P = Self->FProgram;
+            // An outer activation of the same routine goes on running; a termination that happened in
+            // the inner one must stop it too.
+            const bool KeepStopped = WasExecuting && P->FTerminated;
+            P->FExitCalled = KeepStopped;
+            P->FTerminated = KeepStopped;
+            P->FIsRunning = WasRunning;
+            P->FProgName = SavedProgName;
+            if (Main != nullptr) Main->FProgRunning = SavedRunning;
+            Self->FExecuting = WasExecuting;
+            if (Main != nullptr && Main->FClearLocalVars) Self->ClearLocals();
+        }
+    } Guard{this, Main, SavedRunning, WasExecuting, FProgram->FIsRunning, FProgram->FProgName};
+
+    if (FIsFunc && FRefItem != nullptr) FRefItem->SetValue(Variant::Unassigned());
+    if (Main != nullptr) Main->FProgRunning = FProgram;
+    FProgram->FExitCalled = false;
+    FProgram->FTerminated = false;
+    FProgram->FIsRunning = true;
+    FProgram->FProgName = FName;
+    FProgram->FStatement->Execute();
+    if (FIsFunc && FRefItem != nullptr) return FRefItem->GetValue();
+    return Variant::Null();
+}
+
+void TtlProcVariable::ClearLocals() {
+    for (int I = 0; I < FProgram->Count(); ++I) {
+        TtlCustomVariable* V = FProgram->GetItem(I);
+        if (V == nullptr || !V->Is(tlscVariable) || V == FRefItem) continue;
+        if (V->FName.compare(QLatin1String("Result"), Qt::CaseInsensitive) == 0) continue;
+        if (ReadRaw(V).IsEmpty()) continue;
+        switch (V->FTyp) {
+        case fvtInt:
+        case fvtFloat:
+        case fvtChar: V->SetValue(Variant(0)); break;
+        case fvtString: V->SetValue(Variant(QString())); break;
+        case fvtVariant: V->SetValue(Variant::Null()); break;
+        default: break;
+        }
+    }
+}
+
+int TtlProcVariable::SaveLocalVariables() {
+    std::vector<TtlLocalVariablesHelper> Saved;
+    Saved.reserve(static_cast<size_t>(FProgram->Count()));
+    for (int I = 0; I < FProgram->Count(); ++I) {
+        TtlCustomVariable* V = FProgram->GetItem(I);
+        if (V != nullptr && V->Is(TtlSymbolClass(tlscVariable | tlscParam)))
+            Saved.push_back(TtlLocalVariablesHelper{ReadRaw(V), V});
+    }
+    FVarsStack.push_back(std::move(Saved));
+    return static_cast<int>(FVarsStack.size()) - 1;
+}
+
+void TtlProcVariable::RestoreLocalVariables(int StackIndex, bool SkipVarParams, TtlDesignatorItem* DItem) {
+    if (StackIndex < 0 || StackIndex >= static_cast<int>(FVarsStack.size())) return;
+    // The values the inner call left in by-reference parameters go to the caller's arguments.
+    std::vector<Variant> VarParamValues;
+    if (DItem != nullptr) {
+        VarParamValues.resize(FItems.size());
+        for (size_t I = 0; I < FItems.size(); ++I) {
+            auto* P = static_cast<TtlParamItem*>(FItems[I]);
+            if (P->FIsVarParam) VarParamValues[I] = P->FValue;
+        }
+    }
+    for (const TtlLocalVariablesHelper& H : FVarsStack[static_cast<size_t>(StackIndex)]) {
+        if (SkipVarParams && H.FVariableLink->Is(tlscParam) &&
+            static_cast<TtlParamItem*>(H.FVariableLink)->FIsVarParam)
+            continue;
+        WriteRaw(H.FVariableLink, H.FValue);
+    }
+    FVarsStack.erase(FVarsStack.begin() + StackIndex);
+    if (DItem != nullptr) {
+        for (size_t I = 0; I < FItems.size() && I < DItem->FItems.size(); ++I) {
+            auto* P = static_cast<TtlParamItem*>(FItems[I]);
+            if (P->FIsVarParam && DItem->FItems[I] != nullptr)
+                static_cast<TtlCustomVariable*>(DItem->FItems[I])->SetValue(VarParamValues[I]);
+        }
+    }
+}
+
+// --- helpers -----------------------------------------------------------------------------------------
+
+TtlCustomHelper::TtlCustomHelper(const QString& AName, TtlVarType ATyp, const QString& ATypeName)
+    : TtlCustomVariable(AName, ATyp, ATypeName) {
+    FSymbolClass = tlscHelper;
+}
+
+TtlArrayHelper::TtlArrayHelper(const QString& AName, int DimCount, TtlVarType ATyp, const QString& ATypeName)
+    : TtlCustomHelper(AName, ATyp, ATypeName) {
+    if (DimCount < 0) {
+        Add(new TtlParamItem(QString(), fvtInt, QString(), false, false));
+        Add(new TtlParamItem(QString(), fvtInt, QString(), true, false));
+        Add(new TtlParamItem(QString(), fvtInt, QString(), true, false));
+    } else {
+        for (int I = 0; I < DimCount; ++I) Add(new TtlParamItem(QString(), fvtInt, QString(), false, false));
+    }
+}
+
+// --- host classes ------------------------------------------------------------------------------------
+
+TtlClassVariable::TtlClassVariable(TClass AClass, const QString& AAncestor)
+    : TtlCustomVariable(AClass != nullptr ? AClass->ClassName() : QString(), fvtClass,
+                        AClass != nullptr ? AClass->ClassName() : QString()),
+      FAncestor(AAncestor), FClassRef(AClass) {
+    FSymbolClass = tlscClass;
+    // Applying the class name to a value, like a function, casts it.
+    Add(new TtlParamItem(QString(), fvtVariant, QString(), true, false));
+}
+
+TtlClassVariable::~TtlClassVariable() = default;
+
+bool TtlClassVariable::IsClassOf(const Variant& Handle) const {
+    const qint64 H = Handle.IsObject() ? Handle.RawInt64() : Handle.ToInt64();
+    if (H == 0 || FClassRef == nullptr) return false;
+    TObject* Obj = HandleToObject(H);
+    return Obj != nullptr && Obj->InheritsFrom(FClassRef);
+}
+
+bool TtlClassVariable::InheritsFromClass(const TtlClassVariable* Target) const {
+    if (Target == nullptr) return false;
+    if (FClassRef != nullptr && Target->FClassRef != nullptr)
+        return FClassRef->InheritsFrom(Target->FClassRef);
+    // Without class references, follow the registered ancestors (bounded against cycles).
+    const TtlClassVariable* C = this;
+    for (int Depth = 0; C != nullptr && Depth < 256; ++Depth) {
+        if (C == Target || C->FName.compare(Target->FName, Qt::CaseInsensitive) == 0) return true;
+        C = (C->FProgram != nullptr && !C->FAncestor.isEmpty()) ? C->FProgram->FindClass(C->FAncestor)
+                                                                : nullptr;
+    }
+    return false;
+}
+
+// --- TtlRTTIModule -----------------------------------------------------------------------------------
+
+TtlRTTIModule::~TtlRTTIModule() = default;
+
+// --- TtlScript ---------------------------------------------------------------------------------------
+
+TtlScript::TtlScript(TComponent*) : FStatement(new TtlStatement(this, QString(), QString())) {}
+
+TtlScript::~TtlScript() {
+    ClearStatements();
+    delete FStatement;
+    // Routines' local programs point at their parent; free later entries (which may use earlier ones)
+    // first.
+    while (!FItems.empty()) {
+        TEntry Entry = FItems.back();
+        FItems.pop_back();
+        FreeEntry(Entry);
+    }
+}
+
+void TtlScript::FreeEntry(const TEntry& Entry) {
+    delete Entry.Symbol;
+    delete Entry.Module;
+}
+
+void TtlScript::Insert(const QString& Name, TtlCustomVariable* Symbol, TtlRTTIModule* Module) {
+    TEntry Entry{Name.toUpper(), Name, Symbol, Module};
+    // Before the existing equal names, so that the newest one is found first.
+    auto It = std::lower_bound(FItems.begin(), FItems.end(), Entry.Key,
+                               [](const TEntry& E, const QString& Key) { return E.Key < Key; });
+    FItems.insert(It, std::move(Entry));
+}
+
+void TtlScript::Add(const QString& Name, TtlCustomVariable* Symbol) {
+    if (Symbol != nullptr) Symbol->FAddedBy = FAddedBy;
+    Insert(Name, Symbol, nullptr);
+}
+
+void TtlScript::Add(const QString& Name, TtlRTTIModule* Module) {
+    Insert(Name, nullptr, Module);
+}
+
+void TtlScript::Remove(const void* Object) {
+    for (auto It = FItems.begin(); It != FItems.end(); ++It)
+        if (static_cast<const void*>(It->Symbol) == Object ||
+            static_cast<const void*>(It->Module) == Object) {
+            FItems.erase(It);
+            return;
+        }
+}
+
+TtlCustomVariable* TtlScript::GetItem(int Index) const {
+    if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
+    return FItems[static_cast<size_t>(Index)].Symbol;
+}
+
+TtlCustomVariable* TtlScript::FindLocal(const QString& Name) const {
+    const QString Key = Name.toUpper();
+    auto It = std::lower_bound(FItems.begin(), FItems.end(), Key,
+                               [](const TEntry& E, const QString& K) { return E.Key < K; });
+    for (; It != FItems.end() && It->Key == Key; ++It)
+        if (It->Symbol != nullptr) return It->Symbol;
+    return nullptr;
+}
+
+TtlCustomVariable* TtlScript::Find(const QString& Name) const {
+    for (const TtlScript* S = this; S != nullptr; S = S->FParent)
+        if (TtlCustomVariable* V = S->FindLocal(Name)) return V;
+    return nullptr;
+}
+
+TtlClassVariable* TtlScript::FindClass(const QString& Name) const {
+    TtlCustomVariable* V = Find(Name);
+    return (V != nullptr && V->Is(tlscClass)) ? static_cast<TtlClassVariable*>(V) : nullptr;
+}
+
+void TtlScript::ClearStatements() {
+    FStatement->Clear();
+    FLastStatement = nullptr;
+    FUnitLines.clear();
+}
+
+void TtlScript::Clear() {
+    for (size_t I = FItems.size(); I-- > 0;) {
+        const TEntry Entry = FItems[I];
+        if (Entry.Module != nullptr) continue;
+        if (Entry.Symbol != nullptr && Entry.Symbol->FAddedBy == tlAddedByRTTI()) continue;
+        FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(I));
+        FreeEntry(Entry);
+    }
+    ClearStatements();
+    FErrorPos.clear();
+    FErrorMsg.clear();
+    FErrorUnit.clear();
+}
+
+void TtlScript::ClearItems(const void* Owner) {
+    RemoveItems(Owner);
+    ClearStatements();
+}
+
+void TtlScript::RemoveItems(const void* Owner) {
+    for (size_t I = FItems.size(); I-- > 0;) {
+        const TEntry Entry = FItems[I];
+        if (Entry.Symbol == nullptr || Entry.Symbol->FAddedBy != Owner) continue;
+        FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(I));
+        FreeEntry(Entry);
+    }
+}
+
+Variant TtlScript::GetVariables(const QString& Name) const {
+    TtlCustomVariable* V = Find(Name);
+    return V != nullptr ? V->GetValue() : Variant::Null();
+}
+
+void TtlScript::SetVariables(const QString& Name, const Variant& Value) {
+    if (TtlCustomVariable* V = Find(Name))
+        V->SetValue(Value);
+    else
+        AddVariable(Name, QStringLiteral("Variant"), Value);
+}
+
+QString TtlScript::GetProgName() const {
+    if (FProgRunning != nullptr) return FProgRunning->GetProgName();
+    return FProgName;
+}
+
+void TtlScript::SetProgName(const QString& Name) {
+    if (FProgRunning != nullptr)
+        FProgRunning->SetProgName(Name);
+    else
+        FProgName = Name;
+}
+
+void TtlScript::AddType(const QString& TypeName, TtlVarType Typ) {
+    if (Find(TypeName) != nullptr) return;
+    Add(TypeName, new TtlTypeVariable(TypeName, Typ, QString()));
+}
+
+void TtlScript::AddConst(const QString& Name, const QString& TypeName, const Variant& Value) {
+    if (Find(Name) != nullptr) return;
+    auto V = std::make_unique<TtlVariable>(Name, StrToVarType(TypeName, this), TypeName);
+    V->SetValue(Value);
+    V->FIsReadOnly = true;
+    Add(Name, V.release());
+}
+
+void TtlScript::AddEnum(const QString& TypeName, const QString& Names) {
+    Add(TypeName, new TtlVariable(TypeName, fvtEnum, TypeName));
+    int Value = 0;
+    for (const QString& Part : Names.split(QLatin1Char(','))) {
+        auto* V = new TtlVariable(Part.trimmed(), fvtEnum, TypeName);
+        V->FValue = Variant(Value++);
+        V->FIsReadOnly = true;
+        Add(V->FName, V);
+    }
+}
+
+void TtlScript::AddEnumSet(const QString& TypeName, const QString& Names) {
+    Add(TypeName, new TtlVariable(TypeName, fvtEnum, TypeName));
+    qint64 Value = 1;
+    for (const QString& Part : Names.split(QLatin1Char(','))) {
+        auto* V = new TtlVariable(Part.trimmed(), fvtEnum, TypeName);
+        V->FValue =
+            Value <= INT32_MAX ? Variant(static_cast<int>(Value)) : Variant(static_cast<long long>(Value));
+        V->FIsReadOnly = true;
+        Add(V->FName, V);
+        if (Value < (qint64(1) << 62)) Value *= 2;
+    }
+}
+
+void TtlScript::AddVariable(const QString& Name, const QString& TypeName, const Variant& Value) {
+    if (Find(Name) != nullptr) return;
+    auto V = std::make_unique<TtlVariable>(Name, StrToVarType(TypeName, this), TypeName);
+    V->SetValue(Value);
+    V->FOnGetVarValue = FOnGetVarValue;
+    Add(Name, V.release());
+}
+
+void TtlScript::Execute() {
+    struct Reset {
+        TtlScript* S;
+        ~Reset() {
+            S->FExitCalled = false;
+            S->FTerminated = false;
+            S->FIsRunning = false;
+        }
+    } Guard{this};
+    FExitCalled = false;
+    FTerminated = false;
+    FIsRunning = true;
+    FMainProg = true;
+    FStatement->Execute();
+}
+
+void TtlScript::Terminate() {
+    FExitCalled = true;
+    FTerminated = true;
+    for (const TEntry& E : FItems)
+        if (E.Symbol != nullptr && E.Symbol->Is(tlscProc))
+            static_cast<TtlProcVariable*>(E.Symbol)->FProgram->Terminate();
+}
+
+Variant TtlScript::CallProc(TtlProcVariable* Func, Variant* Params, bool WriteBack) {
+    if (Func == nullptr) return Variant::Null();
+    const int Saved = Func->FExecuting ? Func->SaveLocalVariables() : -1;
+    struct Restore {
+        TtlProcVariable* F;
+        int Index;
+        ~Restore() { F->RestoreLocalVariables(Index, true, nullptr); }
+    } Guard{Func, Saved};
+    const bool IsArray = Params != nullptr && Params->IsArray();
+    const int Low = IsArray ? Params->ArrayLowBound(1) : 0;
+    const int High = IsArray ? Params->ArrayHighBound(1) : -1;
+    for (int I = Low; I <= High; ++I) {
+        const int Idx[1] = {I};
+        Func->GetParam(I - Low)->SetValue(Params->GetElement(Idx, 1));
+    }
+    Variant Result = Func->GetValue();
+    if (WriteBack)
+        for (int I = Low; I <= High; ++I) {
+            const int Idx[1] = {I};
+            Params->SetElement(Idx, 1, Func->GetParam(I - Low)->FValue);
+        }
+    return Result;
+}
+
+Variant TtlScript::CallFunction(const QString& Name, const Variant& Params, bool NeedSearchParents) {
+    TtlCustomVariable* V = NeedSearchParents ? Find(Name) : FindLocal(Name);
+    if (V == nullptr || !V->Is(tlscProc)) return Variant::Null();
+    Variant Args = Params;
+    return CallProc(static_cast<TtlProcVariable*>(V), &Args, false);
+}
+
+Variant TtlScript::CallFunction1(const QString& Name, Variant& Params, bool NeedSearchParents) {
+    TtlCustomVariable* V = NeedSearchParents ? Find(Name) : FindLocal(Name);
+    if (V == nullptr || !V->Is(tlscProc)) return Variant::Null();
+    return CallProc(static_cast<TtlProcVariable*>(V), &Params, true);
+}
+
+Variant TtlScript::CallFunction2(TtlProcVariable* Func, const Variant& Params) {
+    Variant Args = Params;
+    return CallProc(Func, &Args, false);
+}
+
+void TtlScript::RunLine(const QString& UnitName, const QString& Index) {
+    for (TtlScript* S = this; S != nullptr; S = S->FParent)
+        if (S->FOnRunLine) {
+            S->FOnRunLine(this, UnitName, Index);
+            return;
+        }
+}
+
+void TtlScript::AddCodeLine(const QString& UnitName, const QString& APos) {
+    bool Ok = false;
+    const int Line = APos.section(QLatin1Char(':'), 0, 0).toInt(&Ok);
+    if (Ok) FUnitLines[UnitName].insert(Line);
+}
+
+bool TtlScript::IsExecutableLine(int LineN, const QString& UnitName) const {
+    auto It = FUnitLines.constFind(UnitName);
+    return It != FUnitLines.constEnd() && It->contains(LineN);
+}
+
+QString TtlScript::LastSourcePos() const {
+    return FLastStatement != nullptr ? FLastStatement->FSourcePos : QString();
+}

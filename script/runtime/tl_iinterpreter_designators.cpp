@@ -1,0 +1,358 @@
+// Designators (name chains), the array and string helpers, and set constructors.
+
+#include "script/runtime/tl_iexpression.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include "script/runtime/tl_xml.h"
+#include <QtCore/QVarLengthArray>
+
+TtlLateBindingResolver tlLateBindingResolver = nullptr;
+
+namespace tl_iinterpreter_designators_cpp {
+
+// An error raised again by a late binding that failed before: same class name, same message.
+class ELateBindingError : public Exception {
+public:
+    ELateBindingError(const QString& AClassName, const QString& AMessage)
+        : Exception(AMessage), FClassName(AClassName) {}
+    QString ClassName() const override { return FClassName; }
+
+private:
+    QString FClassName;
+};
+
+// The 0-based offset of a 1-based character position; raises EtlRangeError outside the text.
+qsizetype CharOffset(const QString& Text, const Variant& Position) {
+    const qint64 Pos = Position.ToInt64();
+    if (Pos < 1 || Pos > Text.size())
+        throw EtlRangeError(QStringLiteral("String index %1 out of range 1..%2").arg(Pos).arg(Text.size()));
+    return static_cast<qsizetype>(Pos - 1);
+}
+
+QChar FirstChar(const Variant& Value) {
+    const QString Text = Value.ToString();
+    if (Text.isEmpty()) throw EConvertError(QStringLiteral("Cannot assign an empty string to a character"));
+    return Text.at(0);
+}
+
+// The element indexes held by an array helper's parameters, for an array of Dims dimensions.
+// Returns false when the array has no supported dimension count or the helper too few parameters.
+bool ArrayHelperIndexes(const TtlArrayHelper* Helper, int Dims, int* Indexes) {
+    if (Dims < 1 || Dims > 3 || Helper->Count() < Dims) return false;
+    for (int I = 0; I < Dims; ++I) Indexes[I] = static_cast<TtlParamItem*>(Helper->FItems[I])->FValue.ToInt();
+    return true;
+}
+
+// Stores the argument values of a designator item in the parameters of its symbol. All values are
+// computed before the first parameter changes, so an argument never sees another one's assignment.
+void AssignArguments(TtlCustomVariable* Ref, TtlDesignatorItem* Item) {
+    const size_t ParamCount = Ref->FItems.size();
+    const size_t ArgCount = Item->FItems.size();
+    QVarLengthArray<Variant, 8> Values(static_cast<qsizetype>(ParamCount));
+    for (size_t J = 0; J < ParamCount; ++J) {
+        auto* Arg = J < ArgCount ? static_cast<TtlCustomVariable*>(Item->FItems[J]) : nullptr;
+        if (Arg == nullptr) {
+            Values[static_cast<qsizetype>(J)] = static_cast<TtlParamItem*>(Ref->FItems[J])->FDefValue;
+        } else if (Ref->FIsMacro) {
+            // A macro routine receives the text of each argument.
+            auto* Expr = dynamic_cast<TtlExpression*>(Arg);
+            Values[static_cast<qsizetype>(J)] = Variant(Expr != nullptr ? Expr->FSource : QString());
+        } else {
+            Values[static_cast<qsizetype>(J)] = Arg->GetValue();
+        }
+    }
+    for (size_t J = 0; J < ParamCount; ++J)
+        static_cast<TtlCustomVariable*>(Ref->FItems[J])->SetValue(Values[static_cast<qsizetype>(J)]);
+}
+
+void WriteBackVarParams(TtlCustomVariable* Ref, TtlDesignatorItem* Item) {
+    const size_t Count = std::min(Ref->FItems.size(), Item->FItems.size());
+    for (size_t J = 0; J < Count; ++J) {
+        auto* Param = static_cast<TtlParamItem*>(Ref->FItems[J]);
+        if (Param->FIsVarParam && Item->FItems[J] != nullptr)
+            static_cast<TtlCustomVariable*>(Item->FItems[J])->SetValue(Param->GetValue());
+    }
+}
+
+// Restores the locals of a recursive activation when the walk leaves a link, also on an exception.
+struct LocalsGuard {
+    TtlProcVariable* Proc;
+    int Index;
+    TtlDesignatorItem* Item;
+    ~LocalsGuard() {
+        if (Index >= 0) Proc->RestoreLocalVariables(Index, false, Item);
+    }
+};
+
+} // namespace tl_iinterpreter_designators_cpp
+
+using namespace tl_iinterpreter_designators_cpp;
+
+// --- array and string helpers -------------------------------------------------------------------------
+
+Variant TtlArrayHelper::GetValue() {
+    if (FParentRef == nullptr) return Variant::Null();
+    const Variant& Arr = FParentRef->FValue;
+    int Indexes[3];
+    if (!ArrayHelperIndexes(this, Arr.ArrayDimCount(), Indexes)) return Variant::Null();
+    return Arr.GetElement(Indexes, Arr.ArrayDimCount());
+}
+
+void TtlArrayHelper::SetValue(const Variant& Value) {
+    if (FParentRef == nullptr) return;
+    Variant& Arr = FParentRef->FValue;
+    int Indexes[3];
+    if (!ArrayHelperIndexes(this, Arr.ArrayDimCount(), Indexes)) return;
+    Arr.SetElement(Indexes, Arr.ArrayDimCount(), Value);
+}
+
+TtlStringHelper::TtlStringHelper() : TtlCustomHelper(QStringLiteral("__StringHelper"), fvtChar, QString()) {
+    Add(new TtlParamItem(QString(), fvtInt, QString(), false, false));
+}
+
+Variant TtlStringHelper::GetValue() {
+    const QString Text = FParentValue.ToString();
+    return Variant(QString(Text.at(CharOffset(Text, GetParam(0)->FValue))));
+}
+
+void TtlStringHelper::SetValue(const Variant& Value) {
+    QString Text = FParentValue.ToString();
+    const qsizetype Offset = CharOffset(Text, GetParam(0)->FValue);
+    Text[Offset] = FirstChar(Value);
+    if (FParentRef != nullptr) FParentRef->SetValue(Variant(std::move(Text)));
+}
+
+// --- TtlDesignator ----------------------------------------------------------------------------------------
+
+TtlDesignator::TtlDesignator(TtlScript* AProgram)
+    : TtlCustomVariable(QString(), fvtInt, QString()), FProgram(AProgram) {
+    FSymbolClass = tlscDesignator;
+    FMainProg = AProgram;
+    for (TtlScript* S = AProgram; S != nullptr; S = S->FParent)
+        if (S->FMainProg) {
+            FMainProg = S;
+            break;
+        }
+    if (FProgram != nullptr && FMainProg != nullptr)
+        FProgram->FUseClassLateBinding = FMainProg->FUseClassLateBinding;
+}
+
+TtlDesignator::~TtlDesignator() = default;
+
+void TtlDesignator::SetLateBindingXmlSource(TtlXMLItem* Source) {
+    FLateBindingXmlSource.reset(Source);
+}
+
+TtlDesignatorItem* TtlDesignator::AddItem(TtlCustomVariable* Ref, const QString& SourcePos) {
+    auto* Item = new TtlDesignatorItem();
+    Item->FRef = Ref;
+    Item->FSourcePos = SourcePos;
+    Add(Item);
+    return Item;
+}
+
+void TtlDesignator::Borrow(TtlDesignator* Other) {
+    FItems.swap(Other->FItems);
+    FKind = Other->FKind;
+    FRef1 = Other->FRef1;
+    FRef2 = Other->FRef2;
+    FTyp = Other->FTyp;
+    FTypeName = Other->FTypeName;
+    FIsReadOnly = Other->FIsReadOnly;
+    FRefItem = Other->FRefItem;
+}
+
+void TtlDesignator::Finalize() {
+    const size_t N = FItems.size();
+    FKind = dkOther;
+    if (N == 0) return;
+    TtlCustomVariable* Last = Items(static_cast<int>(N) - 1)->FRef;
+    TtlCustomVariable* First = Items(0)->FRef;
+    if (Last == nullptr || First == nullptr) return;
+    FTyp = Last->FTyp;
+    FTypeName = Last->FTypeName;
+    if (FTyp == fvtConstructor) {
+        // A constructor call yields an object of the class named before it.
+        FTyp = fvtClass;
+        TtlCustomVariable* Cls = N >= 2 ? Items(static_cast<int>(N) - 2)->FRef : nullptr;
+        FTypeName = Cls != nullptr ? Cls->FTypeName : QString();
+    }
+    FIsReadOnly = Last->FIsReadOnly;
+    if (N == 1 && First->Is(tlscVariable)) {
+        FKind = dkVariable;
+        FRefItem = First;
+    } else if (N == 2 && First->Is(tlscStringVariable) && Items(1)->Count() > 0 &&
+               Items(1)->FItems[0] != nullptr) {
+        FKind = dkStringArray;
+        FRefItem = First;
+        FRef1 = Items(1)->Items(0);
+    } else if (N == 2 && First->Is(tlscVariable) && First->FTyp == fvtArray && First->FRefItem != nullptr &&
+               First->FRefItem->Is(tlscHelper)) {
+        FKind = dkArray;
+        FRefItem = First;
+        FRef1 = First->FRefItem;
+        FRef2 = Items(1);
+    }
+}
+
+void TtlDesignator::CheckLateBinding() {
+    if (FLateBindingFailed) throw ELateBindingError(FLateBindingErrorClass, FLateBindingError);
+    if (!FLateBindingXmlSource) return;
+    // The saved IL goes away whatever happens: a failed resolution is not tried again.
+    std::unique_ptr<TtlXMLItem> Source = std::move(FLateBindingXmlSource);
+    try {
+        if (tlLateBindingResolver == nullptr)
+            throw Exception(
+                QStringLiteral("The compiler needed to resolve this name at run time is missing"));
+        std::unique_ptr<TtlDesignator> Resolved(tlLateBindingResolver(FProgram, Source.get()));
+        if (!Resolved) throw Exception(QStringLiteral("The name could not be resolved at run time"));
+        Borrow(Resolved.get());
+    } catch (const Exception& E) {
+        FLateBindingFailed = true;
+        FLateBindingErrorClass = E.ClassName();
+        FLateBindingError = E.Message();
+        throw;
+    }
+}
+
+Variant TtlDesignator::GetValue() {
+    return Walk(nullptr);
+}
+
+void TtlDesignator::SetValue(const Variant& Value) {
+    Walk(&Value);
+}
+
+Variant TtlDesignator::Walk(const Variant* AssignedValue) {
+    if (FLateBindingXmlSource || FLateBindingFailed) [[unlikely]]
+        CheckLateBinding();
+    Variant Current = Variant::Null();
+    TtlCustomVariable* Prev = nullptr;
+    const size_t N = FItems.size();
+    for (size_t I = 0; I < N; ++I) {
+        auto* Item = static_cast<TtlDesignatorItem*>(FItems[I]);
+        TtlCustomVariable* Ref = Item->FRef;
+        if (Ref == nullptr) throw Exception(QStringLiteral("Invalid name chain"));
+        const bool Last = I + 1 == N;
+        if (Ref->Is(tlscDesignator)) {
+            Prev = Ref;
+            Current = Ref->GetValue();
+            continue;
+        }
+        TtlProcVariable* Proc = Ref->Is(tlscProc) ? static_cast<TtlProcVariable*>(Ref) : nullptr;
+        LocalsGuard Locals{Proc, (Proc != nullptr && Proc->FExecuting) ? Proc->SaveLocalVariables() : -1,
+                           Item};
+        const bool HasParams = !Ref->FItems.empty();
+        if (HasParams) AssignArguments(Ref, Item);
+        if (Ref->Is(tlscHelper)) {
+            auto* Helper = static_cast<TtlCustomHelper*>(Ref);
+            Helper->FParentRef = Prev;
+            Helper->FParentValue = Current;
+            Helper->FProgram = FProgram;
+        }
+        Prev = Ref;
+        if (AssignedValue != nullptr && Last) {
+            Ref->SetValue(*AssignedValue);
+        } else {
+            Ref->FNeedResult = Last ? FNeedResult : true;
+            Current = Ref->GetValue();
+        }
+        if (HasParams) WriteBackVarParams(Ref, Item);
+    }
+    return Current;
+}
+
+// --- specialised designators ------------------------------------------------------------------------------
+
+Variant TtlStringDesignator::GetValue() {
+    auto* Var = static_cast<TtlStringVariable*>(FRefItem);
+    const Variant Pos = FRef1->GetValue();
+    if (!Var->FOnGetVarValue) return Variant(QString(Var->FStr.at(CharOffset(Var->FStr, Pos))));
+    const QString Text = Var->GetValue().ToString();
+    return Variant(QString(Text.at(CharOffset(Text, Pos))));
+}
+
+void TtlStringDesignator::SetValue(const Variant& Value) {
+    auto* Var = static_cast<TtlStringVariable*>(FRefItem);
+    const Variant Pos = FRef1->GetValue();
+    const QChar Ch = FirstChar(Value);
+    Var->FStr[CharOffset(Var->FStr, Pos)] = Ch;
+}
+
+void TtlArrayDesignator::PrepareHelper() {
+    auto* Helper = static_cast<TtlCustomHelper*>(FRef1);
+    Helper->FParentRef = FRefItem;
+    const size_t Count = std::min(FRef2->FItems.size(), Helper->FItems.size());
+    for (size_t J = 0; J < Count; ++J) {
+        auto* Index = static_cast<TtlCustomVariable*>(FRef2->FItems[J]);
+        if (Index != nullptr) static_cast<TtlCustomVariable*>(Helper->FItems[J])->SetValue(Index->GetValue());
+    }
+}
+
+Variant TtlArrayDesignator::GetValue() {
+    PrepareHelper();
+    return FRef1->GetValue();
+}
+
+void TtlArrayDesignator::SetValue(const Variant& Value) {
+    PrepareHelper();
+    FRef1->SetValue(Value);
+}
+
+// --- set constructors -------------------------------------------------------------------------------------
+
+TtlSetExpression::TtlSetExpression() : TtlCustomVariable(QString(), fvtVariant, QString()) {}
+
+Variant TtlSetExpression::GetValue() {
+    std::vector<Variant> Values;
+    Values.reserve(FItems.size());
+    for (TtlItemList* Item : FItems)
+        Values.push_back(Item != nullptr ? static_cast<TtlCustomVariable*>(Item)->GetValue()
+                                         : Variant::Null());
+    return VarArrayOf(Values);
+}
+
+bool TtlSetExpression::Check(const Variant& Value) {
+    const size_t N = FItems.size();
+    size_t I = 0;
+    while (I < N) {
+        auto* Item = static_cast<TtlCustomVariable*>(FItems[I]);
+        if (Item == nullptr) {
+            ++I;
+            continue;
+        }
+        bool Found;
+        if (I + 2 < N && FItems[I + 1] == nullptr && FItems[I + 2] != nullptr) {
+            const Variant Low = Item->GetValue();
+            const Variant High = static_cast<TtlCustomVariable*>(FItems[I + 2])->GetValue();
+            Found = Low <= Value && Value <= High;
+            I += 3;
+        } else {
+            Found = Value == Item->GetValue();
+            ++I;
+        }
+        if (Found) return true;
+    }
+    return false;
+}
+
+bool tlValueInSetArray(const Variant& Value, const Variant& SetArray) {
+    if (!SetArray.IsArray() || SetArray.ArrayDimCount() != 1)
+        throw EVariantInvalidOpError(QStringLiteral("Invalid variant operation"));
+    const int Low = SetArray.ArrayLowBound(1);
+    const int High = SetArray.ArrayHighBound(1);
+    for (int I = Low; I <= High; ++I) {
+        const int Idx[1] = {I};
+        const Variant& Element = SetArray.GetElement(Idx, 1);
+        bool Found = Value == Element;
+        if (!Found && I < High - 1) {
+            const int Next[1] = {I + 1};
+            if (SetArray.GetElement(Next, 1).IsNull()) {
+                const int Upper[1] = {I + 2};
+                Found = Element <= Value && Value <= SetArray.GetElement(Upper, 1);
+                I += 2;
+            }
+        }
+        if (Found) return true;
+    }
+    return false;
+}
