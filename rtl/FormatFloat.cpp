@@ -197,27 +197,25 @@ QString render(const QString& section, const TSectionInfo& info, const TLayout& 
     return out;
 }
 
-QString formatSection(const QString& section, double magnitude, bool minus, const TFormatSettings& settings) {
-    const TSectionInfo info = analyse(section);
-    if (!info.HasDigits()) {
-        QString out = minus ? QStringLiteral("-") : QString();
-        for (qsizetype i = 0; i < section.size(); ++i) {
-            if (isQuote(section[i])) {
-                const qsizetype close = section.indexOf(section[i], i + 1);
-                out += QStringView(section).mid(i + 1, close - i - 1);
-                i = close;
-            } else {
-                out += section[i];
-            }
+// A section without placeholders is text only.
+QString literalSection(const QString& section, bool minus) {
+    QString out = minus ? QStringLiteral("-") : QString();
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        if (isQuote(section[i])) {
+            const qsizetype close = section.indexOf(section[i], i + 1);
+            out += QStringView(section).mid(i + 1, close - i - 1);
+            i = close;
+        } else {
+            out += section[i];
         }
-        return out;
     }
-    return render(section, info, layout(magnitude, info), minus, settings);
+    return out;
 }
 
-bool roundsToZero(const QString& section, double magnitude) {
+QString formatZero(const QString& section, const TFormatSettings& settings) {
     const TSectionInfo info = analyse(section);
-    return !info.HasDigits() ? magnitude == 0 : layout(magnitude, info).Zero;
+    return info.HasDigits() ? render(section, info, layout(0, info), false, settings)
+                            : literalSection(section, false);
 }
 
 } // namespace FormatFloatImpl
@@ -238,12 +236,15 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
     const double magnitude = std::fabs(value);
     const bool isNegative = value < 0;
     const QString& chosen = isNegative && !negative.isEmpty() ? negative : positive;
-    // A value that shows as zero is zero: the zero section, and never a lone minus sign.
-    if (magnitude == 0 || roundsToZero(chosen, magnitude)) {
-        if (!zero.isEmpty()) return formatSection(zero, 0, false, settings);
-        return formatSection(positive, 0, false, settings);
+    const bool minus = isNegative && negative.isEmpty();
+    if (magnitude != 0) {
+        const TSectionInfo info = analyse(chosen);
+        if (!info.HasDigits()) return literalSection(chosen, minus);
+        const TLayout l = layout(magnitude, info);
+        if (!l.Zero) return render(chosen, info, l, minus, settings);
     }
-    return formatSection(chosen, magnitude, isNegative && negative.isEmpty(), settings);
+    // A value that shows as zero is zero: the zero section, and never a lone minus sign.
+    return formatZero(zero.isEmpty() ? positive : zero, settings);
 }
 
 QString FormatMaskText(const QString& editMask, const QString& value) {
