@@ -1,5 +1,7 @@
 #include "script/compiler/tl_iparser.h"
 
+#include "script/runtime/tl_xml.h"
+
 #include <algorithm>
 
 namespace tl_iparser_impl {
@@ -104,6 +106,18 @@ bool TtlParser::ApplySetting(const QString& Name, const QString& Value) {
     else
         return false;
     return true;
+}
+
+void TtlParser::LoadSettings(const TtlXMLItem* ParserElement) {
+    const int KeywordsIndex = ParserElement->Find(QStringLiteral("keywords"));
+    if (KeywordsIndex >= 0) {
+        const TtlXMLItem* Keywords = ParserElement->Items(KeywordsIndex);
+        for (int I = 0; I < Keywords->Count(); ++I) AddKeyword(Keywords->Items(I)->Name());
+    }
+    for (int I = 0; I < ParserElement->Count(); ++I) {
+        const TtlXMLItem* Setting = ParserElement->Items(I);
+        ApplySetting(Setting->Name(), Setting->Prop(QStringLiteral("text")));
+    }
 }
 
 void TtlParser::SplitCommentBlock(const QString& Value, QString& Open, QString& Close) {

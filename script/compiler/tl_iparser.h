@@ -15,6 +15,8 @@
 #include <QtCore/QStringList>
 #include <bitset>
 
+class TtlXMLItem;
+
 class TtlParser {
 public:
     TtlParser();
@@ -25,6 +27,9 @@ public:
     // `text` attribute. Returns false for names that are not lexer settings (`keywords`, `errors`, and
     // `declarevars`, which belongs to the compiler).
     bool ApplySetting(const QString& Name, const QString& Value);
+    // Takes a grammar's `parser` element: adds the names of its `keywords` children to the keywords and
+    // applies every setting child. Call Clear first when switching languages.
+    void LoadSettings(const TtlXMLItem* ParserElement);
 
     // Settings.
     bool CaseSensitive() const { return FCaseSensitive; }
