@@ -82,8 +82,6 @@ bool DoubleToCurrency(double d, qint64& out) {
 
 } // namespace variant_internal
 
-using namespace variant_internal;
-
 // --- storage ----------------------------------------------------------------------------------------
 
 Variant::Variant(unsigned value) noexcept {
@@ -106,7 +104,8 @@ Variant::Variant(unsigned long long value) : FKind(VarKind::Int64) {
 
 Variant Variant::FromCurrencyValue(double value) {
     qint64 scaled = 0;
-    if (!DoubleToCurrency(value, scaled)) RaiseConvertOverflow(Variant(value), varCurrency);
+    if (!variant_internal::DoubleToCurrency(value, scaled))
+        variant_internal::RaiseConvertOverflow(Variant(value), varCurrency);
     return FromCurrency(scaled);
 }
 
@@ -203,7 +202,7 @@ qint64 Variant::ObjectHandle() const {
     case VarKind::Int64: return FInt64;
     case VarKind::Empty:
     case VarKind::Null: return 0;
-    default: RaiseCast(*this, varInt64);
+    default: variant_internal::RaiseCast(*this, varInt64);
     }
 }
 
@@ -248,11 +247,11 @@ qint64 ToRangedInt(const Variant& v, int toType, qint64 lo, qint64 hi) {
 } // namespace variant_internal
 
 int Variant::ToIntSlow() const {
-    return static_cast<int>(ToRangedInt(*this, varInteger, INT32_MIN, INT32_MAX));
+    return static_cast<int>(variant_internal::ToRangedInt(*this, varInteger, INT32_MIN, INT32_MAX));
 }
 
 qint64 Variant::ToInt64Slow() const {
-    return ToInt64For(*this, varInt64);
+    return variant_internal::ToInt64For(*this, varInt64);
 }
 
 double Variant::ToDoubleSlow() const {
@@ -267,13 +266,13 @@ double Variant::ToDoubleSlow() const {
     case VarKind::Date: return FDouble;
     case VarKind::String: {
         Variant n;
-        if (!ParseNumberText(FString, n)) RaiseCast(*this, varDouble);
+        if (!variant_internal::ParseNumberText(FString, n)) variant_internal::RaiseCast(*this, varDouble);
         return n.Kind() == VarKind::Double ? n.RawDouble() : static_cast<double>(n.RawInt64());
     }
     case VarKind::Null:
     case VarKind::Array: break;
     }
-    RaiseCast(*this, varDouble);
+    variant_internal::RaiseCast(*this, varDouble);
 }
 
 bool Variant::ToBoolSlow() const {
@@ -294,7 +293,7 @@ bool Variant::ToBoolSlow() const {
     case VarKind::Null:
     case VarKind::Array: break;
     }
-    RaiseCast(*this, varBoolean);
+    variant_internal::RaiseCast(*this, varBoolean);
 }
 
 QString Variant::ToString() const {
@@ -311,7 +310,7 @@ QString Variant::ToString() const {
     case VarKind::String: return FString;
     case VarKind::Array: break;
     }
-    RaiseCast(*this, varUString);
+    variant_internal::RaiseCast(*this, varUString);
 }
 
 qint64 Variant::ToCurrency() const {
@@ -323,26 +322,29 @@ qint64 Variant::ToCurrency() const {
     case VarKind::Int64:
     case VarKind::Object: {
         qint64 r = 0;
-        if (__builtin_mul_overflow(FInt64, qint64(10000), &r)) RaiseConvertOverflow(*this, varCurrency);
+        if (__builtin_mul_overflow(FInt64, qint64(10000), &r))
+            variant_internal::RaiseConvertOverflow(*this, varCurrency);
         return r;
     }
     case VarKind::Double:
     case VarKind::Date:
     case VarKind::String: {
         const double d = ToDoubleSlow();
-        if (std::isnan(d)) RaiseCast(*this, varCurrency);
+        if (std::isnan(d)) variant_internal::RaiseCast(*this, varCurrency);
         qint64 r = 0;
         // An integer text converts exactly, without passing through a float.
         Variant n;
-        if (FKind == VarKind::String && ParseNumberText(FString, n) && n.Kind() != VarKind::Double)
+        if (FKind == VarKind::String && variant_internal::ParseNumberText(FString, n) &&
+            n.Kind() != VarKind::Double)
             return n.ToCurrency();
-        if (!DoubleToCurrency(d, r)) RaiseConvertOverflow(*this, varCurrency);
+        if (!variant_internal::DoubleToCurrency(d, r))
+            variant_internal::RaiseConvertOverflow(*this, varCurrency);
         return r;
     }
     case VarKind::Null:
     case VarKind::Array: break;
     }
-    RaiseCast(*this, varCurrency);
+    variant_internal::RaiseCast(*this, varCurrency);
 }
 
 double Variant::ToDateTime() const {
@@ -351,42 +353,44 @@ double Variant::ToDateTime() const {
         double d = 0;
         if (TryStrToDateTime(FString, d)) return d;
         Variant n;
-        if (ParseNumberText(FString, n))
+        if (variant_internal::ParseNumberText(FString, n))
             return n.Kind() == VarKind::Double ? n.RawDouble() : static_cast<double>(n.RawInt64());
-        RaiseCast(*this, varDate);
+        variant_internal::RaiseCast(*this, varDate);
     }
-    if (FKind == VarKind::Null || FKind == VarKind::Array) RaiseCast(*this, varDate);
+    if (FKind == VarKind::Null || FKind == VarKind::Array) variant_internal::RaiseCast(*this, varDate);
     return ToDoubleSlow();
 }
 
 Variant VarAsType(const Variant& v, int varType) {
     if (varType & varArray) {
         if (v.IsArray()) return v;
-        RaiseCast(v, varType);
+        variant_internal::RaiseCast(v, varType);
     }
     switch (varType) {
     case varEmpty: return Variant();
     case varNull: return Variant::Null();
     case varVariant:
     case varAny: return v;
-    case varShortInt: return Variant(static_cast<int>(ToRangedInt(v, varType, -128, 127)));
-    case varByte: return Variant(static_cast<int>(ToRangedInt(v, varType, 0, 255)));
-    case varSmallint: return Variant(static_cast<int>(ToRangedInt(v, varType, -32768, 32767)));
-    case varWord: return Variant(static_cast<int>(ToRangedInt(v, varType, 0, 65535)));
+    case varShortInt: return Variant(static_cast<int>(variant_internal::ToRangedInt(v, varType, -128, 127)));
+    case varByte: return Variant(static_cast<int>(variant_internal::ToRangedInt(v, varType, 0, 255)));
+    case varSmallint:
+        return Variant(static_cast<int>(variant_internal::ToRangedInt(v, varType, -32768, 32767)));
+    case varWord: return Variant(static_cast<int>(variant_internal::ToRangedInt(v, varType, 0, 65535)));
     case varInteger:
         if (v.Kind() == VarKind::Int) return v;
-        return Variant(static_cast<int>(ToRangedInt(v, varType, INT32_MIN, INT32_MAX)));
-    case varLongWord: return Variant(static_cast<long long>(ToRangedInt(v, varType, 0, 4294967295LL)));
+        return Variant(static_cast<int>(variant_internal::ToRangedInt(v, varType, INT32_MIN, INT32_MAX)));
+    case varLongWord:
+        return Variant(static_cast<long long>(variant_internal::ToRangedInt(v, varType, 0, 4294967295LL)));
     case varInt64:
         if (v.Kind() == VarKind::Int64) return v;
-        return Variant(static_cast<long long>(ToInt64For(v, varType)));
+        return Variant(static_cast<long long>(variant_internal::ToInt64For(v, varType)));
     case varSingle:
     case varDouble:
         if (v.Kind() == VarKind::Double) return v;
-        if (v.IsNull()) RaiseCast(v, varType);
+        if (v.IsNull()) variant_internal::RaiseCast(v, varType);
         return Variant(v.ToDouble());
     case varCurrency:
-        if (v.IsNull()) RaiseCast(v, varType);
+        if (v.IsNull()) variant_internal::RaiseCast(v, varType);
         return Variant::FromCurrency(v.ToCurrency());
     case varDate: return Variant::FromDate(v.ToDateTime());
     case varOleStr:
@@ -395,7 +399,7 @@ Variant VarAsType(const Variant& v, int varType) {
         if (v.IsString()) return v;
         return Variant(v.ToString());
     case varBoolean:
-        if (v.IsNull()) RaiseCast(v, varType);
+        if (v.IsNull()) variant_internal::RaiseCast(v, varType);
         return Variant(v.ToBool());
     }
     throw EVariantError(QStringLiteral("Invalid variant type"));
@@ -495,13 +499,13 @@ int Variant::ArrayDimCount() const {
 
 int Variant::ArrayLowBound(int dim) const {
     const VariantArrayData& d = ArrayData();
-    if (dim < 1 || dim > d.DimCount) RaiseBadIndex();
+    if (dim < 1 || dim > d.DimCount) variant_internal::RaiseBadIndex();
     return d.Low[dim - 1];
 }
 
 int Variant::ArrayHighBound(int dim) const {
     const VariantArrayData& d = ArrayData();
-    if (dim < 1 || dim > d.DimCount) RaiseBadIndex();
+    if (dim < 1 || dim > d.DimCount) variant_internal::RaiseBadIndex();
     return d.High[dim - 1];
 }
 
@@ -511,29 +515,29 @@ int Variant::ArrayElementType() const {
 
 const Variant& Variant::GetElement(const int* indices, int count) const {
     const VariantArrayData& d = ArrayData();
-    return d.Items[static_cast<size_t>(LinearIndex(d, indices, count))];
+    return d.Items[static_cast<size_t>(variant_internal::LinearIndex(d, indices, count))];
 }
 
 void Variant::SetElement(const int* indices, int count, const Variant& value) {
     const int type = ArrayData().ElementType;
     // Convert (and check the index) before detaching so a failure leaves the array untouched.
-    LinearIndex(ArrayData(), indices, count);
+    variant_internal::LinearIndex(ArrayData(), indices, count);
     Variant converted = type == varVariant ? value : VarAsType(value, type);
     VariantArrayData& d = MutableArrayData();
-    d.Items[static_cast<size_t>(LinearIndex(d, indices, count))] = std::move(converted);
+    d.Items[static_cast<size_t>(variant_internal::LinearIndex(d, indices, count))] = std::move(converted);
 }
 
 Variant& Variant::ElementRef(const int* indices, int count) {
-    LinearIndex(ArrayData(), indices, count);
+    variant_internal::LinearIndex(ArrayData(), indices, count);
     VariantArrayData& d = MutableArrayData();
-    return d.Items[static_cast<size_t>(LinearIndex(d, indices, count))];
+    return d.Items[static_cast<size_t>(variant_internal::LinearIndex(d, indices, count))];
 }
 
 Variant VarArrayCreate(const std::vector<int>& bounds, int elementType) {
     if (bounds.size() < 2 || bounds.size() > 6 || bounds.size() % 2 != 0)
         throw EVariantArrayCreateError(
             QStringLiteral("Variant array bounds need a low and a high bound for 1 to 3 dimensions"));
-    if (!IsSupportedElementType(elementType))
+    if (!variant_internal::IsSupportedElementType(elementType))
         throw EVariantArrayCreateError(
             QStringLiteral("Unsupported variant array element type (%1)").arg(VarTypeAsText(elementType)));
     auto* d = new VariantArrayData;
@@ -544,8 +548,9 @@ Variant VarArrayCreate(const std::vector<int>& bounds, int elementType) {
         d->High[i] = bounds[size_t(2 * i + 1)];
     }
     try {
-        CheckBoundsAndSize(*d);
-        d->Items.assign(static_cast<size_t>(ElementCount(*d)), ZeroOfElementType(d->ElementType));
+        variant_internal::CheckBoundsAndSize(*d);
+        d->Items.assign(static_cast<size_t>(variant_internal::ElementCount(*d)),
+                        variant_internal::ZeroOfElementType(d->ElementType));
     } catch (...) {
         delete d;
         throw;
@@ -570,17 +575,18 @@ void VarArrayRedim(Variant& array, int highBound) {
     std::memcpy(shape.Low, old.Low, sizeof shape.Low);
     std::memcpy(shape.High, old.High, sizeof shape.High);
     shape.High[shape.DimCount - 1] = highBound;
-    CheckBoundsAndSize(shape);
+    variant_internal::CheckBoundsAndSize(shape);
     const int last = shape.DimCount - 1;
     if (shape.DimCount == 1) {
         VariantArrayData& d = array.MutableArrayData();
-        d.Items.resize(static_cast<size_t>(ElementCount(shape)), ZeroOfElementType(d.ElementType));
+        d.Items.resize(static_cast<size_t>(variant_internal::ElementCount(shape)),
+                       variant_internal::ZeroOfElementType(d.ElementType));
         d.High[0] = highBound;
         return;
     }
     // Several dimensions: the last one varies fastest, so rows are copied one by one.
-    std::vector<Variant> items(static_cast<size_t>(ElementCount(shape)),
-                               ZeroOfElementType(shape.ElementType));
+    std::vector<Variant> items(static_cast<size_t>(variant_internal::ElementCount(shape)),
+                               variant_internal::ZeroOfElementType(shape.ElementType));
     const qint64 oldRow = qint64(old.High[last]) - old.Low[last] + 1;
     const qint64 newRow = qint64(highBound) - old.Low[last] + 1;
     const qint64 keep = std::min(oldRow, newRow);

@@ -4,9 +4,9 @@
 #include "rtl/VariantInternal.h"
 #include <cmath>
 
-using namespace variant_internal;
-
 namespace variant_ops {
+
+using namespace variant_internal; // visible inside this namespace only
 
 // A numeric operand after texts, Booleans and Unassigned became numbers. kind is Int, Int64, Double,
 // Currency (i scaled by 10,000) or Date.
@@ -258,94 +258,93 @@ bool SameDouble(double a, double b) {
 
 } // namespace variant_ops
 
-using namespace variant_ops;
-
 Variant VarAddSlow(const Variant& a, const Variant& b) {
-    return Arith(a, b, ArithOp::Add);
+    return variant_ops::Arith(a, b, variant_ops::ArithOp::Add);
 }
 Variant VarSubSlow(const Variant& a, const Variant& b) {
-    return Arith(a, b, ArithOp::Sub);
+    return variant_ops::Arith(a, b, variant_ops::ArithOp::Sub);
 }
 Variant VarMulSlow(const Variant& a, const Variant& b) {
-    return Arith(a, b, ArithOp::Mul);
+    return variant_ops::Arith(a, b, variant_ops::ArithOp::Mul);
 }
 
 Variant VarDivide(const Variant& a, const Variant& b) {
-    if (a.IsArray() || b.IsArray()) RaiseInvalidOp();
+    if (a.IsArray() || b.IsArray()) variant_internal::RaiseInvalidOp();
     if (a.IsNull() || b.IsNull()) return Variant::Null();
-    const double x = NumAsDouble(ToVarNum(a)), y = NumAsDouble(ToVarNum(b));
+    const double x = variant_ops::NumAsDouble(variant_ops::ToVarNum(a)),
+                 y = variant_ops::NumAsDouble(variant_ops::ToVarNum(b));
     if (y == 0.0) throw EZeroDivide();
-    return Variant(CheckedFloat(x / y, x, y));
+    return Variant(variant_ops::CheckedFloat(x / y, x, y));
 }
 
 Variant VarIntDiv(const Variant& a, const Variant& b) {
-    return IntegerDivision(a, b, IntDivOp::Div);
+    return variant_ops::IntegerDivision(a, b, variant_ops::IntDivOp::Div);
 }
 Variant VarMod(const Variant& a, const Variant& b) {
-    return IntegerDivision(a, b, IntDivOp::Mod);
+    return variant_ops::IntegerDivision(a, b, variant_ops::IntDivOp::Mod);
 }
 Variant VarAnd(const Variant& a, const Variant& b) {
-    return Logical(a, b, LogicOp::And);
+    return variant_ops::Logical(a, b, variant_ops::LogicOp::And);
 }
 Variant VarOr(const Variant& a, const Variant& b) {
-    return Logical(a, b, LogicOp::Or);
+    return variant_ops::Logical(a, b, variant_ops::LogicOp::Or);
 }
 Variant VarXor(const Variant& a, const Variant& b) {
-    return Logical(a, b, LogicOp::Xor);
+    return variant_ops::Logical(a, b, variant_ops::LogicOp::Xor);
 }
 Variant VarShl(const Variant& a, const Variant& b) {
-    return Shift(a, b, ShiftOp::Left);
+    return variant_ops::Shift(a, b, variant_ops::ShiftOp::Left);
 }
 Variant VarShr(const Variant& a, const Variant& b) {
-    return Shift(a, b, ShiftOp::Right);
+    return variant_ops::Shift(a, b, variant_ops::ShiftOp::Right);
 }
 
 Variant VarNot(const Variant& a) {
-    if (a.IsArray()) RaiseInvalidOp();
+    if (a.IsArray()) variant_internal::RaiseInvalidOp();
     if (a.IsNull()) return Variant::Null();
     bool b = false;
-    if (LogicalBool(a, b)) return Variant(!b);
-    const qint64 x = ToInt64For(a, varInt64);
-    return IntResult(~x, IsWideKind(a) || x < INT32_MIN || x > INT32_MAX);
+    if (variant_ops::LogicalBool(a, b)) return Variant(!b);
+    const qint64 x = variant_internal::ToInt64For(a, varInt64);
+    return variant_ops::IntResult(~x, variant_ops::IsWideKind(a) || x < INT32_MIN || x > INT32_MAX);
 }
 
 Variant VarNeg(const Variant& a) {
-    if (a.IsArray()) RaiseInvalidOp();
+    if (a.IsArray()) variant_internal::RaiseInvalidOp();
     if (a.IsNull()) return Variant::Null();
-    const VarNum x = ToVarNum(a);
+    const variant_ops::VarNum x = variant_ops::ToVarNum(a);
     switch (x.kind) {
     case VarKind::Double: return Variant(-x.d);
     case VarKind::Date: return Variant::FromDate(-x.d);
     case VarKind::Currency:
-        if (x.i == INT64_MIN) RaiseCurrencyOverflow();
+        if (x.i == INT64_MIN) variant_ops::RaiseCurrencyOverflow();
         return Variant::FromCurrency(-x.i);
     default:
-        if (x.i == INT64_MIN) RaiseIntOverflow();
-        return IntResult(-x.i, x.kind == VarKind::Int64);
+        if (x.i == INT64_MIN) variant_ops::RaiseIntOverflow();
+        return variant_ops::IntResult(-x.i, x.kind == VarKind::Int64);
     }
 }
 
 TVariantRelationship VarCompareValueSlow(const Variant& a, const Variant& b) {
-    if (a.IsArray() || b.IsArray()) RaiseInvalidOp();
+    if (a.IsArray() || b.IsArray()) variant_internal::RaiseInvalidOp();
     if (a.IsNull() || b.IsNull()) {
         if (a.IsNull() && b.IsNull()) return TVariantRelationship::vrEqual;
         return a.IsNull() ? TVariantRelationship::vrLessThan : TVariantRelationship::vrGreaterThan;
     }
     if (a.IsEmpty() && b.IsEmpty()) return TVariantRelationship::vrEqual;
-    if (a.IsString() && b.IsString()) return CompareStrings(a.RawString(), b.RawString());
-    if (a.IsString() && b.IsEmpty()) return CompareStrings(a.RawString(), QString());
-    if (a.IsEmpty() && b.IsString()) return CompareStrings(QString(), b.RawString());
+    if (a.IsString() && b.IsString()) return variant_ops::CompareStrings(a.RawString(), b.RawString());
+    if (a.IsString() && b.IsEmpty()) return variant_ops::CompareStrings(a.RawString(), QString());
+    if (a.IsEmpty() && b.IsString()) return variant_ops::CompareStrings(QString(), b.RawString());
     const auto boolLike = [](const Variant& v) { return v.IsBool() || v.IsString() || v.IsEmpty(); };
     if ((a.IsBool() || b.IsBool()) && boolLike(a) && boolLike(b)) {
         const int x = a.ToBool() ? 1 : 0, y = b.ToBool() ? 1 : 0;
-        return RelationOf(x - y);
+        return variant_ops::RelationOf(x - y);
     }
     if ((a.IsDate() && b.IsString()) || (a.IsString() && b.IsDate())) {
         const double x = a.ToDateTime(), y = b.ToDateTime();
         if (std::isnan(x) || std::isnan(y)) return TVariantRelationship::vrNotEqual;
-        return RelationOf(x < y ? -1 : (x > y ? 1 : 0));
+        return variant_ops::RelationOf(x < y ? -1 : (x > y ? 1 : 0));
     }
-    return CompareVarNums(ToVarNum(a), ToVarNum(b));
+    return variant_ops::CompareVarNums(variant_ops::ToVarNum(a), variant_ops::ToVarNum(b));
 }
 
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) {
@@ -390,7 +389,7 @@ bool VarSameValue(const Variant& a, const Variant& b) {
     case VarKind::Currency:
     case VarKind::Object: return a.RawInt64() == b.RawInt64();
     case VarKind::Double:
-    case VarKind::Date: return SameDouble(a.RawDouble(), b.RawDouble());
+    case VarKind::Date: return variant_ops::SameDouble(a.RawDouble(), b.RawDouble());
     case VarKind::String: return a.RawString() == b.RawString();
     case VarKind::Array: break;
     }
