@@ -99,6 +99,9 @@ TFormatSettings fromLocaleNames(const char* numeric, const char* time, const cha
             s.LongDateFormat.replace(QLatin1String("dd"), QLatin1String("d"));
             s.LongDateFormat.replace(u'/', u' ');
             s.LongDateFormat.prepend(QLatin1String("dddd, "));
+            // A long date spells the year out even where the short one abbreviates it.
+            if (!s.LongDateFormat.contains(QLatin1String("yyyy")))
+                s.LongDateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
         }
         QString timeFormat = langInfo(T_FMT, loc);
         if (timeFormat.isEmpty()) timeFormat = QStringLiteral("%H:%M:%S");

@@ -218,6 +218,25 @@ TEST(FormatSettingsLocale, CLocaleGivesPointAndComma) {
     EXPECT_THROW(FormatSettingsFromLocaleName("xx_NOWHERE.UTF-8"), EConvertError);
 }
 
+TEST_F(ConversionsSettings, GermanLocaleWhenInstalled) {
+    TFormatSettings s;
+    try {
+        s = FormatSettingsFromLocaleName("de_DE.UTF-8");
+    } catch (const EConvertError&) {
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    }
+    EXPECT_EQ(s.DecimalSeparator, u',');
+    EXPECT_EQ(s.ThousandSeparator, u'.');
+    EXPECT_EQ(s.DateSeparator, u'.');
+    EXPECT_EQ(s.ShortDateFormat, "dd/mm/yyyy");
+    EXPECT_EQ(s.LongMonthNames[2], QString::fromUtf8("März"));
+    EXPECT_EQ(s.CurrencyString, QString::fromUtf8("€"));
+    FormatSettings = s;
+    EXPECT_EQ(FloatToStr(1.5), "1,5");
+    EXPECT_EQ(StrToFloat(FloatToStr(1.5)), 1.5);
+    EXPECT_EQ(StrToFloat("1.5"), 1.5); // the point is always read
+}
+
 TEST(FormatSettingsLocale, StrftimePatternsBecomeFormats) {
     struct Case {
         const char* pattern;
