@@ -54,8 +54,6 @@ quint32 AccumulateCode(quint32 Code, int Base, int Digit) {
 
 } // namespace tl_iparser_impl
 
-using namespace tl_iparser_impl;
-
 TtlParser::TtlParser() {
     SetText(QString());
     Clear();
@@ -183,7 +181,7 @@ bool TtlParser::TextAt(int Pos, const QString& Marker) const {
 
 bool TtlParser::IsBlank(QChar C) const {
     if (C.unicode() > 32) return false;
-    return FSkipEOL || !IsLineEnd(C);
+    return FSkipEOL || !tl_iparser_impl::IsLineEnd(C);
 }
 
 void TtlParser::SkipSpaces() {
@@ -221,8 +219,8 @@ void TtlParser::SkipSpaces() {
             }
         }
         if (PendingLineEnds > 0) {
-            if (FPosition <= FSize && IsLineEnd(At(FPosition))) {
-                while (FPosition <= FSize && IsLineEnd(At(FPosition))) ++FPosition;
+            if (FPosition <= FSize && tl_iparser_impl::IsLineEnd(At(FPosition))) {
+                while (FPosition <= FSize && tl_iparser_impl::IsLineEnd(At(FPosition))) ++FPosition;
                 --PendingLineEnds;
                 continue;
             }
@@ -235,14 +233,14 @@ void TtlParser::SkipSpaces() {
 
 bool TtlParser::GetEOL() {
     SkipSpaces();
-    if (FPosition > FSize || !IsLineEnd(At(FPosition))) return false;
-    while (FPosition <= FSize && IsLineEnd(At(FPosition))) ++FPosition;
+    if (FPosition > FSize || !tl_iparser_impl::IsLineEnd(At(FPosition))) return false;
+    while (FPosition <= FSize && tl_iparser_impl::IsLineEnd(At(FPosition))) ++FPosition;
     return true;
 }
 
 QString TtlParser::GetChar() {
     const QChar C = At(FPosition);
-    if (FPosition > FSize || !IsPunctuation(C)) return QString();
+    if (FPosition > FSize || !tl_iparser_impl::IsPunctuation(C)) return QString();
     ++FPosition;
     return QString(C);
 }
@@ -252,7 +250,8 @@ QString TtlParser::Ident() {
     if (FPosition > FSize) return QString();
     const QChar First = At(FPosition);
     // Every character from #127 on counts as a letter, whatever the identifier set says.
-    if (!(First.unicode() >= 127 || (InIdentifierCharset(First) && !IsDigit(First)))) return QString();
+    if (!(First.unicode() >= 127 || (InIdentifierCharset(First) && !tl_iparser_impl::IsDigit(First))))
+        return QString();
     while (FPosition <= FSize && (At(FPosition).unicode() >= 127 || InIdentifierCharset(At(FPosition))))
         ++FPosition;
     return FText.mid(FLastPosition - 1, FPosition - FLastPosition);
@@ -278,7 +277,7 @@ bool TtlParser::ReadQuotedPiece(QString& Piece) {
         if (FSpecStrChar && C == u'\\') {
             const QChar Escaped = At(P + 1);
             // An escaped line end or the end of the text leaves the string unterminated as well.
-            if (P + 1 > FSize || EndsStringBadly(Escaped)) return false;
+            if (P + 1 > FSize || tl_iparser_impl::EndsStringBadly(Escaped)) return false;
             P += 2;
             const QChar Lower = Escaped.toLower();
             if (Lower == u'n') {
@@ -286,10 +285,11 @@ bool TtlParser::ReadQuotedPiece(QString& Piece) {
             } else if (Lower == u'r') {
                 Text += u'\r';
             } else if (Lower == u'x') {
-                if (!IsHexDigit(At(P))) continue; // "\x" alone adds nothing
+                if (!tl_iparser_impl::IsHexDigit(At(P))) continue; // "\x" alone adds nothing
                 quint32 Code = 0;
-                while (P <= FSize && IsHexDigit(At(P))) Code = AccumulateCode(Code, 16, HexValue(At(P++)));
-                AppendCode(Text, Code);
+                while (P <= FSize && tl_iparser_impl::IsHexDigit(At(P)))
+                    Code = tl_iparser_impl::AccumulateCode(Code, 16, tl_iparser_impl::HexValue(At(P++)));
+                tl_iparser_impl::AppendCode(Text, Code);
             } else {
                 Text += Escaped;
             }
@@ -304,7 +304,7 @@ bool TtlParser::ReadQuotedPiece(QString& Piece) {
             ++P;
             break;
         }
-        if (EndsStringBadly(C)) return false;
+        if (tl_iparser_impl::EndsStringBadly(C)) return false;
         Text += C;
         ++P;
     }
@@ -329,9 +329,10 @@ bool TtlParser::ReadControlCharPiece(QString& Piece) {
         P += FHexSequence.size();
         Base = 16;
     }
-    for (; P < FPosition; ++P) Code = AccumulateCode(Code, Base, HexValue(At(P)));
+    for (; P < FPosition; ++P)
+        Code = tl_iparser_impl::AccumulateCode(Code, Base, tl_iparser_impl::HexValue(At(P)));
     Piece.clear();
-    AppendCode(Piece, Code);
+    tl_iparser_impl::AppendCode(Piece, Code);
     return true;
 }
 
@@ -353,15 +354,15 @@ bool TtlParser::ReadUnsignedInteger() {
     const int Start = FPosition;
     if (TextAt(FPosition, FHexSequence)) {
         FPosition += FHexSequence.size();
-        if (!IsHexDigit(At(FPosition)) || FPosition > FSize) {
+        if (!tl_iparser_impl::IsHexDigit(At(FPosition)) || FPosition > FSize) {
             FPosition = Start;
             return false;
         }
-        while (FPosition <= FSize && IsHexDigit(At(FPosition))) ++FPosition;
+        while (FPosition <= FSize && tl_iparser_impl::IsHexDigit(At(FPosition))) ++FPosition;
         return true;
     }
-    if (FPosition > FSize || !IsDigit(At(FPosition))) return false;
-    while (FPosition <= FSize && IsDigit(At(FPosition))) ++FPosition;
+    if (FPosition > FSize || !tl_iparser_impl::IsDigit(At(FPosition))) return false;
+    while (FPosition <= FSize && tl_iparser_impl::IsDigit(At(FPosition))) ++FPosition;
     return true;
 }
 
@@ -370,18 +371,18 @@ bool TtlParser::ReadUnsignedReal() {
     if (!ReadUnsignedInteger()) return false;
     if (At(FPosition) == u'.') {
         // "1..5" is the number 1 followed by two full stops.
-        if (!IsDigit(At(FPosition + 1))) {
+        if (!tl_iparser_impl::IsDigit(At(FPosition + 1))) {
             FPosition = Start;
             return false;
         }
         ++FPosition;
-        while (FPosition <= FSize && IsDigit(At(FPosition))) ++FPosition;
+        while (FPosition <= FSize && tl_iparser_impl::IsDigit(At(FPosition))) ++FPosition;
     }
     if (At(FPosition) == u'e' || At(FPosition) == u'E') {
         int P = FPosition + 1;
         if (At(P) == u'+' || At(P) == u'-') ++P;
-        if (IsDigit(At(P))) {
-            while (P <= FSize && IsDigit(At(P))) ++P;
+        if (tl_iparser_impl::IsDigit(At(P))) {
+            while (P <= FSize && tl_iparser_impl::IsDigit(At(P))) ++P;
             FPosition = P;
         }
     }

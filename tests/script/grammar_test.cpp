@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace grammar_test {
 
 using Pairs = std::vector<std::pair<const char*, const char*>>;
 
@@ -306,4 +306,4 @@ TEST(ScriptGrammars, SpecialCharactersAreWrittenAsNumericReferences) {
     EXPECT_TRUE(Pascal.contains(QStringLiteral("<err20 text=\"'&#62;' expected\"/>")));
 }
 
-} // namespace
+} // namespace grammar_test

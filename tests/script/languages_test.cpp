@@ -7,7 +7,7 @@
 #include <QtCore/QHash>
 #include <gtest/gtest.h>
 
-namespace {
+namespace languages_test {
 
 QStringList LanguageNames() {
     TStringList List;
@@ -105,4 +105,4 @@ TEST_F(ScriptMessages, SettersAndFormatting) {
               QStringLiteral("Undeclared identifier: 'x'"));
 }
 
-} // namespace
+} // namespace languages_test

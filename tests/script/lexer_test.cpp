@@ -5,7 +5,7 @@
 #include "script/runtime/tl_xml.h"
 #include <gtest/gtest.h>
 
-namespace {
+namespace lexer_test {
 
 void ConfigureLexer(TtlParser& Parser, const QString& Language) {
     TtlXMLDocument Grammar;
@@ -261,4 +261,4 @@ TEST(ScriptLexer, EmptyMarkersAndSettingsNeverMatch) {
     EXPECT_EQ(Parser.GetString(), QString());
 }
 
-} // namespace
+} // namespace lexer_test

@@ -9,7 +9,7 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace scriptxml_test {
 
 struct EscapeCase {
     const char16_t* Plain;
@@ -340,4 +340,4 @@ TEST(ScriptXmlDocument, SavedTextIsWellFormedForAnIndependentParser) {
     EXPECT_EQ(Lint.exitCode(), 0) << Lint.readAllStandardError().toStdString();
 }
 
-} // namespace
+} // namespace scriptxml_test
