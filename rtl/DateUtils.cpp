@@ -526,6 +526,10 @@ bool TryStrToDateTime(const QString& text, TDateTime& value) {
             value = date;
             return true;
         }
+        // ISO 8601 joins the parts with a "T".
+        if ((sc.Text[sc.Pos] == u'T' || sc.Text[sc.Pos] == u't') && sc.Pos + 1 < text.size() &&
+            text[sc.Pos + 1].isDigit())
+            ++sc.Pos;
         TDateTime time;
         if (!DateUtilsImpl::scanTime(sc, time) || !sc.atEnd()) return false;
         // Before 1899-12-30 the fraction still counts forward within the day.

@@ -275,6 +275,8 @@ TEST_F(DateSettings, StrToDateTimeCombinesBothParts) {
                      EncodeDate(2020, 2, 29) + EncodeTime(13, 5, 7, 0));
     EXPECT_DOUBLE_EQ(StrToDateTime("2/29/2020"), EncodeDate(2020, 2, 29));
     EXPECT_DOUBLE_EQ(StrToDateTime("13:30"), EncodeTime(13, 30, 0, 0));
+    EXPECT_DOUBLE_EQ(StrToDateTime("2020-02-29T13:30:15.250"),
+                     EncodeDate(2020, 2, 29) + EncodeTime(13, 30, 15, 250));
     // Before the base date the time still counts forward within its day.
     const TDateTime early = StrToDateTime("12/29/1899 6:00");
     EXPECT_DOUBLE_EQ(early, -1.25);
