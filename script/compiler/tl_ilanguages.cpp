@@ -2,11 +2,15 @@
 
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include "rtl/TypInfo.h"
+#include "script/compiler/tl_ibasic.h"
 #include "script/compiler/tl_iconst.h"
+#include "script/compiler/tl_icpp.h"
+#include "script/compiler/tl_ijs.h"
+#include "script/compiler/tl_ipascal.h"
 #include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QMutex>
-#include <utility>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void tlInitGrammarResources() {
@@ -60,14 +64,21 @@ struct TtlLanguageList {
 
     TtlLanguageList() {
         tlInitGrammarResources();
-        const std::pair<const char*, const char*> BuiltIns[] = {
-            {"PascalScript", ":/vekscript/grammars/pascal.xml"},
-            {"C++Script", ":/vekscript/grammars/cpp.xml"},
-            {"BasicScript", ":/vekscript/grammars/basic.xml"},
-            {"JScript", ":/vekscript/grammars/jscript.xml"},
+        const struct {
+            const char* Name;
+            const char* Path;
+            TClass Component;
+        } BuiltIns[] = {
+            {"PascalScript", ":/vekscript/grammars/pascal.xml", TtlPascal::StaticClass()},
+            {"C++Script", ":/vekscript/grammars/cpp.xml", TtlCPP::StaticClass()},
+            {"BasicScript", ":/vekscript/grammars/basic.xml", TtlBasic::StaticClass()},
+            {"JScript", ":/vekscript/grammars/jscript.xml", TtlJScript::StaticClass()},
         };
-        for (const auto& [Name, Path] : BuiltIns)
-            Entries.append({QString::fromLatin1(Name), LoadBuiltInGrammar(QString::fromLatin1(Path))});
+        for (const auto& BuiltIn : BuiltIns) {
+            RegisterClass(BuiltIn.Component);
+            Entries.append(
+                {QString::fromLatin1(BuiltIn.Name), LoadBuiltInGrammar(QString::fromLatin1(BuiltIn.Path))});
+        }
     }
 
     int IndexOf(const QString& Name) const {
@@ -84,6 +95,10 @@ TtlLanguageList& Languages() {
 }
 
 } // namespace tl_ilanguages_impl
+
+void tlRegisterBuiltInLanguages() {
+    tl_ilanguages_impl::Languages();
+}
 
 void tlRegisterLanguage(const QString& Name, const QString& Grammar) {
     auto& List = tl_ilanguages_impl::Languages();

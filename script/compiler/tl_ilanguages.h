@@ -1,7 +1,8 @@
 #pragma once
 // The list of script languages: every language is a grammar document (XML text) registered under a
 // name. The four built-in languages ("PascalScript", "C++Script", "BasicScript", "JScript", in this
-// order) are registered on the first use of any routine below; their documents live in
+// order) are registered on the first use of any routine below, together with their component classes
+// (TtlPascal, TtlCPP, TtlBasic, TtlJScript) in the class registry; their documents live in
 // script/compiler/grammars/ and are registered as one line, without comments, line breaks or
 // indentation.
 //
@@ -15,6 +16,9 @@
 
 class TStrings;
 
+// Registers the built-in languages now (they are also registered on first use of the list); for hosts
+// that stream the language components before any script is compiled.
+void tlRegisterBuiltInLanguages();
 // Replaces the grammar of Name (compared without regard to case) in place, or appends a new entry.
 void tlRegisterLanguage(const QString& Name, const QString& Grammar);
 // The grammar registered under Name (without regard to case); raises Exception with SLangNotFound

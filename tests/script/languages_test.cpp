@@ -1,11 +1,18 @@
 // The language list and the engine's replaceable message texts.
 
+#include "rtl/Component.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include "rtl/TypInfo.h"
+#include "script/compiler/tl_ibasic.h"
 #include "script/compiler/tl_iconst.h"
+#include "script/compiler/tl_icpp.h"
+#include "script/compiler/tl_ijs.h"
 #include "script/compiler/tl_ilanguages.h"
+#include "script/compiler/tl_ipascal.h"
 #include <QtCore/QHash>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace languages_test {
 
@@ -23,6 +30,17 @@ TEST(ScriptLanguages, BuiltInLanguagesAreRegisteredInOrder) {
                                             QStringLiteral("BasicScript"), QStringLiteral("JScript")}));
     for (const QString& Name : Names.mid(0, 4))
         EXPECT_TRUE(tlGetLanguage(Name).contains(QStringLiteral("<language text=\"%1\">").arg(Name)));
+}
+
+TEST(ScriptLanguages, LanguageComponentsAreRegisteredForStreaming) {
+    tlRegisterBuiltInLanguages();
+    EXPECT_EQ(GetClass(QStringLiteral("TtlPascal")), TtlPascal::StaticClass());
+    EXPECT_EQ(GetClass(QStringLiteral("ttlcpp")), TtlCPP::StaticClass());
+    EXPECT_EQ(GetClass(QStringLiteral("TtlBasic")), TtlBasic::StaticClass());
+    const auto Owner = std::make_unique<TComponent>(nullptr);
+    TObject* Made = FindClass(QStringLiteral("TtlJScript"))->Create(Owner.get());
+    EXPECT_EQ(Made->ClassType(), TtlJScript::StaticClass());
+    EXPECT_EQ(Owner->ComponentCount(), 1);
 }
 
 TEST(ScriptLanguages, NamesAreFoundWithoutRegardToCase) {
