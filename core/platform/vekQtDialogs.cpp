@@ -1,0 +1,146 @@
+#include "core/platform/vekQtDialogs.h"
+
+#include <QtCore/QFileInfo>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+TModalResult TQtDialogService::MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                                          TMsgDlgBtn DefaultButton, const QString& Caption) {
+    QMessageBox Box(QApplication::activeWindow());
+    switch (DlgType) {
+    case mtWarning: Box.setIcon(QMessageBox::Warning); break;
+    case mtError: Box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: Box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: Box.setIcon(QMessageBox::Question); break;
+    case mtCustom: Box.setIcon(QMessageBox::NoIcon); break;
+    }
+    Box.setWindowTitle(Caption.isEmpty() ? MsgDlgCaption(DlgType) : Caption);
+    // Plain text: a message may quote report data, which must not be read as markup.
+    Box.setTextFormat(Qt::PlainText);
+    Box.setText(Msg);
+    if (Buttons.IsEmpty()) Buttons = TMsgDlgButtons(mbOK);
+    const TMsgDlgBtn Default = DefaultButtonOf(Buttons, DefaultButton);
+    QList<QPair<QAbstractButton*, TMsgDlgBtn>> Added;
+    QAbstractButton* Escape = nullptr;
+    for (int B = mbYes; B <= mbClose; ++B) {
+        const auto Button = static_cast<TMsgDlgBtn>(B);
+        if (!Buttons.Contains(Button)) continue;
+        const QMessageBox::ButtonRole Role =
+            Button == mbYes || Button == mbOK || Button == mbYesToAll || Button == mbAll
+                ? QMessageBox::AcceptRole
+            : Button == mbHelp ? QMessageBox::HelpRole
+                               : QMessageBox::RejectRole;
+        QPushButton* Push = Box.addButton(MsgDlgButtonCaption(Button), Role);
+        Push->setObjectName(MsgDlgButtonCaption(Button));
+        Added.append({Push, Button});
+        if (Button == Default) Box.setDefaultButton(Push);
+        if (Button == mbCancel || (!Escape && (Button == mbNo || Button == mbClose))) Escape = Push;
+    }
+    if (Escape) Box.setEscapeButton(Escape);
+    Box.exec();
+    for (const auto& [Push, Button] : Added)
+        if (Box.clickedButton() == Push) return ModalResultOfButton(Button);
+    return Buttons.Contains(mbCancel) ? mrCancel : mrNone;
+}
+
+bool TQtDialogService::InputQuery(const QString& Caption, const QString& Prompt, QString& Value,
+                                  bool Password) {
+    QInputDialog Dialog(QApplication::activeWindow());
+    Dialog.setWindowTitle(Caption);
+    Dialog.setLabelText(Prompt);
+    Dialog.setInputMode(QInputDialog::TextInput);
+    Dialog.setTextEchoMode(Password ? QLineEdit::Password : QLineEdit::Normal);
+    Dialog.setTextValue(Value);
+    if (Dialog.exec() != QDialog::Accepted) return false;
+    Value = Dialog.textValue();
+    return true;
+}
+
+QStringList vekQtNameFilters(const QString& Filter) {
+    QStringList Result;
+    for (const TFileFilterItem& Item : ParseFileDialogFilter(Filter)) {
+        QString Description = Item.Description;
+        // Qt reads the patterns from the parentheses; a description without them gets the masks.
+        if (!Description.contains(u'('))
+            Description += QStringLiteral(" (") + Item.Masks.join(u' ') + u')';
+        else if (Description.section(u'(', -1).section(u')', 0, 0).trimmed() != Item.Masks.join(u' '))
+            Description = Description.section(u'(', 0, 0).trimmed() + QStringLiteral(" (") +
+                          Item.Masks.join(u' ') + u')';
+        Result.append(Description);
+    }
+    return Result;
+}
+
+namespace vekqtdialogs {
+bool RunFileDialog(TFileDialogParams& Params, bool Save) {
+    QFileDialog Dialog(QApplication::activeWindow(), Params.Title, Params.InitialDir);
+    Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    Dialog.setFileMode(Save                   ? QFileDialog::AnyFile
+                       : Params.MultiSelect   ? QFileDialog::ExistingFiles
+                       : Params.FileMustExist ? QFileDialog::ExistingFile
+                                              : QFileDialog::AnyFile);
+    if (Save && !Params.OverwritePrompt) Dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList Filters = vekQtNameFilters(Params.Filter);
+    if (!Filters.isEmpty()) {
+        Dialog.setNameFilters(Filters);
+        const int Index = Params.FilterIndex - 1;
+        if (Index >= 0 && Index < Filters.size()) Dialog.selectNameFilter(Filters[Index]);
+    }
+    if (!Params.DefaultExt.isEmpty()) Dialog.setDefaultSuffix(Params.DefaultExt);
+    if (!Params.FileName.isEmpty()) Dialog.selectFile(Params.FileName);
+    if (Dialog.exec() != QDialog::Accepted) return false;
+    const QStringList Files = Dialog.selectedFiles();
+    if (Files.isEmpty()) return false;
+    Params.Files = Files;
+    Params.FileName = Files.first();
+    const int Chosen = int(Filters.indexOf(Dialog.selectedNameFilter()));
+    if (Chosen >= 0) Params.FilterIndex = Chosen + 1;
+    return true;
+}
+} // namespace vekqtdialogs
+
+bool TQtDialogService::OpenFileDialog(TFileDialogParams& Params) {
+    return vekqtdialogs::RunFileDialog(Params, false);
+}
+
+bool TQtDialogService::SaveFileDialog(TFileDialogParams& Params) {
+    return vekqtdialogs::RunFileDialog(Params, true);
+}
+
+bool TQtDialogService::PrintDialog(TPrintDialogParams& Params) {
+    QPrinter Printer;
+    if (!Params.PrinterName.isEmpty()) Printer.setPrinterName(Params.PrinterName);
+    Printer.setCopyCount(std::max(1, Params.Copies));
+    Printer.setCollateCopies(Params.Collate);
+    Printer.setFromTo(0, 0);
+    QPrintDialog Dialog(&Printer, QApplication::activeWindow());
+    Dialog.setMinMax(std::max(1, Params.MinPage), std::max(Params.MinPage, Params.MaxPage));
+    Dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (Dialog.exec() != QDialog::Accepted) return false;
+    Params.PrinterName = Printer.printerName();
+    Params.Copies = Printer.copyCount();
+    Params.Collate = Printer.collateCopies();
+    Params.PrintToFile = !Printer.outputFileName().isEmpty();
+    switch (Dialog.printRange()) {
+    case QAbstractPrintDialog::Selection: Params.PrintRange = prSelection; break;
+    case QAbstractPrintDialog::PageRange:
+        Params.PrintRange = prPageNums;
+        Params.PageNumbers = QStringLiteral("%1-%2").arg(Dialog.fromPage()).arg(Dialog.toPage());
+        break;
+    default: Params.PrintRange = prAllPages; break;
+    }
+    return true;
+}
+
+bool vekInstallQtDialogService() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    SetDialogService(std::make_unique<TQtDialogService>());
+    return true;
+}
