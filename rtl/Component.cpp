@@ -74,8 +74,9 @@ TComponent* TComponent::FindComponent(const QString& AName) const {
 void TComponent::InsertComponent(TComponent* AComponent) {
     if (AComponent == nullptr) return;
     ValidateInsert(AComponent);
-    if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
+    // Checked before the component leaves its old owner, so a refused insert changes nothing.
     ValidateRename(AComponent, QString(), AComponent->FName);
+    if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
     Insert(AComponent);
     if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
     Notification(AComponent, opInsert);
