@@ -217,9 +217,12 @@ TEST(ScriptXmlDocument, ReaderAcceptedForms) {
         Doc.LoadFromBytes(QByteArray(C.Input));
         EXPECT_EQ(Doc.SaveToBytes(), QByteArray("<?xml version=\"1.0\"?>") + C.Saved) << C.Input;
     }
+    // Attribute values decode every numeric form and "&quot;", and no other named entity.
     TtlXMLDocument Doc;
-    Doc.LoadFromBytes("<?xml version=\"1.0\"?><a t=\"Grüße &#34;x&#34;\"/>");
+    Doc.LoadFromBytes("<?xml version=\"1.0\"?><a t=\"Grüße &#34;x&#34;\" u=\"&quot;q&quot; &#x41;&#$42;&#67; "
+                      "&lt;&amp;\"/>");
     EXPECT_EQ(Doc.Root()->Prop(QStringLiteral("t")), QStringLiteral("Grüße \"x\""));
+    EXPECT_EQ(Doc.Root()->Prop(QStringLiteral("u")), QStringLiteral("\"q\" ABC &lt;&amp;"));
 }
 
 TEST(ScriptXmlDocument, ReaderRefusesMalformedInput) {
