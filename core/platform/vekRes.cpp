@@ -5,6 +5,7 @@
 #include "rtl/Conversions.h"
 #include "rtl/Format.h"
 #include "rtl/StringList.h"
+#include "script/compiler/tl_iconst.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -13,11 +14,6 @@
 #include <memory>
 
 namespace vekResImpl {
-
-TvekTLResourceSink& TLSink() {
-    static TvekTLResourceSink Sink;
-    return Sink;
-}
 
 [[noreturn]] void InvalidFormat() {
     throw Exception(QStringLiteral("Invalid file format"));
@@ -186,12 +182,6 @@ bool HasAttribute(const ResTag& Tag, const char* Name) {
                        [Name](const auto& A) { return A.first == Name; });
 }
 
-const char16_t* const TLKeys[] = {
-    u"SLangNotFound",  u"SInvalidLanguage", u"SIdRedeclared",    u"SUnknownType",   u"SIncompatibleTypes",
-    u"SIdUndeclared",  u"SClassRequired",   u"SIndexRequired",   u"SStringError",   u"SClassError",
-    u"SArrayRequired", u"SVarRequired",     u"SNotEnoughParams", u"STooManyParams", u"SLeftCantAssigned",
-    u"SForError",      u"SEventError"};
-
 } // namespace vekResImpl
 
 TvekResources::TvekResources() : FHelpFile(QStringLiteral("VKUser.chm")) {
@@ -351,9 +341,7 @@ void TvekResources::LoadImageFromResouce(QImage& Image, int Index) {
 }
 
 void TvekResources::UpdateTLResources() {
-    const TvekTLResourceSink& Sink = vekResImpl::TLSink();
-    if (!Sink) return;
-    for (const QString& Key : vekTLResourceKeys()) Sink(Key, Get(Key));
+    tlUpdateMessages([this](const QString& Key) { return Get(Key); });
 }
 
 void TvekResources::BuildLanguagesList() {
@@ -390,19 +378,6 @@ TvekResources& vekResources() {
 
 QString vekGet(int ID) {
     return vekResources().Get(QString::number(ID));
-}
-
-void vekSetTLResourceSink(TvekTLResourceSink Sink) {
-    vekResImpl::TLSink() = std::move(Sink);
-}
-
-const QStringList& vekTLResourceKeys() {
-    static const QStringList Keys = [] {
-        QStringList List;
-        for (const char16_t* Key : vekResImpl::TLKeys) List.append(QString::fromUtf16(Key));
-        return List;
-    }();
-    return Keys;
 }
 
 QString vekResFormat(const QString& Key, const std::vector<Variant>& Args) {

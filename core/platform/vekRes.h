@@ -10,7 +10,6 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
-#include <functional>
 #include <vector>
 
 class TvekResources : public TObject {
@@ -47,7 +46,7 @@ public:
     // The same for cell Index, counted row by row, ten to a row.
     void LoadImageFromResouce(QImage& Image, int Index);
 
-    // Copies the script engine's message texts from the store.
+    // Copies the 17 translatable script-engine messages from the store (a missing key gives its name).
     void UpdateTLResources();
     // Rebuilds Languages from the "*.vkc" files of the current folder.
     void BuildLanguagesList();
@@ -86,10 +85,3 @@ QString vekGet(int ID);
 // The key's text used as a format pattern over Args. Texts can come from language files, so a pattern
 // that does not fit the arguments gives the plain text instead of a misread argument.
 QString vekResFormat(const QString& Key, const std::vector<Variant>& Args);
-
-// Receives the 17 script-engine message texts after every table load (name, text). The script
-// engine's messages module installs itself here; null removes the receiver.
-using TvekTLResourceSink = std::function<void(const QString& Name, const QString& Text)>;
-void vekSetTLResourceSink(TvekTLResourceSink Sink);
-// The 17 keys copied to the script engine, in their order.
-const QStringList& vekTLResourceKeys();

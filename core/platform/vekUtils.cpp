@@ -2,8 +2,10 @@
 
 #include "rtl/Conversions.h"
 #include "rtl/FloatDecimal.h"
+#include "rtl/IniFiles.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtWidgets/QWidget>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -67,6 +69,39 @@ int HexDigit(QChar C) {
 }
 
 } // namespace vekUtilsImpl
+
+namespace vekUtilsImpl {
+
+QString FormSection(const QWidget* Form) {
+    return QStringLiteral("Form.") + QString::fromLatin1(Form->metaObject()->className());
+}
+
+} // namespace vekUtilsImpl
+
+void vekSaveFormPosition(TCustomIniFile* Ini, QWidget* Form) {
+    const QString Section = vekUtilsImpl::FormSection(Form);
+    Ini->WriteInteger(Section, QStringLiteral("Left"), Form->x());
+    Ini->WriteInteger(Section, QStringLiteral("Top"), Form->y());
+    Ini->WriteInteger(Section, QStringLiteral("Width"), Form->width());
+    Ini->WriteInteger(Section, QStringLiteral("Height"), Form->height());
+    Ini->WriteBool(Section, QStringLiteral("Maximized"), Form->isMaximized());
+    Ini->WriteBool(Section, QStringLiteral("Visible"), Form->isVisible());
+}
+
+void vekRestoreFormPosition(TCustomIniFile* Ini, QWidget* Form) {
+    const QString Section = vekUtilsImpl::FormSection(Form);
+    if (Ini->ReadBool(Section, QStringLiteral("Maximized"), false)) {
+        Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
+        return;
+    }
+    const int Left = Ini->ReadInteger(Section, QStringLiteral("Left"), Form->x());
+    const int Top = Ini->ReadInteger(Section, QStringLiteral("Top"), Form->y());
+    // A damaged settings file must not make a window vanish: no size below one pixel.
+    const int Width = qMax(1, Ini->ReadInteger(Section, QStringLiteral("Width"), Form->width()));
+    const int Height = qMax(1, Ini->ReadInteger(Section, QStringLiteral("Height"), Form->height()));
+    Form->move(Left, Top);
+    Form->resize(Width, Height);
+}
 
 bool TvekRectArea::InterceptsX(const TvekRectArea* Area) const {
     return Area->X < X1 - vekUtilsImpl::AreaTolerance && Area->X1 > X + vekUtilsImpl::AreaTolerance;

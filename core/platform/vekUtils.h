@@ -9,6 +9,9 @@
 #include "rtl/StringList.h"
 #include <QtCore/QString>
 
+class QWidget;
+class TCustomIniFile;
+
 // How a report reports its errors.
 enum TvekSilentMode { simMessageBoxes, simSilent, simReThrow };
 
@@ -34,6 +37,13 @@ public:
     long double X1 = 0;
     long double Y1 = 0;
 };
+
+// Window positions in the settings file, section "Form." + the window's class name (its meta-object
+// class, so forms declare Q_OBJECT): "Left", "Top", "Width", "Height", "Maximized", "Visible".
+void vekSaveFormPosition(TCustomIniFile* Ini, QWidget* Form);
+// A maximised window is only maximised again; otherwise the bounds are set, each defaulting to the
+// window's current value.
+void vekRestoreFormPosition(TCustomIniFile* Ini, QWidget* Form);
 
 // "." and "," both read as the decimal separator, blanks ignored; EConvertError on bad text.
 double vekStrToFloat(const QString& S);

@@ -1,5 +1,6 @@
 #include "core/text/vekUnicodeUtils.h"
 
+#include "rtl/ComponentStream.h"
 #include "rtl/StringList.h"
 #include <QtCore/QStringDecoder>
 
@@ -214,4 +215,41 @@ void TvekWideStrings::SaveToStream(TStream* Stream) const {
 
 void TvekWideStrings::SaveToFile(const QString& FileName) const {
     WriteFileAtomically(FileName, vekUnicodeUtilsImpl::TextBytes(GetTextStr()));
+}
+
+void TvekWideStrings::DefineProperties(TFiler* Filer) {
+    const bool HasData = GetCount() > 0;
+    Filer->DefineProperty(
+        QStringLiteral("Strings"), [this](TReader* R) { ReadData(R); }, nullptr, HasData);
+    Filer->DefineProperty(
+        QStringLiteral("UTF8"), [this](TReader* R) { ReadDataWOld(R); }, nullptr, HasData);
+    Filer->DefineProperty(
+        QStringLiteral("UTF8W"), [this](TReader* R) { ReadDataW(R); }, [this](TWriter* W) { WriteDataW(W); },
+        HasData);
+}
+
+void TvekWideStrings::ReadData(TReader* Reader) {
+    // The stream keeps one string kind, so the 8-bit and the wide forms read alike.
+    ReadDataW(Reader);
+}
+
+void TvekWideStrings::ReadDataW(TReader* Reader) {
+    Clear();
+    Reader->ReadListBegin();
+    while (!Reader->EndOfList()) Add(Reader->ReadString());
+    Reader->ReadListEnd();
+}
+
+void TvekWideStrings::ReadDataWOld(TReader* Reader) {
+    // Old files kept UTF-8 bytes in 8-bit strings.
+    Clear();
+    Reader->ReadListBegin();
+    while (!Reader->EndOfList()) Add(QString::fromUtf8(Reader->ReadString().toLatin1()));
+    Reader->ReadListEnd();
+}
+
+void TvekWideStrings::WriteDataW(TWriter* Writer) {
+    Writer->WriteListBegin();
+    for (const TWString& Item : FList) Writer->WriteString(Item.WString);
+    Writer->WriteListEnd();
 }

@@ -6,6 +6,9 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+class TReader;
+class TWriter;
+
 class TvekWideStrings : public TPersistent {
     VEK_CLASS(TvekWideStrings, TPersistent)
 public:
@@ -72,8 +75,14 @@ public:
 
 protected:
     void AssignTo(TPersistent* Dest) override;
+    // Written as "UTF8W" (a list of strings) when not empty; "Strings" and "UTF8" are read too.
+    void DefineProperties(TFiler* Filer) override;
 
 private:
+    void ReadData(TReader* Reader);
+    void ReadDataW(TReader* Reader);
+    void ReadDataWOld(TReader* Reader);
+    void WriteDataW(TWriter* Writer);
     void CheckIndex(int Index) const;
     QList<TWString> FList;
 };

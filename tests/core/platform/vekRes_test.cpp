@@ -1,5 +1,6 @@
 #include "core/platform/vekRes.h"
 #include "core/platform/vekrcClass.h"
+#include "script/compiler/tl_iconst.h"
 #include "tests/core/platform/builtin_texts.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -20,10 +21,7 @@ QByteArray ResTable(const QByteArray& Items,
 // Puts the built-in texts back after a test that changed the global store.
 class ResourceGlobalStoreTest : public testing::Test {
 protected:
-    void TearDown() override {
-        vekSetTLResourceSink(nullptr);
-        vekrcClassAddTable(vekResources());
-    }
+    void TearDown() override { vekrcClassAddTable(vekResources()); }
 };
 
 TEST(ResourceStore, EveryBuiltInKeyResolvesToItsText) {
@@ -131,22 +129,22 @@ TEST(ResourceStore, BadTablesRaiseAndChangeNothing) {
 }
 
 TEST_F(ResourceGlobalStoreTest, EveryTableLoadRefreshesTheScriptMessages) {
-    QMap<QString, QString> Seen;
-    vekSetTLResourceSink([&Seen](const QString& Name, const QString& Text) { Seen[Name] = Text; });
-    // A table with another root adds nothing but still refreshes.
+    tlResetMessages();
+    EXPECT_EQ(SStringError, "Strings doesn't have properties or methods");
+    // A table with another root adds nothing but still refreshes the script messages from the store.
     vekResources().AddXML(
         R"(<?xml version="1.1"?><Strings CodePage="1"><StrRes Name="SForError" Text="x"/></Strings>)");
-    ASSERT_EQ(Seen.size(), 17);
-    QStringList Keys = vekTLResourceKeys();
-    Keys.sort();
-    EXPECT_EQ(Seen.keys(), Keys);
-    EXPECT_EQ(Seen["SStringError"], "Strings do not have properties or methods");
-    EXPECT_EQ(Seen["SForError"], "For loop variable must be numeric variable");
+    EXPECT_EQ(SStringError, "Strings do not have properties or methods");
+    EXPECT_EQ(SForError, "For loop variable must be numeric variable");
+    for (const TtlMessage& Message : tlMessages()) {
+        if (!Message.Translatable) continue;
+        EXPECT_EQ(*Message.Text, vekResources().Get(Message.Key)) << Message.Key;
+    }
 
     // A failed load does not refresh.
-    Seen.clear();
+    tlResetMessages();
     EXPECT_THROW(vekResources().AddXML("<?xml version=\"1.1\"?><Resources>"), EConvertError);
-    EXPECT_TRUE(Seen.isEmpty());
+    EXPECT_EQ(SStringError, "Strings doesn't have properties or methods");
 }
 
 TEST_F(ResourceGlobalStoreTest, LanguageFilesOfTheCurrentFolderReplaceTexts) {
@@ -175,14 +173,12 @@ TEST_F(ResourceGlobalStoreTest, LanguageFilesOfTheCurrentFolderReplaceTexts) {
     Store.BuildLanguagesList();
     EXPECT_EQ(Store.Languages(), QStringList({"French", "German"}));
 
-    QMap<QString, QString> Script;
-    vekSetTLResourceSink([&Script](const QString& Name, const QString& Text) { Script[Name] = Text; });
     EXPECT_EQ(vekResFormat("clPageOf", {Variant(2), Variant(5)}), "Page 2 of 5");
     Store.LoadFromFile(Dir.filePath("GERMAN.vkc"));
     EXPECT_EQ(Store.Get("clErrors"), "Folgende Fehler sind aufgetreten:");
     EXPECT_EQ(Store.Get("clClose"), "Close");
-    EXPECT_EQ(Script["SVarRequired"], "Variable erwartet");
-    EXPECT_EQ(Script["SEventError"], "Event handler must be a procedure");
+    EXPECT_EQ(SVarRequired, "Variable erwartet");
+    EXPECT_EQ(SEventError, "Event handler must be a procedure");
     // The translated pattern asks for a text where a number is given: the plain text, never a misread.
     EXPECT_EQ(vekResFormat("clPageOf", {Variant(2), Variant(5)}), "Seite %s von %d");
 

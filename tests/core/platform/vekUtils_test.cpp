@@ -1,6 +1,8 @@
 #include "core/platform/vekUtils.h"
+#include "rtl/IniFiles.h"
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+#include <QtWidgets/QDialog>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -263,4 +265,36 @@ TEST(TempFiles, AreNewPrivateAndUnique) {
     for (const QString& Name : Names) QFile::remove(Name);
     EXPECT_EQ(GetAppPath(), "");
     EXPECT_EQ(vekUnixPath2WinPath("/a/b"), "/a/b");
+}
+
+TEST(FormPositions, SaveAndRestoreByClassName) {
+    TMemIniFile Ini{QString()};
+    QDialog Form;
+    Form.move(40, 50);
+    Form.resize(300, 200);
+    vekSaveFormPosition(&Ini, &Form);
+    EXPECT_EQ(Ini.ReadInteger("Form.QDialog", "Left", -1), 40);
+    EXPECT_EQ(Ini.ReadInteger("Form.QDialog", "Width", -1), 300);
+    EXPECT_EQ(Ini.ReadInteger("Form.QDialog", "Height", -1), 200);
+    EXPECT_FALSE(Ini.ReadBool("Form.QDialog", "Maximized", true));
+    EXPECT_FALSE(Ini.ReadBool("Form.QDialog", "Visible", true));
+
+    QDialog Other;
+    Other.resize(10, 10);
+    Ini.WriteInteger("Form.QDialog", "Top", 70);
+    Ini.DeleteKey("Form.QDialog", "Width");
+    vekRestoreFormPosition(&Ini, &Other);
+    EXPECT_EQ(Other.pos(), QPoint(40, 70));
+    EXPECT_EQ(Other.size(), QSize(10, 200)); // a missing key keeps the current value
+
+    // A maximised window keeps its bounds.
+    Ini.WriteBool("Form.QDialog", "Maximized", true);
+    Ini.WriteInteger("Form.QDialog", "Left", 999);
+    QDialog Third;
+    Third.move(1, 2);
+    Third.resize(30, 40);
+    vekRestoreFormPosition(&Ini, &Third);
+    EXPECT_TRUE(Third.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(Third.pos(), QPoint(1, 2));
+    EXPECT_EQ(Third.size(), QSize(30, 40));
 }

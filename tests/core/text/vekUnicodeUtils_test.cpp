@@ -1,4 +1,5 @@
 #include "core/text/vekUnicodeUtils.h"
+#include "rtl/ComponentStream.h"
 #include "rtl/StringList.h"
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
@@ -171,4 +172,58 @@ TEST(WideStrings, AssignsFromAndToStringLists) {
     EXPECT_EQ(Back.ToStringList(), Items(Copy));
     EXPECT_EQ(Back.Objects(2), &Obj);
     EXPECT_EQ(Freed, 0);
+}
+
+TEST(WideStrings, FormStreamingWritesUtf8WAndReadsAllThreeNames) {
+    TvekWideStrings List;
+    List.Add(QString::fromUtf8("\xE2\x82\xAC"));
+    List.Add("b");
+    TMemoryStream Stream;
+    {
+        TWriter Writer(&Stream);
+        Writer.WriteDefinedProperties(&List);
+        Writer.WriteListEnd();
+    }
+    Stream.SetPosition(0);
+    {
+        TReader Reader(&Stream);
+        EXPECT_EQ(Reader.ReadPropName(), "UTF8W");
+    }
+    Stream.SetPosition(0);
+    TvekWideStrings Back;
+    Back.Add("gone");
+    {
+        TReader Reader(&Stream);
+        Reader.ReadProperties(&Back);
+    }
+    EXPECT_EQ(Items(Back), Items(List));
+
+    // An empty list writes nothing at all.
+    TMemoryStream Empty;
+    {
+        TWriter Writer(&Empty);
+        TvekWideStrings None;
+        Writer.WriteDefinedProperties(&None);
+    }
+    EXPECT_EQ(Empty.Size(), 0);
+
+    // The older names are read: "UTF8" holds UTF-8 bytes in 8-bit strings.
+    for (const char* Name : {"Strings", "UTF8"}) {
+        TMemoryStream Old;
+        {
+            TWriter Writer(&Old);
+            Writer.WritePropName(Name);
+            Writer.WriteListBegin();
+            Writer.WriteString(QString(Name) == "UTF8" ? QString::fromLatin1("caf\xC3\xA9")
+                                                       : QString("plain"));
+            Writer.WriteListEnd();
+            Writer.WriteListEnd();
+        }
+        Old.SetPosition(0);
+        TvekWideStrings Read;
+        TReader Reader(&Old);
+        Reader.ReadProperties(&Read);
+        EXPECT_EQ(Items(Read),
+                  QStringList({QString(Name) == "UTF8" ? QString::fromUtf8("caf\xC3\xA9") : "plain"}));
+    }
 }
