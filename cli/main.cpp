@@ -1,5 +1,6 @@
 // The vekora command: builds, renders and checks reports from the command line.
 
+#include "rtl/Conversions.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 #include <cstdio>
@@ -21,6 +22,7 @@ int usageError(const char* arg) {
 } // namespace
 
 int main(int argc, char** argv) {
+    InitFormatSettings();
     if (argc < 2) {
         std::fputs(kUsage, stdout);
         return 0;
