@@ -139,6 +139,10 @@ void TIniContent::Parse(const QString& Text) {
             if (Current == nullptr) {
                 FSections.push_back(TSection{Name, {}});
                 Current = &FSections.back();
+            } else {
+                // Blank lines that ended its first part go; Lines() writes the separator anew.
+                while (!Current->Entries.empty() && IniIsBlankEntry(Current->Entries.back()))
+                    Current->Entries.pop_back();
             }
             continue;
         }
@@ -261,8 +265,9 @@ bool TCustomIniFile::ReadBool(const QString& Section, const QString& Ident, bool
     const QString Text = ReadString(Section, Ident, QString()).trimmed();
     int Number = 0;
     if (TryStrToInt(Text, Number)) return Number != 0;
-    bool Value = false;
-    return TryStrToBool(Text, Value) ? Value : Default;
+    if (Text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (Text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+    return Default;
 }
 
 void TCustomIniFile::WriteBool(const QString& Section, const QString& Ident, bool Value) {
