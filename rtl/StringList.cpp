@@ -244,24 +244,39 @@ void TStrings::SetTextStr(const QString& Value) {
 }
 
 QString TStrings::DelimitedText() const {
+    return DelimitedTextWith(FDelimiter, FQuoteChar, FStrictDelimiter);
+}
+
+void TStrings::SetDelimitedText(const QString& Value) {
+    SetDelimitedTextWith(Value, FDelimiter, FQuoteChar, FStrictDelimiter);
+}
+
+QString TStrings::CommaText() const {
+    return DelimitedTextWith(u',', u'"', false);
+}
+
+void TStrings::SetCommaText(const QString& Value) {
+    SetDelimitedTextWith(Value, u',', u'"', false);
+}
+
+QString TStrings::DelimitedTextWith(QChar Delimiter, QChar Quote, bool Strict) const {
     const int N = GetCount();
-    if (N == 1 && Get(0).isEmpty()) return QString(2, FQuoteChar);
+    if (N == 1 && Get(0).isEmpty()) return QString(2, Quote);
     QString Result;
     for (int I = 0; I < N; ++I) {
         const QString S = Get(I);
         bool NeedsQuotes = false;
         for (const QChar C : S) {
-            if (C == FQuoteChar || C == FDelimiter || C.unicode() == 0 ||
-                (!FStrictDelimiter && C.unicode() <= u' ')) {
+            if (C == Quote || C == Delimiter || C.unicode() == 0 || (!Strict && C.unicode() <= u' ')) {
                 NeedsQuotes = true;
                 break;
             }
         }
-        if (I > 0) Result += FDelimiter;
+        if (I > 0) Result += Delimiter;
         if (NeedsQuotes) {
             QString Quoted = S;
-            Quoted.replace(FQuoteChar, QString(2, FQuoteChar));
-            Result += FQuoteChar + Quoted + FQuoteChar;
+            Quoted.replace(Quote, QString(2, Quote));
+            Result += Quote + Quoted + Quote;
         } else {
             Result += S;
         }
@@ -269,7 +284,7 @@ QString TStrings::DelimitedText() const {
     return Result;
 }
 
-void TStrings::SetDelimitedText(const QString& Value) {
+void TStrings::SetDelimitedTextWith(const QString& Value, QChar Delimiter, QChar Quote, bool Strict) {
     // A NUL ends the text, as it always has for this routine.
     const qsizetype NulAt = Value.indexOf(QChar(u'\0'));
     const QString Text = NulAt >= 0 ? Value.left(NulAt) : Value;
@@ -278,59 +293,25 @@ void TStrings::SetDelimitedText(const QString& Value) {
     Clear();
     qsizetype Pos = 0;
     auto SkipBlanks = [&] {
-        if (!FStrictDelimiter)
+        if (!Strict)
             while (Pos < N && StringListIsBlank(Text[Pos])) ++Pos;
     };
     SkipBlanks();
     while (Pos < N) {
-        if (Text[Pos] == FQuoteChar) {
-            Add(StringListExtractQuoted(Text, Pos, FQuoteChar));
+        if (Text[Pos] == Quote) {
+            Add(StringListExtractQuoted(Text, Pos, Quote));
         } else {
             const qsizetype Start = Pos;
-            while (Pos < N && Text[Pos] != FDelimiter && (FStrictDelimiter || Text[Pos].unicode() > u' '))
-                ++Pos;
+            while (Pos < N && Text[Pos] != Delimiter && (Strict || Text[Pos].unicode() > u' ')) ++Pos;
             Add(Text.mid(Start, Pos - Start));
         }
         SkipBlanks();
-        if (Pos < N && Text[Pos] == FDelimiter) {
+        if (Pos < N && Text[Pos] == Delimiter) {
             ++Pos;
             if (Pos == N) Add(QString()); // a trailing delimiter ends with an empty part
             SkipBlanks();
         }
     }
-}
-
-QString TStrings::CommaText() const {
-    auto* Self = const_cast<TStrings*>(this);
-    const QChar OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-    const bool OldStrict = FStrictDelimiter;
-    Self->FDelimiter = u',';
-    Self->FQuoteChar = u'"';
-    Self->FStrictDelimiter = false;
-    const QString Result = DelimitedText();
-    Self->FDelimiter = OldDelimiter;
-    Self->FQuoteChar = OldQuote;
-    Self->FStrictDelimiter = OldStrict;
-    return Result;
-}
-
-void TStrings::SetCommaText(const QString& Value) {
-    const QChar OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-    const bool OldStrict = FStrictDelimiter;
-    FDelimiter = u',';
-    FQuoteChar = u'"';
-    FStrictDelimiter = false;
-    try {
-        SetDelimitedText(Value);
-    } catch (...) {
-        FDelimiter = OldDelimiter;
-        FQuoteChar = OldQuote;
-        FStrictDelimiter = OldStrict;
-        throw;
-    }
-    FDelimiter = OldDelimiter;
-    FQuoteChar = OldQuote;
-    FStrictDelimiter = OldStrict;
 }
 
 QString TStrings::Names(int Index) const {

@@ -125,6 +125,9 @@ protected:
     [[noreturn]] static void Error(const QString& Message, qint64 Data);
 
 private:
+    QString DelimitedTextWith(QChar Delimiter, QChar Quote, bool Strict) const;
+    void SetDelimitedTextWith(const QString& Value, QChar Delimiter, QChar Quote, bool Strict);
+
     int FUpdateCount = 0;
     QChar FDelimiter = u',';
     QChar FQuoteChar = u'"';
