@@ -348,6 +348,10 @@ private:
     Variant Walk(const Variant* AssignedValue);
 };
 
+// Finalizes a designator built item by item and returns it, or, for the simple kinds, the specialised
+// designator that took over its items (the general one is then freed).
+TtlDesignator* tlSpecializeDesignator(TtlDesignator* Designator);
+
 class TtlVariableDesignator : public TtlDesignator {
 public:
     using TtlDesignator::TtlDesignator;

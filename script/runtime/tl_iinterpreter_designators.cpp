@@ -298,6 +298,23 @@ void TtlArrayDesignator::SetValue(const Variant& Value) {
     FRef1->SetValue(Value);
 }
 
+TtlDesignator* tlSpecializeDesignator(TtlDesignator* Designator) {
+    Designator->Finalize();
+    TtlDesignator* Special = nullptr;
+    switch (Designator->FKind) {
+    case dkVariable: Special = new TtlVariableDesignator(Designator->FProgram); break;
+    case dkStringArray: Special = new TtlStringDesignator(Designator->FProgram); break;
+    case dkArray: Special = new TtlArrayDesignator(Designator->FProgram); break;
+    case dkOther: return Designator;
+    }
+    Special->Borrow(Designator);
+    Special->FSourcePos = Designator->FSourcePos;
+    Special->FNeedResult = Designator->FNeedResult;
+    Special->FLateBindingXmlSource = std::move(Designator->FLateBindingXmlSource);
+    delete Designator;
+    return Special;
+}
+
 // --- set constructors -------------------------------------------------------------------------------------
 
 TtlSetExpression::TtlSetExpression() : TtlCustomVariable(QString(), fvtVariant, QString()) {}

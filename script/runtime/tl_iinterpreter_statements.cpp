@@ -373,7 +373,10 @@ void TtlTryStmt::Execute() {
     try {
         ExecuteBlock();
     } catch (...) {
+        // The finally part is a block of its own, which clears the error position: keep the failure's.
+        const QString ErrorPos = P->FErrorPos;
         Finally();
+        P->FErrorPos = ErrorPos;
         throw;
     }
     Finally();
