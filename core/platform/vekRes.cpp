@@ -177,11 +177,6 @@ QByteArray AttributeOf(const ResTag& Tag, const char* Name) {
     return QByteArray();
 }
 
-bool HasAttribute(const ResTag& Tag, const char* Name) {
-    return std::any_of(Tag.Attributes.begin(), Tag.Attributes.end(),
-                       [Name](const auto& A) { return A.first == Name; });
-}
-
 } // namespace vekResImpl
 
 TvekResources::TvekResources() : FHelpFile(QStringLiteral("VKUser.chm")) {
@@ -267,7 +262,6 @@ void TvekResources::LoadFromBytes(const QByteArray& Bytes) {
     // 8-bit text whose bytes are UTF-8, which is what decoding the bytes as UTF-8 gives directly.
     QByteArray RootName;
     QByteArray CodePage;
-    bool RootHasCodePage = false;
     QList<QPair<QString, QString>> Items;
     int Depth = 0;
     QList<QByteArray> Open;
@@ -283,7 +277,6 @@ void TvekResources::LoadFromBytes(const QByteArray& Bytes) {
         if (Depth == 0) {
             if (!RootName.isEmpty()) InvalidFormat();
             RootName = Tag.Name;
-            RootHasCodePage = HasAttribute(Tag, "CodePage");
             CodePage = AttributeOf(Tag, "CodePage");
         } else if (Depth == 1 && Tag.Name == "StrRes") {
             Items.append(
@@ -299,7 +292,6 @@ void TvekResources::LoadFromBytes(const QByteArray& Bytes) {
     if (RootName.isEmpty()) InvalidFormat();
 
     if (RootName == "Resources") {
-        if (!RootHasCodePage) throw EConvertError(QStringLiteral("'' is not a valid integer value"));
         FCP = static_cast<quint32>(StrToInt(DecodeXML(QString::fromUtf8(CodePage))));
         // Decode every text (twice: the attribute reading, then the store's own pass) before the
         // first one is added.

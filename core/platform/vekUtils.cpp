@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QWidget>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -60,12 +61,8 @@ QString FixedText(double Value, int Decimals, QChar Sep) {
     return Result;
 }
 
-int HexDigit(QChar C) {
-    const char16_t U = C.unicode();
-    if (U >= u'0' && U <= u'9') return U - u'0';
-    if (U >= u'A' && U <= u'F') return U - u'A' + 10;
-    if (U >= u'a' && U <= u'f') return U - u'a' + 10;
-    return -1;
+bool IsHexDigit(QChar C) {
+    return C.unicode() < 128 && std::isxdigit(C.unicode());
 }
 
 } // namespace vekUtilsImpl
@@ -177,9 +174,8 @@ QString vekStreamToString(TStream* Stream) {
 void vekStringToStream(const QString& S, TStream* Stream) {
     QByteArray Bytes(S.size() / 2, '\0');
     for (qsizetype I = 0; I < Bytes.size(); ++I) {
-        const int Hi = vekUtilsImpl::HexDigit(S[2 * I]);
-        const int Lo = vekUtilsImpl::HexDigit(S[2 * I + 1]);
-        if (Hi >= 0 && Lo >= 0) Bytes[I] = static_cast<char>(Hi * 16 + Lo);
+        if (vekUtilsImpl::IsHexDigit(S[2 * I]) && vekUtilsImpl::IsHexDigit(S[2 * I + 1]))
+            Bytes[I] = static_cast<char>(QStringView(S).mid(2 * I, 2).toUInt(nullptr, 16));
     }
     Stream->SetPosition(0);
     Stream->WriteBuffer(Bytes);
