@@ -1,3 +1,4 @@
+#include "rtl/Collection.h"
 #include "rtl/Component.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -33,6 +34,39 @@ public:
     ~TCompTestCounted() override { ++*FCounter; }
     int* FCounter;
 };
+
+class TCompTestItem : public TCollectionItem {
+    VEK_CLASS(TCompTestItem, TCollectionItem)
+public:
+    using TCollectionItem::TCollectionItem;
+    void Assign(TPersistent* Source) override {
+        if (auto* S = dynamic_cast<TCompTestItem*>(Source)) {
+            FText = S->FText;
+            return;
+        }
+        inherited::Assign(Source);
+    }
+    QString FText;
+};
+
+// Counts the change notifications it receives (nil: the whole collection).
+class TCompTestItems : public TCollection {
+    VEK_CLASS(TCompTestItems, TCollection)
+public:
+    TCompTestItems() : TCollection(TCompTestItem::StaticClass()) {}
+    int FWholeUpdates = 0;
+
+protected:
+    void Update(TCollectionItem* Item) override {
+        if (Item == nullptr) ++FWholeUpdates;
+    }
+};
+
+QString CompTestTexts(TCollection& C) {
+    QStringList Texts;
+    for (int I = 0; I < C.Count(); ++I) Texts << static_cast<TCompTestItem*>(C.Items(I))->FText;
+    return Texts.join(u',');
+}
 
 } // namespace
 
@@ -161,4 +195,45 @@ TEST(ComponentTest, NameAndTagArePublished) {
     EXPECT_EQ(C.Tag(), 12);
     EXPECT_THROW(SetPropValue(&C, "Name", Variant("1x")), EComponentError);
     EXPECT_EQ(C.GetNamePath(), "Page1");
+}
+
+TEST(ComponentTest, CollectionsMakeMoveAndCopyItems) {
+    TCompTestItems Items;
+    for (const char* Text : {"a", "b", "c"}) static_cast<TCompTestItem*>(Items.Add())->FText = Text;
+    ASSERT_EQ(Items.Items(0)->ClassType(), TCompTestItem::StaticClass()); // made through the item class
+    EXPECT_EQ(Items.Items(2)->ID(), 2);
+    EXPECT_EQ(Items.Items(1)->Collection(), &Items);
+
+    static_cast<TCompTestItem*>(Items.Insert(0))->FText = "z";
+    EXPECT_EQ(CompTestTexts(Items), "z,a,b,c");
+    Items.Items(0)->SetIndex(3);
+    EXPECT_EQ(CompTestTexts(Items), "a,b,c,z");
+    EXPECT_THROW(Items.Items(0)->SetIndex(4), EListError);
+    EXPECT_THROW(Items.Items(4), EListError);
+    EXPECT_THROW(Items.Insert(9), EListError);
+
+    Items.Delete(1);
+    EXPECT_EQ(CompTestTexts(Items), "a,c,z");
+    EXPECT_EQ(Items.FindItemID(1), nullptr); // IDs are not reused
+    EXPECT_EQ(Items.FindItemID(3)->Index(), 2);
+    EXPECT_EQ(Items.Items(1)->GetNamePath(), "TCompTestItems[1]");
+
+    // An item freed directly leaves its collection; one moved joins the other collection.
+    delete Items.Items(0);
+    TCompTestItems Other;
+    Items.Items(0)->SetCollection(&Other);
+    EXPECT_EQ(CompTestTexts(Items), "z");
+    EXPECT_EQ(CompTestTexts(Other), "c");
+
+    // Assign copies items; updates inside BeginUpdate/EndUpdate are reported once.
+    Other.FWholeUpdates = 0;
+    Other.Assign(&Items);
+    EXPECT_EQ(CompTestTexts(Other), "z");
+    EXPECT_EQ(Other.FWholeUpdates, 1);
+    Other.Clear();
+    EXPECT_EQ(Other.Count(), 0);
+
+    TPersistent Plain;
+    EXPECT_THROW(Other.Assign(&Plain), EConvertError);
+    EXPECT_THROW(TCollection(TComponent::StaticClass()), EConvertError);
 }
