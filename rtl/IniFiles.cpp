@@ -5,6 +5,8 @@
 #include "rtl/StringList.h"
 #include <QtCore/QFileInfo>
 #include <QtCore/QtDebug>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 bool IniSameName(const QString& A, const QString& B) {
@@ -75,45 +77,29 @@ QString TIniContent::DecodeValue(const QString& Text) {
             Result += C;
             continue;
         }
-        const QChar E = Text[I + 1];
-        switch (E.unicode()) {
-        case u'\\':
-            Result += u'\\';
+        // The character after the backslash and what it stands for.
+        static constexpr char16_t Escapes[][2] = {
+            {u'\\', u'\\'}, {u'"', u'"'}, {u'n', u'\n'}, {u'r', u'\r'}, {u't', u'\t'}};
+        const char16_t E = Text[I + 1].unicode();
+        const auto* Simple =
+            std::find_if(std::begin(Escapes), std::end(Escapes), [E](const auto& P) { return P[0] == E; });
+        if (Simple != std::end(Escapes)) {
+            Result += QChar((*Simple)[1]);
             ++I;
-            break;
-        case u'"':
-            Result += u'"';
-            ++I;
-            break;
-        case u'n':
-            Result += u'\n';
-            ++I;
-            break;
-        case u'r':
-            Result += u'\r';
-            ++I;
-            break;
-        case u't':
-            Result += u'\t';
-            ++I;
-            break;
-        case u'u': {
-            int Code = 0;
-            bool Valid = I + 5 < End;
-            for (qsizetype K = I + 2; Valid && K < I + 6; ++K) {
-                const int D = IniHexDigit(Text[K]);
-                Valid = D >= 0;
-                Code = Code * 16 + D;
-            }
-            if (Valid) {
-                Result += QChar(char16_t(Code));
-                I += 5;
-            } else {
-                Result += C; // not an escape: the backslash stands for itself
-            }
-            break;
+            continue;
         }
-        default: Result += C; // not an escape: the backslash stands for itself
+        int Code = 0;
+        bool Valid = E == u'u' && I + 5 < End;
+        for (qsizetype K = I + 2; Valid && K < I + 6; ++K) {
+            const int D = IniHexDigit(Text[K]);
+            Valid = D >= 0;
+            Code = Code * 16 + D;
+        }
+        if (Valid) {
+            Result += QChar(char16_t(Code));
+            I += 5;
+        } else {
+            Result += C; // not an escape: the backslash stands for itself
         }
     }
     return Result;

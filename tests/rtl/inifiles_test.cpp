@@ -84,6 +84,14 @@ TEST_F(IniFiles, ReadsHandWrittenFilesAndKeepsTheirComments) {
     EXPECT_EQ(Ini.ReadString(QStringLiteral("Form.TMain"), QStringLiteral("Quoted"), QString()),
               QStringLiteral("  x  "));
     EXPECT_EQ(Ini.ReadInteger(QStringLiteral("Form.TMain"), QStringLiteral("Width"), -1), 300);
+    struct Case {
+        const char* Text;
+        QString Value;
+    };
+    for (const Case& C : {Case{"\"a\\u0041\\q\\u00\"", QStringLiteral("aA\\q\\u00")},
+                          Case{"\"unclosed", QStringLiteral("\"unclosed")}, Case{"\"\"", QString()},
+                          Case{"\"tail\\\"", QStringLiteral("tail\\")}})
+        EXPECT_EQ(TIniContent::DecodeValue(QString::fromUtf8(C.Text)), C.Value) << C.Text;
     EXPECT_EQ(Ini.ReadString(QStringLiteral("Other"), QStringLiteral("KEY"), QString()),
               QStringLiteral("v1"));
     EXPECT_FALSE(Ini.ValueExists(QString(), QStringLiteral("orphan")));
