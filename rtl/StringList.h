@@ -145,6 +145,8 @@ public:
     TStringList() = default;
     // With OwnsObjects the list deletes the objects of the lines it deletes.
     explicit TStringList(bool OwnsObjects) : FOwnsObjects(OwnsObjects) {}
+    // Keeps an owner pointer from converting to OwnsObjects (creation by class reference passes one).
+    TStringList(TComponent*) = delete;
     ~TStringList() override;
 
     QString Get(int Index) const override;

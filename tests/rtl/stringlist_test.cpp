@@ -1,3 +1,4 @@
+#include "rtl/Component.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include <QtCore/QDir>
@@ -414,4 +415,20 @@ TEST(StringList, StreamsAreReadFromTheirPosition) {
     TMemoryStream Out;
     List.SaveToStream(&Out);
     EXPECT_EQ(Out.Bytes(), QByteArray("a\nb\n"));
+}
+
+TEST(StringList, CreatedByClassReference) {
+    {
+        const TClass Class = TStringList::StaticClass();
+        TComponent Owner(nullptr); // ignored: a string list has no owner
+        std::unique_ptr<TObject> Object(Class->Create(&Owner));
+        auto* List = dynamic_cast<TStringList*>(Object.get());
+        ASSERT_NE(List, nullptr);
+        EXPECT_EQ(List->ClassName(), QStringLiteral("TStringList"));
+        EXPECT_FALSE(List->OwnsObjects());
+        EXPECT_TRUE(List->InheritsFrom(TPersistent::StaticClass()));
+    }
+    EXPECT_FALSE(TStrings::StaticClass()->CanCreate());
+    std::unique_ptr<TObject> Stream(TMemoryStream::StaticClass()->Create(nullptr));
+    EXPECT_TRUE(Is<TStream>(Stream.get()));
 }
