@@ -1,0 +1,429 @@
+#include "core/platform/vekFMXControls.h"
+
+#include "core/platform/vekUtils.h"
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+// ---------------------------------------------------------------------------------------------------
+// TvekImageList
+
+int TvekImageList::AddMasked(QImage* Bitmap, quint32 /*MaskColor*/) {
+    FImages.push_back(Bitmap);
+    return int(FImages.size()) - 1;
+}
+
+QImage* TvekImageList::Get(int Index) const {
+    return Index >= 0 && Index < Count() ? FImages[size_t(Index)] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tool bar parts
+
+TvekToolButton::TvekToolButton(QWidget* Parent) : QToolButton(Parent) {
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TvekToolButton::SetBitmap(const QImage& Value) {
+    FBitmap = Value.copy();
+    update();
+}
+
+void TvekToolButton::enterEvent(QEnterEvent* Event) {
+    FHot = true;
+    update();
+    QToolButton::enterEvent(Event);
+}
+
+void TvekToolButton::leaveEvent(QEvent* Event) {
+    FHot = false;
+    update();
+    QToolButton::leaveEvent(Event);
+}
+
+void TvekToolButton::paintEvent(QPaintEvent*) {
+    QPainter Painter(this);
+    if (FHot || isDown() || isChecked()) {
+        const QRectF Inner = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        Painter.setOpacity(0.1);
+        Painter.fillRect(Inner, Qt::black);
+        Painter.setOpacity(0.3);
+        Painter.setPen(QPen(Qt::black, 1));
+        Painter.drawRect(Inner);
+    }
+    if (!FBitmap.isNull()) {
+        Painter.setOpacity(isEnabled() ? 1.0 : 0.2);
+        const int Left = qRound((width() - FBitmap.width()) / 2.0);
+        const int Top = qRound((height() - FBitmap.height()) / 2.0);
+        Painter.drawImage(QPoint(Left, Top), FBitmap);
+    } else if (!text().isEmpty()) {
+        Painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+        Painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+}
+
+void TvekToolSeparator::paintEvent(QPaintEvent*) {
+    QPainter Painter(this);
+    const QColor Grey = QColor::fromRgba(0xFF808080u);
+    if (width() > height()) {
+        Painter.setPen(Grey);
+        Painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+        Painter.setPen(Qt::white);
+        Painter.drawLine(QPointF(0, 1.5), QPointF(width(), 1.5));
+    } else {
+        Painter.setPen(Grey);
+        Painter.drawLine(QPointF(0.5, 0), QPointF(0.5, height()));
+        Painter.setPen(Qt::white);
+        Painter.drawLine(QPointF(1.5, 0), QPointF(1.5, height()));
+    }
+}
+
+void TvekToolGrip::paintEvent(QPaintEvent*) {
+    QPainter Painter(this);
+    const QColor Grey = QColor::fromRgba(0xFF808080u);
+    const bool Across = width() > height();
+    for (int I = 0; I < 4; ++I) {
+        const QRect Dot =
+            Across ? QRect(2 + I * 4, height() / 2 - 1, 2, 2) : QRect(width() / 2 - 1, 2 + I * 4, 2, 2);
+        Painter.fillRect(Dot, Grey);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TvekTreeView
+
+void TvekTreeViewItem::SetCloseImageIndex(int Value) {
+    FCloseImageIndex = Value;
+    UpdateIcon();
+}
+
+void TvekTreeViewItem::SetOpenImageIndex(int Value) {
+    FOpenImageIndex = Value;
+    UpdateIcon();
+}
+
+void TvekTreeViewItem::UpdateIcon() {
+    auto* Tree = dynamic_cast<TvekTreeView*>(treeWidget());
+    if (!Tree) return;
+    setIcon(0, Tree->IconOf(isExpanded() ? FOpenImageIndex : FCloseImageIndex));
+}
+
+TvekTreeView::TvekTreeView(QWidget* Parent) : QTreeWidget(Parent) {
+    setHeaderHidden(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(FIconWidth, FIconHeight));
+    FEditBox = new QLineEdit(viewport());
+    FEditBox->hide();
+    FEditBox->installEventFilter(this);
+    auto Refresh = [](QTreeWidgetItem* Item) {
+        if (auto* Node = dynamic_cast<TvekTreeViewItem*>(Item)) Node->UpdateIcon();
+    };
+    connect(this, &QTreeWidget::itemExpanded, this, Refresh);
+    connect(this, &QTreeWidget::itemCollapsed, this, Refresh);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem*, QTreeWidgetItem* Previous) {
+                try {
+                    if (OnBeforeChange) OnBeforeChange(this, dynamic_cast<TvekTreeViewItem*>(Previous));
+                } catch (const std::exception& E) {
+                    vekErrorMsg(QString::fromUtf8(E.what()));
+                }
+                if (FIsEditing && FEditedItem == Previous) EndEdit(true);
+            });
+}
+
+TvekTreeView::~TvekTreeView() = default;
+
+TvekTreeViewItem* TvekTreeView::AddItem(TvekTreeViewItem* Parent, const QString& Text) {
+    auto* Item = new TvekTreeViewItem();
+    Item->setText(0, Text);
+    if (Parent)
+        Parent->addChild(Item);
+    else
+        addTopLevelItem(Item);
+    Item->UpdateIcon();
+    return Item;
+}
+
+void TvekTreeView::LoadResouces(const QImage& Strip, int IconWidth, int IconHeight) {
+    FIconWidth = std::max(1, IconWidth);
+    FIconHeight = std::max(1, IconHeight);
+    FOwnedStrip = Strip;
+    FPicBitmap = &FOwnedStrip;
+    setIconSize(QSize(FIconWidth, FIconHeight));
+}
+
+void TvekTreeView::SetImages(const QImage* Strip) {
+    FOwnedStrip = QImage();
+    FPicBitmap = Strip;
+}
+
+QRect TvekTreeView::GetBitmapRect(int Index) const {
+    if (!FPicBitmap || FPicBitmap->isNull() || Index < 0) return QRect();
+    const int PerRow = FPicBitmap->width() / FIconWidth;
+    if (PerRow <= 0) return QRect();
+    const int Row = Index / PerRow, Column = Index % PerRow;
+    return QRect(Column * FIconWidth, Row * FIconHeight, FIconWidth, FIconHeight);
+}
+
+QIcon TvekTreeView::IconOf(int Index) const {
+    const QRect Cell = GetBitmapRect(Index);
+    if (Cell.isEmpty() || !FPicBitmap->rect().contains(Cell)) return QIcon();
+    return QIcon(QPixmap::fromImage(FPicBitmap->copy(Cell)));
+}
+
+TvekTreeViewItem* TvekTreeView::SelectedItem() const {
+    return dynamic_cast<TvekTreeViewItem*>(currentItem());
+}
+
+void TvekTreeView::DoEdit() {
+    TvekTreeViewItem* Item = SelectedItem();
+    if (!Item || !FEditable) return;
+    FEditedItem = Item;
+    FEditBox->setText(Item->text(0));
+    FEditBox->setGeometry(visualItemRect(Item));
+    FEditBox->show();
+    FEditBox->setFocus();
+    FEditBox->selectAll();
+    FIsEditing = true;
+}
+
+void TvekTreeView::EndEdit(bool Accept) {
+    TvekTreeViewItem* Item = FEditedItem;
+    if (!Item || !FIsEditing || FEditBox->text().isEmpty()) return;
+    if (Accept) {
+        QString Text = FEditBox->text();
+        try {
+            if (OnEdited) OnEdited(this, Item, Text);
+        } catch (const std::exception& E) {
+            vekErrorMsg(QString::fromUtf8(E.what()));
+        }
+        Item->setText(0, Text);
+    }
+    FIsEditing = false;
+    FEditedItem = nullptr;
+    FEditBox->hide();
+    setFocus();
+}
+
+void TvekTreeView::mouseDoubleClickEvent(QMouseEvent* Event) {
+    QTreeWidget::mouseDoubleClickEvent(Event);
+    DoEdit();
+}
+
+void TvekTreeView::mousePressEvent(QMouseEvent* Event) {
+    if (FIsEditing) EndEdit(true);
+    QTreeWidget::mousePressEvent(Event);
+}
+
+void TvekTreeView::keyPressEvent(QKeyEvent* Event) {
+    QTreeWidget::keyPressEvent(Event);
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) DoEdit();
+}
+
+void TvekTreeView::focusOutEvent(QFocusEvent* Event) {
+    QTreeWidget::focusOutEvent(Event);
+    // Focus moving into the editor is not leaving the tree.
+    if (FIsEditing && !FEditBox->hasFocus() && QApplication::focusWidget() != FEditBox) EndEdit(false);
+}
+
+bool TvekTreeView::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FEditBox) {
+        if (Event->type() == QEvent::KeyPress) {
+            const int Key = static_cast<QKeyEvent*>(Event)->key();
+            if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+                EndEdit(true);
+                return true;
+            }
+            if (Key == Qt::Key_Escape) {
+                EndEdit(false);
+                return true;
+            }
+        } else if (Event->type() == QEvent::FocusOut && FIsEditing) {
+            EndEdit(false);
+        }
+    }
+    return QTreeWidget::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TvekListBox
+
+namespace vekfmxcontrols {
+// The item's check-box visibility lives in a data role, since Qt shows a check box whenever the item
+// carries a check state.
+constexpr int CheckVisibleRole = Qt::UserRole + 1;
+constexpr int ObjectRole = Qt::UserRole + 2;
+} // namespace vekfmxcontrols
+
+void TvekListBoxStrings::CheckIndex(int Index) const {
+    if (Index < 0 || Index >= GetCount()) Error(QStringLiteral("List index out of bounds (%1)"), Index);
+}
+
+QString TvekListBoxStrings::Get(int Index) const {
+    CheckIndex(Index);
+    return FListBox->item(Index)->text();
+}
+
+int TvekListBoxStrings::GetCount() const {
+    return FListBox ? FListBox->count() : 0;
+}
+
+TObject* TvekListBoxStrings::GetObject(int Index) const {
+    CheckIndex(Index);
+    return static_cast<TObject*>(FListBox->item(Index)->data(vekfmxcontrols::ObjectRole).value<void*>());
+}
+
+void TvekListBoxStrings::Put(int Index, const QString& S) {
+    CheckIndex(Index);
+    FListBox->item(Index)->setText(S);
+}
+
+void TvekListBoxStrings::PutObject(int Index, TObject* AObject) {
+    CheckIndex(Index);
+    FListBox->item(Index)->setData(vekfmxcontrols::ObjectRole,
+                                   QVariant::fromValue(static_cast<void*>(AObject)));
+}
+
+int TvekListBoxStrings::Add(const QString& S) {
+    QListWidgetItem* Item = FListBox->NewItem(S, false);
+    FListBox->addItem(Item);
+    FListBox->UpdateItemWidget(Item);
+    if (FListBox->OnStringsChange) FListBox->OnStringsChange(FListBox);
+    return FListBox->count() - 1;
+}
+
+void TvekListBoxStrings::Insert(int Index, const QString& S) {
+    if (Index < 0 || Index > GetCount()) Error(QStringLiteral("List index out of bounds (%1)"), Index);
+    QListWidgetItem* Item = FListBox->NewItem(S, Index != GetCount() - 1);
+    FListBox->insertItem(Index, Item);
+    FListBox->UpdateItemWidget(Item);
+}
+
+void TvekListBoxStrings::Delete(int Index) {
+    CheckIndex(Index);
+    delete FListBox->takeItem(Index);
+}
+
+void TvekListBoxStrings::Exchange(int Index1, int Index2) {
+    CheckIndex(Index1);
+    CheckIndex(Index2);
+    if (Index1 == Index2) return;
+    const int Low = std::min(Index1, Index2), High = std::max(Index1, Index2);
+    QListWidgetItem* HighItem = FListBox->takeItem(High);
+    QListWidgetItem* LowItem = FListBox->takeItem(Low);
+    FListBox->insertItem(Low, HighItem);
+    FListBox->insertItem(High, LowItem);
+    FListBox->UpdateItemWidget(HighItem);
+    FListBox->UpdateItemWidget(LowItem);
+}
+
+void TvekListBoxStrings::Clear() {
+    if (FListBox) FListBox->clear();
+}
+
+int TvekListBoxStrings::IndexOf(const QString& S) const {
+    for (int I = 0; I < GetCount(); ++I)
+        if (Get(I).compare(S, Qt::CaseInsensitive) == 0) return I;
+    return -1;
+}
+
+TvekListBox::TvekListBox(QWidget* Parent)
+    : QListWidget(Parent), FItems(std::make_unique<TvekListBoxStrings>(this)) {}
+
+TvekListBox::~TvekListBox() {
+    // The adapter must not reach the list while Qt tears the items down.
+    FItems.reset();
+}
+
+QListWidgetItem* TvekListBox::NewItem(const QString& Text, bool CheckVisible) {
+    auto* Item = new QListWidgetItem(Text);
+    Item->setData(vekfmxcontrols::CheckVisibleRole, CheckVisible);
+    if (CheckVisible) {
+        Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
+        Item->setCheckState(Qt::Unchecked);
+    }
+    return Item;
+}
+
+void TvekListBox::UpdateItemWidget(QListWidgetItem* Item) {
+    if (!FShowButtons) {
+        if (itemWidget(Item)) removeItemWidget(Item);
+        return;
+    }
+    auto* Host = new QWidget;
+    auto* Layout = new QHBoxLayout(Host);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addStretch();
+    auto* Button = new QPushButton(FButtonText, Host);
+    Button->setObjectName(QStringLiteral("ItemButton"));
+    Button->setFixedWidth(40);
+    Layout->addWidget(Button);
+    connect(Button, &QPushButton::clicked, this, [this, Item, Button] {
+        try {
+            if (OnButtonClick) OnButtonClick(this, Button, row(Item));
+        } catch (const std::exception& E) {
+            vekErrorMsg(QString::fromUtf8(E.what()));
+        }
+    });
+    setItemWidget(Item, Host);
+}
+
+void TvekListBox::Assign(TStrings* Source) {
+    if (!Source) return;
+    clear();
+    const int Count = Source->GetCount();
+    for (int I = 0; I < Count; ++I) {
+        QListWidgetItem* Item = NewItem(Source->Get(I), I != Count - 1);
+        addItem(Item);
+        UpdateItemWidget(Item);
+    }
+}
+
+void TvekListBox::SetShowButtons(bool Value) {
+    FShowButtons = Value;
+    for (int I = 0; I < count(); ++I) UpdateItemWidget(item(I));
+}
+
+void TvekListBox::SetButtonText(const QString& Value) {
+    FButtonText = Value;
+    for (int I = 0; I < count(); ++I)
+        if (QPushButton* Button = ItemButton(I)) Button->setText(Value);
+}
+
+bool TvekListBox::CheckVisible(int Index) const {
+    const QListWidgetItem* Item = item(Index);
+    return Item && Item->data(vekfmxcontrols::CheckVisibleRole).toBool();
+}
+
+void TvekListBox::SetCheckVisible(int Index, bool Value) {
+    QListWidgetItem* Item = item(Index);
+    if (!Item) return;
+    Item->setData(vekfmxcontrols::CheckVisibleRole, Value);
+    if (Value) {
+        Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
+        if (!Item->data(Qt::CheckStateRole).isValid()) Item->setCheckState(Qt::Unchecked);
+    } else {
+        Item->setFlags(Item->flags() & ~Qt::ItemIsUserCheckable);
+        Item->setData(Qt::CheckStateRole, QVariant());
+    }
+}
+
+bool TvekListBox::Checked(int Index) const {
+    const QListWidgetItem* Item = item(Index);
+    return Item && CheckVisible(Index) && Item->checkState() == Qt::Checked;
+}
+
+void TvekListBox::SetChecked(int Index, bool Value) {
+    if (QListWidgetItem* Item = item(Index); Item && CheckVisible(Index))
+        Item->setCheckState(Value ? Qt::Checked : Qt::Unchecked);
+}
+
+QPushButton* TvekListBox::ItemButton(int Index) const {
+    QListWidgetItem* Item = item(Index);
+    QWidget* Host = Item ? itemWidget(Item) : nullptr;
+    return Host ? Host->findChild<QPushButton*>(QStringLiteral("ItemButton")) : nullptr;
+}

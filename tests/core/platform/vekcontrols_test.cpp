@@ -1,0 +1,158 @@
+// The library's controls: image list, tree icons and in-place editing, list box items, scroll window.
+
+#include "core/platform/vekCtrls.h"
+#include "core/platform/vekFMXControls.h"
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <gtest/gtest.h>
+
+TEST(TvekImageList, ClearKeepsTheBitmaps) {
+    QImage A(16, 16, QImage::Format_ARGB32), B(16, 16, QImage::Format_ARGB32);
+    TvekImageList List;
+    EXPECT_EQ(List.AddMasked(&A), 0);
+    EXPECT_EQ(List.AddMasked(&B, 0xFFFFFFFF), 1);
+    EXPECT_EQ(List.Get(1), &B);
+    EXPECT_EQ(List.Get(2), nullptr);
+    EXPECT_EQ(List.Get(-1), nullptr);
+    List.Clear();
+    EXPECT_EQ(List.Count(), 0);
+    EXPECT_FALSE(A.isNull()); // still alive, owned by the caller
+}
+
+TEST(TvekTreeView, StripCellsAndIcons) {
+    TvekTreeView Tree;
+    EXPECT_TRUE(Tree.GetBitmapRect(0).isNull());
+    QImage Strip(160, 418, QImage::Format_ARGB32);
+    Strip.fill(Qt::red);
+    Tree.LoadResouces(Strip, 16, 16);
+    EXPECT_EQ(Tree.GetBitmapRect(12), QRect(QPoint(32, 16), QPoint(47, 31))); // (32, 16)-(48, 32)
+    EXPECT_EQ(Tree.GetBitmapRect(0), QRect(0, 0, 16, 16));
+    EXPECT_TRUE(Tree.GetBitmapRect(-1).isNull());
+    EXPECT_TRUE(Tree.IconOf(100000).isNull()); // past the strip: no icon, no out-of-bounds copy
+
+    TvekTreeViewItem* Root = Tree.AddItem(nullptr, QStringLiteral("Report"));
+    TvekTreeViewItem* Child = Tree.AddItem(Root, QStringLiteral("Page1"));
+    EXPECT_EQ(Child->parent(), Root);
+    EXPECT_EQ(Root->FCloseImageIndex, -1);
+    EXPECT_TRUE(Root->icon(0).isNull());
+    Root->SetCloseImageIndex(3);
+    EXPECT_FALSE(Root->icon(0).isNull());
+}
+
+TEST(TvekTreeView, InPlaceEditing) {
+    TvekTreeView Tree;
+    Tree.show();
+    TvekTreeViewItem* Item = Tree.AddItem(nullptr, QStringLiteral("Band1"));
+    Tree.setCurrentItem(Item);
+    Tree.DoEdit();
+    EXPECT_FALSE(Tree.IsEditing()); // not editable
+    Tree.SetEditable(true);
+    QString Seen;
+    Tree.OnEdited = [&](TvekTreeView*, TvekTreeViewItem*, QString& Text) {
+        Seen = Text;
+        Text = Text.toUpper();
+    };
+    Tree.DoEdit();
+    ASSERT_TRUE(Tree.IsEditing());
+    EXPECT_EQ(Tree.EditBox()->text(), QStringLiteral("Band1"));
+
+    // Enter with an empty text changes nothing and keeps the editor open.
+    Tree.EditBox()->clear();
+    QTest::keyClick(Tree.EditBox(), Qt::Key_Return);
+    EXPECT_TRUE(Tree.IsEditing());
+    EXPECT_EQ(Item->text(0), QStringLiteral("Band1"));
+
+    Tree.EditBox()->setText(QStringLiteral("Header"));
+    QTest::keyClick(Tree.EditBox(), Qt::Key_Return);
+    EXPECT_FALSE(Tree.IsEditing());
+    EXPECT_EQ(Seen, QStringLiteral("Header"));
+    EXPECT_EQ(Item->text(0), QStringLiteral("HEADER"));
+
+    Tree.DoEdit();
+    Tree.EditBox()->setText(QStringLiteral("Dropped"));
+    QTest::keyClick(Tree.EditBox(), Qt::Key_Escape);
+    EXPECT_FALSE(Tree.IsEditing());
+    EXPECT_EQ(Item->text(0), QStringLiteral("HEADER"));
+}
+
+TEST(TvekListBox, ItemsAdapterChecksAndButtons) {
+    TvekListBox List;
+    TvekListBoxStrings* Items = List.Items();
+    int Changes = 0;
+    List.OnStringsChange = [&](TvekListBox*) { ++Changes; };
+    EXPECT_EQ(Items->Add(QStringLiteral("Customers")), 0);
+    EXPECT_EQ(Items->Add(QStringLiteral("Orders")), 1);
+    EXPECT_EQ(Changes, 2);
+    EXPECT_FALSE(List.CheckVisible(0));
+    EXPECT_EQ(Items->IndexOf(QStringLiteral("ORDERS")), 1);
+    Items->Exchange(0, 1);
+    EXPECT_EQ(Items->Get(0), QStringLiteral("Orders"));
+    // Inserted lines get a check box unless inserted at the index of the current last line.
+    Items->Insert(1, QStringLiteral("Items"));
+    EXPECT_FALSE(List.CheckVisible(1));
+    Items->Insert(0, QStringLiteral("Parts"));
+    EXPECT_TRUE(List.CheckVisible(0));
+    EXPECT_THROW(Items->Insert(9, QStringLiteral("x")), EListError);
+    EXPECT_THROW(Items->Get(4), EListError);
+    EXPECT_THROW(Items->Delete(-1), EListError);
+
+    TStringList Source;
+    Source.AddStrings(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    List.Assign(&Source);
+    ASSERT_EQ(Items->GetCount(), 3);
+    EXPECT_TRUE(List.CheckVisible(0));
+    EXPECT_TRUE(List.CheckVisible(1));
+    EXPECT_FALSE(List.CheckVisible(2));
+    List.SetChecked(0, true);
+    EXPECT_TRUE(List.Checked(0));
+    List.SetChecked(2, true); // no check box: stays unchecked
+    EXPECT_FALSE(List.Checked(2));
+
+    List.SetButtonText(QStringLiteral("Edit"));
+    List.SetShowButtons(true);
+    int Clicked = -1;
+    List.OnButtonClick = [&](TvekListBox*, QPushButton*, int Index) { Clicked = Index; };
+    ASSERT_NE(List.ItemButton(1), nullptr);
+    EXPECT_EQ(List.ItemButton(1)->text(), QStringLiteral("Edit"));
+    List.ItemButton(1)->click();
+    EXPECT_EQ(Clicked, 1);
+    List.SetShowButtons(false);
+    EXPECT_EQ(List.ItemButton(1), nullptr);
+}
+
+TEST(TvekScrollWin, BarsShowOnlyForRangesBeyondTheClient) {
+    TvekScrollWin Win;
+    Win.resize(200, 150);
+    Win.show();
+    QApplication::processEvents();
+    const int ClientHeight = Win.ClientRect().height();
+    Win.SetVertRange(ClientHeight);
+    EXPECT_EQ(Win.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    Win.SetVertRange(1000);
+    EXPECT_EQ(Win.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QApplication::processEvents();
+    Win.SetVertPosition(50);
+    EXPECT_EQ(Win.VertPosition(), 50);
+    QTest::keyClick(&Win, Qt::Key_End);
+    EXPECT_EQ(Win.VertPosition(), Win.verticalScrollBar()->maximum());
+    QTest::keyClick(&Win, Qt::Key_Home);
+    EXPECT_EQ(Win.VertPosition(), 0);
+    Win.SetVertPosition(100000); // clamped
+    EXPECT_EQ(Win.VertPosition(), Win.verticalScrollBar()->maximum());
+    Win.SetHorzRange(10);
+    EXPECT_EQ(Win.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST(TvekEditWithButton, ButtonFiresTheEvent) {
+    TvekEditWithButton Edit;
+    int Clicks = 0;
+    Edit.OnButtonClick = [&](TvekEditWithButton* Sender) {
+        EXPECT_EQ(Sender, &Edit);
+        ++Clicks;
+    };
+    Edit.Button()->click();
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(Edit.Button()->size(), QSize(22, 22));
+}
