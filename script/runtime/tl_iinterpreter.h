@@ -424,6 +424,8 @@ public:
     void Execute() override;
     // Chooses what is read and written at run time; called once the statement is complete.
     void Optimize();
+    // Optimizes a statement that was executed without it; raises when its parts are missing.
+    void Prepare();
 
     TtlDesignator* FDesignator = nullptr;
     TtlCustomExpression* FExpression = nullptr;

@@ -5,6 +5,13 @@
 
 namespace tl_iinterpreter_statements_cpp {
 
+// A statement whose parts were never filled in raises instead of dereferencing nil.
+template <class T> inline T* Part(T* P) {
+    if (P == nullptr) [[unlikely]]
+        throw Exception(QStringLiteral("Incomplete statement"));
+    return P;
+}
+
 inline Variant EvalExpr(TtlCustomExpression* E) {
     return E != nullptr ? E->GetValue() : Variant::Null();
 }
@@ -109,15 +116,25 @@ void TtlAssignmentStmt::Optimize() {
         if (TtlCustomVariable* Single = E->SingleItem()) FExpr = Single;
 }
 
+void TtlAssignmentStmt::Prepare() {
+    if (FVar == nullptr || FExpr == nullptr) Optimize();
+    Part(FVar);
+    Part(FExpr);
+}
+
 void TtlAssignmentStmt::Execute() {
     RunLine();
     if (FProgram->FTerminated) return;
+    if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
+        Prepare();
     FVar->SetValue(FExpr->GetValue());
 }
 
 void TtlAssignPlusStmt::Execute() {
     RunLine();
     if (FProgram->FTerminated) return;
+    if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
+        Prepare();
     if (AppendInPlace(FVar, FExpr)) return;
     const Variant Target = FVar->GetValue();
     FVar->SetValue(VarAdd(Target, FExpr->GetValue()));
@@ -126,6 +143,8 @@ void TtlAssignPlusStmt::Execute() {
 void TtlAssignMinusStmt::Execute() {
     RunLine();
     if (FProgram->FTerminated) return;
+    if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
+        Prepare();
     const Variant Target = FVar->GetValue();
     FVar->SetValue(VarSub(Target, FExpr->GetValue()));
 }
@@ -133,6 +152,8 @@ void TtlAssignMinusStmt::Execute() {
 void TtlAssignMulStmt::Execute() {
     RunLine();
     if (FProgram->FTerminated) return;
+    if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
+        Prepare();
     const Variant Target = FVar->GetValue();
     FVar->SetValue(VarMul(Target, FExpr->GetValue()));
 }
@@ -140,6 +161,8 @@ void TtlAssignMulStmt::Execute() {
 void TtlAssignDivStmt::Execute() {
     RunLine();
     if (FProgram->FTerminated) return;
+    if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
+        Prepare();
     const Variant Target = FVar->GetValue();
     FVar->SetValue(VarDivide(Target, FExpr->GetValue()));
 }
@@ -153,6 +176,7 @@ TtlCallStmt::~TtlCallStmt() {
 void TtlCallStmt::Execute() {
     RunLine();
     if (FProgram->FTerminated) return;
+    Part(FDesignator);
     if (FModificator.isEmpty()) {
         FDesignator->FNeedResult = false;
         FDesignator->GetValue();
@@ -259,7 +283,7 @@ void TtlForStmt::Execute() {
     if (FProgram->FTerminated) return;
     // The number of runs is fixed before the first one: the body cannot change it through the variable.
     const qint64 Runs = FDown ? qint64(BeginValue) - EndValue + 1 : qint64(EndValue) - BeginValue + 1;
-    Variant* Slot = FVariable->GetPValue();
+    Variant* Slot = Part(FVariable)->GetPValue();
     qint64 I = BeginValue;
     for (qint64 Run = 0; Run < Runs; ++Run) {
         *Slot = Variant(static_cast<int>(I));
@@ -291,7 +315,7 @@ void TtlVbForStmt::Execute() {
     const bool Down = Step < Variant(0);
     RunLine();
     if (FProgram->FTerminated) return;
-    Variant* Slot = FVariable->GetPValue();
+    Variant* Slot = Part(FVariable)->GetPValue();
     while (Down ? Counter >= EndValue : Counter <= EndValue) {
         *Slot = Counter;
         ExecuteBlock();
@@ -401,5 +425,5 @@ TtlWithStmt::~TtlWithStmt() {
 
 void TtlWithStmt::Execute() {
     ExecuteBlock(); // no items: clears the error position as every block does
-    FVariable->SetValue(FDesignator->GetValue());
+    Part(FVariable)->SetValue(Part(FDesignator)->GetValue());
 }

@@ -4,6 +4,7 @@
 
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QStringList>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -120,6 +121,31 @@ inline TtlCallStmt* Call(TtlScript* S, TtlDesignator* Target, const QString& Pos
     Stmt->FModificator = Modificator;
     return Stmt;
 }
+
+// for Var := From to To (or downto) do, with an empty body.
+inline TtlForStmt* For(TtlScript* S, TtlCustomVariable* Var, int From, int To, bool Down = false,
+                       const QString& Pos = QStringLiteral("1:1")) {
+    auto* Stmt = new TtlForStmt(S, QString(), Pos);
+    Stmt->FVariable = Var;
+    Stmt->FBeginValue = E(S, {C(From)});
+    Stmt->FEndValue = E(S, {C(To)});
+    Stmt->FDown = Down;
+    return Stmt;
+}
+
+// A procedure that appends its argument's text to a log, so tests see the order in which things ran.
+class LogProc : public TtlCustomVariable {
+public:
+    explicit LogProc(QStringList& ALog) : TtlCustomVariable("Log", fvtInt, QString()), Log(ALog) {
+        Add(new TtlParamItem("s", fvtVariant, QString(), false, false));
+        FIsReadOnly = true;
+    }
+    Variant GetValue() override {
+        Log << GetParam(0)->FValue.ToString();
+        return Variant::Null();
+    }
+    QStringList& Log;
+};
 
 // Adds statements to a block and returns the block.
 inline TtlStatement* Block(TtlStatement* Owner, std::initializer_list<TtlStatement*> Stmts) {

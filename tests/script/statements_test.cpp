@@ -8,20 +8,6 @@ using namespace sb;
 
 namespace {
 
-// A procedure that appends a text to a log, so tests see the order in which statements ran.
-class LogProc : public TtlCustomVariable {
-public:
-    explicit LogProc(QStringList& ALog) : TtlCustomVariable("Log", fvtInt, QString()), Log(ALog) {
-        Add(new TtlParamItem("s", fvtVariant, QString(), false, false));
-        FIsReadOnly = true;
-    }
-    Variant GetValue() override {
-        Log << GetParam(0)->FValue.ToString();
-        return Variant::Null();
-    }
-    QStringList& Log;
-};
-
 // A procedure that raises an exception of the given class name.
 class RaiseProc : public TtlCustomVariable {
 public:
@@ -76,13 +62,9 @@ TEST_F(StatementTest, PascalForCountsAndLeavesTheLastValue) {
     for (const auto& C : Cases) {
         Main()->Clear();
         I->FValue = Variant(-7);
-        auto* For = new TtlForStmt(&S, QString(), "1:1");
-        For->FVariable = I;
-        For->FBeginValue = E(&S, {sb::C(C.From)});
-        For->FEndValue = E(&S, {sb::C(C.To)});
-        For->FDown = C.Down;
-        For->Add(LogStmt(&S, {V(&S, I)}));
-        Main()->Add(For);
+        TtlForStmt* Loop = sb::For(&S, I, C.From, C.To, C.Down);
+        Loop->Add(LogStmt(&S, {V(&S, I)}));
+        Main()->Add(Loop);
         EXPECT_EQ(Run(), C.Seen) << C.From << ".." << C.To;
         EXPECT_EQ(I->FValue.ToInt(), C.After);
     }
@@ -91,13 +73,10 @@ TEST_F(StatementTest, PascalForCountsAndLeavesTheLastValue) {
 TEST_F(StatementTest, PascalForIgnoresChangesOfItsVariable) {
     auto* I = AddVar("i", fvtInt, Variant(0));
     auto* N = AddVar("n", fvtInt, Variant(0));
-    auto* For = new TtlForStmt(&S, QString(), "1:1");
-    For->FVariable = I;
-    For->FBeginValue = E(&S, {C(1)});
-    For->FEndValue = E(&S, {C(3)});
-    For->Add(Assign(&S, Dsg(&S, {{I}}), E(&S, {V(&S, I), O("+"), C(10)})));
-    For->Add(Assign(&S, Dsg(&S, {{N}}), E(&S, {V(&S, N), O("+"), C(1)})));
-    Main()->Add(For);
+    TtlForStmt* Loop = For(&S, I, 1, 3);
+    Loop->Add(Assign(&S, Dsg(&S, {{I}}), E(&S, {V(&S, I), O("+"), C(10)})));
+    Loop->Add(Assign(&S, Dsg(&S, {{N}}), E(&S, {V(&S, N), O("+"), C(1)})));
+    Main()->Add(Loop);
     Run();
     EXPECT_EQ(N->FValue.ToInt(), 3);
 }
@@ -177,14 +156,8 @@ TEST_F(StatementTest, BreakLeavesOnlyTheInnerLoopAndContinueSkipsTheRest) {
     // Log(i*10+j) end; Log(i) end
     auto* I = AddVar("i", fvtInt, Variant(0));
     auto* J = AddVar("j", fvtInt, Variant(0));
-    auto* Outer = new TtlForStmt(&S, QString(), "1:1");
-    Outer->FVariable = I;
-    Outer->FBeginValue = E(&S, {C(1)});
-    Outer->FEndValue = E(&S, {C(3)});
-    auto* Inner = new TtlForStmt(&S, QString(), "2:1");
-    Inner->FVariable = J;
-    Inner->FBeginValue = E(&S, {C(1)});
-    Inner->FEndValue = E(&S, {C(3)});
+    TtlForStmt* Outer = For(&S, I, 1, 3);
+    TtlForStmt* Inner = For(&S, J, 1, 3, false, "2:1");
     auto* IfContinue = new TtlIfStmt(&S, QString(), "3:1");
     IfContinue->FCondition = E(&S, {V(&S, J), O("="), C(2)});
     IfContinue->Add(new TtlContinueStmt(&S, QString(), "3:2"));
@@ -221,15 +194,12 @@ TEST_F(StatementTest, ExitInsideALoopRunsTheEnclosingFinallyAndLeavesTheRoutine)
 
 TEST_F(StatementTest, BreakInsideTryFinallyStillRunsTheWholeFinallyPart) {
     auto* I = AddVar("i", fvtInt, Variant(0));
-    auto* For = new TtlForStmt(&S, QString(), "1:1");
-    For->FVariable = I;
-    For->FBeginValue = E(&S, {C(1)});
-    For->FEndValue = E(&S, {C(3)});
+    TtlForStmt* Loop = For(&S, I, 1, 3);
     auto* Try = new TtlTryStmt(&S, QString(), "2:1");
     Block(Try, {LogStmt(&S, {V(&S, I)}), new TtlBreakStmt(&S, QString(), "2:3")});
     Block(Try->FExceptStmt, {LogStmt(&S, {C("f1")}), LogStmt(&S, {C("f2")})});
-    For->Add(Try);
-    Main()->Add(For);
+    Loop->Add(Try);
+    Main()->Add(Loop);
     Main()->Add(LogStmt(&S, {C("after")}));
     EXPECT_EQ(Run(), QStringList({"1", "f1", "f2", "after"}));
 }
@@ -322,15 +292,12 @@ TEST_F(StatementTest, FailingStatementPositionIsTheInnermostOne) {
     // 2:3   if i = 2 then
     // 3:5     begin Log(i); Fail; end   (Fail at 3:15)
     auto* I = AddVar("i", fvtInt, Variant(0));
-    auto* For = new TtlForStmt(&S, QString(), "1:1");
-    For->FVariable = I;
-    For->FBeginValue = E(&S, {C(1)});
-    For->FEndValue = E(&S, {C(2)});
+    TtlForStmt* Loop = For(&S, I, 1, 2);
     auto* If = new TtlIfStmt(&S, QString(), "2:3");
     If->FCondition = E(&S, {V(&S, I), O("="), C(2)});
     Block(If, {LogStmt(&S, {V(&S, I)}, "3:5"), FailStmt(&S, "3:15")});
-    For->Add(If);
-    Block(Main(), {LogStmt(&S, {C("start")}, "0:1"), For});
+    Loop->Add(If);
+    Block(Main(), {LogStmt(&S, {C("start")}, "0:1"), Loop});
     EXPECT_THROW(S.Execute(), EConvertError);
     EXPECT_EQ(S.FErrorPos, "3:15");
 }
@@ -448,6 +415,25 @@ TEST_F(StatementTest, AppendingToAStringSeesChangesMadeByTheAppendedExpression) 
     ASSERT_NE(dynamic_cast<TtlAssignPlusStmt*>(Main()->Items(0)), nullptr);
     Run();
     EXPECT_EQ(Str->FStr, "ab");
+}
+
+} // namespace
+
+namespace {
+
+TEST(IncompleteStatements, RaiseInsteadOfCrashing) {
+    TtlScript S;
+    std::vector<TtlStatement*> Statements = {
+        new TtlAssignmentStmt(&S, QString(), "1:1"), new TtlAssignPlusStmt(&S, QString(), "2:1"),
+        new TtlCallStmt(&S, QString(), "3:1"),       new TtlForStmt(&S, QString(), "4:1"),
+        new TtlVbForStmt(&S, QString(), "5:1"),      new TtlWithStmt(&S, QString(), "6:1"),
+        new TtlIfStmt(&S, QString(), "7:1")};
+    for (TtlStatement* St : Statements) {
+        S.FStatement->Clear();
+        S.FStatement->Add(St);
+        EXPECT_THROW(S.Execute(), Exception) << St->FSourcePos.toStdString();
+        EXPECT_EQ(S.FErrorPos, St->FSourcePos);
+    }
 }
 
 } // namespace

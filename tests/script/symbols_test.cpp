@@ -175,20 +175,9 @@ TEST(SymbolTable, Registrations) {
 class RoutineTest : public ::testing::Test {
 protected:
     RoutineTest() {
-        Logger = new LogProcedure(Log);
+        Logger = new LogProc(Log);
         S.Add("Log", Logger);
     }
-    struct LogProcedure : TtlCustomVariable {
-        explicit LogProcedure(QStringList& ALog) : TtlCustomVariable("Log", fvtInt, QString()), Out(ALog) {
-            Add(new TtlParamItem("v", fvtVariant, QString(), false, false));
-            FIsReadOnly = true;
-        }
-        Variant GetValue() override {
-            Out << GetParam(0)->FValue.ToString();
-            return Variant::Null();
-        }
-        QStringList& Out;
-    };
     TtlCallStmt* LogStmt(TtlScript* P, std::initializer_list<Tok> Toks) {
         return Call(P, Dsg(P, {{Logger, {E(P, Toks)}}}));
     }
@@ -222,7 +211,7 @@ protected:
 
     TtlScript S;
     QStringList Log;
-    LogProcedure* Logger;
+    LogProc* Logger;
 };
 
 TEST_F(RoutineTest, RecursiveFunctionRestoresLocalsAtEveryDepth) {
