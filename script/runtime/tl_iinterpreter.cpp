@@ -505,28 +505,28 @@ void TtlScript::AddConst(const QString& Name, const QString& TypeName, const Var
     Add(Name, V.release());
 }
 
-void TtlScript::AddEnum(const QString& TypeName, const QString& Names) {
+void TtlScript::AddEnumValues(const QString& TypeName, const QString& Names, bool AsSet) {
     Add(TypeName, new TtlVariable(TypeName, fvtEnum, TypeName));
-    int Value = 0;
-    for (const QString& Part : Names.split(QLatin1Char(','))) {
-        auto* V = new TtlVariable(Part.trimmed(), fvtEnum, TypeName);
-        V->FValue = Variant(Value++);
-        V->FIsReadOnly = true;
-        Add(V->FName, V);
-    }
-}
-
-void TtlScript::AddEnumSet(const QString& TypeName, const QString& Names) {
-    Add(TypeName, new TtlVariable(TypeName, fvtEnum, TypeName));
-    qint64 Value = 1;
+    qint64 Value = AsSet ? 1 : 0;
     for (const QString& Part : Names.split(QLatin1Char(','))) {
         auto* V = new TtlVariable(Part.trimmed(), fvtEnum, TypeName);
         V->FValue =
             Value <= INT32_MAX ? Variant(static_cast<int>(Value)) : Variant(static_cast<long long>(Value));
         V->FIsReadOnly = true;
         Add(V->FName, V);
-        if (Value < (qint64(1) << 62)) Value *= 2;
+        if (!AsSet)
+            ++Value;
+        else if (Value < (qint64(1) << 62))
+            Value *= 2;
     }
+}
+
+void TtlScript::AddEnum(const QString& TypeName, const QString& Names) {
+    AddEnumValues(TypeName, Names, false);
+}
+
+void TtlScript::AddEnumSet(const QString& TypeName, const QString& Names) {
+    AddEnumValues(TypeName, Names, true);
 }
 
 void TtlScript::AddVariable(const QString& Name, const QString& TypeName, const Variant& Value) {

@@ -431,6 +431,11 @@ public:
     TtlCustomExpression* FExpression = nullptr;
     TtlCustomVariable* FVar = nullptr;
     TtlCustomVariable* FExpr = nullptr;
+
+protected:
+    // The compound forms: target := target Op value (the target is read first). MayAppend lets a string
+    // target grow in place.
+    void ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend);
 };
 
 class TtlAssignPlusStmt : public TtlAssignmentStmt {
@@ -744,6 +749,8 @@ private:
         TtlRTTIModule* Module;
     };
     void Insert(const QString& Name, TtlCustomVariable* Symbol, TtlRTTIModule* Module);
+    // The type symbol and one read-only constant per name: positions 0, 1, 2... or, for sets, 1, 2, 4...
+    void AddEnumValues(const QString& TypeName, const QString& Names, bool AsSet);
     void FreeEntry(const TEntry& Entry);
     void ClearStatements();
     Variant CallProc(TtlProcVariable* Func, Variant* Params, bool WriteBack);

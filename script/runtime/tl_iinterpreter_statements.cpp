@@ -130,41 +130,30 @@ void TtlAssignmentStmt::Execute() {
     FVar->SetValue(FExpr->GetValue());
 }
 
-void TtlAssignPlusStmt::Execute() {
+void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend) {
     RunLine();
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
         Prepare();
-    if (AppendInPlace(FVar, FExpr)) return;
+    if (MayAppend && AppendInPlace(FVar, FExpr)) return;
     const Variant Target = FVar->GetValue();
-    FVar->SetValue(VarAdd(Target, FExpr->GetValue()));
+    FVar->SetValue(Op(Target, FExpr->GetValue()));
+}
+
+void TtlAssignPlusStmt::Execute() {
+    ExecuteCompound(VarAdd, true);
 }
 
 void TtlAssignMinusStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated) return;
-    if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
-        Prepare();
-    const Variant Target = FVar->GetValue();
-    FVar->SetValue(VarSub(Target, FExpr->GetValue()));
+    ExecuteCompound(VarSub, false);
 }
 
 void TtlAssignMulStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated) return;
-    if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
-        Prepare();
-    const Variant Target = FVar->GetValue();
-    FVar->SetValue(VarMul(Target, FExpr->GetValue()));
+    ExecuteCompound(VarMul, false);
 }
 
 void TtlAssignDivStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated) return;
-    if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
-        Prepare();
-    const Variant Target = FVar->GetValue();
-    FVar->SetValue(VarDivide(Target, FExpr->GetValue()));
+    ExecuteCompound(VarDivide, false);
 }
 
 // --- calls and branches -----------------------------------------------------------------------------------
