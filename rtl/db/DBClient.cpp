@@ -1,0 +1,1173 @@
+#include "rtl/db/DBClient.h"
+#include "rtl/DateUtils.h"
+#include <QtCore/QHash>
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QXmlStreamWriter>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+// Records live in two flat row-major arrays: scalar values as variants, blob contents as byte arrays.
+struct TClientDataSet::TStore {
+    TFieldDefs Defs;
+    std::vector<int> Slot; // per definition: its column in Values or in Blobs
+    std::vector<char> IsBlob;
+    int ValueWidth = 0;
+    int BlobWidth = 0;
+    int RowCount = 0;
+    std::vector<Variant> Values;
+    std::vector<QByteArray> Blobs;
+
+    void Layout(const TFieldDefs& FromDefs) {
+        Defs.Assign(const_cast<TFieldDefs*>(&FromDefs));
+        Slot.clear();
+        IsBlob.clear();
+        ValueWidth = BlobWidth = 0;
+        for (int I = 0; I < Defs.Count(); ++I) {
+            const TClass FieldClass = DefaultFieldClass(Defs[I]->DataType());
+            const bool Blob = FieldClass != nullptr && FieldClass->InheritsFrom(TBlobField::StaticClass());
+            IsBlob.push_back(Blob ? 1 : 0);
+            Slot.push_back(Blob ? BlobWidth++ : ValueWidth++);
+        }
+    }
+    // Appends a row of nulls; returns its number.
+    int AddRow() {
+        Values.insert(Values.end(), size_t(ValueWidth), Variant::Null());
+        Blobs.resize(Blobs.size() + size_t(BlobWidth));
+        return RowCount++;
+    }
+    Variant& Value(int Row, int Def) {
+        return Values[size_t(Row) * size_t(ValueWidth) + size_t(Slot[size_t(Def)])];
+    }
+    const Variant& Value(int Row, int Def) const {
+        return Values[size_t(Row) * size_t(ValueWidth) + size_t(Slot[size_t(Def)])];
+    }
+    QByteArray& Blob(int Row, int Def) {
+        return Blobs[size_t(Row) * size_t(BlobWidth) + size_t(Slot[size_t(Def)])];
+    }
+    const QByteArray& Blob(int Row, int Def) const {
+        return Blobs[size_t(Row) * size_t(BlobWidth) + size_t(Slot[size_t(Def)])];
+    }
+};
+
+namespace vek_dbclient {
+
+// --- names -------------------------------------------------------------------------------------------
+
+bool IsAsciiLetter(char16_t C) {
+    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z');
+}
+
+bool IsNameStart(QChar C) {
+    const char16_t U = C.unicode();
+    return IsAsciiLetter(U) || U == u'_' || (U >= 0x80 && C.isLetter());
+}
+
+bool IsNamePart(QChar C) {
+    const char16_t U = C.unicode();
+    return IsNameStart(C) || (U >= u'0' && U <= u'9') || U == u'-' || U == u'.' ||
+           (U >= 0x80 && (C.isLetterOrNumber() || C.isMark()));
+}
+
+int HexDigit(QChar C) {
+    const char16_t U = C.unicode();
+    if (U >= u'0' && U <= u'9') return U - u'0';
+    if (U >= u'A' && U <= u'F') return U - u'A' + 10;
+    if (U >= u'a' && U <= u'f') return U - u'a' + 10;
+    return -1;
+}
+
+// Whether Text holds "_xHHHH_" at Pos; Code gets the unit.
+bool EscapeAt(const QString& Text, qsizetype Pos, char16_t& Code) {
+    if (Pos + 7 > Text.size() || Text[Pos] != u'_' || Text[Pos + 1] != u'x' || Text[Pos + 6] != u'_')
+        return false;
+    int Value = 0;
+    for (qsizetype I = Pos + 2; I < Pos + 6; ++I) {
+        const int D = HexDigit(Text[I]);
+        if (D < 0) return false;
+        Value = Value * 16 + D;
+    }
+    Code = char16_t(Value);
+    return true;
+}
+
+// --- packet reading ----------------------------------------------------------------------------------
+
+struct PacketField {
+    QString Name;
+    QString Encoded;
+    TFieldType Type = ftUnknown;
+    int Size = 0;
+    int Precision = 0;
+    bool Required = false;
+    bool Hex = false;
+    qint64 Low = 0; // integer range
+    qint64 High = 0;
+};
+
+bool ParseInteger(QStringView Text, qint64 Low, qint64 High, qint64& Out) {
+    bool Ok = false;
+    Out = Text.trimmed().toLongLong(&Ok, 10);
+    return Ok && Out >= Low && Out <= High;
+}
+
+bool ParseFloatText(QStringView Text, double& Out) {
+    QStringView T = Text.trimmed();
+    bool Ok = false;
+    if (T.contains(u',') && !T.contains(u'.')) {
+        QString Copy = T.toString();
+        Copy.replace(u',', u'.');
+        Out = Copy.toDouble(&Ok);
+    } else
+        Out = T.toDouble(&Ok);
+    return Ok && std::isfinite(Out);
+}
+
+// Exact decimal text to a value scaled by 10,000; further decimals round half to even.
+bool ParseScaledDecimal(QStringView Text, qint64& Out) {
+    QStringView T = Text.trimmed();
+    qsizetype I = 0;
+    bool Negative = false;
+    if (I < T.size() && (T[I] == u'-' || T[I] == u'+')) Negative = T[I++] == u'-';
+    unsigned __int128 Value = 0;
+    int Decimals = 0, Digits = 0;
+    bool Point = false;
+    int FirstDropped = -1; // the fifth decimal
+    bool RestNonZero = false;
+    for (; I < T.size(); ++I) {
+        const char16_t C = T[I].unicode();
+        if (C == u'.' || C == u',') {
+            if (Point) return false;
+            Point = true;
+            continue;
+        }
+        if (C < u'0' || C > u'9') return false;
+        ++Digits;
+        if (Point && Decimals >= 4) {
+            if (FirstDropped < 0)
+                FirstDropped = C - u'0';
+            else if (C != u'0')
+                RestNonZero = true;
+            continue;
+        }
+        if (Point) ++Decimals;
+        Value = Value * 10 + (C - u'0');
+        if (Value > (unsigned __int128)LLONG_MAX * 10) return false;
+    }
+    if (Digits == 0) return false;
+    for (; Decimals < 4; ++Decimals) Value *= 10;
+    if (FirstDropped > 5 || (FirstDropped == 5 && (RestNonZero || (Value & 1) != 0))) Value += 1;
+    if (Value > (unsigned __int128)LLONG_MAX) return false;
+    Out = Negative ? -qint64(Value) : qint64(Value);
+    return true;
+}
+
+bool ParseBooleanText(QStringView Text, bool& Out) {
+    QStringView T = Text.trimmed();
+    if (T.compare(u"TRUE", Qt::CaseInsensitive) == 0 || T == u"1") return (Out = true), true;
+    if (T.compare(u"FALSE", Qt::CaseInsensitive) == 0 || T == u"0") return (Out = false), true;
+    return false;
+}
+
+bool AllDigits(QStringView T) {
+    for (QChar C : T)
+        if (C.unicode() < u'0' || C.unicode() > u'9') return false;
+    return !T.isEmpty();
+}
+
+int DigitsValue(QStringView T) {
+    int V = 0;
+    for (QChar C : T) V = V * 10 + (C.unicode() - u'0');
+    return V;
+}
+
+bool ParseDateText(QStringView Text, double& Out) {
+    QStringView T = Text.trimmed();
+    int Y, M, D;
+    if (T.size() == 8 && AllDigits(T)) {
+        Y = DigitsValue(T.mid(0, 4)), M = DigitsValue(T.mid(4, 2)), D = DigitsValue(T.mid(6, 2));
+    } else if (T.size() == 10 && T[4] == u'-' && T[7] == u'-' && AllDigits(T.mid(0, 4)) &&
+               AllDigits(T.mid(5, 2)) && AllDigits(T.mid(8, 2))) {
+        Y = DigitsValue(T.mid(0, 4)), M = DigitsValue(T.mid(5, 2)), D = DigitsValue(T.mid(8, 2));
+    } else
+        return false;
+    return TryEncodeDate(Y, M, D, Out);
+}
+
+bool ParseTimeText(QStringView Text, double& Out) {
+    QStringView T = Text.trimmed();
+    int Msec = 0;
+    const qsizetype Dot = T.indexOf(u'.');
+    if (Dot >= 0) {
+        QStringView Fraction = T.mid(Dot + 1);
+        if (!AllDigits(Fraction)) return false;
+        QString Ms = Fraction.left(3).toString();
+        while (Ms.size() < 3) Ms += u'0';
+        Msec = DigitsValue(Ms);
+        T = T.left(Dot);
+    }
+    QString Digits;
+    Digits.reserve(T.size());
+    for (qsizetype I = 0; I < T.size(); ++I) {
+        if (T[I] == u':') {
+            // Separators stand between two-digit groups only.
+            if (I != 2 && I != 5) return false;
+            continue;
+        }
+        Digits += T[I];
+    }
+    if (!AllDigits(Digits)) return false;
+    if (Digits.size() == 9 && Dot < 0)
+        Msec = DigitsValue(QStringView(Digits).mid(6, 3));
+    else if (Digits.size() != 4 && Digits.size() != 6)
+        return false;
+    const QStringView V(Digits);
+    const int H = DigitsValue(V.mid(0, 2)), N = DigitsValue(V.mid(2, 2));
+    const int S = Digits.size() >= 6 ? DigitsValue(V.mid(4, 2)) : 0;
+    return TryEncodeTime(H, N, S, Msec, Out);
+}
+
+bool ParseDateTimeText(QStringView Text, double& Out) {
+    QStringView T = Text.trimmed();
+    qsizetype Sep = T.indexOf(u'T');
+    if (Sep < 0) Sep = T.indexOf(u' ');
+    if (Sep < 0) return ParseDateText(T, Out);
+    double Date = 0, Time = 0;
+    if (!ParseDateText(T.left(Sep), Date) || !ParseTimeText(T.mid(Sep + 1), Time)) return false;
+    Out = Date >= 0 ? Date + Time : Date - Time;
+    return true;
+}
+
+bool ParseBlobText(QStringView Text, bool Hex, QByteArray& Out) {
+    QByteArray Compact;
+    Compact.reserve(Text.size());
+    for (QChar C : Text) {
+        const char16_t U = C.unicode();
+        if (U == u' ' || U == u'\t' || U == u'\n' || U == u'\r') continue;
+        if (U > 0x7F) return false;
+        Compact += char(U);
+    }
+    if (Hex) {
+        if (Compact.size() % 2 != 0) return false;
+        for (char C : Compact)
+            if (HexDigit(QChar(C)) < 0) return false;
+        Out = QByteArray::fromHex(Compact);
+        return true;
+    }
+    auto Result = QByteArray::fromBase64Encoding(Compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!Result) return false;
+    Out = std::move(Result.decoded);
+    return true;
+}
+
+struct FieldTypeName {
+    const char16_t* Name;
+    const char16_t* SubType; // nullptr: any
+    TFieldType Type;
+    qint64 Low, High;
+};
+
+// The packet's type names; the first row of a type is the one written.
+const FieldTypeName PacketTypes[] = {
+    {u"string", nullptr, ftString, 0, 0},
+    {u"string.uni", nullptr, ftWideString, 0, 0},
+    {u"i2", nullptr, ftSmallint, -32768, 32767},
+    {u"i1", nullptr, ftSmallint, -128, 127},
+    {u"ui1", nullptr, ftSmallint, 0, 255},
+    {u"i4", u"Autoinc", ftAutoInc, INT_MIN, INT_MAX},
+    {u"i4", nullptr, ftInteger, INT_MIN, INT_MAX},
+    {u"ui2", nullptr, ftWord, 0, 65535},
+    {u"i8", nullptr, ftLargeint, LLONG_MIN, LLONG_MAX},
+    {u"ui4", nullptr, ftLongWord, 0, 4294967295LL},
+    {u"ui8", nullptr, ftLargeint, 0, LLONG_MAX},
+    {u"r8", u"Money", ftCurrency, 0, 0},
+    {u"r8", nullptr, ftFloat, 0, 0},
+    {u"r4", nullptr, ftFloat, 0, 0},
+    {u"fixed", nullptr, ftBCD, 0, 0},
+    {u"fixedFMT", nullptr, ftFMTBcd, 0, 0},
+    {u"boolean", nullptr, ftBoolean, 0, 0},
+    {u"date", nullptr, ftDate, 0, 0},
+    {u"time", nullptr, ftTime, 0, 0},
+    {u"datetime", nullptr, ftDateTime, 0, 0},
+    {u"SQLdateTime", nullptr, ftTimeStamp, 0, 0},
+    {u"bin.hex", u"Text", ftMemo, 0, 0},
+    {u"bin.hex", u"WideText", ftWideMemo, 0, 0},
+    {u"bin.hex", u"Graphics", ftGraphic, 0, 0},
+    {u"bin.hex", u"Binary", ftBlob, 0, 0},
+    {u"bin.hex", u"", ftBlob, 0, 0},
+};
+
+const FieldTypeName* FindPacketType(QStringView Name, QStringView SubType) {
+    for (const FieldTypeName& T : PacketTypes) {
+        if (Name.compare(QStringView(T.Name), Qt::CaseInsensitive) != 0) continue;
+        if (T.SubType == nullptr || SubType.compare(QStringView(T.SubType), Qt::CaseInsensitive) == 0)
+            return &T;
+    }
+    return nullptr;
+}
+
+const FieldTypeName* PacketTypeOf(TFieldType Type) {
+    for (const FieldTypeName& T : PacketTypes)
+        if (T.Type == Type) return &T;
+    return nullptr;
+}
+
+// The storage form of a scalar field's value, from a variant (AppendRecord); raises the variant's
+// conversion errors.
+Variant StoredForm(TFieldType Type, const Variant& V) {
+    if (V.IsNull() || V.IsEmpty()) return Variant::Null();
+    switch (Type) {
+    case ftString:
+    case ftFixedChar:
+    case ftGuid:
+    case ftWideString:
+    case ftFixedWideChar: return Variant(V.ToString());
+    case ftSmallint:
+    case ftShortint:
+    case ftByte:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: return Variant(V.IsString() ? StrToInt(V.RawString()) : V.ToInt());
+    case ftLargeint:
+    case ftLongWord: return Variant((long long)(V.IsString() ? StrToInt64(V.RawString()) : V.ToInt64()));
+    case ftFloat:
+    case ftCurrency:
+    case ftFMTBcd: {
+        double D = 0;
+        if (V.IsString()) {
+            if (!ParseFloatText(V.RawString(), D))
+                throw EConvertError(
+                    QStringLiteral("'%1' is not a valid floating point value").arg(V.RawString()));
+        } else
+            D = V.ToDouble();
+        return Variant(D);
+    }
+    case ftBCD: {
+        if (V.IsString()) {
+            qint64 Scaled = 0;
+            if (!ParseScaledDecimal(V.RawString(), Scaled))
+                throw EConvertError(QStringLiteral("'%1' is not a valid BCD value").arg(V.RawString()));
+            return Variant::FromCurrency(Scaled);
+        }
+        return Variant::FromCurrency(V.ToCurrency());
+    }
+    case ftBoolean: return Variant(V.ToBool());
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp: return Variant::FromDate(V.ToDateTime());
+    default: return V;
+    }
+}
+
+// -1, 0 or 1 for two stored values: null first, texts ignoring case and then by case, numbers by value.
+int CompareCells(const Variant& A, const Variant& B) {
+    const bool NullA = A.IsNull() || A.IsEmpty(), NullB = B.IsNull() || B.IsEmpty();
+    if (NullA || NullB) return NullA == NullB ? 0 : (NullA ? -1 : 1);
+    if (A.IsString() && B.IsString()) {
+        int C = A.RawString().compare(B.RawString(), Qt::CaseInsensitive);
+        if (C == 0) C = A.RawString().compare(B.RawString(), Qt::CaseSensitive);
+        return C < 0 ? -1 : (C > 0 ? 1 : 0);
+    }
+    if (A.IsOrdinal() && B.IsOrdinal()) {
+        const qint64 X = A.RawInt64(), Y = B.RawInt64();
+        return X < Y ? -1 : (X > Y ? 1 : 0);
+    }
+    if (A.Kind() == VarKind::Currency && B.Kind() == VarKind::Currency) {
+        const qint64 X = A.RawInt64(), Y = B.RawInt64();
+        return X < Y ? -1 : (X > Y ? 1 : 0);
+    }
+    const auto IsNumber = [](const Variant& V) { return V.IsNumeric() || V.IsDate() || V.IsBool(); };
+    if (IsNumber(A) && IsNumber(B)) {
+        const double X = A.IsBool() ? (A.RawBool() ? 1.0 : 0.0) : A.ToDouble();
+        const double Y = B.IsBool() ? (B.RawBool() ? 1.0 : 0.0) : B.ToDouble();
+        return X < Y ? -1 : (X > Y ? 1 : 0);
+    }
+    // Mixed kinds (a text key against a number): by their texts, so the order stays total.
+    const int C = A.ToString().compare(B.ToString(), Qt::CaseSensitive);
+    return C < 0 ? -1 : (C > 0 ? 1 : 0);
+}
+
+class PacketReader {
+public:
+    PacketReader(const QByteArray& Bytes, const QString& Source) : FXml(Bytes), FSource(Source) {}
+
+    void Read(TFieldDefs& Defs, TClientDataSet::TStore& Store) {
+        if (!FXml.readNextStartElement()) FailXml(QStringLiteral("the packet has no root element"));
+        if (FXml.name() != u"DATAPACKET")
+            Fail(QStringLiteral("the root element is <%1>, not <DATAPACKET>").arg(FXml.name().toString()));
+        bool HaveMetadata = false;
+        while (FXml.readNextStartElement()) {
+            if (FXml.name() == u"METADATA") {
+                if (HaveMetadata) Fail(QStringLiteral("the packet has two METADATA elements"));
+                ReadMetadata(Defs);
+                Store.Layout(Defs);
+                HaveMetadata = true;
+            } else if (FXml.name() == u"ROWDATA") {
+                if (!HaveMetadata) Fail(QStringLiteral("ROWDATA comes before METADATA"));
+                ReadRows(Store);
+            } else
+                FXml.skipCurrentElement();
+        }
+        if (FXml.hasError()) FailXml(QString());
+        if (!HaveMetadata) Fail(QStringLiteral("the packet has no METADATA"));
+    }
+
+private:
+    [[noreturn]] void Fail(const QString& Detail, int Row = 0, const QString& Field = QString()) const {
+        QString Where = QStringLiteral("Data packet \"%1\"").arg(FSource);
+        if (Row > 0) Where += QStringLiteral(", row %1").arg(Row);
+        if (!Field.isNull()) Where += QStringLiteral(", field \"%1\"").arg(Field);
+        throw EDataPacketError(Where + QStringLiteral(": ") + Detail);
+    }
+
+    [[noreturn]] void FailXml(const QString& Fallback) const {
+        const QString Detail = FXml.hasError() ? FXml.errorString() : Fallback;
+        Fail(QStringLiteral("line %1, column %2: %3")
+                 .arg(FXml.lineNumber())
+                 .arg(FXml.columnNumber())
+                 .arg(Detail),
+             FRow);
+    }
+
+    void ReadMetadata(TFieldDefs& Defs) {
+        while (FXml.readNextStartElement()) {
+            if (FXml.name() != u"FIELDS") {
+                FXml.skipCurrentElement();
+                continue;
+            }
+            while (FXml.readNextStartElement()) {
+                if (FXml.name() == u"FIELD") ReadField(Defs);
+                FXml.skipCurrentElement();
+            }
+        }
+        if (FXml.hasError()) FailXml(QString());
+    }
+
+    void ReadField(TFieldDefs& Defs) {
+        const QXmlStreamAttributes A = FXml.attributes();
+        PacketField F;
+        F.Name = A.value(QLatin1String("attrname")).toString();
+        const int Number = int(FFields.size()) + 1;
+        if (F.Name.trimmed().isEmpty()) Fail(QStringLiteral("FIELD number %1 has no attrname").arg(Number));
+        const QStringView TypeName = A.value(QLatin1String("fieldtype"));
+        const QStringView SubType = A.value(QLatin1String("SUBTYPE"));
+        const FieldTypeName* Type = FindPacketType(TypeName, SubType);
+        if (Type == nullptr) {
+            if (TypeName.isEmpty()) Fail(QStringLiteral("the field has no fieldtype"), 0, F.Name);
+            Fail(QStringLiteral("unknown field type \"%1\"%2")
+                     .arg(TypeName.toString(), SubType.isEmpty()
+                                                   ? QString()
+                                                   : QStringLiteral(" with SUBTYPE \"%1\"").arg(SubType)),
+                 0, F.Name);
+        }
+        F.Type = Type->Type;
+        F.Low = Type->Low;
+        F.High = Type->High;
+        F.Encoded = EncodePacketName(F.Name);
+        F.Required = A.value(QLatin1String("required")).compare(u"true", Qt::CaseInsensitive) == 0;
+        F.Hex = A.value(QLatin1String("encoding")).compare(u"hex", Qt::CaseInsensitive) == 0;
+        qint64 Number64 = 0;
+        if (A.hasAttribute(QLatin1String("WIDTH")) &&
+            !ParseInteger(A.value(QLatin1String("WIDTH")), 0, 1 << 20, Number64))
+            Fail(QStringLiteral("WIDTH \"%1\" is no valid width").arg(A.value(QLatin1String("WIDTH"))), 0,
+                 F.Name);
+        const int Width = int(Number64);
+        if (F.Type == ftString || F.Type == ftWideString) {
+            F.Size = A.hasAttribute(QLatin1String("WIDTH")) ? Width : 20;
+        } else if (F.Type == ftBCD || F.Type == ftFMTBcd) {
+            F.Precision = Width;
+            if (A.hasAttribute(QLatin1String("DECIMALS")) &&
+                !ParseInteger(A.value(QLatin1String("DECIMALS")), 0, 64, Number64))
+                Fail(QStringLiteral("DECIMALS \"%1\" is no valid count")
+                         .arg(A.value(QLatin1String("DECIMALS"))),
+                     0, F.Name);
+            F.Size = A.hasAttribute(QLatin1String("DECIMALS")) ? int(Number64) : 4;
+        }
+        try {
+            TFieldDef* Def = Defs.Add(F.Name, F.Type, F.Size, F.Required);
+            Def->SetPrecision(F.Precision);
+        } catch (const EDatabaseError& E) {
+            Fail(E.Message(), 0, F.Name);
+        }
+        FByEncoded.insert(F.Encoded, int(FFields.size()));
+        FByName.insert(F.Name, int(FFields.size()));
+        FFields.push_back(std::move(F));
+    }
+
+    int FindField(int Position, QStringView AttrName) {
+        if (Position < int(FFields.size()) && FFields[size_t(Position)].Encoded == AttrName) return Position;
+        const QString Name = AttrName.toString();
+        auto It = FByEncoded.constFind(Name);
+        if (It != FByEncoded.constEnd()) return It.value();
+        It = FByName.constFind(DecodePacketName(Name));
+        return It != FByName.constEnd() ? It.value() : -1;
+    }
+
+    void ReadRows(TClientDataSet::TStore& Store) {
+        // Errors name the row being read: an element broken before its attributes is the next row.
+        for (FRow = Store.RowCount + 1; FXml.readNextStartElement(); FRow = Store.RowCount + 1) {
+            if (FXml.name() != u"ROW") {
+                FXml.skipCurrentElement();
+                continue;
+            }
+            const int Row = Store.AddRow();
+            const QXmlStreamAttributes Attrs = FXml.attributes();
+            for (qsizetype I = 0; I < Attrs.size(); ++I) {
+                const QXmlStreamAttribute& Attr = Attrs[I];
+                const int Def = FindField(int(I), Attr.qualifiedName());
+                if (Def < 0) {
+                    if (Attr.qualifiedName() == u"RowState") continue;
+                    Fail(QStringLiteral("the attribute \"%1\" names no field").arg(Attr.qualifiedName()),
+                         FRow);
+                }
+                ReadValue(Store, Row, Def, Attr.value());
+            }
+            FXml.skipCurrentElement();
+        }
+        if (FXml.hasError()) FailXml(QString());
+        FRow = 0;
+    }
+
+    void ReadValue(TClientDataSet::TStore& Store, int Row, int Def, QStringView Text) {
+        const PacketField& F = FFields[size_t(Def)];
+        const auto Invalid = [&](const char* Kind) {
+            Fail(QStringLiteral("'%1' is not a valid %2 value").arg(Text.toString(), QLatin1String(Kind)),
+                 FRow, F.Name);
+        };
+        if (Store.IsBlob[size_t(Def)]) {
+            if (F.Type == ftMemo || F.Type == ftWideMemo) {
+                Store.Blob(Row, Def) = BlobTextToBytes(F.Type, Text.toString());
+                return;
+            }
+            QByteArray Bytes;
+            if (!ParseBlobText(Text, F.Hex, Bytes)) Invalid(F.Hex ? "hexadecimal" : "base64");
+            Store.Blob(Row, Def) = std::move(Bytes);
+            return;
+        }
+        Variant& Cell = Store.Value(Row, Def);
+        if (F.Type == ftString || F.Type == ftWideString) {
+            Cell = Variant(Text.toString());
+            return;
+        }
+        if (Text.trimmed().isEmpty()) return; // stays null
+        switch (F.Type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc: {
+            qint64 V = 0;
+            if (!ParseInteger(Text, F.Low, F.High, V)) Invalid("integer");
+            Cell = Variant(int(V));
+            break;
+        }
+        case ftLargeint:
+        case ftLongWord: {
+            qint64 V = 0;
+            if (!ParseInteger(Text, F.Low, F.High, V)) Invalid("integer");
+            Cell = Variant((long long)V);
+            break;
+        }
+        case ftFloat:
+        case ftCurrency:
+        case ftFMTBcd: {
+            double V = 0;
+            if (!ParseFloatText(Text, V)) Invalid("floating point");
+            Cell = Variant(V);
+            break;
+        }
+        case ftBCD: {
+            qint64 V = 0;
+            if (!ParseScaledDecimal(Text, V)) Invalid("BCD");
+            Cell = Variant::FromCurrency(V);
+            break;
+        }
+        case ftBoolean: {
+            bool V = false;
+            if (!ParseBooleanText(Text, V)) Invalid("boolean");
+            Cell = Variant(V);
+            break;
+        }
+        case ftDate: {
+            double V = 0;
+            if (!ParseDateText(Text, V)) Invalid("date");
+            Cell = Variant::FromDate(V);
+            break;
+        }
+        case ftTime: {
+            double V = 0;
+            if (!ParseTimeText(Text, V)) Invalid("time");
+            Cell = Variant::FromDate(V);
+            break;
+        }
+        default: {
+            double V = 0;
+            if (!ParseDateTimeText(Text, V)) Invalid("date and time");
+            Cell = Variant::FromDate(V);
+            break;
+        }
+        }
+    }
+
+    QXmlStreamReader FXml;
+    QString FSource;
+    std::vector<PacketField> FFields;
+    QHash<QString, int> FByEncoded;
+    QHash<QString, int> FByName;
+    int FRow = 0;
+};
+
+// --- packet writing ----------------------------------------------------------------------------------
+
+// Whether XML 1.0 can carry the text (as character references where needed).
+bool XmlCanHold(const QString& Text) {
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const char16_t U = Text[I].unicode();
+        if (U < 0x20 && U != u'\t' && U != u'\n' && U != u'\r') return false;
+        if (U == 0xFFFE || U == 0xFFFF) return false;
+        if (QChar::isHighSurrogate(U)) {
+            if (I + 1 >= Text.size() || !QChar::isLowSurrogate(Text[I + 1].unicode())) return false;
+            ++I;
+        } else if (QChar::isLowSurrogate(U))
+            return false;
+    }
+    return true;
+}
+
+QString ScaledDecimalText(qint64 Scaled) {
+    const bool Negative = Scaled < 0;
+    const quint64 Abs = Negative ? quint64(0) - quint64(Scaled) : quint64(Scaled);
+    QString Text = QString::number(Abs / 10000);
+    QString Fraction = QStringLiteral("%1").arg(Abs % 10000, 4, 10, QLatin1Char('0'));
+    while (Fraction.endsWith(u'0')) Fraction.chop(1);
+    if (!Fraction.isEmpty()) Text += u'.' + Fraction;
+    return Negative ? u'-' + Text : Text;
+}
+
+QString DateText(double Value) {
+    int Y, M, D;
+    DecodeDate(Value, Y, M, D);
+    return QStringLiteral("%1%2%3")
+        .arg(Y, 4, 10, QLatin1Char('0'))
+        .arg(M, 2, 10, QLatin1Char('0'))
+        .arg(D, 2, 10, QLatin1Char('0'));
+}
+
+QString TimeText(double Value) {
+    int H, N, S, Ms;
+    DecodeTime(Value, H, N, S, Ms);
+    return QStringLiteral("%1:%2:%3%4")
+        .arg(H, 2, 10, QLatin1Char('0'))
+        .arg(N, 2, 10, QLatin1Char('0'))
+        .arg(S, 2, 10, QLatin1Char('0'))
+        .arg(Ms, 3, 10, QLatin1Char('0'));
+}
+
+QString CellText(TFieldType Type, const Variant& V) {
+    switch (Type) {
+    case ftFloat:
+    case ftCurrency:
+    case ftFMTBcd: return QString::number(V.ToDouble(), 'g', QLocale::FloatingPointShortest);
+    case ftBCD: return ScaledDecimalText(V.ToCurrency());
+    case ftBoolean: return V.ToBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case ftDate: return DateText(V.ToDateTime());
+    case ftTime: return TimeText(V.ToDateTime());
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp: return DateText(V.ToDateTime()) + u'T' + TimeText(V.ToDateTime());
+    case ftLargeint:
+    case ftLongWord:
+    case ftSmallint:
+    case ftShortint:
+    case ftByte:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: return QString::number(V.ToInt64());
+    default: return V.ToString();
+    }
+}
+
+} // namespace vek_dbclient
+
+QString EncodePacketName(const QString& FieldName) {
+    QString Result;
+    Result.reserve(FieldName.size() + 8);
+    for (qsizetype I = 0; I < FieldName.size(); ++I) {
+        const QChar C = FieldName[I];
+        char16_t Code = 0;
+        const bool Allowed = I == 0 ? vek_dbclient::IsNameStart(C) : vek_dbclient::IsNamePart(C);
+        if (Allowed && !(C == u'_' && vek_dbclient::EscapeAt(FieldName, I, Code)))
+            Result += C;
+        else
+            Result += QStringLiteral("_x") +
+                      QString::number(C.unicode(), 16).rightJustified(4, u'0').toUpper() + u'_';
+    }
+    return Result;
+}
+
+QString DecodePacketName(const QString& AttrName) {
+    if (!AttrName.contains(QStringLiteral("_x"))) return AttrName;
+    QString Result;
+    Result.reserve(AttrName.size());
+    for (qsizetype I = 0; I < AttrName.size();) {
+        char16_t Code = 0;
+        if (vek_dbclient::EscapeAt(AttrName, I, Code)) {
+            Result += QChar(Code);
+            I += 7;
+        } else
+            Result += AttrName[I++];
+    }
+    return Result;
+}
+
+// --- the master link ---------------------------------------------------------------------------------
+
+class TClientMasterLink : public TDataLink {
+    VEK_CLASS(TClientMasterLink, TDataLink)
+public:
+    explicit TClientMasterLink(TClientDataSet* ADetail) : FDetail(ADetail) {}
+
+protected:
+    void ActiveChanged() override { FDetail->MasterChanged(); }
+    void DataSetChanged() override { FDetail->MasterChanged(); }
+    void DataSetScrolled() override { FDetail->MasterChanged(); }
+
+private:
+    TClientDataSet* FDetail;
+};
+
+// --- TClientDataSet ----------------------------------------------------------------------------------
+
+TClientDataSet::TClientDataSet(TComponent* AOwner)
+    : TDataSet(AOwner), FMasterLink(std::make_unique<TClientMasterLink>(this)) {}
+
+TClientDataSet::~TClientDataSet() {
+    Destroying();
+    FMasterLink.reset();
+    CloseQuietly();
+}
+
+void TClientDataSet::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop("FileName", &TClientDataSet::FFileName, &TClientDataSet::SetFileName);
+    P.Prop("IndexFieldNames", &TClientDataSet::FIndexFieldNames, &TClientDataSet::SetIndexFieldNames);
+    P.Prop("MasterFields", &TClientDataSet::FMasterFields, &TClientDataSet::SetMasterFields);
+    P.Prop("MasterSource", &TClientDataSet::MasterSource, &TClientDataSet::SetMasterSource);
+    P.Prop("PacketRecords", &TClientDataSet::FPacketRecords, &TClientDataSet::SetPacketRecords).Default(-1);
+}
+
+int TClientDataSet::StoredRecordCount() const {
+    return FStore ? FStore->RowCount : 0;
+}
+
+void TClientDataSet::LoadFromFile(const QString& AFileName) {
+    const QString Name = AFileName.isEmpty() ? FFileName : AFileName;
+    if (Name.isEmpty()) throw EDatabaseError(QStringLiteral("Missing file name for the data packet"));
+    LoadFromBytes(ReadFileBytes(Name), Name);
+}
+
+void TClientDataSet::LoadFromStream(TStream* Stream) {
+    if (Stream == nullptr) throw EDatabaseError(QStringLiteral("No stream to load the data packet from"));
+    LoadFromBytes(Stream->ReadRemaining(), QStringLiteral("(stream)"));
+}
+
+void TClientDataSet::LoadFromBytes(const QByteArray& Bytes, const QString& Source) {
+    auto Store = std::make_unique<TStore>();
+    TFieldDefs Defs;
+    vek_dbclient::PacketReader(Bytes, Source).Read(Defs, *Store);
+    InstallPacket(std::move(Store));
+}
+
+void TClientDataSet::InstallPacket(std::unique_ptr<TStore> Store) {
+    Close();
+    if (Active()) return; // a BeforeClose handler reopened it
+    FStore = std::move(Store);
+    Open();
+}
+
+void TClientDataSet::CreateDataSet() {
+    if (FieldDefs()->Count() == 0) throw EDatabaseError(QStringLiteral("No fields defined for the dataset"));
+    for (int I = 0; I < FieldDefs()->Count(); ++I)
+        if (DefaultFieldClass(FieldDefs()->Items(I)->DataType()) == nullptr)
+            throw EDatabaseError(
+                QStringLiteral("Field '%1' is of an unknown type").arg(FieldDefs()->Items(I)->Name()));
+    auto Store = std::make_unique<TStore>();
+    Store->Layout(*FieldDefs());
+    InstallPacket(std::move(Store));
+}
+
+void TClientDataSet::EmptyDataSet() {
+    CheckActive();
+    FStore->Values.clear();
+    FStore->Blobs.clear();
+    FStore->RowCount = 0;
+    FSorted.clear();
+    FView.clear();
+    FPositionsValid = false;
+    Resync(0);
+}
+
+void TClientDataSet::AppendRecord(const std::vector<Variant>& Values) {
+    CheckActive();
+    TStore& S = *FStore;
+    // Convert first, so that a bad value adds nothing.
+    std::vector<Variant> Cells(size_t(S.Defs.Count()), Variant::Null());
+    std::vector<QByteArray> Bytes(size_t(S.Defs.Count()));
+    for (int I = 0; I < S.Defs.Count() && size_t(I) < Values.size(); ++I) {
+        const TFieldDef* Def = S.Defs[I];
+        try {
+            if (S.IsBlob[size_t(I)]) {
+                if (!Values[size_t(I)].IsNull() && !Values[size_t(I)].IsEmpty())
+                    Bytes[size_t(I)] = BlobTextToBytes(Def->DataType(), Values[size_t(I)].ToString());
+            } else
+                Cells[size_t(I)] = vek_dbclient::StoredForm(Def->DataType(), Values[size_t(I)]);
+        } catch (const Exception& E) {
+            throw EDatabaseError(QStringLiteral("Field '%1': %2").arg(Def->Name(), E.Message()));
+        }
+    }
+    const int Row = S.AddRow();
+    for (int I = 0; I < S.Defs.Count(); ++I) {
+        if (S.IsBlob[size_t(I)])
+            S.Blob(Row, I) = std::move(Bytes[size_t(I)]);
+        else
+            S.Value(Row, I) = std::move(Cells[size_t(I)]);
+    }
+    // The new row sorts after its equals, as the stable order asks.
+    std::vector<int> Keys;
+    for (const QString& Name : FIndexFieldNames.split(u';', Qt::SkipEmptyParts))
+        if (const int K = S.Defs.IndexOf(Name.trimmed()); K >= 0) Keys.push_back(K);
+    const auto Less = [&](int A, int B) {
+        for (int K : Keys) {
+            const int C = vek_dbclient::CompareCells(S.Value(A, K), S.Value(B, K));
+            if (C != 0) return C < 0;
+        }
+        return false;
+    };
+    const auto At = std::upper_bound(FSorted.begin(), FSorted.end(), Row, Less);
+    const int SortedPos = int(At - FSorted.begin());
+    FSorted.insert(At, Row);
+    FPositionsValid = false;
+    int Pos = -1;
+    if (FMasterState == 0) {
+        // Everything is shown: the view takes the row where the sorted order did.
+        FView.insert(FView.begin() + SortedPos, Row);
+        Pos = SortedPos;
+    } else {
+        FMasterState = -1;
+        BuildView(false);
+        for (size_t I = 0; I < FView.size() && Pos < 0; ++I)
+            if (FView[I] == Row) Pos = int(I);
+    }
+    Resync(Pos < 0 ? 0 : Pos);
+}
+
+void TClientDataSet::InternalOpen() {
+    if (!FStore) {
+        if (FFileName.isEmpty()) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
+        auto Store = std::make_unique<TStore>();
+        TFieldDefs Defs;
+        vek_dbclient::PacketReader(ReadFileBytes(FFileName), FFileName).Read(Defs, *Store);
+        FStore = std::move(Store);
+    }
+    // A chain of masters that comes back here would refresh itself forever.
+    int Depth = 0;
+    for (TDataSource* Src = MasterSource(); Src != nullptr && Depth < 64; ++Depth) {
+        auto* Master = dynamic_cast<TClientDataSet*>(Src->DataSet());
+        if (Master == this) throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
+        Src = Master != nullptr ? Master->MasterSource() : nullptr;
+    }
+    FieldDefs()->Assign(&FStore->Defs);
+    FSorted = SortedRows(FIndexFieldNames);
+    FMasterState = -1;
+    BuildView(true);
+}
+
+std::vector<int> TClientDataSet::SortedRows(const QString& IndexNames) const {
+    const TStore& S = *FStore;
+    std::vector<int> Keys;
+    for (const QString& Part : IndexNames.split(u';', Qt::SkipEmptyParts)) {
+        const QString Name = Part.trimmed();
+        if (Name.isEmpty()) continue;
+        const int Def = S.Defs.IndexOf(Name);
+        if (Def < 0) throw EDatabaseError(FieldNotFoundText(Name));
+        if (S.IsBlob[size_t(Def)])
+            throw EDatabaseError(QStringLiteral("Field '%1' cannot be used in an index").arg(Name));
+        Keys.push_back(Def);
+    }
+    std::vector<int> Rows(size_t(S.RowCount));
+    for (int I = 0; I < S.RowCount; ++I) Rows[size_t(I)] = I;
+    if (!Keys.empty())
+        std::stable_sort(Rows.begin(), Rows.end(), [&](int A, int B) {
+            for (int K : Keys) {
+                const int C = vek_dbclient::CompareCells(S.Value(A, K), S.Value(B, K));
+                if (C != 0) return C < 0;
+            }
+            return false;
+        });
+    return Rows;
+}
+
+TDataSource* TClientDataSet::MasterSource() const {
+    return FMasterLink ? FMasterLink->DataSource() : nullptr;
+}
+
+void TClientDataSet::SetMasterSource(TDataSource* Value) {
+    if (Value != nullptr && Value->DataSet() == this)
+        throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
+    if (FMasterLink) FMasterLink->SetDataSource(Value);
+}
+
+void TClientDataSet::SetMasterFields(const QString& Value) {
+    if (Value == FMasterFields) return;
+    const QString Old = FMasterFields;
+    FMasterFields = Value;
+    if (!Active()) return;
+    try {
+        FMasterState = -1;
+        BuildView(true);
+    } catch (...) {
+        FMasterFields = Old;
+        FMasterState = -1;
+        BuildView(false);
+        throw;
+    }
+    Resync(0);
+}
+
+void TClientDataSet::SetIndexFieldNames(const QString& Value) {
+    if (!Active()) {
+        FIndexFieldNames = Value;
+        return;
+    }
+    std::vector<int> Sorted = SortedRows(Value); // raises before anything changes
+    const int Row = CurrentPos() >= 0 ? RowAt(CurrentPos()) : -1;
+    FIndexFieldNames = Value;
+    FSorted = std::move(Sorted);
+    FMasterState = -1;
+    BuildView(false);
+    int Pos = 0;
+    for (size_t I = 0; I < FView.size(); ++I)
+        if (FView[I] == Row) Pos = int(I);
+    Resync(Pos);
+}
+
+void TClientDataSet::BuildView(bool Validate) {
+    const TStore& S = *FStore;
+    int State = 0;
+    std::vector<Variant> Key;
+    std::vector<int> KeyDefs;
+    TDataSet* Master = FMasterLink ? FMasterLink->DataSet() : nullptr;
+    const QStringList MasterNames = FMasterFields.split(u';', Qt::SkipEmptyParts);
+    if (Master != nullptr && FMasterLink->Active() && !MasterNames.isEmpty()) {
+        State = 2;
+        const QStringList IndexNames = FIndexFieldNames.split(u';', Qt::SkipEmptyParts);
+        for (qsizetype I = 0; I < MasterNames.size(); ++I) {
+            const QString Name = MasterNames[I].trimmed();
+            const QString DetailName = I < IndexNames.size() ? IndexNames[I].trimmed() : Name;
+            const int Def = S.Defs.IndexOf(DetailName);
+            TField* MasterField = Master->FindField(Name);
+            if (Def < 0 || MasterField == nullptr || S.IsBlob[size_t(Def)]) {
+                if (Validate)
+                    throw EDatabaseError(FieldNotFoundText(MasterField == nullptr ? Name : DetailName));
+                State = 1;
+                break;
+            }
+            const Variant V = MasterField->Value();
+            if (V.IsNull() || Master->IsEmpty()) {
+                State = 1;
+                break;
+            }
+            KeyDefs.push_back(Def);
+            Key.push_back(V);
+        }
+    }
+    if (State == FMasterState && State == 2 && Key.size() == FMasterKey.size()) {
+        bool Same = true;
+        for (size_t I = 0; I < Key.size() && Same; ++I) Same = VarSameValue(Key[I], FMasterKey[I]);
+        if (Same) return;
+    } else if (State == FMasterState && State != 2)
+        return;
+    FMasterState = State;
+    FMasterKey = Key;
+    FPositionsValid = false;
+    if (State == 0) {
+        FView = FSorted;
+        return;
+    }
+    FView.clear();
+    if (State == 1) return;
+    // When the key fields lead the index, the matching rows are one run of the sorted order.
+    std::vector<int> IndexDefs;
+    for (const QString& Name : FIndexFieldNames.split(u';', Qt::SkipEmptyParts))
+        IndexDefs.push_back(S.Defs.IndexOf(Name.trimmed()));
+    const bool Prefix =
+        IndexDefs.size() >= KeyDefs.size() && std::equal(KeyDefs.begin(), KeyDefs.end(), IndexDefs.begin());
+    const auto CompareRowToKey = [&](int Row) {
+        for (size_t I = 0; I < KeyDefs.size(); ++I) {
+            const int C = vek_dbclient::CompareCells(S.Value(Row, KeyDefs[I]), Key[I]);
+            if (C != 0) return C;
+        }
+        return 0;
+    };
+    if (Prefix) {
+        const auto Lo = std::partition_point(FSorted.begin(), FSorted.end(),
+                                             [&](int Row) { return CompareRowToKey(Row) < 0; });
+        const auto Hi =
+            std::partition_point(Lo, FSorted.end(), [&](int Row) { return CompareRowToKey(Row) == 0; });
+        FView.assign(Lo, Hi);
+    } else {
+        for (int Row : FSorted)
+            if (CompareRowToKey(Row) == 0) FView.push_back(Row);
+    }
+}
+
+void TClientDataSet::MasterChanged() {
+    if (!Active() || !FStore) return;
+    const int OldState = FMasterState;
+    const std::vector<Variant> OldKey = FMasterKey;
+    const auto OldSize = FView.size();
+    BuildView(false);
+    const bool Changed = OldState != FMasterState || OldSize != FView.size() ||
+                         OldKey.size() != FMasterKey.size() ||
+                         !std::equal(OldKey.begin(), OldKey.end(), FMasterKey.begin(),
+                                     [](const Variant& A, const Variant& B) { return VarSameValue(A, B); });
+    if (Changed) Resync(0);
+}
+
+Variant TClientDataSet::GetRecordValue(int Pos, int DefIndex) const {
+    if (!FStore || Pos < 0 || Pos >= ViewCount() || DefIndex < 0 || DefIndex >= FStore->Defs.Count() ||
+        FStore->IsBlob[size_t(DefIndex)])
+        return Variant::Null();
+    return FStore->Value(RowAt(Pos), DefIndex);
+}
+
+QByteArray TClientDataSet::GetRecordBlob(int Pos, int DefIndex) const {
+    if (!FStore || Pos < 0 || Pos >= ViewCount() || DefIndex < 0 || DefIndex >= FStore->Defs.Count() ||
+        !FStore->IsBlob[size_t(DefIndex)])
+        return QByteArray();
+    return FStore->Blob(RowAt(Pos), DefIndex);
+}
+
+TBookmark TClientDataSet::BookmarkAt(int Pos) const {
+    if (Pos < 0 || Pos >= ViewCount()) return TBookmark();
+    const qint32 Row = RowAt(Pos);
+    return TBookmark(reinterpret_cast<const char*>(&Row), sizeof(Row));
+}
+
+int TClientDataSet::PositionOf(const TBookmark& Bookmark) const {
+    if (!FStore || Bookmark.size() != sizeof(qint32)) return -1;
+    qint32 Row = 0;
+    std::memcpy(&Row, Bookmark.constData(), sizeof(Row));
+    if (Row < 0 || Row >= FStore->RowCount) return -1;
+    if (FView.size() <= 32) {
+        for (size_t I = 0; I < FView.size(); ++I)
+            if (FView[I] == Row) return int(I);
+        return -1;
+    }
+    if (!FPositionsValid) {
+        FPositionOfRow.assign(size_t(FStore->RowCount), -1);
+        for (size_t I = 0; I < FView.size(); ++I) FPositionOfRow[size_t(FView[I])] = int(I);
+        FPositionsValid = true;
+    }
+    return FPositionOfRow[size_t(Row)];
+}
+
+// --- writing -----------------------------------------------------------------------------------------
+
+QByteArray TClientDataSet::SaveToBytes() {
+    const TFieldDefs& Defs = FStore ? FStore->Defs : *FieldDefs();
+    std::vector<const vek_dbclient::FieldTypeName*> Types;
+    for (int I = 0; I < Defs.Count(); ++I) {
+        const vek_dbclient::FieldTypeName* T = vek_dbclient::PacketTypeOf(Defs[I]->DataType());
+        if (T == nullptr)
+            throw EDatabaseError(
+                QStringLiteral("Field '%1' has a type the data packet cannot hold").arg(Defs[I]->Name()));
+        Types.push_back(T);
+    }
+    QByteArray Out;
+    QXmlStreamWriter W(&Out);
+    W.setAutoFormatting(true);
+    W.setAutoFormattingIndent(1);
+    W.writeStartDocument();
+    W.writeStartElement(QStringLiteral("DATAPACKET"));
+    W.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
+    W.writeStartElement(QStringLiteral("METADATA"));
+    W.writeStartElement(QStringLiteral("FIELDS"));
+    for (int I = 0; I < Defs.Count(); ++I) {
+        const TFieldDef* Def = Defs[I];
+        if (!vek_dbclient::XmlCanHold(Def->Name()))
+            throw EDatabaseError(QStringLiteral("Field name '%1' cannot be written to XML").arg(Def->Name()));
+        W.writeStartElement(QStringLiteral("FIELD"));
+        W.writeAttribute(QStringLiteral("attrname"), Def->Name());
+        W.writeAttribute(QStringLiteral("fieldtype"), QString::fromUtf16(Types[size_t(I)]->Name));
+        if (Types[size_t(I)]->SubType != nullptr && *Types[size_t(I)]->SubType != 0)
+            W.writeAttribute(QStringLiteral("SUBTYPE"), QString::fromUtf16(Types[size_t(I)]->SubType));
+        if (Def->DataType() == ftString || Def->DataType() == ftWideString)
+            W.writeAttribute(QStringLiteral("WIDTH"), QString::number(Def->Size()));
+        if (Def->DataType() == ftBCD || Def->DataType() == ftFMTBcd) {
+            if (Def->Precision() > 0)
+                W.writeAttribute(QStringLiteral("WIDTH"), QString::number(Def->Precision()));
+            W.writeAttribute(QStringLiteral("DECIMALS"), QString::number(Def->Size()));
+        }
+        if (Def->Required()) W.writeAttribute(QStringLiteral("required"), QStringLiteral("true"));
+        W.writeEndElement();
+    }
+    W.writeEndElement(); // FIELDS
+    W.writeEmptyElement(QStringLiteral("PARAMS"));
+    W.writeEndElement(); // METADATA
+    W.writeStartElement(QStringLiteral("ROWDATA"));
+    std::vector<QString> Names;
+    for (int I = 0; I < Defs.Count(); ++I) Names.push_back(EncodePacketName(Defs[I]->Name()));
+    const int Rows = FStore ? FStore->RowCount : 0;
+    for (int Row = 0; Row < Rows; ++Row) {
+        W.writeStartElement(QStringLiteral("ROW"));
+        for (int I = 0; I < Defs.Count(); ++I) {
+            const TFieldType Type = Defs[I]->DataType();
+            QString Text;
+            if (FStore->IsBlob[size_t(I)]) {
+                const QByteArray& Bytes = FStore->Blob(Row, I);
+                if (Bytes.isEmpty()) continue;
+                Text = Type == ftMemo || Type == ftWideMemo ? BlobBytesToText(Type, Bytes)
+                                                            : QString::fromLatin1(Bytes.toBase64());
+            } else {
+                const Variant& V = FStore->Value(Row, I);
+                if (V.IsNull() || V.IsEmpty()) continue;
+                Text = vek_dbclient::CellText(Type, V);
+            }
+            if (!vek_dbclient::XmlCanHold(Text))
+                throw EDatabaseError(
+                    QStringLiteral("Row %1, field '%2': the value holds characters XML cannot carry")
+                        .arg(Row + 1)
+                        .arg(Defs[I]->Name()));
+            W.writeAttribute(Names[size_t(I)], Text);
+        }
+        W.writeEndElement();
+    }
+    W.writeEndElement(); // ROWDATA
+    W.writeEndElement(); // DATAPACKET
+    W.writeEndDocument();
+    return Out;
+}
+
+void TClientDataSet::SaveToStream(TStream* Stream) {
+    if (Stream == nullptr) throw EDatabaseError(QStringLiteral("No stream to save the data packet to"));
+    Stream->WriteBuffer(SaveToBytes());
+}
+
+void TClientDataSet::SaveToFile(const QString& AFileName) {
+    const QString Name = AFileName.isEmpty() ? FFileName : AFileName;
+    if (Name.isEmpty()) throw EDatabaseError(QStringLiteral("Missing file name for the data packet"));
+    WriteFileAtomically(Name, SaveToBytes());
+}
+
+void RegisterDBClasses() {
+    RegisterClasses(
+        {TClientDataSet::StaticClass(),   TDataSource::StaticClass(),        TStringField::StaticClass(),
+         TWideStringField::StaticClass(), TIntegerField::StaticClass(),      TSmallintField::StaticClass(),
+         TAutoIncField::StaticClass(),    TLargeintField::StaticClass(),     TFloatField::StaticClass(),
+         TCurrencyField::StaticClass(),   TBCDField::StaticClass(),          TFMTBCDField::StaticClass(),
+         TBooleanField::StaticClass(),    TDateField::StaticClass(),         TTimeField::StaticClass(),
+         TDateTimeField::StaticClass(),   TSQLTimeStampField::StaticClass(), TMemoField::StaticClass(),
+         TWideMemoField::StaticClass(),   TBlobField::StaticClass(),         TGraphicField::StaticClass()});
+}

@@ -1,0 +1,395 @@
+// Reading and writing data packets: every field type, nulls, names that XML cannot hold, blobs, and
+// the errors of bad packets.
+
+#include "rtl/DateUtils.h"
+#include "rtl/StringList.h"
+#include "rtl/db/DBClient.h"
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString PacketDataPath(const QString& Name) {
+    return QStringLiteral(VEKORA_TEST_DATA "/db/") + Name;
+}
+
+class AllTypesPacket : public testing::Test {
+protected:
+    void SetUp() override { DS.LoadFromFile(PacketDataPath(QStringLiteral("alltypes.xml"))); }
+    TField* F(const char* Name) { return DS.FieldByName(QString::fromUtf8(Name)); }
+    TClientDataSet DS{nullptr};
+};
+
+TEST_F(AllTypesPacket, FieldsGetTheClassOfTheirPacketType) {
+    ASSERT_TRUE(DS.Active());
+    EXPECT_EQ(DS.RecordCount(), 3);
+    struct Expect {
+        const char* Name;
+        TClass Class;
+        TFieldType Type;
+        int Size;
+    };
+    const Expect Table[] = {
+        {"Species No", TIntegerField::StaticClass(), ftInteger, 0},
+        {"Common_Name", TStringField::StaticClass(), ftString, 30},
+        {"Species Name", TWideStringField::StaticClass(), ftWideString, 40},
+        {"Length (cm)", TFloatField::StaticClass(), ftFloat, 0},
+        {"Unit Price (USD)", TCurrencyField::StaticClass(), ftCurrency, 0},
+        {"Weight", TBCDField::StaticClass(), ftBCD, 2},
+        {"Small", TSmallintField::StaticClass(), ftSmallint, 0},
+        {"Big", TLargeintField::StaticClass(), ftLargeint, 0},
+        {"Counter", TAutoIncField::StaticClass(), ftAutoInc, 0},
+        {"In Stock", TBooleanField::StaticClass(), ftBoolean, 0},
+        {"Caught", TDateField::StaticClass(), ftDate, 0},
+        {"Feeding", TTimeField::StaticClass(), ftTime, 0},
+        {"Updated", TDateTimeField::StaticClass(), ftDateTime, 0},
+        {"Notes", TMemoField::StaticClass(), ftMemo, 0},
+        {"Wide Notes", TWideMemoField::StaticClass(), ftWideMemo, 0},
+        {"Raw", TBlobField::StaticClass(), ftBlob, 0},
+        {"Graphic", TGraphicField::StaticClass(), ftGraphic, 0},
+    };
+    ASSERT_EQ(DS.FieldCount(), int(std::size(Table)));
+    for (int I = 0; I < int(std::size(Table)); ++I) {
+        SCOPED_TRACE(Table[I].Name);
+        TField* Field = DS.Fields()->Fields(I);
+        EXPECT_EQ(Field->FieldName(), QString::fromUtf8(Table[I].Name));
+        EXPECT_EQ(Field->ClassType(), Table[I].Class);
+        EXPECT_EQ(Field->DataType(), Table[I].Type);
+        EXPECT_EQ(Field->Size(), Table[I].Size);
+        EXPECT_EQ(Field->IsBlob(), Field->InheritsFrom(TBlobField::StaticClass()));
+        EXPECT_EQ(DS.FieldDefs()->Items(I)->DataType(), Table[I].Type);
+    }
+}
+
+TEST_F(AllTypesPacket, FirstRowValues) {
+    EXPECT_EQ(F("Species No")->AsInteger(), 90020);
+    EXPECT_EQ(F("Common_Name")->AsString(), "Clown Triggerfish");
+    EXPECT_EQ(F("Species Name")->AsString(), QString::fromUtf8("Ballistoides conspicillum \U0001F41F"));
+    EXPECT_DOUBLE_EQ(F("Length (cm)")->AsFloat(), 50.5);
+
+    const Variant Price = F("Unit Price (USD)")->Value();
+    EXPECT_EQ(Price.Kind(), VarKind::Currency);
+    EXPECT_EQ(Price.RawInt64(), 123456);
+    const Variant Weight = F("Weight")->Value();
+    EXPECT_EQ(Weight.Kind(), VarKind::Currency);
+    EXPECT_EQ(Weight.RawInt64(), 12345678); // exact, no float on the way
+    EXPECT_EQ(F("Weight")->AsString(), "1234.5678");
+
+    EXPECT_EQ(F("Small")->AsInteger(), -32768);
+    const Variant Big = F("Big")->Value();
+    EXPECT_EQ(Big.Kind(), VarKind::Int64);
+    EXPECT_EQ(Big.RawInt64(), 9007199254740993LL); // beyond a double's exact range
+    EXPECT_EQ(F("Big")->AsString(), "9007199254740993");
+    EXPECT_TRUE(F("In Stock")->AsBoolean());
+    EXPECT_EQ(F("In Stock")->Value().Kind(), VarKind::Bool);
+
+    EXPECT_EQ(F("Caught")->Value().Kind(), VarKind::Date);
+    EXPECT_DOUBLE_EQ(F("Caught")->AsDateTime(), EncodeDate(1999, 12, 31));
+    EXPECT_NEAR(F("Feeding")->AsDateTime(), EncodeTime(14, 30, 15, 250), 1e-9);
+    EXPECT_NEAR(F("Updated")->AsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 59, 999), 1e-9);
+
+    EXPECT_EQ(F("Notes")->AsString(), "Line one\nLine two & \"three\" <ok>");
+    EXPECT_EQ(F("Wide Notes")->AsString(), QString::fromUtf8("Größe \U0001F42C wide"));
+    EXPECT_EQ(static_cast<TBlobField*>(F("Raw"))->Bytes(), QByteArray("\x00\xFF\x10", 3));
+}
+
+TEST_F(AllTypesPacket, AbsentAttributesAreNull) {
+    DS.Next();
+    EXPECT_EQ(F("Species No")->AsInteger(), 90030);
+    EXPECT_EQ(F("Species Name")->AsString(), ""); // present but empty: a value
+    EXPECT_FALSE(F("Species Name")->IsNull());
+    for (const char* Name :
+         {"Common_Name", "Length (cm)", "Unit Price (USD)", "Weight", "Small", "Big", "In Stock", "Caught",
+          "Feeding", "Updated", "Notes", "Wide Notes", "Raw", "Graphic"}) {
+        SCOPED_TRACE(Name);
+        TField* Field = F(Name);
+        EXPECT_TRUE(Field->IsNull());
+        EXPECT_TRUE(Field->Value().IsNull());
+        EXPECT_EQ(Field->AsString(), "");
+        EXPECT_EQ(Field->DisplayText(), "");
+        if (!Field->IsBlob()) {
+            EXPECT_EQ(Field->AsFloat(), 0.0);
+        }
+    }
+    EXPECT_EQ(F("Small")->AsInteger(), 0);
+    EXPECT_FALSE(F("In Stock")->AsBoolean());
+}
+
+TEST_F(AllTypesPacket, CommonVariantsOfTheEncodings) {
+    DS.Last();
+    EXPECT_DOUBLE_EQ(F("Length (cm)")->AsFloat(), 60.25);                // "," as the separator
+    EXPECT_TRUE(F("Unit Price (USD)")->IsNull());                        // empty number
+    EXPECT_EQ(F("Weight")->Value().RawInt64(), 0);                       // -0.00005 rounds half to even
+    EXPECT_FALSE(F("In Stock")->AsBoolean());                            // "false"
+    EXPECT_DOUBLE_EQ(F("Caught")->AsDateTime(), EncodeDate(2001, 2, 3)); // "YYYY-MM-DD"
+    EXPECT_NEAR(F("Feeding")->AsDateTime(), EncodeTime(8, 30, 0, 500), 1e-9);
+    EXPECT_NEAR(F("Updated")->AsDateTime(), EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 700), 1e-9);
+    EXPECT_TRUE(F("Notes")->IsNull()); // an empty memo is null
+    EXPECT_TRUE(F("Raw")->IsNull());
+}
+
+TEST_F(AllTypesPacket, DisplayTextsAndWidths) {
+    struct Expect {
+        const char* Name;
+        const char* Text;
+        int Width;
+    };
+    const Expect Table[] = {
+        {"Species No", "90020", 11},
+        {"Common_Name", "Clown Triggerfish", 30},
+        {"Length (cm)", "50.5", 10},
+        {"Unit Price (USD)", "$12.35", 10},
+        {"Weight", "1234.5678", 12},
+        {"Small", "-32768", 6},
+        {"Big", "9007199254740993", 15},
+        {"In Stock", "True", 5},
+        {"Caught", "12/31/1999", 10},
+        {"Feeding", "2:30:15 PM", 10},
+        {"Updated", "2/29/2024 11:59:59 PM", 18},
+        {"Notes", "(MEMO)", 10},
+        {"Wide Notes", "(WIDEMEMO)", 10},
+        {"Raw", "(BLOB)", 10},
+        {"Graphic", "(GRAPHIC)", 10},
+    };
+    for (const Expect& E : Table) {
+        SCOPED_TRACE(E.Name);
+        EXPECT_EQ(F(E.Name)->DisplayText(), QString::fromUtf8(E.Text));
+        EXPECT_EQ(F(E.Name)->DisplayWidth(), E.Width);
+    }
+    DS.Next();
+    EXPECT_EQ(F("Notes")->DisplayText(), "");
+
+    auto* Length = static_cast<TFloatField*>(F("Length (cm)"));
+    Length->SetDisplayFormat(QStringLiteral("0.000"));
+    DS.First();
+    EXPECT_EQ(Length->DisplayText(), "50.500");
+    auto* Flag = static_cast<TBooleanField*>(F("In Stock"));
+    Flag->SetDisplayValues(QStringLiteral("Yes;No"));
+    EXPECT_EQ(Flag->DisplayText(), "Yes");
+    F("Common_Name")->SetDisplayWidth(4);
+    EXPECT_EQ(F("Common_Name")->DisplayWidth(), 4);
+}
+
+TEST_F(AllTypesPacket, PictureBlobSavesItsBytesToAStream) {
+    auto* Graphic = static_cast<TBlobField*>(F("Graphic"));
+    TMemoryStream Stream;
+    Stream.WriteBuffer("xx", 2); // saving appends at the position
+    Graphic->SaveToStream(&Stream);
+    const QByteArray Png = Stream.Bytes().mid(2);
+    EXPECT_EQ(Png.size(), Graphic->BlobSize());
+    QImage Image;
+    ASSERT_TRUE(Image.loadFromData(Png, "PNG"));
+    EXPECT_EQ(Image.size(), QSize(4, 3));
+    EXPECT_EQ(Image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(Image.pixelColor(1, 0), QColor(0, 255, 0));
+    EXPECT_EQ(Image.pixelColor(3, 2), QColor(0, 0, 255));
+
+    auto Blob = DS.CreateBlobStream(Graphic, bmRead);
+    EXPECT_EQ(Blob->Position(), 0);
+    EXPECT_EQ(Blob->ReadRemaining(), Png);
+    EXPECT_THROW(DS.CreateBlobStream(Graphic, bmWrite), EDatabaseError);
+    EXPECT_THROW(DS.CreateBlobStream(F("Species No"), bmRead), EDatabaseError);
+
+    // Memos save their text's bytes: UTF-8 for memos, UTF-16 for wide memos.
+    TMemoryStream MemoStream;
+    static_cast<TBlobField*>(F("Wide Notes"))->SaveToStream(&MemoStream);
+    EXPECT_EQ(MemoStream.Size(), F("Wide Notes")->AsString().size() * 2);
+}
+
+TEST(PacketNames, EscapesWhatXmlNamesCannotHold) {
+    struct Case {
+        const char* Name;
+        const char* Encoded;
+    };
+    const Case Table[] = {
+        {"Company", "Company"},
+        {"Common_Name", "Common_Name"},
+        {"Unit Price (USD)", "Unit_x0020_Price_x0020__x0028_USD_x0029_"},
+        {"Length (cm)", "Length_x0020__x0028_cm_x0029_"},
+        {"1st", "_x0031_st"},
+        {"a_x0041_b", "a_x005F_x0041_b"}, // an underscore that would read as an escape
+        {"Größe", "Größe"},
+        {"Rate%", "Rate_x0025_"},
+        {"Ship:To", "Ship_x003A_To"},
+        {"a-b.c", "a-b.c"},
+    };
+    for (const Case& C : Table) {
+        const QString Name = QString::fromUtf8(C.Name);
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(EncodePacketName(Name), QString::fromUtf8(C.Encoded));
+        EXPECT_EQ(DecodePacketName(EncodePacketName(Name)), Name);
+    }
+    EXPECT_EQ(DecodePacketName(QStringLiteral("Unit_x0020_Price_x0020__x0028_usd_x0029_")),
+              "Unit Price (usd)");
+    EXPECT_EQ(DecodePacketName(QStringLiteral("a_x00e9_")), QString::fromUtf8("aé")); // lower-case digits
+    EXPECT_EQ(DecodePacketName(QStringLiteral("a_x00G9_")), "a_x00G9_");
+}
+
+TEST(PacketRoundTrip, WrittenPacketReadsBackEqual) {
+    TClientDataSet Source(nullptr);
+    Source.LoadFromFile(PacketDataPath(QStringLiteral("alltypes.xml")));
+    TClientDataSet Copy(nullptr);
+    Copy.LoadFromBytes(Source.SaveToBytes(), QStringLiteral("copy"));
+    ASSERT_EQ(Copy.FieldCount(), Source.FieldCount());
+    ASSERT_EQ(Copy.RecordCount(), Source.RecordCount());
+    for (int I = 0; I < Copy.FieldCount(); ++I) {
+        EXPECT_EQ(Copy.Fields()->Fields(I)->FieldName(), Source.Fields()->Fields(I)->FieldName());
+        EXPECT_EQ(Copy.Fields()->Fields(I)->DataType(), Source.Fields()->Fields(I)->DataType());
+        EXPECT_EQ(Copy.Fields()->Fields(I)->Size(), Source.Fields()->Fields(I)->Size());
+    }
+    for (Source.First(), Copy.First(); !Source.Eof(); Source.Next(), Copy.Next()) {
+        for (int I = 0; I < Copy.FieldCount(); ++I) {
+            TField* A = Source.Fields()->Fields(I);
+            TField* B = Copy.Fields()->Fields(I);
+            SCOPED_TRACE(A->FieldName().toStdString() + " row " + std::to_string(Source.RecNo()));
+            EXPECT_EQ(A->IsNull(), B->IsNull());
+            if (A->IsBlob())
+                EXPECT_EQ(static_cast<TBlobField*>(A)->Bytes(), static_cast<TBlobField*>(B)->Bytes());
+            else
+                EXPECT_TRUE(VarSameValue(A->Value(), B->Value()));
+        }
+    }
+}
+
+TEST(PacketRoundTrip, TextsWithMarkupAndLineBreaksSurvive) {
+    TClientDataSet DS(nullptr);
+    DS.FieldDefs()->Add(QStringLiteral("Text (raw)"), ftString, 50);
+    DS.FieldDefs()->Add(QStringLiteral("Memo"), ftMemo);
+    DS.CreateDataSet();
+    const QString Tricky = QStringLiteral("a\"b'c<d>&e\tf\r\ng  h");
+    DS.AppendRecord({Tricky, Tricky});
+    TClientDataSet Copy(nullptr);
+    Copy.LoadFromBytes(DS.SaveToBytes(), QStringLiteral("copy"));
+    EXPECT_EQ(Copy.FieldByName(QStringLiteral("Text (raw)"))->AsString(), Tricky);
+    EXPECT_EQ(Copy.FieldByName(QStringLiteral("Memo"))->AsString(), Tricky);
+
+    // A control character XML cannot carry is refused instead of writing a packet nobody can read.
+    DS.AppendRecord({QStringLiteral("bell\x07"), Variant::Null()});
+    EXPECT_THROW(DS.SaveToBytes(), EDatabaseError);
+}
+
+TEST(PacketRoundTrip, SaveToFileWritesAReadablePacket) {
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("saved.xml"));
+    TClientDataSet DS(nullptr);
+    DS.LoadFromFile(PacketDataPath(QStringLiteral("orders.xml")));
+    DS.SetIndexFieldNames(QStringLiteral("CustNo")); // the file keeps the order the rows came in
+    DS.SaveToFile(Path);
+    TClientDataSet Copy(nullptr);
+    Copy.SetFileName(Path);
+    Copy.Open(); // reads FileName
+    EXPECT_EQ(Copy.RecordCount(), 7);
+    EXPECT_EQ(Copy.FieldByName(QStringLiteral("OrderNo"))->AsInteger(), 1003);
+}
+
+const char* const GoodFields = R"(<METADATA><FIELDS>
+<FIELD attrname="Id" fieldtype="i2"/><FIELD attrname="Unit Price" fieldtype="r8"/>
+<FIELD attrname="Day" fieldtype="date"/><FIELD attrname="Pic" fieldtype="bin.hex" SUBTYPE="Graphics"/>
+</FIELDS></METADATA>)";
+
+QByteArray WithRows(const char* Rows) {
+    return QByteArray("<DATAPACKET Version=\"2.0\">") + GoodFields + "<ROWDATA>" + Rows +
+           "</ROWDATA></DATAPACKET>";
+}
+
+TEST(PacketErrors, NameTheFileTheRowAndTheField) {
+    const struct {
+        const char* Label;
+        QByteArray Xml;
+        const char* Message;
+    } Table[] = {
+        {"not well-formed", "<DATAPACKET><METADATA><FIELDS></METADATA></DATAPACKET>", ": line 1, column "},
+        {"truncated row", WithRows("<ROW Id=\"1\"/><ROW Id=\"2\""), ", row 2: line "},
+        {"wrong root", "<PACKET/>", ": the root element is <PACKET>, not <DATAPACKET>"},
+        {"no metadata", "<DATAPACKET><ROWDATA/></DATAPACKET>", ": ROWDATA comes before METADATA"},
+        {"unknown type",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Odd (x)\" "
+         "fieldtype=\"nested\"/></FIELDS></METADATA>"
+         "</DATAPACKET>",
+         ", field \"Odd (x)\": unknown field type \"nested\""},
+        {"unknown subtype",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"B\" fieldtype=\"bin.hex\" "
+         "SUBTYPE=\"Ole\"/></FIELDS>"
+         "</METADATA></DATAPACKET>",
+         ", field \"B\": unknown field type \"bin.hex\" with SUBTYPE \"Ole\""},
+        {"no attrname",
+         "<DATAPACKET><METADATA><FIELDS><FIELD fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
+         ": FIELD number 1 has no attrname"},
+        {"duplicate field",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"a\" "
+         "fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
+         ", field \"a\": Duplicate field name 'a'"},
+        {"bad integer", WithRows("<ROW Id=\"1\"/><ROW Id=\"12x\"/>"),
+         ", row 2, field \"Id\": '12x' is not a valid integer value"},
+        {"integer out of range", WithRows("<ROW Id=\"40000\"/>"),
+         ", row 1, field \"Id\": '40000' is not a valid integer"},
+        {"bad float", WithRows("<ROW Unit_x0020_Price=\"1.2.3\"/>"),
+         ", row 1, field \"Unit Price\": '1.2.3' is not a valid floating point value"},
+        {"infinite float", WithRows("<ROW Unit_x0020_Price=\"inf\"/>"),
+         ", row 1, field \"Unit Price\": 'inf'"},
+        {"bad date", WithRows("<ROW Day=\"20230230\"/>"),
+         ", row 1, field \"Day\": '20230230' is not a valid date value"},
+        {"bad base64", WithRows("<ROW Pic=\"@@@\"/>"),
+         ", row 1, field \"Pic\": '@@@' is not a valid base64 value"},
+        {"unknown attribute", WithRows("<ROW Idd=\"1\"/>"), ", row 1: the attribute \"Idd\" names no field"},
+    };
+    QTemporaryDir Dir;
+    for (const auto& C : Table) {
+        SCOPED_TRACE(C.Label);
+        const QString Path = Dir.filePath(QStringLiteral("bad.xml"));
+        WriteFileAtomically(Path, C.Xml);
+        TClientDataSet DS(nullptr);
+        try {
+            DS.LoadFromFile(Path);
+            ADD_FAILURE() << "no error";
+        } catch (const EDataPacketError& E) {
+            const QString Expected =
+                QStringLiteral("Data packet \"%1\"").arg(Path) + QString::fromUtf8(C.Message);
+            EXPECT_TRUE(E.Message().startsWith(Expected)) << E.Message().toStdString();
+        }
+        EXPECT_FALSE(DS.Active());
+    }
+}
+
+TEST(PacketErrors, FailedLoadKeepsTheOldRecords) {
+    TClientDataSet DS(nullptr);
+    DS.LoadFromFile(PacketDataPath(QStringLiteral("customer.xml")));
+    DS.Next();
+    const QString Company = DS.FieldByName(QStringLiteral("Company"))->AsString();
+    EXPECT_THROW(DS.LoadFromBytes(WithRows("<ROW Id=\"x\"/>"), QStringLiteral("bad")), EDataPacketError);
+    EXPECT_TRUE(DS.Active());
+    EXPECT_EQ(DS.RecordCount(), 5);
+    EXPECT_EQ(DS.FieldByName(QStringLiteral("Company"))->AsString(), Company);
+}
+
+TEST(PacketErrors, MissingFileFailsOnlyThatDataset) {
+    TClientDataSet Missing(nullptr), Present(nullptr);
+    const QString Path = PacketDataPath(QStringLiteral("no-such-table.xml"));
+    try {
+        Missing.LoadFromFile(Path);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& E) {
+        EXPECT_TRUE(E.Message().contains(Path)) << E.Message().toStdString();
+    }
+    EXPECT_FALSE(Missing.Active());
+    EXPECT_THROW(Missing.Open(), EDatabaseError); // nothing loaded, no file name
+    Present.LoadFromFile(PacketDataPath(QStringLiteral("customer.xml")));
+    EXPECT_EQ(Present.RecordCount(), 5);
+}
+
+TEST(PacketErrors, StreamsAreNamedInMessages) {
+    TStringStream Stream(
+        QStringLiteral("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"X\" fieldtype=\"i4\"/>"
+                       "</FIELDS></METADATA><ROWDATA><ROW X=\"?\"/></ROWDATA></DATAPACKET>"));
+    TClientDataSet DS(nullptr);
+    try {
+        DS.LoadFromStream(&Stream);
+        ADD_FAILURE() << "no error";
+    } catch (const EDataPacketError& E) {
+        EXPECT_EQ(E.Message(),
+                  "Data packet \"(stream)\", row 1, field \"X\": '?' is not a valid integer value");
+    }
+}
+
+} // namespace
