@@ -119,6 +119,25 @@ TEST_F(StatementTest, CLikeForRunsInitConditionBodyStep) {
     EXPECT_EQ(I->FValue.ToInt(), 3);
 }
 
+TEST_F(StatementTest, ContinueInACLikeForStillRunsTheStepAndBreakLeavesRepeat) {
+    // for (i = 0; i < 5; i++) { if (i mod 2 = 0) continue; Log(i); }
+    auto* I = AddVar("i", fvtInt, Variant(0));
+    auto* Loop = new TtlCppForStmt(&S, QString(), "1:1");
+    Loop->FFirstStmt->Add(Assign(&S, Dsg(&S, {{I}}), E(&S, {C(0)})));
+    Loop->FExpression = E(&S, {V(&S, I), O("<"), C(5)});
+    Loop->FSecondStmt->Add(Call(&S, Dsg(&S, {{I}}), QString(), "+"));
+    auto* IfEven = new TtlIfStmt(&S, QString(), "2:1");
+    IfEven->FCondition = E(&S, {V(&S, I), O("mod"), C(2), O("="), C(0)});
+    IfEven->Add(new TtlContinueStmt(&S, QString(), "2:5"));
+    Block(Loop, {IfEven, LogStmt(&S, {V(&S, I)})});
+    // repeat Log('r'); break; until False
+    auto* Repeat = new TtlRepeatStmt(&S, QString(), "3:1");
+    Repeat->FCondition = E(&S, {C(false)});
+    Block(Repeat, {LogStmt(&S, {C("r")}), new TtlBreakStmt(&S, QString(), "3:5")});
+    Block(Main(), {Loop, Repeat, LogStmt(&S, {C("end")})});
+    EXPECT_EQ(Run(), QStringList({"1", "3", "r", "end"}));
+}
+
 TEST_F(StatementTest, IncrementAndDecrementThroughTheDesignator) {
     auto* X = AddVar("x", fvtInt, Variant(5));
     Main()->Add(Call(&S, Dsg(&S, {{X}}), QString(), "+"));
