@@ -19,14 +19,16 @@ void IniTestWriteFile(const QString& Path, const QByteArray& Bytes) {
     ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
     File.write(Bytes);
 }
+} // namespace
 
+// Outside the anonymous namespace: test classes derived from a fixture with internal linkage warn in
+// unity builds.
 class IniFiles : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
     QString Path(const QString& Name = QStringLiteral("settings.ini")) const { return FDir.filePath(Name); }
     QTemporaryDir FDir;
 };
-} // namespace
 
 TEST_F(IniFiles, ValuesRoundTripThroughTheFile) {
     const QString Values[] = {
