@@ -302,3 +302,34 @@ TEST_F(QtPrinterTest, AbortDropsTheDocument) {
 }
 
 } // namespace qtprinter_test
+
+namespace qtprinter_test {
+
+TEST_F(QtPrinterTest, JobSettingsReachTheDeviceBeforeTheDocumentAndResetAfterIt) {
+    // A PDF device has no duplex unit, so only the copies can be read back from it.
+    TvekPrinter* P = Printer("Office");
+    for (int Duplex : {1, 2, 3, 0}) {
+        P->SetPrintParams(9, 0, 0, poPortrait, 7, Duplex, 3);
+        EXPECT_EQ(P->Device()->copyCount(), 3);
+        EXPECT_EQ(P->Bin(), 7);
+        EXPECT_EQ(P->Duplex(), Duplex);
+    }
+    P->SetPrintParams(9, 0, 0, poPortrait, 7, 1, 0); // no copies count as one
+    EXPECT_EQ(P->Device()->copyCount(), 1);
+    PrintPages(P, 1);
+    EXPECT_EQ(P->Bin(), -1);
+    EXPECT_EQ(P->Duplex(), -1);
+}
+
+TEST(SystemPrinters, WithoutAQueueTheProgramListFallsBackToTheVirtualPrinter) {
+    if (!TvekSystemPrintService().Devices().isEmpty()) GTEST_SKIP() << "this machine has print queues";
+    TvekPrintServiceScope Scope(std::make_shared<TvekSystemPrintService>());
+    TvekCustomPrinters* List = vekPrinters();
+    EXPECT_FALSE(List->HasPhysicalPrinters());
+    EXPECT_EQ(List->Printers()->Count(), 0);
+    EXPECT_EQ(List->GetCurrentPrinter()->Name(), "Virtual");
+    EXPECT_EQ(List->GetCurrentPrinter()->DefPaper(), 9);
+    EXPECT_EQ(TvekSystemPrintService().CreatePrinter("No such queue"), nullptr);
+}
+
+} // namespace qtprinter_test
