@@ -1,0 +1,450 @@
+#include "core/report/vekClass.h"
+
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
+#include "core/xml/vekXML.h"
+#include "rtl/Conversions.h"
+#include "rtl/Format.h"
+#include <QtCore/QMutexLocker>
+#include <cmath>
+
+QRecursiveMutex LoadLock;
+
+namespace vek_class {
+
+bool SameNameAZ(const QString& A, const QString& B) {
+    return A.size() == B.size() && CompareTextAZ(A, B) == 0;
+}
+
+// Coordinates closer than this count as equal in the difference texts.
+bool CoordDiffers(double A, double B) {
+    return std::abs(A - B) > 0.0001;
+}
+
+QString DiffAttr(const QString& Name, const QString& Value) {
+    return u' ' + Name + QStringLiteral("=\"") + Value + u'"';
+}
+
+TComponent* PlatformOwner(TComponent* AOwner) {
+    if (Is<TvekComponent>(AOwner)) return static_cast<TvekComponent*>(AOwner)->Report();
+    return AOwner;
+}
+
+// Views vertically overlapping each other, edges closer than 0.0001 not counting.
+bool OverlapVertically(TvekComponent* V, TvekComponent* O) {
+    return V->AbsTop() + V->Height() - 0.0001 > O->AbsTop() &&
+           O->AbsTop() + O->Height() - 0.0001 > V->AbsTop();
+}
+
+TvekAlign ViewAlign(TvekComponent* View) {
+    const TPropInfo* P = GetPropInfo(View, QStringLiteral("Align"));
+    if (P == nullptr || P->PropType()->Underlying()->Kind != tkEnumeration) return baNone;
+    return TvekAlign(P->GetOrd(View));
+}
+
+} // namespace vek_class
+
+using namespace vek_class;
+
+TvekComponent::TvekComponent(TComponent* AOwner)
+    : TComponent(PlatformOwner(AOwner)), FFont(std::make_unique<TvekFont>()) {
+    FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+    SetParentFont(true);
+    if (Is<TvekComponent>(AOwner)) SetParent(static_cast<TvekComponent*>(AOwner));
+}
+
+TvekComponent::~TvekComponent() {
+    FFont->OnChange = nullptr;
+    SetParent(nullptr);
+    Clear();
+    // Children from an ancestor survive Clear; they must not outlive the list they sit in.
+    while (!FObjects.empty()) delete FObjects.back();
+    // Owned objects outside the tree go now, while this object's members still exist.
+    DestroyComponents();
+}
+
+TvekComponent* TvekComponent::DesignCreate(TClass AClass, TComponent* AOwner, quint16 Flags) {
+    if (AClass == nullptr || !AClass->InheritsFrom(StaticClass()))
+        throw EConvertError(QStringLiteral("Invalid class typecast"));
+    auto* Obj = static_cast<TvekComponent*>(AClass->Create(AOwner));
+    Obj->FIsDesigning = true;
+    Obj->DesignCreated(Flags);
+    return Obj;
+}
+
+// --- hierarchy --------------------------------------------------------------------------------------
+
+void TvekComponent::SetParent(TvekComponent* AParent) {
+    if (AParent != FParent) {
+        for (TvekComponent* P = AParent; P != nullptr; P = P->FParent)
+            if (P == this) throw EComponentError(QStringLiteral("An object cannot be its own parent"));
+        if (FParent != nullptr) {
+            auto& List = FParent->FObjects;
+            const auto It = std::find(List.begin(), List.end(), this);
+            if (It != List.end()) List.erase(It);
+        }
+        if (AParent != nullptr) AParent->FObjects.push_back(this);
+        FParent = AParent;
+    }
+    if (FParent != nullptr) SetParentFont(FParentFont);
+}
+
+void TvekComponent::FillAllObjects(TObjectList& List) const {
+    for (TvekComponent* Child : FObjects) {
+        List.push_back(Child);
+        Child->FillAllObjects(List);
+    }
+}
+
+const TvekComponent::TObjectList& TvekComponent::AllObjects() {
+    FAllObjects.clear();
+    FillAllObjects(FAllObjects);
+    return FAllObjects;
+}
+
+TvekComponent* TvekComponent::FindObject(const QString& AName) const {
+    for (TvekComponent* Child : FObjects) {
+        if (SameNameAZ(Child->Name(), AName)) return Child;
+        if (TvekComponent* Found = Child->FindObject(AName)) return Found;
+    }
+    return nullptr;
+}
+
+TvekComponent* TvekComponent::Page() const {
+    for (const TvekComponent* C = this; C != nullptr; C = C->FParent)
+        if (C->IsKind(okPage)) return const_cast<TvekComponent*>(C);
+    return nullptr;
+}
+
+TvekComponent* TvekComponent::Report() const {
+    for (const TvekComponent* C = this; C != nullptr; C = C->FParent)
+        if (C->IsKind(okReport)) return const_cast<TvekComponent*>(C);
+    return nullptr;
+}
+
+void TvekComponent::Clear() {
+    size_t I = 0;
+    while (I < FObjects.size()) {
+        TvekComponent* Child = FObjects[I];
+        if (Child->IsAncestor()) {
+            Child->Clear();
+            ++I;
+        } else
+            delete Child; // leaves the list itself
+    }
+}
+
+void TvekComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    Q_UNUSED(Root);
+    if (!StoreChildrenInForm()) return;
+    const TObjectList Children = FObjects;
+    for (TvekComponent* Child : Children) Proc(Child);
+}
+
+bool TvekComponent::ContainerMouseDown(TObject* Sender, int X, int Y) {
+    Q_UNUSED(Sender);
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    return false;
+}
+
+void TvekComponent::ContainerMouseMove(TObject* Sender, int X, int Y) {
+    Q_UNUSED(Sender);
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+}
+
+void TvekComponent::ContainerMouseUp(TObject* Sender, int X, int Y) {
+    Q_UNUSED(Sender);
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+}
+
+// --- bounds -----------------------------------------------------------------------------------------
+
+void TvekComponent::SetLeft(double Value) {
+    if (FIsDesigning && FRestrictions.Contains(rfDontMove)) return;
+    FLeft = Value;
+}
+
+void TvekComponent::SetTop(double Value) {
+    if (FIsDesigning && FRestrictions.Contains(rfDontMove)) return;
+    FTop = Value;
+}
+
+void TvekComponent::SetWidth(double Value) {
+    if (FIsDesigning && FRestrictions.Contains(rfDontSize)) return;
+    FWidth = Value;
+}
+
+void TvekComponent::SetHeight(double Value) {
+    if (FIsDesigning && FRestrictions.Contains(rfDontSize)) return;
+    FHeight = Value;
+}
+
+void TvekComponent::SetBounds(double ALeft, double ATop, double AWidth, double AHeight) {
+    SetLeft(ALeft);
+    SetTop(ATop);
+    SetWidth(AWidth);
+    SetHeight(AHeight);
+}
+
+double TvekComponent::AbsLeft() const {
+    double Result = FLeft;
+    for (const TvekComponent* P = FParent; P != nullptr && !P->IsKind(okDialogPage); P = P->FParent)
+        Result += P->FLeft;
+    return Result;
+}
+
+double TvekComponent::AbsTop() const {
+    double Result = FTop;
+    for (const TvekComponent* P = FParent; P != nullptr && !P->IsKind(okDialogPage); P = P->FParent)
+        Result += P->FTop;
+    return Result;
+}
+
+void TvekComponent::AlignChildren() {
+    // Views ordered by their left edge: negative lefts first (nearest to 0 first), then the others.
+    // The key is wide enough to order any practical coordinate.
+    TvekStringList Sorted;
+    Sorted.SetSorted(true);
+    Sorted.SetDuplicates(dupAccept);
+    for (TvekComponent* Child : FObjects) {
+        if (!Child->IsKind(okView)) continue;
+        const double L = Child->Left();
+        const QString Key =
+            L >= 0 ? u'1' + QString::asprintf("%15.2f", L) : u'0' + QString::asprintf("%15.2f", -L);
+        Sorted.AddObject(Key, Child);
+    }
+    const int N = Sorted.Count();
+    const auto ViewAt = [&Sorted](int I) { return static_cast<TvekComponent*>(Sorted.Objects(I)); };
+    const auto Neighbour = [&](int From, int Step) -> TvekComponent* {
+        TvekComponent* V = ViewAt(From);
+        const bool Stretching = ViewAlign(V) == baWidth;
+        for (int I = From + Step; I >= 0 && I < N; I += Step) {
+            TvekComponent* O = ViewAt(I);
+            if (!OverlapVertically(V, O)) continue;
+            if (Stretching && Step < 0 && O->Left() > V->Left()) continue;
+            if (Stretching && Step > 0 && O->Left() + O->Width() < V->Left() + V->Width()) continue;
+            return O;
+        }
+        return nullptr;
+    };
+    for (int I = 0; I < N; ++I) {
+        TvekComponent* V = ViewAt(I);
+        const TvekAlign A = ViewAlign(V);
+        if (A != baLeft && A != baWidth) continue;
+        TvekComponent* O = Neighbour(I, -1);
+        V->SetLeft(O != nullptr ? O->Left() + O->Width() : 0);
+    }
+    for (int I = N - 1; I >= 0; --I) {
+        TvekComponent* V = ViewAt(I);
+        const TvekAlign A = ViewAlign(V);
+        if (A == baRight) {
+            TvekComponent* O = Neighbour(I, 1);
+            V->SetLeft(O != nullptr ? O->Left() - V->Width() : Width() - V->Width());
+        } else if (A == baWidth) {
+            TvekComponent* O = Neighbour(I, 1);
+            V->SetWidth(O != nullptr ? O->Left() - V->Left() : Width() - V->Left());
+        }
+    }
+    for (TvekComponent* V : FObjects) {
+        if (!V->IsKind(okView)) continue;
+        switch (ViewAlign(V)) {
+        case baCenter: V->SetLeft((Width() - V->Width()) / 2); break;
+        case baBottom: V->SetTop(Height() - V->Height()); break;
+        case baClient:
+            V->SetLeft(0);
+            V->SetTop(0);
+            V->SetWidth(Width());
+            V->SetHeight(Height());
+            break;
+        default: break;
+        }
+    }
+}
+
+// --- font -------------------------------------------------------------------------------------------
+
+void TvekComponent::SetFont(TvekFont* Value) {
+    if (Value != nullptr && Value != FFont.get()) FFont->Assign(Value);
+    FParentFont = false;
+}
+
+void TvekComponent::SetParentFont(bool Value) {
+    if (Value && FParent != nullptr) SetFont(FParent->Font());
+    FParentFont = Value;
+}
+
+void TvekComponent::FontChanged(TObject* Sender) {
+    Q_UNUSED(Sender);
+    FParentFont = false;
+    for (TvekComponent* Child : FObjects)
+        if (Child->FParentFont) Child->SetParentFont(true);
+}
+
+void TvekComponent::SetVisible(bool Value) {
+    FVisible = Value;
+}
+
+// --- names ------------------------------------------------------------------------------------------
+
+QString TvekComponent::BaseName() const {
+    QString Result = ClassName();
+    const qsizetype Vek = Result.indexOf(QLatin1String("Tvek"));
+    if (Vek >= 0) Result.remove(Vek, 4);
+    const qsizetype View = Result.indexOf(QLatin1String("View"));
+    if (View >= 0) Result.remove(View, 4);
+    return Result;
+}
+
+void TvekComponent::SetName(const QString& AName) {
+    if (SameNameAZ(AName, Name())) return;
+    if (!AName.isEmpty()) {
+        if (TvekComponent* Rep = Report()) {
+            TvekComponent* Other = Rep->FindObject(AName);
+            if (Other != nullptr && Other != this)
+                throw EDuplicateName(vekResources().Get(QStringLiteral("clDupName")));
+            if (IsAncestor() && !IsLoadingState() && !(IsKind(okReport) && Name().isEmpty()))
+                throw Exception(Format(vekResources().Get(QStringLiteral("clCantRen")), {Variant(Name())}));
+        }
+    }
+    TComponent::SetName(AName);
+}
+
+void TvekComponent::CreateUniqueName() {
+    TvekStringList Names;
+    Names.SetSorted(true);
+    Names.SetDuplicates(dupIgnore);
+    const auto Collect = [&Names](TvekComponent* Top) {
+        for (TvekComponent* Obj : Top->AllObjects()) Names.Add(Obj->Name());
+    };
+    if (TvekComponent* Rep = Report())
+        Collect(Rep);
+    else if (FParent != nullptr)
+        Collect(FParent);
+    const QString Stem = BaseName();
+    for (qint64 I = 1;; ++I) {
+        const QString Candidate = Stem + QString::number(I);
+        if (Names.IndexOf(Candidate) >= 0) continue;
+        // Also free among the owner's other components, which the platform checks as well.
+        if (Owner() != nullptr && Owner()->FindComponent(Candidate) != nullptr) continue;
+        SetName(Candidate);
+        return;
+    }
+}
+
+// --- streams and copies -----------------------------------------------------------------------------
+
+void TvekComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues, bool Streaming) {
+    TvekXMLSerializer Serializer(Stream);
+    Serializer.SetOwner(Report());
+    Serializer.SetSerializeDefaultValues(SaveDefaultValues);
+    if (IsKind(okReport)) Serializer.OnGetAncestor = AncestorLookup();
+    Serializer.WriteRootComponent(this, SaveChildren, nullptr, Streaming);
+}
+
+void TvekComponent::LoadFromStream(TStream* Stream) {
+    Clear();
+    TvekXMLSerializer Serializer(Stream);
+    TvekComponent* Rep = Report();
+    Serializer.SetOwner(Rep);
+    if (Rep != nullptr) Rep->SetCurrentSerializer(&Serializer);
+    const auto Finish = [&]() {
+        if (Rep == nullptr) return;
+        Rep->AddLoadErrors(Serializer.Errors());
+        Rep->SetCurrentSerializer(nullptr);
+    };
+    try {
+        if (Rep != nullptr && Rep->LoadsThreadSafe()) {
+            QMutexLocker Lock(&LoadLock);
+            Serializer.ReadRootComponent(this);
+        } else
+            Serializer.ReadRootComponent(this);
+    } catch (...) {
+        Finish();
+        throw;
+    }
+    Finish();
+}
+
+void TvekComponent::AssignFrom(TvekComponent* Source, bool SaveChildren, bool Streaming) {
+    TMemoryStream Stream;
+    Source->SaveToStream(&Stream, SaveChildren, true, Streaming);
+    Stream.SetPosition(0);
+    LoadFromStream(&Stream);
+}
+
+void TvekComponent::Assign(TPersistent* Source) {
+    if (Is<TvekComponent>(Source) && Source != this)
+        AssignFrom(static_cast<TvekComponent*>(Source), false, false);
+}
+
+void TvekComponent::AssignAll(TPersistent* Source, bool Streaming) {
+    if (Is<TvekComponent>(Source) && Source != this)
+        AssignFrom(static_cast<TvekComponent*>(Source), true, Streaming);
+}
+
+// --- differences ------------------------------------------------------------------------------------
+
+QString TvekComponent::DiffFont(TvekFont* Font1, TvekFont* Font2, const QString& Add) {
+    QString Result;
+    if (Font1->Name() != Font2->Name())
+        Result += Add + QStringLiteral("Font.Name=\"") + vekStrToXML(Font1->Name()) + u'"';
+    if (Font1->Size() != Font2->Size())
+        Result += Add + QStringLiteral("Font.Size=\"") + FloatToStr(Font1->Size()) + u'"';
+    if (Font1->Color() != Font2->Color())
+        Result += Add + QStringLiteral("Font.Color=\"") + QString::number(qint32(Font1->Color())) + u'"';
+    if (Font1->Style() != Font2->Style())
+        Result += Add + QStringLiteral("Font.Style=\"") + QString::number(Font1->Style().Bits()) + u'"';
+    return Result;
+}
+
+QString TvekComponent::InternalDiff(TvekComponent* AComponent) {
+    if (AComponent == nullptr) return QString();
+    QString Result;
+    if (CoordDiffers(FLeft, AComponent->FLeft)) Result += DiffAttr(QStringLiteral("l"), FloatToStr(FLeft));
+    if (CoordDiffers(FTop, AComponent->FTop) || IsKind(okBand))
+        Result += DiffAttr(QStringLiteral("t"), FloatToStr(FTop));
+    bool AutoWidth = false;
+    if (IsKind(okTextObject)) {
+        const TPropInfo* P = GetPropInfo(this, QStringLiteral("AutoWidth"));
+        AutoWidth =
+            P != nullptr && P->PropType()->Underlying()->Kind == tkEnumeration && P->GetOrd(this) != 0;
+    }
+    if (CoordDiffers(FWidth, AComponent->FWidth) && !AutoWidth)
+        Result += DiffAttr(QStringLiteral("w"), FloatToStr(FWidth));
+    if (CoordDiffers(FHeight, AComponent->FHeight))
+        Result += DiffAttr(QStringLiteral("h"), FloatToStr(FHeight));
+    if (FVisible != AComponent->FVisible)
+        Result += DiffAttr(QStringLiteral("Visible"), FVisible ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!FParentFont) Result += DiffFont(FFont.get(), AComponent->FFont.get(), QStringLiteral(" "));
+    if (FParentFont != AComponent->FParentFont)
+        Result +=
+            DiffAttr(QStringLiteral("ParentFont"), FParentFont ? QStringLiteral("1") : QStringLiteral("0"));
+    if (Tag() != AComponent->Tag()) Result += DiffAttr(QStringLiteral("Tag"), QString::number(Tag()));
+    return Result;
+}
+
+QString TvekComponent::Diff(TvekComponent* AComponent) {
+    return InternalDiff(AComponent);
+}
+
+QString TvekComponent::AllDiff(TvekComponent* AComponent) {
+    TMemoryStream Stream;
+    {
+        TvekXMLSerializer Serializer(&Stream);
+        Serializer.SetOwner(Report());
+        Serializer.WriteComponent(this);
+    }
+    QString Result = QString::fromUtf8(Stream.Bytes());
+    // "<Class attributes/>": the attributes alone.
+    const int Prefix = int(ClassName().size()) + 1;
+    Result = Result.mid(Prefix, Result.size() - Prefix - 2);
+    if (Result.startsWith(u' ')) Result.remove(0, 1);
+    if (AComponent != nullptr) Result += u' ' + InternalDiff(AComponent);
+    if (IsKind(okNullBand))
+        Result += DiffAttr(QStringLiteral("l"), FloatToStr(FLeft)) +
+                  DiffAttr(QStringLiteral("t"), FloatToStr(FTop));
+    return Result;
+}

@@ -1,0 +1,649 @@
+#include "core/xml/vekXML.h"
+
+#include "core/platform/vekUtils.h"
+#include "rtl/Conversions.h"
+#include "rtl/DateUtils.h"
+#include "rtl/StringList.h"
+#include <QtCore/QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace vek_xml {
+
+constexpr int BlockSize = 4096;
+
+// The text-to-integer conversion of numeric character references: blanks, a sign, then decimal digits
+// or hexadecimal ones after $, x, X, 0x or 0X; 32 bits at most.
+qint64 ReferenceValue(const QString& Digits) {
+    const auto Fail = [&Digits]() -> qint64 {
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Digits));
+    };
+    int I = 0;
+    const int N = int(Digits.size());
+    while (I < N && Digits.at(I) == u' ') ++I;
+    bool Negative = false;
+    if (I < N && (Digits.at(I) == u'+' || Digits.at(I) == u'-')) Negative = Digits.at(I++) == u'-';
+    int Base = 10;
+    if (I < N && (Digits.at(I) == u'$' || Digits.at(I) == u'x' || Digits.at(I) == u'X')) {
+        Base = 16;
+        ++I;
+    } else if (I + 1 < N && Digits.at(I) == u'0' && (Digits.at(I + 1) == u'x' || Digits.at(I + 1) == u'X')) {
+        Base = 16;
+        I += 2;
+    }
+    if (I >= N) Fail();
+    quint64 Value = 0;
+    for (; I < N; ++I) {
+        const char16_t U = Digits.at(I).unicode();
+        int Digit = -1;
+        if (U >= u'0' && U <= u'9')
+            Digit = U - u'0';
+        else if (Base == 16 && U >= u'a' && U <= u'f')
+            Digit = U - u'a' + 10;
+        else if (Base == 16 && U >= u'A' && U <= u'F')
+            Digit = U - u'A' + 10;
+        if (Digit < 0) Fail();
+        Value = Value * Base + quint64(Digit);
+        if (Value > 0xFFFFFFFFull) Fail();
+    }
+    // Decimal values must fit a signed 32-bit integer; hexadecimal ones may use all 32 bits.
+    if (Base == 10 && Value > (Negative ? 0x80000000ull : 0x7FFFFFFFull)) Fail();
+    const qint64 Signed = Base == 16 ? qint64(qint32(quint32(Value))) : qint64(Value);
+    return Negative ? -Signed : Signed;
+}
+
+void AppendCodePoint(QString& Result, qint64 Code) {
+    if (Code >= 0 && Code <= 0xFFFF)
+        Result += QChar(char16_t(Code));
+    else if (Code > 0xFFFF && Code <= 0x10FFFF) {
+        const char32_t Ucs = char32_t(Code);
+        Result += QChar(QChar::highSurrogate(Ucs));
+        Result += QChar(QChar::lowSurrogate(Ucs));
+    } else
+        Result += QChar(QChar::ReplacementCharacter);
+}
+
+bool SameName(const QString& A, const QString& B) {
+    return A.size() == B.size() && CompareTextAZ(A, B) == 0;
+}
+
+QChar UpperUnit(QChar C) {
+    const char16_t U = C.unicode();
+    if (U < 128) return (U >= u'a' && U <= u'z') ? QChar(char16_t(U - 32)) : C;
+    if (C.isSurrogate()) return C;
+    return C.toUpper();
+}
+
+} // namespace vek_xml
+
+using namespace vek_xml;
+
+// --- text routines ------------------------------------------------------------------------------------
+
+QString vekStrToXML(const QString& Text) {
+    static const QString Quot = QStringLiteral("&quot;");
+    QString Result;
+    Result.reserve(Text.size() + 16);
+    const int N = int(Text.size());
+    for (int I = 0; I < N; ++I) {
+        const QChar C = Text.at(I);
+        switch (C.unicode()) {
+        case 10: Result += QLatin1String("&#10;"); break;
+        case 13: Result += QLatin1String("&#13;"); break;
+        case 34: Result += QLatin1String("&#34;"); break;
+        case 60: Result += QLatin1String("&#60;"); break;
+        case 62: Result += QLatin1String("&#62;"); break;
+        case 38:
+            if (QStringView(Text).mid(I).startsWith(Quot)) {
+                Result += QLatin1String("&#34;");
+                I += 5;
+            } else
+                Result += QLatin1String("&#38;");
+            break;
+        default: Result += C;
+        }
+    }
+    return Result;
+}
+
+QString vekXMLToStr(const QString& Text) {
+    const int N = int(Text.size());
+    if (!Text.contains(u'&')) return Text;
+    QString Result;
+    Result.reserve(N);
+    int I = 0;
+    while (I < N) {
+        const QChar C = Text.at(I);
+        if (C == u'&' && I < N - 1) {
+            if (Text.at(I + 1) == u'#' && I + 3 < N) {
+                const int Semi = int(Text.indexOf(u';', I + 3));
+                if (Semi >= 0) {
+                    AppendCodePoint(Result, ReferenceValue(Text.mid(I + 2, Semi - I - 2)));
+                    I = Semi + 1;
+                    continue;
+                }
+            } else {
+                const QStringView Rest = QStringView(Text).mid(I);
+                static const struct {
+                    const char16_t* Entity;
+                    int Length;
+                    char16_t Char;
+                } Named[] = {
+                    {u"&quot;", 6, u'"'}, {u"&amp;", 5, u'&'}, {u"&lt;", 4, u'<'}, {u"&gt;", 4, u'>'}};
+                bool Found = false;
+                for (const auto& E : Named)
+                    if (Rest.startsWith(QStringView(E.Entity, E.Length))) {
+                        Result += QChar(E.Char);
+                        I += E.Length;
+                        Found = true;
+                        break;
+                    }
+                if (Found) continue;
+            }
+        }
+        Result += C;
+        ++I;
+    }
+    return Result;
+}
+
+QString vekValueToXML(const Variant& Value) {
+    switch (Value.VarType()) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return QString::number(Value.ToInt64());
+    case varSingle:
+    case varDouble:
+    case varCurrency: return FloatToStr(Value.ToDouble());
+    case varDate: return DateToStr(Value.RawDouble());
+    case varBoolean: return Value.RawBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case varOleStr:
+    case varString:
+    case varUString:
+    case varVariant: return vekStrToXML(Value.ToString());
+    default: return QString();
+    }
+}
+
+QString vekUppercase(const QString& Text) {
+    QString Result = Text;
+    QChar* Data = Result.data();
+    for (qsizetype I = 0; I < Result.size(); ++I) Data[I] = UpperUnit(Data[I]);
+    return Result;
+}
+
+// --- items ------------------------------------------------------------------------------------------
+
+TvekXMLItem::~TvekXMLItem() {
+    Clear();
+    if (FParent != nullptr && FParent->FItems) {
+        auto& List = *FParent->FItems;
+        const auto It = std::find(List.begin(), List.end(), this);
+        if (It != List.end()) List.erase(It);
+    }
+}
+
+void TvekXMLItem::Clear() {
+    if (FItems) {
+        // Detached first, so freeing many children does not search the list for each.
+        std::unique_ptr<std::vector<TvekXMLItem*>> Children = std::move(FItems);
+        for (TvekXMLItem* Child : *Children) Child->FParent = nullptr;
+        for (TvekXMLItem* Child : *Children) delete Child;
+    }
+    if (FUnloadable) FLoaded = false;
+}
+
+TvekXMLItem* TvekXMLItem::Add() {
+    auto* Item = new TvekXMLItem();
+    AddItem(Item);
+    return Item;
+}
+
+TvekXMLItem* TvekXMLItem::Add(const QString& AName) {
+    TvekXMLItem* Item = Add();
+    Item->FName = AName;
+    return Item;
+}
+
+void TvekXMLItem::AddItem(TvekXMLItem* Item) {
+    if (Item == nullptr) return;
+    for (const TvekXMLItem* P = this; P != nullptr; P = P->FParent)
+        if (P == Item) throw EListError(QStringLiteral("An XML item cannot become its own descendant"));
+    if (!FItems) FItems = std::make_unique<std::vector<TvekXMLItem*>>();
+    FItems->push_back(Item);
+    if (Item->FParent != nullptr) {
+        auto& Old = *Item->FParent->FItems;
+        const auto It = std::find(Old.begin(), Old.end(), Item);
+        if (It != Old.end()) Old.erase(It);
+    }
+    Item->FParent = this;
+}
+
+void TvekXMLItem::InsertItem(int Index, TvekXMLItem* Item) {
+    const int Limit = Item != nullptr && Item->FParent == this ? Count() - 1 : Count();
+    if (Index < 0 || Index > Limit)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    AddItem(Item);
+    auto& List = *FItems;
+    std::rotate(List.begin() + Index, List.end() - 1, List.end());
+}
+
+int TvekXMLItem::Find(const QString& AName) const {
+    for (int I = 0; I < Count(); ++I)
+        if (SameName((*FItems)[size_t(I)]->FName, AName)) return I;
+    return -1;
+}
+
+TvekXMLItem* TvekXMLItem::FindItem(const QString& AName) {
+    const int I = Find(AName);
+    return I >= 0 ? (*FItems)[size_t(I)] : Add(AName);
+}
+
+int TvekXMLItem::IndexOf(const TvekXMLItem* Item) const {
+    if (!FItems) return -1;
+    const auto It = std::find(FItems->begin(), FItems->end(), Item);
+    return It == FItems->end() ? -1 : int(It - FItems->begin());
+}
+
+TvekXMLItem* TvekXMLItem::Root() {
+    TvekXMLItem* Item = this;
+    while (Item->FParent != nullptr) Item = Item->FParent;
+    return Item;
+}
+
+TvekXMLItem* TvekXMLItem::Items(int Index) const {
+    if (Index < 0 || Index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return (*FItems)[size_t(Index)];
+}
+
+bool TvekXMLItem::LocateProp(const QString& AName, int& Start, int& ValueStart, int& End) const {
+    const int N = int(AName.size());
+    const int L = int(FText.size());
+    if (N == 0) return false;
+    const QChar First = UpperUnit(AName.at(0));
+    for (int S = 0; S + N + 1 < L; ++S) {
+        if (S > 0 && FText.at(S - 1) != u' ') continue;
+        if (UpperUnit(FText.at(S)) != First) continue;
+        if (FText.at(S + N) != u'=' || FText.at(S + N + 1) != u'"') continue;
+        bool Same = true;
+        for (int K = 1; K < N && Same; ++K) Same = UpperUnit(FText.at(S + K)) == UpperUnit(AName.at(K));
+        if (!Same) continue;
+        Start = S;
+        ValueStart = S + N + 2;
+        End = int(FText.indexOf(u'"', ValueStart));
+        if (End < 0) End = L;
+        return true;
+    }
+    return false;
+}
+
+QString TvekXMLItem::Prop(const QString& AName) const {
+    int Start, ValueStart, End;
+    if (!LocateProp(AName, Start, ValueStart, End)) return QString();
+    return vekXMLToStr(FText.mid(ValueStart, End - ValueStart));
+}
+
+void TvekXMLItem::SetProp(const QString& AName, const QString& Value) {
+    const QString Attr = AName + QStringLiteral("=\"") + vekStrToXML(Value) + u'"';
+    int Start, ValueStart, End;
+    if (LocateProp(AName, Start, ValueStart, End))
+        FText.replace(Start, qMin(End + 1, int(FText.size())) - Start, Attr);
+    else if (FText.isEmpty() || FText.endsWith(u' '))
+        FText += Attr;
+    else
+        FText += u' ' + Attr;
+}
+
+bool TvekXMLItem::PropExists(const QString& AName) const {
+    int Start, ValueStart, End;
+    return LocateProp(AName, Start, ValueStart, End);
+}
+
+void TvekXMLItem::DeleteProp(const QString& AName) {
+    int Start, ValueStart, End;
+    if (!LocateProp(AName, Start, ValueStart, End)) return;
+    SetProp(AName, QString());
+    // Name="" and the blank that separated it from the next attribute.
+    FText.remove(Start, int(AName.size()) + 4);
+}
+
+// --- reader -----------------------------------------------------------------------------------------
+
+TvekXMLReader::TvekXMLReader(TStream* Stream) : FStream(Stream) {
+    FBuffer.resize(BlockSize);
+    FPosition = Stream->Position();
+    FSize = Stream->Size();
+}
+
+TvekXMLReader::~TvekXMLReader() {
+    try {
+        FStream->SetPosition(FPosition);
+    } catch (const Exception&) {
+        // A destructor must not throw; the stream stays where the last block read left it.
+    }
+}
+
+void TvekXMLReader::SetPosition(qint64 Value) {
+    FPosition = FStream->Seek(Value, soBeginning);
+    FBufPos = FBufEnd = 0;
+}
+
+bool TvekXMLReader::ReadTag(QByteArray& Tag) {
+    enum { Outside, InTag, InComment } State = Outside;
+    int Dashes = 0;
+    Tag.clear();
+    for (;;) {
+        if (FBufPos >= FBufEnd) {
+            if (FPosition >= FSize) break;
+            FStream->SetPosition(FPosition);
+            const qint64 Got = FStream->Read(FBuffer.data(), qMin<qint64>(BlockSize, FSize - FPosition));
+            if (Got <= 0) break;
+            FBufPos = 0;
+            FBufEnd = int(Got);
+        }
+        const char C = FBuffer.at(FBufPos++);
+        ++FPosition;
+        switch (State) {
+        case Outside:
+            if (C == '<') State = InTag;
+            break;
+        case InTag:
+            if (C == '>') return true;
+            if (C == '<') throw TvekInvalidXMLException();
+            Tag += C;
+            if (Tag.size() == 3 && Tag == "!--") {
+                State = InComment;
+                Tag.clear();
+                Dashes = 0;
+            }
+            break;
+        case InComment:
+            if (Dashes == 2) {
+                if (C == '>') State = Outside;
+                Dashes = 0;
+            } else if (C == '-')
+                ++Dashes;
+            else
+                Dashes = 0;
+            break;
+        }
+    }
+    if (State == InTag) throw TvekInvalidXMLException();
+    Tag.clear();
+    return false;
+}
+
+void TvekXMLReader::SplitTag(const QByteArray& Tag, QString& Name, QString& Text) const {
+    qsizetype Length = Tag.size();
+    if (Length > 0 && Tag.at(Length - 1) == ' ') --Length;
+    const qsizetype Blank = Tag.indexOf(' ');
+    if (Blank < 0 || Blank >= Length) {
+        Name = QString::fromUtf8(Tag.constData(), Length);
+        Text.clear();
+        return;
+    }
+    Name = QString::fromUtf8(Tag.constData(), Blank);
+    const char* AttrData = Tag.constData() + Blank + 1;
+    const qsizetype AttrLength = Length - Blank - 1;
+    Text = FOldFormat ? QString::fromLatin1(AttrData, AttrLength) : QString::fromUtf8(AttrData, AttrLength);
+}
+
+void TvekXMLReader::ReadHeader() {
+    QByteArray Tag;
+    if (!ReadTag(Tag) || !Tag.startsWith("?xml")) throw TvekInvalidXMLException();
+    const qsizetype V = Tag.indexOf("version=\"");
+    const QByteArray Version = V >= 0 ? Tag.mid(V + 9, 3) : QByteArray();
+    FOldFormat = Version == "1.0" && !Tag.contains("standalone=");
+}
+
+void TvekXMLReader::ReadRootItem(TvekXMLItem* Item, bool ReadChildren) {
+    ReadItem(Item, ReadChildren, 0);
+}
+
+void TvekXMLReader::ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth) {
+    const qint64 Start = FPosition;
+    QByteArray Tag;
+    if (!ReadTag(Tag)) {
+        Item->FName.clear();
+        Item->FText.clear();
+        return;
+    }
+    SplitTag(Tag, Item->FName, Item->FText);
+    // "<>" or "< >": no element can be made of it, and taking it for the end would silently drop the rest.
+    if (Item->FName.isEmpty()) throw TvekInvalidXMLException();
+    if (Item->FName.startsWith(u'/')) return;
+    if (Item->FName.endsWith(u'/')) {
+        Item->FName.chop(1);
+        return;
+    }
+    if (Item->FText.endsWith(u'/')) {
+        Item->FText.chop(1);
+        return;
+    }
+    if (Depth >= vekXMLMaxDepth) throw TvekInvalidXMLException();
+    for (;;) {
+        auto Child = std::make_unique<TvekXMLItem>();
+        ReadItem(Child.get(), ReadChildren, Depth + 1);
+        if (Child->FName.isEmpty()) break;
+        if (Child->FName.startsWith(u'/')) {
+            if (!SameName(Child->FName.mid(1), Item->FName)) throw TvekInvalidXMLException();
+            break;
+        }
+        Item->AddItem(Child.release());
+    }
+    // ld="0" marks an item that may stay on disk; the marker itself is not an attribute.
+    static const QString Marker = QStringLiteral(" ld=\"0\"");
+    const QString Probe = u' ' + Item->FText.toLower();
+    const int At = int(Probe.indexOf(Marker));
+    if (At < 0) return;
+    if (At == 0)
+        Item->FText.remove(0, Item->FText.size() > 6 && Item->FText.at(6) == u' ' ? 7 : 6);
+    else
+        Item->FText.remove(At - 1, 7);
+    Item->FUnloadable = true;
+    if (!ReadChildren) {
+        Item->Clear();
+        Item->SetOffset(Start);
+        Item->FLoaded = false;
+        Item->FStore = TvekXMLItem::StoreSource;
+    }
+}
+
+// --- writer -----------------------------------------------------------------------------------------
+
+void TvekXMLWriter::Flush() {
+    if (FBuffer.isEmpty()) return;
+    FStream->WriteBuffer(FBuffer);
+    FBuffer.clear();
+}
+
+void TvekXMLWriter::WriteLine(const QByteArray& Line, int Level) {
+    if (FAutoIndent) {
+        FBuffer.append(QByteArray(2 * Level, ' '));
+        FBuffer.append(Line);
+        FBuffer.append("\r\n");
+    } else
+        FBuffer.append(Line);
+    if (FBuffer.size() > BlockSize) Flush();
+}
+
+void TvekXMLWriter::WriteHeader() {
+    FBuffer.append("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>");
+    if (FAutoIndent) FBuffer.append("\r\n");
+}
+
+void TvekXMLWriter::WriteRootItem(TvekXMLItem* Item) {
+    WriteItem(Item, 0);
+    Flush();
+}
+
+void TvekXMLWriter::WriteItem(TvekXMLItem* Item, int Level) {
+    // An unloaded item is written with the children it has on disk; it stays unloaded.
+    std::unique_ptr<TvekXMLItem> Restored;
+    const std::vector<TvekXMLItem*>* Children = Item->FItems.get();
+    if (Item->FUnloadable && !Item->FLoaded) {
+        TStream* Source = Item->FStore == TvekXMLItem::StoreTemp     ? FTempStream
+                          : Item->FStore == TvekXMLItem::StoreSource ? FSourceStream
+                                                                     : nullptr;
+        if (Source != nullptr) {
+            Restored = std::make_unique<TvekXMLItem>();
+            TvekXMLReader Reader(Source);
+            Reader.SetOldFormat(Item->FStore == TvekXMLItem::StoreSource && FSourceOldFormat);
+            Reader.SetPosition(Item->Offset());
+            Reader.ReadRootItem(Restored.get(), true);
+            Children = Restored->FItems.get();
+        }
+    }
+    QByteArray Line = "<" + Item->FName.toUtf8();
+    if (!Item->FText.isEmpty()) {
+        if (!Item->FText.startsWith(u' ')) Line += ' ';
+        Line += Item->FText.toUtf8();
+    }
+    if (Item->FUnloadable) Line += " ld=\"0\"";
+    if (Children != nullptr && !Children->empty()) {
+        WriteLine(Line + '>', Level);
+        for (TvekXMLItem* Child : *Children) WriteItem(Child, Level + 1);
+        WriteLine("</" + Item->FName.toUtf8() + '>', Level);
+    } else if (!Item->FValue.isEmpty())
+        WriteLine(Line + '>' + Item->FValue.toUtf8() + "</" + Item->FName.toUtf8() + '>', Level);
+    else
+        WriteLine(Line + "/>", Level);
+}
+
+// --- document ---------------------------------------------------------------------------------------
+
+TvekXMLDocument::TvekXMLDocument() : FRoot(std::make_unique<TvekXMLItem>()) {}
+
+TvekXMLDocument::~TvekXMLDocument() {
+    DropStreams();
+}
+
+void TvekXMLDocument::DropStreams() {
+    FSourceStream.reset();
+    if (FTempStream) {
+        FTempStream.reset();
+        QFile::remove(FTempFileName);
+    }
+    FTempFileCreated = false;
+    FTempFileName.clear();
+}
+
+void TvekXMLDocument::Clear() {
+    FRoot->Clear();
+    DropStreams();
+}
+
+void TvekXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) {
+    DropStreams();
+    FRoot->Clear();
+    FRoot->FName.clear();
+    FRoot->FText.clear();
+    FRoot->FUnloadable = false;
+    FRoot->FLoaded = true;
+    FRoot->SetOffset(0);
+    {
+        TvekXMLReader Reader(Stream);
+        Reader.ReadHeader();
+        FOldVersion = Reader.OldFormat();
+        Reader.ReadRootItem(FRoot.get(), !AllowPartialLoading);
+    }
+    if (AllowPartialLoading) FSourceStream.reset(Stream);
+}
+
+void TvekXMLDocument::LoadFromFile(const QString& FileName) {
+    auto File = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(File.get(), true);
+    File.release(); // the document keeps it as its side stream
+}
+
+void TvekXMLDocument::SaveToStream(TStream* Stream) {
+    TvekXMLWriter Writer(Stream);
+    Writer.SetAutoIndent(FAutoIndent);
+    Writer.SetTempStream(FTempStream.get());
+    Writer.SetSourceStream(FSourceStream.get(), FOldVersion);
+    Writer.WriteHeader();
+    Writer.WriteRootItem(FRoot.get());
+}
+
+void TvekXMLDocument::SaveToFile(const QString& FileName) {
+    const QString TempName = FileName + QStringLiteral(".tmp");
+    try {
+        TFileStream File(TempName, fmCreate);
+        SaveToStream(&File);
+    } catch (...) {
+        QFile::remove(TempName);
+        throw;
+    }
+    // Renamed while the old file may still be open: the document's kept stream goes on reading the
+    // old data until the rename has succeeded, so a failure leaves both the file and the tree whole.
+    if (std::rename(QFile::encodeName(TempName).constData(), QFile::encodeName(FileName).constData()) != 0) {
+        const QString Reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(TempName);
+        throw EWriteError(QStringLiteral("Cannot save file \"%1\". %2").arg(FileName, Reason));
+    }
+    DropStreams();
+    LoadFromFile(FileName);
+}
+
+void TvekXMLDocument::CreateTempFile() {
+    if (FTempFileCreated) return;
+    FTempFileName = GetTempFile();
+    try {
+        FTempStream = std::make_unique<TFileStream>(FTempFileName, fmOpenReadWrite);
+    } catch (...) {
+        QFile::remove(FTempFileName);
+        FTempFileName.clear();
+        throw;
+    }
+    FTempFileCreated = true;
+}
+
+void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
+    if (Item == nullptr || !Item->FLoaded || !Item->FUnloadable) return;
+    CreateTempFile();
+    // Written to memory first: unloaded items inside it may have to be read back from the
+    // temporary file itself.
+    TMemoryStream Buffer;
+    {
+        TvekXMLWriter Writer(&Buffer);
+        Writer.SetTempStream(FTempStream.get());
+        Writer.SetSourceStream(FSourceStream.get(), FOldVersion);
+        Writer.WriteRootItem(Item);
+    }
+    const qint64 Offset = FTempStream->Seek(0, soEnd);
+    FTempStream->WriteBuffer(Buffer.Bytes());
+    Item->Clear();
+    Item->SetOffset(Offset);
+    Item->FStore = TvekXMLItem::StoreTemp;
+    Item->FLoaded = false;
+}
+
+void TvekXMLDocument::LoadItem(TvekXMLItem* Item) {
+    if (Item == nullptr || Item->FLoaded || !Item->FUnloadable) return;
+    TStream* Source = Item->FStore == TvekXMLItem::StoreTemp     ? FTempStream.get()
+                      : Item->FStore == TvekXMLItem::StoreSource ? FSourceStream.get()
+                                                                 : nullptr;
+    if (Source == nullptr) return;
+    TvekXMLItem Stored;
+    {
+        TvekXMLReader Reader(Source);
+        Reader.SetOldFormat(Item->FStore == TvekXMLItem::StoreSource && FOldVersion);
+        Reader.SetPosition(Item->Offset());
+        Reader.ReadRootItem(&Stored, true);
+    }
+    if (Stored.FItems) {
+        if (!Item->FItems) Item->FItems = std::make_unique<std::vector<TvekXMLItem*>>();
+        for (TvekXMLItem* Child : *Stored.FItems) {
+            Child->FParent = Item;
+            Item->FItems->push_back(Child);
+        }
+        Stored.FItems.reset();
+    }
+    Item->FLoaded = true;
+}

@@ -1,0 +1,227 @@
+#pragma once
+// The library's own XML: an item tree whose attributes stay one raw escaped text, a document that reads
+// and writes it, a buffered tag reader and a writer, and the escaping routines. Items marked
+// unloadable are written with ld="0" and may live on disk (in the source file after a partial load, or
+// in a temporary file) until they are needed.
+//
+// Element content is written but never read back; there is no namespace, DOCTYPE or CDATA support.
+// Tag names are written and read as UTF-8 (the system's code page here); attribute text is UTF-8, or
+// Latin-1 in documents of the old format (a "1.0" header without standalone=).
+
+#include "rtl/Object.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Variant.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <memory>
+#include <vector>
+
+// Broken XML; the message is always "Invalid file format".
+class TvekInvalidXMLException : public Exception {
+public:
+    TvekInvalidXMLException() : Exception(QStringLiteral("Invalid file format")) {}
+    QString ClassName() const override { return QStringLiteral("TvekInvalidXMLException"); }
+};
+
+// Elements nested deeper than this are refused as invalid, so hostile input cannot exhaust the stack.
+inline constexpr int vekXMLMaxDepth = 512;
+
+// LF, CR, '"', '&', '<' and '>' as decimal character references ("&#10;"...); the text "&quot;" becomes
+// "&#34;" as a whole. Everything else passes unchanged.
+QString vekStrToXML(const QString& Text);
+// Decodes numeric references (decimal, or hex after $, x, X, 0x, 0X; code points above U+FFFF become a
+// surrogate pair, values that are no code point U+FFFD) and "&quot;", "&amp;", "&lt;", "&gt;". Other
+// '&' stay, so does a "&#" without a closing ';'. Digits that are no integer raise EConvertError.
+QString vekXMLToStr(const QString& Text);
+// Integers, floats, dates (date part), Booleans ("1"/"0") and escaped strings; other types give "".
+QString vekValueToXML(const Variant& Value);
+// Upper case, one UTF-16 unit for one unit (attribute names are compared through it).
+QString vekUppercase(const QString& Text);
+
+class TvekXMLItem : public TObject {
+    VEK_CLASS(TvekXMLItem, TObject)
+public:
+    TvekXMLItem() = default;
+    // Clears the item, then leaves its parent's list.
+    ~TvekXMLItem() override;
+
+    // Frees every child; an unloadable item is then not loaded.
+    void Clear();
+    TvekXMLItem* Add();
+    TvekXMLItem* Add(const QString& AName);
+    // Appends Item as the last child, taking it out of its former parent.
+    void AddItem(TvekXMLItem* Item);
+    void InsertItem(int Index, TvekXMLItem* Item);
+    // Index of the first child of that name (ignoring ASCII case), -1 when none.
+    int Find(const QString& AName) const;
+    // That child, or a new child of that name.
+    TvekXMLItem* FindItem(const QString& AName);
+    int IndexOf(const TvekXMLItem* Item) const;
+    TvekXMLItem* Root();
+
+    int Count() const { return FItems ? int(FItems->size()) : 0; }
+    // Raises EListError for an index out of range.
+    TvekXMLItem* Items(int Index) const;
+
+    // Attributes, searched in Text by name ignoring case; values are escaped on writing, unescaped on
+    // reading; an absent attribute reads "".
+    QString Prop(const QString& AName) const;
+    void SetProp(const QString& AName, const QString& Value);
+    bool PropExists(const QString& AName) const;
+    void DeleteProp(const QString& AName);
+
+    void* Data() const { return FData; }
+    void SetData(void* Value) { FData = Value; }
+    bool Loaded() const { return FLoaded; }
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+    const QString& Name() const { return FName; }
+    void SetName(const QString& Value) { FName = Value; }
+    // 40 bits: offsets up to 2^40 - 1.
+    qint64 Offset() const { return (qint64(FHiOffset) << 32) | qint64(FLoOffset); }
+    void SetOffset(qint64 Value) {
+        FHiOffset = quint8(quint64(Value) >> 32);
+        FLoOffset = quint32(quint64(Value));
+    }
+    TvekXMLItem* Parent() const { return FParent; }
+    const QString& Text() const { return FText; }
+    void SetText(const QString& Value) { FText = Value; }
+    bool Unloadable() const { return FUnloadable; }
+    void SetUnloadable(bool Value) { FUnloadable = Value; }
+    const QString& Value() const { return FValue; }
+    void SetValue(const QString& AValue) { FValue = AValue; }
+
+private:
+    friend class TvekXMLDocument;
+    friend class TvekXMLReader;
+    friend class TvekXMLWriter;
+    // Start and end (index of the closing quote) of an attribute's "Name="..."" in FText; false when absent.
+    bool LocateProp(const QString& AName, int& Start, int& ValueStart, int& End) const;
+
+    void* FData = nullptr;
+    quint8 FHiOffset = 0;
+    std::unique_ptr<std::vector<TvekXMLItem*>> FItems;
+    bool FLoaded = true;
+    quint32 FLoOffset = 0;
+    bool FModified = false;
+    QString FName;
+    TvekXMLItem* FParent = nullptr;
+    QString FText;
+    bool FUnloadable = false;
+    QString FValue;
+    // Which stream holds the children of an unloaded item; none for an item that was never on disk.
+    enum : quint8 { StoreNone, StoreSource, StoreTemp } FStore = StoreNone;
+};
+
+class TvekXMLReader : public TObject {
+    VEK_CLASS(TvekXMLReader, TObject)
+public:
+    explicit TvekXMLReader(TStream* Stream);
+    // Leaves the stream at the reader's logical position, right after the last tag read.
+    ~TvekXMLReader() override;
+
+    // Raises TvekInvalidXMLException unless the first tag is an "?xml" header.
+    void ReadHeader();
+    // Reads the next element into Item (its name, text and, unless it closes itself, its children).
+    // An end tag or the end of the stream leaves Item's name empty (or starting with '/').
+    void ReadRootItem(TvekXMLItem* Item, bool ReadChildren = true);
+
+    qint64 Position() const { return FPosition; }
+    void SetPosition(qint64 Value);
+    qint64 Size() const { return FSize; }
+    bool OldFormat() const { return FOldFormat; }
+    void SetOldFormat(bool Value) { FOldFormat = Value; }
+
+private:
+    // One tag: false at the end of the stream outside a tag.
+    bool ReadTag(QByteArray& Tag);
+    void ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth);
+    void SplitTag(const QByteArray& Tag, QString& Name, QString& Text) const;
+
+    QByteArray FBuffer;
+    int FBufPos = 0;
+    int FBufEnd = 0;
+    qint64 FPosition = 0;
+    qint64 FSize = 0;
+    TStream* FStream;
+    bool FOldFormat = false;
+};
+
+class TvekXMLWriter : public TObject {
+    VEK_CLASS(TvekXMLWriter, TObject)
+public:
+    explicit TvekXMLWriter(TStream* Stream) : FStream(Stream) {}
+
+    void WriteHeader();
+    // The item and its subtree, then the buffer is flushed.
+    void WriteRootItem(TvekXMLItem* Item);
+
+    bool AutoIndent() const { return FAutoIndent; }
+    void SetAutoIndent(bool Value) { FAutoIndent = Value; }
+    // Where unloaded items are read back from while writing: the temporary file, and the source kept
+    // by a partial load (old-format source documents are read back as such).
+    TStream* TempStream() const { return FTempStream; }
+    void SetTempStream(TStream* Value) { FTempStream = Value; }
+    void SetSourceStream(TStream* Value, bool OldFormat) {
+        FSourceStream = Value;
+        FSourceOldFormat = OldFormat;
+    }
+
+private:
+    void WriteItem(TvekXMLItem* Item, int Level);
+    void WriteLine(const QByteArray& Line, int Level);
+    void Flush();
+
+    bool FAutoIndent = false;
+    QByteArray FBuffer;
+    TStream* FStream;
+    TStream* FTempStream = nullptr;
+    TStream* FSourceStream = nullptr;
+    bool FSourceOldFormat = false;
+};
+
+class TvekXMLDocument : public TObject {
+    VEK_CLASS(TvekXMLDocument, TObject)
+public:
+    TvekXMLDocument();
+    ~TvekXMLDocument() override;
+
+    // Clears the root and drops the temporary file and the kept stream.
+    void Clear();
+    // Reads from the stream's position. With AllowPartialLoading, items written with ld="0" stay on
+    // disk and the document takes ownership of Stream (it frees it on Clear, the next load or
+    // destruction); otherwise the caller keeps Stream.
+    void LoadFromStream(TStream* Stream, bool AllowPartialLoading = false);
+    // Loads with partial loading; the file stays open (others may not write it) until dropped.
+    void LoadFromFile(const QString& FileName);
+    void SaveToStream(TStream* Stream);
+    // Writes a temporary file beside FileName and renames it over FileName; on failure the old file
+    // stays whole and EWriteError (or EFOpenError) is raised with the document unchanged. Then
+    // the document reloads itself from the new file.
+    void SaveToFile(const QString& FileName);
+    // Reads an unloaded item's children back (its Text stays as it is in memory).
+    void LoadItem(TvekXMLItem* Item);
+    // Moves a loaded, unloadable item's children to the temporary file.
+    void UnloadItem(TvekXMLItem* Item);
+
+    bool AutoIndent() const { return FAutoIndent; }
+    void SetAutoIndent(bool Value) { FAutoIndent = Value; }
+    TvekXMLItem* Root() const { return FRoot.get(); }
+    const QString& TempDir() const { return FTempDir; }
+    void SetTempDir(const QString& Value) { FTempDir = Value; }
+    bool OldVersion() const { return FOldVersion; }
+
+private:
+    void DropStreams();
+    void CreateTempFile();
+
+    bool FAutoIndent = false;
+    std::unique_ptr<TvekXMLItem> FRoot;
+    QString FTempDir;
+    QString FTempFileName;
+    std::unique_ptr<TStream> FTempStream;   // the temporary file
+    std::unique_ptr<TStream> FSourceStream; // kept by a partial load
+    bool FTempFileCreated = false;
+    bool FOldVersion = false;
+};

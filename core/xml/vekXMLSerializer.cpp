@@ -1,0 +1,575 @@
+#include "core/xml/vekXMLSerializer.h"
+
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
+#include "core/report/vekClass.h"
+#include "core/text/vekUnicodeUtils.h"
+#include "rtl/Component.h"
+#include "rtl/Conversions.h"
+#include "rtl/Handles.h"
+#include <QtCore/QSet>
+#include <cmath>
+
+namespace vek_xmlserializer {
+
+// Nested persistent objects are written to this depth at most, so an object graph with a cycle
+// (a sub-object that reaches back to its owner) cannot recurse without end.
+constexpr int MaxNestedDepth = 32;
+
+bool SameTextAZ(const QString& A, const QString& B) {
+    return A.size() == B.size() && CompareTextAZ(A, B) == 0;
+}
+
+bool IsStringKind(TTypeKind Kind) {
+    return Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString;
+}
+
+bool IsBlank(QChar C) {
+    return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n';
+}
+
+// One trailing line break (CR LF or LF) goes, unless the last line is empty: that line would be lost.
+QString WithoutLastBreak(const QString& Text) {
+    if (Text.endsWith(QLatin1String("\r\n"))) {
+        if (Text.size() == 2 || Text.endsWith(QLatin1String("\n\r\n")) ||
+            Text.endsWith(QLatin1String("\r\n\r\n")))
+            return Text;
+        return Text.left(Text.size() - 2);
+    }
+    if (Text.endsWith(u'\n')) {
+        if (Text.size() == 1 || Text.endsWith(QLatin1String("\n\n"))) return Text;
+        return Text.left(Text.size() - 1);
+    }
+    return Text;
+}
+
+// The name a reference is written with: the plain name, or owner and name for an object owned by
+// another module than the one being written.
+QString FullName(TComponent* Owner, TComponent* Obj) {
+    if (Is<TvekComponent>(Obj) || Obj->Owner() == nullptr || Obj->Owner() == Owner ||
+        Obj->Owner()->Name().isEmpty())
+        return Obj->Name();
+    return Obj->Owner()->Name() + u'.' + Obj->Name();
+}
+
+// A component by name: Owner itself, one it owns, or (a dotted name) a component of Owner's owner.
+TComponent* FindComponentByName(TComponent* Owner, const QString& Name) {
+    if (Owner == nullptr || Name.isEmpty()) return nullptr;
+    if (SameTextAZ(Owner->Name(), Name)) return Owner;
+    if (TComponent* C = Owner->FindComponent(Name)) return C;
+    const qsizetype Dot = Name.indexOf(u'.');
+    if (Dot > 0 && Owner->Owner() != nullptr) {
+        TComponent* Module = Owner->Owner()->FindComponent(Name.left(Dot));
+        if (Module == nullptr && SameTextAZ(Owner->Owner()->Name(), Name.left(Dot))) Module = Owner->Owner();
+        if (Module != nullptr) return Module->FindComponent(Name.mid(Dot + 1));
+    }
+    return nullptr;
+}
+
+// Raises IsWriting on a report object for the lifetime of the guard.
+class WritingGuard {
+public:
+    explicit WritingGuard(TPersistent* Obj)
+        : FObj(Is<TvekComponent>(Obj) ? static_cast<TvekComponent*>(Obj) : nullptr),
+          FOld(FObj != nullptr && FObj->IsWriting()) {
+        if (FObj != nullptr) FObj->SetIsWriting(true);
+    }
+    ~WritingGuard() {
+        if (FObj != nullptr) FObj->SetIsWriting(FOld);
+    }
+    WritingGuard(const WritingGuard&) = delete;
+    WritingGuard& operator=(const WritingGuard&) = delete;
+
+private:
+    TvekComponent* FObj;
+    bool FOld;
+};
+
+} // namespace vek_xmlserializer
+
+using namespace vek_xmlserializer;
+
+TvekXMLSerializer::TvekXMLSerializer(TStream* Stream)
+    : FErrors(std::make_unique<TStringList>()), FPropDataStream(std::make_unique<TMemoryStream>()),
+      FStream(Stream) {
+    FErrors->SetSorted(true);
+    FErrors->SetDuplicates(dupIgnore);
+    FReader = std::make_unique<TReader>(FPropDataStream.get());
+}
+
+TvekXMLSerializer::~TvekXMLSerializer() = default;
+
+void TvekXMLSerializer::AddError(const QString& Message) {
+    FErrors->Add(Message);
+}
+
+TClass TvekXMLSerializer::FindRegisteredClass(const QString& AName) {
+    const QString Key = vekUppercase(AName);
+    const auto It = FClassCache.constFind(Key);
+    if (It != FClassCache.constEnd()) return It.value();
+    TClass Class = GetClass(AName);
+    if (Class != nullptr) FClassCache.insert(Key, Class);
+    return Class;
+}
+
+// --- writing ------------------------------------------------------------------------------------------
+
+QString TvekXMLSerializer::ObjToXML(TPersistent* Obj, const QString& Add, TPersistent* Ancestor) {
+    return WriteProps(Obj, Add, Ancestor, 0);
+}
+
+QByteArray TvekXMLSerializer::DefinedData(TPersistent* Obj) {
+    TMemoryStream Data;
+    TWriter Writer(&Data);
+    Writer.SetRoot(FOwner);
+    Writer.WriteDefinedProperties(Obj);
+    return Data.Bytes();
+}
+
+QString TvekXMLSerializer::WriteProps(TPersistent* Obj, const QString& Add, TPersistent* Ancestor,
+                                      int Depth) {
+    if (Obj == nullptr || Depth > MaxNestedDepth) return QString();
+    WritingGuard ObjWriting(Obj);
+    if (Ancestor == nullptr && OnGetAncestor && Is<TvekComponent>(Obj))
+        OnGetAncestor(static_cast<TvekComponent*>(Obj)->Name(), Ancestor);
+    WritingGuard AncestorWriting(Ancestor);
+
+    QString Result;
+    const auto Append = [&](const QString& Name, const QString& Value) {
+        if (Value.isEmpty()) return;
+        Result += u' ' + Add + Name + QStringLiteral("=\"") + Value + u'"';
+    };
+    for (const TPropInfo* P : GetPropInfos(Obj->ClassType())) {
+        if (!P->IsStored(Obj)) continue;
+        // An ancestor of another class than the one declaring the property has nothing to compare.
+        TPersistent* A =
+            Ancestor != nullptr && Ancestor->InheritsFrom(P->DeclaringClass()) ? Ancestor : nullptr;
+        const TTypeInfo* Type = P->PropType()->Underlying();
+        switch (Type->Kind) {
+        case tkInteger:
+        case tkChar:
+        case tkWChar:
+        case tkSet:
+        case tkInt64:
+        case tkEnumeration: {
+            const qint64 Value = P->GetOrd(Obj);
+            const bool AtDefault = A != nullptr ? Value == P->GetOrd(A) : Value == P->Default();
+            if (AtDefault && !FSerializeDefaultValues) break;
+            Append(P->Name(),
+                   Type->Kind == tkEnumeration ? GetEnumName(Type, Value) : QString::number(Value));
+            break;
+        }
+        case tkFloat: {
+            const double Value = P->GetFloat(Obj);
+            if (A != nullptr && std::abs(Value - P->GetFloat(A)) < 1e-6 && !FSerializeDefaultValues) break;
+            Append(P->Name(), FloatToStr(Value));
+            break;
+        }
+        case tkString:
+        case tkLString:
+        case tkWString:
+        case tkUString:
+        case tkMethod: {
+            if (Type->Kind == tkMethod && !P->IsRoutineName()) break;
+            const QString Value = P->GetStr(Obj);
+            const bool AtDefault = A != nullptr ? Value == P->GetStr(A) : Value.isEmpty();
+            if (AtDefault && !FSerializeDefaultValues) break;
+            Append(P->Name(), vekStrToXML(Value));
+            break;
+        }
+        case tkVariant: {
+            try {
+                const Variant Value = P->GetValue(Obj);
+                if (A != nullptr && !FSerializeDefaultValues && Value == P->GetValue(A)) break;
+                Append(P->Name(), vekStrToXML(Value.ToString()));
+            } catch (const Exception&) {
+                // A value without a text form (an array) is not written.
+            }
+            break;
+        }
+        case tkClass: {
+            if (Type->ClassType == nullptr) break;
+            TObject* Value = P->GetObject(Obj);
+            TObject* AValue = A != nullptr ? P->GetObject(A) : nullptr;
+            if (Type->ClassType->InheritsFrom(TComponent::StaticClass())) {
+                auto* C = static_cast<TComponent*>(Value);
+                auto* AC = static_cast<TComponent*>(AValue);
+                if (A != nullptr) {
+                    if (C == nullptr && AC == nullptr) break;
+                    if (C != nullptr && AC != nullptr && SameTextAZ(C->Name(), AC->Name())) break;
+                    if (C == nullptr) {
+                        Append(P->Name(), QStringLiteral("nil"));
+                        break;
+                    }
+                }
+                if (C != nullptr) Append(P->Name(), vekStrToXML(FullName(FOwner, C)));
+            } else if (Type->ClassType->InheritsFrom(TStrings::StaticClass())) {
+                auto* List = static_cast<TStrings*>(Value);
+                if (List == nullptr) break;
+                if (AValue != nullptr && List->Text() == static_cast<TStrings*>(AValue)->Text()) break;
+                Result += u' ' + Add + P->Name() + QStringLiteral(".Text=\"") +
+                          vekStrToXML(WithoutLastBreak(List->Text())) + u'"';
+            } else if (Type->ClassType->InheritsFrom(TvekWideStrings::StaticClass())) {
+                // Text objects carry their lines in the Text attribute.
+            } else if (Type->ClassType->InheritsFrom(TPersistent::StaticClass()) && Value != nullptr &&
+                       Value != Obj) {
+                Result += WriteProps(static_cast<TPersistent*>(Value), Add + P->Name() + u'.',
+                                     Is<TPersistent>(AValue) ? static_cast<TPersistent*>(AValue) : nullptr,
+                                     Depth + 1);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+
+    if (Is<TvekComponent>(Obj) && static_cast<TvekComponent*>(Obj)->IsKind(okTextObject)) {
+        const QString Text = static_cast<TvekComponent*>(Obj)->GetXMLText();
+        if (!Is<TvekComponent>(Ancestor) || Text != static_cast<TvekComponent*>(Ancestor)->GetXMLText())
+            Result += QStringLiteral(" Text=\"") + vekStrToXML(WithoutLastBreak(Text)) + u'"';
+    }
+
+    const QByteArray Data = DefinedData(Obj);
+    if (!Data.isEmpty()) {
+        TMemoryStream Bytes(Data);
+        bool Differs = true;
+        if (Ancestor != nullptr) {
+            TMemoryStream AncestorBytes(DefinedData(Ancestor));
+            Differs = vekStreamCRC32(&Bytes) != vekStreamCRC32(&AncestorBytes);
+        }
+        if (Differs) Result += u' ' + Add + QStringLiteral("PropData=\"") + vekStreamToString(&Bytes) + u'"';
+    }
+    return Result;
+}
+
+void TvekXMLSerializer::WriteTree(TvekComponent* Obj, TvekXMLItem* Item, bool IsRoot, bool SaveChildren,
+                                  bool Streaming) {
+    Item->SetName(Obj->IsAncestor() && !Streaming ? QStringLiteral("inherited") : Obj->ClassName());
+    const QString Attributes = ObjToXML(Obj);
+    Item->SetText(IsRoot ? Attributes
+                         : QStringLiteral("Name=\"") + vekStrToXML(Obj->Name()) + u'"' + Attributes);
+    if (!SaveChildren) return;
+    for (TvekComponent* Child : Obj->Objects()) WriteTree(Child, Item->Add(), false, true, Streaming);
+}
+
+void TvekXMLSerializer::WriteRootComponent(TvekComponent* Root, bool SaveChildren, TvekXMLItem* XMLItem,
+                                           bool Streaming) {
+    if (FOwner == nullptr) FOwner = Root;
+    std::unique_ptr<TvekXMLDocument> Document;
+    TvekXMLItem* Item = XMLItem;
+    if (Item == nullptr) {
+        Document = std::make_unique<TvekXMLDocument>();
+        Document->SetAutoIndent(true);
+        Item = Document->Root();
+    }
+    WriteTree(Root, Item, true, SaveChildren, Streaming);
+    if (Document) Document->SaveToStream(FStream);
+}
+
+QString TvekXMLSerializer::WriteComponentStr(TvekComponent* Obj) {
+    return Obj->ClassName() + ObjToXML(Obj);
+}
+
+void TvekXMLSerializer::WriteComponent(TvekComponent* Obj) {
+    FStream->WriteBuffer("<" + WriteComponentStr(Obj).toUtf8() + "/>");
+}
+
+// --- reading ------------------------------------------------------------------------------------------
+
+void TvekXMLSerializer::XMLToObj(const QString& S, TPersistent* Obj) {
+    if (Obj == nullptr) return;
+    const int Length = int(S.size());
+    int I = 0;
+    while (I < Length) {
+        while (I < Length && IsBlank(S.at(I))) ++I;
+        if (I >= Length) break;
+        const int Equals = int(S.indexOf(u'=', I));
+        if (Equals < 0) break;
+        int NameEnd = Equals;
+        while (NameEnd > I && IsBlank(S.at(NameEnd - 1))) --NameEnd;
+        if (NameEnd == I) break;
+        const QString Name = S.mid(I, NameEnd - I);
+        const int Open = int(S.indexOf(u'"', Equals + 1));
+        if (Open < 0) break;
+        int Close = int(S.indexOf(u'"', Open + 1));
+        if (Close < 0) Close = Length;
+        const QString Value = S.mid(Open + 1, Close - Open - 1);
+        I = Close + 1;
+        try {
+            ApplyAttribute(Obj, Name, Value);
+        } catch (const Exception& E) {
+            AddError(E.Message());
+        } catch (const std::exception& E) {
+            AddError(QString::fromUtf8(E.what()));
+        }
+    }
+}
+
+void TvekXMLSerializer::ApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value) {
+    TPersistent* Target = Obj;
+    QString N = Name;
+    for (;;) {
+        const int Dot = int(N.indexOf(u'.'));
+        if (Dot < 0 || Dot >= N.size() - 1) break;
+        const TPropInfo* P = GetPropInfo(Target, N.left(Dot));
+        if (P == nullptr || P->PropType()->Underlying()->Kind != tkClass) break;
+        TObject* Sub = P->GetObject(Target);
+        // A path that reaches no object (or no persistent one) is not applied.
+        if (!Is<TPersistent>(Sub)) return;
+        Target = static_cast<TPersistent*>(Sub);
+        N = N.mid(Dot + 1);
+    }
+
+    auto* Component = Is<TvekComponent>(Target) ? static_cast<TvekComponent*>(Target) : nullptr;
+    const bool TextObject = Component != nullptr && Component->IsKind(okTextObject);
+    // Texts of old documents were written as UTF-8 bytes and read back one byte a character.
+    const auto TextValue = [&]() {
+        return vekXMLToStr(FOldFormat ? QString::fromUtf8(Value.toLatin1()) : Value);
+    };
+    if (N.size() == 1 && Component != nullptr) {
+        switch (N.at(0).unicode()) {
+        case u'l': Component->SetLeft(vekStrToFloat(Value)); return;
+        case u't': Component->SetTop(vekStrToFloat(Value)); return;
+        case u'w': Component->SetWidth(vekStrToFloat(Value)); return;
+        case u'h': Component->SetHeight(vekStrToFloat(Value)); return;
+        case u'u':
+            if (TextObject) {
+                Component->SetXMLText(TextValue());
+                return;
+            }
+            break;
+        case u'x':
+            if (TextObject) {
+                Component->SetXMLText(vekXMLToStr(Value));
+                return;
+            }
+            break;
+        default: break;
+        }
+    }
+    if (N == QLatin1String("Text")) {
+        if (Is<TStrings>(Target)) {
+            static_cast<TStrings*>(Target)->SetText(vekXMLToStr(Value));
+            return;
+        }
+        if (Is<TvekWideStrings>(Target)) {
+            static_cast<TvekWideStrings*>(Target)->SetText(vekXMLToStr(Value));
+            return;
+        }
+        if (TextObject) {
+            Component->SetXMLText(TextValue());
+            return;
+        }
+    }
+    if (N == QLatin1String("PropData")) {
+        ReadPropData(Obj, Target, Value);
+        return;
+    }
+    if (N == QLatin1String("Name") && Component != nullptr && Component->IsKind(okReport)) return;
+
+    const TPropInfo* P = GetPropInfo(Target, N);
+    if (P == nullptr || P->IsReadOnly()) return;
+    const TTypeInfo* Type = P->PropType()->Underlying();
+    switch (Type->Kind) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkSet:
+    case tkInt64: P->SetOrd(Target, StrToInt64(Value)); break;
+    case tkEnumeration: {
+        qint64 Ordinal = 0;
+        if (TryStrToInt64(Value, Ordinal))
+            P->SetOrd(Target, Ordinal);
+        else
+            P->SetValue(Target, Variant(Value)); // by name; a name that is no value raises
+        break;
+    }
+    case tkFloat: P->SetFloat(Target, vekStrToFloat(Value)); break;
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: P->SetStr(Target, vekXMLToStr(Value)); break;
+    case tkMethod:
+        if (P->IsRoutineName()) P->SetStr(Target, vekXMLToStr(Value));
+        break;
+    case tkVariant: P->SetValue(Target, Variant(vekXMLToStr(Value))); break;
+    case tkClass:
+        if (Type->ClassType != nullptr && Type->ClassType->InheritsFrom(TComponent::StaticClass()))
+            FFixups.push_back(std::make_unique<TvekFixupItem>(Target, P, vekXMLToStr(Value)));
+        break;
+    default: break;
+    }
+}
+
+void TvekXMLSerializer::ReadPropData(TPersistent* Obj, TPersistent* Target, const QString& Value) {
+    FPropDataStream->Clear();
+    vekStringToStream(Value, FPropDataStream.get());
+    const qint64 Size = FPropDataStream->Size();
+    FReader->SetRoot(FOwner);
+    FPropDataStream->SetPosition(0);
+    try {
+        while (FPropDataStream->Position() < Size) FReader->ReadProperty(Target);
+    } catch (const Exception&) {
+        // Once more from the start, the first property going to the object that carries the attribute.
+        try {
+            FPropDataStream->SetPosition(0);
+            if (Size > 0) FReader->ReadProperty(Obj);
+            while (FPropDataStream->Position() < Size) FReader->ReadProperty(Target);
+        } catch (const Exception&) {
+            // Data that cannot be read is dropped; what was read stays.
+        }
+    }
+}
+
+void TvekXMLSerializer::ReadTree(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Root,
+                                 std::vector<TvekComponent*>& Loaded, int Depth) {
+    if (Depth > vekXMLMaxDepth) throw TvekInvalidXMLException();
+    const bool Inherited = SameTextAZ(Item->Name(), QStringLiteral("inherited"));
+    TClass Class = nullptr;
+    if (!Inherited) {
+        Class = FindRegisteredClass(Item->Name());
+        if (Class == nullptr || (Parent != nullptr && !Class->InheritsFrom(TvekComponent::StaticClass()))) {
+            AddError(vekResources().Get(QStringLiteral("xrCantFindClass")) + u' ' + Item->Name());
+            return;
+        }
+    }
+    TvekComponent* Obj = Root;
+    if (Parent != nullptr) {
+        QString Name;
+        try {
+            Name = Item->Prop(QStringLiteral("Name"));
+        } catch (const Exception& E) {
+            AddError(E.Message());
+            return;
+        }
+        TComponent* Existing = FOwner != nullptr ? FOwner->FindComponent(Name) : nullptr;
+        if (Existing != nullptr) {
+            if (!Is<TvekComponent>(Existing))
+                throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a report object")
+                                       .arg(Existing->ClassName()));
+            Obj = static_cast<TvekComponent*>(Existing);
+        } else if (Inherited)
+            return;
+        else {
+            try {
+                Obj = static_cast<TvekComponent*>(Class->Create(Parent));
+            } catch (const Exception& E) {
+                AddError(E.Message());
+                return;
+            }
+        }
+    }
+    Obj->SetIsLoading(true);
+    Loaded.push_back(Obj);
+    XMLToObj(Item->Text(), Obj);
+    for (int I = 0; I < Item->Count(); ++I) ReadTree(Item->Items(I), Obj, Root, Loaded, Depth + 1);
+}
+
+void TvekXMLSerializer::ReadRootComponent(TvekComponent* Root, TvekXMLItem* XMLItem) {
+    if (FOwner == nullptr) FOwner = Root;
+    std::unique_ptr<TvekXMLDocument> Document;
+    TvekXMLItem* Item = XMLItem;
+    if (Item == nullptr) {
+        Document = std::make_unique<TvekXMLDocument>();
+        Document->LoadFromStream(FStream, false);
+        FOldFormat = Document->OldVersion();
+        Item = Document->Root();
+    }
+    FReader->SetRoot(FOwner);
+    std::vector<TvekComponent*> Loaded;
+    try {
+        ReadTree(Item, nullptr, Root, Loaded, 0);
+    } catch (...) {
+        for (TvekComponent* Obj : Loaded) Obj->SetIsLoading(false);
+        ClearFixups();
+        throw;
+    }
+    FixupReferences();
+    QSet<TvekComponent*> Notified;
+    for (TvekComponent* Obj : Loaded) {
+        if (Notified.contains(Obj)) continue;
+        Notified.insert(Obj);
+        Obj->SetIsLoading(false);
+        if (Obj->IsKind(okReport)) continue;
+        try {
+            Obj->Loaded();
+        } catch (const Exception& E) {
+            AddError(E.Message());
+        }
+    }
+}
+
+TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const QString& S, bool DontFixup) {
+    FOwner = Root;
+    int Start = 0;
+    while (Start < S.size() && IsBlank(S.at(Start))) ++Start;
+    if (Start >= S.size()) return nullptr;
+    int Blank = Start;
+    while (Blank < S.size() && !IsBlank(S.at(Blank))) ++Blank;
+    const QString ClassName = S.mid(Start, Blank - Start);
+    TClass Class = FindRegisteredClass(ClassName);
+    if (Class == nullptr || !Class->InheritsFrom(TvekComponent::StaticClass()))
+        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
+    auto* Obj = static_cast<TvekComponent*>(Class->Create(Root));
+    FReader->SetRoot(FOwner);
+    Obj->SetIsLoading(true);
+    XMLToObj(S.mid(Blank), Obj);
+    if (DontFixup)
+        ClearFixups();
+    else
+        FixupReferences();
+    Obj->SetIsLoading(false);
+    if (!Obj->IsKind(okReport)) Obj->Loaded();
+    return Obj;
+}
+
+TvekComponent* TvekXMLSerializer::ReadComponent(TvekComponent* Root) {
+    TvekXMLItem Item;
+    {
+        TvekXMLReader Reader(FStream);
+        Reader.ReadRootItem(&Item, true);
+    }
+    if (Item.Name().isEmpty() || Item.Name().startsWith(u'/')) return nullptr;
+    return ReadComponentStr(Root, Item.Name() + u' ' + Item.Text(), false);
+}
+
+void TvekXMLSerializer::ReadPersistentStr(TvekComponent* Root, TPersistent* Obj, const QString& S) {
+    if (FOwner == nullptr) FOwner = Root;
+    FReader->SetRoot(Root);
+    XMLToObj(S, Obj);
+    FixupReferences();
+}
+
+// --- references ---------------------------------------------------------------------------------------
+
+void TvekXMLSerializer::CopyFixupList(std::vector<std::unique_ptr<TvekFixupItem>>* FixList) const {
+    if (FixList == nullptr) return;
+    for (const auto& Item : FFixups)
+        FixList->push_back(std::make_unique<TvekFixupItem>(Item->Obj, Item->PropInfo, Item->Value));
+}
+
+void TvekXMLSerializer::FixupReferences() {
+    for (const auto& Item : FFixups) {
+        try {
+            if (Item->Value == QLatin1String("nil")) {
+                Item->PropInfo->SetObject(Item->Obj, nullptr);
+                continue;
+            }
+            TComponent* Found = FOwner != nullptr ? FOwner->FindObject(Item->Value) : nullptr;
+            if (Found == nullptr) Found = FindComponentByName(FOwner, Item->Value);
+            if (Found != nullptr) Item->PropInfo->SetObject(Item->Obj, Found);
+        } catch (const Exception& E) {
+            AddError(E.Message());
+        }
+    }
+    FFixups.clear();
+    try {
+        FReader->FixupReferences();
+    } catch (const Exception& E) {
+        AddError(E.Message());
+    }
+}
+
+void TvekXMLSerializer::ClearFixups() {
+    FFixups.clear();
+}

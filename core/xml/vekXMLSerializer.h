@@ -1,0 +1,101 @@
+#pragma once
+// The object serializer: a tree of report objects to the library's XML and back. Each object is one
+// element named after its class, its published properties are attributes (nested objects as dotted
+// names: Font.Name, Frame.Typ), its children are child elements. Object references are written as
+// names and resolved after the whole tree is read; data that is not published travels as PropData,
+// the hexadecimal bytes of the component stream. Reading never stops at a bad attribute or an unknown
+// class: the messages are collected in Errors and the rest of the tree loads.
+
+#include "core/xml/vekXML.h"
+#include "rtl/ComponentStream.h"
+#include "rtl/StringList.h"
+#include "rtl/TypInfo.h"
+#include <QtCore/QHash>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TvekComponent;
+
+// Asked for the object a component inherits from (nil when none).
+using TvekGetAncestorEvent = std::function<void(const QString& ComponentName, TPersistent*& Ancestor)>;
+
+// A reference read before the object it names exists.
+class TvekFixupItem : public TObject {
+    VEK_CLASS(TvekFixupItem, TObject)
+public:
+    TvekFixupItem() = default;
+    TvekFixupItem(TPersistent* AObj, const TPropInfo* APropInfo, const QString& AValue)
+        : Obj(AObj), PropInfo(APropInfo), Value(AValue) {}
+
+    TPersistent* Obj = nullptr;
+    const TPropInfo* PropInfo = nullptr;
+    QString Value;
+};
+
+class TvekXMLSerializer : public TObject {
+    VEK_CLASS(TvekXMLSerializer, TObject)
+public:
+    explicit TvekXMLSerializer(TStream* Stream);
+    ~TvekXMLSerializer() override;
+
+    // The attributes of one object (each with a leading blank), names prefixed by Add; "" for nil.
+    QString ObjToXML(TPersistent* Obj, const QString& Add = QString(), TPersistent* Ancestor = nullptr);
+    // Applies an attribute string to an object; failures go to Errors. References wait for
+    // FixupReferences.
+    void XMLToObj(const QString& S, TPersistent* Obj);
+
+    // Reads a tree into Root: from Stream when XMLItem is nil, else from that item. Invalid XML raises
+    // TvekInvalidXMLException.
+    void ReadRootComponent(TvekComponent* Root, TvekXMLItem* XMLItem = nullptr);
+    // Writes Root (and its subtree when SaveChildren) as a document to Stream, or into XMLItem.
+    void WriteRootComponent(TvekComponent* Root, bool SaveChildren = true, TvekXMLItem* XMLItem = nullptr,
+                            bool Streaming = false);
+    // One element read from Stream at its position, made into a new object owned by Root.
+    TvekComponent* ReadComponent(TvekComponent* Root);
+    // "<" + WriteComponentStr + "/>" to Stream, UTF-8, no line break.
+    void WriteComponent(TvekComponent* Obj);
+    // "ClassName attributes" to a new object owned by Root; nil for a blank text. An unknown class
+    // raises EClassNotFound.
+    TvekComponent* ReadComponentStr(TvekComponent* Root, const QString& S, bool DontFixup = false);
+    // The class name followed by ObjToXML (no Name).
+    QString WriteComponentStr(TvekComponent* Obj);
+    // Applies an attribute string to any persistent object and resolves its references at once.
+    void ReadPersistentStr(TvekComponent* Root, TPersistent* Obj, const QString& S);
+
+    // Appends copies of the pending references to FixList.
+    void CopyFixupList(std::vector<std::unique_ptr<TvekFixupItem>>* FixList) const;
+    void FixupReferences();
+    void ClearFixups();
+
+    TStrings* Errors() const { return FErrors.get(); }
+    TvekComponent* Owner() const { return FOwner; }
+    void SetOwner(TvekComponent* Value) { FOwner = Value; }
+    TStream* Stream() const { return FStream; }
+    bool SerializeDefaultValues() const { return FSerializeDefaultValues; }
+    void SetSerializeDefaultValues(bool Value) { FSerializeDefaultValues = Value; }
+    bool OldFormat() const { return FOldFormat; }
+    void SetOldFormat(bool Value) { FOldFormat = Value; }
+    TvekGetAncestorEvent OnGetAncestor;
+
+private:
+    TClass FindRegisteredClass(const QString& AName);
+    void AddError(const QString& Message);
+    void ReadTree(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Root,
+                  std::vector<TvekComponent*>& Loaded, int Depth);
+    void WriteTree(TvekComponent* Obj, TvekXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
+    QString WriteProps(TPersistent* Obj, const QString& Add, TPersistent* Ancestor, int Depth);
+    void ApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value);
+    void ReadPropData(TPersistent* Obj, TPersistent* Target, const QString& Value);
+    QByteArray DefinedData(TPersistent* Obj);
+
+    std::unique_ptr<TStringList> FErrors;
+    std::vector<std::unique_ptr<TvekFixupItem>> FFixups;
+    TvekComponent* FOwner = nullptr;
+    std::unique_ptr<TMemoryStream> FPropDataStream;
+    std::unique_ptr<TReader> FReader; // reads PropData from FPropDataStream
+    bool FSerializeDefaultValues = false;
+    TStream* FStream;
+    bool FOldFormat = false;
+    QHash<QString, TClass> FClassCache; // by upper-case name
+};
