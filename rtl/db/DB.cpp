@@ -195,17 +195,17 @@ QString TNumericField::GetDisplayText() const {
     return FormatFloat(FDisplayFormat, GetAsFloat());
 }
 
+QString TNumericField::GetAsString() const {
+    const Variant V = StoredValue();
+    return V.IsNull() ? QString() : IntToStr(vek_db::VariantToInt64(V));
+}
+
 double TNumericField::GetAsDateTime() const {
     AccessError(QStringLiteral("DateTime"));
 }
 
 TIntegerField::TIntegerField(TComponent* AOwner) : TNumericField(AOwner) {
     SetDataType(ftInteger);
-}
-
-QString TIntegerField::GetAsString() const {
-    const Variant V = StoredValue();
-    return V.IsNull() ? QString() : IntToStr(vek_db::VariantToInt64(V));
 }
 
 TSmallintField::TSmallintField(TComponent* AOwner) : TIntegerField(AOwner) {
@@ -218,11 +218,6 @@ TAutoIncField::TAutoIncField(TComponent* AOwner) : TIntegerField(AOwner) {
 
 TLargeintField::TLargeintField(TComponent* AOwner) : TNumericField(AOwner) {
     SetDataType(ftLargeint);
-}
-
-QString TLargeintField::GetAsString() const {
-    const Variant V = StoredValue();
-    return V.IsNull() ? QString() : IntToStr(vek_db::VariantToInt64(V));
 }
 
 TFloatField::TFloatField(TComponent* AOwner) : TNumericField(AOwner) {

@@ -229,6 +229,8 @@ public:
 
 protected:
     QString GetDisplayText() const override;
+    // The integer text; float and decimal fields have their own.
+    QString GetAsString() const override;
     double GetAsDateTime() const override;
 
 private:
@@ -242,7 +244,6 @@ public:
 
 protected:
     int DefaultDisplayWidth() const override { return 11; }
-    QString GetAsString() const override;
 };
 
 class TSmallintField : public TIntegerField {
@@ -267,7 +268,6 @@ public:
 
 protected:
     int DefaultDisplayWidth() const override { return 15; }
-    QString GetAsString() const override;
 };
 
 class TFloatField : public TNumericField {

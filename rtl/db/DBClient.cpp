@@ -70,25 +70,17 @@ bool IsNamePart(QChar C) {
            (U >= 0x80 && (C.isLetterOrNumber() || C.isMark()));
 }
 
-int HexDigit(QChar C) {
-    const char16_t U = C.unicode();
-    if (U >= u'0' && U <= u'9') return U - u'0';
-    if (U >= u'A' && U <= u'F') return U - u'A' + 10;
-    if (U >= u'a' && U <= u'f') return U - u'a' + 10;
-    return -1;
+bool IsHexUnit(char16_t U) {
+    return (U >= u'0' && U <= u'9') || ((U | 0x20) >= u'a' && (U | 0x20) <= u'f');
 }
 
 // Whether Text holds "_xHHHH_" at Pos; Code gets the unit.
 bool EscapeAt(const QString& Text, qsizetype Pos, char16_t& Code) {
     if (Pos + 7 > Text.size() || Text[Pos] != u'_' || Text[Pos + 1] != u'x' || Text[Pos + 6] != u'_')
         return false;
-    int Value = 0;
-    for (qsizetype I = Pos + 2; I < Pos + 6; ++I) {
-        const int D = HexDigit(Text[I]);
-        if (D < 0) return false;
-        Value = Value * 16 + D;
-    }
-    Code = char16_t(Value);
+    for (qsizetype I = Pos + 2; I < Pos + 6; ++I)
+        if (!IsHexUnit(Text[I].unicode())) return false;
+    Code = char16_t(QStringView(Text).mid(Pos + 2, 4).toUShort(nullptr, 16));
     return true;
 }
 
@@ -251,7 +243,7 @@ bool ParseBlobText(QStringView Text, bool Hex, QByteArray& Out) {
     if (Hex) {
         if (Compact.size() % 2 != 0) return false;
         for (char C : Compact)
-            if (HexDigit(QChar(C)) < 0) return false;
+            if (!IsHexUnit(char16_t(C))) return false;
         Out = QByteArray::fromHex(Compact);
         return true;
     }
@@ -590,21 +582,13 @@ private:
             Cell = Variant(V);
             break;
         }
-        case ftDate: {
-            double V = 0;
-            if (!ParseDateText(Text, V)) Invalid("date");
-            Cell = Variant::FromDate(V);
-            break;
-        }
-        case ftTime: {
-            double V = 0;
-            if (!ParseTimeText(Text, V)) Invalid("time");
-            Cell = Variant::FromDate(V);
-            break;
-        }
         default: {
+            bool (*Parse)(QStringView, double&) = ParseDateTimeText;
+            const char* Kind = "date and time";
+            if (F.Type == ftDate) Parse = ParseDateText, Kind = "date";
+            if (F.Type == ftTime) Parse = ParseTimeText, Kind = "time";
             double V = 0;
-            if (!ParseDateTimeText(Text, V)) Invalid("date and time");
+            if (!Parse(Text, V)) Invalid(Kind);
             Cell = Variant::FromDate(V);
             break;
         }
