@@ -846,13 +846,22 @@ void TClientDataSet::AppendRecord(const std::vector<Variant>& Values) {
     Resync(Pos < 0 ? 0 : Pos);
 }
 
+void TClientDataSet::ReadFileStore() {
+    auto Store = std::make_unique<TStore>();
+    TFieldDefs Defs;
+    vek_dbclient::PacketReader(ReadFileBytes(FFileName), FFileName).Read(Defs, *Store);
+    FStore = std::move(Store);
+}
+
+void TClientDataSet::InternalInitFieldDefs() {
+    if (!FStore && !FFileName.isEmpty()) ReadFileStore();
+    if (FStore) FieldDefs()->Assign(&FStore->Defs);
+}
+
 void TClientDataSet::InternalOpen() {
     if (!FStore) {
         if (FFileName.isEmpty()) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
-        auto Store = std::make_unique<TStore>();
-        TFieldDefs Defs;
-        vek_dbclient::PacketReader(ReadFileBytes(FFileName), FFileName).Read(Defs, *Store);
-        FStore = std::move(Store);
+        ReadFileStore();
     }
     // A chain of masters that comes back here would refresh itself forever.
     int Depth = 0;

@@ -123,6 +123,8 @@ public:
 protected:
     void InternalOpen() override;
     void InternalClose() override {}
+    // The structure of the records held, or of the file named by FileName, without opening.
+    void InternalInitFieldDefs() override;
     int ViewCount() const override { return int(FView.size()); }
     Variant GetRecordValue(int Pos, int DefIndex) const override;
     QByteArray GetRecordBlob(int Pos, int DefIndex) const override;
@@ -132,6 +134,7 @@ protected:
 private:
     friend class TClientMasterLink;
     void InstallPacket(std::unique_ptr<TStore> Store);
+    void ReadFileStore();
     std::vector<int> SortedRows(const QString& IndexNames) const;
     void BuildView(bool Validate);
     void MasterChanged();

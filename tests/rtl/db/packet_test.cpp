@@ -197,6 +197,85 @@ TEST_F(AllTypesPacket, PictureBlobSavesItsBytesToAStream) {
     EXPECT_EQ(MemoStream.Size(), F("Wide Notes")->AsString().size() * 2);
 }
 
+// One field of the given type holding Text, read back as a variant; an error gives its message.
+Variant ReadOneValue(const char* FieldType, const char* Text, QString* Error = nullptr) {
+    const QByteArray Xml = QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"V\" fieldtype=\"") +
+                           FieldType + "\"/></FIELDS></METADATA><ROWDATA><ROW V=\"" + Text +
+                           "\"/></ROWDATA></DATAPACKET>";
+    TClientDataSet DS(nullptr);
+    try {
+        DS.LoadFromBytes(Xml, QStringLiteral("t"));
+    } catch (const EDataPacketError& E) {
+        if (Error != nullptr) *Error = E.Message();
+        return Variant::Unassigned();
+    }
+    return DS.Fields()->Fields(0)->Value();
+}
+
+TEST(PacketValues, EncodingsAndRanges) {
+    struct Case {
+        const char* Type;
+        const char* Text;
+        Variant Expected; // Unassigned: the value is refused
+    };
+    const Variant Refused;
+    const Case Table[] = {
+        {"i1", "-128", -128},
+        {"i1", "-129", Refused},
+        {"ui1", "255", 255},
+        {"ui1", "256", Refused},
+        {"ui1", "-1", Refused},
+        {"i2", " 12 ", 12},
+        {"i4", "2147483648", Refused},
+        {"i4", "1.0", Refused},
+        {"ui4", "4294967295", 4294967295LL},
+        {"i8", "-9223372036854775808", (long long)INT64_MIN},
+        {"ui8", "18446744073709551615", Refused}, // beyond what the 64-bit field holds
+        {"r8", "1e300", 1e300},
+        {"r8", "-2.5E-3", -0.0025},
+        {"r8", "nan", Refused},
+        {"fixed", "0.00005", Variant::FromCurrency(0)},       // half to even
+        {"fixed", "0.00015", Variant::FromCurrency(2)},       // half to even
+        {"fixed", "0.000051", Variant::FromCurrency(1)},      // more than half
+        {"fixed", "-1.23456", Variant::FromCurrency(-12346)}, // rounds away
+        {"fixed", "922337203685477.5807", Variant::FromCurrency(INT64_MAX)},
+        {"fixed", "922337203685477.5808", Refused},
+        {"fixed", "1.2.3", Refused},
+        {"fixed", "-", Refused},
+        {"boolean", "True", true},
+        {"boolean", "0", false},
+        {"boolean", "yes", Refused},
+        {"date", "20000229", Variant::FromDate(36585)},
+        {"date", "2000-02-29", Variant::FromDate(36585)},
+        {"date", "19000229", Refused},
+        {"date", "2000-2-29", Refused},
+        {"time", "12:00", Variant::FromDate(0.5)},
+        {"time", "120000", Variant::FromDate(0.5)},
+        {"time", "12:00:00000", Variant::FromDate(0.5)},
+        {"time", "06:00:00.5", Variant::FromDate(0.25 + 0.5 / 86400)},
+        {"time", "1200000", Refused},
+        {"time", "24:00:00", Refused},
+        {"time", "12:0:00", Refused},
+        {"datetime", "20000229T12:00:00000", Variant::FromDate(36585.5)},
+        {"datetime", "20000229", Variant::FromDate(36585)},
+        {"datetime", "18991229T06:00:00000", Variant::FromDate(-1.25)}, // before day 0 the time still adds
+        {"datetime", "20000229T", Refused},
+    };
+    for (const Case& C : Table) {
+        SCOPED_TRACE(std::string(C.Type) + " " + C.Text);
+        QString Error;
+        const Variant Got = ReadOneValue(C.Type, C.Text, &Error);
+        if (C.Expected.IsEmpty()) {
+            EXPECT_TRUE(Got.IsEmpty()) << Got.ToString().toStdString();
+            EXPECT_TRUE(Error.startsWith("Data packet \"t\", row 1, field \"V\": '")) << Error.toStdString();
+        } else if (C.Expected.IsDate()) {
+            ASSERT_TRUE(Got.IsDate()) << Error.toStdString();
+            EXPECT_NEAR(Got.RawDouble(), C.Expected.RawDouble(), 1e-9);
+        } else
+            EXPECT_TRUE(VarSameValue(Got, C.Expected)) << Got.ToString().toStdString() << Error.toStdString();
+    }
+}
+
 TEST(PacketNames, EscapesWhatXmlNamesCannotHold) {
     struct Case {
         const char* Name;
@@ -278,6 +357,12 @@ TEST(PacketRoundTrip, SaveToFileWritesAReadablePacket) {
     DS.SaveToFile(Path);
     TClientDataSet Copy(nullptr);
     Copy.SetFileName(Path);
+    // The structure is known before opening, as a closed dataset's field definitions.
+    TStringList Names;
+    Copy.GetFieldNames(&Names);
+    EXPECT_EQ(Names.ToStringList(), (QStringList{"OrderNo", "CustNo", "SaleDate", "ItemsTotal"}));
+    EXPECT_EQ(Copy.FieldDefs()->Find(QStringLiteral("SaleDate"))->DataType(), ftDateTime);
+    EXPECT_FALSE(Copy.Active());
     Copy.Open(); // reads FileName
     EXPECT_EQ(Copy.RecordCount(), 7);
     EXPECT_EQ(Copy.FieldByName(QStringLiteral("OrderNo"))->AsInteger(), 1003);
