@@ -1,0 +1,585 @@
+#include "script/compiler/tl_iilparser.h"
+
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "script/compiler/tl_iconst.h"
+#include "script/compiler/tl_ilanguages.h"
+#include "script/runtime/tl_xml.h"
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+#include <vector>
+
+QString SNestingTooDeep = QStringLiteral("Statements or expressions nested too deeply");
+
+enum class TtlGrammarKind {
+    Rule, // a rule definition (a child of the grammar root)
+    Char,
+    Keyword,
+    Ident,
+    Number,
+    String,
+    VKString,
+    EOL,
+    Sequence,
+    Switch,
+    OptionalSwitch,
+    Optional,
+    Loop,
+    OptionalLoop,
+    Reference, // the rule named by the element
+};
+
+// One grammar element with its attributes decoded once, so that the interpreter reads no XML.
+struct TtlGrammarElement {
+    TtlGrammarKind Kind = TtlGrammarKind::Sequence;
+    QString Name; // element name in lower case (for a reference, the rule's name)
+    QString Text; // `text` in lower case: expected token, or a loop's separator
+    QString Node; // `node` in lower case
+    bool HasAdd = false;
+    QString Add;
+    bool HasAddText = false;
+    QString AddText;
+    bool HasErr = false;
+    QString ErrText; // the message of `err`; empty when the error table lacks it
+    bool Term = false;
+    bool NoSkip = false;                       // `char` with skip "0"
+    bool DropError = false;                    // loop with skip "1"
+    const TtlGrammarElement* Target = nullptr; // the rule a reference names; null when it does not exist
+    std::vector<const TtlGrammarElement*> Children;
+};
+
+struct TtlCompiledGrammar {
+    std::vector<std::unique_ptr<TtlGrammarElement>> Elements; // owns every element
+    QHash<QString, const TtlGrammarElement*> Rules;           // lower-case rule name -> definition
+    const TtlGrammarElement* Program = nullptr;
+};
+
+namespace tl_iilparser_impl {
+
+// Thrown through the interpreter when it nests too deeply; caught by MakeILScript.
+class ENestingTooDeep : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct KindName {
+    const char16_t* Name;
+    TtlGrammarKind Kind;
+};
+
+const KindName KindNames[] = {
+    {u"char", TtlGrammarKind::Char},
+    {u"keyword", TtlGrammarKind::Keyword},
+    {u"ident", TtlGrammarKind::Ident},
+    {u"number", TtlGrammarKind::Number},
+    {u"string", TtlGrammarKind::String},
+    {u"vkstring", TtlGrammarKind::VKString},
+    {u"eol", TtlGrammarKind::EOL},
+    {u"sequence", TtlGrammarKind::Sequence},
+    {u"switch", TtlGrammarKind::Switch},
+    {u"optionalswitch", TtlGrammarKind::OptionalSwitch},
+    {u"optional", TtlGrammarKind::Optional},
+    {u"loop", TtlGrammarKind::Loop},
+    {u"optionalloop", TtlGrammarKind::OptionalLoop},
+};
+
+// IL element names come from the grammar; anything that would not make a well-formed tag is refused.
+bool IsILName(const QString& Name) {
+    if (Name.isEmpty()) return false;
+    for (int I = 0; I < Name.size(); ++I) {
+        const QChar C = Name[I];
+        const bool Letter = (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_';
+        const bool Other = (C >= u'0' && C <= u'9') || C == u'-' || C == u'.';
+        if (!Letter && !(I > 0 && Other)) return false;
+    }
+    return true;
+}
+
+class GrammarCompiler {
+public:
+    GrammarCompiler(const TtlXMLItem* Root, TtlCompiledGrammar& Out) : FOut(Out) {
+        const int ErrorsParser = Root->Find(QStringLiteral("parser"));
+        if (ErrorsParser >= 0) {
+            const int Errors = Root->Items(ErrorsParser)->Find(QStringLiteral("errors"));
+            if (Errors >= 0) FErrors = Root->Items(ErrorsParser)->Items(Errors);
+        }
+        // Every root child is a rule definition; the first of a name is the one references find.
+        for (int I = 0; I < Root->Count(); ++I) {
+            const TtlXMLItem* Item = Root->Items(I);
+            TtlGrammarElement* Rule = Compile(Item, true, 0);
+            const QString Key = Item->Name().toLower();
+            if (!FOut.Rules.contains(Key)) FOut.Rules.insert(Key, Rule);
+        }
+        for (TtlGrammarElement* Ref : FReferences) Ref->Target = FOut.Rules.value(Ref->Name, nullptr);
+        FOut.Program = FOut.Rules.value(QStringLiteral("program"), nullptr);
+    }
+
+private:
+    TtlGrammarElement* Compile(const TtlXMLItem* Item, bool IsRule, int Depth) {
+        auto Owned = std::make_unique<TtlGrammarElement>();
+        TtlGrammarElement* E = Owned.get();
+        FOut.Elements.push_back(std::move(Owned));
+        E->Name = Item->Name().toLower();
+        if (IsRule) {
+            E->Kind = TtlGrammarKind::Rule;
+        } else {
+            E->Kind = TtlGrammarKind::Reference;
+            for (const KindName& K : KindNames)
+                if (E->Name == QStringView(K.Name)) E->Kind = K.Kind;
+            if (E->Kind == TtlGrammarKind::Reference) FReferences.push_back(E);
+        }
+        E->Text = Item->Prop(QStringLiteral("text")).toLower();
+        E->Node = Item->Prop(QStringLiteral("node")).toLower();
+        if (!E->Node.isEmpty() && !IsILName(E->Node)) throw Exception(SInvalidLanguage);
+        E->HasAdd = Item->PropExists(QStringLiteral("add"));
+        if (E->HasAdd) {
+            E->Add = Item->Prop(QStringLiteral("add"));
+            if (!IsILName(E->Add)) throw Exception(SInvalidLanguage);
+        }
+        E->HasAddText = Item->PropExists(QStringLiteral("addtext"));
+        if (E->HasAddText) E->AddText = Item->Prop(QStringLiteral("addtext"));
+        E->HasErr = Item->PropExists(QStringLiteral("err"));
+        if (E->HasErr && FErrors) {
+            const int Index = FErrors->Find(Item->Prop(QStringLiteral("err")));
+            if (Index >= 0) E->ErrText = FErrors->Items(Index)->Prop(QStringLiteral("text"));
+        }
+        E->Term = Item->Prop(QStringLiteral("term")) == u"1";
+        const QString Skip = Item->Prop(QStringLiteral("skip"));
+        E->NoSkip = Skip == u"0";
+        E->DropError = Skip == u"1";
+        for (int I = 0; I < Item->Count(); ++I)
+            E->Children.push_back(Compile(Item->Items(I), false, Depth + 1));
+        return E;
+    }
+
+    TtlCompiledGrammar& FOut;
+    const TtlXMLItem* FErrors = nullptr;
+    std::vector<TtlGrammarElement*> FReferences;
+};
+
+// Compiled grammars are immutable and shared by every compiler that selects the same grammar text
+// (the compilers of used units, and every compilation of a report's expressions).
+std::shared_ptr<const TtlCompiledGrammar> CompiledGrammar(const QString& GrammarText,
+                                                          const TtlXMLItem* Root) {
+    static QMutex Lock;
+    static QHash<QString, std::shared_ptr<const TtlCompiledGrammar>> Cache;
+    {
+        QMutexLocker Locker(&Lock);
+        const auto Found = Cache.constFind(GrammarText);
+        if (Found != Cache.constEnd()) return *Found;
+    }
+    auto Grammar = std::make_shared<TtlCompiledGrammar>();
+    GrammarCompiler(Root, *Grammar);
+    QMutexLocker Locker(&Lock);
+    if (Cache.size() >= 16) Cache.clear(); // grammars registered at run time must not pile up
+    Cache.insert(GrammarText, Grammar);
+    return Grammar;
+}
+
+// The value of the first `text="..."` of a tag written by AppendToken, decoded.
+QString TokenTextOf(const QString& Line) {
+    static const QString Key = QStringLiteral("text=\"");
+    const int Start = Line.indexOf(Key);
+    if (Start < 0) return QString();
+    const int ValueStart = Start + Key.size();
+    const int End = Line.indexOf(u'"', ValueStart);
+    if (End < 0) return QString();
+    return XMLToStr(Line.mid(ValueStart, End - ValueStart));
+}
+
+bool IsTokenKind(TtlGrammarKind Kind) {
+    switch (Kind) {
+    case TtlGrammarKind::Char:
+    case TtlGrammarKind::Keyword:
+    case TtlGrammarKind::Ident:
+    case TtlGrammarKind::Number:
+    case TtlGrammarKind::String:
+    case TtlGrammarKind::VKString: return true;
+    default: return false;
+    }
+}
+
+bool IsDirectiveBlank(QChar C) {
+    return C == u' ' || C == u'\t';
+}
+
+} // namespace tl_iilparser_impl
+
+using namespace tl_iilparser_impl;
+
+TtlILParser::TtlILParser(TtlILHost* Host, TtlScript* Program)
+    : FGrammar(std::make_unique<TtlXMLDocument>()), FILScript(std::make_unique<TtlXMLDocument>()),
+      FProgram(Program), FHost(Host) {
+    if (!FHost) throw Exception(QStringLiteral("TtlILParser needs a host"));
+}
+
+TtlILParser::~TtlILParser() = default;
+
+void TtlILParser::SelectLanguage(const QString& LangName) {
+    FParser.Clear();
+    FNeedDeclareVars = true;
+    FLangName = LangName;
+    FRules.reset();
+    FRoot = nullptr;
+    FGrammarText = tlGetLanguage(LangName);
+    FGrammar->LoadFromString(FGrammarText);
+    FRoot = FGrammar->Root();
+    const int ParserIndex = FRoot->Find(QStringLiteral("parser"));
+    if (ParserIndex >= 0) {
+        const TtlXMLItem* ParserItem = FRoot->Items(ParserIndex);
+        FParser.LoadSettings(ParserItem);
+        for (int I = 0; I < ParserItem->Count(); ++I) {
+            const TtlXMLItem* Setting = ParserItem->Items(I);
+            if (Setting->Name().toLower() == u"declarevars" && Setting->Prop(QStringLiteral("text")) == u"0")
+                FNeedDeclareVars = false;
+        }
+    }
+    if (FHost->ExtendedCharset) FParser.AddExtendedCharset();
+    FRules = CompiledGrammar(FGrammarText, FRoot);
+}
+
+int TtlILParser::SkipLanguageDirective(const QString& Text) {
+    if (!Text.startsWith(u'#')) return 1;
+    int I = 1;
+    const int N = Text.size();
+    while (I < N && IsDirectiveBlank(Text[I])) ++I;
+    int WordEnd = I;
+    while (WordEnd < N && FParser.InIdentifierCharset(Text[WordEnd])) ++WordEnd;
+    if (QStringView(Text).mid(I, WordEnd - I).compare(u"language", Qt::CaseInsensitive) != 0) return 1;
+    int LineEnd = WordEnd;
+    while (LineEnd < N && Text[LineEnd] != u'\r' && Text[LineEnd] != u'\n') ++LineEnd;
+    SelectLanguage(Text.mid(WordEnd, LineEnd - WordEnd).trimmed());
+    if (LineEnd < N && Text[LineEnd] == u'\r' && LineEnd + 1 < N && Text[LineEnd + 1] == u'\n')
+        LineEnd += 2;
+    else if (LineEnd < N)
+        ++LineEnd;
+    return LineEnd + 1; // positions are 1-based
+}
+
+bool TtlILParser::MakeILScript(const QString& Text) {
+    FLines.clear();
+    FRunErrorMsg.clear();
+    FRunErrorPos.clear();
+    FTermFlag = false;
+    FILScript->Clear();
+    if (FUnitName.isEmpty()) FHost->ErrorUnit.clear();
+    bool Result = false;
+    // The host learns the run's error even when an exception leaves this routine.
+    struct ReportOnExit {
+        TtlILParser* Self;
+        bool* Result;
+        ~ReportOnExit() {
+            Self->FHost->ErrorMsg = *Result ? QString() : Self->FRunErrorMsg;
+            Self->FHost->ErrorPos = *Result ? QString() : Self->FRunErrorPos;
+            Self->FLines.clear();
+        }
+    } Report{this, &Result};
+
+    FParser.SetText(Text);
+    const int Start = SkipLanguageDirective(Text);
+    if (!FRules || !FRules->Program) throw Exception(SInvalidLanguage);
+    FParser.SetPosition(Start);
+    bool Matched = false;
+    try {
+        Matched = Run(FRules->Program);
+    } catch (const ENestingTooDeep&) {
+        // An error met before the limit is the first one and stays.
+        if (FRunErrorMsg.isEmpty()) {
+            FRunErrorMsg = SNestingTooDeep;
+            FParser.SkipSpaces();
+            FRunErrorPos = FParser.GetXYPosition();
+        }
+        return false;
+    }
+    if (Matched && FRunErrorMsg.isEmpty()) {
+        BuildILDocument();
+        Result = FRunErrorMsg.isEmpty();
+    }
+    return Result;
+}
+
+void TtlILParser::BuildILDocument() {
+    QString Xml = QStringLiteral("<?xml version=\"1.0\"?>\n<program>\n");
+    qsizetype Size = Xml.size() + 16;
+    for (const QString& Line : FLines) Size += Line.size() + 1;
+    Xml.reserve(Size);
+    for (const QString& Line : FLines) {
+        Xml += Line;
+        Xml += u'\n';
+    }
+    Xml += QStringLiteral("</program>");
+    try {
+        FILScript->LoadFromString(Xml);
+    } catch (const Exception&) {
+        // The lines are well-formed by construction; only the reader's nesting limit can refuse them.
+        FILScript->Clear();
+        FRunErrorMsg = SNestingTooDeep;
+        FRunErrorPos = FParser.GetXYPosition();
+        return;
+    }
+    TtlXMLItem* Types = FILScript->Root()->Add();
+    const int TypesIndex = FRoot ? FRoot->Find(QStringLiteral("types")) : -1;
+    if (TypesIndex >= 0)
+        Types->Assign(FRoot->Items(TypesIndex));
+    else
+        Types->SetName(QStringLiteral("types"));
+}
+
+QString TtlILParser::ILText(bool Indent) const {
+    FILScript->AutoIndent = Indent;
+    QString Text = QString::fromUtf8(FILScript->SaveToBytes());
+    FILScript->AutoIndent = false;
+    if (Indent) Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return Text;
+}
+
+void TtlILParser::RaiseNestingError() {
+    throw ENestingTooDeep(SNestingTooDeep);
+}
+
+void TtlILParser::Restore(int StartPos, int LineIndex) {
+    FParser.SetPosition(StartPos);
+    if (FLines.size() > LineIndex) FLines.resize(LineIndex);
+}
+
+void TtlILParser::AppendToken(const QString& Name, const QString& Text) {
+    FLines.append(u'<' + Name + QStringLiteral(" text=\"") + StrToXML(Text) + QStringLiteral("\" pos=\"") +
+                  FParser.GetXYPosition() + QStringLiteral("\"/>"));
+}
+
+// Run is the recursive step; everything that needs texts on the stack lives in helpers that do not
+// recurse, so that one level of grammar nesting costs little stack.
+bool TtlILParser::Run(const TtlGrammarElement* Item) {
+    struct DepthGuard {
+        int& Depth;
+        ~DepthGuard() { --Depth; }
+    } Guard{++FDepth};
+    if (FDepth > MaxRuleDepth) RaiseNestingError();
+
+    const int StartPos = FParser.Position();
+    const int LineIndex = int(FLines.size());
+    bool Result = true;
+    bool Matched = false;
+    switch (Item->Kind) {
+    case TtlGrammarKind::Switch:
+    case TtlGrammarKind::OptionalSwitch:
+        Matched = Item->Children.empty();
+        for (const TtlGrammarElement* Child : Item->Children)
+            if (Run(Child)) {
+                Matched = true;
+                break;
+            }
+        if (!Matched) {
+            if (Item->Kind == TtlGrammarKind::Switch) {
+                AddError(Item, StartPos);
+                Result = false;
+            }
+            Restore(StartPos, LineIndex);
+        }
+        CheckPropNode(Item, Result, StartPos, LineIndex);
+        return Result;
+    case TtlGrammarKind::Optional:
+        for (const TtlGrammarElement* Child : Item->Children)
+            if (!Run(Child)) {
+                Restore(StartPos, LineIndex);
+                break;
+            }
+        CheckPropNode(Item, true, StartPos, LineIndex);
+        return true;
+    case TtlGrammarKind::Loop:
+    case TtlGrammarKind::OptionalLoop:
+        Result = RunLoop(Item, StartPos, LineIndex);
+        CheckPropNode(Item, Result, StartPos, LineIndex);
+        return Result;
+    case TtlGrammarKind::Rule:
+    case TtlGrammarKind::Sequence: Matched = true; break;
+    case TtlGrammarKind::EOL: Matched = FParser.GetEOL(); break;
+    case TtlGrammarKind::Reference:
+        if (!Item->Target) throw Exception(SInvalidLanguage);
+        Matched = Run(Item->Target);
+        break;
+    default: Matched = ReadToken(Item); break; // appends the `add` token itself
+    }
+    if (!Matched) {
+        Result = false;
+        AddError(Item, StartPos);
+    } else {
+        if (Item->HasAdd && !IsTokenKind(Item->Kind)) AppendToken(Item->Add, Item->AddText);
+        for (const TtlGrammarElement* Child : Item->Children)
+            if (!Run(Child)) {
+                Result = false;
+                break;
+            }
+    }
+    if (!Result) Restore(StartPos, LineIndex);
+    CheckPropNode(Item, Result, StartPos, LineIndex);
+    return Result;
+}
+
+bool TtlILParser::ReadToken(const TtlGrammarElement* Item) {
+    QString Token;
+    switch (Item->Kind) {
+    case TtlGrammarKind::Char:
+        if (!Item->NoSkip) FParser.SkipSpaces();
+        Token = FParser.GetChar();
+        break;
+    case TtlGrammarKind::Keyword: Token = FParser.GetWord(); break;
+    case TtlGrammarKind::Ident: Token = FParser.GetIdent(); break;
+    case TtlGrammarKind::Number: Token = FParser.GetNumber(); break;
+    case TtlGrammarKind::String: Token = FParser.GetString(); break;
+    case TtlGrammarKind::VKString:
+        Token = FParser.GetVKString();
+        AppendReportReference(Token);
+        break;
+    default: return false;
+    }
+    const bool Matched =
+        !Token.isEmpty() &&
+        (Item->Text.isEmpty() ||
+         Token.compare(Item->Text, FParser.CaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0);
+    if (Matched && Item->HasAdd) AppendToken(Item->Add, Item->HasAddText ? Item->AddText : Token);
+    return Matched;
+}
+
+void TtlILParser::AppendReportReference(const QString& Text) {
+    // The reference `<T>` is compiled as the call Get('T'); every part sits on the closing bracket.
+    const QString Pos = QStringLiteral(" pos=\"") + FParser.GetXYPosition() + QStringLiteral("\"");
+    FLines.append(QStringLiteral("<dsgn") + Pos + u'>');
+    FLines.append(QStringLiteral("<node text=\"Get\"") + Pos + QStringLiteral("/>"));
+    FLines.append(QStringLiteral("<expr") + Pos + u'>');
+    FLines.append(QStringLiteral("<string text=\"") + StrToXML(u'\'' + Text + u'\'') + u'"' + Pos +
+                  QStringLiteral("/>"));
+    FLines.append(QStringLiteral("</expr>"));
+    FLines.append(QStringLiteral("</dsgn>"));
+}
+
+bool TtlILParser::RunLoop(const TtlGrammarElement* Item, int StartPos, int LineIndex) {
+    int Count = 0;
+    bool Result = true;
+    bool Stop = false;
+    int AfterBody = StartPos;
+    quint64 IterationErrors = FErrorSerial;
+    do {
+        ++Count;
+        Stop = false;
+        const int IterStart = FParser.Position();
+        IterationErrors = FErrorSerial;
+        Result = true;
+        for (const TtlGrammarElement* Child : Item->Children)
+            if (!Run(Child)) {
+                Result = false;
+                Stop = true;
+                break;
+            }
+        AfterBody = FParser.Position();
+        if (Result && !Item->Text.isEmpty()) {
+            FParser.SkipSpaces();
+            if (FParser.GetChar() != Item->Text) {
+                FParser.SetPosition(AfterBody);
+                Stop = true;
+            }
+        }
+        if (FParser.Position() == IterStart) Stop = true;
+    } while (!Stop);
+
+    if (Count > 1) {
+        // A repetition that fails after complete ones is the natural end of the list; its error goes
+        // when the element marks it so. An error from before the last repetition is never dropped.
+        if ((Item->DropError || FTermFlag) && !FRunErrorMsg.isEmpty() && FErrorSerial != IterationErrors) {
+            FRunErrorMsg.clear();
+            FRunErrorPos.clear();
+        }
+        FParser.SetPosition(AfterBody);
+        Result = true;
+    }
+    if (!Result) {
+        Restore(StartPos, LineIndex);
+        if (Item->Kind == TtlGrammarKind::OptionalLoop) Result = true;
+    }
+    return Result;
+}
+
+void TtlILParser::AddError(const TtlGrammarElement* Item, int StartPos) {
+    if (!Item->HasErr || !FRunErrorMsg.isEmpty()) return;
+    FRunErrorMsg = Item->ErrText;
+    FParser.SetPosition(StartPos);
+    FParser.SkipSpaces();
+    FRunErrorPos = FParser.GetXYPosition();
+    FTermFlag = Item->Term;
+    ++FErrorSerial;
+}
+
+void TtlILParser::CheckPropNode(const TtlGrammarElement* Item, bool Success, int StartPos, int LineIndex) {
+    if (Item->Node.isEmpty()) return;
+    if (Item->Node == u"uses") {
+        // The clause's unit names are replaced by the units' IL, last unit first, so each unit stands
+        // before the units listed before it.
+        while (FLines.size() > LineIndex) {
+            const QString Line = FLines.takeLast();
+            if (!Line.contains(QStringLiteral(" text=\""))) continue;
+            // The name as written between the quotes the string token carries.
+            const QString Quoted = TokenTextOf(Line);
+            const QString UnitName = Quoted.size() >= 2 ? Quoted.mid(1, Quoted.size() - 2) : QString();
+            if (Include(UnitName, LineIndex)) LineIndex += 3;
+        }
+        return;
+    }
+    if (!Success) return;
+    const int Current = FParser.Position();
+    FParser.SetPosition(StartPos);
+    FParser.SkipSpaces();
+    QString Open = u'<' + Item->Node + QStringLiteral(" pos=\"") + FParser.GetXYPosition() + u'"';
+    FParser.SetPosition(Current);
+    if (Item->Node == u"expr") Open += QStringLiteral(" pos1=\"") + FParser.GetXYPosition() + u'"';
+    Open += u'>';
+    FLines.insert(LineIndex, Open);
+    FLines.append(QStringLiteral("</") + Item->Node + u'>');
+}
+
+QString TtlILParser::ReadUnitText(const QString& UnitName) const {
+    QString Text;
+    if (FHost->OnGetUnit) {
+        FHost->OnGetUnit(UnitName, Text);
+        return Text;
+    }
+    QString Path;
+    for (QString Entry : FHost->IncludePath) {
+        if (!Entry.isEmpty() && !Entry.endsWith(u'/')) Entry += u'/';
+        Path = Entry;
+        if (QFileInfo::exists(Entry + UnitName)) break;
+    }
+    TStringList Lines;
+    Lines.LoadFromFile(Path + UnitName);
+    return Lines.Text();
+}
+
+bool TtlILParser::Include(const QString& UnitName, int LineIndex) {
+    if (FUsesList.contains(UnitName)) return false;
+    FUsesList.append(UnitName);
+    const QString Text = ReadUnitText(UnitName);
+    QString UnitIL;
+    if (!Text.isEmpty()) {
+        TtlILParser Unit(FHost, FProgram);
+        Unit.FUnitName = UnitName;
+        Unit.FDepth = FDepth;
+        Unit.SelectLanguage(FLangName);
+        Unit.FUsesList = FUsesList;
+        if (Unit.MakeILScript(Text)) {
+            FUsesList = Unit.FUsesList;
+            UnitIL = QString::fromUtf8(Unit.FILScript->SaveToBytes());
+            const int DeclarationEnd = UnitIL.indexOf(QStringLiteral("?>"));
+            if (DeclarationEnd >= 0) UnitIL.remove(0, DeclarationEnd + 2);
+        } else if (FRunErrorMsg.isEmpty() && !FHost->ErrorMsg.isEmpty()) {
+            FRunErrorMsg = FHost->ErrorMsg;
+            FRunErrorPos = FHost->ErrorPos;
+            FTermFlag = false;
+            ++FErrorSerial;
+            if (FHost->ErrorUnit.isEmpty()) FHost->ErrorUnit = UnitName;
+        }
+    }
+    FLines.insert(LineIndex, QStringLiteral("<uses unit=\"") + StrToXML(UnitName) + QStringLiteral("\">"));
+    FLines.insert(LineIndex + 1, UnitIL);
+    FLines.insert(LineIndex + 2, QStringLiteral("</uses>"));
+    return true;
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The script compiler's front half: a recursive interpreter of a language grammar that turns source text
+// into the intermediate code (IL), an XML document in which every construct carries its source position.
+//
+// IL document: `<program>` holding, in source order, node elements (made by a grammar element's `node`
+// attribute; attribute `pos` = "line:col" of the first non-blank character of the construct, and for
+// `expr` also `pos1` = the position right after its last token) and token elements (made by `add`;
+// attributes `text` and `pos` = the position right after the token); a report reference `<T>` becomes
+// the call `Get('T')`; a used unit becomes `<uses unit="name">` holding the unit's own `program`; and
+// as the last child a copy of the grammar's `types` element.
+//
+// Syntax errors are values: the first element carrying `err` that fails records the grammar's message
+// and a position, and the run then fails. Exceptions are raised for an unusable grammar
+// (SInvalidLanguage), an unknown language (SLangNotFound) and unreadable unit files (EFOpenError).
+//
+// Where this differs from a plain reading of the rules, deliberately:
+// - Every element that fails, and every optional group, switch or loop that gives up a partial match,
+//   leaves neither input consumed nor IL behind, so the IL always matches the text that was read.
+// - A loop drops only an error recorded by its own last (failing) repetition, never an earlier one.
+// - A node attribute wraps everything its element produced, whatever the element's kind.
+// - Grammar recursion deeper than MaxRuleDepth stops the run with SNestingTooDeep instead of exhausting
+//   the stack; the limit also covers the compilers of used units.
+
+#include "script/compiler/tl_iparser.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <memory>
+
+class TtlScript;
+class TtlXMLDocument;
+class TtlXMLItem;
+
+// Reported when the grammar interpreter exceeds its recursion limit (deeply nested code).
+extern QString SNestingTooDeep;
+
+// What the compiler needs of the script it compiles for, and where it leaves its result. The script
+// component fills the inputs before a compilation and reads the error fields after it; the compilers of
+// used units share the same host.
+struct TtlILHost {
+    // Adds the characters #128 to #255 to the identifier characters of every language selected.
+    bool ExtendedCharset = false;
+    // Folders searched, in order, for a used unit when OnGetUnit is not set; an empty entry is the
+    // current folder.
+    QStringList IncludePath{QString()};
+    // Supplies the source of a used unit by name; when set, no file is read.
+    std::function<void(const QString& UnitName, QString& UnitText)> OnGetUnit;
+
+    // Result of the last MakeILScript: the first syntax error and its "line:col" (both empty on
+    // success), and the unit that the error came from (empty for the main source).
+    QString ErrorMsg;
+    QString ErrorPos;
+    QString ErrorUnit;
+};
+
+struct TtlGrammarElement;
+struct TtlCompiledGrammar;
+
+class TtlILParser {
+public:
+    // Rule elements that may be active at once (one per interpreter step); about 250 levels of nested
+    // parentheses or blocks.
+    static constexpr int MaxRuleDepth = 3000;
+
+    // Host must outlive the compiler. Program is the script that will receive the compiled program.
+    explicit TtlILParser(TtlILHost* Host, TtlScript* Program = nullptr);
+    ~TtlILParser();
+    TtlILParser(const TtlILParser&) = delete;
+    TtlILParser& operator=(const TtlILParser&) = delete;
+
+    // Loads the grammar registered under LangName and configures the lexer from it (all previous lexer
+    // settings are dropped first). Raises SLangNotFound for an unknown name and SInvalidLanguage for a
+    // grammar whose rule elements cannot be used.
+    void SelectLanguage(const QString& LangName);
+    // Translates Text into IL. True when the start rule matched and no error remained; ILScript then
+    // holds the IL. The host's ErrorMsg and ErrorPos are set in every case (also when this raises). A
+    // first line "#language Name" selects that language for the rest of the text.
+    bool MakeILScript(const QString& Text);
+
+    TtlXMLDocument* ILScript() const { return FILScript.get(); }
+    // The IL document as text (declaration, then tags), indented with line feeds when Indent is set.
+    QString ILText(bool Indent = false) const;
+    TtlXMLDocument* Grammar() const { return FGrammar.get(); }
+    TtlParser* Parser() { return &FParser; }
+    TtlScript* Program() const { return FProgram; }
+    TtlILHost* Host() const { return FHost; }
+    const QString& LangName() const { return FLangName; }
+    // Whether the selected language requires variables to be declared.
+    bool NeedDeclareVars() const { return FNeedDeclareVars; }
+    // The unit this compiler compiles; empty for a main program.
+    const QString& UnitName() const { return FUnitName; }
+    void SetUnitName(const QString& Value) { FUnitName = Value; }
+    // The units included in the current compilation (each one only once).
+    const QStringList& UsesList() const { return FUsesList; }
+    void SetUsesList(const QStringList& Value) { FUsesList = Value; }
+
+private:
+    bool Run(const TtlGrammarElement* Item);
+    // Helpers of Run kept out of line: the recursion must not carry their locals.
+    [[gnu::noinline]] bool RunLoop(const TtlGrammarElement* Item, int StartPos, int LineIndex);
+    [[gnu::noinline]] bool ReadToken(const TtlGrammarElement* Item);
+    [[gnu::noinline]] void AppendReportReference(const QString& Text);
+    [[gnu::noinline]] void Restore(int StartPos, int LineIndex);
+    [[gnu::noinline]] void AddError(const TtlGrammarElement* Item, int StartPos);
+    [[gnu::noinline]] void CheckPropNode(const TtlGrammarElement* Item, bool Success, int StartPos,
+                                         int LineIndex);
+    bool Include(const QString& UnitName, int LineIndex);
+    QString ReadUnitText(const QString& UnitName) const;
+    int SkipLanguageDirective(const QString& Text);
+    [[gnu::noinline]] void AppendToken(const QString& Name, const QString& Text);
+    void BuildILDocument();
+    [[noreturn]] void RaiseNestingError();
+
+    QString FGrammarText;
+    std::unique_ptr<TtlXMLDocument> FGrammar;
+    std::shared_ptr<const TtlCompiledGrammar> FRules;
+    std::unique_ptr<TtlXMLDocument> FILScript;
+    QString FLangName;
+    bool FNeedDeclareVars = true;
+    TtlParser FParser;
+    TtlScript* FProgram;
+    TtlILHost* FHost;
+    TtlXMLItem* FRoot = nullptr;
+    QString FUnitName;
+    QStringList FUsesList;
+
+    // State of one MakeILScript run.
+    QStringList FLines;
+    QString FRunErrorMsg;
+    QString FRunErrorPos;
+    bool FTermFlag = false;
+    quint64 FErrorSerial = 0; // counts recorded errors, so a loop knows whether its last repetition made one
+    int FDepth = 0;           // interpreter steps active, including those of the including compilers
+};
