@@ -13,6 +13,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <any>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,6 +27,7 @@ class TtlDesignatorItem;
 class TtlParamItem;
 class TtlXMLItem;
 class TtlRTTIModule;
+class TStream;
 
 // A script routine nested deeper than the engine allows (runaway recursion).
 class EtlStackOverflow : public Exception {
@@ -265,26 +267,249 @@ public:
     void SetValue(const Variant& Value) override;
 };
 
-// A host class registered in a script. Its members and casts are added by the host-class layer; this
-// part carries what type checks and the "is" operator need.
+// --- host classes (tl_iinterpreter_classes.cpp) ----------------------------------------------------------
+//
+// Objects reach scripts as handles of the live-object table (rtl/Handles.h). A member resolves the
+// handle it was reached through before calling the host: a freed or unknown handle raises
+// EInvalidPointer, an object that is not of the member's class raises EInvalidCast, and nil raises
+// EtlNilObject except where nil has a meaning (a published property reads Null and ignores writes;
+// members reached through the class name itself receive no instance).
+
+class TtlPropertyHelper;
+class TtlMethodHelper;
+class TtlCustomEvent;
+
+// A member called on nil.
+class EtlNilObject : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EAccessViolation"); }
+};
+
+// Host callbacks. Instance is nil for class-level calls; ClassType is the class under which the member
+// was registered (for constructors: the class the script named); the name is the member's upper-cased
+// name, with ".GET" or ".SET" appended for index properties.
+using TtlGetValueEvent = std::function<Variant(TObject* Instance, TClass ClassType, const QString& PropName)>;
+using TtlSetValueEvent =
+    std::function<void(TObject* Instance, TClass ClassType, const QString& PropName, const Variant& Value)>;
+using TtlGetValueNewEvent = std::function<Variant(TObject* Instance, TClass ClassType,
+                                                  const QString& PropName, TtlPropertyHelper* Caller)>;
+using TtlSetValueNewEvent = std::function<void(TObject* Instance, TClass ClassType, const QString& PropName,
+                                               const Variant& Value, TtlPropertyHelper* Caller)>;
+// Params is a variant array with one element per parameter (by-reference results are written into it).
+using TtlCallMethodEvent =
+    std::function<Variant(TObject* Instance, TClass ClassType, const QString& MethodName, Variant& Params)>;
+using TtlCallMethodNewEvent = std::function<Variant(TObject* Instance, TClass ClassType,
+                                                    const QString& MethodName, TtlMethodHelper* Caller)>;
+
+// The live object a script value holds: nil for Null, Unassigned and 0. Raises EInvalidPointer for a
+// freed or unknown handle and the variant conversion error for a value that is no handle.
+TObject* tlObjectOf(const Variant& Value);
+// The script value of an object: its handle (0 for nil).
+Variant tlObjectToVariant(TObject* Obj);
+
+// What an event bridge class is: its name, the number of values its native event passes to the script
+// procedure, and how to make one.
+struct TtlEventClassInfo {
+    QString ClassName;
+    int ParamCount = 0;
+    TtlCustomEvent* (*Create)(TObject* AInstance, TtlProcVariable* AHandler) = nullptr;
+};
+using TtlEventClass = const TtlEventClassInfo*;
+
+// The event class of a bridge T, which declares `static constexpr int EventParamCount` and
+// `static QString EventClassName()`, and a constructor (TObject*, TtlProcVariable*).
+template <class T> TtlEventClass tlEventClassOf() {
+    static const TtlEventClassInfo Info{T::EventClassName(), T::EventParamCount,
+                                        [](TObject* AInstance, TtlProcVariable* AHandler) -> TtlCustomEvent* {
+                                            return new T(AInstance, AHandler);
+                                        }};
+    return &Info;
+}
+
+// Stands in for a native event handler of a host object and calls a script procedure when the event
+// fires. The script that holds the procedure owns the bridge (as an unnamed symbol); freeing the bridge
+// takes its handler off the object when the object still lives, and a handler that outlives its bridge
+// does nothing.
+class TtlCustomEvent : public TtlCustomVariable {
+public:
+    TtlCustomEvent(TObject* AInstance, TtlProcVariable* AHandler);
+    ~TtlCustomEvent() override;
+
+    // The native handler to store in the object's event property: a std::function of the property's type.
+    virtual std::any GetMethod() = 0;
+    // An empty handler of the same type, stored when the bridge goes away.
+    virtual std::any GetEmptyMethod() = 0;
+
+    // Stores Args in the procedure's parameters (by position; missing ones take their defaults), runs it,
+    // and writes the parameters' final values back into Args (by-reference results). Saves and restores
+    // the procedure's locals when it is running already.
+    void CallHandler(std::vector<Variant>& Args);
+    void CallHandler(std::initializer_list<Variant> Args);
+
+    TtlProcVariable* Handler() const { return FHandler; }
+    // The host object, or nil once it has been freed.
+    TObject* Instance() const;
+    qint64 InstanceHandle() const { return FInstanceHandle; }
+
+    TtlProcVariable* FHandler;
+    qint64 FInstanceHandle;
+    // Where the bridge is installed; set by the event helper.
+    QString FEventName;
+    TtlScript* FOwnerScript = nullptr;
+    // GetEmptyMethod's result, kept for the destructor (which can no longer call the descendant).
+    std::any FEmptyMethod;
+
+protected:
+    // Wraps a member of the bridge as a native handler that does nothing once the bridge is gone.
+    template <class Self, class... A> std::function<void(A...)> MakeHandler(void (Self::*Member)(A...)) {
+        std::weak_ptr<int> Alive = FAlive;
+        Self* S = static_cast<Self*>(this);
+        return [S, Member, Alive](A... Args) {
+            if (Alive.lock()) (S->*Member)(std::forward<A>(Args)...);
+        };
+    }
+
+private:
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+};
+
+// A host property: published (through the property registry) or served by callbacks.
+class TtlPropertyHelper : public TtlCustomHelper {
+public:
+    TtlPropertyHelper(const QString& AName, TtlVarType ATyp, const QString& ATypeName);
+    Variant GetValue() override;
+    void SetValue(const Variant& Value) override;
+
+    bool IsPublished() const { return FIsPublished; }
+
+    TClass FClassRef = nullptr;
+    bool FIsPublished = false;
+    TtlGetValueEvent FOnGetValue;
+    TtlSetValueEvent FOnSetValue;
+    TtlGetValueNewEvent FOnGetValueNew;
+    TtlSetValueNewEvent FOnSetValueNew;
+};
+
+// A host method, a constructor, an index property or a routine of a binding module; made from its
+// declaration text. Its items are its parameters.
+class TtlMethodHelper : public TtlCustomHelper {
+public:
+    // Raises EConvertError for a declaration text without a name.
+    TtlMethodHelper(const QString& Syntax, TtlScript* Script);
+    // A call: the designator has stored the arguments in the parameters.
+    Variant GetValue() override;
+    // Assignment to an index property; ignored for other methods.
+    void SetValue(const Variant& Value) override;
+
+    // Parameter Index's current value; Index equal to the parameter count gives the value being assigned
+    // in a ".SET" call. Raises EListError for other indexes.
+    Variant GetVParam(int Index) const;
+    void SetVParam(int Index, const Variant& Value);
+
+    const QString& Category() const { return FCategory; }
+    const QString& Description() const { return FDescription; }
+    bool IndexMethod() const { return FIndexMethod; }
+    const QString& Syntax() const { return FSyntax; }
+
+    QString FCategory;
+    TClass FClassRef = nullptr;
+    QString FDescription;
+    bool FIndexMethod = false;
+    TtlCallMethodEvent FOnCall;
+    TtlCallMethodNewEvent FOnCallNew;
+    Variant FSetValue = Variant::Null();
+    QString FSyntax;
+
+private:
+    // The name the callbacks receive.
+    QString CallName(bool IsSet) const;
+    // The object the call works on, and the class the callback is told about.
+    TObject* ResolveInstance(TClass& ClassType) const;
+};
+
+// A component owned by a host object, reached by its name.
+class TtlComponentHelper : public TtlCustomHelper {
+public:
+    TtlComponentHelper(const QString& AName, const QString& AClassName);
+    Variant GetValue() override;
+    void SetValue(const Variant& Value) override;
+};
+
+// An event property of a host object; assigning a script procedure's name installs a bridge.
+class TtlEventHelper : public TtlCustomHelper {
+public:
+    TtlEventHelper(const QString& AName, TtlEventClass AEvent);
+    Variant GetValue() override;
+    void SetValue(const Variant& Value) override;
+
+    TClass FClassRef = nullptr;
+    TtlEventClass FEvent;
+};
+
+// A host class registered in a script, with one member object per visible member. Used with an
+// argument it is a cast (the value unchanged); objects are made by constructor members.
 class TtlClassVariable : public TtlCustomVariable {
 public:
+    // Registers the published properties and the cast parameter.
     TtlClassVariable(TClass AClass, const QString& AAncestor);
     ~TtlClassVariable() override;
+    Variant GetValue() override;
     bool IsClassOf(const Variant& Handle) const override;
     // Whether this class is Target's class or descends from it (by class reference, else by the chain
     // of registered ancestor names).
     bool InheritsFromClass(const TtlClassVariable* Target) const;
 
+    // A constructor: the callback receives no instance and the class the script named, and returns the
+    // new object's handle. Without a callback the object is made by the class's registered factory,
+    // with the first argument as owner when it is a component.
+    TtlMethodHelper* AddConstructor(const QString& Syntax, TtlCallMethodEvent CallEvent);
+    TtlMethodHelper* AddConstructor(const QString& Syntax, TtlCallMethodNewEvent CallEvent);
+    TtlMethodHelper* AddConstructor(const QString& Syntax);
+    TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodEvent CallEvent);
+    TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodNewEvent CallEvent);
+    TtlEventHelper* AddEvent(const QString& Name, TtlEventClass Event);
+    // Read-only when no setter is given.
+    TtlPropertyHelper* AddProperty(const QString& Name, const QString& TypeName, TtlGetValueEvent GetEvent,
+                                   TtlSetValueEvent SetEvent = nullptr);
+    TtlPropertyHelper* AddPropertyEx(const QString& Name, const QString& TypeName,
+                                     TtlGetValueNewEvent GetEvent, TtlSetValueNewEvent SetEvent = nullptr);
+    // IndexTypes: comma text of the index types.
+    TtlMethodHelper* AddIndexProperty(const QString& Name, const QString& IndexTypes, const QString& TypeName,
+                                      TtlCallMethodEvent CallEvent, bool AReadOnly = false);
+    TtlMethodHelper* AddIndexProperty(const QString& Name, const QString& IndexTypes, const QString& TypeName,
+                                      TtlCallMethodNewEvent CallEvent, bool AReadOnly = false);
+    TtlMethodHelper* AddDefaultProperty(const QString& Name, const QString& IndexTypes,
+                                        const QString& TypeName, TtlCallMethodEvent CallEvent,
+                                        bool AReadOnly = false);
+    TtlMethodHelper* AddDefaultProperty(const QString& Name, const QString& IndexTypes,
+                                        const QString& TypeName, TtlCallMethodNewEvent CallEvent,
+                                        bool AReadOnly = false);
+    // Adds a member for the component unless a member of its name exists.
+    void AddComponent(TComponent* Component);
+    void AddPublishedProperties(TClass AClass);
+    // The member of that name here or in the registered ancestors, or nil; component members only when
+    // AllowComponents.
+    TtlCustomVariable* Find(const QString& Name, bool AllowComponents = true) const;
+
     const QString& Ancestor() const { return FAncestor; }
     TClass ClassRef() const { return FClassRef; }
     TtlCustomHelper* DefProperty() const { return FDefProperty; }
+    int MembersCount() const { return FMembers.Count(); }
+    TtlCustomVariable* Members(int Index) const {
+        return static_cast<TtlCustomVariable*>(FMembers.GetListItem(Index));
+    }
 
     QString FAncestor;
     TClass FClassRef;
     TtlCustomHelper* FDefProperty = nullptr;
     TtlItemList FMembers;
     TtlScript* FProgram = nullptr;
+
+private:
+    TtlMethodHelper* AddMethodHelper(const QString& Syntax);
+    TtlMethodHelper* IndexMethodHelper(const QString& Name, const QString& IndexTypes,
+                                       const QString& TypeName, bool AReadOnly);
 };
 
 // --- designators ----------------------------------------------------------------------------------------
@@ -632,6 +857,20 @@ protected:
     TtlScript* FScript;
 };
 
+// A binding module class: makes the module for a script.
+using TtlRTTIModuleClass = TtlRTTIModule* (*)(TtlScript* AScript);
+
+template <class T> TtlRTTIModule* tlCreateRTTIModule(TtlScript* AScript) {
+    return new T(AScript);
+}
+
+// The binding module classes every script adds (TtlScript::AddRTTI), in order; the standard library is
+// always the first. Made on first use.
+std::vector<TtlRTTIModuleClass>& tlRTTIModules();
+// Appends a module class unless it is listed already. Modules in static libraries register from code
+// that the program runs (a static initialiser there may be dropped by the linker).
+void tlRegisterRTTIModule(TtlRTTIModuleClass AClass);
+
 // The owner stamp of symbols registered by binding modules (not an object).
 inline const void* tlAddedByRTTI() {
     return reinterpret_cast<const void*>(quintptr(1));
@@ -673,6 +912,51 @@ public:
     void AddEnum(const QString& TypeName, const QString& Names);
     void AddEnumSet(const QString& TypeName, const QString& Names);
     void AddVariable(const QString& Name, const QString& TypeName, const Variant& Value);
+
+    // Host classes, objects and binding modules (tl_iinterpreter_classes.cpp).
+    // The new class variable, or nil when a symbol of the class's name exists already.
+    TtlClassVariable* AddClass(TClass AClass, const QString& Ancestor);
+    // A routine served by a host callback; the description defaults to the routine's name.
+    TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodNewEvent CallEvent,
+                               const QString& Category = QString(), const QString& Description = QString());
+    TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodEvent CallEvent,
+                               const QString& Category = QString(), const QString& Description = QString());
+    // A variable of the object's class holding its handle.
+    void AddObject(const QString& Name, TObject* Obj);
+    // The component under its name, its owned components as members of its class (forms and data
+    // modules of unregistered classes get their class registered first).
+    void AddComponent(TComponent* Component);
+    void AddForm(TComponent* Form);
+    // Creates the binding modules of tlRTTIModules for this script (once); ClearRTTI frees them and
+    // everything they registered.
+    void AddRTTI();
+    void ClearRTTI();
+
+    // --- compilation (tl_iinterpreter_il.cpp) ---
+    // Compiles Lines in the language SyntaxType (a first line "#language Name" overrides it). False
+    // with ErrorMsg, ErrorPos and ErrorUnit set when the text does not compile; raises for a language
+    // that is not registered and for a used unit that cannot be read.
+    bool Compile();
+    // Compile, then Execute when that succeeded; the compile result.
+    bool Run();
+    // The value of an expression in this script's language, evaluated where the script stands (inside
+    // the running routine, if any). A text that does not compile gives its error message and sets
+    // EvaluteRiseError; run-time errors propagate.
+    Variant Evaluate(const QString& Expression);
+    bool EvaluteRiseError() const { return FEvaluteRiseError; }
+    // The intermediate code of Lines written into the stream (nothing when it does not compile), and a
+    // program built from intermediate code read from a stream.
+    void GetILCode(TStream* Stream);
+    bool SetILCode(TStream* Stream);
+    QStringList& Lines() { return FLines; }
+    void SetLines(const QStringList& Value) { FLines = Value; }
+    QStringList& Macros() { return FMacros; }
+    QStringList& IncludePath() { return FIncludePath; }
+    bool ExtendedCharset() const { return FExtendedCharset; }
+    void SetExtendedCharset(bool Value) { FExtendedCharset = Value; }
+    void SetOnGetILUnit(TtlGetUnitEvent Value) { FOnGetILUnit = std::move(Value); }
+    void SetOnGetUnit(TtlGetUnitEvent Value) { FOnGetUnit = std::move(Value); }
+    // --- end of compilation ---
 
     // Execution.
     void Execute();
