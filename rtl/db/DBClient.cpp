@@ -966,10 +966,23 @@ void TClientDataSet::BuildView(bool Validate) {
                 State = 1;
                 break;
             }
-            const Variant V = MasterField->Value();
+            Variant V = MasterField->Value();
             if (V.IsNull() || Master->IsEmpty()) {
                 State = 1;
                 break;
+            }
+            // A text key against a number field (or the reverse) is compared in the detail field's own
+            // form, so that it orders as the sorted rows do; a text that is no number matches nothing.
+            const TFieldType DetailType = S.Defs[Def]->DataType();
+            const bool DetailIsText = DetailType == ftString || DetailType == ftWideString ||
+                                      DetailType == ftFixedChar || DetailType == ftFixedWideChar;
+            if (V.IsString() != DetailIsText) {
+                try {
+                    V = vek_dbclient::StoredForm(DetailType, V);
+                } catch (const Exception&) {
+                    State = 1;
+                    break;
+                }
             }
             KeyDefs.push_back(Def);
             Key.push_back(V);

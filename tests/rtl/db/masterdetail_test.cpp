@@ -175,6 +175,36 @@ TEST_F(MasterDetail, NullMasterKeyShowsNothing) {
     EXPECT_EQ(Column(Orders, "OrderNo"), (QStringList{"1005", "1059"}));
 }
 
+TEST(MasterDetailKeys, KeysOfAnotherKindCompareInTheDetailsForm) {
+    // Integer codes whose order differs from the order of their texts ("10" < "9").
+    TClientDataSet Detail(nullptr);
+    Detail.FieldDefs()->Add(QStringLiteral("Code"), ftInteger);
+    Detail.CreateDataSet();
+    for (int Code : {9, 10, 100, 10}) Detail.AppendRecord({Code});
+    Detail.SetIndexFieldNames(QStringLiteral("Code"));
+    TClientDataSet Master(nullptr);
+    Master.FieldDefs()->Add(QStringLiteral("Code"), ftString, 10);
+    Master.CreateDataSet();
+    Master.AppendRecord({QStringLiteral("10")});
+    TDataSource MasterDS(nullptr);
+    MasterDS.SetDataSet(&Master);
+    Detail.SetMasterSource(&MasterDS);
+    Detail.SetMasterFields(QStringLiteral("Code"));
+    EXPECT_EQ(Detail.RecordCount(), 2);
+    Master.AppendRecord({QStringLiteral("1x")}); // no number: no records
+    EXPECT_TRUE(Detail.IsEmpty());
+
+    // A float key against an integer field compares by value.
+    TClientDataSet Floats(nullptr);
+    Floats.FieldDefs()->Add(QStringLiteral("Code"), ftFloat);
+    Floats.CreateDataSet();
+    Floats.AppendRecord({100.0});
+    MasterDS.SetDataSet(&Floats);
+    EXPECT_EQ(Detail.RecordCount(), 1);
+    Floats.AppendRecord({9.5});
+    EXPECT_TRUE(Detail.IsEmpty());
+}
+
 TEST_F(MasterDetail, BookmarksOfHiddenRecordsAreNotValid) {
     GotoCustomer(1221);
     const TBookmark Mark = Orders.GetBookmark();
