@@ -8,6 +8,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <pthread.h>
 #include <vector>
 
 QString SNestingTooDeep = QStringLiteral("Statements or expressions nested too deeply");
@@ -200,6 +201,18 @@ bool IsTokenKind(TtlGrammarKind Kind) {
     }
 }
 
+// The lowest frame address the interpreter may reach: a quarter of the thread's stack stays free for
+// what runs below it (token readers, callbacks, the sanitizers). 0 when the stack is unknown.
+quintptr StackFloor() {
+    pthread_attr_t Attr;
+    if (pthread_getattr_np(pthread_self(), &Attr) != 0) return 0;
+    void* Base = nullptr;
+    size_t Size = 0;
+    const bool Known = pthread_attr_getstack(&Attr, &Base, &Size) == 0;
+    pthread_attr_destroy(&Attr);
+    return Known ? quintptr(Base) + Size / 4 : 0;
+}
+
 bool IsDirectiveBlank(QChar C) {
     return C == u' ' || C == u'\t';
 }
@@ -276,6 +289,7 @@ bool TtlILParser::MakeILScript(const QString& Text) {
         }
     } Report{this, &Result};
 
+    if (FDepth == 0) FStackFloor = StackFloor();
     FParser.SetText(Text);
     const int Start = SkipLanguageDirective(Text);
     if (!FRules || !FRules->Program) throw Exception(SInvalidLanguage);
@@ -355,7 +369,7 @@ bool TtlILParser::Run(const TtlGrammarElement* Item) {
         int& Depth;
         ~DepthGuard() { --Depth; }
     } Guard{++FDepth};
-    if (FDepth > MaxRuleDepth) RaiseNestingError();
+    if (FDepth > MaxRuleDepth || quintptr(__builtin_frame_address(0)) < FStackFloor) RaiseNestingError();
 
     const int StartPos = FParser.Position();
     const int LineIndex = int(FLines.size());
@@ -563,6 +577,7 @@ bool TtlILParser::Include(const QString& UnitName, int LineIndex) {
         TtlILParser Unit(FHost, FProgram);
         Unit.FUnitName = UnitName;
         Unit.FDepth = FDepth;
+        Unit.FStackFloor = FStackFloor;
         Unit.SelectLanguage(FLangName);
         Unit.FUsesList = FUsesList;
         if (Unit.MakeILScript(Text)) {

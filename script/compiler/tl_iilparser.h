@@ -18,8 +18,9 @@
 //   leaves neither input consumed nor IL behind, so the IL always matches the text that was read.
 // - A loop drops only an error recorded by its own last (failing) repetition, never an earlier one.
 // - A node attribute wraps everything its element produced, whatever the element's kind.
-// - Grammar recursion deeper than MaxRuleDepth stops the run with SNestingTooDeep instead of exhausting
-//   the stack; the limit also covers the compilers of used units.
+// - Grammar recursion deeper than MaxRuleDepth, or close to the end of the thread's stack, stops the run
+//   with SNestingTooDeep instead of exhausting the stack; the limit also covers the compilers of used
+//   units.
 
 #include "script/compiler/tl_iparser.h"
 
@@ -132,4 +133,5 @@ private:
     bool FTermFlag = false;
     quint64 FErrorSerial = 0; // counts recorded errors, so a loop knows whether its last repetition made one
     int FDepth = 0;           // interpreter steps active, including those of the including compilers
+    quintptr FStackFloor = 0; // a safety net below the depth limit: the stack address Run must stay above
 };

@@ -1,0 +1,29 @@
+#include "unit1.cpp"
+#define Max 10
+int i, j = 0, a[3][4];
+string s = "a\"b""c\n";
+void Show(int &x, string y = "q")
+{
+  x = 1;
+}
+int Twice(int v)
+{
+  return v * 2;
+}
+{
+  i = -1 + 2 - 3 * 4 / 5 div 6 % 7 && 8 << 1 >> 1 || 9 ^ 10;
+  if ((i >= 1) && (i != 2) || (i <= 3) || !(i > 4) || (i < 5) || (i == 6)) Show(i, "a"); else exit;
+  if (i in [1, 3..5]) ;
+  if (Sender is TObject) break;
+  switch (i) { case 1, 2: j = 1; case 3: { j = 2; } default: j = 3; }
+  do i++; while (i < 10);
+  while (i > 0) i--;
+  for (i = 0, j = 1; i < Max; i += 1) continue;
+  try { Twice(0x1F); } finally { i = 0; }
+  try { i = 1; } except { i = 2; }
+  Memo1.Text = <Customers."Name">;
+  TObject o = new TObject(), p = &Show;
+  i -= 1; i *= 2; i /= 2;
+  delete o;
+  return;
+}

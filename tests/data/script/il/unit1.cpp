@@ -1,0 +1,8 @@
+int UnitVar;
+void UnitProc()
+{
+  UnitVar = 2;
+}
+{
+  UnitVar = 1;
+}

@@ -1,0 +1,3 @@
+var UnitVar;
+function UnitProc() { UnitVar = 2; }
+UnitVar = 1;

@@ -1,0 +1,10 @@
+var UnitVar: Integer;
+
+procedure UnitProc;
+begin
+  UnitVar := 2;
+end;
+
+begin
+  UnitVar := 1;
+end.
