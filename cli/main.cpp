@@ -1,5 +1,6 @@
 // The vekora command: builds, renders and checks reports from the command line.
 
+#include "cli/script_command.h"
 #include "rtl/Conversions.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
@@ -9,10 +10,14 @@
 namespace {
 
 const char kUsage[] = "Usage: vekora [--help] [--version]\n"
+                      "       vekora script FILE [--lang NAME] [--eval EXPR]...\n"
                       "\n"
                       "Options:\n"
                       "  --help      show this help and exit\n"
-                      "  --version   print the version and exit\n";
+                      "  --version   print the version and exit\n"
+                      "\n"
+                      "Commands:\n"
+                      "  script      compile and run a script, print the values of expressions\n";
 
 int usageError(const char* arg) {
     std::fprintf(stderr, "vekora: unknown option or command '%s'\n\n%s", arg, kUsage);
@@ -36,5 +41,6 @@ int main(int argc, char** argv) {
         std::printf("vekora %s\n", VEKORA_VERSION);
         return 0;
     }
+    if (std::strcmp(first, "script") == 0) return vekScriptCommand(argc - 1, argv + 1);
     return usageError(first);
 }

@@ -1,0 +1,151 @@
+#include "cli/script_command.h"
+
+#include "rtl/SysUtils.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdio>
+#include <cstring>
+
+namespace vek_script_command {
+
+const char kScriptUsage[] = "Usage: vekora script FILE [--lang NAME] [--eval EXPR]...\n"
+                            "\n"
+                            "Compiles FILE, runs its main block, then prints the value of each --eval\n"
+                            "expression on a line of its own. The language comes from --lang, else from\n"
+                            "the extension (.pas, .cpp, .vb, .bas, .js); a first line \"#language NAME\"\n"
+                            "overrides both.\n";
+
+void PrintErr(const QString& Text) {
+    const QByteArray Bytes = Text.toUtf8();
+    std::fwrite(Bytes.constData(), 1, static_cast<size_t>(Bytes.size()), stderr);
+    std::fputc('\n', stderr);
+}
+
+void PrintOut(const QString& Text) {
+    const QByteArray Bytes = Text.toUtf8();
+    std::fwrite(Bytes.constData(), 1, static_cast<size_t>(Bytes.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+QString LanguageOfExtension(const QString& FileName) {
+    const QString Ext = QFileInfo(FileName).suffix().toLower();
+    if (Ext == u"pas") return QStringLiteral("PascalScript");
+    if (Ext == u"cpp") return QStringLiteral("C++Script");
+    if (Ext == u"vb" || Ext == u"bas") return QStringLiteral("BasicScript");
+    if (Ext == u"js") return QStringLiteral("JScript");
+    return QString();
+}
+
+// The language a first line "#language NAME" names, or ''.
+QString LanguageDirective(const QString& Text) {
+    if (!Text.startsWith(u'#')) return QString();
+    qsizetype End = Text.indexOf(u'\n');
+    const qsizetype Cr = Text.indexOf(u'\r');
+    if (Cr >= 0 && (End < 0 || Cr < End)) End = Cr;
+    QString Line = Text.mid(1, End < 0 ? -1 : End - 1).trimmed();
+    if (!Line.startsWith(QLatin1String("language"), Qt::CaseInsensitive)) return QString();
+    return Line.mid(8).trimmed();
+}
+
+QString Located(const QString& FileName, const QString& Pos, const QString& Message) {
+    return Pos.isEmpty() ? FileName + QStringLiteral(": ") + Message
+                         : FileName + u':' + Pos + QStringLiteral(": ") + Message;
+}
+
+int UsageError(const char* Message) {
+    std::fprintf(stderr, "vekora script: %s\n\n%s", Message, kScriptUsage);
+    return 2;
+}
+
+} // namespace vek_script_command
+
+using namespace vek_script_command;
+
+int vekScriptCommand(int argc, char** argv) {
+    QString FileName;
+    QString Language;
+    QStringList Evals;
+    for (int I = 1; I < argc; ++I) {
+        const char* Arg = argv[I];
+        if (std::strcmp(Arg, "--help") == 0 || std::strcmp(Arg, "-h") == 0) {
+            std::fputs(kScriptUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(Arg, "--lang") == 0 || std::strcmp(Arg, "--eval") == 0) {
+            if (I + 1 >= argc) return UsageError("an option lacks its value");
+            const QString Value = QString::fromLocal8Bit(argv[++I]);
+            if (Arg[2] == 'l')
+                Language = Value;
+            else
+                Evals.append(Value);
+        } else if (Arg[0] == '-' && Arg[1] != '\0') {
+            return UsageError("unknown option");
+        } else if (FileName.isEmpty()) {
+            FileName = QString::fromLocal8Bit(Arg);
+        } else {
+            return UsageError("only one script file may be given");
+        }
+    }
+    if (FileName.isEmpty()) return UsageError("no script file given");
+
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly)) {
+        PrintErr(FileName + QStringLiteral(": cannot read the file: ") + File.errorString());
+        return 1;
+    }
+    const QString Text = QString::fromUtf8(File.readAll());
+    File.close();
+
+    if (Language.isEmpty()) Language = LanguageOfExtension(FileName);
+    const QString Directive = LanguageDirective(Text);
+    if (!Directive.isEmpty()) Language = Directive;
+    if (Language.isEmpty()) {
+        PrintErr(FileName + QStringLiteral(": the language is unknown; name it with --lang"));
+        return 1;
+    }
+
+    TtlScript Script;
+    Script.SetSyntaxType(Language);
+    QStringList Lines = Text.split(u'\n');
+    for (QString& Line : Lines)
+        if (Line.endsWith(u'\r')) Line.chop(1);
+    Script.SetLines(Lines);
+    // Used units are looked up next to the script first.
+    Script.IncludePath() = QStringList{QFileInfo(FileName).absolutePath(), QString()};
+    try {
+        Script.AddRTTI();
+        if (!Script.Compile()) {
+            const QString Where = Script.ErrorUnit().isEmpty() ? FileName : Script.ErrorUnit();
+            PrintErr(Located(Where, Script.ErrorPos(), Script.ErrorMsg()));
+            return 1;
+        }
+    } catch (const Exception& E) {
+        PrintErr(FileName + QStringLiteral(": ") + E.Message());
+        return 1;
+    }
+    try {
+        Script.Execute();
+    } catch (const Exception& E) {
+        const QString Pos = Script.ErrorPos().isEmpty() ? Script.LastSourcePos() : Script.ErrorPos();
+        PrintErr(Located(FileName, Pos, E.Message()));
+        return 2;
+    }
+    for (const QString& Expr : Evals) {
+        Variant Value;
+        try {
+            Value = Script.Evaluate(Expr);
+        } catch (const Exception& E) {
+            PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") + E.Message());
+            return 2;
+        }
+        if (Script.EvaluteRiseError()) {
+            PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") + Value.ToString());
+            return 1;
+        }
+        PrintOut(Value.ToString());
+    }
+    return 0;
+}
