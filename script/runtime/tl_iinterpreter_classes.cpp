@@ -130,7 +130,9 @@ void TtlCustomEvent::CallHandler(std::vector<Variant>& Args) {
     struct Restore {
         TtlProcVariable* P;
         int Index;
-        ~Restore() { P->RestoreLocalVariables(Index, true, nullptr); }
+        // The results are copied into Args before this runs, so an outer activation of the procedure
+        // gets all its values back, by-reference parameters included.
+        ~Restore() { P->RestoreLocalVariables(Index, false, nullptr); }
     } Guard{Proc, Proc->FExecuting ? Proc->SaveLocalVariables() : -1};
     const int Count = Proc->Count();
     for (int I = 0; I < Count; ++I) {
