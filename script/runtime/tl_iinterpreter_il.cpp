@@ -9,6 +9,7 @@
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_itools.h"
 #include "script/runtime/tl_xml.h"
+#include <exception>
 #include <memory>
 
 namespace tl_iinterpreter_il_cpp {
@@ -262,10 +263,14 @@ void TtlILCompiler::DoStmt(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List
 
 void TtlILCompiler::DoUses(TtlXMLItem* Item) {
     const QString SavedUnit = FUnitName;
+    // On an error the unit stays current, so that the error names it.
     struct Restore {
         TtlILCompiler* C;
         QString Unit;
-        ~Restore() { C->FUnitName = Unit; }
+        int Exceptions = std::uncaught_exceptions();
+        ~Restore() {
+            if (std::uncaught_exceptions() == Exceptions) C->FUnitName = Unit;
+        }
     } Guard{this, SavedUnit};
     FUnitName = Item->Prop(QStringLiteral("unit"));
     if (FUsesList.contains(FUnitName)) return;
@@ -836,6 +841,8 @@ bool TtlILCompiler::WithLookup(const QString& Name, TtlDesignator* Designator, T
             First->SetProp(QStringLiteral("pos"), DItem->FSourcePos);
             Source->InsertItem(0, First);
             Designator->SetLateBindingXmlSource(Source);
+            Designator->FKind = dkOther;
+            Designator->FRefItem = nullptr;
             LateBound = true;
             return true;
         }
@@ -883,6 +890,9 @@ TtlDesignator* TtlILCompiler::DoDesignator(TtlXMLItem* Item, TtlScript* Prog, Tt
         auto* Source = new TtlXMLItem();
         Source->Assign(Item);
         D->SetLateBindingXmlSource(Source);
+        // Never read as a plain variable: the chain is resolved at its first evaluation.
+        D->FKind = dkOther;
+        D->FRefItem = nullptr;
         return D.release();
     };
     for (int I = 0; I < Item->Count(); ++I) {
@@ -1031,6 +1041,16 @@ void FillILHost(TtlScript* Script, TtlILHost& Host) {
         };
 }
 
+// The source as one text with a line break after every line, as the grammars expect of a last line.
+QString SourceText(const QStringList& Lines) {
+    QString Text;
+    for (const QString& Line : Lines) {
+        Text += Line;
+        Text += u'\n';
+    }
+    return Text;
+}
+
 // The function text that Evaluate compiles around an expression; empty for an unknown language.
 QString EvaluateWrapper(const QString& Language, const QString& Expression) {
     if (Language.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) == 0)
@@ -1054,7 +1074,7 @@ bool TtlScript::Compile() {
     FillILHost(this, Host);
     TtlILParser Parser(&Host, this);
     Parser.SelectLanguage(FSyntaxType);
-    const QString Text = FLines.join(u'\n');
+    const QString Text = SourceText(FLines);
     const bool Translated = Parser.MakeILScript(Text);
     FErrorMsg = Host.ErrorMsg;
     FErrorPos = Host.ErrorPos;
@@ -1112,7 +1132,7 @@ void TtlScript::GetILCode(TStream* Stream) {
     FillILHost(this, Host);
     TtlILParser Parser(&Host, this);
     Parser.SelectLanguage(FSyntaxType);
-    const bool Translated = Parser.MakeILScript(FLines.join(u'\n'));
+    const bool Translated = Parser.MakeILScript(SourceText(FLines));
     FErrorMsg = Host.ErrorMsg;
     FErrorPos = Host.ErrorPos;
     FErrorUnit = Host.ErrorUnit;
