@@ -416,3 +416,27 @@ TEST_F(SysFunctionsTest, RandomStaysInTheUnitInterval) {
     EXPECT_NEAR(CallRoutine("Date", {}).ToDouble(), std::floor(Now), 1.0);
     EXPECT_LT(CallRoutine("Time", {}).ToDouble(), 1.0);
 }
+
+TEST_F(SysFunctionsTest, CalledFromScriptSource) {
+    S.SetSyntaxType("PascalScript");
+    S.SetLines(QStringList{
+        "var y, m, d: Word; s, t, f, e: String; i: Integer; a: Variant;", "begin",
+        "  DecodeDate(EncodeDate(2024, 2, 29), y, m, d);",
+        "  s := 'abc'; Delete(s, 3, 5); Insert('X', s, 1);",
+        "  t := Copy('abcdef', 5, 10) + IntToStr(Pos('f', 'abcdef'));",
+        "  i := Round(2.5) + DaysInMonth(2000, 2);", "  Inc(i, 5);",
+        "  f := Format('%*d|%3:s-%2:s', [4, 7, 'a', 'b']);", "  a := VarArrayCreate([0, 9], varVariant);",
+        "  try StrToInt('x1') except e := ExceptionClassName + ': ' + ExceptionMessage; end;", "end."});
+    ASSERT_TRUE(S.Compile()) << S.ErrorMsg().toStdString() << " at " << S.ErrorPos().toStdString();
+    S.Execute();
+    EXPECT_EQ(S.GetVariables("y").ToInt(), 2024);
+    EXPECT_EQ(S.GetVariables("m").ToInt(), 2);
+    EXPECT_EQ(S.GetVariables("d").ToInt(), 29);
+    EXPECT_EQ(S.GetVariables("s").ToString(), "Xab");
+    EXPECT_EQ(S.GetVariables("t").ToString(), "ef6");
+    EXPECT_EQ(S.GetVariables("i").ToInt(), 2 + 29 + 5);
+    EXPECT_EQ(S.GetVariables("f").ToString(), "   7|b-a");
+    EXPECT_EQ(S.GetVariables("a").ArrayHighBound(1), 9);
+    EXPECT_TRUE(S.GetVariables("e").ToString().startsWith("EConvertError: "))
+        << S.GetVariables("e").ToString().toStdString();
+}
