@@ -54,6 +54,9 @@ TvekComponent::TvekComponent(TComponent* AOwner)
 }
 
 TvekComponent::~TvekComponent() {
+    // Objects freed below need not tell one another (with a report's thousands of objects, that
+    // would be a message to every object for every object).
+    Destroying();
     FFont->OnChange = nullptr;
     SetParent(nullptr);
     Clear();

@@ -1,0 +1,336 @@
+#include "core/report/vekClass.h"
+
+#include "tests/core/report/vekTestObjects.h"
+#include <gtest/gtest.h>
+
+namespace vek_class_test {
+
+struct TPageFixture : testing::Test {
+    TvekTestReport Report{nullptr};
+    TvekTestPage* Page = nullptr;
+
+    void SetUp() override {
+        vekRegisterTestObjects();
+        Page = new TvekTestPage(&Report);
+        Page->SetName("Page1");
+        Page->SetBounds(0, 0, 500, 300);
+    }
+    TvekTestBoxView* Box(TvekComponent* Parent, const QString& Name, double L, double T, double W, double H,
+                         TvekAlign Align = baNone) {
+        auto* B = new TvekTestBoxView(Parent);
+        B->SetName(Name);
+        B->SetBounds(L, T, W, H);
+        B->FAlign = Align;
+        return B;
+    }
+};
+
+QStringList ObjectNames(const TvekComponent::TObjectList& List) {
+    QStringList Result;
+    for (TvekComponent* C : List) Result << C->Name();
+    return Result;
+}
+
+} // namespace vek_class_test
+
+using namespace vek_class_test;
+
+TEST_F(TPageFixture, ObjectsBelongToTheReportAndSitInTheirParent) {
+    auto* Band = new TvekTestBand(Page);
+    Band->SetName("Band1");
+    auto* A = Box(Band, "A", 0, 0, 1, 1);
+    auto* B = Box(Page, "B", 0, 0, 1, 1);
+    EXPECT_EQ(A->Owner(), &Report);
+    EXPECT_EQ(A->Parent(), Band);
+    EXPECT_EQ(A->Report(), &Report);
+    EXPECT_EQ(A->Page(), Page);
+    EXPECT_EQ(Page->Page(), Page);
+    EXPECT_EQ(ObjectNames(Report.AllObjects()), QStringList({"Page1", "Band1", "A", "B"}));
+    EXPECT_EQ(Report.FindObject("a"), A);
+    EXPECT_EQ(Report.FindObject("Report"), nullptr);
+
+    A->SetParent(Page);
+    EXPECT_EQ(ObjectNames(Page->Objects()), QStringList({"Band1", "B", "A"}));
+    EXPECT_THROW(Band->SetParent(Band), EComponentError);
+    Page->SetParent(&Report);
+    EXPECT_THROW(Report.SetParent(A), EComponentError); // no cycles
+    delete B;
+    EXPECT_EQ(ObjectNames(Report.AllObjects()), QStringList({"Page1", "Band1", "A"}));
+    EXPECT_EQ(Report.FindComponent("B"), nullptr);
+
+    // An object outside any report is owned by what it was given.
+    TvekTestBoxView Loose(nullptr);
+    EXPECT_EQ(Loose.Report(), nullptr);
+    EXPECT_EQ(Loose.BaseName(), "TestBox");
+    EXPECT_EQ(Page->BaseName(), "TestPage");
+}
+
+TEST_F(TPageFixture, UniqueNamesAndRenaming) {
+    auto* M1 = new TvekTestMemoView(Page);
+    M1->CreateUniqueName();
+    auto* M2 = new TvekTestMemoView(Page);
+    M2->CreateUniqueName();
+    EXPECT_EQ(M1->Name(), "TestMemo1");
+    EXPECT_EQ(M2->Name(), "TestMemo2");
+    delete M1;
+    auto* M3 = new TvekTestMemoView(Page);
+    M3->CreateUniqueName();
+    EXPECT_EQ(M3->Name(), "TestMemo1");
+
+    M3->SetName("testmemo1"); // a change of case alone is not applied
+    EXPECT_EQ(M3->Name(), "TestMemo1");
+    try {
+        M3->SetName("TestMemo2");
+        ADD_FAILURE() << "renamed over another object";
+    } catch (const EDuplicateName& E) {
+        EXPECT_EQ(E.Message(), "Duplicate name");
+    }
+    EXPECT_EQ(M3->Name(), "TestMemo1");
+    EXPECT_THROW(M3->SetName("not valid"), EComponentError);
+
+    M3->FAncestor = true;
+    try {
+        M3->SetName("Other");
+        ADD_FAILURE() << "renamed an inherited object";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Could not rename TestMemo1, it was introduced in the ancestor report");
+    }
+    M3->SetLoading(true); // the platform's own loading may rename
+    M3->SetName("Other");
+    EXPECT_EQ(M3->Name(), "Other");
+
+    // Without a report the parent's tree is consulted; alone, the first number is taken.
+    TvekTestBand Band(nullptr);
+    auto* Child = new TvekTestBoxView(&Band);
+    Child->CreateUniqueName();
+    auto* Child2 = new TvekTestBoxView(&Band);
+    Child2->CreateUniqueName();
+    EXPECT_EQ(Child2->Name(), "TestBox2");
+    TvekTestBoxView Alone(nullptr);
+    Alone.CreateUniqueName();
+    EXPECT_EQ(Alone.Name(), "TestBox1");
+}
+
+TEST_F(TPageFixture, BoundsRestrictionsAndAbsolutePositions) {
+    auto* B = Box(Page, "B", 0, 0, 1, 1);
+    B->SetIsDesigning(true);
+    B->SetRestrictions({rfDontMove});
+    B->SetBounds(10, 10, 50, 50);
+    EXPECT_EQ(B->Left(), 0);
+    EXPECT_EQ(B->Width(), 50);
+    B->SetRestrictions({rfDontSize});
+    B->SetBounds(10, 10, 60, 60);
+    EXPECT_EQ(B->Left(), 10);
+    EXPECT_EQ(B->Width(), 50);
+    B->SetIsDesigning(false);
+    B->SetBounds(1, 2, 3, 4);
+    EXPECT_EQ(B->Height(), 4);
+
+    Page->SetBounds(7, 0, 500, 300);
+    auto* Band = new TvekTestBand(Page);
+    Band->SetBounds(3, 100, 400, 50);
+    auto* OnBand = Box(Band, "OnBand", 5, 8, 10, 10);
+    EXPECT_EQ(OnBand->AbsTop(), 108);
+    EXPECT_EQ(OnBand->AbsLeft(), 15);
+    auto* Dialog = new TvekTestDialogPage(&Report);
+    Dialog->SetBounds(40, 40, 200, 200);
+    auto* OnDialog = Box(Dialog, "OnDialog", 5, 8, 10, 10);
+    EXPECT_EQ(OnDialog->AbsTop(), 8);
+    EXPECT_EQ(OnDialog->AbsLeft(), 5);
+}
+
+TEST_F(TPageFixture, FontsFlowDownToChildrenThatInheritThem) {
+    auto* Band = new TvekTestBand(Page);
+    auto* Inherits = Box(Band, "Inherits", 0, 0, 1, 1);
+    auto* Own = Box(Band, "Own", 0, 0, 1, 1);
+    TvekFont Courier;
+    Courier.SetName("Courier New");
+    Own->SetFont(&Courier);
+    EXPECT_FALSE(Own->ParentFont());
+    EXPECT_TRUE(Inherits->ParentFont());
+
+    Page->Font()->SetSize(20);
+    EXPECT_EQ(Band->Font()->Size(), 20);
+    EXPECT_EQ(Inherits->Font()->Size(), 20);
+    EXPECT_EQ(Own->Font()->Size(), 10);
+    EXPECT_EQ(Own->Font()->Name(), "Courier New");
+
+    // A child's own change turns its inheritance off.
+    Inherits->Font()->SetSize(8);
+    EXPECT_FALSE(Inherits->ParentFont());
+    Page->Font()->SetSize(30);
+    EXPECT_EQ(Inherits->Font()->Size(), 8);
+    Inherits->SetParentFont(true);
+    EXPECT_EQ(Inherits->Font()->Size(), 30);
+
+    // A new child takes its parent's font.
+    auto* Late = Box(Band, "Late", 0, 0, 1, 1);
+    EXPECT_EQ(Late->Font()->Size(), 30);
+}
+
+TEST_F(TPageFixture, ClearKeepsInheritedObjectsOnly) {
+    auto* Inherited1 = Box(Page, "I1", 0, 0, 1, 1);
+    auto* Inherited2 = Box(Page, "I2", 0, 0, 1, 1);
+    Inherited1->FAncestor = true;
+    Inherited2->SetAncestor(true);
+    Box(Inherited1, "OwnChild", 0, 0, 1, 1);
+    Box(Page, "Own", 0, 0, 1, 1);
+    Page->Clear();
+    EXPECT_EQ(ObjectNames(Report.AllObjects()), QStringList({"Page1", "I1", "I2"}));
+    EXPECT_EQ(Report.FindComponent("Own"), nullptr);
+}
+
+TEST_F(TPageFixture, AlignChildrenPlacesViewsAgainstNeighbours) {
+    auto* First = Box(Page, "First", 0, 10, 100, 20);
+    auto* Second = Box(Page, "Second", 150, 10, 50, 20, baLeft);
+    Page->AlignChildren();
+    EXPECT_EQ(Second->Left(), 100);
+
+    // A stretching view between two others touches both; alone it spans the container.
+    auto* Right = Box(Page, "Right", 400, 10, 50, 20);
+    auto* Middle = Box(Page, "Middle", 250, 12, 10, 10, baWidth);
+    Page->AlignChildren();
+    EXPECT_EQ(Middle->Left(), 150);
+    EXPECT_EQ(Middle->Width(), 250);
+    EXPECT_EQ(First->Left(), 0);
+    EXPECT_EQ(Right->Left(), 400);
+
+    auto* Alone = Box(Page, "Alone", 70, 200, 10, 10, baWidth);
+    auto* AtRight = Box(Page, "AtRight", 10, 250, 30, 10, baRight);
+    auto* Centered = Box(Page, "Centered", 0, 100, 100, 10, baCenter);
+    auto* Bottom = Box(Page, "Bottom", 0, 150, 10, 20, baBottom);
+    Page->AlignChildren();
+    EXPECT_EQ(Alone->Left(), 0);
+    EXPECT_EQ(Alone->Width(), 500);
+    EXPECT_EQ(AtRight->Left(), 470);
+    EXPECT_EQ(Centered->Left(), 200);
+    EXPECT_EQ(Bottom->Top(), 280);
+
+    auto* Band = new TvekTestBand(Page);
+    Band->SetBounds(0, 0, 300, 40);
+    auto* Client = Box(Band, "Client", 5, 5, 5, 5, baClient);
+    Band->AlignChildren();
+    EXPECT_EQ(Client->Width(), 300);
+    EXPECT_EQ(Client->Height(), 40);
+    EXPECT_EQ(Client->Left(), 0);
+
+    // Negative lefts come first: a left-aligned view finds the one further left as its neighbour.
+    auto* Band2 = new TvekTestBand(Page);
+    Band2->SetBounds(0, 0, 300, 40);
+    Box(Band2, "Neg", -50, 0, 30, 10);
+    auto* After = Box(Band2, "After", 20, 0, 30, 10, baLeft);
+    Band2->AlignChildren();
+    EXPECT_EQ(After->Left(), -20);
+}
+
+TEST_F(TPageFixture, DifferenceTextsForPreparedPages) {
+    auto* A = Box(Page, "A", 10, 20, 30, 40);
+    auto* Copy = Box(Page, "Copy", 10, 20, 30, 40);
+    EXPECT_EQ(A->InternalDiff(Copy), "");
+    A->SetTag(5);
+    EXPECT_EQ(A->InternalDiff(Copy), " Tag=\"5\"");
+    A->SetTag(0);
+    A->SetLeft(10.00005);
+    EXPECT_EQ(A->InternalDiff(Copy), "");
+    A->SetBounds(11.5, 21, 31, 41);
+    A->SetVisible(false);
+    EXPECT_EQ(A->InternalDiff(Copy), " l=\"11.5\" t=\"21\" w=\"31\" h=\"41\" Visible=\"0\"");
+
+    TvekFont Font;
+    Font.SetName("Times \"New\"");
+    Font.SetSize(12);
+    Font.SetStyle({fsBold, fsUnderline});
+    Font.SetColor(TAlphaColor(0xFFFF0000u));
+    A->SetBounds(10, 20, 30, 40);
+    A->SetVisible(true);
+    A->SetFont(&Font);
+    EXPECT_EQ(A->InternalDiff(Copy),
+              " Font.Name=\"Times &#34;New&#34;\" Font.Size=\"12\" Font.Color=\"-65536\" "
+              "Font.Style=\"5\" ParentFont=\"0\"");
+
+    // Bands always give their top; text objects that size themselves never their width.
+    auto* Band = new TvekTestBand(Page);
+    auto* Band2 = new TvekTestBand(Page);
+    EXPECT_EQ(Band->InternalDiff(Band2), " t=\"0\"");
+    auto* Memo = new TvekTestMemoView(Page);
+    auto* Memo2 = new TvekTestMemoView(Page);
+    Memo->SetWidth(99);
+    EXPECT_EQ(Memo->Diff(Memo2), " w=\"99\"");
+    Memo->FAutoWidth = true;
+    EXPECT_EQ(Memo->Diff(Memo2), "");
+
+    // The whole object: its attributes, then the differences; read back by the serializer.
+    Copy->FCount = 3;
+    Copy->SetTag(2);
+    const QString All = Copy->AllDiff(A);
+    EXPECT_EQ(All, "Tag=\"2\" Left=\"10\" Top=\"20\" Width=\"30\" Height=\"40\" Count=\"3\" Ratio=\"0\" "
+                   "Lines.Text=\"\" Frame.Width=\"1\"  ParentFont=\"1\" Tag=\"2\"");
+    auto* Target = Box(Page, "Target", 0, 0, 0, 0);
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.XMLToObj(All + A->InternalDiff(Target), Target);
+    EXPECT_EQ(Target->FCount, 3);
+    EXPECT_EQ(Target->Font()->Name(), "Times \"New\"");
+    EXPECT_EQ(Target->Font()->Style(), TFontStyles({fsBold, fsUnderline}));
+    EXPECT_EQ(Target->Left(), 10);
+    EXPECT_EQ(Serializer.Errors()->Count(), 0);
+
+    auto* Null = new TvekTestNullBand(Page);
+    Null->SetBounds(3, 4, 0, 0);
+    EXPECT_EQ(Null->AllDiff(nullptr), "Left=\"3\" Top=\"4\" Width=\"0\" Height=\"0\" l=\"3\" t=\"4\"");
+}
+
+TEST_F(TPageFixture, AssignCopiesPropertiesAndAssignAllTheSubtree) {
+    TvekTestReport Other(nullptr);
+    auto* Source = new TvekTestBoxView(&Other);
+    Source->SetName("Source");
+    Source->FCount = 4;
+    Source->FPoints = {7};
+    auto* SourceChild = new TvekTestBoxView(Source);
+    SourceChild->SetName("SourceChild");
+
+    auto* Dest = Box(Page, "Dest", 0, 0, 0, 0);
+    Box(Dest, "OldChild", 0, 0, 1, 1);
+    Dest->Assign(Source);
+    EXPECT_EQ(Dest->Name(), "Dest");
+    EXPECT_EQ(Dest->FCount, 4);
+    EXPECT_EQ(Dest->FPoints, std::vector<int>{7});
+    EXPECT_TRUE(Dest->Objects().empty()); // the load starts by clearing
+    Dest->Assign(&Report);                // another class: a report object, copied as far as it goes
+    Dest->Assign(nullptr);
+
+    Dest->AssignAll(Source);
+    ASSERT_EQ(Dest->Objects().size(), 1u);
+    EXPECT_EQ(Dest->Objects()[0]->Name(), "SourceChild");
+    EXPECT_EQ(Dest->Objects()[0]->Owner(), &Report);
+    EXPECT_EQ(Report.SerializerCalls, 3);
+}
+
+TEST_F(TPageFixture, LoadingReportsErrorsToTheReport) {
+    const QByteArray Text = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"
+                            "<TvekTestPage Width=\"x\"><TvekGone Name=\"G\"/><TvekTestBoxView Name=\"Kept\"/>"
+                            "</TvekTestPage>";
+    TMemoryStream Stream(Text);
+    Report.ThreadSafe = true; // loads under the lock, which is recursive
+    Page->LoadFromStream(&Stream);
+    EXPECT_EQ(Report.LoadErrors.Count(), 2);
+    EXPECT_NE(Report.FindObject("Kept"), nullptr);
+
+    TMemoryStream Broken(QByteArray("<?xml?><TvekTestPage><a></b>"));
+    EXPECT_THROW(Page->LoadFromStream(&Broken), TvekInvalidXMLException);
+    EXPECT_EQ(Report.FindObject("Kept"), nullptr); // cleared before the load failed
+}
+
+TEST(vekComponent, DesignCreateAndFormChildren) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    TvekComponent* Page = TvekComponent::DesignCreate(TvekTestPage::StaticClass(), &Report, 0);
+    EXPECT_TRUE(Page->IsDesigning());
+    EXPECT_EQ(Page->Parent(), &Report);
+    EXPECT_THROW(TvekComponent::DesignCreate(TvekTestFrame::StaticClass(), &Report, 0), EConvertError);
+    new TvekTestBoxView(Page);
+    int Children = 0;
+    Page->GetChildren([&](TComponent*) { ++Children; }, &Report);
+    EXPECT_EQ(Children, 1);
+    EXPECT_EQ(Page->GetChildOwner(), Page);
+    EXPECT_EQ(Page->GetDescription(), "TvekTestPage");
+}

@@ -1,0 +1,426 @@
+#include "core/xml/vekXMLSerializer.h"
+
+#include "core/report/vekClass.h"
+#include "tests/core/report/vekTestObjects.h"
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vek_serializer_test {
+
+const QByteArray TemplateHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+
+QByteArray SaveTree(TvekComponent* Root) {
+    TMemoryStream Stream;
+    Root->SaveToStream(&Stream);
+    return Stream.Bytes();
+}
+
+// Reads Bytes into Root through a serializer of its own; returns the serializer's errors.
+QStringList LoadTree(TvekComponent* Root, const QByteArray& Bytes) {
+    TMemoryStream Stream(Bytes);
+    TvekXMLSerializer Serializer(&Stream);
+    Serializer.ReadRootComponent(Root);
+    return Serializer.Errors()->ToStringList();
+}
+
+QByteArray TemplateFixture(const QString& Name) {
+    return ReadFileBytes(QStringLiteral(VEKORA_TEST_DATA "/xml/") + Name);
+}
+
+// A report with one object of every kind the serializer handles.
+struct TSampleReport {
+    TvekTestReport Report{nullptr};
+    TvekTestPage* Page;
+    TvekTestBand* Band;
+    TvekTestBoxView* Box;
+    TvekTestMemoView* Memo;
+
+    TSampleReport() {
+        vekRegisterTestObjects();
+        Report.FTitle = "Sales & \"Co\"";
+        Page = new TvekTestPage(&Report);
+        Page->SetName("Page1");
+        Page->SetBounds(0, 0, 793.7, 1122.5);
+        Band = new TvekTestBand(Page);
+        Band->SetName("Band1");
+        Band->SetBounds(0, 100, 718.1, 37.8);
+        Box = new TvekTestBoxView(Band);
+        Box->SetName("Box1");
+        Box->SetBounds(1.5, 2, 100, 20.25);
+        Box->FCaption = "Say \"hi\" <now> & \u00e9\u20ac";
+        Box->FCount = 3;
+        Box->FBig = 9007199254740993LL; // 2^53 + 1: no double holds it
+        Box->SetTag(-5000000000LL);
+        Box->FKind = tskTwo;
+        Box->FKinds = {tskOne, tskTwo};
+        Box->FRatio = 0.5f;
+        Box->FLetter = QChar(u'Z');
+        Box->FLines.SetText("alpha\nbeta\n");
+        Box->FFrame->FTyp = {tskNone, tskTwo};
+        Box->FFrame->FWidth = 2;
+        Box->FValue = Variant(QStringLiteral("v1"));
+        Box->FOnBeforePrint = "Box1OnBeforePrint";
+        Box->FPoints = {1, 300, -5};
+        TvekFont Font;
+        Font.SetName("Courier New");
+        Font.SetSize(12);
+        Font.SetStyle({fsBold});
+        Box->SetFont(&Font);
+        Memo = new TvekTestMemoView(Band);
+        Memo->SetName("Memo1");
+        Memo->SetBounds(120, 2, 200, 20);
+        Memo->FText = "A\r\nB\r\n";
+        Memo->FAutoWidth = true;
+        Box->FLink = Memo;
+    }
+};
+
+} // namespace vek_serializer_test
+
+using namespace vek_serializer_test;
+
+TEST(vekXMLSerializer, TemplateIsWrittenByteForByte) {
+    TSampleReport Sample;
+    const QByteArray Saved = SaveTree(&Sample.Report);
+    EXPECT_EQ(Saved, TemplateFixture("sample_report.vk3")) << Saved.constData();
+}
+
+TEST(vekXMLSerializer, TemplateReloadsIntoAnEqualTree) {
+    TSampleReport Sample;
+    const QByteArray Saved = SaveTree(&Sample.Report);
+
+    TvekTestReport Copy(nullptr);
+    EXPECT_TRUE(LoadTree(&Copy, Saved).isEmpty());
+    EXPECT_EQ(SaveTree(&Copy), Saved);
+
+    ASSERT_EQ(Copy.AllObjects().size(), 4u);
+    auto* Box = static_cast<TvekTestBoxView*>(Copy.FindObject("box1"));
+    auto* Memo = static_cast<TvekTestMemoView*>(Copy.FindObject("Memo1"));
+    ASSERT_NE(Box, nullptr);
+    ASSERT_NE(Memo, nullptr);
+    EXPECT_EQ(Box->Owner(), &Copy);
+    EXPECT_EQ(Box->Parent()->Name(), "Band1");
+    EXPECT_EQ(Box->FLink, Memo); // resolved after the whole tree was read
+    EXPECT_EQ(Box->FBig, 9007199254740993LL);
+    EXPECT_EQ(Box->Tag(), -5000000000LL);
+    EXPECT_EQ(Box->FCaption, Sample.Box->FCaption);
+    EXPECT_EQ(Box->FLines.Text(), "alpha\nbeta\n");
+    EXPECT_EQ(Box->FPoints, (std::vector<int>{1, 300, -5}));
+    EXPECT_EQ(Box->FFrame->FWidth, 2);
+    EXPECT_EQ(Box->Font()->Name(), "Courier New");
+    EXPECT_FALSE(Box->ParentFont());
+    EXPECT_TRUE(Memo->ParentFont());
+    EXPECT_EQ(Memo->FText, "A\r\nB");
+    EXPECT_EQ(Copy.FTitle, Sample.Report.FTitle);
+    EXPECT_FALSE(Box->IsLoading());
+}
+
+TEST(vekXMLSerializer, TemplateIsWellFormedXml) {
+    TSampleReport Sample;
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Name = Dir.filePath("sample.vk3");
+    TMemoryStream Stream;
+    Sample.Report.SaveToStream(&Stream);
+    Stream.SaveToFile(Name);
+    QProcess Lint;
+    Lint.start("xmllint", {"--noout", Name});
+    ASSERT_TRUE(Lint.waitForFinished(30000));
+    EXPECT_EQ(Lint.exitCode(), 0) << Lint.readAllStandardError().constData();
+}
+
+TEST(vekXMLSerializer, DefaultsAndAncestors) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    auto* Box = new TvekTestBoxView(&Report);
+    auto* Ancestor = new TvekTestBoxView(&Report);
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.SetOwner(&Report);
+
+    // Declared defaults are skipped; floats without an ancestor are always written.
+    EXPECT_EQ(Serializer.ObjToXML(Box),
+              " Left=\"0\" Top=\"0\" Width=\"0\" Height=\"0\" Ratio=\"0\" Lines.Text=\"\" Frame.Width=\"1\"");
+    Serializer.SetSerializeDefaultValues(true);
+    EXPECT_TRUE(Serializer.ObjToXML(Box).contains(" Count=\"0\""));
+    EXPECT_TRUE(Serializer.ObjToXML(Box).contains(" Visible=\"True\""));
+    Serializer.SetSerializeDefaultValues(false);
+
+    // Against an ancestor: floats within 1e-6 are equal, empty strings are never written, a reference
+    // the ancestor has and the object lacks is "nil".
+    Box->SetLeft(5 + 1e-7);
+    Ancestor->SetLeft(5);
+    Ancestor->FCaption = "abc";
+    Ancestor->FLink = Ancestor;
+    Ancestor->FLines.SetText("x");
+    Box->FLines.SetText("x");
+    EXPECT_EQ(Serializer.ObjToXML(Box, "", Ancestor), " Link=\"nil\"");
+    Box->FLink = Ancestor;
+    Box->FCount = 7;
+    EXPECT_EQ(Serializer.ObjToXML(Box, "", Ancestor), " Count=\"7\"");
+
+    // Prefixes reach nested objects and PropData.
+    Box->FPoints = {1};
+    // "Points" (a count and UTF-16 units), then a list holding the one-byte integer 1.
+    EXPECT_EQ(Serializer.ObjToXML(Box, "Sub.", Ancestor).toStdString(),
+              " Sub.Count=\"7\" Sub.PropData=\"0600000050006F0069006E007400730001020100\"");
+    EXPECT_EQ(Serializer.ObjToXML(nullptr), "");
+}
+
+TEST(vekXMLSerializer, TextObjectsCarryTheirLinesInText) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    auto* Memo = new TvekTestMemoView(&Report);
+    Memo->FText = "A\r\nB\r\n";
+    TvekXMLSerializer Serializer(nullptr);
+    EXPECT_TRUE(Serializer.ObjToXML(Memo).endsWith(" Text=\"A&#13;&#10;B\""));
+    // An empty last line is kept: dropping the break would lose it.
+    Memo->FText = "A\r\n\r\n";
+    EXPECT_TRUE(Serializer.ObjToXML(Memo).endsWith(" Text=\"A&#13;&#10;&#13;&#10;\""));
+
+    for (const QString Attr : {"Text=\"x&#10;y\"", "x=\"x&#10;y\"", "u=\"x&#10;y\""}) {
+        Memo->FText.clear();
+        Serializer.XMLToObj(Attr, Memo);
+        EXPECT_EQ(Memo->FText, "x\ny") << Attr.toStdString();
+    }
+    // In documents of the old format "u" holds UTF-8 bytes read one byte a character.
+    Serializer.SetOldFormat(true);
+    Serializer.XMLToObj(QString::fromLatin1("u=\"caf\xC3\xA9\""), Memo);
+    EXPECT_EQ(Memo->FText, QString::fromUtf16(u"caf\u00e9"));
+}
+
+TEST(vekXMLSerializer, AttributesAreAppliedOneByOneAndFailuresCollected) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    auto* Box = new TvekTestBoxView(&Report);
+    Box->SetName("Box1");
+    auto* Other = new TvekTestBoxView(&Report);
+    Other->SetName("Other");
+    Box->FLink = Other;
+    Box->FCount = 4;
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.SetOwner(&Report);
+
+    const QString Attributes =
+        "Count=\"abc\" Caption=\"A&#10;B\" Width=\"12,5\" Frame.Width=\"2\" Nope.Width=\"3\" Unknown=\"1\" "
+        "Kind=\"tskNine\" Kinds=\"99\" Big=\"-9223372036854775808\" Ratio=\"x\" l=\"7\" Top = \"3\" "
+        "Link=\"Nobody\" Total=\"5\" Letter=\"65\" Value=\"&#60;\" OnBeforePrint=\"Go\" Tag=\"&#4a;\" "
+        "Lines.Text=\"one&#13;&#10;two\" Visible=\"0\" Align=\"baWidth\"";
+    Serializer.XMLToObj(Attributes, Box);
+    Serializer.FixupReferences();
+
+    EXPECT_EQ(Box->FCount, 4);
+    EXPECT_EQ(Box->FCaption, "A\nB");
+    EXPECT_EQ(Box->Width(), 12.5);
+    EXPECT_EQ(Box->FFrame->FWidth, 2);
+    EXPECT_EQ(Box->FKind, tskNone);
+    EXPECT_EQ(Box->FKinds, TvekTestKinds());
+    EXPECT_EQ(Box->FBig, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(Box->Left(), 7);
+    EXPECT_EQ(Box->Top(), 3);
+    EXPECT_EQ(Box->FLink, Other); // an unresolved name keeps the reference
+    EXPECT_EQ(Box->FLetter, QChar(u'A'));
+    EXPECT_EQ(Box->FValue.ToString(), "<");
+    EXPECT_EQ(Box->FOnBeforePrint, "Go");
+    EXPECT_EQ(Box->FLines.Count(), 2);
+    EXPECT_FALSE(Box->Visible());
+    EXPECT_EQ(Box->FAlign, baWidth);
+    // Five failures, each listed once; unknown properties and paths are no failure.
+    EXPECT_EQ(Serializer.Errors()->Count(), 5) << Serializer.Errors()->Text().toStdString();
+
+    Serializer.XMLToObj("Link=\"nil\"", Box);
+    Serializer.FixupReferences();
+    EXPECT_EQ(Box->FLink, nullptr);
+    Serializer.XMLToObj("Link=\"other\"", Box);
+    Serializer.FixupReferences();
+    EXPECT_EQ(Box->FLink, Other);
+    // A reference to an object of the wrong class is an error, not a bad pointer.
+    auto* Page = new TvekTestPage(&Report);
+    Page->SetName("Page1");
+    Serializer.XMLToObj("Link=\"Page1\"", Box);
+    Serializer.FixupReferences();
+    EXPECT_EQ(Box->FLink, Other);
+    EXPECT_EQ(Serializer.Errors()->Count(), 6);
+
+    // The report keeps its name whatever a template says.
+    Report.SetName("Rep");
+    Serializer.XMLToObj("Name=\"Other\" Title=\"T\"", &Report);
+    EXPECT_EQ(Report.Name(), "Rep");
+    EXPECT_EQ(Report.FTitle, "T");
+}
+
+TEST(vekXMLSerializer, BrokenPropDataIsDroppedQuietly) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    auto* Box = new TvekTestBoxView(&Report);
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.XMLToObj("PropData=\"06000000500006006F00\" Count=\"2\"", Box);
+    Serializer.XMLToObj("PropData=\"zz\" Caption=\"c\"", Box);
+    EXPECT_EQ(Box->FCount, 2);
+    EXPECT_EQ(Box->FCaption, "c");
+    EXPECT_TRUE(Box->FPoints.empty());
+    EXPECT_EQ(Serializer.Errors()->Count(), 0);
+}
+
+TEST(vekXMLSerializer, UnknownClassesAndBadValuesDoNotStopTheLoad) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    const QStringList Errors = LoadTree(&Report, TemplateFixture("broken_report.vk3"));
+    EXPECT_EQ(Errors, QStringList({"'abc' is not a valid integer value", "Cannot find class TvekNope",
+                                   "Cannot find class TvekTestFrame"}));
+    ASSERT_NE(Report.FindObject("Page1"), nullptr);
+    auto* Box = static_cast<TvekTestBoxView*>(Report.FindObject("Box1"));
+    ASSERT_NE(Box, nullptr);
+    EXPECT_EQ(Box->FCaption, "after the bad count");
+    EXPECT_EQ(Box->FLink, static_cast<TvekTestBoxView*>(Report.FindObject("Box2")));
+    // The subtree of an unknown class is skipped with it; a second element of one name reuses the first.
+    EXPECT_EQ(Report.FindObject("Hidden"), nullptr);
+    EXPECT_EQ(Report.AllObjects().size(), 4u);
+    EXPECT_EQ(static_cast<TvekTestBoxView*>(Report.FindObject("Box2"))->FCount, 9);
+}
+
+TEST(vekXMLSerializer, InvalidDocumentsRaiseInvalidFileFormat) {
+    vekRegisterTestObjects();
+    const QByteArray Cases[] = {
+        "",
+        "not xml at all",
+        TemplateHeader + "<TvekTestReport><TvekTestPage Name=\"P\"></TvekTestReport>",
+        TemplateHeader + "<TvekTestReport Title=\"unterminated",
+        TemplateHeader + QByteArray("<TvekTestReport>") + QByteArray("<TvekTestPage>").repeated(100000),
+    };
+    for (const QByteArray& In : Cases) {
+        TvekTestReport Report(nullptr);
+        try {
+            LoadTree(&Report, In);
+            ADD_FAILURE() << "accepted: " << In.left(80).constData();
+        } catch (const TvekInvalidXMLException& E) {
+            EXPECT_EQ(E.Message(), "Invalid file format");
+        }
+        EXPECT_FALSE(Report.IsLoading());
+    }
+}
+
+TEST(vekXMLSerializer, MutatedTemplatesNeverCrash) {
+    TSampleReport Sample;
+    const QByteArray Valid = SaveTree(&Sample.Report);
+    QRandomGenerator Random(777);
+    const QByteArray Alphabet = "<>/\"=&#;. 0123456789ABCDEFlx";
+    for (int Round = 0; Round < 1500; ++Round) {
+        QByteArray Bytes = Valid;
+        const int Changes = Random.bounded(1, 6);
+        for (int K = 0; K < Changes; ++K) {
+            const int At = Random.bounded(int(Bytes.size()));
+            if (Random.bounded(4) == 0)
+                Bytes.remove(At, Random.bounded(1, 40));
+            else
+                Bytes[At] = Alphabet.at(Random.bounded(int(Alphabet.size())));
+        }
+        TvekTestReport Report(nullptr);
+        try {
+            LoadTree(&Report, Bytes);
+            (void)SaveTree(&Report);
+        } catch (const Exception&) {
+            // A clear error is all that is asked of broken input.
+        }
+    }
+}
+
+TEST(vekXMLSerializer, SingleObjectStrings) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    auto* Page = new TvekTestPage(&Report);
+    auto* Box = new TvekTestBoxView(Page);
+    Box->SetName("Box1");
+    Box->FCount = 2;
+    Box->FLink = Box;
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.SetOwner(&Report);
+    const QString Text = Serializer.WriteComponentStr(Box);
+    EXPECT_EQ(Text, "TvekTestBoxView Left=\"0\" Top=\"0\" Width=\"0\" Height=\"0\" Count=\"2\" Ratio=\"0\" "
+                    "Link=\"Box1\" Lines.Text=\"\" Frame.Width=\"1\"");
+
+    TvekComponent* Copy = Serializer.ReadComponentStr(Page, Text);
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Copy->ClassName(), "TvekTestBoxView");
+    EXPECT_EQ(Copy->Parent(), Page);
+    EXPECT_EQ(static_cast<TvekTestBoxView*>(Copy)->FLink, Box);
+    EXPECT_EQ(static_cast<TvekTestBoxView*>(Copy)->FCount, 2);
+    TvekComponent* Unfixed = Serializer.ReadComponentStr(Page, Text, true);
+    EXPECT_EQ(static_cast<TvekTestBoxView*>(Unfixed)->FLink, nullptr);
+
+    EXPECT_EQ(Serializer.ReadComponentStr(Page, "   "), nullptr);
+    EXPECT_THROW(Serializer.ReadComponentStr(Page, "TvekNope Count=\"1\""), EClassNotFound);
+    EXPECT_THROW(Serializer.ReadComponentStr(Page, "TvekTestFrame Width=\"1\""), EClassNotFound);
+    EXPECT_EQ(Page->Objects().size(), 3u);
+
+    // Elements one after another on a stream.
+    TMemoryStream Stream;
+    TvekXMLSerializer Writer(&Stream);
+    Writer.SetOwner(&Report);
+    Writer.WriteComponent(Box);
+    Writer.WriteComponent(Copy);
+    EXPECT_TRUE(Stream.Bytes().startsWith("<TvekTestBoxView Left=\"0\""));
+    EXPECT_TRUE(Stream.Bytes().endsWith("/>"));
+    Stream.SetPosition(0);
+    TvekXMLSerializer Reader(&Stream);
+    EXPECT_NE(Reader.ReadComponent(Page), nullptr);
+    EXPECT_NE(Reader.ReadComponent(Page), nullptr);
+    EXPECT_EQ(Reader.ReadComponent(Page), nullptr);
+    EXPECT_EQ(Page->Objects().size(), 5u);
+
+    // Persistent objects take strings too, with references resolved at once.
+    TvekTestFrame Frame;
+    Serializer.ReadPersistentStr(&Report, &Frame, "Width=\"4\" Color=\"-16777216\"");
+    EXPECT_EQ(Frame.FWidth, 4);
+    EXPECT_EQ(Frame.FColor, -16777216);
+}
+
+TEST(vekXMLSerializer, InheritedElementsApplyToExistingObjects) {
+    TSampleReport Sample;
+    Sample.Box->SetAncestor(true);
+    TvekTestReport Ancestor(nullptr);
+    auto* AncestorBox = new TvekTestBoxView(&Ancestor);
+    AncestorBox->SetName("Box1");
+    AncestorBox->Assign(Sample.Box);
+    Sample.Box->FCount = 42;
+    Sample.Report.Ancestors = [&](const QString& Name, TPersistent*& Result) {
+        Result = Ancestor.FindObject(Name);
+    };
+    const QByteArray Saved = SaveTree(&Sample.Report);
+    // The ancestor's link found no Memo1 of its own, so the link differs as well.
+    EXPECT_TRUE(Saved.contains("<inherited Name=\"Box1\" Count=\"42\" Link=\"Memo1\"/>"))
+        << Saved.constData();
+
+    // Read into a tree that has the inherited object: its values change, nothing new is made.
+    TSampleReport Target;
+    Target.Box->FCount = 1;
+    EXPECT_TRUE(LoadTree(&Target.Report, Saved).isEmpty());
+    EXPECT_EQ(Target.Box->FCount, 42);
+    EXPECT_EQ(Target.Report.AllObjects().size(), 4u);
+    // Without the object, an inherited element is skipped.
+    TvekTestReport Empty(nullptr);
+    EXPECT_TRUE(LoadTree(&Empty, Saved).isEmpty());
+    EXPECT_EQ(Empty.FindObject("Box1"), nullptr);
+    EXPECT_NE(Empty.FindObject("Memo1"), nullptr);
+}
+
+TEST(vekXMLSerializer, FixupListsCanBeCopied) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    auto* Box = new TvekTestBoxView(&Report);
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.SetOwner(&Report);
+    Serializer.XMLToObj("Link=\"Later\"", Box);
+    std::vector<std::unique_ptr<TvekFixupItem>> Copies;
+    Serializer.CopyFixupList(&Copies);
+    Serializer.CopyFixupList(nullptr);
+    ASSERT_EQ(Copies.size(), 1u);
+    EXPECT_EQ(Copies[0]->Obj, Box);
+    EXPECT_EQ(Copies[0]->Value, "Later");
+    auto* Later = new TvekTestBoxView(&Report);
+    Later->SetName("Later");
+    Serializer.FixupReferences();
+    EXPECT_EQ(Box->FLink, Later);
+}

@@ -1,0 +1,392 @@
+#include "core/xml/vekXML.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vek_xml_test {
+
+const QByteArray XmlHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+
+QByteArray XmlSave(TvekXMLDocument& Doc) {
+    TMemoryStream Stream;
+    Doc.SaveToStream(&Stream);
+    return Stream.Bytes();
+}
+
+void XmlLoad(TvekXMLDocument& Doc, const QByteArray& Bytes) {
+    TMemoryStream Stream(Bytes);
+    Doc.LoadFromStream(&Stream, false);
+}
+
+// The tree as one line of text, to compare structure and attributes at once.
+QString XmlDump(const TvekXMLItem* Item) {
+    QString Result = Item->Name();
+    if (!Item->Text().isEmpty()) Result += u'[' + Item->Text() + u']';
+    if (Item->Count() > 0) {
+        Result += u'(';
+        for (int I = 0; I < Item->Count(); ++I) {
+            if (I > 0) Result += u',';
+            Result += XmlDump(Item->Items(I));
+        }
+        Result += u')';
+    }
+    return Result;
+}
+
+} // namespace vek_xml_test
+
+using namespace vek_xml_test;
+
+TEST(vekXMLText, EscapesTheSixCharactersAndNothingElse) {
+    const struct {
+        QString In, Out;
+    } Cases[] = {
+        {"a&b", "a&#38;b"},
+        {"&quot;", "&#34;"},
+        {"x&quot", "x&#38;quot"},
+        {"<\"\n\r>", "&#60;&#34;&#10;&#13;&#62;"},
+        {"tab\t'apostrophe' \u00e9\u20ac", "tab\t'apostrophe' \u00e9\u20ac"},
+        {"", ""},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(vekStrToXML(C.In), C.Out) << C.In.toStdString();
+    // Long texts go another way through the escaper; the result must not differ.
+    const QString Short = "a\"b&c<d>\n";
+    EXPECT_EQ(vekStrToXML(Short.repeated(10)), vekStrToXML(Short).repeated(10));
+}
+
+TEST(vekXMLText, UnescapesReferencesAndTheFourNamedEntities) {
+    const struct {
+        QString In, Out;
+    } Cases[] = {
+        {"&#65;&#66;", "AB"},
+        {"&#x41;", "A"},
+        {"&#X41;&#$42;&#0x43;", "ABC"},
+        {"a &amp; b", "a & b"},
+        {"a & b", "a & b"},
+        {"&amp;lt;", "&lt;"},
+        {"&quot;&lt;&gt;", "\"<>"},
+        {"&QUOT;", "&QUOT;"},
+        {"&#65", "&#65"},                                 // no ';': left as it is
+        {"x&", "x&"},                                     // a reference cannot start at the last character
+        {"&#128512;", QString::fromUtf16(u"\U0001F600")}, // beyond U+FFFF: a surrogate pair
+        {"&#x1F600;", QString::fromUtf16(u"\U0001F600")},
+        {"&#1114112;", QString(QChar(0xFFFD))}, // no code point
+        {"&#-1;", QString(QChar(0xFFFD))},
+        {vekStrToXML("round \"trip\" <&>\r\n"), "round \"trip\" <&>\r\n"},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(vekXMLToStr(C.In), C.Out) << C.In.toStdString();
+}
+
+TEST(vekXMLText, ReferencesThatAreNoNumberRaiseConversionErrors) {
+    for (const QString In : {"&#4a;", "&#;x;", "&#99999999999;", "&#x100000000;", "&#12 3;"})
+        EXPECT_THROW(vekXMLToStr(In), EConvertError) << In.toStdString();
+}
+
+TEST(vekXMLText, ValuesByVariantType) {
+    EXPECT_EQ(vekValueToXML(Variant(42)), "42");
+    EXPECT_EQ(vekValueToXML(Variant(qint64(9007199254740993LL))), "9007199254740993");
+    EXPECT_EQ(vekValueToXML(Variant(2.5)), "2.5");
+    EXPECT_EQ(vekValueToXML(Variant(true)), "1");
+    EXPECT_EQ(vekValueToXML(Variant(false)), "0");
+    EXPECT_EQ(vekValueToXML(Variant(QStringLiteral("a<b"))), "a&#60;b");
+    EXPECT_EQ(vekValueToXML(Variant()), "");
+    EXPECT_EQ(vekValueToXML(Variant::Null()), "");
+}
+
+TEST(vekXMLItem, AttributesAreFoundByNameIgnoringCase) {
+    TvekXMLItem Item;
+    Item.SetProp("Left", "10");
+    EXPECT_EQ(Item.Text(), "Left=\"10\"");
+    Item.SetProp("top", "5");
+    EXPECT_EQ(Item.Text(), "Left=\"10\" top=\"5\"");
+    Item.SetProp("LEFT", "7");
+    EXPECT_EQ(Item.Text(), "LEFT=\"7\" top=\"5\"");
+    EXPECT_EQ(Item.Prop("left"), "7");
+    EXPECT_TRUE(Item.PropExists("Top"));
+    EXPECT_FALSE(Item.PropExists("op"));
+    EXPECT_EQ(Item.Prop("missing"), "");
+    Item.DeleteProp("LEFT");
+    EXPECT_EQ(Item.Text(), "top=\"5\"");
+    Item.SetProp("Note", "say \"hi\"\n");
+    EXPECT_EQ(Item.Text(), "top=\"5\" Note=\"say &#34;hi&#34;&#10;\"");
+    EXPECT_EQ(Item.Prop("NOTE"), "say \"hi\"\n");
+    // A name inside another attribute's value is no attribute.
+    Item.SetText("a=\"x b=1\" b=\"2\"");
+    EXPECT_EQ(Item.Prop("b"), "2");
+}
+
+TEST(vekXMLItem, ChildrenMoveBetweenParentsAndAreFreedWithThem) {
+    TvekXMLItem Root;
+    TvekXMLItem* A = Root.Add("a");
+    TvekXMLItem* B = Root.Add("b");
+    Root.AddItem(A); // moves to the end
+    EXPECT_EQ(XmlDump(&Root), "(b,a)");
+    TvekXMLItem* C = B->Add("c");
+    A->AddItem(C);
+    EXPECT_EQ(C->Parent(), A);
+    EXPECT_EQ(B->Count(), 0);
+    Root.InsertItem(0, Root.Add("z"));
+    EXPECT_EQ(XmlDump(&Root), "(z,b,a(c))");
+    EXPECT_EQ(Root.Find("A"), 2);
+    EXPECT_EQ(Root.FindItem("new")->Parent(), &Root);
+    EXPECT_EQ(C->Root(), &Root);
+    EXPECT_THROW(C->AddItem(&Root), EListError); // no cycles
+    EXPECT_THROW(Root.Items(9), EListError);
+    TvekXMLItem Stray;
+    EXPECT_THROW(Root.InsertItem(9, &Stray), EListError);
+    delete A; // takes C along and leaves Root's list
+    EXPECT_EQ(XmlDump(&Root), "(z,b,new)");
+    TvekXMLItem Item;
+    Item.SetOffset(3ll << 31);
+    EXPECT_EQ(Item.Offset(), 3ll << 31);
+}
+
+TEST(vekXMLWriter, WritesTheLibraryFormatByteForByte) {
+    TvekXMLDocument Doc;
+    Doc.Root()->SetName("a");
+    EXPECT_EQ(XmlSave(Doc), XmlHeader + "<a/>");
+
+    TvekXMLItem* B = Doc.Root()->Add("b");
+    B->SetProp("x", "1");
+    Doc.SetAutoIndent(true);
+    EXPECT_EQ(XmlSave(Doc), XmlHeader + "\r\n<a>\r\n  <b x=\"1\"/>\r\n</a>\r\n");
+
+    B->SetValue("content");
+    TvekXMLItem* P = B->Add("p");
+    P->SetUnloadable(true);
+    P->Add("q");
+    TvekXMLItem* X = Doc.Root()->Add("x");
+    X->SetText(" a=\"1\"");
+    X->SetUnloadable(true);
+    Doc.SetAutoIndent(false);
+    EXPECT_EQ(XmlSave(Doc), XmlHeader + "<a><b x=\"1\"><p ld=\"0\"><q/></p></b><x a=\"1\" ld=\"0\"/></a>");
+    P->Clear();
+    B->Clear();
+    EXPECT_EQ(XmlSave(Doc), XmlHeader + "<a><b x=\"1\">content</b><x a=\"1\" ld=\"0\"/></a>");
+}
+
+TEST(vekXMLReader, ReadsWellFormedAndToleratedInput) {
+    const struct {
+        QByteArray In;
+        QString Tree;
+    } Cases[] = {
+        {"<a b=\"1\" c=\"2\"><d/><e x=\"&#34;\" /></a>", "a[b=\"1\" c=\"2\"](d,e[x=\"&#34;\" ])"},
+        {"<a><b/>", "a(b)"}, // the end of the stream closes open elements
+        {"<a>text <!-- x > y --> more<b/></a>", "a(b)"},
+        {"<A><b></B></a>", "A(b)"},
+        {"<a><!---> still a comment <c/> --><b/></a>", "a(b)"},
+        {"<a ld=\"0\"><b/></a>", "a(b)"},
+        {"<a q=\"1\" ld=\"0\"><b/></a>", "a[q=\"1\"](b)"},
+        {"<a LD=\"0\" q=\"1\"><b/></a>", "a[q=\"1\"](b)"},
+        {"<a ld=\"0\"/>", "a[ld=\"0\"]"}, // closed in its own tag: an ordinary attribute
+        {"\xEF\xBB\xBF junk <a/>", "a"},
+    };
+    for (const auto& C : Cases) {
+        TvekXMLDocument Doc;
+        XmlLoad(Doc, XmlHeader + C.In);
+        EXPECT_EQ(XmlDump(Doc.Root()), C.Tree) << C.In.constData();
+        EXPECT_FALSE(Doc.OldVersion());
+    }
+}
+
+TEST(vekXMLReader, BrokenInputRaisesInvalidFileFormat) {
+    const QByteArray Cases[] = {
+        "",
+        "<a/>",                  // no header
+        "<?xml version=\"1.0\"", // the stream ends inside the header
+        "<?xml?><a b=\"1\"",     // ... inside a tag
+        "<?xml?><a><b <c/></a>", // '<' inside a tag
+        "<?xml?><a></c>",        // end tag of another element
+        "<?xml?><a><b></a></b>",
+        "<?xml?><a><></a>", // an empty tag
+        "<?xml?><a><  ></a>",
+    };
+    for (const QByteArray& In : Cases) {
+        TvekXMLDocument Doc;
+        try {
+            XmlLoad(Doc, In);
+            ADD_FAILURE() << "accepted: " << In.constData();
+        } catch (const TvekInvalidXMLException& E) {
+            EXPECT_EQ(E.Message(), "Invalid file format");
+        }
+    }
+}
+
+TEST(vekXMLReader, DeepNestingIsRefusedNotOverflowingTheStack) {
+    QByteArray Deep = XmlHeader;
+    for (int I = 0; I < 200000; ++I) Deep += "<a>";
+    TvekXMLDocument Doc;
+    EXPECT_THROW(XmlLoad(Doc, Deep), TvekInvalidXMLException);
+
+    QByteArray Fits = XmlHeader;
+    for (int I = 0; I < vekXMLMaxDepth; ++I) Fits += "<a>";
+    XmlLoad(Doc, Fits);
+    int Depth = 0;
+    for (TvekXMLItem* I = Doc.Root(); I->Count() > 0; I = I->Items(0)) ++Depth;
+    EXPECT_EQ(Depth, vekXMLMaxDepth - 1);
+}
+
+TEST(vekXMLReader, RandomAndMutatedBytesNeverCrash) {
+    QRandomGenerator Random(12345);
+    const QByteArray Valid = XmlHeader + "<a x=\"1&#10;\"><b y=\"&#65;\"/><!-- c --><c ld=\"0\"><d/></c></a>";
+    const QByteArray Alphabet = "<>/!-\"=&#;ld0 ?xmlab";
+    for (int Round = 0; Round < 2000; ++Round) {
+        QByteArray Bytes;
+        if (Round % 2 == 0) {
+            Bytes = Valid;
+            for (int K = 0; K < 3; ++K)
+                Bytes[Random.bounded(int(Bytes.size()))] = Alphabet.at(Random.bounded(int(Alphabet.size())));
+        } else {
+            Bytes.resize(Random.bounded(1, 300));
+            for (char& C : Bytes)
+                C = Round % 4 == 1 ? char(Random.bounded(256)) : Alphabet.at(Random.bounded(20));
+            if (Round % 8 == 1) Bytes.prepend(XmlHeader);
+        }
+        TvekXMLDocument Doc;
+        try {
+            const bool Partial = Round % 3 == 0;
+            auto Stream = std::make_unique<TMemoryStream>(Bytes);
+            Doc.LoadFromStream(Stream.get(), Partial);
+            if (Partial) Stream.release(); // kept by the document
+            for (int I = 0; I < Doc.Root()->Count(); ++I) {
+                TvekXMLItem* Item = Doc.Root()->Items(I);
+                Doc.LoadItem(Item);
+                (void)Item->Prop("x");
+            }
+            (void)XmlSave(Doc);
+        } catch (const Exception&) {
+            // Invalid input: a clear error is all that is asked.
+        }
+    }
+}
+
+TEST(vekXMLReader, OldFormatHeaderReadsAttributesAsEightBitText) {
+    TvekXMLDocument Doc;
+    XmlLoad(Doc, "<?xml version=\"1.0\"?><a n=\"caf\xE9\"/>");
+    EXPECT_TRUE(Doc.OldVersion());
+    EXPECT_EQ(Doc.Root()->Prop("n"), QString::fromUtf16(u"caf\u00e9"));
+    XmlLoad(Doc, "<?xml version=\"1.1\"?><a n=\"caf\xC3\xA9\"/>");
+    EXPECT_FALSE(Doc.OldVersion());
+    EXPECT_EQ(Doc.Root()->Prop("n"), QString::fromUtf16(u"caf\u00e9"));
+}
+
+TEST(vekXMLReader, LeavesTheStreamAfterTheLastTagRead) {
+    TMemoryStream Stream(QByteArray("<a x=\"1\"/><b y=\"2\"/>tail"));
+    TvekXMLItem First, Second;
+    {
+        TvekXMLReader Reader(&Stream);
+        Reader.ReadRootItem(&First);
+    }
+    EXPECT_EQ(Stream.Position(), 10);
+    {
+        TvekXMLReader Reader(&Stream);
+        Reader.ReadRootItem(&Second);
+    }
+    EXPECT_EQ(XmlDump(&First) + XmlDump(&Second), "a[x=\"1\"]b[y=\"2\"]");
+}
+
+TEST(vekXMLDocument, PartialLoadingKeepsUnloadableItemsOnDisk) {
+    const QByteArray Text =
+        XmlHeader + "<r><p n=\"1\" ld=\"0\"><c v=\"a\"/><c v=\"b\"/></p><p ld=\"0\"><c/></p></r>";
+    auto* Stream = new TMemoryStream(Text);
+    TvekXMLDocument Doc;
+    Doc.LoadFromStream(Stream, true); // the document owns the stream now
+    TvekXMLItem* P1 = Doc.Root()->Items(0);
+    EXPECT_EQ(XmlDump(Doc.Root()), "r(p[n=\"1\"],p)");
+    EXPECT_FALSE(P1->Loaded());
+    EXPECT_TRUE(P1->Unloadable());
+
+    // Saved while unloaded: the children come from disk, the items stay unloaded.
+    EXPECT_EQ(XmlSave(Doc), Text);
+    EXPECT_FALSE(P1->Loaded());
+
+    Doc.LoadItem(P1);
+    EXPECT_TRUE(P1->Loaded());
+    EXPECT_EQ(XmlDump(P1), "p[n=\"1\"](c[v=\"a\"],c[v=\"b\"])");
+
+    // Swapped out to the temporary file and back, changed on the way.
+    P1->Items(0)->SetProp("v", "changed");
+    Doc.UnloadItem(P1);
+    EXPECT_FALSE(P1->Loaded());
+    EXPECT_EQ(P1->Count(), 0);
+    Doc.LoadItem(Doc.Root()->Items(1)); // still read from the source
+    EXPECT_EQ(XmlDump(Doc.Root()->Items(1)), "p(c)");
+    Doc.LoadItem(P1);
+    EXPECT_EQ(XmlDump(P1), "p[n=\"1\"](c[v=\"changed\"],c[v=\"b\"])");
+
+    // An unloadable item that never was on disk has nothing to read back.
+    TvekXMLItem* Fresh = Doc.Root()->Add("fresh");
+    Fresh->SetUnloadable(true);
+    Fresh->Clear();
+    Doc.LoadItem(Fresh);
+    EXPECT_EQ(Fresh->Count(), 0);
+    EXPECT_TRUE(XmlSave(Doc).endsWith("<fresh ld=\"0\"/></r>"));
+}
+
+TEST(vekXMLDocument, FullLoadKeepsTheMarkerForTheNextSave) {
+    const QByteArray Text = XmlHeader + "<r><p ld=\"0\"><c/></p></r>";
+    TvekXMLDocument Doc;
+    XmlLoad(Doc, Text);
+    EXPECT_EQ(XmlDump(Doc.Root()), "r(p(c))");
+    EXPECT_TRUE(Doc.Root()->Items(0)->Loaded());
+    EXPECT_EQ(XmlSave(Doc), Text);
+}
+
+TEST(vekXMLDocument, SaveToFileReplacesTheFileAndReloadsIt) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Name = Dir.filePath("doc.xml");
+    TvekXMLDocument Doc;
+    Doc.SetAutoIndent(true);
+    Doc.Root()->SetName("r");
+    TvekXMLItem* P = Doc.Root()->Add("p");
+    P->SetUnloadable(true);
+    P->Add("c")->SetProp("t", "a \"quoted\" <value> & more\r\n");
+    Doc.SaveToFile(Name);
+    EXPECT_FALSE(QFile::exists(Name + ".tmp"));
+    // Reloaded with partial loading: the unloadable item is on disk again.
+    ASSERT_EQ(Doc.Root()->Count(), 1);
+    EXPECT_FALSE(Doc.Root()->Items(0)->Loaded());
+
+    // Saved again over the file it reads its unloaded items from.
+    Doc.Root()->Add("q");
+    Doc.SaveToFile(Name);
+    Doc.LoadItem(Doc.Root()->Items(0));
+    EXPECT_EQ(Doc.Root()->Items(0)->Items(0)->Prop("t"), "a \"quoted\" <value> & more\r\n");
+
+    // An independent parser accepts the file.
+    QProcess Lint;
+    Lint.start("xmllint", {"--noout", Name});
+    ASSERT_TRUE(Lint.waitForFinished(30000));
+    EXPECT_EQ(Lint.exitCode(), 0) << Lint.readAllStandardError().constData();
+}
+
+TEST(vekXMLDocument, FailedSaveLeavesTheOldFileAndTheTreeWhole) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    // A folder in the way: the temporary file is written, the rename fails.
+    const QString Blocked = Dir.filePath("blocked");
+    ASSERT_TRUE(QDir().mkpath(Blocked + "/inside"));
+    TvekXMLDocument Doc;
+    Doc.Root()->SetName("r");
+    EXPECT_THROW(Doc.SaveToFile(Blocked), EWriteError);
+    EXPECT_FALSE(QFile::exists(Blocked + ".tmp"));
+    EXPECT_TRUE(QDir(Blocked + "/inside").exists());
+    EXPECT_THROW(Doc.SaveToFile(Dir.filePath("missing/doc.xml")), EFOpenError);
+    EXPECT_EQ(Doc.Root()->Name(), "r");
+
+    // A good file survives a failed save of a document whose unloaded items it holds.
+    const QString Good = Dir.filePath("good.xml");
+    Doc.Root()->Add("p")->SetUnloadable(true);
+    Doc.Root()->Items(0)->Add("c");
+    Doc.SaveToFile(Good);
+    const QByteArray Before = ReadFileBytes(Good);
+    EXPECT_THROW(Doc.SaveToFile(Blocked), EWriteError);
+    TMemoryStream Copy;
+    Doc.SaveToStream(&Copy);
+    EXPECT_EQ(Copy.Bytes(), Before);
+}
