@@ -267,6 +267,25 @@ void TvekFastCanvas::MeasureText(QRectF& Rect, const QString& Text, bool WordWra
     Rect.setBottom(Rect.top() + Height);
 }
 
+namespace vekfmx_canvasclass {
+std::unique_ptr<TvekFastCanvasLayer> NewFastCanvas() {
+    return std::make_unique<TvekFastCanvas>();
+}
+
+TvekFastCanvasClass& Current() {
+    static TvekFastCanvasClass Class = &NewFastCanvas;
+    return Class;
+}
+} // namespace vekfmx_canvasclass
+
+TvekFastCanvasClass vekCanvasClass() {
+    return vekfmx_canvasclass::Current();
+}
+
+void vekSetCanvasClass(TvekFastCanvasClass Value) {
+    vekfmx_canvasclass::Current() = Value;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Free routines
 

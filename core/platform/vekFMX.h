@@ -9,6 +9,7 @@
 #include "rtl/TypInfo.h"
 #include <QtCore/QLocale>
 #include <QtCore/QString>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -174,6 +175,13 @@ private:
     float FTextHeight = 0;
     float FTextWidth = 0;
 };
+
+// A class reference of the text canvas: makes a new instance.
+using TvekFastCanvasClass = std::unique_ptr<TvekFastCanvasLayer> (*)();
+// The text canvas class the engine, the designer and the preview create their canvases from:
+// TvekFastCanvas unless a program registers another; nil (no text canvas) after registering nil.
+TvekFastCanvasClass vekCanvasClass();
+void vekSetCanvasClass(TvekFastCanvasClass Value);
 
 // Opens an existing file with its default application (nothing for a missing file); false when nothing
 // was opened. Never goes through a shell.

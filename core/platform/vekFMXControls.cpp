@@ -1,6 +1,8 @@
 #include "core/platform/vekFMXControls.h"
 
 #include "core/platform/vekUtils.h"
+#include <QtCore/QMimeData>
+#include <QtGui/QDrag>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -30,6 +32,11 @@ TvekToolButton::TvekToolButton(QWidget* Parent) : QToolButton(Parent) {
 
 void TvekToolButton::SetBitmap(const QImage& Value) {
     FBitmap = Value.copy();
+    update();
+}
+
+void TvekToolButton::SetDesigning(bool Value) {
+    FDesigning = Value;
     update();
 }
 
@@ -64,6 +71,15 @@ void TvekToolButton::paintEvent(QPaintEvent*) {
         Painter.setOpacity(isEnabled() ? 1.0 : 0.4);
         Painter.drawText(rect(), Qt::AlignCenter, text());
     }
+    if (FDesigning) {
+        // Filled bands rather than a wide pen: an aliased pen would leave the outer pixel row bare.
+        Painter.setOpacity(1);
+        const int W = width(), H = height(), Thick = std::min({2, W, H});
+        Painter.fillRect(0, 0, W, Thick, Qt::black);
+        Painter.fillRect(0, H - Thick, W, Thick, Qt::black);
+        Painter.fillRect(0, 0, Thick, H, Qt::black);
+        Painter.fillRect(W - Thick, 0, Thick, H, Qt::black);
+    }
 }
 
 void TvekToolSeparator::paintEvent(QPaintEvent*) {
@@ -92,6 +108,51 @@ void TvekToolGrip::paintEvent(QPaintEvent*) {
         Painter.fillRect(Dot, Grey);
     }
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Dragging items out of the tree and the list box
+
+void TvekItemDragGesture::Press(const QMouseEvent* Event, bool Armed) {
+    FStart = Event->position().toPoint();
+    FPending = Armed && Event->button() == Qt::LeftButton;
+}
+
+bool TvekItemDragGesture::Moved(const QMouseEvent* Event) {
+    if (!FPending || !(Event->buttons() & Qt::LeftButton) ||
+        (Event->position().toPoint() - FStart).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    FPending = false;
+    return true;
+}
+
+namespace vekfmxcontrols_drag {
+// A drag of one item: its text, and a picture of the item as the user sees it.
+QDrag* NewItemDrag(QWidget* Source, QWidget* Viewport, const QRect& ItemRect, const QString& Text,
+                   QPoint Grip) {
+    auto* Drag = new QDrag(Source);
+    auto* Data = new QMimeData;
+    Data->setText(Text);
+    Drag->setMimeData(Data);
+    if (ItemRect.isValid()) {
+        Drag->setPixmap(Viewport->grab(ItemRect));
+        if (ItemRect.contains(Grip)) Drag->setHotSpot(Grip - ItemRect.topLeft());
+    }
+    return Drag;
+}
+
+void ReportError(const std::exception& E) {
+    vekErrorMsg(QString::fromUtf8(E.what()));
+}
+
+// Starts a drag from a mouse handler, which no exception may leave.
+template <class TStart> void StartFromMouse(TStart Start) {
+    try {
+        Start();
+    } catch (const std::exception& E) {
+        ReportError(E);
+    }
+}
+} // namespace vekfmxcontrols_drag
 
 // ---------------------------------------------------------------------------------------------------
 // TvekTreeView
@@ -154,11 +215,19 @@ void TvekTreeView::LoadResouces(const QImage& Strip, int IconWidth, int IconHeig
     FOwnedStrip = Strip;
     FPicBitmap = &FOwnedStrip;
     setIconSize(QSize(FIconWidth, FIconHeight));
+    RefreshIcons();
 }
 
 void TvekTreeView::SetImages(const QImage* Strip) {
     FOwnedStrip = QImage();
     FPicBitmap = Strip;
+    RefreshIcons();
+}
+
+void TvekTreeView::RefreshIcons() {
+    // Items added before the strip arrived take their icons now.
+    for (QTreeWidgetItemIterator It(this); *It; ++It)
+        if (auto* Node = dynamic_cast<TvekTreeViewItem*>(*It)) Node->UpdateIcon();
 }
 
 QRect TvekTreeView::GetBitmapRect(int Index) const {
@@ -217,6 +286,55 @@ void TvekTreeView::mouseDoubleClickEvent(QMouseEvent* Event) {
 void TvekTreeView::mousePressEvent(QMouseEvent* Event) {
     if (FIsEditing) EndEdit(true);
     QTreeWidget::mousePressEvent(Event);
+    QTreeWidgetItem* Hit = itemAt(Event->position().toPoint());
+    FDragGesture.Press(Event, FManualDragAndDrop && Hit && Hit == currentItem() && SelectedItem());
+}
+
+void TvekTreeView::mouseMoveEvent(QMouseEvent* Event) {
+    if (FDragGesture.Moved(Event))
+        vekfmxcontrols_drag::StartFromMouse([this] { BeginItemDrag(); });
+    else
+        QTreeWidget::mouseMoveEvent(Event);
+}
+
+void TvekTreeView::mouseReleaseEvent(QMouseEvent* Event) {
+    FDragGesture.Release();
+    QTreeWidget::mouseReleaseEvent(Event);
+}
+
+bool TvekTreeView::BeginItemDrag() {
+    TvekTreeViewItem* Item = SelectedItem();
+    if (!Item) return false;
+    QDrag* Drag = vekfmxcontrols_drag::NewItemDrag(this, viewport(), visualItemRect(Item), Item->text(0),
+                                                   FDragGesture.Start());
+    FDraggedItem = Item;
+    struct TDragDone {
+        TvekTreeView* Tree;
+        QDrag* Drag;
+        ~TDragDone() {
+            Tree->FDraggedItem = nullptr;
+            Drag->deleteLater();
+        }
+    } Done{this, Drag};
+    ExecDrag(Drag);
+    return true;
+}
+
+Qt::DropAction TvekTreeView::ExecDrag(QDrag* Drag) {
+    return Drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+}
+
+// The tree is a drag source only: nothing dropped on it moves or adds items.
+void TvekTreeView::dragEnterEvent(QDragEnterEvent* Event) {
+    Event->ignore();
+}
+
+void TvekTreeView::dragMoveEvent(QDragMoveEvent* Event) {
+    Event->ignore();
+}
+
+void TvekTreeView::dropEvent(QDropEvent* Event) {
+    Event->ignore();
 }
 
 void TvekTreeView::keyPressEvent(QKeyEvent* Event) {
@@ -332,7 +450,11 @@ int TvekListBoxStrings::IndexOf(const QString& S) const {
 }
 
 TvekListBox::TvekListBox(QWidget* Parent)
-    : QListWidget(Parent), FItems(std::make_unique<TvekListBoxStrings>(this)) {}
+    : QListWidget(Parent), FItems(std::make_unique<TvekListBoxStrings>(this)) {
+    // Drops are offered to OnDragOver; without a handler every drop is refused.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+}
 
 TvekListBox::~TvekListBox() {
     // The adapter must not reach the list while Qt tears the items down.
@@ -426,4 +548,89 @@ QPushButton* TvekListBox::ItemButton(int Index) const {
     QListWidgetItem* Item = item(Index);
     QWidget* Host = Item ? itemWidget(Item) : nullptr;
     return Host ? Host->findChild<QPushButton*>(QStringLiteral("ItemButton")) : nullptr;
+}
+
+void TvekListBox::mousePressEvent(QMouseEvent* Event) {
+    QListWidget::mousePressEvent(Event);
+    QListWidgetItem* Hit = itemAt(Event->position().toPoint());
+    FDragGesture.Press(Event, FManualDragAndDrop && Hit && Hit == currentItem());
+}
+
+void TvekListBox::mouseMoveEvent(QMouseEvent* Event) {
+    if (FDragGesture.Moved(Event))
+        vekfmxcontrols_drag::StartFromMouse([this] { BeginItemDrag(); });
+    else
+        QListWidget::mouseMoveEvent(Event);
+}
+
+void TvekListBox::mouseReleaseEvent(QMouseEvent* Event) {
+    FDragGesture.Release();
+    QListWidget::mouseReleaseEvent(Event);
+}
+
+bool TvekListBox::BeginItemDrag() {
+    QListWidgetItem* Item = currentItem();
+    if (!Item) return false;
+    QDrag* Drag = vekfmxcontrols_drag::NewItemDrag(this, viewport(), visualItemRect(Item), Item->text(),
+                                                   FDragGesture.Start());
+    {
+        struct TDragDone {
+            QDrag* Drag;
+            ~TDragDone() { Drag->deleteLater(); }
+        } Done{Drag};
+        ExecDrag(Drag);
+    }
+    if (OnDragEnd) OnDragEnd(this);
+    return true;
+}
+
+Qt::DropAction TvekListBox::ExecDrag(QDrag* Drag) {
+    return Drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+}
+
+void TvekListBox::AnswerDragOver(QDropEvent* Event) {
+    Qt::DropAction Operation = Qt::IgnoreAction;
+    try {
+        if (OnDragOver)
+            OnDragOver(this, Event->mimeData(), qobject_cast<QWidget*>(Event->source()),
+                       Event->position().toPoint(), Operation);
+    } catch (const std::exception& E) {
+        Operation = Qt::IgnoreAction;
+        vekfmxcontrols_drag::ReportError(E);
+    }
+    if (Operation == Qt::IgnoreAction) {
+        Event->ignore();
+        return;
+    }
+    Event->setDropAction(Operation);
+    Event->accept();
+}
+
+// The platform list's own drag-over handling (moving items inside the list) is left out: the list
+// box's handler alone decides what may be dropped.
+void TvekListBox::dragEnterEvent(QDragEnterEvent* Event) {
+    AnswerDragOver(Event);
+}
+
+void TvekListBox::dragMoveEvent(QDragMoveEvent* Event) {
+    AnswerDragOver(Event);
+}
+
+void TvekListBox::dragLeaveEvent(QDragLeaveEvent* Event) {
+    Event->accept();
+}
+
+void TvekListBox::dropEvent(QDropEvent* Event) {
+    if (!OnDragDrop) {
+        Event->ignore();
+        return;
+    }
+    try {
+        OnDragDrop(this, Event->mimeData(), qobject_cast<QWidget*>(Event->source()),
+                   Event->position().toPoint());
+        Event->accept();
+    } catch (const std::exception& E) {
+        Event->ignore();
+        vekfmxcontrols_drag::ReportError(E);
+    }
 }

@@ -12,8 +12,27 @@
 #include <memory>
 #include <vector>
 
+class QDrag;
 class QLineEdit;
+class QMimeData;
+class QMouseEvent;
 class QPushButton;
+
+// A press with the left button that becomes a drag once the mouse has moved far enough with the button
+// held; a plain click (or the first half of a double click) stays a click.
+class TvekItemDragGesture {
+public:
+    // Armed: the press may start a drag (dragging is on and the press hit the selected item).
+    void Press(const QMouseEvent* Event, bool Armed);
+    // True once, when the pressed mouse has moved far enough to start the drag.
+    bool Moved(const QMouseEvent* Event);
+    void Release() { FPending = false; }
+    QPoint Start() const { return FStart; }
+
+private:
+    QPoint FStart;
+    bool FPending = false;
+};
 
 // A list of bitmaps it does not own.
 class TvekImageList {
@@ -47,6 +66,9 @@ public:
     void SetHint(const QString& Value) { setToolTip(Value); }
     bool Down() const { return FDown; }
     void SetDown(bool Value) { FDown = Value; }
+    // On a form being designed the button shows a frame, so that one without a glyph can be found.
+    bool Designing() const { return FDesigning; }
+    void SetDesigning(bool Value);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -57,6 +79,7 @@ private:
     QImage FBitmap;
     bool FDown = false;
     bool FHot = false;
+    bool FDesigning = false;
 };
 
 // An etched rule between tool buttons: across when wider than high, else down.
@@ -126,18 +149,35 @@ public:
 
     std::function<void(TvekTreeView* Sender, TvekTreeViewItem* Node, QString& Text)> OnEdited;
     std::function<void(TvekTreeView* Sender, TvekTreeViewItem* Node)> OnBeforeChange;
+    // With this on, pulling the selected item with the left button drags it out of the tree (a drop
+    // target elsewhere takes it: the drop's source is the tree, its text the item's). The tree itself
+    // never takes drops, so its items are not moved by dragging.
     bool FManualDragAndDrop = false;
+    // Starts the drag of the selected item now; false when no item is selected.
+    bool BeginItemDrag();
+    // The item being dragged; nil outside a drag.
+    TvekTreeViewItem* DraggedItem() const { return FDraggedItem; }
 
 protected:
+    // Runs the drag (a separate step so that a test can watch it without a real drag).
+    virtual Qt::DropAction ExecDrag(QDrag* Drag);
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     TvekTreeViewItem* SelectedItem() const;
+    void RefreshIcons();
     QLineEdit* FEditBox = nullptr;
+    TvekTreeViewItem* FDraggedItem = nullptr;
+    TvekItemDragGesture FDragGesture;
     QImage FOwnedStrip;
     const QImage* FPicBitmap = nullptr;
     int FIconWidth = 16;
@@ -198,9 +238,34 @@ public:
 
     std::function<void(TvekListBox* Sender, QPushButton* Button, int ItemIndex)> OnButtonClick;
     std::function<void(TvekListBox* Sender)> OnStringsChange;
+
+    // With this on, pulling the selected item with the left button drags it (source: the list box,
+    // text: the item's); OnDragEnd follows when the drag is over, wherever it was dropped.
     bool FManualDragAndDrop = false;
+    // Starts the drag of the selected item now; false when no item is selected.
+    bool BeginItemDrag();
+    // Drops on the list box: OnDragOver chooses the action (none refuses the drop); OnDragDrop takes
+    // what was dropped. Source is the dragging widget of this program, nil for other programs.
+    std::function<void(TvekListBox* Sender, const QMimeData* Data, QWidget* Source, QPoint Point,
+                       Qt::DropAction& Operation)>
+        OnDragOver;
+    std::function<void(TvekListBox* Sender, const QMimeData* Data, QWidget* Source, QPoint Point)> OnDragDrop;
+    std::function<void(TvekListBox* Sender)> OnDragEnd;
+
+protected:
+    // Runs the drag (a separate step so that a test can watch it without a real drag).
+    virtual Qt::DropAction ExecDrag(QDrag* Drag);
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dragLeaveEvent(QDragLeaveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
+    void AnswerDragOver(QDropEvent* Event);
+    TvekItemDragGesture FDragGesture;
     friend class TvekListBoxStrings;
     QListWidgetItem* NewItem(const QString& Text, bool CheckVisible);
     void UpdateItemWidget(QListWidgetItem* Item);

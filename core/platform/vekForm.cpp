@@ -1,12 +1,51 @@
 #include "core/platform/vekForm.h"
 
 #include "core/platform/vekUtils.h"
+#include "rtl/IniFiles.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+namespace vekform_settings {
+QString& IniFileName() {
+    static QString Name;
+    return Name;
+}
+// How much of a window must lie on a screen for the user to reach it; a window smaller than this
+// must lie on it whole.
+constexpr int ReachableExtent = 32;
+} // namespace vekform_settings
+
+QString vekDefaultIniFileName() {
+    return QDir::homePath() + QStringLiteral("/VekoraFMX.config");
+}
+
+QString vekIniFileName() {
+    const QString& Name = vekform_settings::IniFileName();
+    return Name.isEmpty() ? vekDefaultIniFileName() : Name;
+}
+
+void vekSetIniFileName(const QString& FileName) {
+    vekform_settings::IniFileName() = FileName;
+}
+
+std::unique_ptr<TMemIniFile> vekOpenIniFile(const QString& FileName) {
+    return std::make_unique<TMemIniFile>(FileName.isEmpty() ? vekIniFileName() : FileName);
+}
 
 TvekForm::TvekForm(QWidget* Parent, Qt::WindowFlags Flags) : QDialog(Parent, Flags) {}
 
 TvekForm::~TvekForm() {
+    // A window freed while shown never passes through setVisible(false) of this class.
+    if (FStorePosition && isVisible()) {
+        try {
+            SavePosition();
+        } catch (const std::exception& E) {
+            vekErrorMsg(QString::fromUtf8(E.what()));
+        }
+    }
     EndSession();
 }
 
@@ -69,6 +108,51 @@ void TvekForm::closeEvent(QCloseEvent* Event) {
         Event->ignore();
         vekErrorMsg(QString::fromUtf8(E.what()));
     }
+}
+
+void TvekForm::SavePosition() {
+    std::unique_ptr<TMemIniFile> Ini = vekOpenIniFile(FIniFile);
+    vekSaveFormPosition(Ini.get(), this);
+    Ini->UpdateFile();
+}
+
+void TvekForm::RestorePosition() {
+    std::unique_ptr<TMemIniFile> Ini = vekOpenIniFile(FIniFile);
+    vekRestoreFormPosition(Ini.get(), this);
+    if (!(windowState() & Qt::WindowMaximized)) KeepOnScreen();
+}
+
+void TvekForm::KeepOnScreen() {
+    // A position saved on a monitor that is gone would open the window where nobody can see it.
+    const QList<QScreen*> Screens = QGuiApplication::screens();
+    if (Screens.isEmpty()) return;
+    const QRect Bounds = frameGeometry();
+    const int NeedWidth = std::min(Bounds.width(), vekform_settings::ReachableExtent);
+    const int NeedHeight = std::min(Bounds.height(), vekform_settings::ReachableExtent);
+    for (const QScreen* Screen : Screens) {
+        const QRect Shared = Screen->geometry().intersected(Bounds);
+        if (Shared.width() >= NeedWidth && Shared.height() >= NeedHeight) return;
+    }
+    const QRect Available = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect Moved = Bounds;
+    Moved.moveCenter(Available.center());
+    move(std::max(Moved.left(), Available.left()), std::max(Moved.top(), Available.top()));
+}
+
+void TvekForm::setVisible(bool Visible) {
+    // Settings trouble must not keep a dialog from opening or closing: it is reported and the window
+    // goes on with the position it has.
+    if (FStorePosition && Visible != isVisible()) {
+        try {
+            if (Visible)
+                RestorePosition();
+            else
+                SavePosition();
+        } catch (const std::exception& E) {
+            vekErrorMsg(QString::fromUtf8(E.what()));
+        }
+    }
+    QDialog::setVisible(Visible);
 }
 
 void TvekForm::reject() {

@@ -5,6 +5,18 @@
 #include "rtl/Dialogs.h"
 #include <QtWidgets/QDialog>
 #include <functional>
+#include <memory>
+
+class TMemIniFile;
+
+// The library's settings file: "VekoraFMX.config" in the user's home folder unless a program names
+// another one (an empty name puts the home file back).
+QString vekDefaultIniFileName();
+QString vekIniFileName();
+void vekSetIniFileName(const QString& FileName);
+// The settings file FileName (the library's when empty) read into memory; the caller writes it back
+// with UpdateFile. Raises EIniFileException when the file exists but cannot be read.
+std::unique_ptr<TMemIniFile> vekOpenIniFile(const QString& FileName = QString());
 
 class TvekForm : public QDialog {
     Q_OBJECT
@@ -27,6 +39,18 @@ public:
     // A result other than mrNone closes a modally shown form.
     void SetModalResult(TModalResult Value);
 
+    // With StorePosition on, the window takes its last position from the settings file when it is
+    // shown and writes it back when it hides (section "Form." + its class name).
+    bool StorePosition() const { return FStorePosition; }
+    void SetStorePosition(bool Value) { FStorePosition = Value; }
+    // The settings file of this window; empty means the library's.
+    const QString& IniFile() const { return FIniFile; }
+    void SetIniFile(const QString& Value) { FIniFile = Value; }
+    // Write and read the window position now; both raise when the settings file cannot be read or
+    // written. A position that lies on no screen any more is moved onto the primary screen.
+    void SavePosition();
+    void RestorePosition();
+
     // True at once after the form closed with a modal result; otherwise OnCloseQuery decides (true when
     // there is none).
     virtual bool CloseQuery();
@@ -39,9 +63,13 @@ protected:
     virtual void DoClose();
     void closeEvent(QCloseEvent* Event) override;
     void reject() override;
+    void setVisible(bool Visible) override;
 
 private:
+    void KeepOnScreen();
     bool FSession = false;
     bool FFormClosed = false;
     TModalResult FModalResult = mrNone;
+    bool FStorePosition = false;
+    QString FIniFile;
 };

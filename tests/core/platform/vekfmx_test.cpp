@@ -221,3 +221,17 @@ TEST(PlatformRoutines, ClipboardFontsFormsAndFiles) {
     EXPECT_FALSE(ShellExecute(QStringLiteral("/nonexistent/report.pdf")));
     EXPECT_FALSE(ShellExecute(QString()));
 }
+
+TEST(CanvasClass, TheLibraryMeasuresWithTheFastCanvas) {
+    const TvekFastCanvasClass Class = vekCanvasClass();
+    ASSERT_NE(Class, nullptr);
+    std::unique_ptr<TvekFastCanvasLayer> Canvas = Class();
+    EXPECT_NE(dynamic_cast<TvekFastCanvas*>(Canvas.get()), nullptr);
+    EXPECT_NE(Class().get(), Canvas.get()); // a new canvas every time
+
+    // A program may register none (no text canvas) and put the library's back.
+    vekSetCanvasClass(nullptr);
+    EXPECT_EQ(vekCanvasClass(), nullptr);
+    vekSetCanvasClass(Class);
+    EXPECT_EQ(vekCanvasClass(), Class);
+}
