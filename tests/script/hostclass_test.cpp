@@ -418,3 +418,27 @@ TEST_F(HostClassTest, BridgesGoWithTheScriptOrTheObject) {
     delete Temp;
     S.Clear();
 }
+
+TEST_F(HostClassTest, ScriptSourceUsesTheHostObject) {
+    auto* Temp = new THostWidget(nullptr);
+    S.AddObject("Temp", Temp);
+    S.SetSyntaxType("PascalScript");
+    S.SetLines(QStringList{
+        "var r: Integer; c: String;", "procedure Doubler(Sender: THostWidget; var Value: Integer);", "begin",
+        "  Value := Value * 2 + Sender.Width;", "end;", "begin", "  Widget1.Width := Widget1.Width + 5;",
+        "  Widget1[1] := 'uno';", "  c := Widget1.Items[1] + Widget1.Button1.Name;",
+        "  Widget1.OnCompute := 'Doubler';", "  if r = 1 then Temp.Width := 3;", "end."});
+    ASSERT_TRUE(S.Compile()) << S.ErrorMsg().toStdString() << " at " << S.ErrorPos().toStdString();
+    S.Execute();
+    EXPECT_EQ(Widget->FWidth, 15);
+    EXPECT_EQ(Widget->FItems.at(1), "uno");
+    EXPECT_EQ(S.GetVariables("c").ToString(), "unoButton1");
+    EXPECT_EQ(Widget->Compute(1), 2 + 15);
+
+    // The object is freed; the script's next use of it raises and the script can run again.
+    delete Temp;
+    S.SetVariables("r", Variant(1));
+    EXPECT_THROW(S.Execute(), EInvalidPointer);
+    EXPECT_EQ(S.ErrorPos(), "11:17") << S.ErrorPos().toStdString();
+    EXPECT_EQ(Widget->Compute(2), 4 + 20); // the second run added 5 again
+}
