@@ -1,0 +1,117 @@
+// `vekora script`: the same program written in each language gives the same values; compile errors,
+// run-time errors and bad expressions give their positions and exit codes.
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace scriptcli_test {
+
+struct CliResult {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+CliResult RunVekora(const QStringList& Args) {
+    QProcess P;
+    P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), Args);
+    CliResult R;
+    if (!P.waitForFinished(120000)) {
+        P.kill();
+        P.waitForFinished();
+        return R;
+    }
+    R.ExitCode = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    R.Out = QString::fromUtf8(P.readAllStandardOutput());
+    R.Err = QString::fromUtf8(P.readAllStandardError());
+    return R;
+}
+
+const QString ProgramsDir = QStringLiteral(VEKORA_TEST_DATA "/script/programs");
+
+class ScriptCliPrograms : public testing::TestWithParam<const char*> {};
+
+// Recursion, every loop kind, case/switch/select, try/except reading ExceptionMessage, arrays, string
+// indexing, default parameters (not in JScript) and a used unit.
+TEST_P(ScriptCliPrograms, SameResultsInEveryLanguage) {
+    QStringList Args{QStringLiteral("script"),
+                     ProgramsDir + QStringLiteral("/features.") + QString::fromLatin1(GetParam())};
+    for (const char* Name :
+         {"fact", "total", "down", "w", "r", "kind", "msg", "sq", "ch", "dp", "tr", "1 + 2"})
+        Args << QStringLiteral("--eval") << QString::fromLatin1(Name);
+    const CliResult R = RunVekora(Args);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Out.toStdString(), "3628800\n55\n27\n7\n10\none,few,many\nboom\n30\neo\n18\n121\n3\n");
+    EXPECT_TRUE(R.Err.isEmpty()) << R.Err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScriptCliPrograms, testing::Values("pas", "cpp", "vb", "js"));
+
+class ScriptCliTest : public testing::Test {
+protected:
+    QString Write(const QString& Name, const QByteArray& Text) {
+        const QString Path = Dir.filePath(Name);
+        QFile F(Path);
+        EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Text);
+        return Path;
+    }
+    QTemporaryDir Dir;
+};
+
+TEST_F(ScriptCliTest, CompileErrorPrintsFileLineColumnAndExitsOne) {
+    const QString File = Write("bad.pas", "var s: String;\nbegin\n  for s := 1 to 2 do ;\nend.\n");
+    const CliResult R = RunVekora({"script", File});
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Err, File + QStringLiteral(":3:8: For loop variable must be numeric variable\n"));
+    EXPECT_TRUE(R.Out.isEmpty());
+}
+
+TEST_F(ScriptCliTest, RunTimeErrorPrintsTheFailingStatementAndExitsTwo) {
+    const QString File = Write("fail.js", "var a = 1;\na = StrToInt(\"x1\");\n");
+    const CliResult R = RunVekora({"script", File, "--eval", "a"});
+    EXPECT_EQ(R.ExitCode, 2);
+    EXPECT_TRUE(R.Err.startsWith(File + QStringLiteral(":2:1: "))) << R.Err.toStdString();
+    EXPECT_TRUE(R.Out.isEmpty());
+}
+
+TEST_F(ScriptCliTest, EvalThatDoesNotCompileExitsOneAfterTheEarlierValues) {
+    const QString File = Write("ok.vb", "Dim n As Integer\nn = 4\n");
+    const CliResult R = RunVekora({"script", File, "--eval", "n * 2", "--eval", "(n + 1"});
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Out, QStringLiteral("8\n"));
+    EXPECT_TRUE(R.Err.startsWith(QStringLiteral("--eval (n + 1: "))) << R.Err.toStdString();
+}
+
+TEST_F(ScriptCliTest, LanguageDirectiveOverridesExtensionAndOption) {
+    // Written in BasicScript although the name and the option say otherwise.
+    const QString File = Write("mixed.pas", "#language BasicScript\nDim n\nn = \"b\" & \"c\"\n");
+    const CliResult R = RunVekora({"script", File, "--lang", "JScript", "--eval", "n & \"d\""});
+    EXPECT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Out, QStringLiteral("bcd\n"));
+}
+
+TEST_F(ScriptCliTest, LanguageOptionServesUnknownExtensions) {
+    const QString File = Write("prog.txt", "int k = 6;\n{ k *= 7; }\n");
+    EXPECT_EQ(RunVekora({"script", File, "--lang", "C++Script", "--eval", "k"}).Out, QStringLiteral("42\n"));
+    const CliResult NoLanguage = RunVekora({"script", File});
+    EXPECT_EQ(NoLanguage.ExitCode, 1);
+    EXPECT_FALSE(NoLanguage.Err.isEmpty());
+}
+
+TEST_F(ScriptCliTest, UsageErrors) {
+    EXPECT_EQ(RunVekora({"script", "--bogus"}).ExitCode, 2);
+    EXPECT_EQ(RunVekora({"script"}).ExitCode, 2);
+    EXPECT_EQ(RunVekora({"script", Write("a.pas", "begin end."), "--eval"}).ExitCode, 2);
+    EXPECT_EQ(RunVekora({"--bogus"}).ExitCode, 2);
+    const CliResult Missing = RunVekora({"script", Dir.filePath("missing.pas")});
+    EXPECT_EQ(Missing.ExitCode, 1);
+    const CliResult Help = RunVekora({"--help"});
+    EXPECT_EQ(Help.ExitCode, 0);
+    EXPECT_TRUE(Help.Out.contains(QStringLiteral("script"))) << Help.Out.toStdString();
+}
+
+} // namespace scriptcli_test
