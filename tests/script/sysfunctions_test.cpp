@@ -5,6 +5,7 @@
 #include "rtl/Dialogs.h"
 #include "script/bindings/tl_isysrtti.h"
 #include "script_builders.h"
+#include "tests/core/platform/error_boxes.h"
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -384,22 +385,9 @@ TEST_F(SysFunctionsTest, FailuresRaiseClearErrors) {
     EXPECT_EQ(Str->FValue.ToString(), "abc");
 }
 
-namespace {
-class RecordingDialogs : public TConsoleDialogService {
-public:
-    explicit RecordingDialogs(QStringList& ALog) : Log(ALog) {}
-    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
-                            const QString&) override {
-        Log << Msg;
-        return mrOk;
-    }
-    QStringList& Log;
-};
-} // namespace
-
 TEST_F(SysFunctionsTest, ShowMessageGoesThroughTheDialogService) {
     QStringList Shown;
-    TDialogServiceOverride Override(std::make_unique<RecordingDialogs>(Shown));
+    TDialogServiceOverride Override(std::make_unique<PlatformErrorBoxes>(Shown));
     CallRoutine("ShowMessage", {Variant(42)});
     CallRoutine("ShowMessage", {Variant("hello")});
     EXPECT_EQ(Shown, QStringList({"42", "hello"}));
