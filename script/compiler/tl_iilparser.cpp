@@ -46,14 +46,35 @@ struct TtlGrammarElement {
     bool Term = false;
     bool NoSkip = false;                       // `char` with skip "0"
     bool DropError = false;                    // loop with skip "1"
+    bool Wraps = false;                        // Node names an element that wraps the element's IL
+    bool IncludesUnits = false;                // Node is "uses": the unit names become the units' IL
     const TtlGrammarElement* Target = nullptr; // the rule a reference names; null when it does not exist
     std::vector<const TtlGrammarElement*> Children;
 };
 
 struct TtlCompiledGrammar {
+    std::unique_ptr<TtlXMLDocument> Document;                 // the grammar as loaded
     std::vector<std::unique_ptr<TtlGrammarElement>> Elements; // owns every element
     QHash<QString, const TtlGrammarElement*> Rules;           // lower-case rule name -> definition
     const TtlGrammarElement* Program = nullptr;
+};
+
+// One entry of the IL being built. Records are added in source order and cut back when an element
+// fails; a node's opening record is completed when the node ends.
+struct TtlILRecord {
+    enum TKind : quint8 { Open, Close, Token, Unit };
+    TKind Kind = Open;
+    const QString* Name = nullptr; // element name: the grammar's `node` or `add` text (Open, Token)
+    int Pos = 0;                   // Open: first non-blank character; Token: right after the token
+    int Pos1 = 0;                  // Open of an `expr`: right after its last token; 0 for none
+    QString Text;                  // Token: the token text; Unit: the unit name
+    int UnitIndex = -1;            // Unit: its compiled IL in FUnitTrees; -1 for none
+};
+
+// The IL of a used unit: its `program` element, moved in when the IL document is built.
+struct TtlILUnitTree {
+    std::unique_ptr<TtlXMLItem> Program;
+    int Height = 0; // levels below the unit's `program`
 };
 
 namespace tl_iilparser_impl {
@@ -133,6 +154,8 @@ private:
         E->Text = Item->Prop(QStringLiteral("text")).toLower();
         E->Node = Item->Prop(QStringLiteral("node")).toLower();
         if (!E->Node.isEmpty() && !IsILName(E->Node)) throw Exception(SInvalidLanguage);
+        E->IncludesUnits = E->Node == u"uses";
+        E->Wraps = !E->Node.isEmpty() && !E->IncludesUnits;
         E->HasAdd = Item->PropExists(QStringLiteral("add"));
         if (E->HasAdd) {
             E->Add = Item->Prop(QStringLiteral("add"));
@@ -161,8 +184,7 @@ private:
 
 // Compiled grammars are immutable and shared by every compiler that selects the same grammar text
 // (the compilers of used units, and every compilation of a report's expressions).
-std::shared_ptr<const TtlCompiledGrammar> CompiledGrammar(const QString& GrammarText,
-                                                          const TtlXMLItem* Root) {
+std::shared_ptr<const TtlCompiledGrammar> CompiledGrammar(const QString& GrammarText) {
     static QMutex Lock;
     static QHash<QString, std::shared_ptr<const TtlCompiledGrammar>> Cache;
     {
@@ -171,22 +193,13 @@ std::shared_ptr<const TtlCompiledGrammar> CompiledGrammar(const QString& Grammar
         if (Found != Cache.constEnd()) return *Found;
     }
     auto Grammar = std::make_shared<TtlCompiledGrammar>();
-    GrammarCompiler(Root, *Grammar);
+    Grammar->Document = std::make_unique<TtlXMLDocument>();
+    Grammar->Document->LoadFromString(GrammarText);
+    GrammarCompiler(Grammar->Document->Root(), *Grammar);
     QMutexLocker Locker(&Lock);
     if (Cache.size() >= 16) Cache.clear(); // grammars registered at run time must not pile up
     Cache.insert(GrammarText, Grammar);
     return Grammar;
-}
-
-// The value of the first `text="..."` of a tag written by AppendToken, decoded.
-QString TokenTextOf(const QString& Line) {
-    static const QString Key = QStringLiteral("text=\"");
-    const int Start = Line.indexOf(Key);
-    if (Start < 0) return QString();
-    const int ValueStart = Start + Key.size();
-    const int End = Line.indexOf(u'"', ValueStart);
-    if (End < 0) return QString();
-    return XMLToStr(Line.mid(ValueStart, End - ValueStart));
 }
 
 bool IsTokenKind(TtlGrammarKind Kind) {
@@ -203,7 +216,7 @@ bool IsTokenKind(TtlGrammarKind Kind) {
 
 // The lowest frame address the interpreter may reach: a quarter of the thread's stack stays free for
 // what runs below it (token readers, callbacks, the sanitizers). 0 when the stack is unknown.
-quintptr StackFloor() {
+quintptr ReadStackFloor() {
     pthread_attr_t Attr;
     if (pthread_getattr_np(pthread_self(), &Attr) != 0) return 0;
     void* Base = nullptr;
@@ -211,6 +224,12 @@ quintptr StackFloor() {
     const bool Known = pthread_attr_getstack(&Attr, &Base, &Size) == 0;
     pthread_attr_destroy(&Attr);
     return Known ? quintptr(Base) + Size / 4 : 0;
+}
+
+// Asked once per thread: for the main thread the system reads its memory map to answer.
+quintptr StackFloor() {
+    thread_local const quintptr Floor = ReadStackFloor();
+    return Floor;
 }
 
 bool IsDirectiveBlank(QChar C) {
@@ -222,12 +241,15 @@ bool IsDirectiveBlank(QChar C) {
 using namespace tl_iilparser_impl;
 
 TtlILParser::TtlILParser(TtlILHost* Host, TtlScript* Program)
-    : FGrammar(std::make_unique<TtlXMLDocument>()), FILScript(std::make_unique<TtlXMLDocument>()),
-      FProgram(Program), FHost(Host) {
+    : FILScript(std::make_unique<TtlXMLDocument>()), FProgram(Program), FHost(Host) {
     if (!FHost) throw Exception(QStringLiteral("TtlILParser needs a host"));
 }
 
 TtlILParser::~TtlILParser() = default;
+
+const TtlXMLDocument* TtlILParser::Grammar() const {
+    return FRules ? FRules->Document.get() : nullptr;
+}
 
 void TtlILParser::SelectLanguage(const QString& LangName) {
     FParser.Clear();
@@ -235,9 +257,8 @@ void TtlILParser::SelectLanguage(const QString& LangName) {
     FLangName = LangName;
     FRules.reset();
     FRoot = nullptr;
-    FGrammarText = tlGetLanguage(LangName);
-    FGrammar->LoadFromString(FGrammarText);
-    FRoot = FGrammar->Root();
+    FRules = CompiledGrammar(tlGetLanguage(LangName));
+    FRoot = FRules->Document->Root();
     const int ParserIndex = FRoot->Find(QStringLiteral("parser"));
     if (ParserIndex >= 0) {
         const TtlXMLItem* ParserItem = FRoot->Items(ParserIndex);
@@ -249,7 +270,6 @@ void TtlILParser::SelectLanguage(const QString& LangName) {
         }
     }
     if (FHost->ExtendedCharset) FParser.AddExtendedCharset();
-    FRules = CompiledGrammar(FGrammarText, FRoot);
 }
 
 int TtlILParser::SkipLanguageDirective(const QString& Text) {
@@ -270,12 +290,24 @@ int TtlILParser::SkipLanguageDirective(const QString& Text) {
     return LineEnd + 1; // positions are 1-based
 }
 
+void TtlILParser::ResetRun(bool Start) {
+    FRecords.clear();
+    FUnitTrees.clear();
+    FSkipCache.clear();
+    FWordCache.clear();
+    if (Start) {
+        FSkipCache.resize(ReadCacheSize);
+        FWordCache.resize(ReadCacheSize);
+    }
+}
+
 bool TtlILParser::MakeILScript(const QString& Text) {
-    FLines.clear();
+    ResetRun(true);
     FRunErrorMsg.clear();
     FRunErrorPos.clear();
     FTermFlag = false;
     FILScript->Clear();
+    FILHeight = 0;
     if (FUnitName.isEmpty()) FHost->ErrorUnit.clear();
     bool Result = false;
     // The host learns the run's error even when an exception leaves this routine.
@@ -285,12 +317,17 @@ bool TtlILParser::MakeILScript(const QString& Text) {
         ~ReportOnExit() {
             Self->FHost->ErrorMsg = *Result ? QString() : Self->FRunErrorMsg;
             Self->FHost->ErrorPos = *Result ? QString() : Self->FRunErrorPos;
-            Self->FLines.clear();
+            Self->ResetRun(false);
         }
     } Report{this, &Result};
 
     if (FDepth == 0) FStackFloor = StackFloor();
+    FSource = Text;
     FParser.SetText(Text);
+    FRecords.reserve(std::min<qsizetype>(Text.size() / 2, 1 << 20)); // about one record per two characters
+    FLineEnds.assign(1, 0);
+    for (int I = 0; I < Text.size(); ++I)
+        if (Text[I] == u'\n') FLineEnds.push_back(I + 1);
     const int Start = SkipLanguageDirective(Text);
     if (!FRules || !FRules->Program) throw Exception(SInvalidLanguage);
     FParser.SetPosition(Start);
@@ -313,31 +350,99 @@ bool TtlILParser::MakeILScript(const QString& Text) {
     return Result;
 }
 
+void TtlILParser::AppendXY(QString& Out, int Position) const {
+    // As the lexer counts: the line is the number of line starts before Position (a #10 belongs to
+    // the line it ends), the column the distance from the #10 before it.
+    const auto Line = int(std::lower_bound(FLineEnds.begin(), FLineEnds.end(), Position) - FLineEnds.begin());
+    const int Column = Position - FLineEnds[Line - 1];
+    const auto AppendNumber = [&Out](int Value) {
+        char16_t Digits[12];
+        int N = 0;
+        do {
+            Digits[N++] = char16_t(u'0' + Value % 10);
+            Value /= 10;
+        } while (Value > 0);
+        while (N > 0) Out += QChar(Digits[--N]);
+    };
+    AppendNumber(Line);
+    Out += u':';
+    AppendNumber(Column);
+}
+
 void TtlILParser::BuildILDocument() {
-    QString Xml = QStringLiteral("<?xml version=\"1.0\"?>\n<program>\n");
-    qsizetype Size = Xml.size() + 16;
-    for (const QString& Line : FLines) Size += Line.size() + 1;
-    Xml.reserve(Size);
-    for (const QString& Line : FLines) {
-        Xml += Line;
-        Xml += u'\n';
+    static const QString ProgramName = QStringLiteral("program");
+    static const QString UsesName = QStringLiteral("uses");
+    TtlXMLItem* Root = FILScript->Root();
+    Root->SetName(ProgramName);
+    TtlXMLItem* Parent = Root;
+    int Level = 0; // of Parent; the root is level 0
+    for (const TtlILRecord& R : FRecords) {
+        switch (R.Kind) {
+        case TtlILRecord::Open: {
+            TtlXMLItem* Item = Parent->Add();
+            Item->SetName(*R.Name);
+            QString Attributes;
+            Attributes.reserve(32);
+            Attributes += QStringLiteral("pos=\"");
+            AppendXY(Attributes, R.Pos);
+            Attributes += u'"';
+            if (R.Pos1 > 0) {
+                Attributes += QStringLiteral(" pos1=\"");
+                AppendXY(Attributes, R.Pos1);
+                Attributes += u'"';
+            }
+            Item->SetText(Attributes);
+            Parent = Item;
+            ++Level;
+            break;
+        }
+        case TtlILRecord::Close:
+            Parent = Parent->Parent();
+            --Level;
+            break;
+        case TtlILRecord::Token: {
+            TtlXMLItem* Item = Parent->Add();
+            Item->SetName(*R.Name);
+            const QString Text = StrToXML(R.Text);
+            QString Attributes;
+            Attributes.reserve(Text.size() + 24);
+            Attributes += QStringLiteral("text=\"");
+            Attributes += Text;
+            Attributes += QStringLiteral("\" pos=\"");
+            AppendXY(Attributes, R.Pos);
+            Attributes += u'"';
+            Item->SetText(Attributes);
+            FILHeight = std::max(FILHeight, Level + 1);
+            break;
+        }
+        case TtlILRecord::Unit: {
+            TtlXMLItem* Uses = Parent->Add();
+            Uses->SetName(UsesName);
+            Uses->SetText(QStringLiteral("unit=\"") + StrToXML(R.Text) + u'"');
+            FILHeight = std::max(FILHeight, Level + 1);
+            if (R.UnitIndex >= 0) {
+                TtlILUnitTree& Unit = FUnitTrees[R.UnitIndex];
+                Uses->AddItem(Unit.Program.release());
+                FILHeight = std::max(FILHeight, Level + 2 + Unit.Height);
+            }
+            break;
+        }
+        }
+        FILHeight = std::max(FILHeight, Level);
     }
-    Xml += QStringLiteral("</program>");
-    try {
-        FILScript->LoadFromString(Xml);
-    } catch (const Exception&) {
-        // The lines are well-formed by construction; only the reader's nesting limit can refuse them.
-        FILScript->Clear();
-        FRunErrorMsg = SNestingTooDeep;
-        FRunErrorPos = FParser.GetXYPosition();
-        return;
-    }
-    TtlXMLItem* Types = FILScript->Root()->Add();
+    TtlXMLItem* Types = Root->Add();
     const int TypesIndex = FRoot ? FRoot->Find(QStringLiteral("types")) : -1;
     if (TypesIndex >= 0)
         Types->Assign(FRoot->Items(TypesIndex));
     else
         Types->SetName(QStringLiteral("types"));
+    FILHeight = std::max(FILHeight, Types->Count() > 0 ? 2 : 1);
+    // Kept within what the XML reader accepts, so that saved IL can always be loaded again.
+    if (FILHeight > TtlXMLReader::MaxDepth) {
+        FILScript->Clear();
+        FRunErrorMsg = SNestingTooDeep;
+        FRunErrorPos = FParser.GetXYPosition();
+    }
 }
 
 QString TtlILParser::ILText(bool Indent) const {
@@ -354,12 +459,16 @@ void TtlILParser::RaiseNestingError() {
 
 void TtlILParser::Restore(int StartPos, int LineIndex) {
     FParser.SetPosition(StartPos);
-    if (FLines.size() > LineIndex) FLines.resize(LineIndex);
+    if (int(FRecords.size()) > LineIndex) FRecords.resize(LineIndex);
 }
 
-void TtlILParser::AppendToken(const QString& Name, const QString& Text) {
-    FLines.append(u'<' + Name + QStringLiteral(" text=\"") + StrToXML(Text) + QStringLiteral("\" pos=\"") +
-                  FParser.GetXYPosition() + QStringLiteral("\"/>"));
+void TtlILParser::AppendToken(const QString* Name, const QString& Text) {
+    TtlILRecord R;
+    R.Kind = TtlILRecord::Token;
+    R.Name = Name;
+    R.Pos = FParser.Position();
+    R.Text = Text;
+    FRecords.push_back(std::move(R));
 }
 
 // Run is the recursive step; everything that needs texts on the stack lives in helpers that do not
@@ -372,7 +481,10 @@ bool TtlILParser::Run(const TtlGrammarElement* Item) {
     if (FDepth > MaxRuleDepth || quintptr(__builtin_frame_address(0)) < FStackFloor) RaiseNestingError();
 
     const int StartPos = FParser.Position();
-    const int LineIndex = int(FLines.size());
+    // A wrapping node is opened at once and completed or dropped when the element ends.
+    const int OpenIndex = int(FRecords.size());
+    if (Item->Wraps) OpenNode(Item);
+    const int LineIndex = int(FRecords.size());
     bool Result = true;
     bool Matched = false;
     switch (Item->Kind) {
@@ -391,55 +503,91 @@ bool TtlILParser::Run(const TtlGrammarElement* Item) {
             }
             Restore(StartPos, LineIndex);
         }
-        CheckPropNode(Item, Result, StartPos, LineIndex);
-        return Result;
+        break;
     case TtlGrammarKind::Optional:
         for (const TtlGrammarElement* Child : Item->Children)
             if (!Run(Child)) {
                 Restore(StartPos, LineIndex);
                 break;
             }
-        CheckPropNode(Item, true, StartPos, LineIndex);
-        return true;
-    case TtlGrammarKind::Loop:
-    case TtlGrammarKind::OptionalLoop:
-        Result = RunLoop(Item, StartPos, LineIndex);
-        CheckPropNode(Item, Result, StartPos, LineIndex);
-        return Result;
-    case TtlGrammarKind::Rule:
-    case TtlGrammarKind::Sequence: Matched = true; break;
-    case TtlGrammarKind::EOL: Matched = FParser.GetEOL(); break;
-    case TtlGrammarKind::Reference:
-        if (!Item->Target) throw Exception(SInvalidLanguage);
-        Matched = Run(Item->Target);
         break;
-    default: Matched = ReadToken(Item); break; // appends the `add` token itself
+    case TtlGrammarKind::Loop:
+    case TtlGrammarKind::OptionalLoop: Result = RunLoop(Item, StartPos, LineIndex); break;
+    default:
+        switch (Item->Kind) {
+        case TtlGrammarKind::Rule:
+        case TtlGrammarKind::Sequence: Matched = true; break;
+        case TtlGrammarKind::EOL: Matched = FParser.GetEOL(); break;
+        case TtlGrammarKind::Reference:
+            if (!Item->Target) throw Exception(SInvalidLanguage);
+            Matched = Run(Item->Target);
+            break;
+        default: Matched = ReadToken(Item); break; // appends the `add` token itself
+        }
+        if (!Matched) {
+            Result = false;
+            AddError(Item, StartPos);
+        } else {
+            if (Item->HasAdd && !IsTokenKind(Item->Kind)) AppendToken(&Item->Add, Item->AddText);
+            for (const TtlGrammarElement* Child : Item->Children)
+                if (!Run(Child)) {
+                    Result = false;
+                    break;
+                }
+        }
+        if (!Result) Restore(StartPos, LineIndex);
+        break;
     }
-    if (!Matched) {
-        Result = false;
-        AddError(Item, StartPos);
-    } else {
-        if (Item->HasAdd && !IsTokenKind(Item->Kind)) AppendToken(Item->Add, Item->AddText);
-        for (const TtlGrammarElement* Child : Item->Children)
-            if (!Run(Child)) {
-                Result = false;
-                break;
-            }
-    }
-    if (!Result) Restore(StartPos, LineIndex);
-    CheckPropNode(Item, Result, StartPos, LineIndex);
+    if (Item->Wraps)
+        CloseNode(Item, Result, StartPos, OpenIndex);
+    else if (Item->IncludesUnits)
+        IncludeUnits(LineIndex);
     return Result;
+}
+
+int TtlILParser::SkipSpacesAt(int Position) {
+    TtlSkipEntry& E = FSkipCache[Position & (FSkipCache.size() - 1)];
+    if (E.From != Position) {
+        FParser.SetPosition(Position);
+        FParser.SkipSpaces();
+        E.From = Position;
+        E.To = FParser.Position();
+    }
+    return E.To;
+}
+
+const TtlILParser::TtlWordEntry& TtlILParser::WordAt(int Position) {
+    TtlWordEntry& E = FWordCache[Position & (FWordCache.size() - 1)];
+    if (E.From != Position) {
+        FParser.SetPosition(Position);
+        E.Word = FParser.GetWord();
+        E.From = Position;
+        E.To = FParser.Position();
+        E.Keyword = !E.Word.isEmpty() && FParser.IsKeyWord(E.Word);
+    }
+    return E;
 }
 
 bool TtlILParser::ReadToken(const TtlGrammarElement* Item) {
     QString Token;
     switch (Item->Kind) {
-    case TtlGrammarKind::Char:
-        if (!Item->NoSkip) FParser.SkipSpaces();
+    case TtlGrammarKind::Char: {
+        if (!Item->NoSkip) FParser.SetPosition(SkipSpacesAt(FParser.Position()));
+        // Most alternatives are told apart by their first character: no token is made for a mismatch.
+        const int Position = FParser.Position();
+        if (!Item->Text.isEmpty() &&
+            (Item->Text.size() != 1 || Position > FSource.size() || FSource[Position - 1] != Item->Text[0]))
+            return false;
         Token = FParser.GetChar();
         break;
-    case TtlGrammarKind::Keyword: Token = FParser.GetWord(); break;
-    case TtlGrammarKind::Ident: Token = FParser.GetIdent(); break;
+    }
+    case TtlGrammarKind::Keyword:
+    case TtlGrammarKind::Ident: {
+        const TtlWordEntry& Word = WordAt(FParser.Position());
+        FParser.SetPosition(Word.To);
+        if (Item->Kind == TtlGrammarKind::Keyword || !Word.Keyword) Token = Word.Word;
+        break;
+    }
     case TtlGrammarKind::Number: Token = FParser.GetNumber(); break;
     case TtlGrammarKind::String: Token = FParser.GetString(); break;
     case TtlGrammarKind::VKString:
@@ -452,20 +600,30 @@ bool TtlILParser::ReadToken(const TtlGrammarElement* Item) {
         !Token.isEmpty() &&
         (Item->Text.isEmpty() ||
          Token.compare(Item->Text, FParser.CaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0);
-    if (Matched && Item->HasAdd) AppendToken(Item->Add, Item->HasAddText ? Item->AddText : Token);
+    if (Matched && Item->HasAdd) AppendToken(&Item->Add, Item->HasAddText ? Item->AddText : Token);
     return Matched;
 }
 
 void TtlILParser::AppendReportReference(const QString& Text) {
     // The reference `<T>` is compiled as the call Get('T'); every part sits on the closing bracket.
-    const QString Pos = QStringLiteral(" pos=\"") + FParser.GetXYPosition() + QStringLiteral("\"");
-    FLines.append(QStringLiteral("<dsgn") + Pos + u'>');
-    FLines.append(QStringLiteral("<node text=\"Get\"") + Pos + QStringLiteral("/>"));
-    FLines.append(QStringLiteral("<expr") + Pos + u'>');
-    FLines.append(QStringLiteral("<string text=\"") + StrToXML(u'\'' + Text + u'\'') + u'"' + Pos +
-                  QStringLiteral("/>"));
-    FLines.append(QStringLiteral("</expr>"));
-    FLines.append(QStringLiteral("</dsgn>"));
+    static const QString DsgnName = QStringLiteral("dsgn");
+    static const QString NodeName = QStringLiteral("node");
+    static const QString ExprName = QStringLiteral("expr");
+    static const QString StringName = QStringLiteral("string");
+    static const QString GetText = QStringLiteral("Get");
+    const int Position = FParser.Position();
+    TtlILRecord R;
+    R.Pos = Position;
+    R.Kind = TtlILRecord::Open;
+    R.Name = &DsgnName;
+    FRecords.push_back(R);
+    AppendToken(&NodeName, GetText);
+    R.Name = &ExprName;
+    FRecords.push_back(R);
+    AppendToken(&StringName, u'\'' + Text + u'\'');
+    R.Kind = TtlILRecord::Close;
+    FRecords.push_back(R);
+    FRecords.push_back(R);
 }
 
 bool TtlILParser::RunLoop(const TtlGrammarElement* Item, int StartPos, int LineIndex) {
@@ -488,8 +646,14 @@ bool TtlILParser::RunLoop(const TtlGrammarElement* Item, int StartPos, int LineI
             }
         AfterBody = FParser.Position();
         if (Result && !Item->Text.isEmpty()) {
-            FParser.SkipSpaces();
-            if (FParser.GetChar() != Item->Text) {
+            const int Separator = SkipSpacesAt(AfterBody);
+            bool Consumed = false;
+            if (Separator <= FSource.size() && Item->Text.size() == 1 &&
+                FSource[Separator - 1] == Item->Text[0]) {
+                FParser.SetPosition(Separator);
+                Consumed = FParser.GetChar() == Item->Text;
+            }
+            if (!Consumed) {
                 FParser.SetPosition(AfterBody);
                 Stop = true;
             }
@@ -524,31 +688,39 @@ void TtlILParser::AddError(const TtlGrammarElement* Item, int StartPos) {
     ++FErrorSerial;
 }
 
-void TtlILParser::CheckPropNode(const TtlGrammarElement* Item, bool Success, int StartPos, int LineIndex) {
-    if (Item->Node.isEmpty()) return;
-    if (Item->Node == u"uses") {
-        // The clause's unit names are replaced by the units' IL, last unit first, so each unit stands
-        // before the units listed before it.
-        while (FLines.size() > LineIndex) {
-            const QString Line = FLines.takeLast();
-            if (!Line.contains(QStringLiteral(" text=\""))) continue;
-            // The name as written between the quotes the string token carries.
-            const QString Quoted = TokenTextOf(Line);
-            const QString UnitName = Quoted.size() >= 2 ? Quoted.mid(1, Quoted.size() - 2) : QString();
-            if (Include(UnitName, LineIndex)) LineIndex += 3;
-        }
+void TtlILParser::OpenNode(const TtlGrammarElement* Item) {
+    TtlILRecord R;
+    R.Kind = TtlILRecord::Open;
+    R.Name = &Item->Node;
+    FRecords.push_back(R);
+}
+
+void TtlILParser::CloseNode(const TtlGrammarElement* Item, bool Success, int StartPos, int OpenIndex) {
+    if (!Success) {
+        FRecords.resize(OpenIndex);
         return;
     }
-    if (!Success) return;
     const int Current = FParser.Position();
-    FParser.SetPosition(StartPos);
-    FParser.SkipSpaces();
-    QString Open = u'<' + Item->Node + QStringLiteral(" pos=\"") + FParser.GetXYPosition() + u'"';
+    TtlILRecord& Open = FRecords[OpenIndex];
+    Open.Pos = SkipSpacesAt(StartPos);
+    if (Item->Node == u"expr") Open.Pos1 = Current;
     FParser.SetPosition(Current);
-    if (Item->Node == u"expr") Open += QStringLiteral(" pos1=\"") + FParser.GetXYPosition() + u'"';
-    Open += u'>';
-    FLines.insert(LineIndex, Open);
-    FLines.append(QStringLiteral("</") + Item->Node + u'>');
+    TtlILRecord Close;
+    Close.Kind = TtlILRecord::Close;
+    FRecords.push_back(Close);
+}
+
+void TtlILParser::IncludeUnits(int LineIndex) {
+    // The clause's unit names are replaced by the units' IL, last unit first, so each unit stands before
+    // the units listed before it. The clause itself leaves no element.
+    while (int(FRecords.size()) > LineIndex) {
+        const TtlILRecord Last = FRecords.back();
+        FRecords.pop_back();
+        if (Last.Kind != TtlILRecord::Token) continue;
+        // The name as written between the quotes the string token carries.
+        const QString UnitName = Last.Text.size() >= 2 ? Last.Text.mid(1, Last.Text.size() - 2) : QString();
+        if (Include(UnitName, LineIndex)) ++LineIndex;
+    }
 }
 
 QString TtlILParser::ReadUnitText(const QString& UnitName) const {
@@ -571,8 +743,11 @@ QString TtlILParser::ReadUnitText(const QString& UnitName) const {
 bool TtlILParser::Include(const QString& UnitName, int LineIndex) {
     if (FUsesList.contains(UnitName)) return false;
     FUsesList.append(UnitName);
+    const int Position = FParser.Position();
     const QString Text = ReadUnitText(UnitName);
-    QString UnitIL;
+    TtlILRecord R;
+    R.Kind = TtlILRecord::Unit;
+    R.Text = UnitName;
     if (!Text.isEmpty()) {
         TtlILParser Unit(FHost, FProgram);
         Unit.FUnitName = UnitName;
@@ -582,9 +757,15 @@ bool TtlILParser::Include(const QString& UnitName, int LineIndex) {
         Unit.FUsesList = FUsesList;
         if (Unit.MakeILScript(Text)) {
             FUsesList = Unit.FUsesList;
-            UnitIL = QString::fromUtf8(Unit.FILScript->SaveToBytes());
-            const int DeclarationEnd = UnitIL.indexOf(QStringLiteral("?>"));
-            if (DeclarationEnd >= 0) UnitIL.remove(0, DeclarationEnd + 2);
+            // The unit's root moves into this IL; the unit's document is left empty.
+            TtlILUnitTree Tree;
+            Tree.Program = std::make_unique<TtlXMLItem>();
+            Tree.Program->SetName(Unit.FILScript->Root()->Name());
+            while (Unit.FILScript->Root()->Count() > 0)
+                Tree.Program->AddItem(Unit.FILScript->Root()->Items(0));
+            Tree.Height = Unit.FILHeight;
+            R.UnitIndex = int(FUnitTrees.size());
+            FUnitTrees.push_back(std::move(Tree));
         } else if (FRunErrorMsg.isEmpty() && !FHost->ErrorMsg.isEmpty()) {
             FRunErrorMsg = FHost->ErrorMsg;
             FRunErrorPos = FHost->ErrorPos;
@@ -593,8 +774,7 @@ bool TtlILParser::Include(const QString& UnitName, int LineIndex) {
             if (FHost->ErrorUnit.isEmpty()) FHost->ErrorUnit = UnitName;
         }
     }
-    FLines.insert(LineIndex, QStringLiteral("<uses unit=\"") + StrToXML(UnitName) + QStringLiteral("\">"));
-    FLines.insert(LineIndex + 1, UnitIL);
-    FLines.insert(LineIndex + 2, QStringLiteral("</uses>"));
+    FRecords.insert(FRecords.begin() + LineIndex, std::move(R));
+    FParser.SetPosition(Position);
     return true;
 }

@@ -28,6 +28,7 @@
 #include <QtCore/QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TtlScript;
 class TtlXMLDocument;
@@ -57,6 +58,8 @@ struct TtlILHost {
 
 struct TtlGrammarElement;
 struct TtlCompiledGrammar;
+struct TtlILRecord;
+struct TtlILUnitTree;
 
 class TtlILParser {
 public:
@@ -82,7 +85,9 @@ public:
     TtlXMLDocument* ILScript() const { return FILScript.get(); }
     // The IL document as text (declaration, then tags), indented with line feeds when Indent is set.
     QString ILText(bool Indent = false) const;
-    TtlXMLDocument* Grammar() const { return FGrammar.get(); }
+    // The selected grammar as loaded (shared by every compiler of that grammar); null before
+    // SelectLanguage.
+    const TtlXMLDocument* Grammar() const;
     TtlParser* Parser() { return &FParser; }
     TtlScript* Program() const { return FProgram; }
     TtlILHost* Host() const { return FHost; }
@@ -97,24 +102,44 @@ public:
     void SetUsesList(const QStringList& Value) { FUsesList = Value; }
 
 private:
+    // Reads already made at a position, so that alternatives tried at one place do not read again.
+    struct TtlSkipEntry {
+        int From = 0; // 0: empty (positions start at 1)
+        int To = 0;
+    };
+    struct TtlWordEntry {
+        int From = 0;
+        int To = 0;
+        QString Word;
+        bool Keyword = false;
+    };
+
     bool Run(const TtlGrammarElement* Item);
     // Helpers of Run kept out of line: the recursion must not carry their locals.
     [[gnu::noinline]] bool RunLoop(const TtlGrammarElement* Item, int StartPos, int LineIndex);
     [[gnu::noinline]] bool ReadToken(const TtlGrammarElement* Item);
     [[gnu::noinline]] void AppendReportReference(const QString& Text);
+    [[gnu::noinline]] void AppendToken(const QString* Name, const QString& Text);
     [[gnu::noinline]] void Restore(int StartPos, int LineIndex);
     [[gnu::noinline]] void AddError(const TtlGrammarElement* Item, int StartPos);
-    [[gnu::noinline]] void CheckPropNode(const TtlGrammarElement* Item, bool Success, int StartPos,
-                                         int LineIndex);
+    [[gnu::noinline]] void OpenNode(const TtlGrammarElement* Item);
+    [[gnu::noinline]] void CloseNode(const TtlGrammarElement* Item, bool Success, int StartPos,
+                                     int OpenIndex);
+    [[gnu::noinline]] void IncludeUnits(int LineIndex);
+    // The lexer position after blanks and comments from Position (the lexer may be moved).
+    int SkipSpacesAt(int Position);
+    // The word read at Position (the lexer may be moved).
+    const TtlWordEntry& WordAt(int Position);
     bool Include(const QString& UnitName, int LineIndex);
     QString ReadUnitText(const QString& UnitName) const;
     int SkipLanguageDirective(const QString& Text);
-    [[gnu::noinline]] void AppendToken(const QString& Name, const QString& Text);
+    // Empties the state of a run; Start makes the read caches ready for a new one.
+    void ResetRun(bool Start);
     void BuildILDocument();
+    // Appends "line:col" of Position, as TtlParser::GetXYPosition gives it.
+    void AppendXY(QString& Out, int Position) const;
     [[noreturn]] void RaiseNestingError();
 
-    QString FGrammarText;
-    std::unique_ptr<TtlXMLDocument> FGrammar;
     std::shared_ptr<const TtlCompiledGrammar> FRules;
     std::unique_ptr<TtlXMLDocument> FILScript;
     QString FLangName;
@@ -122,16 +147,23 @@ private:
     TtlParser FParser;
     TtlScript* FProgram;
     TtlILHost* FHost;
-    TtlXMLItem* FRoot = nullptr;
+    const TtlXMLItem* FRoot = nullptr; // the grammar's root element
     QString FUnitName;
     QStringList FUsesList;
 
     // State of one MakeILScript run.
-    QStringList FLines;
+    QString FSource;
+    std::vector<int> FLineEnds; // 0, then the position of every #10 (the lexer's line table)
+    std::vector<TtlILRecord> FRecords;
+    std::vector<TtlILUnitTree> FUnitTrees;
+    static constexpr int ReadCacheSize = 1024; // a power of two: positions are hashed by their low bits
+    std::vector<TtlSkipEntry> FSkipCache;
+    std::vector<TtlWordEntry> FWordCache;
     QString FRunErrorMsg;
     QString FRunErrorPos;
     bool FTermFlag = false;
     quint64 FErrorSerial = 0; // counts recorded errors, so a loop knows whether its last repetition made one
     int FDepth = 0;           // interpreter steps active, including those of the including compilers
     quintptr FStackFloor = 0; // a safety net below the depth limit: the stack address Run must stay above
+    int FILHeight = 0;        // levels below the IL root
 };

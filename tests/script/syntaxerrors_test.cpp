@@ -83,6 +83,7 @@ const ErrorCase ErrorCases[] = {
     {"BasicScript", "Select Case x\nCase 1:\ny = 1\nCase Else\nEnd Select\n", "':' expected", "4:10"},
     {"BasicScript", "a = 1", "End of line expected", "1:6"},
     {"BasicScript", "x = 1 +\n", "End of line expected", "1:7"},
+    {"BasicScript", "Function F\nReturn (n + 1\nEnd Function", "')' expected", "2:14"},
     {"BasicScript", "If a = 1\nEnd If\n", "'THEN' expected", "1:9"},
     {"BasicScript", "If a Then\nx = 1\nEnd\n", "'IF' expected", "3:4"},
     {"BasicScript", "If a Then\nx = 1\n", "'END' expected", "3:1"},
