@@ -20,7 +20,9 @@
 // - A node attribute wraps everything its element produced, whatever the element's kind.
 // - Grammar recursion deeper than MaxRuleDepth, or close to the end of the thread's stack, stops the run
 //   with SNestingTooDeep instead of exhausting the stack; the limit also covers the compilers of used
-//   units.
+//   units. The IL also never nests deeper than the script XML reader accepts, so saved IL loads again.
+// - A unit name is taken decoded from its string token and escaped again in `unit`, so any name makes
+//   well-formed IL; names are compared exactly (file names are case-sensitive here).
 
 #include "script/compiler/tl_iparser.h"
 
