@@ -372,7 +372,9 @@ TEST_F(HostClassTest, EventFiredWhileItsHandlerRunsKeepsTheOuterLocals) {
     int Depth = 0;
     auto* Reenter = new TtlMethodHelper("procedure Reenter", &S);
     Reenter->FOnCallNew = [&](TObject*, TClass, const QString&, TtlMethodHelper*) -> Variant {
-        if (Depth++ == 0) EXPECT_EQ(Widget->Compute(100), 210);
+        if (Depth++ == 0) {
+            EXPECT_EQ(Widget->Compute(100), 210);
+        }
         return Variant();
     };
     S.Add("Reenter", Reenter);
