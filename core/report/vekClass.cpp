@@ -137,6 +137,31 @@ void TvekComponent::Clear() {
     }
 }
 
+void TvekComponent::Notification(TComponent* AComponent, TOperation Operation) {
+    // A report owns all of its objects and hears of every one made or freed; checking each owned
+    // component against the whole list before telling it would make loading a template cubic.
+    if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
+    if (ComponentState().Contains(csDestroying)) return;
+    int I = 0;
+    while (I < ComponentCount()) {
+        TComponent* C = Components(I);
+        C->Notification(AComponent, Operation);
+        if (I < ComponentCount() && Components(I) == C) {
+            ++I;
+            continue;
+        }
+        // The list changed under the call: go on behind C where it now is, or, when C is gone,
+        // start over (telling a component twice does no harm; missing one would).
+        int Found = -1;
+        for (int J = qMin(I, ComponentCount() - 1); J >= 0; --J)
+            if (Components(J) == C) {
+                Found = J;
+                break;
+            }
+        I = Found >= 0 ? Found + 1 : 0;
+    }
+}
+
 void TvekComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     Q_UNUSED(Root);
     if (!StoreChildrenInForm()) return;

@@ -166,6 +166,9 @@ public:
     virtual QString GetXMLText() const { return QString(); }
     virtual void SetXMLText(const QString& Value) { Q_UNUSED(Value); }
 
+    // Told to every owned component, as the platform does, in one pass over the owner's list.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
     // Form streaming: the children are this object's child components.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     TComponent* GetChildOwner() override { return this; }

@@ -25,6 +25,23 @@ struct TPageFixture : testing::Test {
     }
 };
 
+// Frees another object when it hears that the one it watches is gone.
+class TvekTestDropper : public TvekTestBoxView {
+    VEK_CLASS(TvekTestDropper, TvekTestBoxView)
+public:
+    explicit TvekTestDropper(TComponent* AOwner) : TvekTestBoxView(AOwner) {}
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TvekTestBoxView::Notification(AComponent, Operation);
+        if (Operation == opRemove && AComponent == FWatched && FDrop != nullptr) {
+            TvekComponent* Drop = FDrop;
+            FDrop = nullptr;
+            delete Drop;
+        }
+    }
+    TvekComponent* FWatched = nullptr;
+    TvekComponent* FDrop = nullptr;
+};
+
 QStringList ObjectNames(const TvekComponent::TObjectList& List) {
     QStringList Result;
     for (TvekComponent* C : List) Result << C->Name();
@@ -63,6 +80,31 @@ TEST_F(TPageFixture, ObjectsBelongToTheReportAndSitInTheirParent) {
     EXPECT_EQ(Loose.Report(), nullptr);
     EXPECT_EQ(Loose.BaseName(), "TestBox");
     EXPECT_EQ(Page->BaseName(), "TestPage");
+}
+
+TEST_F(TPageFixture, FreeingAnObjectTellsEveryOtherOne) {
+    for (bool DropBefore : {true, false}) {
+        auto* Early = Box(Page, "Early", 0, 0, 1, 1);
+        auto* First = Box(Page, "First", 0, 0, 1, 1);
+        auto* Dropper = new TvekTestDropper(Page);
+        auto* Late = Box(Page, "Late", 0, 0, 1, 1);
+        auto* Last = Box(Page, "Last", 0, 0, 1, 1);
+        auto* Watched = Box(Page, "Watched", 0, 0, 1, 1);
+        First->FLink = Watched;
+        Last->FLink = Watched;
+        Dropper->FWatched = Watched;
+        // The object freed during the notice sits before or after the one that frees it.
+        Dropper->FDrop = DropBefore ? Early : Late;
+        if (DropBefore) Late->FLink = Watched; // right behind the shift the freeing makes
+        delete Watched;
+        EXPECT_EQ(First->FLink, nullptr);
+        EXPECT_EQ(Last->FLink, nullptr);
+        if (DropBefore) {
+            EXPECT_EQ(Late->FLink, nullptr);
+        }
+        EXPECT_EQ(Report.FindObject(DropBefore ? "Early" : "Late"), nullptr);
+        Page->Clear();
+    }
 }
 
 TEST_F(TPageFixture, UniqueNamesAndRenaming) {
