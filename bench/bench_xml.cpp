@@ -70,25 +70,27 @@ void BM_LoadTemplate(benchmark::State& state) {
 BENCHMARK(BM_LoadTemplate)->Unit(benchmark::kMillisecond);
 
 // The engine's way with printed objects: each instance stored as its differences to the template
-// object, in a document of prepared pages.
+// object, in a document of prepared pages; the records as saved.
+QByteArray WriteDiffRecords(TvekTestMemoView* Printed, TvekTestMemoView* Original) {
+    TvekXMLDocument Doc;
+    Doc.Root()->SetName("preparedreport");
+    for (int I = 0; I < DiffRecords; ++I) {
+        Printed->SetBounds(10, I % 40 * 18.9, 100 + I % 3, 18.9);
+        Printed->SetTag(I);
+        Doc.Root()->Add("TvekTestMemoView")->SetText(Printed->AllDiff(Original));
+    }
+    TMemoryStream Stream;
+    Doc.SaveToStream(&Stream);
+    return Stream.Bytes();
+}
+
 void BM_WriteDiffRecords(benchmark::State& state) {
     vekRegisterTestObjects();
     TvekTestReport Report(nullptr);
     auto* Page = new TvekTestPage(&Report);
     auto* Original = new TvekTestMemoView(Page);
     auto* Printed = new TvekTestMemoView(Page);
-    for (auto _ : state) {
-        TvekXMLDocument Doc;
-        Doc.Root()->SetName("preparedreport");
-        for (int I = 0; I < DiffRecords; ++I) {
-            Printed->SetBounds(10, I % 40 * 18.9, 100 + I % 3, 18.9);
-            Printed->SetTag(I);
-            Doc.Root()->Add("TvekTestMemoView")->SetText(Printed->AllDiff(Original));
-        }
-        TMemoryStream Stream;
-        Doc.SaveToStream(&Stream);
-        benchmark::DoNotOptimize(Stream.Size());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(WriteDiffRecords(Printed, Original).size());
     state.SetItemsProcessed(state.iterations() * DiffRecords);
 }
 BENCHMARK(BM_WriteDiffRecords)->Unit(benchmark::kMillisecond);
@@ -99,19 +101,7 @@ void BM_ReadDiffRecords(benchmark::State& state) {
     auto* Page = new TvekTestPage(&Report);
     auto* Original = new TvekTestMemoView(Page);
     auto* Printed = new TvekTestMemoView(Page);
-    QByteArray Bytes;
-    {
-        TvekXMLDocument Doc;
-        Doc.Root()->SetName("preparedreport");
-        for (int I = 0; I < DiffRecords; ++I) {
-            Printed->SetBounds(10, I % 40 * 18.9, 100 + I % 3, 18.9);
-            Printed->SetTag(I);
-            Doc.Root()->Add("TvekTestMemoView")->SetText(Printed->AllDiff(Original));
-        }
-        TMemoryStream Stream;
-        Doc.SaveToStream(&Stream);
-        Bytes = Stream.Bytes();
-    }
+    const QByteArray Bytes = WriteDiffRecords(Printed, Original);
     for (auto _ : state) {
         TvekXMLDocument Doc;
         TMemoryStream Stream(Bytes);
