@@ -365,7 +365,8 @@ TtlRTTIModule::~TtlRTTIModule() = default;
 
 // --- TtlScript ---------------------------------------------------------------------------------------
 
-TtlScript::TtlScript(TComponent*) : FStatement(new TtlStatement(this, QString(), QString())) {}
+TtlScript::TtlScript(TComponent* AOwner)
+    : TComponent(AOwner), FStatement(new TtlStatement(this, QString(), QString())) {}
 
 TtlScript::~TtlScript() {
     ClearStatements();

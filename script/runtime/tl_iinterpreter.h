@@ -6,6 +6,7 @@
 // trees below hold direct pointers. Hot paths (variable reads and writes, statement dispatch, routine
 // calls) allocate nothing on the heap for scalar values.
 
+#include "rtl/Component.h"
 #include "rtl/Object.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variant.h"
@@ -879,7 +880,8 @@ inline const void* tlAddedByRTTI() {
 // A script: its symbol table (sorted, names compared without regard to case, equal names allowed, the
 // entry added last hiding earlier ones), its main block and the flags that statements read and write.
 // Scripts nest: a routine's local program has the enclosing script as parent.
-class TtlScript {
+class TtlScript : public TComponent {
+    VEK_CLASS(TtlScript, TComponent)
 public:
     explicit TtlScript(TComponent* AOwner = nullptr);
     TtlScript(const TtlScript&) = delete;
