@@ -1,6 +1,7 @@
 #include "cli/script_command.h"
 
 #include "rtl/SysUtils.h"
+#include "script/bindings/tl_iclassesrtti.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -116,6 +117,7 @@ int vekScriptCommand(int argc, char** argv) {
     // Used units are looked up next to the script first.
     Script.IncludePath() = QStringList{QFileInfo(FileName).absolutePath(), QString()};
     try {
+        tlRegisterClassesRTTI();
         Script.AddRTTI();
         if (!Script.Compile()) {
             const QString Where = Script.ErrorUnit().isEmpty() ? FileName : Script.ErrorUnit();

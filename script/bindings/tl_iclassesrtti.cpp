@@ -1,0 +1,327 @@
+// Base classes for scripts: registration and the callbacks that forward to the run-time classes.
+
+#include "script/bindings/tl_iclassesrtti.h"
+#include "rtl/Collection.h"
+#include "rtl/Component.h"
+#include "rtl/List.h"
+#include "rtl/Streams.h"
+#include "rtl/StringList.h"
+#include <algorithm>
+
+namespace tl_iclassesrtti_cpp {
+
+// The object argument at Index as a T (nil stays nil); another class is a conversion error.
+template <class T> T* ClassesArgObject(const TtlMethodHelper* Caller, int Index) {
+    TObject* Obj = tlObjectOf(Caller->GetVParam(Index));
+    if (Obj != nullptr && !Obj->InheritsFrom(T::StaticClass()))
+        throw EConvertError(
+            QStringLiteral("%1 is not a %2").arg(Obj->ClassName(), T::StaticClass()->ClassName()));
+    return static_cast<T*>(Obj);
+}
+
+int ClassesArgInt(const TtlMethodHelper* Caller, int Index) {
+    return static_cast<int>(Caller->GetVParam(Index).ToInt64());
+}
+
+QString ClassesArgStr(const TtlMethodHelper* Caller, int Index) {
+    return Caller->GetVParam(Index).ToString();
+}
+
+TSeekOrigin ClassesSeekOrigin(qint64 Origin) {
+    switch (Origin) {
+    case 0: return soBeginning;
+    case 1: return soCurrent;
+    case 2: return soEnd;
+    default: throw EStreamError(QStringLiteral("Invalid seek origin %1").arg(Origin));
+    }
+}
+
+// Scripts hold bytes in texts one byte per UTF-16 unit (Latin-1): never more bytes than the stream
+// still holds are read, and never more than the text has are written.
+Variant ClassesStreamRead(TStream* Stream, TtlMethodHelper* Caller) {
+    qint64 Count = std::max<qint64>(0, Caller->GetVParam(1).ToInt64());
+    Count = std::min(Count, std::max<qint64>(0, Stream->Size() - Stream->Position()));
+    QByteArray Bytes(static_cast<qsizetype>(Count), '\0');
+    const qint64 Got = Count > 0 ? Stream->Read(Bytes.data(), Count) : 0;
+    Bytes.truncate(static_cast<qsizetype>(std::max<qint64>(0, Got)));
+    Caller->SetVParam(0, Variant(QString::fromLatin1(Bytes)));
+    return Variant(static_cast<int>(Bytes.size()));
+}
+
+Variant ClassesStreamWrite(TStream* Stream, const TtlMethodHelper* Caller) {
+    const QString Text = ClassesArgStr(Caller, 0);
+    const qint64 Count = std::clamp<qint64>(Caller->GetVParam(1).ToInt64(), 0, Text.size());
+    const QByteArray Bytes = Text.left(static_cast<qsizetype>(Count)).toLatin1();
+    return Variant(static_cast<int>(Stream->Write(Bytes.constData(), Bytes.size())));
+}
+
+} // namespace tl_iclassesrtti_cpp
+
+using namespace tl_iclassesrtti_cpp;
+
+TtlClassesFunctions::TtlClassesFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
+    TtlScript* S = AScript;
+    const std::pair<const char*, int> Consts[] = {
+        {"fmCreate", 0xFF00},     {"fmOpenRead", 0},        {"fmOpenWrite", 1},      {"fmOpenReadWrite", 2},
+        {"fmShareExclusive", 16}, {"fmShareDenyWrite", 32}, {"fmShareDenyNone", 48}, {"soFromBeginning", 0},
+        {"soFromCurrent", 1},     {"soFromEnd", 2}};
+    for (const auto& [Name, Value] : Consts)
+        S->AddConst(QLatin1String(Name), QStringLiteral("Integer"), Variant(Value));
+    S->AddEnum(QStringLiteral("TDuplicates"), QStringLiteral("dupIgnore, dupAccept, dupError"));
+    S->AddEnum(QStringLiteral("TPrinterOrientation"), QStringLiteral("poPortrait, poLandscape"));
+
+    const TtlCallMethodNewEvent M = [this](TObject* I, TClass C, const QString& N, TtlMethodHelper* H) {
+        return CallMethod(I, C, N, H);
+    };
+    const TtlGetValueEvent G = [this](TObject* I, TClass C, const QString& N) { return GetProp(I, C, N); };
+    const TtlSetValueEvent W = [this](TObject* I, TClass C, const QString& N, const Variant& V) {
+        SetProp(I, C, N, V);
+    };
+
+    TtlClassVariable* Cls = S->AddClass(TObject::StaticClass(), QString());
+    Cls->AddConstructor(QStringLiteral("constructor Create"));
+    Cls->AddMethod(QStringLiteral("procedure Free"), M);
+    Cls->AddMethod(QStringLiteral("function ClassName: String"), M);
+
+    Cls = S->AddClass(TPersistent::StaticClass(), QStringLiteral("TObject"));
+    Cls->AddMethod(QStringLiteral("procedure Assign(Source: TPersistent)"), M);
+
+    S->AddClass(TCollectionItem::StaticClass(), QStringLiteral("TPersistent"));
+    Cls = S->AddClass(TCollection::StaticClass(), QStringLiteral("TPersistent"));
+    Cls->AddMethod(QStringLiteral("procedure Clear"), M);
+    Cls->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"), G);
+    Cls->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"),
+                            QStringLiteral("TCollectionItem"), M, true);
+
+    Cls = S->AddClass(TList::StaticClass(), QStringLiteral("TObject"));
+    for (const char* Syntax :
+         {"function Add(Item: TObject): Integer", "procedure Clear", "procedure Delete(Index: Integer)",
+          "function IndexOf(Item: TObject): Integer", "procedure Insert(Index: Integer; Item: TObject)",
+          "function Remove(Item: TObject): Integer"})
+        Cls->AddMethod(QLatin1String(Syntax), M);
+    Cls->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"), G);
+    Cls->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TObject"), M);
+
+    Cls = S->AddClass(TStrings::StaticClass(), QStringLiteral("TPersistent"));
+    Cls->AddConstructor(QStringLiteral("constructor Create"));
+    for (const char* Syntax :
+         {"function Add(const S: string): Integer",
+          "function AddObject(const S: string; AObject: TObject): Integer", "procedure Clear",
+          "procedure Delete(Index: Integer)", "function IndexOf(const S: string): Integer",
+          "function IndexOfName(const Name: string): Integer",
+          "function IndexOfObject(AObject: TObject): Integer",
+          "procedure Insert(Index: Integer; const S: string)",
+          "procedure InsertObject(Index: Integer; const S: string; AObject: TObject)",
+          "procedure LoadFromFile(const FileName: string)", "procedure LoadFromStream(Stream: TStream)",
+          "procedure SaveToFile(const FileName: string)", "procedure Move(CurIndex, NewIndex: Integer)",
+          "procedure SaveToStream(Stream: TStream)"})
+        Cls->AddMethod(QLatin1String(Syntax), M);
+    Cls->AddProperty(QStringLiteral("CommaText"), QStringLiteral("string"), G, W);
+    Cls->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"), G);
+    Cls->AddProperty(QStringLiteral("Text"), QStringLiteral("string"), G, W);
+    Cls->AddIndexProperty(QStringLiteral("Names"), QStringLiteral("Integer"), QStringLiteral("string"), M,
+                          true);
+    Cls->AddIndexProperty(QStringLiteral("Objects"), QStringLiteral("Integer"), QStringLiteral("TObject"), M);
+    Cls->AddIndexProperty(QStringLiteral("Values"), QStringLiteral("String"), QStringLiteral("string"), M);
+    Cls->AddDefaultProperty(QStringLiteral("Strings"), QStringLiteral("Integer"), QStringLiteral("string"),
+                            M);
+
+    Cls = S->AddClass(TStringList::StaticClass(), QStringLiteral("TStrings"));
+    Cls->AddMethod(QStringLiteral("function Find(s: String; var Index: Integer): Boolean"), M);
+    Cls->AddMethod(QStringLiteral("procedure Sort"), M);
+    Cls->AddProperty(QStringLiteral("Duplicates"), QStringLiteral("TDuplicates"), G, W);
+    Cls->AddProperty(QStringLiteral("Sorted"), QStringLiteral("Boolean"), G, W);
+
+    Cls = S->AddClass(TStream::StaticClass(), QStringLiteral("TObject"));
+    for (const char* Syntax : {"function Read(var Buffer: string; Count: Longint): Longint",
+                               "function Write(Buffer: string; Count: Longint): Longint",
+                               "function Seek(Offset: Longint; Origin: Word): Longint",
+                               "function CopyFrom(Source: TStream; Count: Longint): Longint"})
+        Cls->AddMethod(QLatin1String(Syntax), M);
+    Cls->AddProperty(QStringLiteral("Position"), QStringLiteral("Longint"), G, W);
+    Cls->AddProperty(QStringLiteral("Size"), QStringLiteral("Longint"), G);
+
+    Cls = S->AddClass(TFileStream::StaticClass(), QStringLiteral("TStream"));
+    Cls->AddConstructor(QStringLiteral("constructor Create(Filename: String; Mode: Word)"), M);
+
+    Cls = S->AddClass(TMemoryStream::StaticClass(), QStringLiteral("TStream"));
+    for (const char* Syntax :
+         {"procedure Clear", "procedure LoadFromStream(Stream: TStream)",
+          "procedure LoadFromFile(Filename: String)", "procedure SaveToStream(Stream: TStream)",
+          "procedure SaveToFile(Filename: String)"})
+        Cls->AddMethod(QLatin1String(Syntax), M);
+
+    Cls = S->AddClass(TComponent::StaticClass(), QStringLiteral("TPersistent"));
+    Cls->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"));
+    Cls->AddProperty(QStringLiteral("Owner"), QStringLiteral("TComponent"), G);
+}
+
+Variant TtlClassesFunctions::CallMethod(TObject* Instance, TClass ClassType, const QString& MethodName,
+                                        TtlMethodHelper* Caller) {
+    const QString& N = MethodName;
+    if (ClassType == TObject::StaticClass()) {
+        if (N == u"FREE")
+            delete Instance;
+        else if (N == u"CLASSNAME")
+            return Variant(Instance->ClassName());
+    } else if (ClassType == TPersistent::StaticClass()) {
+        if (N == u"ASSIGN")
+            static_cast<TPersistent*>(Instance)->Assign(ClassesArgObject<TPersistent>(Caller, 0));
+    } else if (ClassType == TCollection::StaticClass()) {
+        auto* C = static_cast<TCollection*>(Instance);
+        if (N == u"CLEAR")
+            C->Clear();
+        else if (N == u"ITEMS.GET")
+            return tlObjectToVariant(C->Items(ClassesArgInt(Caller, 0)));
+    } else if (ClassType == TList::StaticClass()) {
+        auto* L = static_cast<TList*>(Instance);
+        if (N == u"ADD") return Variant(L->Add(ClassesArgObject<TObject>(Caller, 0)));
+        if (N == u"CLEAR")
+            L->Clear();
+        else if (N == u"DELETE")
+            L->Delete(ClassesArgInt(Caller, 0));
+        else if (N == u"INDEXOF")
+            return Variant(L->IndexOf(ClassesArgObject<TObject>(Caller, 0)));
+        else if (N == u"INSERT")
+            L->Insert(ClassesArgInt(Caller, 0), ClassesArgObject<TObject>(Caller, 1));
+        else if (N == u"REMOVE")
+            return Variant(L->Remove(ClassesArgObject<TObject>(Caller, 0)));
+        else if (N == u"ITEMS.GET")
+            return tlObjectToVariant(static_cast<TObject*>(L->Items(ClassesArgInt(Caller, 0))));
+        else if (N == u"ITEMS.SET")
+            L->SetItems(ClassesArgInt(Caller, 0), ClassesArgObject<TObject>(Caller, 1));
+    } else if (ClassType == TStrings::StaticClass()) {
+        auto* L = static_cast<TStrings*>(Instance);
+        if (N == u"ADD") return Variant(L->Add(ClassesArgStr(Caller, 0)));
+        if (N == u"ADDOBJECT")
+            return Variant(L->AddObject(ClassesArgStr(Caller, 0), ClassesArgObject<TObject>(Caller, 1)));
+        if (N == u"CLEAR")
+            L->Clear();
+        else if (N == u"DELETE")
+            L->Delete(ClassesArgInt(Caller, 0));
+        else if (N == u"INDEXOF")
+            return Variant(L->IndexOf(ClassesArgStr(Caller, 0)));
+        else if (N == u"INDEXOFNAME")
+            return Variant(L->IndexOfName(ClassesArgStr(Caller, 0)));
+        else if (N == u"INDEXOFOBJECT")
+            return Variant(L->IndexOfObject(ClassesArgObject<TObject>(Caller, 0)));
+        else if (N == u"INSERT")
+            L->Insert(ClassesArgInt(Caller, 0), ClassesArgStr(Caller, 1));
+        else if (N == u"INSERTOBJECT")
+            L->InsertObject(ClassesArgInt(Caller, 0), ClassesArgStr(Caller, 1),
+                            ClassesArgObject<TObject>(Caller, 2));
+        else if (N == u"LOADFROMFILE")
+            L->LoadFromFile(ClassesArgStr(Caller, 0));
+        else if (N == u"LOADFROMSTREAM")
+            L->LoadFromStream(ClassesArgObject<TStream>(Caller, 0));
+        else if (N == u"SAVETOFILE")
+            L->SaveToFile(ClassesArgStr(Caller, 0));
+        else if (N == u"MOVE")
+            L->Move(ClassesArgInt(Caller, 0), ClassesArgInt(Caller, 1));
+        else if (N == u"SAVETOSTREAM")
+            L->SaveToStream(ClassesArgObject<TStream>(Caller, 0));
+        else if (N == u"NAMES.GET")
+            return Variant(L->Names(ClassesArgInt(Caller, 0)));
+        else if (N == u"OBJECTS.GET")
+            return tlObjectToVariant(L->Objects(ClassesArgInt(Caller, 0)));
+        else if (N == u"OBJECTS.SET")
+            L->SetObjects(ClassesArgInt(Caller, 0), ClassesArgObject<TObject>(Caller, 1));
+        else if (N == u"VALUES.GET")
+            return Variant(L->Values(ClassesArgStr(Caller, 0)));
+        else if (N == u"VALUES.SET")
+            L->SetValues(ClassesArgStr(Caller, 0), ClassesArgStr(Caller, 1));
+        else if (N == u"STRINGS.GET")
+            return Variant(L->Strings(ClassesArgInt(Caller, 0)));
+        else if (N == u"STRINGS.SET")
+            L->SetStrings(ClassesArgInt(Caller, 0), ClassesArgStr(Caller, 1));
+    } else if (ClassType == TStringList::StaticClass()) {
+        auto* L = static_cast<TStringList*>(Instance);
+        if (N == u"FIND") {
+            int Index = 0;
+            const bool Found = L->Find(ClassesArgStr(Caller, 0), Index);
+            Caller->SetVParam(1, Variant(Index));
+            return Variant(Found);
+        }
+        if (N == u"SORT") L->Sort();
+    } else if (ClassType == TStream::StaticClass()) {
+        auto* St = static_cast<TStream*>(Instance);
+        if (N == u"READ") return ClassesStreamRead(St, Caller);
+        if (N == u"WRITE") return ClassesStreamWrite(St, Caller);
+        if (N == u"SEEK")
+            return Variant(
+                St->Seek(Caller->GetVParam(0).ToInt64(), ClassesSeekOrigin(Caller->GetVParam(1).ToInt64())));
+        if (N == u"COPYFROM")
+            return Variant(
+                St->CopyFrom(ClassesArgObject<TStream>(Caller, 0), Caller->GetVParam(1).ToInt64()));
+    } else if (ClassType != nullptr && ClassType->InheritsFrom(TFileStream::StaticClass())) {
+        // Constructors are told the class the script named.
+        if (N == u"CREATE")
+            return tlObjectToVariant(new TFileStream(ClassesArgStr(Caller, 0),
+                                                     static_cast<quint16>(Caller->GetVParam(1).ToInt64())));
+    } else if (ClassType == TMemoryStream::StaticClass()) {
+        auto* St = static_cast<TMemoryStream*>(Instance);
+        if (N == u"CLEAR")
+            St->Clear();
+        else if (N == u"LOADFROMSTREAM")
+            St->LoadFromStream(ClassesArgObject<TStream>(Caller, 0));
+        else if (N == u"LOADFROMFILE")
+            St->LoadFromFile(ClassesArgStr(Caller, 0));
+        else if (N == u"SAVETOSTREAM")
+            St->SaveToStream(ClassesArgObject<TStream>(Caller, 0));
+        else if (N == u"SAVETOFILE")
+            St->SaveToFile(ClassesArgStr(Caller, 0));
+    }
+    return Variant(0);
+}
+
+Variant TtlClassesFunctions::GetProp(TObject* Instance, TClass ClassType, const QString& PropName) {
+    const QString& N = PropName;
+    if (ClassType == TCollection::StaticClass()) {
+        if (N == u"COUNT") return Variant(static_cast<TCollection*>(Instance)->Count());
+    } else if (ClassType == TList::StaticClass()) {
+        if (N == u"COUNT") return Variant(static_cast<TList*>(Instance)->Count());
+    } else if (ClassType == TStrings::StaticClass()) {
+        auto* L = static_cast<TStrings*>(Instance);
+        if (N == u"COMMATEXT") return Variant(L->CommaText());
+        if (N == u"COUNT") return Variant(L->Count());
+        if (N == u"TEXT") return Variant(L->Text());
+    } else if (ClassType == TStringList::StaticClass()) {
+        auto* L = static_cast<TStringList*>(Instance);
+        if (N == u"DUPLICATES") return Variant(static_cast<int>(L->Duplicates()));
+        if (N == u"SORTED") return Variant(L->Sorted());
+    } else if (ClassType == TStream::StaticClass()) {
+        auto* St = static_cast<TStream*>(Instance);
+        if (N == u"POSITION") return Variant(St->Position());
+        if (N == u"SIZE") return Variant(St->Size());
+    } else if (ClassType == TComponent::StaticClass()) {
+        if (N == u"OWNER") return tlObjectToVariant(static_cast<TComponent*>(Instance)->Owner());
+    }
+    return Variant(0);
+}
+
+void TtlClassesFunctions::SetProp(TObject* Instance, TClass ClassType, const QString& PropName,
+                                  const Variant& Value) {
+    const QString& N = PropName;
+    if (ClassType == TStrings::StaticClass()) {
+        auto* L = static_cast<TStrings*>(Instance);
+        if (N == u"COMMATEXT")
+            L->SetCommaText(Value.ToString());
+        else if (N == u"TEXT")
+            L->SetText(Value.ToString());
+    } else if (ClassType == TStringList::StaticClass()) {
+        auto* L = static_cast<TStringList*>(Instance);
+        if (N == u"DUPLICATES") {
+            const qint64 D = Value.ToInt64();
+            if (D < dupIgnore || D > dupError)
+                throw EConvertError(QStringLiteral("Invalid TDuplicates value %1").arg(D));
+            L->SetDuplicates(static_cast<TDuplicates>(D));
+        } else if (N == u"SORTED")
+            L->SetSorted(Value.ToBool());
+    } else if (ClassType == TStream::StaticClass()) {
+        if (N == u"POSITION") static_cast<TStream*>(Instance)->SetPosition(Value.ToInt64());
+    }
+}
+
+void tlRegisterClassesRTTI() {
+    tlRegisterRTTIModule(&tlCreateRTTIModule<TtlClassesFunctions>);
+}

@@ -1,0 +1,75 @@
+// The base classes as scripts use them: string lists, lists and streams through a compiled script, and
+// through `vekora script`.
+
+#include "script/bindings/tl_iclassesrtti.h"
+#include <QtCore/QProcess>
+#include <gtest/gtest.h>
+
+namespace classesrtti_test {
+
+// Compiles and runs a Pascal program with the base classes added; empty text when it ran.
+QString RunClassesScript(TtlScript& S, const QStringList& Lines) {
+    S.AddRTTI();
+    S.Add(QString(), new TtlClassesFunctions(&S));
+    S.SetSyntaxType(QStringLiteral("PascalScript"));
+    S.SetLines(Lines);
+    if (!S.Compile()) return S.ErrorPos() + QStringLiteral(": ") + S.ErrorMsg();
+    S.Execute();
+    return QString();
+}
+
+QString RunClassesCli(const QStringList& Args, int& ExitCode, QString& Err) {
+    QProcess P;
+    P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), Args);
+    if (!P.waitForFinished(120000)) P.kill();
+    ExitCode = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    Err = QString::fromUtf8(P.readAllStandardError());
+    return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+} // namespace classesrtti_test
+
+using namespace classesrtti_test;
+
+// Sorting and Find with the var index, a stream round trip of Latin-1 bytes and of string-list text,
+// TList indexes and Remove of an absent item.
+TEST(ClassesRTTI, ScriptThroughCommandLine) {
+    int Code = 0;
+    QString Err;
+    QStringList Args{QStringLiteral("script"),
+                     QStringLiteral(VEKORA_TEST_DATA "/script/bindings/classes.pas")};
+    for (const char* Name : {"sorted", "Found", "Idx", "cls", "Written", "Got", "buf", "back", "listres"})
+        Args << QStringLiteral("--eval") << QString::fromLatin1(Name);
+    const QString Out = RunClassesCli(Args, Code, Err);
+    EXPECT_EQ(Code, 0) << Err.toStdString();
+    EXPECT_EQ(Out.toStdString(), "apple,fig,pear\nFalse\n1\nTStringList\n3\n3\nh\u00e9l\ntwo/2\n010-1\n");
+}
+
+TEST(ClassesRTTI, StreamReadStopsAtTheEndAndWriteAtTheText) {
+    TtlScript S;
+    ASSERT_EQ(RunClassesScript(S, {"var M: TMemoryStream; b: String; w, r, p, z: Integer;", "begin",
+                                   "  M := TMemoryStream.Create;", "  w := M.Write('abc', 50);",
+                                   "  z := M.Write('abc', -4);", "  M.Seek(1, soFromBeginning);",
+                                   "  r := M.Read(b, 10);", "  p := M.Position;", "  M.Free;", "end."}),
+              QString());
+    const std::pair<const char*, Variant> Expected[] = {
+        {"w", Variant(3)}, {"z", Variant(0)}, {"r", Variant(2)}, {"b", Variant("bc")}, {"p", Variant(3)}};
+    for (const auto& [Name, Value] : Expected)
+        EXPECT_EQ(S.GetVariables(QLatin1String(Name)).ToString(), Value.ToString()) << Name;
+}
+
+// Platform errors become script errors instead of crashes.
+TEST(ClassesRTTI, BadArgumentsRaiseScriptErrors) {
+    const char* Bodies[] = {"L := TStringList.Create; L.Delete(5);",
+                            "L := TStringList.Create; L.Duplicates := 7;",
+                            "M := TMemoryStream.Create; M.Seek(0, 9);",
+                            "M := TFileStream.Create('/nonexistent/dir/x', fmOpenRead);"};
+    for (const char* Body : Bodies) {
+        TtlScript S;
+        EXPECT_ANY_THROW({
+            ASSERT_EQ(RunClassesScript(
+                          S, {"var L: TStringList; M: TStream;", "begin", QString::fromLatin1(Body), "end."}),
+                      QString());
+        }) << Body;
+    }
+}
