@@ -2,6 +2,7 @@
 
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
+#include "core/report/vekGlobalDataSets.h"
 #include "core/xml/vekXML.h"
 #include "rtl/Conversions.h"
 #include "rtl/Format.h"
@@ -14,11 +15,6 @@ namespace vek_class {
 
 bool SameNameAZ(const QString& A, const QString& B) {
     return A.size() == B.size() && CompareTextAZ(A, B) == 0;
-}
-
-// Coordinates closer than this count as equal in the difference texts.
-bool CoordDiffers(double A, double B) {
-    return std::abs(A - B) > 0.0001;
 }
 
 QString DiffAttr(const QString& Name, const QString& Value) {
@@ -362,6 +358,13 @@ void TvekComponent::CreateUniqueName() {
     }
 }
 
+TvekDataSet* TvekComponent::FindDataSet(TvekDataSet* DataSet, const QString& DSName) {
+    TvekComponent* Rep = Report();
+    TvekDataSet* Found = nullptr;
+    if (Rep != nullptr && Rep->FindReportDataSet(DSName, Found)) return Found;
+    return vekFindDataSet(DataSet, DSName, Rep);
+}
+
 // --- streams and copies -----------------------------------------------------------------------------
 
 void TvekComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues, bool Streaming) {
@@ -431,8 +434,8 @@ QString TvekComponent::DiffFont(TvekFont* Font1, TvekFont* Font2, const QString&
 QString TvekComponent::InternalDiff(TvekComponent* AComponent) {
     if (AComponent == nullptr) return QString();
     QString Result;
-    if (CoordDiffers(FLeft, AComponent->FLeft)) Result += DiffAttr(QStringLiteral("l"), FloatToStr(FLeft));
-    if (CoordDiffers(FTop, AComponent->FTop) || IsKind(okBand))
+    if (FloatDiff(FLeft, AComponent->FLeft)) Result += DiffAttr(QStringLiteral("l"), FloatToStr(FLeft));
+    if (FloatDiff(FTop, AComponent->FTop) || IsKind(okBand))
         Result += DiffAttr(QStringLiteral("t"), FloatToStr(FTop));
     bool AutoWidth = false;
     if (IsKind(okTextObject)) {
@@ -440,10 +443,9 @@ QString TvekComponent::InternalDiff(TvekComponent* AComponent) {
         AutoWidth =
             P != nullptr && P->PropType()->Underlying()->Kind == tkEnumeration && P->GetOrd(this) != 0;
     }
-    if (CoordDiffers(FWidth, AComponent->FWidth) && !AutoWidth)
+    if (FloatDiff(FWidth, AComponent->FWidth) && !AutoWidth)
         Result += DiffAttr(QStringLiteral("w"), FloatToStr(FWidth));
-    if (CoordDiffers(FHeight, AComponent->FHeight))
-        Result += DiffAttr(QStringLiteral("h"), FloatToStr(FHeight));
+    if (FloatDiff(FHeight, AComponent->FHeight)) Result += DiffAttr(QStringLiteral("h"), FloatToStr(FHeight));
     if (FVisible != AComponent->FVisible)
         Result += DiffAttr(QStringLiteral("Visible"), FVisible ? QStringLiteral("1") : QStringLiteral("0"));
     if (!FParentFont) Result += DiffFont(FFont.get(), AComponent->FFont.get(), QStringLiteral(" "));

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class TvekDataSet;
+
 VEK_DECLARE_EXCEPTION(EDuplicateName, Exception)
 
 VEK_ENUM(TvekRestriction, rfDontModify, rfDontSize, rfDontMove, rfDontDelete, rfDontEdit)
@@ -133,6 +135,10 @@ public:
     // BaseName followed by the first number that no object of the report (or of the parent's tree) has.
     void CreateUniqueName();
 
+    // The dataset of that user name: from the report's own list when the report keeps one, else from
+    // the global list (DataSet when nothing matches there).
+    TvekDataSet* FindDataSet(TvekDataSet* DataSet, const QString& DSName);
+
     // --- streams and copies ---
     virtual void LoadFromStream(TStream* Stream);
     virtual void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
@@ -191,6 +197,13 @@ protected:
     virtual void SetCurrentSerializer(TvekXMLSerializer* Serializer) { Q_UNUSED(Serializer); }
     virtual bool LoadsThreadSafe() const { return false; }
     virtual TvekGetAncestorEvent AncestorLookup() { return nullptr; }
+    // A report that does not use the global dataset list searches its own: true, with the dataset
+    // found there or nil.
+    virtual bool FindReportDataSet(const QString& DSName, TvekDataSet*& DataSet) {
+        Q_UNUSED(DSName);
+        Q_UNUSED(DataSet);
+        return false;
+    }
 
     // Whether the report's StoreInDFM lets form streaming see the children (always, but for reports).
     virtual bool StoreChildrenInForm() const { return true; }

@@ -1,5 +1,6 @@
 #include "core/report/vekClass.h"
 
+#include "core/data/vekDataSets.h"
 #include "tests/core/report/vekTestObjects.h"
 #include <gtest/gtest.h>
 
@@ -360,6 +361,20 @@ TEST_F(TPageFixture, LoadingReportsErrorsToTheReport) {
     TMemoryStream Broken(QByteArray("<?xml?><TvekTestPage><a></b>"));
     EXPECT_THROW(Page->LoadFromStream(&Broken), TvekInvalidXMLException);
     EXPECT_EQ(Report.FindObject("Kept"), nullptr); // cleared before the load failed
+}
+
+TEST_F(TPageFixture, DataSetsAreFoundInTheGlobalListOrTheReportsOwn) {
+    auto* DataSet = new TvekDataSet(&Report);
+    DataSet->SetUserName("Customers");
+    auto* B = Box(Page, "B", 0, 0, 1, 1);
+    EXPECT_EQ(B->FindDataSet(nullptr, "customers"), DataSet);
+    EXPECT_EQ(Report.FindDataSet(nullptr, "Customers"), DataSet);
+    EXPECT_EQ(B->FindDataSet(nullptr, "Orders"), nullptr);
+    TvekTestReport Other(nullptr);
+    auto* Stranger = new TvekTestBoxView(&Other);
+    EXPECT_EQ(Stranger->FindDataSet(nullptr, "Customers"), nullptr); // another report's dataset
+    Report.OwnDataSetsOnly = true;
+    EXPECT_EQ(B->FindDataSet(nullptr, "Customers"), nullptr);
 }
 
 TEST(vekComponent, DesignCreateAndFormChildren) {

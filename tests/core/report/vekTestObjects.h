@@ -39,6 +39,7 @@ public:
     TStringList LoadErrors;
     int SerializerCalls = 0;
     bool ThreadSafe = false;
+    bool OwnDataSetsOnly = false; // as a report whose own list holds no dataset
     TvekGetAncestorEvent Ancestors;
 
 protected:
@@ -48,6 +49,10 @@ protected:
     }
     bool LoadsThreadSafe() const override { return ThreadSafe; }
     TvekGetAncestorEvent AncestorLookup() override { return Ancestors; }
+    bool FindReportDataSet(const QString&, TvekDataSet*& DataSet) override {
+        DataSet = nullptr;
+        return OwnDataSetsOnly;
+    }
 };
 
 // Publishes the bounds, as the real pages, bands and views do.
