@@ -6,6 +6,7 @@
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "script/bindings/tl_iinirtti.h"
 #include <algorithm>
 
 namespace tl_iclassesrtti_cpp {
@@ -324,4 +325,5 @@ void TtlClassesFunctions::SetProp(TObject* Instance, TClass ClassType, const QSt
 
 void tlRegisterClassesRTTI() {
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlClassesFunctions>);
+    tlRegisterRTTIModule(&tlCreateRTTIModule<TtlIniFunctions>);
 }

@@ -2,6 +2,7 @@
 // through `vekora script`.
 
 #include "script/bindings/tl_iclassesrtti.h"
+#include "script/bindings/tl_iinirtti.h"
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace classesrtti_test {
 QString RunClassesScript(TtlScript& S, const QStringList& Lines) {
     S.AddRTTI();
     S.Add(QString(), new TtlClassesFunctions(&S));
+    S.Add(QString(), new TtlIniFunctions(&S));
     S.SetSyntaxType(QStringLiteral("PascalScript"));
     S.SetLines(Lines);
     if (!S.Compile()) return S.ErrorPos() + QStringLiteral(": ") + S.ErrorMsg();
@@ -69,6 +71,30 @@ TEST(ClassesRTTI, BadArgumentsRaiseScriptErrors) {
         EXPECT_ANY_THROW({
             ASSERT_EQ(RunClassesScript(
                           S, {"var L: TStringList; M: TStream;", "begin", QString::fromLatin1(Body), "end."}),
+                      QString());
+        }) << Body;
+    }
+}
+
+// WriteTStrings keys (cleared or not), ReadTStrings back, values only, and the ini text through a stream.
+TEST(IniRTTI, StringListsAndStreamsThroughCommandLine) {
+    int Code = 0;
+    QString Err;
+    QStringList Args{QStringLiteral("script"), QStringLiteral(VEKORA_TEST_DATA "/script/bindings/ini.pas")};
+    for (const char* Name : {"keys", "stale", "back", "vals", "streamed", "absent"})
+        Args << QStringLiteral("--eval") << QString::fromLatin1(Name);
+    const QString Out = RunClassesCli(Args, Code, Err);
+    EXPECT_EQ(Code, 0) << Err.toStdString();
+    EXPECT_EQ(Out.toStdString(), "Items0,Items1,Items2,Count\nold4\na,b=c,d\n1,2\n3|b=c\nkeep\n");
+}
+
+TEST(IniRTTI, BaseClassCannotBeCreatedAndNilListsRaise) {
+    for (const char* Body : {"I := TCustomIniFile.Create('x.ini');",
+                             "J := TMemIniFile.Create('/nonexistent/x.ini'); J.ReadSections(nil);"}) {
+        TtlScript S;
+        EXPECT_ANY_THROW({
+            ASSERT_EQ(RunClassesScript(S, {"var I: TCustomIniFile; J: TMemIniFile;", "begin",
+                                           QString::fromLatin1(Body), "end."}),
                       QString());
         }) << Body;
     }
