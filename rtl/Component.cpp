@@ -173,9 +173,14 @@ void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
     if (FComponentState.Contains(csDestroying)) return;
-    // A component may be freed by a notification: walk a copy, skipping components already gone.
+    // A component may be freed by a notification: walk a copy, skipping components already gone. While
+    // the list still holds the same component at the same place (the usual case) no search is needed, so
+    // notifying stays linear in the number of owned components.
     const std::vector<TComponent*> Snapshot = FComponents;
-    for (TComponent* C : Snapshot)
-        if (std::find(FComponents.begin(), FComponents.end(), C) != FComponents.end())
+    for (size_t I = 0; I < Snapshot.size(); ++I) {
+        TComponent* C = Snapshot[I];
+        const bool SamePlace = I < FComponents.size() && FComponents[I] == C;
+        if (SamePlace || std::find(FComponents.begin(), FComponents.end(), C) != FComponents.end())
             C->Notification(AComponent, Operation);
+    }
 }
