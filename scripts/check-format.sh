@@ -2,7 +2,9 @@
 # Fails when a source file does not follow .clang-format. With --fix, reformats them instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' | while read -r f; do [ -f "$f" ] && echo "$f"; done)
+# tests/data holds fixtures (C++Script programs among them), not the project's code.
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' ':!tests/data/**' |
+  while read -r f; do [ -f "$f" ] && echo "$f"; done)
 [ ${#files[@]} -gt 0 ] || exit 0
 if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
