@@ -6,6 +6,7 @@
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "script/bindings/tl_idialogsrtti.h"
 #include "script/bindings/tl_iinirtti.h"
 #include <algorithm>
 
@@ -326,4 +327,5 @@ void TtlClassesFunctions::SetProp(TObject* Instance, TClass ClassType, const QSt
 void tlRegisterClassesRTTI() {
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlClassesFunctions>);
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlIniFunctions>);
+    tlRegisterRTTIModule(&tlCreateRTTIModule<TtlDialogsFunctions>);
 }
