@@ -6,6 +6,7 @@
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "rtl/TypInfo.h"
 #include "script/bindings/tl_idialogsrtti.h"
 #include "script/bindings/tl_iinirtti.h"
 #include <algorithm>
@@ -60,6 +61,43 @@ Variant ClassesStreamWrite(TStream* Stream, const TtlMethodHelper* Caller) {
 } // namespace tl_iclassesrtti_cpp
 
 using namespace tl_iclassesrtti_cpp;
+
+TtlRectF::TtlRectF(const QRectF& R)
+    : FLeft(float(R.left())), FTop(float(R.top())), FRight(float(R.right())), FBottom(float(R.bottom())) {}
+
+QRectF TtlRectF::GetRect() const {
+    return QRectF(QPointF(FLeft, FTop), QPointF(FRight, FBottom));
+}
+
+void TtlRectF::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop("Left", &TtlRectF::FLeft, &TtlRectF::FLeft);
+    P.Prop("Top", &TtlRectF::FTop, &TtlRectF::FTop);
+    P.Prop("Right", &TtlRectF::FRight, &TtlRectF::FRight);
+    P.Prop("Bottom", &TtlRectF::FBottom, &TtlRectF::FBottom);
+}
+
+void TtlPointF::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop("pX", &TtlPointF::FX, &TtlPointF::FX);
+    P.Prop("pY", &TtlPointF::FY, &TtlPointF::FY);
+}
+
+void TtlVector::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop("pX", &TtlVector::FX, &TtlVector::FX);
+    P.Prop("pY", &TtlVector::FY, &TtlVector::FY);
+    P.Prop("pW", &TtlVector::FW, &TtlVector::FW);
+}
+
+void TtlMatrix::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop("m11", &TtlMatrix::m11, &TtlMatrix::m11);
+    P.Prop("m12", &TtlMatrix::m12, &TtlMatrix::m12);
+    P.Prop("m13", &TtlMatrix::m13, &TtlMatrix::m13);
+    P.Prop("m21", &TtlMatrix::m21, &TtlMatrix::m21);
+    P.Prop("m22", &TtlMatrix::m22, &TtlMatrix::m22);
+    P.Prop("m23", &TtlMatrix::m23, &TtlMatrix::m23);
+    P.Prop("m31", &TtlMatrix::m31, &TtlMatrix::m31);
+    P.Prop("m32", &TtlMatrix::m32, &TtlMatrix::m32);
+    P.Prop("m33", &TtlMatrix::m33, &TtlMatrix::m33);
+}
 
 TtlClassesFunctions::TtlClassesFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
     TtlScript* S = AScript;
@@ -156,6 +194,10 @@ TtlClassesFunctions::TtlClassesFunctions(TtlScript* AScript) : TtlRTTIModule(ASc
     Cls = S->AddClass(TComponent::StaticClass(), QStringLiteral("TPersistent"));
     Cls->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"));
     Cls->AddProperty(QStringLiteral("Owner"), QStringLiteral("TComponent"), G);
+
+    for (TClass Wrapper : {TtlRectF::StaticClass(), TtlMatrix::StaticClass(), TtlPointF::StaticClass(),
+                           TtlVector::StaticClass()})
+        S->AddClass(Wrapper, QStringLiteral("TPersistent"));
 }
 
 Variant TtlClassesFunctions::CallMethod(TObject* Instance, TClass ClassType, const QString& MethodName,

@@ -99,3 +99,16 @@ TEST(IniRTTI, BaseClassCannotBeCreatedAndNilListsRaise) {
         }) << Body;
     }
 }
+
+// Wrappers made by scripts start at 0 and keep what the script writes, in Single precision.
+TEST(ClassesRTTI, GeometryWrappers) {
+    TtlScript S;
+    ASSERT_EQ(RunClassesScript(S, {"var R: TtlRectF; M: TtlMatrix; V: TtlVector; a, b: Extended;", "begin",
+                                   "  R := TtlRectF.Create; M := TtlMatrix.Create; V := TtlVector.Create;",
+                                   "  a := R.Left + R.Top + R.Right + R.Bottom + M.m22 + V.pW;",
+                                   "  R.Right := 2.5; M.m32 := 0.1; b := R.Right + M.m32;",
+                                   "  R.Free; M.Free; V.Free;", "end."}),
+              QString());
+    EXPECT_EQ(S.GetVariables("a").ToDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(S.GetVariables("b").ToDouble(), 2.5 + double(0.1f));
+}
