@@ -9,6 +9,8 @@
 #include "rtl/TypInfo.h"
 #include "script/bindings/tl_idialogsrtti.h"
 #include "script/bindings/tl_iinirtti.h"
+#include "script/bindings/tl_ixmlrtti.h"
+#include "script/runtime/tl_xml.h"
 #include <algorithm>
 
 namespace tl_iclassesrtti_cpp {
@@ -58,45 +60,207 @@ Variant ClassesStreamWrite(TStream* Stream, const TtlMethodHelper* Caller) {
     return Variant(static_cast<int>(Stream->Write(Bytes.constData(), Bytes.size())));
 }
 
+const char* const ClassesFmxMembers[] = {
+    "function Clone(AOwner: TComponent): TFmxObject",
+    "procedure CloneChildFromStream(AStream: TStream)",
+    "procedure AddObject(AObject: TFmxObject)",
+    "procedure InsertObject(Index: Integer; AObject: TFmxObject)",
+    "procedure RemoveObject(AObject: TFmxObject)",
+    "procedure Exchange(AObject1: TFmxObject; AObject2: TFmxObject)",
+    "procedure DeleteChildren()",
+    "procedure BringToFront()",
+    "procedure SendToBack()",
+    "procedure AddObjectsToList(AList: TList)",
+    "procedure GetTabOrderList(List: TList; AChildren: Boolean)",
+    "procedure LoadFromStream(AStream: TStream)",
+    "procedure SaveToStream(Stream: TStream)",
+    "procedure LoadFromBinStream(AStream: TStream)",
+    "procedure SaveToBinStream(AStream: TStream)",
+    "function FindStyleResource(AStyleLookup: string): TFmxObject",
+    "procedure StartAnimation(AName: string)",
+    "procedure StopAnimation(AName: string)",
+    "procedure StartTriggerAnimation(AInstance: TFmxObject; ATrigger: string)",
+    "procedure StartTriggerAnimationWait(AInstance: TFmxObject; ATrigger: string)",
+    "procedure StopTriggerAnimation(AInstance: TFmxObject; ATrigger: string)",
+    "procedure ApplyTriggerEffect(AInstance: TFmxObject; ATrigger: string)",
+    "procedure AnimateFloat(APropertyName: string; NewValue: Single; Duration: Single; AType: "
+    "TAnimationType; AInterpolation: TInterpolationType)",
+    "procedure AnimateColor(APropertyName: string; NewValue: TAlphaColor; Duration: Single; AType: "
+    "TAnimationType; AInterpolation: TInterpolationType)",
+    "procedure AnimateFloatDelay(APropertyName: string; NewValue: Single; Duration: Single; Delay: Single; "
+    "AType: TAnimationType; AInterpolation: TInterpolationType)",
+    "procedure AnimateFloatWait(APropertyName: string; NewValue: Single; Duration: Single; AType: "
+    "TAnimationType; AInterpolation: TInterpolationType)",
+    "procedure StopPropertyAnimation(APropertyName: string)"};
+
+Variant ClassesFmxCall(TFmxObject* F, const QString& N, const TtlMethodHelper* Caller) {
+    if (N == u"ADDOBJECT")
+        F->AddObject(ClassesArgObject<TFmxObject>(Caller, 0));
+    else if (N == u"INSERTOBJECT")
+        F->InsertObject(ClassesArgInt(Caller, 0), ClassesArgObject<TFmxObject>(Caller, 1));
+    else if (N == u"REMOVEOBJECT")
+        F->RemoveObject(ClassesArgObject<TFmxObject>(Caller, 0));
+    else if (N == u"EXCHANGE")
+        F->Exchange(ClassesArgObject<TFmxObject>(Caller, 0), ClassesArgObject<TFmxObject>(Caller, 1));
+    else if (N == u"DELETECHILDREN")
+        F->DeleteChildren();
+    else if (N == u"BRINGTOFRONT")
+        F->BringToFront();
+    else if (N == u"SENDTOBACK")
+        F->SendToBack();
+    else if (N == u"ADDOBJECTSTOLIST")
+        F->AddObjectsToList(ClassesArgObject<TList>(Caller, 0));
+    else if (N == u"GETTABORDERLIST")
+        F->GetTabOrderList(ClassesArgObject<TList>(Caller, 0), Caller->GetVParam(1).ToBool());
+    else
+        // Cloning, styles, animations, triggers and the toolkit's object streams.
+        throw EtlNotSupported(QStringLiteral("%1.%2 is not supported").arg(F->ClassName(), N));
+    return Variant(0);
+}
+
 } // namespace tl_iclassesrtti_cpp
 
 using namespace tl_iclassesrtti_cpp;
 
 TtlRectF::TtlRectF(const QRectF& R)
-    : FLeft(float(R.left())), FTop(float(R.top())), FRight(float(R.right())), FBottom(float(R.bottom())) {}
+    : TtlRectFRecord{float(R.left()), float(R.top()), float(R.right()), float(R.bottom())} {}
 
 QRectF TtlRectF::GetRect() const {
     return QRectF(QPointF(FLeft, FTop), QPointF(FRight, FBottom));
 }
 
+// The parts live in the record base; the property registry wants them as members of the wrapper.
+#define TL_RECORD_PART(Wrapper, Name, Field)                                                                 \
+    P.Prop(Name, static_cast<float Wrapper::*>(&Wrapper::Field),                                             \
+           static_cast<float Wrapper::*>(&Wrapper::Field))
+
 void TtlRectF::DeclareProperties(TPropertyBuilder& P) {
-    P.Prop("Left", &TtlRectF::FLeft, &TtlRectF::FLeft);
-    P.Prop("Top", &TtlRectF::FTop, &TtlRectF::FTop);
-    P.Prop("Right", &TtlRectF::FRight, &TtlRectF::FRight);
-    P.Prop("Bottom", &TtlRectF::FBottom, &TtlRectF::FBottom);
+    TL_RECORD_PART(TtlRectF, "Left", FLeft);
+    TL_RECORD_PART(TtlRectF, "Top", FTop);
+    TL_RECORD_PART(TtlRectF, "Right", FRight);
+    TL_RECORD_PART(TtlRectF, "Bottom", FBottom);
 }
 
 void TtlPointF::DeclareProperties(TPropertyBuilder& P) {
-    P.Prop("pX", &TtlPointF::FX, &TtlPointF::FX);
-    P.Prop("pY", &TtlPointF::FY, &TtlPointF::FY);
+    TL_RECORD_PART(TtlPointF, "pX", FX);
+    TL_RECORD_PART(TtlPointF, "pY", FY);
 }
 
 void TtlVector::DeclareProperties(TPropertyBuilder& P) {
-    P.Prop("pX", &TtlVector::FX, &TtlVector::FX);
-    P.Prop("pY", &TtlVector::FY, &TtlVector::FY);
-    P.Prop("pW", &TtlVector::FW, &TtlVector::FW);
+    TL_RECORD_PART(TtlVector, "pX", FX);
+    TL_RECORD_PART(TtlVector, "pY", FY);
+    TL_RECORD_PART(TtlVector, "pW", FW);
 }
 
 void TtlMatrix::DeclareProperties(TPropertyBuilder& P) {
-    P.Prop("m11", &TtlMatrix::m11, &TtlMatrix::m11);
-    P.Prop("m12", &TtlMatrix::m12, &TtlMatrix::m12);
-    P.Prop("m13", &TtlMatrix::m13, &TtlMatrix::m13);
-    P.Prop("m21", &TtlMatrix::m21, &TtlMatrix::m21);
-    P.Prop("m22", &TtlMatrix::m22, &TtlMatrix::m22);
-    P.Prop("m23", &TtlMatrix::m23, &TtlMatrix::m23);
-    P.Prop("m31", &TtlMatrix::m31, &TtlMatrix::m31);
-    P.Prop("m32", &TtlMatrix::m32, &TtlMatrix::m32);
-    P.Prop("m33", &TtlMatrix::m33, &TtlMatrix::m33);
+    TL_RECORD_PART(TtlMatrix, "m11", m11);
+    TL_RECORD_PART(TtlMatrix, "m12", m12);
+    TL_RECORD_PART(TtlMatrix, "m13", m13);
+    TL_RECORD_PART(TtlMatrix, "m21", m21);
+    TL_RECORD_PART(TtlMatrix, "m22", m22);
+    TL_RECORD_PART(TtlMatrix, "m23", m23);
+    TL_RECORD_PART(TtlMatrix, "m31", m31);
+    TL_RECORD_PART(TtlMatrix, "m32", m32);
+    TL_RECORD_PART(TtlMatrix, "m33", m33);
+}
+
+#undef TL_RECORD_PART
+
+// ---------------------------------------------------------------------------------------------------
+// TFmxObject
+
+TFmxObject::~TFmxObject() {
+    DeleteChildren();
+    SetParent(nullptr);
+}
+
+void TFmxObject::AddObject(TFmxObject* AObject) {
+    if (AObject == nullptr) return;
+    for (const TFmxObject* P = this; P; P = P->FParent)
+        if (P == AObject)
+            throw EListError(QStringLiteral("Cannot add an object to itself or to its children"));
+    if (AObject->FParent) AObject->FParent->FChildren.removeOne(AObject);
+    FChildren.append(AObject);
+    AObject->FParent = this;
+}
+
+void TFmxObject::InsertObject(int Index, TFmxObject* AObject) {
+    if (AObject == nullptr) return;
+    const int CountAfter = ChildrenCount() + (AObject->FParent == this ? 0 : 1);
+    if (Index < 0 || Index >= CountAfter)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    AddObject(AObject);
+    FChildren.move(FChildren.size() - 1, Index);
+}
+
+void TFmxObject::RemoveObject(TFmxObject* AObject) {
+    if (AObject == nullptr || AObject->FParent != this) return;
+    FChildren.removeOne(AObject);
+    AObject->FParent = nullptr;
+}
+
+void TFmxObject::Exchange(TFmxObject* AObject1, TFmxObject* AObject2) {
+    const int I1 = FChildren.indexOf(AObject1);
+    const int I2 = FChildren.indexOf(AObject2);
+    if (I1 >= 0 && I2 >= 0) FChildren.swapItemsAt(I1, I2);
+}
+
+void TFmxObject::DeleteChildren() {
+    // Each child leaves the list as it is freed; take them one by one from the end.
+    while (!FChildren.isEmpty()) {
+        TFmxObject* Child = FChildren.takeLast();
+        Child->FParent = nullptr;
+        delete Child;
+    }
+}
+
+void TFmxObject::BringToFront() {
+    if (FParent) SetIndex(FParent->ChildrenCount() - 1);
+}
+
+void TFmxObject::SendToBack() {
+    SetIndex(0);
+}
+
+void TFmxObject::AddObjectsToList(TList* AList) {
+    if (AList == nullptr) return;
+    for (TFmxObject* Child : FChildren) {
+        AList->Add(Child);
+        Child->AddObjectsToList(AList);
+    }
+}
+
+void TFmxObject::GetTabOrderList(TList* List, bool AChildren) {
+    if (List == nullptr) return;
+    for (TFmxObject* Child : FChildren) {
+        List->Add(Child);
+        if (AChildren) Child->GetTabOrderList(List, true);
+    }
+}
+
+TFmxObject* TFmxObject::Children(int Index) const {
+    if (Index < 0 || Index >= FChildren.size())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return FChildren[Index];
+}
+
+void TFmxObject::SetParent(TFmxObject* Value) {
+    if (Value == FParent) return;
+    if (Value) {
+        Value->AddObject(this);
+    } else {
+        FParent->RemoveObject(this);
+    }
+}
+
+int TFmxObject::Index() const {
+    return FParent ? FParent->FChildren.indexOf(const_cast<TFmxObject*>(this)) : -1;
+}
+
+void TFmxObject::SetIndex(int Value) {
+    if (!FParent) return;
+    QList<TFmxObject*>& Siblings = FParent->FChildren;
+    Siblings.move(Siblings.indexOf(this), std::clamp(Value, 0, int(Siblings.size()) - 1));
 }
 
 TtlClassesFunctions::TtlClassesFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
@@ -198,15 +362,26 @@ TtlClassesFunctions::TtlClassesFunctions(TtlScript* AScript) : TtlRTTIModule(ASc
     for (TClass Wrapper : {TtlRectF::StaticClass(), TtlMatrix::StaticClass(), TtlPointF::StaticClass(),
                            TtlVector::StaticClass()})
         S->AddClass(Wrapper, QStringLiteral("TPersistent"));
+
+    Cls = S->AddClass(TFmxObject::StaticClass(), QStringLiteral("TComponent"));
+    for (const char* Syntax : ClassesFmxMembers) Cls->AddMethod(QLatin1String(Syntax), M);
+    Cls->AddProperty(QStringLiteral("Parent"), QStringLiteral("TFmxObject"), G, W);
+    Cls->AddProperty(QStringLiteral("Index"), QStringLiteral("Integer"), G, W);
+
+    tlAddXMLClasses(S);
 }
 
 Variant TtlClassesFunctions::CallMethod(TObject* Instance, TClass ClassType, const QString& MethodName,
                                         TtlMethodHelper* Caller) {
     const QString& N = MethodName;
     if (ClassType == TObject::StaticClass()) {
-        if (N == u"FREE")
+        if (N == u"FREE") {
+            // The root item belongs to its document: freeing it alone would leave the document dangling.
+            if (auto* Item = Is<TtlXMLItem>(Instance) ? static_cast<TtlXMLItem*>(Instance) : nullptr;
+                Item && Item->IsDocumentRoot())
+                throw EtlInvalidOperation(QStringLiteral("The root item of an XML document cannot be freed"));
             delete Instance;
-        else if (N == u"CLASSNAME")
+        } else if (N == u"CLASSNAME")
             return Variant(Instance->ClassName());
     } else if (ClassType == TPersistent::StaticClass()) {
         if (N == u"ASSIGN")
@@ -302,6 +477,8 @@ Variant TtlClassesFunctions::CallMethod(TObject* Instance, TClass ClassType, con
         if (N == u"CREATE")
             return tlObjectToVariant(new TFileStream(ClassesArgStr(Caller, 0),
                                                      static_cast<quint16>(Caller->GetVParam(1).ToInt64())));
+    } else if (ClassType == TFmxObject::StaticClass()) {
+        return ClassesFmxCall(static_cast<TFmxObject*>(Instance), N, Caller);
     } else if (ClassType == TMemoryStream::StaticClass()) {
         auto* St = static_cast<TMemoryStream*>(Instance);
         if (N == u"CLEAR")
@@ -339,6 +516,10 @@ Variant TtlClassesFunctions::GetProp(TObject* Instance, TClass ClassType, const 
         if (N == u"SIZE") return Variant(St->Size());
     } else if (ClassType == TComponent::StaticClass()) {
         if (N == u"OWNER") return tlObjectToVariant(static_cast<TComponent*>(Instance)->Owner());
+    } else if (ClassType == TFmxObject::StaticClass()) {
+        auto* F = static_cast<TFmxObject*>(Instance);
+        if (N == u"PARENT") return tlObjectToVariant(F->Parent());
+        if (N == u"INDEX") return Variant(F->Index());
     }
     return Variant(0);
 }
@@ -363,6 +544,15 @@ void TtlClassesFunctions::SetProp(TObject* Instance, TClass ClassType, const QSt
             L->SetSorted(Value.ToBool());
     } else if (ClassType == TStream::StaticClass()) {
         if (N == u"POSITION") static_cast<TStream*>(Instance)->SetPosition(Value.ToInt64());
+    } else if (ClassType == TFmxObject::StaticClass()) {
+        auto* F = static_cast<TFmxObject*>(Instance);
+        if (N == u"PARENT") {
+            TObject* P = tlObjectOf(Value);
+            if (P != nullptr && !Is<TFmxObject>(P))
+                throw EConvertError(QStringLiteral("%1 is not a TFmxObject").arg(P->ClassName()));
+            F->SetParent(static_cast<TFmxObject*>(P));
+        } else if (N == u"INDEX")
+            F->SetIndex(static_cast<int>(Value.ToInt64()));
     }
 }
 

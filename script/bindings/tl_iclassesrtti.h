@@ -1,53 +1,124 @@
 #pragma once
 // Binding module of the base classes: the object root, persistent objects, collections, lists, string
-// lists, streams and components as scripts use them.
+// lists, streams, components, display objects, the script XML document and geometry records as scripts
+// use them.
 
+#include "rtl/Component.h"
+#include "rtl/List.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
 
+// The geometry records the wrappers below hold, part by part as Single values.
+struct TtlRectFRecord {
+    float FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
+};
+struct TtlPointFRecord {
+    float FX = 0, FY = 0;
+};
+struct TtlVectorRecord {
+    float FX = 0, FY = 0, FW = 0;
+};
+// A 3-by-3 matrix, row by row.
+struct TtlMatrixRecord {
+    float m11 = 0, m12 = 0, m13 = 0, m21 = 0, m22 = 0, m23 = 0, m31 = 0, m32 = 0, m33 = 0;
+};
+
 // Geometry records held as objects, so scripts can read and change their parts. A script makes them
-// through TObject.Create, so every part starts at 0.
-class TtlRectF : public TPersistent {
+// through TObject.Create, so every part starts at 0. Host code gets a copy of the record (GetRect) or,
+// to change it in place, its address (GetRectP), valid as long as the wrapper lives.
+class TtlRectF : public TPersistent, public TtlRectFRecord {
     VEK_CLASS(TtlRectF, TPersistent)
 public:
     TtlRectF() = default;
     explicit TtlRectF(const QRectF& R);
+    explicit TtlRectF(const TtlRectFRecord& R) : TtlRectFRecord(R) {}
     static void DeclareProperties(TPropertyBuilder& P);
     QRectF GetRect() const;
-
-    float FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
+    TtlRectFRecord* GetRectP() { return this; }
 };
 
-class TtlPointF : public TPersistent {
+class TtlPointF : public TPersistent, public TtlPointFRecord {
     VEK_CLASS(TtlPointF, TPersistent)
 public:
     TtlPointF() = default;
-    explicit TtlPointF(const QPointF& P) : FX(float(P.x())), FY(float(P.y())) {}
+    explicit TtlPointF(const QPointF& P) : TtlPointFRecord{float(P.x()), float(P.y())} {}
+    explicit TtlPointF(const TtlPointFRecord& P) : TtlPointFRecord(P) {}
     static void DeclareProperties(TPropertyBuilder& P);
     QPointF GetRect() const { return QPointF(FX, FY); }
-
-    float FX = 0, FY = 0;
+    TtlPointFRecord* GetRectP() { return this; }
 };
 
-// A vector of X, Y and W.
-class TtlVector : public TPersistent {
+class TtlVector : public TPersistent, public TtlVectorRecord {
     VEK_CLASS(TtlVector, TPersistent)
 public:
     TtlVector() = default;
+    explicit TtlVector(const TtlVectorRecord& V) : TtlVectorRecord(V) {}
     static void DeclareProperties(TPropertyBuilder& P);
-
-    float FX = 0, FY = 0, FW = 0;
+    TtlVectorRecord GetRect() const { return *this; }
+    TtlVectorRecord* GetRectP() { return this; }
 };
 
-// A 3-by-3 matrix, row by row.
-class TtlMatrix : public TPersistent {
+class TtlMatrix : public TPersistent, public TtlMatrixRecord {
     VEK_CLASS(TtlMatrix, TPersistent)
 public:
     TtlMatrix() = default;
+    explicit TtlMatrix(const TtlMatrixRecord& M) : TtlMatrixRecord(M) {}
     static void DeclareProperties(TPropertyBuilder& P);
+    TtlMatrixRecord GetRect() const { return *this; }
+};
 
-    float m11 = 0, m12 = 0, m13 = 0, m21 = 0, m22 = 0, m23 = 0, m31 = 0, m32 = 0, m33 = 0;
+// Scripts see these under their usual names; the C++ names stay apart from other modules' own.
+class EtlNotSupported : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("ENotSupportedError"); }
+};
+class EtlInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EInvalidOperation"); }
+};
+
+// The base of display objects: a component with an ordered list of child objects. A parent frees its
+// children; a child freed first leaves its parent's list. Styles, animations and the object streams of
+// a display toolkit have no meaning here: scripts calling them get EtlNotSupported.
+class TFmxObject : public TComponent {
+    VEK_CLASS(TFmxObject, TComponent)
+public:
+    explicit TFmxObject(TComponent* AOwner) : TComponent(AOwner) {}
+    ~TFmxObject() override;
+
+    // Makes AObject the last child (taking it from its former parent); nil is ignored. Raises EListError
+    // when AObject is this object or one of its ancestors.
+    void AddObject(TFmxObject* AObject);
+    // As AddObject, then moves it to Index (0..ChildrenCount-1).
+    void InsertObject(int Index, TFmxObject* AObject);
+    // Takes AObject out of the children without freeing it; ignored when it is not a child.
+    void RemoveObject(TFmxObject* AObject);
+    // Swaps the places of two children; ignored unless both are children.
+    void Exchange(TFmxObject* AObject1, TFmxObject* AObject2);
+    void DeleteChildren();
+    void BringToFront();
+    void SendToBack();
+    // Appends every descendant, depth first, to AList.
+    void AddObjectsToList(TList* AList);
+    // Appends the children (and with AChildren their descendants) in order to List.
+    void GetTabOrderList(TList* List, bool AChildren);
+
+    int ChildrenCount() const { return FChildren.size(); }
+    TFmxObject* Children(int Index) const;
+    TFmxObject* Parent() const { return FParent; }
+    // Nil takes the object out of its parent.
+    void SetParent(TFmxObject* Value);
+    // The place among the parent's children; -1 without a parent.
+    int Index() const;
+    // Moves the object among its siblings (clamped to the list); ignored without a parent.
+    void SetIndex(int Value);
+
+private:
+    QList<TFmxObject*> FChildren;
+    TFmxObject* FParent = nullptr;
 };
 
 class TtlClassesFunctions : public TtlRTTIModule {

@@ -136,6 +136,7 @@ TtlXMLItem* TtlXMLItem::Add() {
 
 void TtlXMLItem::AddItem(TtlXMLItem* Item) {
     if (!Item) throw EListError(QStringLiteral("Cannot add a nil XML item"));
+    if (Item->FDocumentRoot) throw EListError(QStringLiteral("Cannot move the root item of an XML document"));
     for (const TtlXMLItem* P = this; P; P = P->FParent)
         if (P == Item)
             throw EListError(QStringLiteral("Cannot add an XML item to itself or to its children"));
@@ -185,6 +186,7 @@ TtlXMLItem* TtlXMLItem::Items(int Index) const {
 }
 
 void TtlXMLItem::SetParent(TtlXMLItem* Value) {
+    if (FDocumentRoot) throw EListError(QStringLiteral("Cannot move the root item of an XML document"));
     if (FParent) FParent->FItems.removeOne(this);
     FParent = Value;
 }
@@ -443,7 +445,9 @@ void TtlXMLWriter::WriteRootItem(const TtlXMLItem* Item) {
 // ---------------------------------------------------------------------------------------------------
 // TtlXMLDocument
 
-TtlXMLDocument::TtlXMLDocument() : FRoot(new TtlXMLItem) {}
+TtlXMLDocument::TtlXMLDocument() : FRoot(new TtlXMLItem) {
+    FRoot->FDocumentRoot = true;
+}
 
 TtlXMLDocument::~TtlXMLDocument() {
     delete FRoot;

@@ -8,6 +8,7 @@
 // is not a number raises EConvertError when the attribute is read; list indexes out of range raise
 // EListError; stream and file errors propagate as the streams raise them.
 
+#include "rtl/Object.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -24,20 +25,20 @@ QString StrToXML(const QString& Text);
 QString XMLToStr(const QString& Text);
 
 // One element: a name, its attribute text in escaped form (for example `text="begin" pos="1:5"`) and
-// owned children. An item deletes its children, and leaves its parent's list when deleted.
-class TtlXMLItem {
+// owned children. An item deletes its children, and leaves its parent's list when deleted. Items are
+// objects so that scripts can hold them as handles: a handle dies with its item.
+class TtlXMLItem : public TObject {
+    VEK_CLASS(TtlXMLItem, TObject)
 public:
     TtlXMLItem() = default;
-    ~TtlXMLItem();
-    TtlXMLItem(const TtlXMLItem&) = delete;
-    TtlXMLItem& operator=(const TtlXMLItem&) = delete;
+    ~TtlXMLItem() override;
 
     // Deletes all children.
     void Clear();
     // Appends a new empty child and returns it.
     TtlXMLItem* Add();
     // Moves Item (with its subtree) to the end of this item's children. Raises EListError when Item is
-    // this item or one of its ancestors.
+    // this item, one of its ancestors, or the root of a document.
     void AddItem(TtlXMLItem* Item);
     // As AddItem, then moves the item to Index (0..Count-1).
     void InsertItem(int Index, TtlXMLItem* Item);
@@ -66,8 +67,11 @@ public:
     void SetName(const QString& Value) { FName = Value; }
     TtlXMLItem* Parent() const { return FParent; }
     // Leaves the old parent's list and records the new parent without entering its list (AddItem does
-    // both); the caller then owns the item until it is added somewhere.
+    // both); the caller then owns the item until it is added somewhere. Raises EListError for the root
+    // of a document, which belongs to its document.
     void SetParent(TtlXMLItem* Value);
+    // Whether the item is the root of a TtlXMLDocument (and so must be neither moved nor freed alone).
+    bool IsDocumentRoot() const { return FDocumentRoot; }
     const QString& Text() const { return FText; }
     void SetText(const QString& Value) { FText = Value; }
 
@@ -77,6 +81,8 @@ private:
     QString FName;
     TtlXMLItem* FParent = nullptr;
     QString FText;
+    bool FDocumentRoot = false;
+    friend class TtlXMLDocument;
 };
 
 // Reads the text format: the header tag, then one root item with its subtree. Bytes are taken through a
@@ -145,12 +151,11 @@ private:
     QByteArray FBuffer;
 };
 
-class TtlXMLDocument {
+class TtlXMLDocument : public TObject {
+    VEK_CLASS(TtlXMLDocument, TObject)
 public:
     TtlXMLDocument();
-    ~TtlXMLDocument();
-    TtlXMLDocument(const TtlXMLDocument&) = delete;
-    TtlXMLDocument& operator=(const TtlXMLDocument&) = delete;
+    ~TtlXMLDocument() override;
 
     // The root item; it lives as long as the document and is refilled in place by loading.
     TtlXMLItem* Root() const { return FRoot; }

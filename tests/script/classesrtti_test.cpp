@@ -112,3 +112,27 @@ TEST(ClassesRTTI, GeometryWrappers) {
     EXPECT_EQ(S.GetVariables("a").ToDouble(), 0.0);
     EXPECT_DOUBLE_EQ(S.GetVariables("b").ToDouble(), 2.5 + double(0.1f));
 }
+
+// The child list of display objects: order, moves, parent changes and freeing with the parent; members
+// without meaning here raise a clear error.
+TEST(ClassesRTTI, FmxObjectChildren) {
+    TtlScript S;
+    ASSERT_EQ(
+        RunClassesScript(
+            S, {"var P, A, B, C: TFmxObject; L: TList; order, idx, err: String;", "begin",
+                "  P := TFmxObject.Create(nil); A := TFmxObject.Create(nil); A.Name := 'A';",
+                "  B := TFmxObject.Create(nil); B.Name := 'B'; C := TFmxObject.Create(nil); C.Name := 'C';",
+                "  P.AddObject(A); P.AddObject(B); C.Parent := P; A.BringToFront; P.Exchange(B, C);",
+                "  L := TList.Create; P.AddObjectsToList(L);",
+                "  order := TFmxObject(L[0]).Name + TFmxObject(L[1]).Name + TFmxObject(L[2]).Name;",
+                "  C.Index := 5; P.RemoveObject(B);",
+                "  idx := IntToStr(A.Index) + IntToStr(C.Index) + IntToStr(B.Index);",
+                "  try A.StartAnimation('x'); except err := ExceptionMessage; end;",
+                "  try P.AddObject(P); except err := err + '|' + ExceptionMessage; end;",
+                "  L.Free; B.Free; P.Free;", "end."}),
+        QString());
+    EXPECT_EQ(S.GetVariables("order").ToString().toStdString(), "CBA");
+    EXPECT_EQ(S.GetVariables("idx").ToString().toStdString(), "01-1");
+    EXPECT_EQ(S.GetVariables("err").ToString().toStdString(),
+              "TFmxObject.STARTANIMATION is not supported|Cannot add an object to itself or to its children");
+}
