@@ -1,0 +1,884 @@
+#include "core/report/vekReport.h"
+
+#include "core/platform/vekForm.h"
+#include "core/platform/vekProgress.h"
+#include "core/platform/vekRes.h"
+#include "engine/vekPrinter.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Handles.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+namespace {
+const QString vekReportVersion = QStringLiteral("2022.1.2");
+
+QString vekReportFolderOf(const QString& FileName) {
+    if (FileName.isEmpty()) return QString();
+    return QFileInfo(FileName).absolutePath() + u'/';
+}
+} // namespace
+
+// --- engine options -------------------------------------------------------------------------------------
+
+void TvekEngineOptions::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekEngineOptions;
+    P.Prop("ConvertNulls", &C::ConvertNulls, &C::ConvertNulls).Default(true);
+    P.Prop("DoublePass", &C::DoublePass, &C::DoublePass).Default(false);
+    P.Prop("MaxMemSize", &C::MaxMemSize, &C::MaxMemSize).Default(10);
+    P.Prop("PrintIfEmpty", &C::PrintIfEmpty, &C::PrintIfEmpty).Default(true);
+    P.Prop("SilentMode", &C::SilentMode, &C::SetSilentMode).Default(false);
+    P.Prop("NewSilentMode", &C::NewSilentMode, &C::NewSilentMode).Default(simMessageBoxes);
+    P.Prop("TempDir", &C::TempDir, &C::TempDir);
+    P.Prop("UseFileCache", &C::UseFileCache, &C::UseFileCache).Default(false);
+    P.Prop("IgnoreDevByZero", &C::IgnoreDevByZero, &C::IgnoreDevByZero).Default(false);
+}
+
+void TvekEngineOptions::Assign(TPersistent* Source) {
+    if (!Is<TvekEngineOptions>(Source)) return;
+    auto* S = static_cast<TvekEngineOptions*>(Source);
+    ConvertNulls = S->ConvertNulls;
+    DoublePass = S->DoublePass;
+    MaxMemSize = S->MaxMemSize;
+    PrintIfEmpty = S->PrintIfEmpty;
+    NewSilentMode = S->NewSilentMode;
+    TempDir = S->TempDir;
+    UseFileCache = S->UseFileCache;
+    IgnoreDevByZero = S->IgnoreDevByZero;
+}
+
+void TvekEngineOptions::Clear() {
+    ConvertNulls = true;
+    DoublePass = false;
+    IgnoreDevByZero = false;
+}
+
+// --- preview options ------------------------------------------------------------------------------------
+
+TvekPreviewButtons TvekPreviewOptions::AllButtons() {
+    return {pbPrint,   pbLoad,       pbSave,      pbExport, pbZoom,      pbFullScreen,
+            pbOutline, pbThumbnails, pbPageSetup, pbEdit,   pbNavigator, pbClose};
+}
+
+void TvekPreviewOptions::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekPreviewOptions;
+    P.Prop("AllowEdit", &C::AllowEdit, &C::AllowEdit).Default(true);
+    P.Prop("Buttons", &C::Buttons, &C::Buttons).Default(AllButtons());
+    P.Prop("DoubleBuffered", &C::DoubleBuffered, &C::DoubleBuffered).Default(true);
+    P.Prop("Maximized", &C::Maximized, &C::Maximized).Default(true);
+    P.Prop("MDIChild", &C::MDIChild, &C::MDIChild).Default(false);
+    P.Prop("Modal", &C::Modal, &C::Modal).Default(true);
+    P.Prop("OutlineExpand", &C::OutlineExpand, &C::OutlineExpand).Default(true);
+    P.Prop("OutlineVisible", &C::OutlineVisible, &C::OutlineVisible).Default(false);
+    P.Prop("OutlineWidth", &C::OutlineWidth, &C::OutlineWidth).Default(120);
+    P.Prop("PagesInCache", &C::PagesInCache, &C::PagesInCache).Default(50);
+    P.Prop("ShowCaptions", &C::ShowCaptions, &C::ShowCaptions).Default(false);
+    P.Prop("ThumbnailVisible", &C::ThumbnailVisible, &C::ThumbnailVisible).Default(false);
+    P.Prop("Zoom", &C::Zoom, &C::Zoom);
+    P.Prop("ZoomMode", &C::ZoomMode, &C::ZoomMode).Default(zmDefault);
+    P.Prop("PictureCacheInFile", &C::PictureCacheInFile, &C::PictureCacheInFile).Default(false);
+}
+
+void TvekPreviewOptions::Assign(TPersistent* Source) {
+    if (!Is<TvekPreviewOptions>(Source)) return;
+    auto* S = static_cast<TvekPreviewOptions*>(Source);
+    AllowEdit = S->AllowEdit;
+    Buttons = S->Buttons;
+    DoubleBuffered = S->DoubleBuffered;
+    Maximized = S->Maximized;
+    MDIChild = S->MDIChild;
+    Modal = S->Modal;
+    OutlineExpand = S->OutlineExpand;
+    OutlineVisible = S->OutlineVisible;
+    OutlineWidth = S->OutlineWidth;
+    PagesInCache = S->PagesInCache;
+    ShowCaptions = S->ShowCaptions;
+    ThumbnailVisible = S->ThumbnailVisible;
+    Zoom = S->Zoom;
+    ZoomMode = S->ZoomMode;
+    PictureCacheInFile = S->PictureCacheInFile;
+    RTLPreview = S->RTLPreview;
+}
+
+void TvekPreviewOptions::Clear() {
+    OutlineExpand = true;
+    OutlineVisible = false;
+    OutlineWidth = 120;
+    PagesInCache = 50;
+    ThumbnailVisible = false;
+}
+
+// --- print options --------------------------------------------------------------------------------------
+
+void TvekPrintOptions::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekPrintOptions;
+    P.Prop("Copies", &C::Copies, &C::Copies).Default(1);
+    P.Prop("Collate", &C::Collate, &C::Collate).Default(true);
+    P.Prop("PageNumbers", &C::PageNumbers, &C::PageNumbers);
+    P.Prop("Printer", &C::Printer, &C::Printer);
+    P.Prop("PrintMode", &C::PrintMode, &C::PrintMode).Default(pmDefault);
+    P.Prop("PrintOnSheet", &C::PrintOnSheet, &C::PrintOnSheet).Default(0);
+    P.Prop("PrintPages", &C::PrintPages, &C::PrintPages).Default(ppAll);
+    P.Prop("Reverse", &C::Reverse, &C::Reverse).Default(false);
+    P.Prop("ShowDialog", &C::ShowDialog, &C::ShowDialog).Default(true);
+    P.Prop("SwapPageSize", &C::SwapPageSize, &C::SwapPageSize).Stored(false);
+}
+
+void TvekPrintOptions::Assign(TPersistent* Source) {
+    if (!Is<TvekPrintOptions>(Source)) return;
+    auto* S = static_cast<TvekPrintOptions*>(Source);
+    Copies = S->Copies;
+    Collate = S->Collate;
+    PageNumbers = S->PageNumbers;
+    Printer = S->Printer;
+    PrintMode = S->PrintMode;
+    PrintOnSheet = S->PrintOnSheet;
+    PrintPages = S->PrintPages;
+    Reverse = S->Reverse;
+    ShowDialog = S->ShowDialog;
+    SplicingLine = S->SplicingLine;
+}
+
+void TvekPrintOptions::Clear() {
+    Copies = 1;
+    Collate = true;
+    PageNumbers.clear();
+    PagesOnSheet = 0;
+    Printer = vekResources().Get(QStringLiteral("prDefault"));
+    PrintMode = pmDefault;
+    PrintOnSheet = 0;
+    PrintPages = ppAll;
+    Reverse = false;
+    ShowDialog = true;
+    SwapPageSize = false;
+    PrnOutFileName.clear();
+    Duplex = dmNone;
+    SplicingLine = 3;
+}
+
+// --- report options -------------------------------------------------------------------------------------
+
+TvekPasswordPrompt& vekPasswordPrompt() {
+    static TvekPasswordPrompt Prompt = [](QString&) { return false; };
+    return Prompt;
+}
+
+TvekReportOptions::TvekReportOptions() : FPicture(std::make_unique<TBitmap>()) {
+    CreateDate = Now();
+    LastChange = CreateDate;
+}
+
+void TvekReportOptions::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekReportOptions;
+    P.Prop("Author", &C::Author, &C::Author);
+    P.Prop("Compressed", &C::Compressed, &C::Compressed).Default(false);
+    P.Prop("CreateDate", &C::CreateDate, &C::CreateDate).Type("TDateTime");
+    P.Prop("Description", &C::Description, &C::SetDescription);
+    P.Prop("InitString", &C::InitString, &C::InitString);
+    P.Prop("Name", &C::Name, &C::Name);
+    P.Prop("LastChange", &C::LastChange, &C::LastChange).Type("TDateTime");
+    P.Prop("Password", &C::Password, &C::Password);
+    P.Prop("VersionBuild", &C::VersionBuild, &C::VersionBuild);
+    P.Prop("VersionMajor", &C::VersionMajor, &C::VersionMajor);
+    P.Prop("VersionMinor", &C::VersionMinor, &C::VersionMinor);
+    P.Prop("VersionRelease", &C::VersionRelease, &C::VersionRelease);
+    P.Prop("IsFMXReport", &C::IsFMXReport, &C::IsFMXReport).NoDefault();
+}
+
+void TvekReportOptions::Assign(TPersistent* Source) {
+    if (!Is<TvekReportOptions>(Source)) return;
+    auto* S = static_cast<TvekReportOptions*>(Source);
+    Author = S->Author;
+    Compressed = S->Compressed;
+    CreateDate = S->CreateDate;
+    FDescription.Assign(&S->FDescription);
+    InitString = S->InitString;
+    Name = S->Name;
+    LastChange = S->LastChange;
+    Password = S->Password;
+    FPicture->Assign(S->FPicture.get());
+    VersionBuild = S->VersionBuild;
+    VersionMajor = S->VersionMajor;
+    VersionMinor = S->VersionMinor;
+    VersionRelease = S->VersionRelease;
+}
+
+void TvekReportOptions::Clear() {
+    if (!Info) {
+        Author.clear();
+        Compressed = false;
+        CreateDate = Now();
+        FDescription.Clear();
+        LastChange = Now();
+        FPicture = std::make_unique<TBitmap>();
+        VersionBuild.clear();
+        VersionMajor.clear();
+        VersionMinor.clear();
+        VersionRelease.clear();
+    }
+    ConnectionName.clear();
+    InitString.clear();
+    Name.clear();
+    Password.clear();
+    PrevPassword.clear();
+}
+
+bool TvekReportOptions::CheckPassword() {
+    if (Password.isEmpty() || Password == PrevPassword || Password == HiddenPassword) return true;
+    QString Typed;
+    if (vekPasswordPrompt() && vekPasswordPrompt()(Typed) && Typed == Password) {
+        PrevPassword = Password;
+        return true;
+    }
+    if (Report != nullptr) {
+        Report->Errors()->Add(vekResources().Get(QStringLiteral("Invalid password")));
+        vekCommonErrorHandler(Report, vekResources().Get(QStringLiteral("clErrors")) +
+                                          QStringLiteral("\r\n") + Report->Errors()->Text());
+    }
+    return false;
+}
+
+// --- dataset list ---------------------------------------------------------------------------------------
+
+TvekDataSetItem::TvekDataSetItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
+
+void TvekDataSetItem::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop("DataSet", &TvekDataSetItem::DataSet, &TvekDataSetItem::SetDataSet);
+    P.Prop("DataSetName", &TvekDataSetItem::DataSetName, &TvekDataSetItem::SetDataSetName);
+}
+
+void TvekDataSetItem::Assign(TPersistent* Source) {
+    if (!Is<TvekDataSetItem>(Source)) return;
+    auto* S = static_cast<TvekDataSetItem*>(Source);
+    FDataSet = S->FDataSet;
+    FDataSetName = S->FDataSetName;
+}
+
+void TvekDataSetItem::SetDataSet(TvekDataSet* Value) {
+    FDataSet = Value;
+    FDataSetName = Value != nullptr ? Value->UserName() : QString();
+}
+
+QString TvekDataSetItem::DataSetName() const {
+    return FDataSet != nullptr ? FDataSet->UserName() : FDataSetName;
+}
+
+void TvekDataSetItem::SetDataSetName(const QString& Value) {
+    FDataSetName = Value;
+    if (Value.isEmpty()) {
+        FDataSet = nullptr;
+        return;
+    }
+    auto* List = static_cast<TvekReportDataSets*>(Collection());
+    if (List != nullptr && List->Report() != nullptr) FDataSet = List->Report()->FindDataSet(FDataSet, Value);
+}
+
+TvekReportDataSets::TvekReportDataSets(TvekReport* AReport)
+    : TCollection(TvekDataSetItem::StaticClass()), FReport(AReport) {}
+
+TvekDataSetItem* TvekReportDataSets::Add(TvekDataSet* DataSet) {
+    auto* Item = static_cast<TvekDataSetItem*>(TCollection::Add());
+    Item->SetDataSet(DataSet);
+    return Item;
+}
+
+TvekDataSetItem* TvekReportDataSets::Items(int Index) const {
+    return static_cast<TvekDataSetItem*>(TCollection::Items(Index));
+}
+
+TvekDataSetItem* TvekReportDataSets::Find(TvekDataSet* DataSet) const {
+    for (int I = 0; I < Count(); ++I)
+        if (Items(I)->DataSet() == DataSet) return Items(I);
+    return nullptr;
+}
+
+TvekDataSetItem* TvekReportDataSets::Find(const QString& Name) const {
+    for (int I = 0; I < Count(); ++I) {
+        TvekDataSet* DS = Items(I)->DataSet();
+        if (DS != nullptr && DS->UserName().compare(Name, Qt::CaseInsensitive) == 0) return Items(I);
+    }
+    return nullptr;
+}
+
+void TvekReportDataSets::Delete(const QString& Name) {
+    if (TvekDataSetItem* Item = Find(Name)) delete Item;
+}
+
+void TvekReportDataSets::Initialize() {
+    for (int I = 0; I < Count(); ++I)
+        if (TvekDataSet* DS = Items(I)->DataSet()) {
+            DS->SetReportRef(FReport);
+            DS->Initialize();
+        }
+}
+
+void TvekReportDataSets::Finalize() {
+    for (int I = 0; I < Count(); ++I)
+        if (TvekDataSet* DS = Items(I)->DataSet()) DS->Finalize();
+}
+
+// --- globals --------------------------------------------------------------------------------------------
+
+TvekConverterEvents* ConverterHooks() {
+    static TvekConverterEvents Hooks;
+    return &Hooks;
+}
+
+TvekVariables* GlobalVariables() {
+    static TvekVariables Variables;
+    return &Variables;
+}
+
+TvekStylesFactory& vekReportStylesFactory() {
+    static TvekStylesFactory Factory;
+    return Factory;
+}
+
+void vekCommonErrorHandler(TvekReport* Report, const QString& Text) {
+    vekCommonErrorHandler(Report != nullptr ? Report->EngineOptions()->NewSilentMode : simMessageBoxes, Text);
+}
+
+// --- report ---------------------------------------------------------------------------------------------
+
+TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
+    vekRegisterDataSetClasses();
+    static const bool ReportClassRegistered = (RegisterClass(TvekReport::StaticClass()), true);
+    Q_UNUSED(ReportClassRegistered);
+    FVersion = vekReportVersion;
+    FDataSets = std::make_unique<TvekReportDataSets>(this);
+    FVariables = std::make_unique<TvekVariables>();
+    FScript = new TtlScript(nullptr);
+    FScript->SetExtendedCharset(true);
+    FScript->AddRTTI();
+    FEngineOptions = std::make_unique<TvekEngineOptions>();
+    FPreviewOptions = std::make_unique<TvekPreviewOptions>();
+    FPrintOptions = std::make_unique<TvekPrintOptions>();
+    FReportOptions = std::make_unique<TvekReportOptions>();
+    FReportOptions->Report = this;
+    FScriptText = std::make_unique<TStringList>();
+    FFakeScriptText = std::make_unique<TStringList>();
+    FErrors = std::make_unique<TStringList>();
+    FErrors->SetSorted(true);
+    FErrors->SetDuplicates(dupIgnore);
+    if (vekReportStylesFactory()) FStyles.reset(vekReportStylesFactory()(this));
+    FSysVariables = std::make_unique<TStringList>();
+    FEnabledDataSets = std::make_unique<TvekReportDataSets>(this);
+    const TvekReportServiceFactories& Services = vekReportServices();
+    if (Services.CreateEngine) FEngine.reset(Services.CreateEngine(this));
+    if (Services.CreatePreviewPages) FPreviewPages.reset(Services.CreatePreviewPages(this));
+    if (FEngine && FPreviewPages) {
+        FEngine->PreviewPages = FPreviewPages.get();
+        FPreviewPages->Engine = FEngine.get();
+    }
+    FDrillState = std::make_unique<TStringList>();
+    Clear();
+}
+
+TvekReport::~TvekReport() {
+    // The tree goes first, inherited objects too: its objects may still reach the lists below while
+    // they are freed.
+    SetAncestorFlags(false);
+    TvekComponent::Clear();
+    FParentReportObject.reset();
+    FProgress.reset();
+    delete FScript;
+    FScript = nullptr;
+}
+
+void TvekReport::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekReport;
+    P.Prop("Version", &C::Version, &C::SetVersion);
+    P.Prop("ParentReport", &C::ParentReport, &C::SetParentReport);
+    P.Prop("DataSet", &C::DataSet, &C::SetDataSet);
+    P.Prop("DataSetName", &C::DataSetName, &C::SetDataSetName);
+    P.Prop("DotMatrixReport", &C::DotMatrixReport, &C::SetDotMatrixReport);
+    P.Prop("EngineOptions", &C::EngineOptions, &C::SetEngineOptions);
+    P.Prop("IniFile", &C::IniFile, &C::SetIniFile);
+    P.Prop("OldStyleProgress", &C::OldStyleProgress, &C::SetOldStyleProgress).Default(true);
+    P.Prop("PreviewOptions", &C::PreviewOptions, &C::SetPreviewOptions);
+    P.Prop("PrintOptions", &C::PrintOptions, &C::SetPrintOptions);
+    P.Prop("ReportOptions", &C::ReportOptions, &C::SetReportOptions);
+    P.Prop("ScriptLanguage", &C::ScriptLanguage, &C::SetScriptLanguage);
+    P.Prop("ScriptText", &C::ScriptText, &C::SetScriptText);
+    P.Prop("ShowProgress", &C::ShowProgress, &C::SetShowProgress).Default(true);
+    P.Prop("StoreInDFM", &C::StoreInDFM, &C::SetStoreInDFM).Default(true);
+    P.Event("OnRunDialogs", &C::OnRunDialogs, &C::OnRunDialogs);
+    P.Event("OnStartReport", &C::OnStartReport, &C::OnStartReport);
+    P.Event("OnStopReport", &C::OnStopReport, &C::OnStopReport);
+    P.Event("OnReportPrint", &C::OnReportPrint, &C::OnReportPrint);
+}
+
+QString TvekReport::GetDescription() {
+    return vekResources().Get(QStringLiteral("obReport"));
+}
+
+void TvekReport::Clear() {
+    TvekComponent::Clear();
+    FDataSets->Clear();
+    FVariables->Clear();
+    FEngineOptions->Clear();
+    FPreviewOptions->Clear();
+    FPrintOptions->Clear();
+    FReportOptions->Clear();
+    if (FStyles) FStyles->Clear();
+    FDataSet = nullptr;
+    FDataSetName.clear();
+    FDotMatrixReport = false;
+    SetParentReport(QString());
+    FScriptLanguage = QStringLiteral("PascalScript");
+    FScriptText->SetText(QStringLiteral("begin\n\nend."));
+    FSysVariables->SetText(
+        QStringLiteral("Date\nTime\nPage\nPage#\nTotalPages\nTotalPages#\nLine\nLine#\nCopyName#"));
+    OnRunDialogs.clear();
+    OnStartReport.clear();
+    OnStopReport.clear();
+}
+
+TStringList* TvekReport::ScriptText() const {
+    return IsWriting() && !FStoreInDFM && ComponentState().Contains(csWriting) ? FFakeScriptText.get()
+                                                                               : FScriptText.get();
+}
+
+void TvekReport::SetDataSet(TvekDataSet* Value) {
+    FDataSet = Value;
+    FDataSetName = Value != nullptr ? Value->UserName() : QString();
+}
+
+QString TvekReport::DataSetName() const {
+    return FDataSet != nullptr ? FDataSet->UserName() : FDataSetName;
+}
+
+void TvekReport::SetDataSetName(const QString& Value) {
+    FDataSetName = Value;
+    FDataSet = Value.isEmpty() ? nullptr : FindDataSet(FDataSet, Value);
+}
+
+void TvekReport::SetTerminated(bool Value) {
+    FTerminated = Value;
+    if (Value && FScript != nullptr) FScript->Terminate();
+}
+
+void TvekReport::Notification(TComponent* AComponent, TOperation Operation) {
+    TvekComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (Is<TvekDataSet>(AComponent)) {
+        auto* DS = static_cast<TvekDataSet*>(AComponent);
+        if (FDataSets) {
+            while (TvekDataSetItem* Item = FDataSets->Find(DS)) delete Item;
+        }
+        if (FEnabledDataSets) {
+            while (TvekDataSetItem* Item = FEnabledDataSets->Find(DS)) delete Item;
+        }
+        if (FDataSet == DS) FDataSet = nullptr;
+    }
+    if (AComponent == FPreview) FPreview = nullptr;
+}
+
+bool TvekReport::FindReportDataSet(const QString& DSName, TvekDataSet*& ADataSet) {
+    if (FEngineOptions->UseGlobalDataSetList) return false;
+    TvekDataSetItem* Item = FDataSets->Find(DSName);
+    ADataSet = Item != nullptr ? Item->DataSet() : nullptr;
+    return true;
+}
+
+void TvekReport::DefineProperties(TFiler* Filer) {
+    TvekComponent::DefineProperties(Filer);
+    if (IsWriting() && !FStoreInDFM && ComponentState().Contains(csWriting)) return;
+    Filer->DefineProperty(
+        QStringLiteral("Datasets"), [this](TReader* R) { R->ReadCollection(FDataSets.get()); },
+        [this](TWriter* W) { W->WriteCollection(FDataSets.get()); }, FDataSets->Count() > 0);
+    Filer->DefineProperty(
+        QStringLiteral("Variables"), [this](TReader* R) { R->ReadCollection(FVariables.get()); },
+        [this](TWriter* W) { W->WriteCollection(FVariables.get()); }, FVariables->Count() > 0);
+    if (FStyles)
+        Filer->DefineProperty(
+            QStringLiteral("Style"), [this](TReader* R) { R->ReadCollection(FStyles.get()); },
+            [this](TWriter* W) { W->WriteCollection(FStyles.get()); }, FStyles->Count() > 0);
+}
+
+TvekGetAncestorEvent TvekReport::AncestorLookup() {
+    return [this](const QString& ComponentName, TPersistent*& Ancestor) {
+        if (!FParentReportObject) return;
+        if (ComponentName == Name())
+            Ancestor = FParentReportObject.get();
+        else
+            Ancestor = FParentReportObject->FindObject(ComponentName);
+    };
+}
+
+// --- templates ------------------------------------------------------------------------------------------
+
+QString TvekReport::EncodePwd(const QString& S) {
+    QString Result = S;
+    for (QChar& Ch : Result) Ch = QChar(char16_t(Ch.unicode() - 10));
+    return Result;
+}
+
+QString TvekReport::DecodePwd(const QString& S) {
+    QString Result = S;
+    for (QChar& Ch : Result) Ch = QChar(char16_t(Ch.unicode() + 10));
+    return Result;
+}
+
+void TvekReport::ReportErrors() {
+    if (FErrors->Count() == 0) return;
+    vekCommonErrorHandler(this, vekResources().Get(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
+                                    FErrors->Text());
+}
+
+bool TvekReport::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound) {
+    Clear();
+    FFileName.clear();
+    const bool Exists = QFileInfo(FileName).isFile();
+    if (Exists || ExceptionIfNotFound) {
+        TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+        FFileName = FileName;
+        LoadFromStream(&Stream);
+    }
+    return Exists;
+}
+
+void TvekReport::DoLoadFromStream() {
+    bool Converted = false;
+    if (ConverterHooks()->OnLoad) Converted = ConverterHooks()->OnLoad(this, FLoadStream);
+    if (!Converted) TvekComponent::LoadFromStream(FLoadStream);
+    if (ConverterHooks()->OnAfterLoad) ConverterHooks()->OnAfterLoad(this);
+}
+
+void TvekReport::LoadFromStream(TStream* Stream) {
+    FErrors->Clear();
+    TStream* Source = Stream;
+
+    std::unique_ptr<TvekCustomCompressor> Compressor;
+    if (CompressorClass) {
+        try {
+            Compressor.reset(CompressorClass());
+            Compressor->Report = this;
+            Compressor->IsVK3File = true;
+            Compressor->CreateStream();
+            if (Compressor->Decompress(Source)) Source = Compressor->Stream.get();
+        } catch (const Exception&) {
+            Compressor.reset();
+            FErrors->Add(vekResources().Get(QStringLiteral("clDecompressError")));
+            ReportErrors();
+            return;
+        }
+    }
+
+    FReportOptions->Password = FReportOptions->HiddenPassword;
+    std::unique_ptr<TvekCustomCrypter> Crypter;
+    bool Decrypted = false;
+    if (CrypterClass) {
+        try {
+            Crypter.reset(CrypterClass());
+            Crypter->CreateStream();
+            Decrypted = Crypter->Decrypt(Source, FReportOptions->Password.toUtf8());
+            if (Decrypted) Source = Crypter->Stream.get();
+        } catch (const Exception&) {
+            Crypter.reset();
+            FErrors->Add(vekResources().Get(QStringLiteral("clDecryptError")));
+            ReportErrors();
+            return;
+        }
+    }
+    if (Decrypted)
+        Source->SetPosition(0);
+    else if (Compressor && Source == Compressor->Stream.get())
+        Source->SetPosition(0);
+
+    // What a template may not change.
+    TvekEngineOptions SavedEngine;
+    SavedEngine.Assign(FEngineOptions.get());
+    SavedEngine.DestroyForms = FEngineOptions->DestroyForms;
+    SavedEngine.EnableThreadSafe = FEngineOptions->EnableThreadSafe;
+    SavedEngine.UseGlobalDataSetList = FEngineOptions->UseGlobalDataSetList;
+    TvekPreviewOptions SavedPreview;
+    SavedPreview.Assign(FPreviewOptions.get());
+    const QString SavedIniFile = FIniFile;
+    TComponent* SavedPreviewControl = FPreview;
+    const bool SavedOldStyle = FOldStyleProgress;
+    const bool SavedShowProgress = FShowProgress;
+    const bool SavedStoreInDFM = FStoreInDFM;
+
+    FStreamLoaded = true;
+    FLoadStream = Source;
+    try {
+        DoLoadFromStream();
+    } catch (const TvekInvalidXMLException& E) {
+        FStreamLoaded = false;
+        FErrors->Add(Decrypted ? QStringLiteral("Invalid password") : E.Message());
+    } catch (const Exception& E) {
+        FStreamLoaded = false;
+        FErrors->Add(E.Message());
+    }
+    FLoadStream = nullptr;
+    Compressor.reset();
+    Crypter.reset();
+    CheckDataPage();
+
+    const bool ConvertNulls = FEngineOptions->ConvertNulls;
+    const bool IgnoreDevByZero = FEngineOptions->IgnoreDevByZero;
+    const bool DoublePass = FEngineOptions->DoublePass;
+    FEngineOptions->Assign(&SavedEngine);
+    FEngineOptions->DestroyForms = SavedEngine.DestroyForms;
+    FEngineOptions->EnableThreadSafe = SavedEngine.EnableThreadSafe;
+    FEngineOptions->UseGlobalDataSetList = SavedEngine.UseGlobalDataSetList;
+    FEngineOptions->ConvertNulls = ConvertNulls;
+    FEngineOptions->IgnoreDevByZero = IgnoreDevByZero;
+    FEngineOptions->DoublePass = DoublePass;
+
+    TvekPreviewOptions FromFile;
+    FromFile.Assign(FPreviewOptions.get());
+    FPreviewOptions->Assign(&SavedPreview);
+    FPreviewOptions->OutlineVisible = FromFile.OutlineVisible;
+    FPreviewOptions->OutlineWidth = FromFile.OutlineWidth;
+    FPreviewOptions->OutlineExpand = FromFile.OutlineExpand;
+    FPreviewOptions->PagesInCache = FromFile.PagesInCache;
+    FPreviewOptions->ThumbnailVisible = FromFile.ThumbnailVisible;
+
+    FIniFile = SavedIniFile;
+    FPreview = SavedPreviewControl;
+    FOldStyleProgress = SavedOldStyle;
+    FShowProgress = SavedShowProgress;
+    FStoreInDFM = SavedStoreInDFM;
+
+    if (!Decrypted) FReportOptions->Password = DecodePwd(FReportOptions->Password);
+
+    if (FReportOptions->Info)
+        Clear();
+    else if (!FReloading && !FEngineOptions->EnableThreadSafe && !Decrypted &&
+             !FReportOptions->CheckPassword())
+        Clear();
+    else
+        ReportErrors();
+}
+
+void TvekReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues, bool Streaming) {
+    TStream* Target = Stream;
+    std::unique_ptr<TvekCustomCompressor> Compressor;
+    if (FReportOptions->Compressed && CompressorClass) {
+        Compressor.reset(CompressorClass());
+        Compressor->Report = this;
+        Compressor->IsVK3File = true;
+        Compressor->CreateStream();
+        Target = Compressor->Stream.get();
+    }
+    std::unique_ptr<TvekCustomCrypter> Crypter;
+    if (!FReportOptions->Password.isEmpty() && CrypterClass) {
+        Crypter.reset(CrypterClass());
+        Crypter->CreateStream();
+        Target = Crypter->Stream.get();
+    }
+
+    const QString Password = FReportOptions->Password;
+    FReportOptions->PrevPassword = Password;
+    if (!Crypter) FReportOptions->Password = EncodePwd(Password);
+    TComponent* SavedPreview = FPreview;
+    FPreview = nullptr;
+    try {
+        // Copies of the whole tree (AssignAll) ask for streaming: they must not turn objects into
+        // "inherited" elements that the copy has no ancestor for.
+        TvekComponent::SaveToStream(Target, SaveChildren, SaveDefaultValues, Streaming);
+    } catch (...) {
+        FPreview = SavedPreview;
+        FReportOptions->Password = Password;
+        throw;
+    }
+    FPreview = SavedPreview;
+    FReportOptions->Password = Password;
+
+    if (Crypter) {
+        Crypter->Stream->SetPosition(0);
+        Crypter->Crypt(Compressor ? Compressor->Stream.get() : Stream, Password.toUtf8());
+    }
+    if (Compressor) {
+        Compressor->Stream->SetPosition(0);
+        Compressor->Compress(Stream);
+    }
+}
+
+void TvekReport::SaveToFile(const QString& FileName) {
+    // An absolute ancestor path becomes relative to the template's folder, so the pair can move.
+    if (FParentReport.startsWith(u'/')) {
+        const QString Relative = QDir(QFileInfo(FileName).absolutePath()).relativeFilePath(FParentReport);
+        FParentReport = Relative;
+    }
+    TMemoryStream Stream;
+    SaveToStream(&Stream, true, false, false);
+    WriteFileAtomically(FileName, Stream.Bytes());
+}
+
+void TvekReport::CheckDataPage() {
+    const TClass DataPageClass = GetClass(QStringLiteral("TvekDataPage"));
+    if (DataPageClass == nullptr) return;
+    std::vector<TvekComponent*> DialogComponents;
+    for (TvekComponent* Obj : AllObjects()) {
+        if (Obj->InheritsFrom(DataPageClass)) return;
+        if (Is<TvekDialogComponent>(Obj)) DialogComponents.push_back(Obj);
+    }
+    auto* Page = static_cast<TvekComponent*>(DataPageClass->Create(this));
+    if (FindObject(QStringLiteral("Data")) == nullptr)
+        Page->SetName(QStringLiteral("Data"));
+    else
+        Page->CreateUniqueName();
+    // Move it to the front: detach and re-append the other pages after it.
+    std::vector<TvekComponent*> Others;
+    for (TvekComponent* Obj : Objects())
+        if (Obj != Page) Others.push_back(Obj);
+    for (TvekComponent* Obj : Others) Obj->SetParent(nullptr);
+    for (TvekComponent* Obj : Others) Obj->SetParent(this);
+    double Left = 60;
+    for (TvekComponent* Obj : DialogComponents) {
+        Obj->SetParent(Page);
+        Obj->SetLeft(Left);
+        Obj->SetTop(20);
+        Left += 64;
+    }
+}
+
+void TvekReport::SetAncestorFlags(bool Value) {
+    FAncestor = Value;
+    for (TvekComponent* Obj : AllObjects()) Obj->FAncestor = Value;
+}
+
+void TvekReport::SetParentReport(const QString& Value) {
+    FParentReport = Value;
+    FParentReportObject.reset();
+    if (Value.isEmpty()) {
+        SetAncestorFlags(false);
+        return;
+    }
+    const QString SavedFileName = FFileName;
+    TvekXMLSerializer* SavedSerializer = FXMLSerializer;
+    QString Loaded = Value;
+    if (OnLoadTemplate)
+        OnLoadTemplate(this, Value);
+    else {
+        if (!Value.startsWith(u'/')) {
+            Loaded = vekReportFolderOf(FFileName) + Value;
+            if (FFileName.isEmpty() || !QFileInfo::exists(Loaded)) Loaded = GetApplicationFolder() + Value;
+        }
+        LoadFromFile(Loaded);
+    }
+    FParentReportObject = std::make_unique<TvekReport>();
+    FParentReportObject->SetFileName(Loaded);
+    FParentReportObject->AssignAll(this, true);
+    FFileName = SavedFileName;
+    SetAncestorFlags(true);
+    FParentReport = Value;
+    FXMLSerializer = SavedSerializer;
+}
+
+bool TvekReport::InheritFromTemplate(const QString& TemplateName, TvekInheriteMode InheritMode) {
+    Q_UNUSED(InheritMode);
+    const QString Own = FFileName.isEmpty() ? QString() : QFileInfo(FFileName).absoluteFilePath();
+    const QString Other = TemplateName.isEmpty() ? QString() : QFileInfo(TemplateName).absoluteFilePath();
+    if (Own == Other) return false;
+    throw Exception(QStringLiteral("InheritFromTemplate is not available yet"));
+}
+
+QString TvekReport::GetApplicationFolder() {
+    if (IsDesigning()) return QDir::currentPath() + u'/';
+    return QCoreApplication::applicationDirPath() + u'/';
+}
+
+std::unique_ptr<TMemIniFile> TvekReport::GetIniFile() {
+    return vekOpenIniFile(FIniFile);
+}
+
+void TvekReport::SelectPrinter() {
+    const int Index = vekPrinters()->IndexOf(FPrintOptions->Printer);
+    if (Index >= 0) vekPrinters()->SetPrinterIndex(Index);
+}
+
+// --- script events --------------------------------------------------------------------------------------
+
+void TvekReport::DoNotifyEvent(TObject* Obj, const QString& EventName, bool RunAlways) {
+    const bool Running = FEngine && FEngine->Running;
+    if ((!Running && !RunAlways) || EventName.isEmpty()) return;
+    FScript->CallFunction(EventName, VarArrayOf({Variant(qint64(ObjectToHandle(Obj)))}));
+}
+
+void TvekReport::DoParamEvent(const QString& EventName, Variant& Params, bool RunAlways) {
+    const bool Running = FEngine && FEngine->Running;
+    if ((!Running && !RunAlways) || EventName.isEmpty()) return;
+    FScript->CallFunction1(EventName, Params);
+}
+
+namespace {
+// The script routine an object names in one of its event properties; empty when it has none.
+QString vekReportEventName(TvekComponent* Obj, const QString& Event) {
+    if (!IsPublishedProp(Obj, Event)) return QString();
+    const std::any Value = GetMethodProp(Obj, Event);
+    const QString* Name = std::any_cast<QString>(&Value);
+    return Name != nullptr ? *Name : QString();
+}
+} // namespace
+
+void TvekReport::DoBeforePrint(TvekComponent* Obj) {
+    if (OnBeforePrint) OnBeforePrint(Obj);
+    DoNotifyEvent(Obj, vekReportEventName(Obj, QStringLiteral("OnBeforePrint")));
+}
+
+void TvekReport::DoAfterPrint(TvekComponent* Obj) {
+    if (OnAfterPrint) OnAfterPrint(Obj);
+    DoNotifyEvent(Obj, vekReportEventName(Obj, QStringLiteral("OnAfterPrint")));
+}
+
+// --- progress -------------------------------------------------------------------------------------------
+
+bool TvekReport::ProgressWindowWanted(TvekProgressType ProgressType) const {
+    return (FOldStyleProgress || ProgressType != ptRunning) && FShowProgress;
+}
+
+void TvekReport::AppHandleMessage() {
+    if (FEngineOptions->EnableThreadSafe) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
+}
+
+void TvekReport::InternalOnProgressStart(TvekProgressType ProgressType) {
+    if (FEngineOptions->EnableThreadSafe) return;
+    if (OnProgressStart) OnProgressStart(this, ProgressType, 0);
+    if (ProgressWindowWanted(ProgressType)) {
+        FProgress = std::make_unique<TvekProgress>();
+        FProgress->OnTerminate = [this](TvekProgress*) { SetTerminated(true); };
+        FProgress->Execute(0, QString(), true, false);
+    }
+    AppHandleMessage();
+}
+
+void TvekReport::InternalOnProgress(TvekProgressType ProgressType, int Progress) {
+    if (FEngineOptions->EnableThreadSafe) return;
+    if (OnProgress) OnProgress(this, ProgressType, Progress);
+    if (ProgressWindowWanted(ProgressType) && FProgress) {
+        QString Key;
+        switch (ProgressType) {
+        case ptRunning:
+            Key = FEngine && FEngineOptions->DoublePass && !FEngine->FinalPass
+                      ? QStringLiteral("prRunningFirst")
+                      : QStringLiteral("prRunning");
+            break;
+        case ptPrinting: Key = QStringLiteral("prPrinting"); break;
+        case ptExporting: Key = QStringLiteral("prExporting"); break;
+        }
+        FProgress->SetMessage(
+            vekResources().Get(Key).replace(QStringLiteral("%d"), QString::number(Progress)));
+        if (FProgress->Terminated()) SetTerminated(true);
+    }
+    AppHandleMessage();
+}
+
+void TvekReport::InternalOnProgressStop(TvekProgressType ProgressType) {
+    if (FEngineOptions->EnableThreadSafe) return;
+    if (OnProgressStop) OnProgressStop(this, ProgressType, 0);
+    if (ProgressWindowWanted(ProgressType)) FProgress.reset();
+    AppHandleMessage();
+}
+
+void TvekReport::SetProgressMessage(const QString& Text, bool IsHint) {
+    Q_UNUSED(IsHint);
+    if (FOldStyleProgress && FEngine && FEngine->Running && FShowProgress && FProgress)
+        FProgress->SetMessage(Text);
+    AppHandleMessage();
+}

@@ -1,0 +1,422 @@
+#pragma once
+// The report component: the root of a report's object tree (its children are the pages) and the
+// owner of what a report needs to load, build and show: option objects, the dataset list, variables,
+// styles, the script, the engine and prepared pages, and the error list.
+//
+// Templates: LoadFromFile/LoadFromStream read the XML the serializer writes, through the optional
+// compressor and crypter and the converter hooks. A template may change only some options (see
+// LoadFromStream); the password is stored scrambled (each UTF-16 unit 10 lower), which hides it from
+// a casual reader and nothing more. ParentReport names an ancestor template: its objects are loaded
+// first and flagged, and saving writes only their differences as "inherited" elements.
+
+#include "core/data/vekDataSets.h"
+#include "core/data/vekVariables.h"
+#include "core/platform/vekUtils.h"
+#include "core/report/vekClass.h"
+#include "core/report/vekServices.h"
+#include "rtl/Bitmap.h"
+#include "rtl/Collection.h"
+#include "rtl/IniFiles.h"
+#include "rtl/StringList.h"
+#include <functional>
+#include <memory>
+
+class TtlScript;
+class TvekProgress;
+class TvekReport;
+
+VEK_ENUM_INFO(TvekSilentMode, simMessageBoxes, simSilent, simReThrow)
+VEK_ENUM(TvekPreviewButton, pbPrint, pbLoad, pbSave, pbExport, pbZoom, pbFullScreen, pbOutline, pbThumbnails,
+         pbPageSetup, pbEdit, pbNavigator, pbClose)
+VEK_SET(TvekPreviewButtons, TvekPreviewButton)
+VEK_ENUM(TvekZoomMode, zmDefault, zmWholePage, zmPageWidth, zmManyPages)
+VEK_ENUM(TvekPrintMode, pmDefault, pmSplit, pmJoin, pmScale)
+VEK_ENUM(TvekPrintPages, ppAll, ppOdd, ppEven)
+VEK_ENUM(TvekDuplexMode, dmNone, dmVertical, dmHorizontal, dmSimplex)
+VEK_ENUM(TvekProgressType, ptRunning, ptExporting, ptPrinting)
+VEK_ENUM(TvekInheriteMode, imDefault, imDelete, imRename)
+
+class TvekEngineOptions : public TPersistent {
+    VEK_CLASS(TvekEngineOptions, TPersistent)
+public:
+    TvekEngineOptions() = default;
+    static void DeclareProperties(TPropertyBuilder& P);
+    // Copies only from another engine options object.
+    void Assign(TPersistent* Source) override;
+    // Resets ConvertNulls, DoublePass and IgnoreDevByZero only.
+    void Clear();
+
+    bool SilentMode() const { return NewSilentMode == simSilent; }
+    void SetSilentMode(bool Value) { NewSilentMode = Value ? simSilent : simMessageBoxes; }
+
+    bool ConvertNulls = true;
+    bool DestroyForms = true;
+    bool DoublePass = false;
+    int MaxMemSize = 10;
+    bool PrintIfEmpty = true;
+    bool EnableThreadSafe = false;
+    TvekSilentMode NewSilentMode = simMessageBoxes;
+    QString TempDir;
+    bool UseFileCache = false;
+    bool UseGlobalDataSetList = true;
+    bool IgnoreDevByZero = false;
+};
+
+class TvekPreviewOptions : public TPersistent {
+    VEK_CLASS(TvekPreviewOptions, TPersistent)
+public:
+    TvekPreviewOptions() = default;
+    static void DeclareProperties(TPropertyBuilder& P);
+    void Assign(TPersistent* Source) override;
+    // Resets the outline, thumbnail and page-cache settings.
+    void Clear();
+
+    static TvekPreviewButtons AllButtons();
+
+    bool AllowEdit = true;
+    TvekPreviewButtons Buttons = AllButtons();
+    bool DoubleBuffered = true;
+    bool Maximized = true;
+    bool MDIChild = false;
+    bool Modal = true;
+    bool OutlineExpand = true;
+    bool OutlineVisible = false;
+    int OutlineWidth = 120;
+    int PagesInCache = 50;
+    bool ShowCaptions = false;
+    bool ThumbnailVisible = false;
+    double Zoom = 1.0;
+    TvekZoomMode ZoomMode = zmDefault;
+    bool PictureCacheInFile = false;
+    bool RTLPreview = false;
+    bool PagesInPictureCache = false;
+    int MaxPagePictureWidth = 1600;
+    int MaxPagePictureHeight = 1200;
+};
+
+class TvekPrintOptions : public TPersistent {
+    VEK_CLASS(TvekPrintOptions, TPersistent)
+public:
+    TvekPrintOptions() { Clear(); }
+    static void DeclareProperties(TPropertyBuilder& P);
+    void Assign(TPersistent* Source) override;
+    void Clear();
+
+    int Copies = 1;
+    bool Collate = true;
+    QString PageNumbers;
+    int PagesOnSheet = 0;
+    QString Printer;
+    TvekPrintMode PrintMode = pmDefault;
+    int PrintOnSheet = 0;
+    TvekPrintPages PrintPages = ppAll;
+    bool Reverse = false;
+    bool ShowDialog = true;
+    bool SwapPageSize = false;
+    QString PrnOutFileName;
+    TvekDuplexMode Duplex = dmNone;
+    int SplicingLine = 3;
+};
+
+class TvekReportOptions : public TPersistent {
+    VEK_CLASS(TvekReportOptions, TPersistent)
+public:
+    TvekReportOptions();
+    static void DeclareProperties(TPropertyBuilder& P);
+    void Assign(TPersistent* Source) override;
+    // With Info set, the descriptive part (author, dates, description, picture, version) stays.
+    void Clear();
+    // True when no password is needed or the user typed it; otherwise reports "Invalid password".
+    bool CheckPassword();
+
+    TStringList* Description() { return &FDescription; }
+    void SetDescription(TStringList* Value) { FDescription.Assign(Value); }
+    TBitmap* Picture() const { return FPicture.get(); }
+    void SetPicture(TBitmap* Value) { FPicture->Assign(Value); }
+
+    QString Author;
+    bool Compressed = false;
+    QString ConnectionName;
+    TDateTime CreateDate = 0;
+    QString InitString;
+    QString Name;
+    TDateTime LastChange = 0;
+    QString Password;
+    QString VersionBuild;
+    QString VersionMajor;
+    QString VersionMinor;
+    QString VersionRelease;
+    QString PrevPassword;
+    QString HiddenPassword;
+    bool Info = false;
+    bool IsFMXReport = true;
+    TvekReport* Report = nullptr;
+
+private:
+    TStringList FDescription;
+    std::unique_ptr<TBitmap> FPicture;
+};
+
+// Asks the user for a template's password; true with the typed text, false when cancelled. Tests and
+// programs without a display replace it; the default refuses (a load never blocks on a console).
+using TvekPasswordPrompt = std::function<bool(QString& Password)>;
+TvekPasswordPrompt& vekPasswordPrompt();
+
+class TvekDataSetItem : public TCollectionItem {
+    VEK_CLASS(TvekDataSetItem, TCollectionItem)
+public:
+    explicit TvekDataSetItem(TCollection* ACollection = nullptr);
+    static void DeclareProperties(TPropertyBuilder& P);
+    void Assign(TPersistent* Source) override;
+
+    TvekDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TvekDataSet* Value);
+    // The dataset's current user name when one is set, else the stored name.
+    QString DataSetName() const;
+    void SetDataSetName(const QString& Value);
+
+private:
+    TvekDataSet* FDataSet = nullptr;
+    QString FDataSetName;
+};
+
+class TvekReportDataSets : public TCollection {
+    VEK_CLASS(TvekReportDataSets, TCollection)
+public:
+    explicit TvekReportDataSets(TvekReport* AReport);
+
+    TvekReport* Report() const { return FReport; }
+    TvekDataSetItem* Add(TvekDataSet* DataSet);
+    TvekDataSetItem* Items(int Index) const;
+    TvekDataSetItem* Find(TvekDataSet* DataSet) const;
+    // By the dataset's user name, ignoring case; items without a dataset are skipped.
+    TvekDataSetItem* Find(const QString& Name) const;
+    void Delete(const QString& Name);
+    // Sets each dataset's report, then initialises it.
+    void Initialize();
+    void Finalize();
+
+private:
+    TvekReport* FReport;
+};
+
+// Set by the converter of the library's other edition; empty otherwise.
+class TvekConverterEvents : public TObject {
+    VEK_CLASS(TvekConverterEvents, TObject)
+public:
+    TvekGetValueEvent OnGetValue;
+    std::function<void(TObject* Sender)> OnPrepareScript;
+    std::function<bool(TvekReport* Sender, TStream* Stream)> OnLoad;
+    std::function<void(TvekReport* Sender)> OnAfterLoad;
+    TvekGetValueEvent OnGetScriptValue;
+    QString Filter;
+};
+TvekConverterEvents* ConverterHooks();
+// Shared by all reports.
+TvekVariables* GlobalVariables();
+
+using TvekProgressEvent =
+    std::function<void(TvekReport* Sender, TvekProgressType ProgressType, int Progress)>;
+using TvekReportNotifyEvent = std::function<void(TObject* Sender)>;
+using TvekComponentEvent = std::function<void(TvekComponent* Sender)>;
+using TvekLoadTemplateEvent = std::function<void(TvekReport* Report, const QString& TemplateName)>;
+using TvekUserFunctionEvent = std::function<Variant(const QString& MethodName, Variant& Params)>;
+
+class TvekReport : public TvekComponent, public IvekDataSetReport {
+    VEK_CLASS(TvekReport, TvekComponent)
+public:
+    explicit TvekReport(TComponent* AOwner = nullptr);
+    ~TvekReport() override;
+    static void DeclareProperties(TPropertyBuilder& P);
+
+    bool IsKind(TvekObjectKind Kind) const override { return Kind == okReport; }
+    QString GetDescription() override;
+    // An empty template: no pages, the empty PascalScript script, default options.
+    void Clear() override;
+
+    // --- templates ---
+    // False (with the report cleared) when the file does not exist and ExceptionIfNotFound is off.
+    bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = false);
+    void LoadFromStream(TStream* Stream) override;
+    // Writes a temporary file beside FileName and renames it; a failure raises and keeps the old file.
+    void SaveToFile(const QString& FileName);
+    void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
+                      bool Streaming = false) override;
+    // Gives the report a first page "Data" of the data-page class, when that class is registered and
+    // the report has none, and moves the dialog components onto it.
+    void CheckDataPage();
+    // Makes the report inherit from the template; false when it is the report's own file or the
+    // user cancelled the name conflict.
+    bool InheritFromTemplate(const QString& TemplateName, TvekInheriteMode InheritMode = imDefault);
+    static QString EncodePwd(const QString& S);
+    static QString DecodePwd(const QString& S);
+
+    // --- script events ---
+    // Calls the script procedure EventName with the object, while the engine runs or with RunAlways.
+    void DoNotifyEvent(TObject* Obj, const QString& EventName, bool RunAlways = false);
+    void DoParamEvent(const QString& EventName, Variant& Params, bool RunAlways = false);
+    void DoBeforePrint(TvekComponent* Obj);
+    void DoAfterPrint(TvekComponent* Obj);
+
+    // --- progress ---
+    virtual void InternalOnProgressStart(TvekProgressType ProgressType);
+    virtual void InternalOnProgress(TvekProgressType ProgressType, int Progress);
+    virtual void InternalOnProgressStop(TvekProgressType ProgressType);
+    void SetProgressMessage(const QString& Text, bool IsHint = false);
+
+    // --- settings, printers, folders ---
+    // The settings file: IniFile when set, else the library's file in the home folder.
+    std::unique_ptr<TMemIniFile> GetIniFile();
+    QString GetApplicationFolder();
+    void SelectPrinter();
+
+    // --- properties ---
+    QString Version() const { return FVersion; }
+    void SetVersion(const QString&) {}
+    const QString& ParentReport() const { return FParentReport; }
+    void SetParentReport(const QString& Value);
+    TvekReport* ParentReportObject() const { return FParentReportObject.get(); }
+    TvekDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TvekDataSet* Value);
+    QString DataSetName() const;
+    void SetDataSetName(const QString& Value);
+    bool DotMatrixReport() const { return FDotMatrixReport; }
+    void SetDotMatrixReport(bool Value) { FDotMatrixReport = Value; }
+    TvekEngineOptions* EngineOptions() const { return FEngineOptions.get(); }
+    void SetEngineOptions(TvekEngineOptions* Value) { FEngineOptions->Assign(Value); }
+    TvekPreviewOptions* PreviewOptions() const { return FPreviewOptions.get(); }
+    void SetPreviewOptions(TvekPreviewOptions* Value) { FPreviewOptions->Assign(Value); }
+    TvekPrintOptions* PrintOptions() const { return FPrintOptions.get(); }
+    void SetPrintOptions(TvekPrintOptions* Value) { FPrintOptions->Assign(Value); }
+    TvekReportOptions* ReportOptions() const { return FReportOptions.get(); }
+    void SetReportOptions(TvekReportOptions* Value) { FReportOptions->Assign(Value); }
+    const QString& IniFile() const { return FIniFile; }
+    void SetIniFile(const QString& Value) { FIniFile = Value; }
+    bool OldStyleProgress() const { return FOldStyleProgress; }
+    void SetOldStyleProgress(bool Value) { FOldStyleProgress = Value; }
+    TComponent* Preview() const { return FPreview; }
+    void SetPreview(TComponent* Value) { FPreview = Value; }
+    const QString& ScriptLanguage() const { return FScriptLanguage; }
+    void SetScriptLanguage(const QString& Value) { FScriptLanguage = Value; }
+    TStringList* ScriptText() const;
+    void SetScriptText(TStringList* Value) { FScriptText->Assign(Value); }
+    bool ShowProgress() const { return FShowProgress; }
+    void SetShowProgress(bool Value) { FShowProgress = Value; }
+    bool StoreInDFM() const { return FStoreInDFM; }
+    void SetStoreInDFM(bool Value) { FStoreInDFM = Value; }
+
+    QString CurObject() const override { return FCurObject; }
+    void SetCurObject(const QString& Value) { FCurObject = Value; }
+    TStrings* Errors() const override { return FErrors.get(); }
+    TStringList* DrillState() const { return FDrillState.get(); }
+    TvekReportDataSets* DataSets() const { return FDataSets.get(); }
+    TvekReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
+    TvekVariables* Variables() const { return FVariables.get(); }
+    // The style list; nil until the style class registers its factory (vekReportStylesFactory).
+    TCollection* Styles() const { return FStyles.get(); }
+    TStringList* SysVariables() const { return FSysVariables.get(); }
+    TtlScript* Script() const { return FScript; }
+    TvekCustomEngine* Engine() const { return FEngine.get(); }
+    TvekCustomPreviewPages* PreviewPages() const { return FPreviewPages.get(); }
+    TvekXMLSerializer* XMLSerializer() const { return FXMLSerializer; }
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& Value) { FFileName = Value; }
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+    bool Reloading() const { return FReloading; }
+    void SetReloading(bool Value) { FReloading = Value; }
+    bool Terminated() const { return FTerminated; }
+    // True also stops the running script.
+    void SetTerminated(bool Value);
+    bool StreamLoaded() const { return FStreamLoaded; }
+    int PagesCount() const { return int(Objects().size()); }
+    TvekComponent* Pages(int Index) const { return Objects().at(size_t(Index)); }
+    TvekProgress* Progress() const { return FProgress.get(); }
+
+    // --- events of the host program ---
+    TvekComponentEvent OnAfterPrint;
+    TvekComponentEvent OnBeforePrint;
+    TvekReportNotifyEvent OnBeginDoc;
+    TvekReportNotifyEvent OnEndDoc;
+    TvekGetValueEvent OnGetValue;
+    TvekNewGetValueEvent OnNewGetValue;
+    TvekReportNotifyEvent OnPreview;
+    TvekReportNotifyEvent OnPrintReport;
+    TvekReportNotifyEvent OnAfterPrintReport;
+    TvekProgressEvent OnProgressStart;
+    TvekProgressEvent OnProgress;
+    TvekProgressEvent OnProgressStop;
+    TvekUserFunctionEvent OnUserFunction;
+    TvekLoadTemplateEvent OnLoadTemplate;
+    TvekReportNotifyEvent OnClosePreview;
+    TvekReportNotifyEvent OnAfterScriptCompile;
+    // Script procedure names.
+    QString OnRunDialogs;
+    QString OnStartReport;
+    QString OnStopReport;
+    QString OnReportPrint;
+
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+protected:
+    void DefineProperties(TFiler* Filer) override;
+    void AddLoadErrors(TStrings* AErrors) override { FErrors->AddStrings(AErrors); }
+    void SetCurrentSerializer(TvekXMLSerializer* Serializer) override { FXMLSerializer = Serializer; }
+    bool LoadsThreadSafe() const override { return FEngineOptions->EnableThreadSafe; }
+    TvekGetAncestorEvent AncestorLookup() override;
+    bool FindReportDataSet(const QString& DSName, TvekDataSet*& ADataSet) override;
+    bool StoreChildrenInForm() const override { return FStoreInDFM; }
+
+private:
+    void DoLoadFromStream();
+    void ReportErrors();
+    void SetAncestorFlags(bool Value);
+    bool ProgressWindowWanted(TvekProgressType ProgressType) const;
+    void AppHandleMessage();
+
+    QString FCurObject;
+    TvekDataSet* FDataSet = nullptr;
+    QString FDataSetName;
+    std::unique_ptr<TvekReportDataSets> FDataSets;
+    bool FDotMatrixReport = false;
+    std::unique_ptr<TStringList> FDrillState;
+    std::unique_ptr<TvekReportDataSets> FEnabledDataSets;
+    std::unique_ptr<TvekEngineOptions> FEngineOptions;
+    std::unique_ptr<TStringList> FErrors;
+    QString FFileName;
+    QString FIniFile;
+    TStream* FLoadStream = nullptr;
+    bool FModified = false;
+    bool FOldStyleProgress = true;
+    QString FParentReport;
+    std::unique_ptr<TvekReport> FParentReportObject;
+    TComponent* FPreview = nullptr;
+    std::unique_ptr<TvekPreviewOptions> FPreviewOptions;
+    std::unique_ptr<TvekPrintOptions> FPrintOptions;
+    std::unique_ptr<TvekProgress> FProgress;
+    bool FReloading = false;
+    std::unique_ptr<TvekReportOptions> FReportOptions;
+    TtlScript* FScript = nullptr; // owned as a component
+    QString FScriptLanguage;
+    std::unique_ptr<TStringList> FScriptText;
+    std::unique_ptr<TStringList> FFakeScriptText;
+    bool FShowProgress = true;
+    bool FStoreInDFM = true;
+    std::unique_ptr<TCollection> FStyles;
+    std::unique_ptr<TStringList> FSysVariables;
+    bool FTerminated = false;
+    std::unique_ptr<TvekVariables> FVariables;
+    QString FVersion;
+    TvekXMLSerializer* FXMLSerializer = nullptr;
+    bool FStreamLoaded = false;
+    // Declared last: the script's teardown may still reach the report's lists.
+    std::unique_ptr<TvekCustomEngine> FEngine;
+    std::unique_ptr<TvekCustomPreviewPages> FPreviewPages;
+};
+
+// Makes a report's style list; the style class registers it. Empty: reports keep no styles.
+using TvekStylesFactory = std::function<TCollection*(TvekReport* Report)>;
+TvekStylesFactory& vekReportStylesFactory();
+
+// vekCommonErrorHandler with the report's silent mode.
+void vekCommonErrorHandler(TvekReport* Report, const QString& Text);

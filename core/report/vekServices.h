@@ -1,0 +1,167 @@
+#pragma once
+// The services other parts of the library implement for the report: the engine, the prepared pages
+// and their outline, and the optional template compressor and crypter. The report reaches them only
+// through these classes. An operation a service does not implement raises EAbstractError.
+//
+// The report makes its engine and prepared pages through vekReportServices, which the engine folder
+// fills at start; without it a report has neither (and cannot build).
+
+#include "core/xml/vekXML.h"
+#include "rtl/Component.h"
+#include "rtl/DateUtils.h"
+#include "rtl/List.h"
+#include "rtl/Streams.h"
+#include "rtl/Variant.h"
+#include <functional>
+#include <memory>
+
+class TvekComponent;
+class TvekReport;
+class TvekCustomPreviewPages;
+
+class TvekCustomEngine : public TPersistent {
+    VEK_CLASS(TvekCustomEngine, TPersistent)
+public:
+    explicit TvekCustomEngine(TvekReport* AReport);
+    ~TvekCustomEngine() override;
+
+    virtual double GetPageHeight() { return PageHeight; }
+    virtual void EndPage();
+    virtual void BreakAllKeep() {}
+    virtual void NewColumn();
+    virtual void NewPage();
+    virtual void ShowBand(TvekComponent* Band);
+    virtual double HeaderHeight();
+    virtual double FooterHeight();
+    virtual double FreeSpace();
+    virtual Variant GetAggregateValue(const QString& Name, const QString& Expression, TvekComponent* Band,
+                                      int Flags);
+    // True when the build completed.
+    virtual bool Run();
+
+    // ShowBand with the report's object of that name.
+    void ShowBandByName(const QString& BandName);
+    // Asks the report to stop the build.
+    void StopReport();
+
+    int CurColumn = 0;
+    int CurVColumn = 0;
+    int CurLine = 0;
+    int CurLineThrough = 0;
+    double CurX = 0;
+    double CurY = 0;
+    bool FinalPass = false;
+    std::unique_ptr<TList> NotifyList;
+    double PageHeight = 0;
+    double PageWidth = 0;
+    TvekCustomPreviewPages* PreviewPages = nullptr;
+    TvekReport* Report = nullptr;
+    bool Running = false;
+    TDateTime StartDate = 0;
+    TDateTime StartTime = 0;
+    int TotalPages = 0;
+    bool SecondScriptCall = false;
+};
+
+class TvekCustomOutline : public TPersistent {
+    VEK_CLASS(TvekCustomOutline, TPersistent)
+public:
+    explicit TvekCustomOutline(TvekCustomPreviewPages* APreviewPages) : PreviewPages(APreviewPages) {}
+
+    virtual int GetCount();
+    virtual void AddItem(const QString& Text, int Top);
+    virtual void LevelDown(int Index);
+    virtual void LevelRoot();
+    virtual void LevelUp();
+    virtual void GetItem(int Index, QString& Text, int& Page, int& Top);
+    virtual void ShiftItems(TvekXMLItem* From, int NewTop);
+    virtual TvekXMLItem* GetCurPosition();
+    int Count() { return GetCount(); }
+    TvekCustomEngine* Engine() const;
+
+    TvekXMLItem* CurItem = nullptr;
+    TvekCustomPreviewPages* PreviewPages;
+};
+
+VEK_ENUM(TvekAddPageAction, apWriteOver, apAdd)
+
+// The report core calls only what is declared here; the store declares the rest of its operations.
+class TvekCustomPreviewPages : public TObject {
+    VEK_CLASS(TvekCustomPreviewPages, TObject)
+public:
+    explicit TvekCustomPreviewPages(TvekReport* AReport) : Report(AReport) {}
+    ~TvekCustomPreviewPages() override;
+
+    virtual int GetCount();
+    virtual void Clear();
+    virtual void Initialize();
+    virtual int GetLogicalPageNo();
+    virtual int GetLogicalTotalPages();
+    virtual bool Print();
+    virtual bool Export(TComponent* Filter);
+    int Count() { return GetCount(); }
+
+    TvekAddPageAction AddPageAction = apWriteOver;
+    int CurPage = 0;
+    int CurPreviewPage = 0;
+    TvekCustomEngine* Engine = nullptr;
+    int FirstPage = 0;
+    // Owned; made by the store (the outline class belongs to the engine folder).
+    std::unique_ptr<TvekCustomOutline> Outline;
+    TvekReport* Report;
+};
+
+// The factories the engine folder registers. Each returns a new object owned by the report.
+struct TvekReportServiceFactories {
+    std::function<TvekCustomEngine*(TvekReport*)> CreateEngine;
+    std::function<TvekCustomPreviewPages*(TvekReport*)> CreatePreviewPages;
+};
+TvekReportServiceFactories& vekReportServices();
+
+// --- optional template services ----------------------------------------------------------------------
+
+class TvekCustomCompressor;
+class TvekCustomCrypter;
+using TvekCompressorFactory = std::function<TvekCustomCompressor*()>;
+using TvekCrypterFactory = std::function<TvekCustomCrypter*()>;
+
+// Set by constructing a compressor or crypter; empty while none exists (the default).
+extern TvekCompressorFactory CompressorClass;
+extern TvekCrypterFactory CrypterClass;
+
+class TvekCustomCompressor : public TComponent {
+    VEK_CLASS(TvekCustomCompressor, TComponent)
+public:
+    // Makes Factory the compressor templates use; the previous one comes back when this one goes.
+    TvekCustomCompressor(TComponent* AOwner, TvekCompressorFactory Factory);
+    ~TvekCustomCompressor() override;
+
+    // A memory stream for templates or without the file cache, else a temporary file.
+    void CreateStream();
+    // Unpacks Source into Stream; false when Source is not compressed.
+    virtual bool Decompress(TStream* Source);
+    // Packs Stream into Dest.
+    virtual void Compress(TStream* Dest);
+
+    bool IsVK3File = false;
+    TvekReport* Report = nullptr;
+    std::unique_ptr<TStream> Stream;
+
+private:
+    TvekCompressorFactory FOldCompressor;
+    QString FTempFile;
+};
+
+class TvekCustomCrypter : public TComponent {
+    VEK_CLASS(TvekCustomCrypter, TComponent)
+public:
+    TvekCustomCrypter(TComponent* AOwner, TvekCrypterFactory Factory);
+
+    void CreateStream();
+    // Decrypts Source into Stream; false when Source is not encrypted. Key is UTF-8.
+    virtual bool Decrypt(TStream* Source, const QByteArray& Key);
+    // Encrypts Stream into Dest.
+    virtual void Crypt(TStream* Dest, const QByteArray& Key);
+
+    std::unique_ptr<TStream> Stream;
+};

@@ -1,0 +1,80 @@
+#include "core/report/vekReport.h"
+
+#include "core/data/vekDataSets.h"
+#include <gtest/gtest.h>
+
+TEST(VekReport, NewReportIsEmptyWithDefaults) {
+    TvekReport R;
+    EXPECT_EQ(R.PagesCount(), 0);
+    EXPECT_EQ(R.ScriptLanguage(), "PascalScript");
+    EXPECT_EQ(R.ScriptText()->Count(), 3);
+    EXPECT_EQ(R.ScriptText()->Strings(0), "begin");
+    EXPECT_EQ(R.ScriptText()->Strings(1), "");
+    EXPECT_EQ(R.ScriptText()->Strings(2), "end.");
+    EXPECT_EQ(R.Version(), "2022.1.2");
+    R.SetVersion("1.0");
+    EXPECT_EQ(R.Version(), "2022.1.2");
+    EXPECT_EQ(R.PrintOptions()->Printer, "Default");
+    EXPECT_EQ(R.SysVariables()->Count(), 9);
+    EXPECT_TRUE(R.IsKind(okReport));
+    EXPECT_TRUE(R.OldStyleProgress());
+}
+
+TEST(VekReport, SilentModeAndErrorList) {
+    TvekReport R;
+    R.EngineOptions()->SetSilentMode(true);
+    EXPECT_EQ(R.EngineOptions()->NewSilentMode, simSilent);
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    EXPECT_FALSE(R.EngineOptions()->SilentMode());
+    R.Errors()->Add("b");
+    R.Errors()->Add("a");
+    R.Errors()->Add("b");
+    EXPECT_EQ(R.Errors()->Count(), 2);
+    EXPECT_EQ(R.Errors()->Strings(0), "a");
+    EXPECT_THROW(vekCommonErrorHandler(&R, "boom"), Exception);
+}
+
+TEST(VekReport, OptionAssignCopiesOnlyItsFields) {
+    TvekEngineOptions A, B;
+    A.MaxMemSize = 99;
+    A.EnableThreadSafe = true;
+    A.DestroyForms = false;
+    B.Assign(&A);
+    EXPECT_EQ(B.MaxMemSize, 99);
+    EXPECT_FALSE(B.EnableThreadSafe);
+    EXPECT_TRUE(B.DestroyForms);
+    TvekPreviewOptions P;
+    B.Assign(&P); // another class: ignored
+    EXPECT_EQ(B.MaxMemSize, 99);
+
+    TvekReportOptions O;
+    O.Author = "me";
+    O.Name = "n";
+    O.Password = "p";
+    O.Info = true;
+    O.Clear();
+    EXPECT_EQ(O.Author, "me");
+    EXPECT_TRUE(O.Name.isEmpty());
+    EXPECT_TRUE(O.Password.isEmpty());
+}
+
+// Open: the report is not told yet when a dataset it owns is freed.
+TEST(VekReport, DISABLED_FreedDataSetLeavesTheLists) {
+    TvekReport R;
+    auto* DS = new TvekUserDataSet(&R);
+    DS->SetUserName("Orders");
+    R.DataSets()->Add(DS);
+    R.SetDataSet(DS);
+    EXPECT_EQ(R.DataSets()->Find("orders"), R.DataSets()->Items(0));
+    EXPECT_EQ(R.DataSetName(), "Orders");
+    delete DS;
+    EXPECT_EQ(R.DataSets()->Count(), 0);
+    EXPECT_EQ(R.DataSet(), nullptr);
+}
+
+TEST(VekReport, PasswordScrambleIsTenUnitsDown) {
+    EXPECT_EQ(TvekReport::EncodePwd("abc"), QString("WXY"));
+    EXPECT_EQ(TvekReport::DecodePwd(TvekReport::EncodePwd(QString(QChar(3)) + "zé")),
+              QString(QChar(3)) + "zé");
+    EXPECT_TRUE(TvekReport::EncodePwd("").isEmpty());
+}

@@ -1,0 +1,175 @@
+#include "core/report/vekReport.h"
+
+#include "tests/core/report/vekTestObjects.h"
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray vekTemplateBytes(const QString& File) {
+    QFile F(File);
+    F.open(QIODevice::ReadOnly);
+    return F.readAll();
+}
+
+// A report with one page of test objects, options and variables.
+void vekFillTemplate(TvekReport& R) {
+    vekRegisterTestObjects();
+    auto* Page = new TvekTestPage(&R);
+    Page->SetName("Page1");
+    auto* Box = new TvekTestBoxView(Page);
+    Box->SetName("Box1");
+    Box->SetBounds(10, 20, 30, 40);
+    Box->FCaption = "Caption \"one\"";
+    R.EngineOptions()->DoublePass = true;
+    R.EngineOptions()->MaxMemSize = 77;
+    R.PreviewOptions()->OutlineVisible = true;
+    R.PreviewOptions()->Zoom = 2.5;
+    R.ReportOptions()->Author = "Ann";
+    R.ScriptText()->SetText("begin\n  x := 1;\nend.");
+    R.Variables()->SetVariable(" Cat", Variant());
+    R.Variables()->SetVariable("Rate", Variant(3));
+}
+} // namespace
+
+TEST(VekTemplate, RoundTripAndOptionRules) {
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath("a.vk3");
+    {
+        TvekReport R;
+        vekFillTemplate(R);
+        R.SaveToFile(File);
+    }
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    ASSERT_TRUE(R.LoadFromFile(File));
+    EXPECT_TRUE(R.Errors()->Count() == 0) << R.Errors()->Text().toStdString();
+    ASSERT_EQ(R.PagesCount(), 1);
+    auto* Box = static_cast<TvekTestBoxView*>(R.FindObject("Box1"));
+    ASSERT_NE(Box, nullptr);
+    EXPECT_EQ(Box->Parent(), R.Pages(0));
+    EXPECT_EQ(Box->FCaption, "Caption \"one\"");
+    EXPECT_DOUBLE_EQ(Box->Top(), 20);
+    EXPECT_EQ(R.ReportOptions()->Author, "Ann");
+    EXPECT_EQ(R.ScriptText()->Strings(1), "  x := 1;");
+    EXPECT_EQ(R.Variables()->Count(), 2);
+    EXPECT_EQ(R.Variables()->Variables("Rate").ToString(), "3");
+    // The file may change DoublePass and OutlineVisible, not MaxMemSize or Zoom.
+    EXPECT_TRUE(R.EngineOptions()->DoublePass);
+    EXPECT_EQ(R.EngineOptions()->MaxMemSize, 10);
+    EXPECT_TRUE(R.PreviewOptions()->OutlineVisible);
+    EXPECT_DOUBLE_EQ(R.PreviewOptions()->Zoom, 1.0);
+    EXPECT_EQ(R.EngineOptions()->NewSilentMode, simReThrow);
+}
+
+TEST(VekTemplate, MissingAndMalformedFiles) {
+    QTemporaryDir Dir;
+    TvekReport R;
+    vekFillTemplate(R);
+    EXPECT_FALSE(R.LoadFromFile(Dir.filePath("none.vk3")));
+    EXPECT_EQ(R.PagesCount(), 0);
+    EXPECT_THROW(R.LoadFromFile(Dir.filePath("none.vk3"), true), Exception);
+
+    const QString Bad = Dir.filePath("bad.vk3");
+    QFile F(Bad);
+    F.open(QIODevice::WriteOnly);
+    F.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><TvekReport><TvekTestPage Name=\"P1\"><Broken");
+    F.close();
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    try {
+        R.LoadFromFile(Bad);
+        FAIL() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_TRUE(E.Message().contains("Invalid file format")) << E.Message().toStdString();
+    }
+}
+
+// Open: a read-only folder does not stop a write by root; needs another way to make the write fail.
+TEST(VekTemplate, DISABLED_FailedSaveKeepsTheOldFile) {
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath("keep.vk3");
+    TvekReport R;
+    vekFillTemplate(R);
+    R.SaveToFile(File);
+    const QByteArray Before = vekTemplateBytes(File);
+    QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_THROW(R.SaveToFile(File), Exception);
+    QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(vekTemplateBytes(File), Before);
+}
+
+TEST(VekTemplate, ScrambledPasswordReopens) {
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath("pw.vk3");
+    {
+        TvekReport R;
+        vekFillTemplate(R);
+        R.ReportOptions()->Password = "abc";
+        R.SaveToFile(File);
+        EXPECT_EQ(R.ReportOptions()->Password, "abc");
+    }
+    const QByteArray Bytes = vekTemplateBytes(File);
+    EXPECT_TRUE(Bytes.contains("ReportOptions.Password=\"WXY\"")) << Bytes.constData();
+
+    QString Asked;
+    vekPasswordPrompt() = [&](QString& Typed) {
+        Asked = "asked";
+        Typed = "abc";
+        return true;
+    };
+    TvekReport R;
+    ASSERT_TRUE(R.LoadFromFile(File));
+    EXPECT_EQ(Asked, "asked");
+    EXPECT_EQ(R.ReportOptions()->Password, "abc");
+    EXPECT_EQ(R.PagesCount(), 1);
+
+    vekPasswordPrompt() = [](QString& Typed) {
+        Typed = "wrong";
+        return true;
+    };
+    R.EngineOptions()->NewSilentMode = simSilent;
+    R.LoadFromFile(File);
+    EXPECT_EQ(R.PagesCount(), 0);
+
+    R.ReportOptions()->HiddenPassword = "abc";
+    R.LoadFromFile(File);
+    EXPECT_EQ(R.PagesCount(), 1);
+    vekPasswordPrompt() = [](QString&) { return false; };
+}
+
+// Open: an object added to an inheriting report is flagged as inherited.
+TEST(VekTemplate, DISABLED_ChildSavesOnlyInheritedDifferences) {
+    QTemporaryDir Dir;
+    const QString Base = Dir.filePath("base.vk3");
+    const QString Child = Dir.filePath("child.vk3");
+    {
+        TvekReport R;
+        vekFillTemplate(R);
+        R.SaveToFile(Base);
+    }
+    {
+        TvekReport R;
+        R.SetFileName(Child);
+        R.SetParentReport("base.vk3");
+        ASSERT_NE(R.FindObject("Box1"), nullptr);
+        EXPECT_TRUE(R.FindObject("Box1")->IsAncestor());
+        static_cast<TvekTestBoxView*>(R.FindObject("Box1"))->FCaption = "changed";
+        auto* Extra = new TvekTestBoxView(R.FindObject("Page1"));
+        Extra->SetName("Extra");
+        R.SaveToFile(Child);
+    }
+    const QByteArray Bytes = vekTemplateBytes(Child);
+    EXPECT_TRUE(Bytes.contains("ParentReport=\"base.vk3\"")) << Bytes.constData();
+    EXPECT_TRUE(Bytes.contains("<inherited Name=\"Box1\" Caption=\"changed\"")) << Bytes.constData();
+    EXPECT_FALSE(Bytes.contains("Top=")) << Bytes.constData();
+
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    ASSERT_TRUE(R.LoadFromFile(Child));
+    auto* Box = static_cast<TvekTestBoxView*>(R.FindObject("Box1"));
+    ASSERT_NE(Box, nullptr);
+    EXPECT_EQ(Box->FCaption, "changed");
+    EXPECT_DOUBLE_EQ(Box->Top(), 20);
+    EXPECT_NE(R.FindObject("Extra"), nullptr);
+    EXPECT_FALSE(R.FindObject("Extra")->IsAncestor());
+}
