@@ -8,6 +8,7 @@
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
 #include "script/bindings/tl_idialogsrtti.h"
+#include "script/bindings/tl_ievents.h"
 #include "script/bindings/tl_iinirtti.h"
 #include "script/bindings/tl_ixmlrtti.h"
 #include "script/runtime/tl_xml.h"
@@ -362,6 +363,8 @@ TtlClassesFunctions::TtlClassesFunctions(TtlScript* AScript) : TtlRTTIModule(ASc
     for (TClass Wrapper : {TtlRectF::StaticClass(), TtlMatrix::StaticClass(), TtlPointF::StaticClass(),
                            TtlVector::StaticClass()})
         S->AddClass(Wrapper, QStringLiteral("TPersistent"));
+    // What drag handlers receive (the event bridges make it).
+    S->AddClass(TtlDragObject::StaticClass(), QStringLiteral("TPersistent"));
 
     Cls = S->AddClass(TFmxObject::StaticClass(), QStringLiteral("TComponent"));
     for (const char* Syntax : ClassesFmxMembers) Cls->AddMethod(QLatin1String(Syntax), M);

@@ -1,6 +1,8 @@
 // Event bridges: the values each native event passes to the script, and what comes back.
 
 #include "script/bindings/tl_ievents.h"
+#include "rtl/TypInfo.h"
+#include <memory>
 
 int tlShiftToInt(TShiftState Shift) {
     return static_cast<int>(Shift.Bits() & 0x3FF);
@@ -49,4 +51,56 @@ void TtlCanFocusEvent::DoEvent(TObject* Sender, bool& ACanFocus) {
     std::vector<Variant> Args{tlObjectToVariant(Sender), Variant(ACanFocus)};
     CallHandler(Args);
     ACanFocus = Args[1].ToBool();
+}
+
+TtlDragObject::TtlDragObject(const TDragObject& Data) : FRecord(Data) {
+    for (const QString& File : Data.Files) FFiles.Add(File);
+}
+
+void TtlDragObject::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop("Source", &TtlDragObject::GetSource);
+    P.Prop("Data", &TtlDragObject::GetData);
+    P.Prop("Files", &TtlDragObject::GetStringList);
+}
+
+TDragObject TtlDragObject::GetRect() {
+    return *GetRectP();
+}
+
+TDragObject* TtlDragObject::GetRectP() {
+    FRecord.Files.clear();
+    for (int I = 0; I < FFiles.Count(); ++I) FRecord.Files.append(FFiles.Strings(I));
+    return &FRecord;
+}
+
+void TtlMouseEvent::DoEvent(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y) {
+    CallHandler({tlObjectToVariant(Sender), Variant(int(Button)), Variant(tlShiftToInt(Shift)),
+                 Variant(double(X)), Variant(double(Y))});
+}
+
+void TtlMouseMoveEvent::DoEvent(TObject* Sender, TShiftState Shift, float X, float Y) {
+    CallHandler(
+        {tlObjectToVariant(Sender), Variant(tlShiftToInt(Shift)), Variant(double(X)), Variant(double(Y))});
+}
+
+// The wrappers of one call are freed when the handler returns or fails; a script that kept one holds a
+// dead handle.
+void TtlOnPaintEvent::DoEvent(TObject* Sender, TObject* Canvas, const QRectF& ARect) {
+    const auto Rect = std::make_unique<TtlRectF>(ARect);
+    CallHandler({tlObjectToVariant(Sender), tlObjectToVariant(Canvas), tlObjectToVariant(Rect.get())});
+}
+
+void TtlDragOverEvent::DoEvent(TObject* Sender, const TDragObject& Data, const QPointF& Point, bool& Accept) {
+    const auto Drag = std::make_unique<TtlDragObject>(Data);
+    const auto Pt = std::make_unique<TtlPointF>(Point);
+    std::vector<Variant> Args{tlObjectToVariant(Sender), tlObjectToVariant(Drag.get()),
+                              tlObjectToVariant(Pt.get()), Variant(Accept)};
+    CallHandler(Args);
+    Accept = Args[3].ToBool();
+}
+
+void TtlDragDropEvent::DoEvent(TObject* Sender, const TDragObject& Data, const QPointF& Point) {
+    const auto Drag = std::make_unique<TtlDragObject>(Data);
+    const auto Pt = std::make_unique<TtlPointF>(Point);
+    CallHandler({tlObjectToVariant(Sender), tlObjectToVariant(Drag.get()), tlObjectToVariant(Pt.get())});
 }
