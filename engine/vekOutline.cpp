@@ -11,14 +11,10 @@
 
 namespace {
 
-TvekXMLItem* vekoutline_Node(const TvekStoreLink& Link, const char* Name) {
-    if (!Link.Root)
-        throw Exception(QStringLiteral("No prepared pages store for \"%1\"").arg(QLatin1String(Name)));
-    return Link.Root->FindItem(QLatin1String(Name));
-}
-
-int vekoutline_CurPage(const TvekStoreLink& Link) {
-    return Link.CurPage ? Link.CurPage() : 0;
+TvekXMLItem* vekoutline_Node(TvekXMLItem* Root, const char* Name) {
+    if (!Root)
+        throw Exception(QStringLiteral("No prepared pages document for \"%1\"").arg(QLatin1String(Name)));
+    return Root->FindItem(QLatin1String(Name));
 }
 
 // An integer attribute; Empty stands for an empty value unless the value is required.
@@ -45,46 +41,50 @@ void vekoutline_CheckPage(const TvekXMLItem* Item, const QString& Where, int Pag
 
 } // namespace
 
+TvekXMLItem* TvekStoreLink::Node(const char* Name) const {
+    return vekoutline_Node(Root, Name);
+}
+
 // ---------------------------------------------------------------------------------------------- TvekOutline
 
-void TvekOutline::SetLink(TvekStoreLink Link) {
-    FLink = std::move(Link);
-    FCurItem = nullptr;
+void TvekOutline::SetStoreRoot(TvekXMLItem* Value) {
+    FStoreRoot = Value;
+    CurItem = nullptr;
 }
 
 TvekXMLItem* TvekOutline::Root() {
-    return vekoutline_Node(FLink, "outline");
+    return vekoutline_Node(FStoreRoot, "outline");
 }
 
 int TvekOutline::GetCount() {
-    return FCurItem ? FCurItem->Count() : 0;
+    return CurItem ? CurItem->Count() : 0;
 }
 
 void TvekOutline::AddItem(const QString& Text, int Top) {
-    if (!FCurItem) LevelRoot();
-    TvekXMLItem* Item = FCurItem->Add(QStringLiteral("item"));
+    if (!CurItem) LevelRoot();
+    TvekXMLItem* Item = CurItem->Add(QStringLiteral("item"));
     Item->SetProp(QStringLiteral("text"), Text);
-    Item->SetProp(QStringLiteral("page"), IntToStr(vekoutline_CurPage(FLink)));
+    Item->SetProp(QStringLiteral("page"), IntToStr(PreviewPages ? PreviewPages->CurPage : 0));
     Item->SetProp(QStringLiteral("top"), IntToStr(Top));
-    FCurItem = Item;
+    CurItem = Item;
 }
 
 void TvekOutline::LevelDown(int Index) {
-    if (!FCurItem) throw EListError(QStringLiteral("Outline item index out of bounds (%1)").arg(Index));
-    FCurItem = FCurItem->Items(Index);
+    if (!CurItem) throw EListError(QStringLiteral("Outline item index out of bounds (%1)").arg(Index));
+    CurItem = CurItem->Items(Index);
 }
 
 void TvekOutline::LevelRoot() {
-    FCurItem = Root();
+    CurItem = Root();
 }
 
 void TvekOutline::LevelUp() {
-    if (FCurItem && FCurItem->Parent() && FCurItem != Root()) FCurItem = FCurItem->Parent();
+    if (CurItem && CurItem->Parent() && CurItem != Root()) CurItem = CurItem->Parent();
 }
 
 void TvekOutline::GetItem(int Index, QString& Text, int& Page, int& Top) {
-    if (!FCurItem) throw EListError(QStringLiteral("Outline item index out of bounds (%1)").arg(Index));
-    const TvekXMLItem* Item = FCurItem->Items(Index);
+    if (!CurItem) throw EListError(QStringLiteral("Outline item index out of bounds (%1)").arg(Index));
+    const TvekXMLItem* Item = CurItem->Items(Index);
     Text = Item->Prop(QStringLiteral("text"));
     Page = vekoutline_Int(Item, QStringLiteral("page"), Page);
     Top = vekoutline_Int(Item, QStringLiteral("top"), Top);
@@ -109,7 +109,7 @@ void TvekOutline::ShiftItems(TvekXMLItem* From, int NewTop) {
 }
 
 TvekXMLItem* TvekOutline::GetCurPosition() {
-    return FCurItem && FCurItem->Count() > 0 ? FCurItem->Items(FCurItem->Count() - 1) : nullptr;
+    return CurItem && CurItem->Count() > 0 ? CurItem->Items(CurItem->Count() - 1) : nullptr;
 }
 
 void TvekOutline::CheckPages(int PageCount) {
@@ -127,7 +127,7 @@ void TvekOutline::CheckPages(int PageCount) {
 // ---------------------------------------------------------------------------------------------- TvekAnchors
 
 TvekXMLItem* TvekAnchors::Root() {
-    return vekoutline_Node(FLink, "anchors");
+    return FLink.Node("anchors");
 }
 
 void TvekAnchors::AddAnchor(const QString& Text, double Top) {
@@ -137,8 +137,12 @@ void TvekAnchors::AddAnchor(const QString& Text, double Top) {
         throw EConvertError(QStringLiteral("The anchor \"%1\" lies outside the page").arg(Text));
     TvekXMLItem* Item = Root()->Add(QStringLiteral("item"));
     Item->SetProp(QStringLiteral("text"), Text);
-    Item->SetProp(QStringLiteral("page"), IntToStr(vekoutline_CurPage(FLink)));
+    Item->SetProp(QStringLiteral("page"), IntToStr(FLink.CurPage()));
     Item->SetProp(QStringLiteral("top"), IntToStr(qint64(Rounded)));
+}
+
+void TvekAnchors::AddAnchor(const QString& Text) {
+    AddAnchor(Text, FLink.Engine() ? FLink.Engine()->CurY : 0);
 }
 
 TvekXMLItem* TvekAnchors::FindAnchor(const QString& Text) {
@@ -178,11 +182,11 @@ void TvekAnchors::CheckPages(int PageCount) {
 // ----------------------------------------------------------------------------------- TvekLogicalPageNumbers
 
 TvekXMLItem* TvekLogicalPageNumbers::Root() {
-    return vekoutline_Node(FLink, "logicalpagenumbers");
+    return FLink.Node("logicalpagenumbers");
 }
 
 TvekXMLItem* TvekLogicalPageNumbers::CurPageItem() {
-    const int Page = vekoutline_CurPage(FLink);
+    const int Page = FLink.CurPage();
     TvekXMLItem* Node = Root();
     return Page >= 0 && Page < Node->Count() ? Node->Items(Page) : nullptr;
 }
@@ -196,7 +200,7 @@ void TvekLogicalPageNumbers::IncLogicalPageNumber(bool FinalPass) {
 void TvekLogicalPageNumbers::ResetLogicalPageNumber(bool FinalPass, int FirstPageIndex) {
     if (FinalPass) return;
     TvekXMLItem* Node = Root();
-    for (int I = vekoutline_CurPage(FLink); I > FirstPageIndex && I >= 0; --I) {
+    for (int I = FLink.CurPage(); I > FirstPageIndex && I >= 0; --I) {
         if (I >= Node->Count()) continue;
         TvekXMLItem* Item = Node->Items(I);
         Item->SetProp(QStringLiteral("t"), IntToStr(FLogicalPageN));
@@ -205,15 +209,17 @@ void TvekLogicalPageNumbers::ResetLogicalPageNumber(bool FinalPass, int FirstPag
     FLogicalPageN = 0;
 }
 
-int TvekLogicalPageNumbers::GetLogicalPageNo(int FirstPage) {
+int TvekLogicalPageNumbers::GetLogicalPageNo() {
     const TvekXMLItem* Item = CurPageItem();
-    if (!Item) return vekoutline_CurPage(FLink) - FirstPage + 1;
+    if (!Item) return FLink.CurPage() - (FLink.PreviewPages ? FLink.PreviewPages->FirstPage : 0) + 1;
     return vekoutline_Int(Item, QStringLiteral("n"), 0, true);
 }
 
-int TvekLogicalPageNumbers::GetLogicalTotalPages(int FirstPage, int TotalPages) {
+int TvekLogicalPageNumbers::GetLogicalTotalPages() {
     const TvekXMLItem* Item = CurPageItem();
-    if (!Item) return TotalPages - FirstPage;
+    if (!Item)
+        return (FLink.Engine() ? FLink.Engine()->TotalPages : 0) -
+               (FLink.PreviewPages ? FLink.PreviewPages->FirstPage : 0);
     return vekoutline_Int(Item, QStringLiteral("t"), 0);
 }
 

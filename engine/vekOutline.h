@@ -11,6 +11,7 @@
 // Attribute texts go through the XML item's escaping; numbers that are no integers (a damaged file)
 // raise EConvertError naming the attribute.
 
+#include "core/report/vekServices.h"
 #include "rtl/Object.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -21,52 +22,57 @@
 
 class TvekXMLItem;
 
-// The store's current page and its document's root, as the outline and the other structures see
-// them; the store sets both.
+// What the anchors and logical page numbers use of the store: its current page, first page and engine
+// (the base class's fields) and the root of its XML document.
 struct TvekStoreLink {
+    TvekCustomPreviewPages* PreviewPages = nullptr;
     TvekXMLItem* Root = nullptr;
-    std::function<int()> CurPage;
+
+    // 0 without a store.
+    int CurPage() const { return PreviewPages ? PreviewPages->CurPage : 0; }
+    TvekCustomEngine* Engine() const { return PreviewPages ? PreviewPages->Engine : nullptr; }
+    // The named node of the store's document, created when missing; raises without a document.
+    TvekXMLItem* Node(const char* Name) const;
 };
 
-class TvekOutline : public TObject {
-    VEK_CLASS(TvekOutline, TObject)
+class TvekOutline : public TvekCustomOutline {
+    VEK_CLASS(TvekOutline, TvekCustomOutline)
 public:
-    TvekOutline() = default;
-    explicit TvekOutline(TvekStoreLink Link) : FLink(std::move(Link)) {}
+    // StoreRoot is the root of the store's document; the store may hand it over later.
+    explicit TvekOutline(TvekCustomPreviewPages* APreviewPages, TvekXMLItem* StoreRoot = nullptr)
+        : TvekCustomOutline(APreviewPages), FStoreRoot(StoreRoot) {}
 
-    void SetLink(TvekStoreLink Link);
+    // Also forgets the current item.
+    void SetStoreRoot(TvekXMLItem* Value);
 
     // Children of the current item; 0 when there is none.
-    virtual int GetCount();
+    int GetCount() override;
     // Appends a child of the current item (the root level when there is no current item) on the
     // store's current page; the new item becomes current, so the next AddItem nests under it.
-    virtual void AddItem(const QString& Text, int Top);
+    void AddItem(const QString& Text, int Top) override;
     // Makes child Index of the current item current; EListError out of range.
-    virtual void LevelDown(int Index);
-    virtual void LevelRoot();
+    void LevelDown(int Index) override;
+    void LevelRoot() override;
     // Goes to the parent, but never above the "outline" node.
-    virtual void LevelUp();
+    void LevelUp() override;
     // Child Index of the current item: Page and Top are left alone when their attribute is empty.
-    virtual void GetItem(int Index, QString& Text, int& Page, int& Top);
+    void GetItem(int Index, QString& Text, int& Page, int& Top) override;
     // The items added after From (its next sibling and that sibling's subtree) move to the next page,
     // shifted so that the sibling's top becomes NewTop. Nothing when From is null or the last child.
-    virtual void ShiftItems(TvekXMLItem* From, int NewTop);
+    void ShiftItems(TvekXMLItem* From, int NewTop) override;
     // The last child of the current item (the position to hand back to ShiftItems), or null.
-    virtual TvekXMLItem* GetCurPosition();
-    int Count() { return GetCount(); }
+    TvekXMLItem* GetCurPosition() override;
 
     // The "outline" node of the store's document, created when missing.
     TvekXMLItem* Root();
-    TvekXMLItem* CurItem() const { return FCurItem; }
     // Forgets the current item; the store calls it whenever it deletes outline items.
-    void ResetCurItem() { FCurItem = nullptr; }
+    void ResetCurItem() { CurItem = nullptr; }
     // For a prepared report read from a file: every item's "page" must be an integer within
     // 0..PageCount - 1 and its "top" an integer; raises EConvertError naming the item otherwise.
     void CheckPages(int PageCount);
 
-protected:
-    TvekXMLItem* FCurItem = nullptr;
-    TvekStoreLink FLink;
+private:
+    TvekXMLItem* FStoreRoot;
 };
 
 // The anchor operations of the store over its "anchors" node.
@@ -80,6 +86,8 @@ public:
     // Appends an anchor on the store's current page at Top rounded to the nearest integer (halves to
     // even); a Top that is no finite number within the integer range raises EConvertError.
     void AddAnchor(const QString& Text, double Top);
+    // At the engine's current Y (0 without an engine).
+    void AddAnchor(const QString& Text);
     // The last anchor whose text equals Text by the locale's case-insensitive compare, or null.
     TvekXMLItem* FindAnchor(const QString& Text);
     // The found anchor's page + 1; 1 when there is none.
@@ -113,9 +121,10 @@ public:
     // before FirstPageIndex + 1) get "t" = the group's size; the next page starts again at 1.
     void ResetLogicalPageNumber(bool FinalPass, int FirstPageIndex);
     // "n" of the current page; without an item, CurPage - FirstPage + 1.
-    int GetLogicalPageNo(int FirstPage);
-    // "t" of the current page (0 while its group is open); without an item, TotalPages - FirstPage.
-    int GetLogicalTotalPages(int FirstPage, int TotalPages);
+    int GetLogicalPageNo();
+    // "t" of the current page (0 while its group is open); without an item, the engine's TotalPages -
+    // FirstPage.
+    int GetLogicalTotalPages();
     // The "logicalpagenumbers" node of the store's document, created when missing.
     TvekXMLItem* Root();
     // The running number; the store clears it with the node.

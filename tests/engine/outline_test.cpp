@@ -8,12 +8,14 @@
 
 namespace outline_test {
 
+// The base classes stand in for the store and the engine; the document root is a bare item.
 struct FakeStore {
+    FakeStore() { Pages.Engine = &Engine; }
     TvekXMLItem Root;
-    int CurPage = 0;
-    TvekStoreLink Link() {
-        return {&Root, [this] { return CurPage; }};
-    }
+    TvekCustomPreviewPages Pages{nullptr};
+    TvekCustomEngine Engine{nullptr};
+    int& CurPage = Pages.CurPage;
+    TvekStoreLink Link() { return {&Pages, &Root}; }
 };
 
 // "text:page:top" of every item, depth first, children in brackets.
@@ -30,7 +32,7 @@ QString Dump(const TvekXMLItem* Item) {
 
 TEST(Outline, AddItemNestsUntilLevelUpWhichStopsAtTheRoot) {
     FakeStore Store;
-    TvekOutline Outline(Store.Link());
+    TvekOutline Outline(&Store.Pages, &Store.Root);
     EXPECT_EQ(Outline.GetCount(), 0);
     EXPECT_EQ(Outline.GetCurPosition(), nullptr);
 
@@ -43,14 +45,15 @@ TEST(Outline, AddItemNestsUntilLevelUpWhichStopsAtTheRoot) {
     Outline.LevelUp();
     Outline.LevelUp();
     Outline.LevelUp(); // at the root: stays
-    EXPECT_EQ(Outline.CurItem(), Outline.Root());
+    EXPECT_EQ(Outline.CurItem, Outline.Root());
     Outline.AddItem("Chapter 2", 40);
     EXPECT_EQ(Dump(Outline.Root()), "Chapter <1>:0:10[Section \"a\":1:20 Section b:1:30] Chapter 2:1:40");
     EXPECT_EQ(Outline.Root()->Name(), "outline");
     EXPECT_EQ(Store.Root.Count(), 1);
 
-    Outline.LevelRoot();
-    ASSERT_EQ(Outline.GetCount(), 2);
+    TvekCustomOutline* Base = &Outline; // as the report and the engine reach it
+    Base->LevelRoot();
+    ASSERT_EQ(Base->Count(), 2);
     QString Text;
     int Page = -5, Top = -5;
     Outline.GetItem(1, Text, Page, Top);
@@ -64,14 +67,14 @@ TEST(Outline, AddItemNestsUntilLevelUpWhichStopsAtTheRoot) {
 
     // AddItem without a current item starts at the root rather than failing.
     FakeStore Fresh;
-    TvekOutline Other(Fresh.Link());
+    TvekOutline Other(&Fresh.Pages, &Fresh.Root);
     Other.AddItem("x", 1);
     EXPECT_EQ(Dump(Other.Root()), "x:0:1");
 }
 
 TEST(Outline, GetItemKeepsOutputsForEmptyAttributesAndRejectsNonIntegers) {
     FakeStore Store;
-    TvekOutline Outline(Store.Link());
+    TvekOutline Outline(&Store.Pages, &Store.Root);
     Outline.LevelRoot();
     Outline.Root()->Add("item")->SetProp("text", "bare");
     TvekXMLItem* Bad = Outline.Root()->Add("item");
@@ -94,7 +97,7 @@ TEST(Outline, GetItemKeepsOutputsForEmptyAttributesAndRejectsNonIntegers) {
 
 TEST(Outline, ShiftItemsMovesOnlyTheNextSiblingsSubtree) {
     FakeStore Store;
-    TvekOutline Outline(Store.Link());
+    TvekOutline Outline(&Store.Pages, &Store.Root);
     Outline.LevelRoot();
     Outline.AddItem("A", 100);
     Outline.LevelUp();
@@ -128,7 +131,7 @@ TEST(Outline, CheckPagesRejectsDamagedFileValues) {
                           {"", "5", false}, {"1", "", false},  {"x", "5", false}, {"1", "9999999999", false}};
     for (const Case& C : Cases) {
         FakeStore Store;
-        TvekOutline Outline(Store.Link());
+        TvekOutline Outline(&Store.Pages, &Store.Root);
         TvekAnchors Anchors(Store.Link());
         // Nested, so the check must walk the tree.
         TvekXMLItem* Parent = Outline.Root()->Add("item");
@@ -156,7 +159,8 @@ TEST(Anchors, FindTheLastOfANameIgnoringCaseAndShiftTheLaterOnes) {
     EXPECT_EQ(Anchors.GetAnchorCurPosition(), -1);
     EXPECT_EQ(Anchors.GetAnchorPage("none"), 1);
 
-    Anchors.AddAnchor("Total & <sum>", 10.5); // halves go to the even neighbour
+    Store.Engine.CurY = 10.5; // halves go to the even neighbour
+    Anchors.AddAnchor("Total & <sum>");
     Store.CurPage = 3;
     Anchors.AddAnchor("total & <SUM>", 11.5);
     Anchors.AddAnchor("Other", 99.4);
@@ -184,7 +188,7 @@ TEST(Anchors, FindTheLastOfANameIgnoringCaseAndShiftTheLaterOnes) {
     S.SetPosition(0);
     TvekXMLDocument Read;
     Read.LoadFromStream(&S);
-    TvekAnchors Loaded(TvekStoreLink{Read.Root(), {}});
+    TvekAnchors Loaded(TvekStoreLink{nullptr, Read.Root()});
     EXPECT_EQ(Loaded.GetAnchorPage("total & <sum>"), 6);
 }
 
@@ -193,12 +197,13 @@ TEST(LogicalPageNumbers, GroupsCloseWithTheirSizeAndRestartAtOne) {
     TvekLogicalPageNumbers Numbers(Store.Link());
     // Before any page: from the store's marks.
     Store.CurPage = -1;
-    EXPECT_EQ(Numbers.GetLogicalPageNo(0), 0);
-    EXPECT_EQ(Numbers.GetLogicalTotalPages(0, 7), 7);
+    Store.Engine.TotalPages = 7;
+    EXPECT_EQ(Numbers.GetLogicalPageNo(), 0);
+    EXPECT_EQ(Numbers.GetLogicalTotalPages(), 7);
 
     for (Store.CurPage = 0; Store.CurPage < 3; ++Store.CurPage) Numbers.IncLogicalPageNumber(false);
     Store.CurPage = 2;
-    EXPECT_EQ(Numbers.GetLogicalTotalPages(0, 9), 0); // group still open
+    EXPECT_EQ(Numbers.GetLogicalTotalPages(), 0); // group still open
     Numbers.ResetLogicalPageNumber(false, -1);
     for (Store.CurPage = 3; Store.CurPage < 5; ++Store.CurPage) Numbers.IncLogicalPageNumber(false);
     Store.CurPage = 4;
@@ -210,11 +215,13 @@ TEST(LogicalPageNumbers, GroupsCloseWithTheirSizeAndRestartAtOne) {
     EXPECT_EQ(NT.join(' '), "1/3 2/3 3/3 1/2 2/2");
 
     Store.CurPage = 1;
-    EXPECT_EQ(Numbers.GetLogicalPageNo(0), 2);
-    EXPECT_EQ(Numbers.GetLogicalTotalPages(0, 9), 3);
+    EXPECT_EQ(Numbers.GetLogicalPageNo(), 2);
+    EXPECT_EQ(Numbers.GetLogicalTotalPages(), 3);
     Store.CurPage = 7; // no item: from the marks
-    EXPECT_EQ(Numbers.GetLogicalPageNo(2), 6);
-    EXPECT_EQ(Numbers.GetLogicalTotalPages(2, 9), 7);
+    Store.Pages.FirstPage = 2;
+    Store.Engine.TotalPages = 9;
+    EXPECT_EQ(Numbers.GetLogicalPageNo(), 6);
+    EXPECT_EQ(Numbers.GetLogicalTotalPages(), 7);
 
     // The final pass of a double pass reuses the first pass's numbers.
     Numbers.IncLogicalPageNumber(true);
@@ -225,7 +232,8 @@ TEST(LogicalPageNumbers, GroupsCloseWithTheirSizeAndRestartAtOne) {
     // A damaged number is a conversion error, not a wrong page number.
     Numbers.Root()->Items(0)->SetProp("n", "one");
     Store.CurPage = 0;
-    EXPECT_THROW(Numbers.GetLogicalPageNo(0), EConvertError);
+    Store.Pages.FirstPage = 0;
+    EXPECT_THROW(Numbers.GetLogicalPageNo(), EConvertError);
 }
 
 TEST(Dictionary, CreateUniqueNameFindsTheSmallestFreeNumber) {
