@@ -3,6 +3,7 @@
 #include "core/xml/vekXML.h"
 #include "engine/vekPictureCache.h"
 #include "rtl/Bitmap.h"
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 
