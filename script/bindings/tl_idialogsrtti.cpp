@@ -96,6 +96,9 @@ void TPrintDialog::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("MaxPage", &TPrintDialog::FMaxPage, &TPrintDialog::FMaxPage);
     P.Prop("MinPage", &TPrintDialog::FMinPage, &TPrintDialog::FMinPage);
     P.Prop("PrintToFile", &TPrintDialog::FPrintToFile, &TPrintDialog::FPrintToFile);
+    P.Prop("PrintRange", &TPrintDialog::FPrintRange, &TPrintDialog::FPrintRange);
+    P.Prop("PageNumbers", &TPrintDialog::FPageNumbers, &TPrintDialog::FPageNumbers);
+    P.Prop("PrinterName", &TPrintDialog::FPrinterName, &TPrintDialog::FPrinterName);
 }
 
 bool TPrintDialog::Execute() {
@@ -105,10 +108,16 @@ bool TPrintDialog::Execute() {
     Params.MinPage = FMinPage;
     Params.MaxPage = FMaxPage;
     Params.PrintToFile = FPrintToFile;
+    Params.PrintRange = FPrintRange;
+    Params.PageNumbers = FPageNumbers;
+    Params.PrinterName = FPrinterName;
     if (!DialogService().PrintDialog(Params)) return false;
     FCopies = Params.Copies;
     FCollate = Params.Collate;
     FPrintToFile = Params.PrintToFile;
+    FPrintRange = Params.PrintRange;
+    FPageNumbers = Params.PageNumbers;
+    FPrinterName = Params.PrinterName;
     return true;
 }
 

@@ -3,6 +3,8 @@
 // dialog service, so a command-line run answers without blocking.
 
 #include "rtl/Component.h"
+#include "rtl/Dialogs.h"
+#include "rtl/TypInfo.h"
 #include "script/runtime/tl_iinterpreter.h"
 
 // The common dialogs scripts create: their settings are published, Execute asks the dialog service.
@@ -41,6 +43,8 @@ public:
     bool Execute() override;
 };
 
+VEK_ENUM_INFO(TPrintRange, prAllPages, prSelection, prPageNums)
+
 class TPrintDialog : public TCommonDialog {
     VEK_CLASS(TPrintDialog, TCommonDialog)
 public:
@@ -53,6 +57,9 @@ public:
     int FMaxPage = 1;
     int FMinPage = 1;
     bool FPrintToFile = false;
+    TPrintRange FPrintRange = prAllPages;
+    QString FPageNumbers; // "1,3,5-12" when PrintRange is prPageNums
+    QString FPrinterName;
 };
 
 class TPrinterSetupDialog : public TPrintDialog {

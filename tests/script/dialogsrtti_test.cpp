@@ -30,7 +30,11 @@ public:
     }
     bool SaveFileDialog(TFileDialogParams&) override { return false; }
     bool PrintDialog(TPrintDialogParams& Params) override {
+        AskedPages = Params.PageNumbers;
         Params.Copies = 3;
+        Params.PrintRange = prPageNums;
+        Params.PageNumbers = QStringLiteral("2-4");
+        Params.PrinterName = QStringLiteral("Office");
         return Confirm;
     }
 
@@ -40,6 +44,7 @@ public:
     TModalResult Answer = mrNone;
     bool Confirm = true;
     QString Typed;
+    QString AskedPages;
 };
 
 struct DialogsRun {
@@ -122,9 +127,12 @@ TEST(DialogsRTTI, ExecuteOnFileAndPrintDialogs) {
     TDialogServiceOverride Installed{std::unique_ptr<TDialogService>(Service)};
     DialogsRun R;
     RunDialogsScript(
-        R, "o: TOpenDialog; p: TPrinterSetupDialog; s: TSaveDialog; f: String; c: Integer; a, b: Boolean;",
+        R,
+        "o: TOpenDialog; p: TPrinterSetupDialog; s: TSaveDialog; f, pg: String; c, rg: Integer; a, b: "
+        "Boolean;",
         "o := TOpenDialog.Create(nil); o.InitialDir := '/tmp'; a := o.Execute; f := o.FileName;"
-        "p := TPrinterSetupDialog.Create(nil); p.Execute; c := p.Copies;"
+        "p := TPrinterSetupDialog.Create(nil); p.PageNumbers := '1'; p.Execute; c := p.Copies;"
+        "pg := p.PrinterName + ':' + p.PageNumbers; if p.PrintRange = prPageNums then rg := 1 else rg := 0;"
         "s := TSaveDialog.Create(nil); s.FileName := 'keep'; b := s.Execute; f := f + '|' + s.FileName;"
         "o.Free; p.Free; s.Free;");
     ASSERT_EQ(R.Error.toStdString(), "");
@@ -132,6 +140,10 @@ TEST(DialogsRTTI, ExecuteOnFileAndPrintDialogs) {
     EXPECT_FALSE(R.S.GetVariables("b").ToBool());
     EXPECT_EQ(R.S.GetVariables("f").ToString(), "/tmp/chosen.txt|keep");
     EXPECT_EQ(R.S.GetVariables("c").ToInt64(), 3);
+    // The range, pages and printer go to the service and come back from it.
+    EXPECT_EQ(Service->AskedPages, "1");
+    EXPECT_EQ(R.S.GetVariables("pg").ToString(), "Office:2-4");
+    EXPECT_EQ(R.S.GetVariables("rg").ToInt64(), 1);
 }
 
 // The console service answers a command-line run at once with the default button.
