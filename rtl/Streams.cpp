@@ -281,7 +281,9 @@ void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes) {
     QSaveFile File(FileName);
     if (!File.open(QIODevice::WriteOnly))
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
-    if (File.write(Bytes) != Bytes.size()) {
+    // Small writes stay in the device's buffer; a failing flush inside commit() would still rename the
+    // truncated file over the old one, so the buffer is flushed and checked first.
+    if (File.write(Bytes) != Bytes.size() || !File.flush()) {
         const QString Reason = File.errorString();
         File.cancelWriting();
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, Reason));

@@ -42,6 +42,9 @@ TvekDataSet::~TvekDataSet() {
         GlobalDataSets()->Remove(this);
     }
     SetReportRef(nullptr);
+    // The owner hears of the removal now, while this is still a dataset: from the base destructors on,
+    // it would only see a plain component and keep a dangling entry in its dataset lists.
+    if (Owner() != nullptr) Owner()->RemoveComponent(this);
 }
 
 void TvekDataSet::DeclareProperties(TPropertyBuilder& P) {

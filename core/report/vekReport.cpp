@@ -770,12 +770,135 @@ void TvekReport::SetParentReport(const QString& Value) {
     FXMLSerializer = SavedSerializer;
 }
 
+TvekInheritErrorPrompt& vekInheritErrorPrompt() {
+    static TvekInheritErrorPrompt Prompt = [](bool&) { return false; };
+    return Prompt;
+}
+
+namespace {
+// A name no object of either report has, from the object's own stem.
+QString vekReportUniqueName(TvekComponent* Obj, TvekReport* A, TvekReport* B) {
+    const QString Stem = Obj->BaseName();
+    for (qint64 I = 1;; ++I) {
+        const QString Candidate = Stem + QString::number(I);
+        if (A->FindObject(Candidate) == nullptr && B->FindObject(Candidate) == nullptr &&
+            A->FindComponent(Candidate) == nullptr && B->FindComponent(Candidate) == nullptr)
+            return Candidate;
+    }
+}
+
+// The comment marks the script language uses around the template's script.
+std::pair<QString, QString> vekReportCommentMarks(const QString& Language) {
+    if (Language.compare(QLatin1String("C++Script"), Qt::CaseInsensitive) == 0 ||
+        Language.compare(QLatin1String("JScript"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("/*"), QStringLiteral("*/")};
+    if (Language.compare(QLatin1String("BasicScript"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("/\\"), QStringLiteral("/\\")};
+    if (Language.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("{"), QStringLiteral("}")};
+    return {QString(), QString()};
+}
+} // namespace
+
+void TvekReport::MergeInherited(TvekComponent* From, TvekComponent* Into, TvekReport* Saved, bool DeleteMode,
+                                std::vector<std::unique_ptr<TvekFixupItem>>& Pending) {
+    {
+        TMemoryStream Unused;
+        TvekXMLSerializer Writer(&Unused);
+        Writer.SetOwner(Saved);
+        Writer.SetSerializeDefaultValues(Into != this);
+        const QString Attributes = Writer.ObjToXML(From);
+        TvekXMLSerializer Reader(&Unused);
+        Reader.SetOwner(this);
+        Reader.XMLToObj(Attributes, Into);
+        // References wait until every object is in place.
+        Reader.CopyFixupList(&Pending);
+        Reader.ClearFixups();
+        FErrors->AddStrings(Reader.Errors());
+    }
+    const TObjectList Children = From->Objects();
+    for (TvekComponent* X : Children) {
+        TvekComponent* Existing = X->Name().isEmpty() ? nullptr : FindObject(X->Name());
+        if (Existing != nullptr && Existing->IsKind(okPage)) {
+            MergeInherited(X, Existing, Saved, DeleteMode, Pending);
+            continue;
+        }
+        const bool Renamed = Existing != nullptr;
+        if (Renamed && DeleteMode) continue;
+        auto* Obj = static_cast<TvekComponent*>(X->ClassType()->Create(Into));
+        if (!Renamed)
+            Obj->SetName(X->Name());
+        else {
+            const QString OldName = X->Name();
+            const QString NewName = vekReportUniqueName(X, this, Saved);
+            Obj->SetName(NewName);
+            X->SetName(NewName);
+            for (auto& Item : Pending)
+                if (Item->Value.compare(OldName, Qt::CaseInsensitive) == 0) Item->Value = NewName;
+            if (Is<TvekDataSet>(X)) static_cast<TvekDataSet*>(X)->SetUserName(NewName);
+        }
+        MergeInherited(X, Obj, Saved, DeleteMode, Pending);
+        if (Renamed && Is<TvekDataSet>(Obj)) FDataSets->Add(static_cast<TvekDataSet*>(Obj));
+    }
+}
+
 bool TvekReport::InheritFromTemplate(const QString& TemplateName, TvekInheriteMode InheritMode) {
-    Q_UNUSED(InheritMode);
-    const QString Own = FFileName.isEmpty() ? QString() : QFileInfo(FFileName).absoluteFilePath();
-    const QString Other = TemplateName.isEmpty() ? QString() : QFileInfo(TemplateName).absoluteFilePath();
-    if (Own == Other) return false;
-    throw Exception(QStringLiteral("InheritFromTemplate is not available yet"));
+    const auto Expanded = [](const QString& Name) {
+        return Name.size() > 1 ? QFileInfo(Name).absoluteFilePath() : Name;
+    };
+    if (Expanded(FFileName) == Expanded(TemplateName)) return false;
+
+    auto Saved = std::make_unique<TvekReport>();
+    Saved->AssignAll(this, true);
+    std::vector<std::unique_ptr<TvekFixupItem>> Pending;
+
+    const QString Relative = FFileName.isEmpty()
+                                 ? TemplateName
+                                 : QDir(QFileInfo(FFileName).absolutePath())
+                                       .relativeFilePath(QFileInfo(TemplateName).absoluteFilePath());
+    const QString OwnFileName = FFileName;
+    SetParentReport(Relative);
+    FFileName = OwnFileName;
+
+    bool Conflict = false;
+    for (TvekComponent* Obj : Saved->AllObjects())
+        if (!Obj->IsKind(okPage) && !Obj->Name().isEmpty() && FindObject(Obj->Name()) != nullptr) {
+            Conflict = true;
+            break;
+        }
+
+    bool Result = true;
+    bool DeleteMode = InheritMode == imDelete;
+    if (Conflict && InheritMode == imDefault) {
+        bool DeleteDuplicates = false;
+        Result = vekInheritErrorPrompt() && vekInheritErrorPrompt()(DeleteDuplicates);
+        DeleteMode = DeleteDuplicates;
+    }
+
+    if (Result) {
+        const QString TemplateScript = FScriptText->Text();
+        MergeInherited(Saved.get(), this, Saved.get(), DeleteMode, Pending);
+        const auto [Open, Close] = vekReportCommentMarks(FScriptLanguage);
+        FScriptText->Add(Open);
+        FScriptText->Add(QStringLiteral("**********Script from parent report**********"));
+        FScriptText->SetText(FScriptText->Text() + TemplateScript);
+        FScriptText->Add(Close);
+        for (int I = 0; I < FDataSets->Count(); ++I) {
+            TvekDataSetItem* Item = FDataSets->Items(I);
+            Item->SetDataSet(FindDataSet(nullptr, Item->DataSetName()));
+        }
+        for (const auto& Item : Pending) {
+            TComponent* Found = FindObject(Item->Value);
+            if (Found == nullptr) Found = FindComponent(Item->Value);
+            if (Found == nullptr && Owner() != nullptr) Found = Owner()->FindComponent(Item->Value);
+            if (Found != nullptr) Item->PropInfo->SetObject(Item->Obj, Found);
+        }
+    } else {
+        SetParentReport(QString());
+        AssignAll(Saved.get(), true);
+        FFileName = OwnFileName;
+    }
+    return Result;
 }
 
 QString TvekReport::GetApplicationFolder() {

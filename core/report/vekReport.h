@@ -33,7 +33,6 @@ VEK_ENUM(TvekZoomMode, zmDefault, zmWholePage, zmPageWidth, zmManyPages)
 VEK_ENUM(TvekPrintMode, pmDefault, pmSplit, pmJoin, pmScale)
 VEK_ENUM(TvekPrintPages, ppAll, ppOdd, ppEven)
 VEK_ENUM(TvekDuplexMode, dmNone, dmVertical, dmHorizontal, dmSimplex)
-VEK_ENUM(TvekProgressType, ptRunning, ptExporting, ptPrinting)
 VEK_ENUM(TvekInheriteMode, imDefault, imDelete, imRename)
 
 class TvekEngineOptions : public TPersistent {
@@ -161,6 +160,12 @@ private:
 // programs without a display replace it; the default refuses (a load never blocks on a console).
 using TvekPasswordPrompt = std::function<bool(QString& Password)>;
 TvekPasswordPrompt& vekPasswordPrompt();
+
+// Asks what InheritFromTemplate does with objects the report and its new template both name: true
+// goes on, deleting the report's duplicates when DeleteDuplicates is set, renaming them otherwise;
+// false cancels. The default cancels: a console run never blocks and nothing changes.
+using TvekInheritErrorPrompt = std::function<bool(bool& DeleteDuplicates)>;
+TvekInheritErrorPrompt& vekInheritErrorPrompt();
 
 class TvekDataSetItem : public TCollectionItem {
     VEK_CLASS(TvekDataSetItem, TCollectionItem)
@@ -371,6 +376,8 @@ private:
     void DoLoadFromStream();
     void ReportErrors();
     void SetAncestorFlags(bool Value);
+    void MergeInherited(TvekComponent* From, TvekComponent* Into, TvekReport* Saved, bool DeleteMode,
+                        std::vector<std::unique_ptr<TvekFixupItem>>& Pending);
     bool ProgressWindowWanted(TvekProgressType ProgressType) const;
     void AppHandleMessage();
 

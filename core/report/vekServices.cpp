@@ -156,3 +156,135 @@ bool TvekCustomCrypter::Decrypt(TStream*, const QByteArray&) {
 void TvekCustomCrypter::Crypt(TStream*, const QByteArray&) {
     vekServiceAbstract("Crypt");
 }
+
+// --- preview control ----------------------------------------------------------------------------------
+
+TCanvas* TvekCustomPreview::GetCanvas() {
+    vekServiceAbstract("GetCanvas");
+}
+void TvekCustomPreview::Init() {
+    vekServiceAbstract("Init");
+}
+void TvekCustomPreview::ShowHint(const QRect&, const QString&) {
+    vekServiceAbstract("ShowHint");
+}
+void TvekCustomPreview::HideHint() {
+    vekServiceAbstract("HideHint");
+}
+void TvekCustomPreview::ClearBackBuffer() {
+    vekServiceAbstract("ClearBackBuffer");
+}
+void TvekCustomPreview::Lock() {
+    vekServiceAbstract("Lock");
+}
+void TvekCustomPreview::Unlock() {
+    vekServiceAbstract("Unlock");
+}
+void TvekCustomPreview::RefreshReport() {
+    vekServiceAbstract("RefreshReport");
+}
+void TvekCustomPreview::InternalOnProgressStart(TvekReport*, TvekProgressType, int) {
+    vekServiceAbstract("InternalOnProgressStart");
+}
+void TvekCustomPreview::InternalOnProgress(TvekReport*, TvekProgressType, int) {
+    vekServiceAbstract("InternalOnProgress");
+}
+void TvekCustomPreview::InternalOnProgressStop(TvekReport*, TvekProgressType, int) {
+    vekServiceAbstract("InternalOnProgressStop");
+}
+
+// --- designer window ----------------------------------------------------------------------------------
+
+TvekCustomDesigner::TvekCustomDesigner(QWidget* AOwner, TvekReport* AReport, bool APreviewDesigner)
+    : TvekForm(AOwner), FReport(AReport), FIsPreviewDesigner(APreviewDesigner),
+      FObjects(std::make_unique<TList>()), FSelectedObjects(std::make_unique<TList>()) {}
+
+TvekCustomDesigner::~TvekCustomDesigner() = default;
+
+void TvekCustomDesigner::SetModified(bool Value) {
+    FModified = Value;
+    if (Value && FReport != nullptr) FReport->SetModified(true);
+}
+TStrings* TvekCustomDesigner::GetCode() {
+    vekServiceAbstract("GetCode");
+}
+void TvekCustomDesigner::FormShow(TObject*) {
+    vekServiceAbstract("FormShow");
+}
+QString TvekCustomDesigner::InsertExpression(const QString&) {
+    vekServiceAbstract("InsertExpression");
+}
+void TvekCustomDesigner::Lock() {
+    vekServiceAbstract("Lock");
+}
+void TvekCustomDesigner::ReloadPages(int) {
+    vekServiceAbstract("ReloadPages");
+}
+void TvekCustomDesigner::ReloadReport() {
+    vekServiceAbstract("ReloadReport");
+}
+void TvekCustomDesigner::UpdateDataTree() {
+    vekServiceAbstract("UpdateDataTree");
+}
+void TvekCustomDesigner::UpdatePage() {
+    vekServiceAbstract("UpdatePage");
+}
+void TvekCustomDesigner::UpdateInspector() {
+    vekServiceAbstract("UpdateInspector");
+}
+void TvekCustomDesigner::Done() {
+    vekServiceAbstract("Done");
+}
+void TvekCustomDesigner::Init() {
+    vekServiceAbstract("Init");
+}
+
+// --- export filters -----------------------------------------------------------------------------------
+
+TvekExportFilterRegistryHook& vekExportFilterRegistryHook() {
+    static TvekExportFilterRegistryHook Hook;
+    return Hook;
+}
+
+TvekCustomExportFilter::TvekCustomExportFilter(TComponent* AOwner) : TComponent(AOwner) {
+    FNoRegister = FNextNoRegister;
+    FNextNoRegister = false;
+    if (!FNoRegister && vekExportFilterRegistryHook().Register) vekExportFilterRegistryHook().Register(this);
+}
+
+TvekCustomExportFilter::~TvekCustomExportFilter() {
+    if (!FNoRegister && vekExportFilterRegistryHook().Unregister)
+        vekExportFilterRegistryHook().Unregister(this);
+}
+
+void TvekCustomExportFilter::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekCustomExportFilter;
+    P.Prop("ShowDialog", &C::ShowDialog, &C::ShowDialog).Default(true);
+    P.Prop("FileName", &C::FileName, &C::FileName);
+    P.Prop("ExportNotPrintable", &C::ExportNotPrintable, &C::ExportNotPrintable).Default(false);
+    P.Prop("UseFileCache", &C::UseFileCache, &C::UseFileCache).Default(true);
+    P.Prop("DefaultPath", &C::DefaultPath, &C::DefaultPath);
+    P.Prop("ShowProgress", &C::ShowProgress, &C::ShowProgress).Default(true);
+    P.Prop("OverwritePrompt", &C::OverwritePrompt, &C::OverwritePrompt).Default(false);
+    P.Prop("CreationTime", &C::CreationTime, &C::CreationTime).Type("TDateTime");
+    P.Prop("DataOnly", &C::DataOnly, &C::DataOnly).Default(false);
+    P.Event("OnBeginExport", &C::OnBeginExport, &C::OnBeginExport);
+}
+
+void TvekCustomExportFilter::ExportObject(TvekComponent*) {
+    vekServiceAbstract("ExportObject");
+}
+
+void TvekCustomExportFilter::SetFiles(TStringList* Value) {
+    FFiles.reset(Value);
+}
+
+// --- wizards ------------------------------------------------------------------------------------------
+
+TvekCustomWizard::TvekCustomWizard(TvekCustomDesigner* ADesigner)
+    : TComponent(nullptr), Designer(ADesigner), Report(ADesigner != nullptr ? ADesigner->Report() : nullptr) {
+}
+
+bool TvekCustomWizard::Execute() {
+    vekServiceAbstract("Execute");
+}

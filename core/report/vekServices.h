@@ -1,20 +1,27 @@
 #pragma once
 // The services other parts of the library implement for the report: the engine, the prepared pages
-// and their outline, and the optional template compressor and crypter. The report reaches them only
-// through these classes. An operation a service does not implement raises EAbstractError.
+// and their outline, the preview control, the designer window, export filters, wizards, and the
+// optional template compressor and crypter. The report reaches them only through these classes. An
+// operation a service does not implement raises EAbstractError.
 //
 // The report makes its engine and prepared pages through vekReportServices, which the engine folder
 // fills at start; without it a report has neither (and cannot build).
 
+#include "core/platform/vekForm.h"
 #include "core/xml/vekXML.h"
 #include "rtl/Component.h"
 #include "rtl/DateUtils.h"
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/Variant.h"
+#include <QtCore/QRect>
+#include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
 
+class TCanvas;
+class TStrings;
+class TStringList;
 class TvekComponent;
 class TvekReport;
 class TvekCustomPreviewPages;
@@ -117,6 +124,167 @@ struct TvekReportServiceFactories {
     std::function<TvekCustomPreviewPages*(TvekReport*)> CreatePreviewPages;
 };
 TvekReportServiceFactories& vekReportServices();
+
+// --- preview control ----------------------------------------------------------------------------------
+
+VEK_ENUM(TvekProgressType, ptRunning, ptExporting, ptPrinting)
+
+// The preview window's page control. The report sets PreviewPages and Report when it attaches one,
+// calls Init then, and the three progress operations during a build.
+class TvekCustomPreview : public QWidget {
+public:
+    explicit TvekCustomPreview(QWidget* Parent = nullptr) : QWidget(Parent) {}
+
+    virtual TCanvas* GetCanvas();
+    virtual void Init();
+    virtual void ShowHint(const QRect& aRect, const QString& Text);
+    virtual void HideHint();
+    virtual void ClearBackBuffer();
+    virtual void Lock();
+    virtual void Unlock();
+    virtual void RefreshReport();
+    virtual void InternalOnProgressStart(TvekReport* Sender, TvekProgressType ProgressType, int Progress);
+    virtual void InternalOnProgress(TvekReport* Sender, TvekProgressType ProgressType, int Progress);
+    virtual void InternalOnProgressStop(TvekReport* Sender, TvekProgressType ProgressType, int Progress);
+
+    TvekCustomPreviewPages* PreviewPages = nullptr;
+    TvekReport* Report = nullptr;
+    bool UseReportHints = false;
+};
+
+// --- designer window ----------------------------------------------------------------------------------
+
+class TvekCustomDesigner : public TvekForm {
+public:
+    TvekCustomDesigner(QWidget* AOwner, TvekReport* AReport, bool APreviewDesigner = false);
+    ~TvekCustomDesigner() override;
+
+    // True also marks the report modified.
+    virtual void SetModified(bool Value);
+    virtual void SetPage(TvekComponent* Value) { FPage = Value; }
+    // The script text being edited.
+    virtual TStrings* GetCode();
+    // Called by the report right after it made the window.
+    virtual void FormShow(TObject* Sender);
+    virtual QString InsertExpression(const QString& Expr);
+    virtual void Lock();
+    virtual void ReloadPages(int Index);
+    virtual void ReloadReport();
+    // Called when a dataset of the report is freed.
+    virtual void UpdateDataTree();
+    virtual void UpdatePage();
+    virtual void UpdateInspector();
+    virtual void Done();
+    virtual void Init();
+
+    TvekReport* Report() const { return FReport; }
+    bool IsPreviewDesigner() const { return FIsPreviewDesigner; }
+    bool Modified() const { return FModified; }
+    TList* Objects() const { return FObjects.get(); }
+    TList* SelectedObjects() const { return FSelectedObjects.get(); }
+    TvekComponent* Page() const { return FPage; }
+    TStrings* Code() { return GetCode(); }
+
+    QString MemoFontName;
+    int MemoFontSize = 0;
+    bool UseObjectFont = false;
+    QWidget* ParentForm = nullptr;
+
+private:
+    TvekReport* FReport;
+    bool FIsPreviewDesigner;
+    bool FModified = false;
+    std::unique_ptr<TList> FObjects;
+    TvekComponent* FPage = nullptr;
+    std::unique_ptr<TList> FSelectedObjects;
+};
+
+// --- export filters -----------------------------------------------------------------------------------
+
+class TvekCustomExportFilter;
+
+// Where every export filter lists itself while it exists: the designer registries fill it in (the
+// report core cannot see them); empty hooks list nothing.
+struct TvekExportFilterRegistryHook {
+    std::function<void(TvekCustomExportFilter*)> Register;
+    std::function<void(TvekCustomExportFilter*)> Unregister;
+};
+TvekExportFilterRegistryHook& vekExportFilterRegistryHook();
+
+// The prepared pages drive a filter: ShowModal for its options, Start, then per page StartPage,
+// ExportObject for each object and FinishPage, and Finish at the end.
+class TvekCustomExportFilter : public TComponent {
+    VEK_CLASS(TvekCustomExportFilter, TComponent)
+public:
+    // Registers the filter unless it was made through CreateNoRegister.
+    explicit TvekCustomExportFilter(TComponent* AOwner);
+    ~TvekCustomExportFilter() override;
+    static void DeclareProperties(TPropertyBuilder& P);
+    // Made without an owner and never listed in the registry.
+    template <class T> static T* CreateNoRegister() {
+        FNextNoRegister = true;
+        return new T(nullptr);
+    }
+
+    static QString GetDescription() { return QString(); }
+    virtual TModalResult ShowModal() { return mrOk; }
+    virtual bool Start() { return true; }
+    virtual void ExportObject(TvekComponent* Obj);
+    virtual void Finish() {}
+    virtual void FinishPage(TvekComponent* Page, int Index) {
+        Q_UNUSED(Page);
+        Q_UNUSED(Index);
+    }
+    virtual void StartPage(TvekComponent* Page, int Index) {
+        Q_UNUSED(Page);
+        Q_UNUSED(Index);
+    }
+
+    bool NoRegister() const { return FNoRegister; }
+    TStringList* Files() const { return FFiles.get(); }
+    // Takes ownership.
+    void SetFiles(TStringList* Value);
+
+    bool CurPage = false;
+    bool ExportNotPrintable = false;
+    QString FileName;
+    QString PageNumbers;
+    TvekReport* Report = nullptr;
+    bool ShowDialog = true;
+    TStream* Stream = nullptr;
+    bool UseFileCache = true;
+    QString DefaultPath;
+    bool SlaveExport = false;
+    bool ShowProgress = true;
+    QString DefaultExt;
+    QString FilterDesc;
+    bool SuppressPageHeadersFooters = false;
+    QString ExportTitle;
+    bool OverwritePrompt = false;
+    std::function<void(TObject* Sender)> OnBeginExport;
+    TDateTime CreationTime = 0;
+    bool DataOnly = false;
+
+private:
+    static inline thread_local bool FNextNoRegister = false;
+    bool FNoRegister = false;
+    std::unique_ptr<TStringList> FFiles;
+};
+
+// --- wizards ------------------------------------------------------------------------------------------
+
+// A designer extension; its owner is the designer window.
+class TvekCustomWizard : public TComponent {
+    VEK_CLASS(TvekCustomWizard, TComponent)
+public:
+    explicit TvekCustomWizard(TvekCustomDesigner* ADesigner);
+
+    static QString GetDescription() { return QString(); }
+    virtual bool Execute();
+
+    TvekCustomDesigner* Designer;
+    TvekReport* Report;
+};
 
 // --- optional template services ----------------------------------------------------------------------
 

@@ -244,7 +244,10 @@ QString TvekXMLSerializer::WriteProps(TPersistent* Obj, const QString& Add, TPer
 
 void TvekXMLSerializer::WriteTree(TvekComponent* Obj, TvekXMLItem* Item, bool IsRoot, bool SaveChildren,
                                   bool Streaming) {
-    Item->SetName(Obj->IsAncestor() && !Streaming ? QStringLiteral("inherited") : Obj->ClassName());
+    // The root names its class even in an inheriting template: only the objects below it come from the
+    // ancestor's tree.
+    Item->SetName(Obj->IsAncestor() && !Streaming && !IsRoot ? QStringLiteral("inherited")
+                                                             : Obj->ClassName());
     const QString Attributes = ObjToXML(Obj);
     Item->SetText(IsRoot ? Attributes
                          : QStringLiteral("Name=\"") + vekStrToXML(Obj->Name()) + u'"' + Attributes);

@@ -1,36 +1,15 @@
 #include "rtl/Streams.h"
+#include "tests/support/FileSizeLimit.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace {
 QByteArray StreamsTestFileBytes(const QString& Path) {
     QFile File(Path);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<unreadable>");
 }
-
-// Lowers the size a file may grow to in this process, so that a write fails even for root.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t Limit) {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit New = FOld;
-        New.rlim_cur = Limit;
-        setrlimit(RLIMIT_FSIZE, &New);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-};
 } // namespace
 
 TEST(Streams, MemoryStreamSeekReadAndWrite) {
@@ -211,15 +190,19 @@ TEST(Streams, MemoryStreamFilesAndAtomicWrites) {
     EXPECT_EQ(Loaded.Bytes(), QByteArray("first version"));
     EXPECT_EQ(Loaded.Position(), 0);
 
-    // A write that fails half-way leaves the old file as it was, and no temporary file behind.
-    TMemoryStream Large;
-    Large.SetSize(64 * 1024);
-    {
-        TFileSizeLimit Limit(1024);
-        EXPECT_THROW(Large.SaveToFile(Path), EWriteError);
+    // A write that fails half-way leaves the old file as it was, and no temporary file behind: a large
+    // one fails while writing, a small one only when the buffered bytes reach the disk.
+    for (const int Size : {64 * 1024, 100}) {
+        SCOPED_TRACE(Size);
+        TMemoryStream Large;
+        Large.SetSize(Size);
+        {
+            TFileSizeLimit Limit(32);
+            EXPECT_THROW(Large.SaveToFile(Path), EWriteError);
+        }
+        EXPECT_EQ(StreamsTestFileBytes(Path), QByteArray("first version"));
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("mem.bin")});
     }
-    EXPECT_EQ(StreamsTestFileBytes(Path), QByteArray("first version"));
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("mem.bin")});
 
     EXPECT_THROW(Stream.SaveToFile(Dir.filePath(QStringLiteral("nodir/x.bin"))), EFOpenError);
     EXPECT_THROW(Loaded.LoadFromFile(Dir.filePath(QStringLiteral("none.bin"))), EFOpenError);

@@ -58,8 +58,7 @@ TEST(VekReport, OptionAssignCopiesOnlyItsFields) {
     EXPECT_TRUE(O.Password.isEmpty());
 }
 
-// Open: the report is not told yet when a dataset it owns is freed.
-TEST(VekReport, DISABLED_FreedDataSetLeavesTheLists) {
+TEST(VekReport, FreedDataSetLeavesTheLists) {
     TvekReport R;
     auto* DS = new TvekUserDataSet(&R);
     DS->SetUserName("Orders");

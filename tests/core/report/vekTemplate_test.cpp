@@ -1,6 +1,8 @@
 #include "core/report/vekReport.h"
 
 #include "tests/core/report/vekTestObjects.h"
+#include "tests/support/FileSizeLimit.h"
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,17 +86,25 @@ TEST(VekTemplate, MissingAndMalformedFiles) {
     }
 }
 
-// Open: a read-only folder does not stop a write by root; needs another way to make the write fail.
-TEST(VekTemplate, DISABLED_FailedSaveKeepsTheOldFile) {
+TEST(VekTemplate, FailedSaveKeepsTheOldFile) {
     QTemporaryDir Dir;
     const QString File = Dir.filePath("keep.vk3");
     TvekReport R;
     vekFillTemplate(R);
     R.SaveToFile(File);
     const QByteArray Before = vekTemplateBytes(File);
-    QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_THROW(R.SaveToFile(File), Exception);
-    QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_GT(Before.size(), 64);
+    R.ReportOptions()->Author = "Somebody else";
+    {
+        // Tests run as root, which writes into read-only folders: a size limit makes the write fail.
+        TFileSizeLimit Limit(64);
+        EXPECT_THROW(R.SaveToFile(File), Exception);
+    }
+    EXPECT_EQ(vekTemplateBytes(File), Before);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"keep.vk3"});
+
+    // A folder that cannot exist (its parent is a file) is reported too.
+    EXPECT_THROW(R.SaveToFile(File + "/inner.vk3"), Exception);
     EXPECT_EQ(vekTemplateBytes(File), Before);
 }
 
@@ -137,8 +147,7 @@ TEST(VekTemplate, ScrambledPasswordReopens) {
     vekPasswordPrompt() = [](QString&) { return false; };
 }
 
-// Open: an object added to an inheriting report is flagged as inherited.
-TEST(VekTemplate, DISABLED_ChildSavesOnlyInheritedDifferences) {
+TEST(VekTemplate, ChildSavesOnlyInheritedDifferences) {
     QTemporaryDir Dir;
     const QString Base = Dir.filePath("base.vk3");
     const QString Child = Dir.filePath("child.vk3");
@@ -159,9 +168,13 @@ TEST(VekTemplate, DISABLED_ChildSavesOnlyInheritedDifferences) {
         R.SaveToFile(Child);
     }
     const QByteArray Bytes = vekTemplateBytes(Child);
-    EXPECT_TRUE(Bytes.contains("ParentReport=\"base.vk3\"")) << Bytes.constData();
-    EXPECT_TRUE(Bytes.contains("<inherited Name=\"Box1\" Caption=\"changed\"")) << Bytes.constData();
-    EXPECT_FALSE(Bytes.contains("Top=")) << Bytes.constData();
+    EXPECT_TRUE(Bytes.contains("<TvekReport ParentReport=\"base.vk3\"")) << Bytes.constData();
+    EXPECT_TRUE(Bytes.contains("<inherited Name=\"Page1\">")) << Bytes.constData();
+    // Only the changed caption: the unchanged bounds come from the ancestor.
+    EXPECT_TRUE(Bytes.contains("<inherited Name=\"Box1\" Caption=\"changed\"/>")) << Bytes.constData();
+    // The new object is written whole, under its class.
+    EXPECT_TRUE(Bytes.contains("<TvekTestBoxView Name=\"Extra\" Left=\"0\" Top=\"0\"")) << Bytes.constData();
+    EXPECT_EQ(Bytes.count("<inherited"), 2) << Bytes.constData();
 
     TvekReport R;
     R.EngineOptions()->NewSilentMode = simReThrow;

@@ -1,0 +1,174 @@
+#include "core/report/vekReport.h"
+
+#include "tests/core/report/vekTestObjects.h"
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+TvekTestBoxView* vekInheritBox(TvekComponent* Parent, const QString& Name, const QString& Caption) {
+    auto* Box = new TvekTestBoxView(Parent);
+    Box->SetName(Name);
+    Box->FCaption = Caption;
+    return Box;
+}
+
+// The template: Page1 with Box1 ("base"); its script sets y.
+QString vekInheritWriteBase(const QTemporaryDir& Dir) {
+    vekRegisterTestObjects();
+    const QString Base = Dir.filePath("base.vk3");
+    TvekReport R;
+    auto* Page = new TvekTestPage(&R);
+    Page->SetName("Page1");
+    vekInheritBox(Page, "Box1", "base");
+    R.ScriptText()->SetText("begin\n  y := 1;\nend.");
+    R.SaveToFile(Base);
+    return Base;
+}
+
+// The report that starts to inherit: Page1 with Other (linked to Box1) and its own Box1 ("mine"),
+// Page2 with Box2.
+void vekInheritFillChild(TvekReport& R, const QTemporaryDir& Dir) {
+    R.SetFileName(Dir.filePath("child.vk3"));
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    auto* Page = new TvekTestPage(&R);
+    Page->SetName("Page1");
+    auto* Other = vekInheritBox(Page, "Other", "other");
+    Other->FLink = vekInheritBox(Page, "Box1", "mine");
+    auto* Page2 = new TvekTestPage(&R);
+    Page2->SetName("Page2");
+    vekInheritBox(Page2, "Box2", "two");
+    R.ScriptText()->SetText("begin\n  x := 2;\nend.");
+}
+
+TvekTestBoxView* vekInheritFindCaption(TvekReport& R, const QString& Caption) {
+    for (TvekComponent* Obj : R.AllObjects())
+        if (Is<TvekTestBoxView>(Obj) && static_cast<TvekTestBoxView*>(Obj)->FCaption == Caption)
+            return static_cast<TvekTestBoxView*>(Obj);
+    return nullptr;
+}
+
+struct TvekInheritPromptGuard {
+    ~TvekInheritPromptGuard() {
+        vekInheritErrorPrompt() = [](bool&) { return false; };
+    }
+};
+} // namespace
+
+TEST(VekInherit, ConflictModes) {
+    enum Outcome { Renamed, Deleted, Cancelled };
+    struct Case {
+        const char* Label;
+        TvekInheriteMode Mode;
+        int Answer; // prompt: -1 not expected, 0 cancel, 1 delete, 2 rename
+        Outcome Expected;
+    };
+    const Case Cases[] = {
+        {"rename", imRename, -1, Renamed},        {"delete", imDelete, -1, Deleted},
+        {"ask, cancel", imDefault, 0, Cancelled}, {"ask, delete", imDefault, 1, Deleted},
+        {"ask, rename", imDefault, 2, Renamed},
+    };
+    TvekInheritPromptGuard Guard;
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Label);
+        QTemporaryDir Dir;
+        vekInheritWriteBase(Dir);
+        int Asked = 0;
+        vekInheritErrorPrompt() = [&](bool& DeleteDuplicates) {
+            ++Asked;
+            DeleteDuplicates = C.Answer == 1;
+            return C.Answer != 0;
+        };
+        TvekReport R;
+        vekInheritFillChild(R, Dir);
+        const bool Result = R.InheritFromTemplate(Dir.filePath("base.vk3"), C.Mode);
+        EXPECT_EQ(Asked, C.Answer < 0 ? 0 : 1);
+        EXPECT_EQ(Result, C.Expected != Cancelled);
+        EXPECT_EQ(R.FileName(), Dir.filePath("child.vk3"));
+        EXPECT_EQ(R.Errors()->Count(), 0) << R.Errors()->Text().toStdString();
+
+        auto* Other = vekInheritFindCaption(R, "other");
+        ASSERT_NE(Other, nullptr);
+        EXPECT_EQ(Other->Name(), "Other");
+        ASSERT_NE(R.FindObject("Box2"), nullptr);
+        EXPECT_EQ(R.FindObject("Box2")->Parent()->Name(), "Page2");
+        auto* Box1 = static_cast<TvekTestBoxView*>(R.FindObject("Box1"));
+        ASSERT_NE(Box1, nullptr);
+        auto* Mine = vekInheritFindCaption(R, "mine");
+
+        if (C.Expected == Cancelled) {
+            // Everything as before.
+            EXPECT_TRUE(R.ParentReport().isEmpty());
+            EXPECT_EQ(Box1->FCaption, "mine");
+            EXPECT_FALSE(Box1->IsAncestor());
+            EXPECT_EQ(Other->FLink, Box1);
+            EXPECT_EQ(R.PagesCount(), 2);
+            EXPECT_EQ(R.ScriptText()->Text(), "begin\n  x := 2;\nend.\n");
+            continue;
+        }
+        EXPECT_EQ(R.ParentReport(), "base.vk3");
+        EXPECT_EQ(Box1->FCaption, "base");
+        EXPECT_TRUE(Box1->IsAncestor());
+        EXPECT_TRUE(R.FindObject("Page1")->IsAncestor());
+        EXPECT_FALSE(Other->IsAncestor());
+        EXPECT_EQ(Other->Parent(), R.FindObject("Page1"));
+        EXPECT_FALSE(R.FindObject("Page2")->IsAncestor());
+        if (C.Expected == Renamed) {
+            ASSERT_NE(Mine, nullptr);
+            EXPECT_NE(Mine->Name(), "Box1");
+            EXPECT_FALSE(Mine->IsAncestor());
+            // The reference follows the renamed object.
+            EXPECT_EQ(Other->FLink, Mine);
+        } else {
+            EXPECT_EQ(Mine, nullptr);
+            EXPECT_EQ(Other->FLink, Box1);
+        }
+        // The own script, then the template's as a comment.
+        EXPECT_EQ(R.ScriptText()->Text(), "begin\n  x := 2;\nend.\n{\n"
+                                          "**********Script from parent report**********\n"
+                                          "begin\n  y := 1;\nend.\n}\n");
+    }
+}
+
+TEST(VekInherit, ResultSavesAsAnInheritingTemplate) {
+    QTemporaryDir Dir;
+    vekInheritWriteBase(Dir);
+    {
+        TvekReport R;
+        vekInheritFillChild(R, Dir);
+        ASSERT_TRUE(R.InheritFromTemplate(Dir.filePath("base.vk3"), imDelete));
+        R.SaveToFile(Dir.filePath("child.vk3"));
+    }
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    ASSERT_TRUE(R.LoadFromFile(Dir.filePath("child.vk3")));
+    EXPECT_EQ(R.ParentReport(), "base.vk3");
+    EXPECT_EQ(static_cast<TvekTestBoxView*>(R.FindObject("Box1"))->FCaption, "base");
+    ASSERT_NE(R.FindObject("Other"), nullptr);
+    EXPECT_EQ(static_cast<TvekTestBoxView*>(R.FindObject("Other"))->FLink, R.FindObject("Box1"));
+    EXPECT_NE(R.FindObject("Box2"), nullptr);
+    EXPECT_EQ(R.PagesCount(), 2);
+}
+
+TEST(VekInherit, NoConflictAsksNothingAndOwnFileChangesNothing) {
+    QTemporaryDir Dir;
+    vekInheritWriteBase(Dir);
+    TvekInheritPromptGuard Guard;
+    bool Asked = false;
+    vekInheritErrorPrompt() = [&](bool&) {
+        Asked = true;
+        return false;
+    };
+    TvekReport R;
+    R.SetFileName(Dir.filePath("own.vk3"));
+    auto* Page = new TvekTestPage(&R);
+    Page->SetName("Page1");
+    vekInheritBox(Page, "Solo", "solo");
+    EXPECT_FALSE(R.InheritFromTemplate(Dir.filePath("own.vk3")));
+    EXPECT_TRUE(R.ParentReport().isEmpty());
+    EXPECT_TRUE(R.InheritFromTemplate(Dir.filePath("base.vk3")));
+    EXPECT_FALSE(Asked);
+    EXPECT_NE(R.FindObject("Solo"), nullptr);
+    EXPECT_NE(R.FindObject("Box1"), nullptr);
+    EXPECT_EQ(R.PagesCount(), 1);
+}
