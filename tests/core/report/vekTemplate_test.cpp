@@ -186,3 +186,40 @@ TEST(VekTemplate, ChildSavesOnlyInheritedDifferences) {
     EXPECT_NE(R.FindObject("Extra"), nullptr);
     EXPECT_FALSE(R.FindObject("Extra")->IsAncestor());
 }
+
+TEST(VekTemplate, HandWrittenFixtureLoads) {
+    vekRegisterTestObjects();
+    const QString File = QStringLiteral(VEKORA_TEST_DATA "/report/sample.vk3");
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simSilent;
+    // Without the password the report stays empty.
+    ASSERT_TRUE(R.LoadFromFile(File));
+    EXPECT_EQ(R.PagesCount(), 0);
+    EXPECT_TRUE(R.Errors()->Text().contains("Invalid password")) << R.Errors()->Text().toStdString();
+
+    R.ReportOptions()->HiddenPassword = "key";
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    ASSERT_TRUE(R.LoadFromFile(File));
+    EXPECT_EQ(R.FileName(), File);
+    EXPECT_EQ(R.ReportOptions()->Password, "key");
+    EXPECT_EQ(R.ReportOptions()->Name, "Sample orders");
+    EXPECT_EQ(R.ReportOptions()->Author, "Fixture");
+    EXPECT_TRUE(R.EngineOptions()->DoublePass);
+    EXPECT_EQ(R.EngineOptions()->MaxMemSize, 10);
+    EXPECT_TRUE(R.PreviewOptions()->OutlineVisible);
+    EXPECT_DOUBLE_EQ(R.PreviewOptions()->Zoom, 1.0);
+    EXPECT_EQ(R.ScriptText()->Strings(1), "  Title.Caption := 'x';");
+
+    ASSERT_EQ(R.Variables()->Count(), 3);
+    TStringList Names;
+    R.Variables()->GetVariablesList("Totals", &Names);
+    EXPECT_EQ(Names.Text(), "Rate\nRegion\n");
+    EXPECT_EQ(R.Variables()->Variables("Rate").ToString(), "0.25");
+    EXPECT_EQ(R.Variables()->Variables("Region").ToString(), "'North'");
+
+    ASSERT_EQ(R.PagesCount(), 1);
+    auto* Title = static_cast<TvekTestBoxView*>(R.FindObject("Title"));
+    ASSERT_NE(Title, nullptr);
+    EXPECT_EQ(Title->FCaption, "Orders & \"totals\"");
+    EXPECT_DOUBLE_EQ(Title->Height(), 22.68);
+}
