@@ -3,6 +3,7 @@
 #include "core/platform/vekForm.h"
 #include "core/platform/vekProgress.h"
 #include "core/platform/vekRes.h"
+#include "core/report/vekGlobalDataSets.h"
 #include "engine/vekPrinter.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Handles.h"
@@ -414,6 +415,8 @@ QString TvekReport::GetDescription() {
 }
 
 void TvekReport::Clear() {
+    // Unflagged first, so that the ancestor's objects go too: an empty report keeps nothing of them.
+    if (!FParentReport.isEmpty() || FAncestor) SetAncestorFlags(false);
     TvekComponent::Clear();
     FDataSets->Clear();
     FVariables->Clear();
@@ -947,6 +950,18 @@ void TvekReport::DoBeforePrint(TvekComponent* Obj) {
 void TvekReport::DoAfterPrint(TvekComponent* Obj) {
     if (OnAfterPrint) OnAfterPrint(Obj);
     DoNotifyEvent(Obj, vekReportEventName(Obj, QStringLiteral("OnAfterPrint")));
+}
+
+void TvekReport::DoPreviewClick(TvekComponent* View, int Button, TShiftState Shift, bool& Modified,
+                                bool DblClick) {
+    Variant Params = VarArrayOf({Variant(qint64(ObjectToHandle(View))), Variant(Button),
+                                 Variant(int(ShiftToByte(Shift))), Variant(Modified)});
+    DoParamEvent(vekReportEventName(View, DblClick ? QStringLiteral("OnPreviewDblClick")
+                                                   : QStringLiteral("OnPreviewClick")),
+                 Params, true);
+    Modified = Params.GetElement({3}).ToBool();
+    const TvekPreviewClickEvent& Handler = DblClick ? OnDblClickObject : OnClickObject;
+    if (Handler) Handler(View, Button, Shift, Modified);
 }
 
 // --- progress -------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "rtl/Bitmap.h"
 #include "rtl/Collection.h"
 #include "rtl/IniFiles.h"
+#include "rtl/ShiftState.h"
 #include "rtl/StringList.h"
 #include <functional>
 #include <memory>
@@ -225,6 +226,8 @@ using TvekProgressEvent =
 using TvekReportNotifyEvent = std::function<void(TObject* Sender)>;
 using TvekComponentEvent = std::function<void(TvekComponent* Sender)>;
 using TvekLoadTemplateEvent = std::function<void(TvekReport* Report, const QString& TemplateName)>;
+using TvekPreviewClickEvent =
+    std::function<void(TvekComponent* Sender, int Button, TShiftState Shift, bool& Modified)>;
 using TvekUserFunctionEvent = std::function<Variant(const QString& MethodName, Variant& Params)>;
 
 class TvekReport : public TvekComponent, public IvekDataSetReport {
@@ -262,6 +265,11 @@ public:
     void DoParamEvent(const QString& EventName, Variant& Params, bool RunAlways = false);
     void DoBeforePrint(TvekComponent* Obj);
     void DoAfterPrint(TvekComponent* Obj);
+    // A click on a view in the preview: the view's OnPreviewClick (OnPreviewDblClick) script routine
+    // gets [view, button, shift bits, Modified] and may set Modified; then the host's handler. Button is
+    // the ordinal of the mouse button (left 0, right 1, middle 2).
+    void DoPreviewClick(TvekComponent* View, int Button, TShiftState Shift, bool& Modified,
+                        bool DblClick = false);
 
     // --- progress ---
     virtual void InternalOnProgressStart(TvekProgressType ProgressType);
@@ -355,6 +363,11 @@ public:
     TvekLoadTemplateEvent OnLoadTemplate;
     TvekReportNotifyEvent OnClosePreview;
     TvekReportNotifyEvent OnAfterScriptCompile;
+    TvekPreviewClickEvent OnClickObject;
+    TvekPreviewClickEvent OnDblClickObject;
+    // Raised by the database components.
+    std::function<void(TComponent* Sender, bool& Connected)> OnBeforeConnect;
+    std::function<void(TComponent* Sender)> OnAfterDisconnect;
     // Script procedure names.
     QString OnRunDialogs;
     QString OnStartReport;

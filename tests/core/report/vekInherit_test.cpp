@@ -172,3 +172,29 @@ TEST(VekInherit, NoConflictAsksNothingAndOwnFileChangesNothing) {
     EXPECT_NE(R.FindObject("Box1"), nullptr);
     EXPECT_EQ(R.PagesCount(), 1);
 }
+
+TEST(VekInherit, ClearAndReloadDropTheAncestorsObjects) {
+    QTemporaryDir Dir;
+    vekInheritWriteBase(Dir);
+    {
+        TvekReport R;
+        vekInheritFillChild(R, Dir);
+        ASSERT_TRUE(R.InheritFromTemplate(Dir.filePath("base.vk3"), imRename));
+        R.SaveToFile(Dir.filePath("child.vk3"));
+    }
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    ASSERT_TRUE(R.LoadFromFile(Dir.filePath("child.vk3")));
+    ASSERT_NE(R.FindObject("Box1"), nullptr);
+    R.Clear();
+    EXPECT_EQ(R.PagesCount(), 0);
+    EXPECT_TRUE(R.ParentReport().isEmpty());
+    EXPECT_FALSE(R.IsAncestor());
+
+    // A plain template loaded after an inheriting one brings only its own objects.
+    ASSERT_TRUE(R.LoadFromFile(Dir.filePath("child.vk3")));
+    ASSERT_TRUE(R.LoadFromFile(Dir.filePath("base.vk3")));
+    EXPECT_EQ(R.PagesCount(), 1);
+    EXPECT_EQ(R.FindObject("Other"), nullptr);
+    EXPECT_FALSE(R.FindObject("Box1")->IsAncestor());
+}

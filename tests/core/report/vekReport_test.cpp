@@ -77,3 +77,30 @@ TEST(VekReport, PasswordScrambleIsTenUnitsDown) {
               QString(QChar(3)) + "zé");
     EXPECT_TRUE(TvekReport::EncodePwd("").isEmpty());
 }
+
+TEST(VekReport, PreviewClickReachesTheHostHandler) {
+    TvekReport R;
+    TvekUserDataSet View(nullptr); // any report object will do
+    struct Case {
+        bool DblClick;
+        bool ModifiedIn;
+    };
+    for (const Case C : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        QString Called;
+        R.OnClickObject = [&](TvekComponent* Sender, int Button, TShiftState Shift, bool& Modified) {
+            EXPECT_EQ(Sender, &View);
+            EXPECT_EQ(Button, 1);
+            EXPECT_TRUE(Shift.Contains(ssCtrl));
+            Called = "click";
+            Modified = !Modified;
+        };
+        R.OnDblClickObject = [&](TvekComponent*, int, TShiftState, bool& Modified) {
+            Called = "double";
+            Modified = !Modified;
+        };
+        bool Modified = C.ModifiedIn;
+        R.DoPreviewClick(&View, 1, TShiftState{ssCtrl}, Modified, C.DblClick);
+        EXPECT_EQ(Called, C.DblClick ? "double" : "click");
+        EXPECT_EQ(Modified, !C.ModifiedIn);
+    }
+}
