@@ -288,3 +288,20 @@ TEST(ScriptBindingsRegistry, ClassesEnumerationsAndConstants) {
         EXPECT_EQ(S.GetVariables("cla" + C.Name).ToInt(), int(C.Color)) << C.Name.toStdString();
     EXPECT_EQ(S.GetVariables("claRed").ToInt(), int(0xFFFF0000u));
 }
+
+// A script error inside an event handler is reported, and never reaches the widget's signal; the
+// handler's work before the error stays done.
+TEST(ScriptForms, AnErrorInAnEventHandlerStaysInsideTheHandler) {
+    TtlScript S;
+    ASSERT_EQ(RunBindingsScript(S, {"var B: TButton; n: Integer;", "procedure Boom(Sender: TObject);",
+                                    "begin", "  n := n + 1;", "  n := n div 0;", "end;", "begin",
+                                    "  B := TButton.Create(nil);", "  B.OnClick := 'Boom';", "end."}),
+              std::string());
+    auto* Button = static_cast<TtlControl*>(tlObjectOf(S.GetVariables("B")));
+    auto* Widget = qobject_cast<QPushButton*>(Button->Widget());
+    ASSERT_NE(Widget, nullptr);
+    EXPECT_NO_THROW(Widget->click());
+    EXPECT_NO_THROW(Widget->click());
+    EXPECT_EQ(S.GetVariables("n").ToInt(), 2);
+    delete Button;
+}
