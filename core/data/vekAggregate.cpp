@@ -1,5 +1,6 @@
 #include "core/data/vekAggregate.h"
 
+#include "core/objects/vekPages.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekClass.h"
@@ -231,6 +232,34 @@ TvekAggregateItem* TvekAggregateList::Items(int Index) const {
     if (Index < 0 || Index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
     return FList[size_t(Index)].get();
+}
+
+void TvekAggregateList::ScanBand(TvekBand* Band, TvekBand* DefaultBand) {
+    // The child chain is refused when circular, but a hand-made chain is bounded all the same.
+    for (int Steps = 0; Band != nullptr && Steps < 10000; Band = Band->FChild, ++Steps)
+        for (TvekComponent* C : Band->Objects())
+            if (C->IsKind(okTextObject)) FindAggregates(C, DefaultBand);
+}
+
+void TvekAggregateList::ScanDataBands(const std::vector<TvekBand*>& Bands, int Depth) {
+    if (Depth > AggregateSearchMaxDepth) return;
+    for (TvekBand* Band : Bands) {
+        ScanBand(Band->FFooter, Band);
+        if (Band->FGroup != nullptr)
+            for (TvekBand* Header : Band->FGroup->FSubBands) ScanBand(Header->FFooter, Band);
+        ScanDataBands(Band->FSubBands, Depth + 1);
+        if (Band->Vertical()) ScanBand(Band, Band);
+    }
+}
+
+void TvekAggregateList::AddItems(TvekReportPage* Page) {
+    ScanDataBands(Page->FSubBands, 0);
+    ScanDataBands(Page->FVSubBands, 0);
+    if (Page->FSubBands.empty()) return;
+    TvekBand* First = Page->FSubBands.front();
+    for (TClass C :
+         {TvekPageFooter::StaticClass(), TvekColumnFooter::StaticClass(), TvekReportSummary::StaticClass()})
+        ScanBand(Page->FindBand(C), First);
 }
 
 void TvekAggregateList::FindAggregates(TvekComponent* Memo, TvekComponent* DefaultBand) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 class TvekComponent;
+class TvekBand;
+class TvekReportPage;
 
 VEK_ENUM(TvekAggregateFunction, agSum, agAvg, agMin, agMax, agCount)
 
@@ -84,6 +86,9 @@ public:
     int Count() const { return int(FList.size()); }
     TvekAggregateItem* Items(int Index) const;
 
+    // Collects the calls of one report page: the footers of its data bands and their groups, vertical
+    // data bands, and the page footer, column footer and summary (for the first data band).
+    void AddItems(TvekReportPage* Page);
     // Searches one text object's expressions; calls without a band name take DefaultBand.
     void FindAggregates(TvekComponent* Memo, TvekComponent* DefaultBand);
 
@@ -101,6 +106,8 @@ public:
 
 private:
     void SearchText(const QString& Text, TvekComponent* Memo, TvekComponent* DefaultBand, int Depth);
+    void ScanBand(TvekBand* Band, TvekBand* DefaultBand);
+    void ScanDataBands(const std::vector<TvekBand*>& Bands, int Depth);
     void AddItem(const QString& CallText, TvekComponent* Memo, TvekComponent* DefaultBand);
 
     std::vector<std::unique_ptr<TvekAggregateItem>> FList;

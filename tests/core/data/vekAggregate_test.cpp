@@ -1,5 +1,7 @@
 #include "core/data/vekAggregate.h"
 
+#include "core/objects/vekPages.h"
+
 #include "core/report/vekClass.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -258,20 +260,20 @@ TEST(VekAggregate, KeepTogetherHoldsPageFooterTotalsApart) {
     TvekAggTestReport Report(nullptr);
     TAggHost Host;
     TvekAggregateList List(&Host);
-    auto* Band = new TvekAggTestBand(&Report);
-    Band->SetParent(&Report);
-    // Only page footer totals are held apart; the class name marks the footer kind.
-    class TvekPageFooter : public TvekAggTestBand {
-    public:
-        using TvekAggTestBand::TvekAggTestBand;
-    };
-    auto* Other = new TvekAggTestBand(&Report);
-    Other->SetParent(&Report);
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetParent(&Report);
+    auto* Band = new TvekMasterData(&Report);
+    Band->SetParent(Page);
+    auto* PageFooter = new TvekPageFooter(&Report);
+    PageFooter->SetParent(Page);
     auto* Memo = new TvekAggTestMemo(&Report);
-    Memo->SetParent(Other);
+    Memo->SetParent(PageFooter);
     Memo->FText = QStringLiteral("[SUM(x)][MAX(x)]");
-    List.FindAggregates(Memo, Band);
-    for (int I = 0; I < List.Count(); ++I) List.Items(I)->IsPageFooter = I == 0 || I == 1;
+    Page->FSubBands.push_back(Band);
+    List.AddItems(Page);
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_TRUE(List.Items(0)->IsPageFooter);
+    EXPECT_EQ(List.Items(0)->Band, Band);
 
     Host.Row[QStringLiteral("x")] = 4;
     List.AddValue(Band);
@@ -319,4 +321,60 @@ TEST(VekAggregate, PerColumnValuesAreSeparateAndBounded) {
     EXPECT_EQ(R.List.Items(0)->ItemsCount, 0); // column mode never raises the plain count
     R.List.Reset(R.Footer);
     EXPECT_EQ(Get("SUM", 2).ToInt(), 0);
+}
+
+TEST(VekAggregate, AddItemsWalksFootersGroupsAndPageBands) {
+    TvekAggTestReport Report(nullptr);
+    TAggHost Host;
+    TvekAggregateList List(&Host);
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetParent(&Report);
+    const auto Band = [&]<class T>(T* B, const char* Name) {
+        B->SetParent(Page);
+        B->SetName(QString::fromLatin1(Name));
+        return B;
+    };
+    const auto Memo = [&](TvekComponent* Parent, const char* Text) {
+        auto* M = new TvekAggTestMemo(&Report);
+        M->SetParent(Parent);
+        M->FText = QString::fromLatin1(Text);
+        return M;
+    };
+    auto* Master = Band(new TvekMasterData(&Report), "MasterData1");
+    auto* Detail = Band(new TvekDetailData(&Report), "DetailData1");
+    auto* Footer = Band(new TvekFooter(&Report), "Footer1");
+    auto* FooterChild = Band(new TvekChild(&Report), "Child1");
+    auto* GroupHeader = Band(new TvekGroupHeader(&Report), "GroupHeader1");
+    auto* GroupFooter = Band(new TvekGroupFooter(&Report), "GroupFooter1");
+    auto* Summary = Band(new TvekReportSummary(&Report), "ReportSummary1");
+    auto* Title = Band(new TvekReportTitle(&Report), "ReportTitle1");
+    Footer->SetChild(FooterChild);
+    Master->FSubBands.push_back(Detail);
+    Detail->FFooter = Footer;
+    Master->FGroup = GroupHeader;
+    GroupHeader->FSubBands.push_back(GroupHeader);
+    GroupHeader->FFooter = GroupFooter;
+    Page->FSubBands.push_back(Master);
+
+    Memo(Footer, "[SUM(x)]");
+    Memo(FooterChild, "[COUNT()]");
+    Memo(GroupFooter, "[MAX(x)]");
+    Memo(Summary, "[AVG(x)]");
+    Memo(Title, "[MIN(x)]"); // a title shows no totals
+    List.AddItems(Page);
+    ASSERT_EQ(List.Count(), 4);
+    struct Expect {
+        TvekAggregateFunction F;
+        TvekComponent* Band;
+        TvekComponent* Parent;
+    };
+    const Expect E[] = {{agMax, Master, GroupFooter},
+                        {agSum, Detail, Footer},
+                        {agCount, Detail, FooterChild},
+                        {agAvg, Master, Summary}};
+    for (int I = 0; I < 4; ++I) {
+        EXPECT_EQ(List.Items(I)->AggregateFunction, E[I].F) << I;
+        EXPECT_EQ(List.Items(I)->Band, E[I].Band) << I;
+        EXPECT_EQ(List.Items(I)->ParentBand, E[I].Parent) << I;
+    }
 }

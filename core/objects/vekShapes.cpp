@@ -1,0 +1,228 @@
+#include "core/objects/vekShapes.h"
+
+#include "core/platform/vekRes.h"
+#include <cmath>
+
+namespace {
+
+int ShapeRound(long double Value) {
+    return int(std::nearbyint(Value));
+}
+
+TStrokeDash ShapeDash(TvekFrameStyle Style) {
+    switch (Style) {
+    case fsDash: return sdDash;
+    case fsDot:
+    case fsAltDot: return sdDot;
+    case fsDashDot: return sdDashDot;
+    case fsDashDotDot: return sdDashDotDot;
+    default: return sdSolid; // double lines draw as one solid line here
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TvekCustomLineView
+
+TvekCustomLineView::TvekCustomLineView(TComponent* AOwner) : TvekStretcheable(AOwner) {
+    SetvkComponentStyle(vkComponentStyle() - TvekComponentStyle{csDefaultDiff});
+}
+
+void TvekCustomLineView::DeclareProperties(TPropertyBuilder& P) {
+    PublishTagStr(P);
+}
+
+QString TvekCustomLineView::GetDescription() {
+    return vekResources().Get(QStringLiteral("obLine"));
+}
+
+void TvekCustomLineView::DesignCreated(quint16 Flags) {
+    inherited::DesignCreated(Flags);
+    FDiagonal = Flags != 0;
+    FArrowEnd = Flags == 2 || Flags == 4;
+    FArrowStart = Flags == 3 || Flags == 4;
+}
+
+QPolygonF TvekCustomLineView::ArrowHead(long double X1, long double Y1, long double X2, long double Y2,
+                                        long double W, long double L) {
+    long double XB, YB, Wing1X, Wing1Y, Wing2X, Wing2Y;
+    if (std::fabs(X2 - X1) > 8) {
+        const long double K = (Y2 - Y1) / (X2 - X1);
+        const long double M = (X2 * Y1 - X1 * Y2) / (X2 - X1);
+        // Where the line meets the circle of radius L around the tip, on the side of the start.
+        const long double QA = K * K + 1;
+        const long double QB = 2 * (K * (M - Y2) - X2);
+        const long double QC = X2 * X2 + Y2 * Y2 - L * L + M * M - 2 * Y2 * M;
+        const long double D = std::max<long double>(QB * QB - 4 * QA * QC, 0);
+        XB = (-QB + std::sqrt(D)) / (2 * QA);
+        if ((XB > X1 && XB > X2) || (XB < X1 && XB < X2)) XB = (-QB - std::sqrt(D)) / (2 * QA);
+        YB = K * XB + M;
+        if (Y2 != Y1) {
+            const long double T = std::atan(K);
+            Wing1X = XB + W * std::sin(T);
+            Wing1Y = YB - W * std::cos(T);
+            Wing2X = XB - W * std::sin(T);
+            Wing2Y = YB + W * std::cos(T);
+        } else {
+            Wing1X = Wing2X = XB;
+            Wing1Y = YB - W;
+            Wing2Y = YB + W;
+        }
+    } else {
+        XB = X2;
+        YB = Y2 - L;
+        if ((YB > Y1 && YB > Y2) || (YB < Y1 && YB < Y2)) YB = Y2 + L;
+        Wing1X = XB - W;
+        Wing2X = XB + W;
+        Wing1Y = Wing2Y = YB;
+    }
+    return QPolygonF({QPointF(double(X2), double(Y2)), QPointF(double(Wing1X), double(Wing1Y)),
+                      QPointF(double(Wing2X), double(Wing2Y)), QPointF(double(X2), double(Y2))});
+}
+
+void TvekCustomLineView::DrawArrow(long double X1, long double Y1, long double X2, long double Y2) {
+    QPolygonF Head = ArrowHead(X1, Y1, X2, Y2, FArrowWidth * FScaleX, FArrowLength * FScaleX);
+    for (QPointF& Pt : Head) Pt = QPointF(ShapeRound(Pt.x()), ShapeRound(Pt.y()));
+    if (FArrowSolid) {
+        FCanvas->Fill.Kind = bkSolid;
+        FCanvas->Fill.Color = Frame()->Color();
+        FCanvas->FillPolygon(Head, 1);
+    } else {
+        FCanvas->DrawPolygon(Head, 1);
+    }
+}
+
+void TvekCustomLineView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                              long double OffsetY) {
+    if (!FDiagonal) {
+        if (Width() > Height()) {
+            SetHeight(0);
+            Frame()->SetTyp({ftTop});
+        } else {
+            SetWidth(0);
+            Frame()->SetTyp({ftLeft});
+        }
+    }
+    BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    if (FDiagonal) {
+        if (Frame()->Color() == 0 || Frame()->Width() == 0) return;
+        Canvas->Stroke.Kind = bkSolid;
+        Canvas->Stroke.Color = Frame()->Color();
+        Canvas->Stroke.Thickness = float(ShapeRound(Frame()->Width() * ScaleX));
+        Canvas->Stroke.Dash = ShapeDash(Frame()->Style());
+        Canvas->DrawLine(QPointF(FX, FY), QPointF(FX1, FY1), 1);
+    } else {
+        DrawFrame();
+        Canvas->Stroke.Kind = bkSolid;
+        Canvas->Stroke.Color = Frame()->Color();
+        Canvas->Stroke.Thickness = float(std::max(1, ShapeRound(Frame()->Width() * ScaleX)));
+        Canvas->Stroke.Dash = sdSolid;
+    }
+    if (FArrowStart) DrawArrow(FX1, FY1, FX, FY);
+    if (FArrowEnd) DrawArrow(FX, FY, FX1, FY1);
+}
+
+QRectF TvekCustomLineView::GetVisibleRect() {
+    const double Grow = Frame()->Width() + 1 + ((FArrowStart || FArrowEnd) ? FArrowWidth / 2.0 : 0);
+    const double L = AbsLeft(), T = AbsTop();
+    const QRectF R = QRectF(QPointF(L, T), QPointF(L + Width(), T + Height())).normalized();
+    return R.adjusted(-Grow, -Grow, Grow, Grow);
+}
+
+void TvekLineView::DeclareProperties(TPropertyBuilder& P) {
+    using V = TvekLineView;
+    P.Prop(QStringLiteral("ArrowEnd"), &V::FArrowEnd, &V::FArrowEnd).Default(false);
+    P.Prop(QStringLiteral("ArrowLength"), &V::FArrowLength, &V::FArrowLength).Default(20);
+    P.Prop(QStringLiteral("ArrowSolid"), &V::FArrowSolid, &V::FArrowSolid).Default(false);
+    P.Prop(QStringLiteral("ArrowStart"), &V::FArrowStart, &V::FArrowStart).Default(false);
+    P.Prop(QStringLiteral("ArrowWidth"), &V::FArrowWidth, &V::FArrowWidth).Default(5);
+    PublishFrame(P);
+    P.Prop(QStringLiteral("Diagonal"), &V::FDiagonal, &V::FDiagonal).Default(false);
+}
+
+// ---------------------------------------------------------------- TvekShapeView
+
+TvekShapeView::TvekShapeView(TComponent* AOwner) : TvekView(AOwner) {
+    SetvkComponentStyle(vkComponentStyle() - TvekComponentStyle{csDefaultDiff});
+}
+
+void TvekShapeView::DeclareProperties(TPropertyBuilder& P) {
+    PublishColor(P);
+    PublishCursor(P);
+    P.Prop(QStringLiteral("Curve"), &TvekShapeView::FCurve, &TvekShapeView::FCurve).Default(0);
+    PublishFrame(P);
+    P.Prop(QStringLiteral("Shape"), &TvekShapeView::FShape, &TvekShapeView::FShape).Default(skRectangle);
+    PublishTagStr(P);
+    PublishURL(P);
+}
+
+QString TvekShapeView::GetDescription() {
+    return vekResources().Get(QStringLiteral("obShape"));
+}
+
+void TvekShapeView::DesignCreated(quint16 Flags) {
+    inherited::DesignCreated(Flags);
+    if (Flags <= quint16(skDiagonal2)) FShape = TvekShapeKind(Flags);
+}
+
+int TvekShapeView::CornerRadius() const {
+    return FCurve != 0 ? ShapeRound(FCurve * FScaleX * 10) : std::min(FDX, FDY) / 4;
+}
+
+void TvekShapeView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                         long double OffsetY) {
+    BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    Canvas->Stroke.Kind = bkSolid;
+    Canvas->Stroke.Color = Frame()->Color();
+    Canvas->Stroke.Thickness = float(FFrameWidth);
+    Canvas->Stroke.Dash = ShapeDash(Frame()->Style());
+    Canvas->Fill.Kind = Color() == 0 ? bkNone : bkSolid;
+    Canvas->Fill.Color = Color();
+    const QRectF Box(QPointF(FX, FY), QPointF(FX1 + 1, FY1 + 1));
+    const auto Polygon = [&](const QPolygonF& Points) {
+        if (Color() != 0) Canvas->FillPolygon(Points, 1);
+        Canvas->DrawPolygon(Points, 1);
+    };
+    switch (FShape) {
+    case skRectangle:
+    case skRoundRectangle: {
+        const float R = FShape == skRoundRectangle ? float(CornerRadius()) : 0;
+        const TCorners All = AllCorners;
+        if (Color() != 0) Canvas->FillRect(Box, R, R, All, 1);
+        Canvas->DrawRect(Box, R, R, All, 1);
+        break;
+    }
+    case skEllipse:
+        if (Color() != 0) Canvas->FillEllipse(Box, 1);
+        Canvas->DrawEllipse(Box, 1);
+        break;
+    case skTriangle:
+        Polygon(
+            QPolygonF({QPointF(FX1, FY1), QPointF(FX, FY1), QPointF(FX + FDX / 2, FY), QPointF(FX1, FY1)}));
+        break;
+    case skDiamond:
+        Polygon(QPolygonF({QPointF(FX + FDX / 2, FY), QPointF(FX1, FY + FDY / 2), QPointF(FX + FDX / 2, FY1),
+                           QPointF(FX, FY + FDY / 2), QPointF(FX + FDX / 2, FY)}));
+        break;
+    case skDiagonal1: Canvas->DrawLine(QPointF(FX, FY1), QPointF(FX1, FY), 1); break;
+    case skDiagonal2: Canvas->DrawLine(QPointF(FX, FY), QPointF(FX1, FY1), 1); break;
+    }
+}
+
+QRectF TvekShapeView::GetVisibleRect() {
+    const double Grow = Frame()->Width() + 1;
+    const double L = AbsLeft(), T = AbsTop();
+    return QRectF(QPointF(L - Grow, T - Grow), QPointF(L + Width() + Grow, T + Height() + Grow));
+}
+
+QString TvekShapeView::Diff(TvekComponent* AComponent) {
+    QString Result = inherited::Diff(AComponent);
+    auto* Source = dynamic_cast<TvekShapeView*>(AComponent);
+    if (Source == nullptr || Source->FShape != FShape)
+        Result += QStringLiteral(" Shape=\"") + QString::number(int(FShape)) + u'"';
+    return Result;
+}
+
+void vekRegisterShapeClasses() {
+    RegisterClasses({TvekLineView::StaticClass(), TvekShapeView::StaticClass()});
+}

@@ -1,0 +1,149 @@
+#include "core/objects/vekShapes.h"
+
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+
+namespace vek_shapes_test {
+
+constexpr quint32 ShapeWhite = 0xFFFFFFFFu;
+
+// Draws a view at scale 1 into a white 200 x 120 image.
+QImage DrawView(TvekView* View) {
+    TBitmapCanvas Canvas(200, 120);
+    EXPECT_TRUE(Canvas.BeginScene());
+    Canvas.Clear(TAlphaColor(ShapeWhite));
+    View->Draw(&Canvas, 1, 1, 0, 0);
+    Canvas.EndScene();
+    return Canvas.Image();
+}
+
+bool Inked(const QImage& Image, int X, int Y) {
+    return (Image.pixel(X, Y) & 0xFFFFFF) != 0xFFFFFF;
+}
+
+int InkCount(const QImage& Image) {
+    int N = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) N += Inked(Image, X, Y);
+    return N;
+}
+
+} // namespace vek_shapes_test
+
+using namespace vek_shapes_test;
+
+TEST(VekShapes, ArrowHeadGeometry) {
+    struct Case {
+        double X1, Y1, X2, Y2;
+        QPointF Wing1, Wing2;
+    };
+    const Case Cases[] = {
+        {0, 0, 100, 0, {80, -5}, {80, 5}},    // along x: base 20 back from the tip
+        {100, 0, 0, 0, {20, -5}, {20, 5}},    // pointing the other way
+        {50, 0, 50, 100, {45, 80}, {55, 80}}, // nearly vertical
+        {50, 100, 50, 0, {45, 20}, {55, 20}}, // upwards
+        {0, 0, 60, 80, {0, 0}, {0, 0}},       // diagonal: checked by distances below
+    };
+    for (const Case& C : Cases) {
+        const QPolygonF H = TvekCustomLineView::ArrowHead(C.X1, C.Y1, C.X2, C.Y2, 5, 20);
+        ASSERT_EQ(H.size(), 4);
+        EXPECT_EQ(H[0], QPointF(C.X2, C.Y2));
+        EXPECT_EQ(H[3], H[0]);
+        if (C.X2 == 60) {
+            // The base lies 20 back along the line towards the start, the wings 5 to each side.
+            const QPointF Base = (H[1] + H[2]) / 2;
+            EXPECT_NEAR(Base.x(), 48, 1e-9);
+            EXPECT_NEAR(Base.y(), 64, 1e-9);
+            EXPECT_NEAR(QLineF(H[1], H[2]).length(), 10, 1e-9);
+            continue;
+        }
+        EXPECT_NEAR(H[1].x(), C.Wing1.x(), 1e-9) << C.X1 << "," << C.Y1;
+        EXPECT_NEAR(H[1].y(), C.Wing1.y(), 1e-9);
+        EXPECT_NEAR(H[2].x(), C.Wing2.x(), 1e-9);
+        EXPECT_NEAR(H[2].y(), C.Wing2.y(), 1e-9);
+    }
+}
+
+TEST(VekShapes, StraightLinesNormaliseAndDrawArrows) {
+    TvekLineView Wide(nullptr);
+    Wide.SetBounds(10, 50, 100, 3);
+    Wide.FArrowEnd = true;
+    Wide.FArrowSolid = true;
+    QImage Image = DrawView(&Wide);
+    EXPECT_DOUBLE_EQ(Wide.Height(), 0);
+    EXPECT_EQ(Wide.Frame()->Typ(), TvekFrameTypes({ftTop}));
+    EXPECT_TRUE(Inked(Image, 50, 50));  // the line
+    EXPECT_TRUE(Inked(Image, 100, 48)); // inside the solid head near its tip at (110, 50)
+    EXPECT_FALSE(Inked(Image, 50, 45)); // no head at the start
+    EXPECT_FALSE(Inked(Image, 150, 50));
+
+    TvekLineView Tall(nullptr);
+    Tall.SetBounds(30, 10, 3, 100);
+    DrawView(&Tall);
+    EXPECT_DOUBLE_EQ(Tall.Width(), 0);
+    EXPECT_EQ(Tall.Frame()->Typ(), TvekFrameTypes({ftLeft}));
+}
+
+TEST(VekShapes, DiagonalLinesAndPaletteVariants) {
+    TvekLineView Line(nullptr);
+    Line.FDiagonal = true;
+    Line.FArrowStart = true;
+    Line.SetBounds(10, 10, 100, 80);
+    QImage Image = DrawView(&Line);
+    EXPECT_TRUE(Inked(Image, 60, 50));
+    Line.Frame()->SetColor(0);
+    EXPECT_EQ(InkCount(DrawView(&Line)), 0); // no colour: no line and no arrows
+
+    struct Variant {
+        quint16 Flags;
+        bool Diagonal, End, Start;
+    };
+    for (const Variant V :
+         {Variant{0, false, false, false}, Variant{1, true, false, false}, Variant{2, true, true, false},
+          Variant{3, true, false, true}, Variant{4, true, true, true}}) {
+        std::unique_ptr<TvekComponent> Obj(
+            TvekComponent::DesignCreate(TvekLineView::StaticClass(), nullptr, V.Flags));
+        auto* L = static_cast<TvekLineView*>(Obj.get());
+        EXPECT_EQ(L->FDiagonal, V.Diagonal) << V.Flags;
+        EXPECT_EQ(L->FArrowEnd, V.End) << V.Flags;
+        EXPECT_EQ(L->FArrowStart, V.Start) << V.Flags;
+    }
+}
+
+TEST(VekShapes, ShapesFillAndOutline) {
+    TvekShapeView Shape(nullptr);
+    Shape.SetBounds(20, 20, 80, 40);
+    Shape.SetColor(TAlphaColor(0xFFFF0000u));
+    struct Case {
+        TvekShapeKind Kind;
+        QPoint Filled;
+        QPoint Empty; // inside the box, outside the shape
+    };
+    const Case Cases[] = {
+        {skRectangle, {60, 40}, {10, 10}}, {skRoundRectangle, {60, 40}, {21, 21}},
+        {skEllipse, {60, 40}, {23, 23}},   {skTriangle, {60, 55}, {25, 25}},
+        {skDiamond, {60, 40}, {25, 25}},
+    };
+    for (const Case& C : Cases) {
+        Shape.FShape = C.Kind;
+        const QImage Image = DrawView(&Shape);
+        EXPECT_EQ(Image.pixel(C.Filled) | 0xFF000000u, 0xFFFF0000u) << int(C.Kind);
+        EXPECT_FALSE(Inked(Image, C.Empty.x(), C.Empty.y())) << int(C.Kind);
+    }
+    Shape.FShape = skRoundRectangle;
+    DrawView(&Shape);
+    EXPECT_EQ(Shape.CornerRadius(), 10); // 80 x 40 pixels, automatic
+    Shape.FCurve = 2;
+    EXPECT_EQ(Shape.CornerRadius(), 20);
+
+    // Diagonals draw only a line; no fill.
+    Shape.FShape = skDiagonal2;
+    const QImage Diag = DrawView(&Shape);
+    EXPECT_TRUE(Inked(Diag, 60, 40));
+    EXPECT_FALSE(Inked(Diag, 90, 25));
+
+    TvekShapeView Source(nullptr);
+    EXPECT_TRUE(Shape.Diff(&Source).contains(" Shape=\"6\""));
+    Source.FShape = skDiagonal2;
+    EXPECT_FALSE(Shape.Diff(&Source).contains("Shape="));
+}
