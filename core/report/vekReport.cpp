@@ -960,7 +960,7 @@ void TvekReport::DoPreviewClick(TvekComponent* View, int Button, TShiftState Shi
                                                    : QStringLiteral("OnPreviewClick")),
                  Params, true);
     Modified = Params.GetElement({3}).ToBool();
-    const TvekPreviewClickEvent& Handler = DblClick ? OnDblClickObject : OnClickObject;
+    const TvekClickObjectEvent& Handler = DblClick ? OnDblClickObject : OnClickObject;
     if (Handler) Handler(View, Button, Shift, Modified);
 }
 

@@ -226,7 +226,7 @@ using TvekProgressEvent =
 using TvekReportNotifyEvent = std::function<void(TObject* Sender)>;
 using TvekComponentEvent = std::function<void(TvekComponent* Sender)>;
 using TvekLoadTemplateEvent = std::function<void(TvekReport* Report, const QString& TemplateName)>;
-using TvekPreviewClickEvent =
+using TvekClickObjectEvent =
     std::function<void(TvekComponent* Sender, int Button, TShiftState Shift, bool& Modified)>;
 using TvekUserFunctionEvent = std::function<Variant(const QString& MethodName, Variant& Params)>;
 
@@ -363,8 +363,8 @@ public:
     TvekLoadTemplateEvent OnLoadTemplate;
     TvekReportNotifyEvent OnClosePreview;
     TvekReportNotifyEvent OnAfterScriptCompile;
-    TvekPreviewClickEvent OnClickObject;
-    TvekPreviewClickEvent OnDblClickObject;
+    TvekClickObjectEvent OnClickObject;
+    TvekClickObjectEvent OnDblClickObject;
     // Raised by the database components.
     std::function<void(TComponent* Sender, bool& Connected)> OnBeforeConnect;
     std::function<void(TComponent* Sender)> OnAfterDisconnect;

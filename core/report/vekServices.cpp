@@ -1,5 +1,6 @@
 #include "core/report/vekServices.h"
 
+#include "core/designer/vekDsgnIntf.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "rtl/SysUtils.h"
@@ -241,20 +242,14 @@ void TvekCustomDesigner::Init() {
 
 // --- export filters -----------------------------------------------------------------------------------
 
-TvekExportFilterRegistryHook& vekExportFilterRegistryHook() {
-    static TvekExportFilterRegistryHook Hook;
-    return Hook;
-}
-
 TvekCustomExportFilter::TvekCustomExportFilter(TComponent* AOwner) : TComponent(AOwner) {
     FNoRegister = FNextNoRegister;
     FNextNoRegister = false;
-    if (!FNoRegister && vekExportFilterRegistryHook().Register) vekExportFilterRegistryHook().Register(this);
+    if (!FNoRegister) vekExportFilters()->Register(this);
 }
 
 TvekCustomExportFilter::~TvekCustomExportFilter() {
-    if (!FNoRegister && vekExportFilterRegistryHook().Unregister)
-        vekExportFilterRegistryHook().Unregister(this);
+    if (!FNoRegister) vekExportFilters()->Unregister(this);
 }
 
 void TvekCustomExportFilter::DeclareProperties(TPropertyBuilder& P) {

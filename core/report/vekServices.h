@@ -201,22 +201,12 @@ private:
 
 // --- export filters -----------------------------------------------------------------------------------
 
-class TvekCustomExportFilter;
-
-// Where every export filter lists itself while it exists: the designer registries fill it in (the
-// report core cannot see them); empty hooks list nothing.
-struct TvekExportFilterRegistryHook {
-    std::function<void(TvekCustomExportFilter*)> Register;
-    std::function<void(TvekCustomExportFilter*)> Unregister;
-};
-TvekExportFilterRegistryHook& vekExportFilterRegistryHook();
-
 // The prepared pages drive a filter: ShowModal for its options, Start, then per page StartPage,
 // ExportObject for each object and FinishPage, and Finish at the end.
 class TvekCustomExportFilter : public TComponent {
     VEK_CLASS(TvekCustomExportFilter, TComponent)
 public:
-    // Registers the filter unless it was made through CreateNoRegister.
+    // Lists the filter in vekExportFilters unless it was made through CreateNoRegister.
     explicit TvekCustomExportFilter(TComponent* AOwner);
     ~TvekCustomExportFilter() override;
     static void DeclareProperties(TPropertyBuilder& P);

@@ -1,5 +1,7 @@
 #include "core/report/vekServices.h"
 
+#include "core/designer/vekDsgnIntf.h"
+
 #include "core/report/vekReport.h"
 #include "rtl/StringList.h"
 #include <algorithm>
@@ -17,38 +19,39 @@ public:
         : TvekCustomCompressor(nullptr, [] { return new TvekServicesTestCompressor(); }) {}
 };
 
-// Lists what registers through the hook while it lives.
-struct TvekServicesRegistrySpy {
-    std::vector<TvekCustomExportFilter*> Listed;
-    TvekServicesRegistrySpy() {
-        vekExportFilterRegistryHook().Register = [this](TvekCustomExportFilter* F) { Listed.push_back(F); };
-        vekExportFilterRegistryHook().Unregister = [this](TvekCustomExportFilter* F) {
-            Listed.erase(std::remove(Listed.begin(), Listed.end(), F), Listed.end());
-        };
-    }
-    ~TvekServicesRegistrySpy() { vekExportFilterRegistryHook() = {}; }
-};
+// The filters the registry lists.
+std::vector<TvekCustomExportFilter*> vekServicesListed() {
+    std::vector<TvekCustomExportFilter*> Result;
+    for (int I = 0; I < vekExportFilters()->Count(); ++I)
+        Result.push_back(vekExportFilters()->GetExportFilterItem(I)->Filter);
+    return Result;
+}
 } // namespace
 
 TEST(VekServices, ExportFiltersListThemselvesWhileTheyLive) {
-    TvekServicesRegistrySpy Spy;
+    const std::vector<TvekCustomExportFilter*> Before = vekServicesListed();
+    const auto Listed = [&Before]() {
+        std::vector<TvekCustomExportFilter*> Now = vekServicesListed();
+        Now.erase(Now.begin(), Now.begin() + qsizetype(Before.size()));
+        return Now;
+    };
     auto* A = new TvekServicesTestFilter(nullptr);
     auto* B = new TvekServicesTestFilter(nullptr);
     auto* Hidden = TvekCustomExportFilter::CreateNoRegister<TvekServicesTestFilter>();
-    EXPECT_EQ(Spy.Listed, (std::vector<TvekCustomExportFilter*>{A, B}));
+    EXPECT_EQ(Listed(), (std::vector<TvekCustomExportFilter*>{A, B}));
     EXPECT_TRUE(Hidden->NoRegister());
     EXPECT_EQ(Hidden->Owner(), nullptr);
     delete A;
-    EXPECT_EQ(Spy.Listed, std::vector<TvekCustomExportFilter*>{B});
+    EXPECT_EQ(Listed(), std::vector<TvekCustomExportFilter*>{B});
     delete Hidden;
-    EXPECT_EQ(Spy.Listed, std::vector<TvekCustomExportFilter*>{B});
+    EXPECT_EQ(Listed(), std::vector<TvekCustomExportFilter*>{B});
     // The next ordinary filter registers again.
     auto* C = new TvekServicesTestFilter(nullptr);
     EXPECT_FALSE(C->NoRegister());
-    EXPECT_EQ(Spy.Listed.size(), 2u);
+    EXPECT_EQ(Listed().size(), 2u);
     delete B;
     delete C;
-    EXPECT_TRUE(Spy.Listed.empty());
+    EXPECT_TRUE(Listed().empty());
 }
 
 TEST(VekServices, ExportFilterBaseAcceptsEveryCallButExportObject) {
