@@ -2,6 +2,7 @@
 
 #include "core/data/vekDataSets.h"
 #include "core/objects/vekDialogComponent.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/AlphaColors.h"
 #include "core/platform/Cursors.h"
 #include "core/platform/Graphics.h"
@@ -36,8 +37,7 @@ bool DsgnSameTextAscii(const QString& A, const QString& B) {
     return true;
 }
 
-// Some classes the registries classify live in modules that come later; an ancestor is then found by
-// its name, which keeps this module free of them.
+// The dialog controls live in a module that comes later; they are found by the name of their base.
 bool DsgnInheritsFromName(TClass AClass, const char* Name) {
     for (TClass C = AClass; C != nullptr; C = C->ClassParent())
         if (C->ClassName() == QLatin1String(Name)) return true;
@@ -330,8 +330,14 @@ TObject* TvekPropertyEditor::FirstObject() const {
     return FCompList.front();
 }
 
+const TPropInfo* TvekPropertyEditor::RequiredPropInfo() const {
+    FirstObject();
+    return FPropList.front();
+}
+
 double TvekPropertyEditor::GetFloatValue() const {
-    return FPropList.empty() ? 0 : FPropList.front()->GetFloat(FirstObject());
+    TObject* Obj = FirstObject();
+    return FPropList.front()->GetFloat(Obj);
 }
 
 qint64 TvekPropertyEditor::GetOrdValue() const {
@@ -454,7 +460,7 @@ void TvekStringProperty::SetValue(const QString& Value) {
 
 QString TvekEnumProperty::GetValue() {
     try {
-        return GetEnumName(GetPropInfo()->PropType(), GetOrdValue());
+        return GetEnumName(RequiredPropInfo()->PropType(), GetOrdValue());
     } catch (const std::exception&) {
         return QString();
     }
@@ -462,22 +468,22 @@ QString TvekEnumProperty::GetValue() {
 
 void TvekEnumProperty::GetValues() {
     TvekPropertyEditor::GetValues();
-    const TTypeInfo* T = GetPropInfo()->PropType()->Underlying();
+    const TTypeInfo* T = RequiredPropInfo()->PropType()->Underlying();
     for (qint64 I = T->MinValue; I <= T->MaxValue; ++I) GetStrProc(GetEnumName(T, I));
 }
 
 void TvekEnumProperty::SetValue(const QString& Value) {
-    const int Ordinal = GetEnumValue(GetPropInfo()->PropType(), Value);
+    const int Ordinal = GetEnumValue(RequiredPropInfo()->PropType(), Value);
     if (Ordinal < 0) DsgnInvProp();
     SetOrdValue(Ordinal);
 }
 
 QString TvekSetProperty::GetValue() {
-    return SetToString(GetPropInfo()->PropType()->Underlying(), GetOrdValue(), true);
+    return SetToString(RequiredPropInfo()->PropType()->Underlying(), GetOrdValue(), true);
 }
 
 QString TvekSetElementProperty::GetName() {
-    const TTypeInfo* SetType = GetPropInfo()->PropType()->Underlying();
+    const TTypeInfo* SetType = RequiredPropInfo()->PropType()->Underlying();
     return SetType->CompType != nullptr ? GetEnumName(SetType->CompType, FElement) : QString();
 }
 
@@ -507,7 +513,7 @@ void TvekSetElementProperty::SetValue(const QString& Value) {
 }
 
 QString TvekClassProperty::GetValue() {
-    return u'(' + GetPropInfo()->TypeName() + u')';
+    return u'(' + RequiredPropInfo()->TypeName() + u')';
 }
 
 QString TvekComponentProperty::GetValue() {
@@ -520,10 +526,9 @@ void TvekComponentProperty::GetValues() {
     TvekComponent* Edited = GetvkComponent();
     if (Edited == nullptr) return;
     // A report component picks among the objects of its page; other objects among their own.
-    TvekComponent* Root =
-        DsgnInheritsFromName(Edited->ClassType(), "TvekReportComponent") ? Edited->Page() : Edited;
+    TvekComponent* Root = Is<TvekReportComponent>(Edited) ? Edited->Page() : Edited;
     if (Root == nullptr) return;
-    const TClass Wanted = GetPropInfo()->PropType()->Underlying()->ClassType;
+    const TClass Wanted = RequiredPropInfo()->PropType()->Underlying()->ClassType;
     const TvekComponent::TObjectList Candidates = Root->AllObjects();
     for (TvekComponent* C : Candidates)
         if (C != Edited && (Wanted == nullptr || C->InheritsFrom(Wanted))) GetStrProc(C->Name());
@@ -537,7 +542,7 @@ void TvekComponentProperty::SetValue(const QString& Value) {
     TvekComponent* Edited = GetvkComponent();
     TvekComponent* Report = Edited != nullptr ? Edited->Report() : nullptr;
     TvekComponent* Found = Report != nullptr ? Report->FindObject(Value) : nullptr;
-    const TClass Wanted = GetPropInfo()->PropType()->Underlying()->ClassType;
+    const TClass Wanted = RequiredPropInfo()->PropType()->Underlying()->ClassType;
     if (Found == nullptr || (Wanted != nullptr && !Found->InheritsFrom(Wanted))) DsgnInvProp();
     SetObjectValue(Found);
 }

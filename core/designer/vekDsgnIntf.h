@@ -290,6 +290,9 @@ public:
     void GetStrProc(const QString& S);
 
 protected:
+    // The first property record; raises EPropertyError when the editor edits nothing.
+    const TPropInfo* RequiredPropInfo() const;
+
     TvekCustomDesigner* FDesigner;
     std::vector<TPersistent*> FCompList;
     std::vector<const TPropInfo*> FPropList;

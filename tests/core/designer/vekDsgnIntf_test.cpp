@@ -3,6 +3,7 @@
 #include "core/data/vekDataSets.h"
 #include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekDialogComponent.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/AlphaColors.h"
 #include "core/platform/Cursors.h"
 #include "core/platform/Graphics.h"
@@ -35,6 +36,25 @@ class TDsgnTestRoot : public TvekComponent {
 public:
     using TvekComponent::TvekComponent;
     bool IsKind(TvekObjectKind Kind) const override { return Kind == okReport; }
+};
+
+class TDsgnTestPage : public TvekComponent {
+    VEK_CLASS(TDsgnTestPage, TvekComponent)
+public:
+    using TvekComponent::TvekComponent;
+    bool IsKind(TvekObjectKind Kind) const override { return Kind == okPage; }
+};
+
+// A view pointing at another view.
+class TDsgnTestView : public TvekView {
+    VEK_CLASS(TDsgnTestView, TvekView)
+public:
+    explicit TDsgnTestView(TComponent* AOwner) : TvekView(AOwner) {}
+    static void DeclareProperties(TPropertyBuilder& P) {
+        P.Prop("Target", &TDsgnTestView::Target, &TDsgnTestView::Target);
+    }
+    void Draw(TCanvas*, long double, long double, long double, long double) override {}
+    TvekView* Target = nullptr;
 };
 
 // The published properties of the library's text object, of the kinds its inspector rows show.
@@ -99,6 +119,21 @@ public:
     double Width2 = 0;
     int Count = 0;
     QString Caption = QStringLiteral("fixed");
+};
+
+VEK_SET(TDsgnTestAligns, TDsgnTestAlign)
+
+// A same-named set of another element type.
+class TDsgnTestBadge : public TvekComponent {
+    VEK_CLASS(TDsgnTestBadge, TvekComponent)
+public:
+    explicit TDsgnTestBadge(TComponent* AOwner) : TvekComponent(AOwner) {}
+    static void DeclareProperties(TPropertyBuilder& P) {
+        P.Prop("Color", &TDsgnTestBadge::Color, &TDsgnTestBadge::Color).Type("TAlphaColor");
+        P.Prop("Options", &TDsgnTestBadge::Options, &TDsgnTestBadge::Options);
+    }
+    int Color = 0;
+    TDsgnTestAligns Options;
 };
 
 class TDsgnTestShapeChild : public TDsgnTestShape {
@@ -633,4 +668,65 @@ TEST(DsgnPropertyList, SeveralObjectsShareTheCommonRowsAndAllReceiveWrites) {
     Same->FindItem(QStringLiteral("Count"))->Editor()->SetValue(QStringLiteral("7"));
     EXPECT_EQ(Other->Count, 7);
     EXPECT_EQ(Same->FindItem(QStringLiteral("Caption"))->Editor()->GetValue(), QStringLiteral("fixed"));
+}
+
+TEST(DsgnPropertyList, SameNamedSetsOfOtherTypesKeepTheRowWithoutSubRows) {
+    TDsgnTestShape Shape(nullptr);
+    TDsgnTestBadge Badge(nullptr);
+    Shape.Options = {dtoSecond};
+    std::unique_ptr<TvekPropertyList> List(vekCreatePropertyList({&Shape, &Badge}, nullptr));
+    ASSERT_NE(List, nullptr);
+    EXPECT_EQ(DsgnTestRows(List.get()), QStringLiteral("Color:TvekColorProperty Options:TvekSetProperty"));
+    EXPECT_EQ(List->FindItem(QStringLiteral("Options"))->Editor()->GetValue(), QStringLiteral("[dtoSecond]"));
+    List->FindItem(QStringLiteral("Color"))->Editor()->SetValue(QStringLiteral("Lime"));
+    EXPECT_EQ(quint32(Badge.Color), 0xFF00FF00u);
+    EXPECT_EQ(quint32(Shape.Color), 0xFF00FF00u);
+}
+
+TEST(DsgnEditors, AnEditorWithoutObjectRaisesInsteadOfReading) {
+    std::vector<std::unique_ptr<TvekPropertyEditor>> Editors;
+    Editors.push_back(std::make_unique<TvekIntegerProperty>(nullptr));
+    Editors.push_back(std::make_unique<TvekFloatProperty>(nullptr));
+    Editors.push_back(std::make_unique<TvekCharProperty>(nullptr));
+    Editors.push_back(std::make_unique<TvekSetProperty>(nullptr));
+    Editors.push_back(std::make_unique<TvekClassProperty>(nullptr));
+    Editors.push_back(std::make_unique<TvekComponentProperty>(nullptr));
+    Editors.push_back(std::make_unique<TvekColorProperty>(nullptr));
+    Editors.push_back(std::make_unique<TvekDateProperty>(nullptr));
+    for (const auto& Editor : Editors) {
+        EXPECT_THROW(Editor->GetValue(), EPropertyError) << Editor->ClassName().toStdString();
+        EXPECT_EQ(Editor->GetName(), QString());
+    }
+    TvekEnumProperty Enum(nullptr);
+    EXPECT_EQ(Enum.GetValue(), QString());
+    EXPECT_THROW(Enum.GetValues(), EPropertyError);
+    EXPECT_THROW(Enum.SetValue(QStringLiteral("dtaLeft")), EPropertyError);
+    TvekSetElementProperty Element(nullptr);
+    EXPECT_THROW(Element.GetName(), EPropertyError);
+    // Writing to no object writes nothing.
+    TvekStringProperty Str(nullptr);
+    EXPECT_NO_THROW(Str.SetValue(QStringLiteral("x")));
+}
+
+TEST(DsgnEditors, AViewPicksAmongTheViewsOfItsOwnPage) {
+    TDsgnTestRoot Root(nullptr);
+    auto* Page1 = new TDsgnTestPage(&Root);
+    auto* Page2 = new TDsgnTestPage(&Root);
+    Page1->SetParent(&Root);
+    Page2->SetParent(&Root);
+    auto* View1 = new TDsgnTestView(Page1);
+    auto* View2 = new TDsgnTestView(Page1);
+    auto* Text = new TDsgnTestText(Page1);
+    auto* View3 = new TDsgnTestView(Page2);
+    View1->SetName(QStringLiteral("View1"));
+    View2->SetName(QStringLiteral("View2"));
+    Text->SetName(QStringLiteral("Text1"));
+    View3->SetName(QStringLiteral("View3"));
+    ASSERT_EQ(View1->Page(), Page1);
+    auto Editor = DsgnTestEditor<TvekComponentProperty>(View1, "Target");
+    Editor->GetValues();
+    EXPECT_EQ(Editor->Values()->CommaText(), QStringLiteral("View2"));
+    // The whole report is searched when a name is typed.
+    Editor->SetValue(QStringLiteral("View3"));
+    EXPECT_EQ(View1->Target, View3);
 }
