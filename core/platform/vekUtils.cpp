@@ -1,5 +1,10 @@
 #include "core/platform/vekUtils.h"
 
+#include "core/report/vekClass.h"
+#include "core/report/vekReport.h"
+#include "core/xml/vekXMLSerializer.h"
+#include "rtl/Collection.h"
+#include "rtl/ComponentStream.h"
 #include "rtl/Conversions.h"
 #include "rtl/FloatDecimal.h"
 #include "rtl/IniFiles.h"
@@ -98,6 +103,18 @@ void vekRestoreFormPosition(TCustomIniFile* Ini, QWidget* Form) {
     const int Height = qMax(1, Ini->ReadInteger(Section, QStringLiteral("Height"), Form->height()));
     Form->move(Left, Top);
     Form->resize(Width, Height);
+}
+
+TvekRectArea::TvekRectArea(const TvekComponent* Component)
+    : X(Component->AbsLeft()), Y(Component->AbsTop()), X1(Component->AbsLeft() + Component->Width()),
+      Y1(Component->AbsTop() + Component->Height()) {}
+
+TvekRect vekRect(long double ALeft, long double ATop, long double ARight, long double ABottom) {
+    return TvekRect{double(ALeft), double(ATop), double(ARight), double(ABottom)};
+}
+
+TvekPoint vekPoint(long double X, long double Y) {
+    return TvekPoint{double(X), double(Y)};
 }
 
 bool TvekRectArea::InterceptsX(const TvekRectArea* Area) const {
@@ -255,6 +272,192 @@ quint32 vekStreamCRC32(TStream* Stream) {
     }
     Stream->SetPosition(Saved);
     return static_cast<quint32>(Crc);
+}
+
+namespace vekUtilsImpl {
+
+// Keeps the registered modules and drops each one as it is freed, so the list never holds a dangling
+// pointer.
+class TvekModuleWatcher : public TComponent {
+    VEK_CLASS(TvekModuleWatcher, TComponent)
+public:
+    TvekModuleWatcher() : TComponent(nullptr) {}
+    std::vector<TComponent*> Modules;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        inherited::Notification(AComponent, Operation);
+        if (Operation == opRemove) std::erase(Modules, AComponent);
+    }
+};
+
+TvekModuleWatcher& ModuleWatcher() {
+    // Never freed: modules that outlive static destruction must still find it.
+    static auto* Watcher = new TvekModuleWatcher;
+    return *Watcher;
+}
+
+// Names compare ignoring the case of ASCII letters only, as component names do.
+bool SameModuleName(const QString& A, const QString& B) {
+    if (A.size() != B.size()) return false;
+    for (qsizetype I = 0; I < A.size(); ++I) {
+        char16_t X = A[I].unicode(), Y = B[I].unicode();
+        if (X >= u'a' && X <= u'z') X -= 32;
+        if (Y >= u'a' && Y <= u'z') Y -= 32;
+        if (X != Y) return false;
+    }
+    return true;
+}
+
+TvekReport* AsReport(TComponent* Component) {
+    return Is<TvekReport>(Component) ? static_cast<TvekReport*>(Component) : nullptr;
+}
+
+// The report a report object belongs to (the report itself for a report), or nil.
+TvekComponent* ReportOf(TComponent* Component) {
+    return Is<TvekComponent>(Component) ? static_cast<TvekComponent*>(Component)->Report() : nullptr;
+}
+
+// The item's text properties of the 8-bit, wide and variant kinds with the escape U+0001 + ch turned
+// back into ch + 0x80; an unchanged text is not written back.
+void DecodeHighCharacters(TPersistent* Item) {
+    auto Decode = [](const QString& Text) {
+        QString Result;
+        Result.reserve(Text.size());
+        for (qsizetype I = 0; I < Text.size(); ++I) {
+            if (Text[I] == QChar(1) && I + 1 < Text.size()) {
+                Result += QChar(Text[I + 1].unicode() + 0x80);
+                ++I;
+            } else {
+                Result += Text[I];
+            }
+        }
+        return Result;
+    };
+    for (const TPropInfo* P : GetPropList(Item->ClassType(), {tkString, tkLString, tkWString, tkVariant})) {
+        if (P->Kind() == tkVariant) {
+            const Variant Value = GetVariantProp(Item, P->Name());
+            if (!Value.IsString()) continue;
+            const QString Text = Value.ToString();
+            const QString Decoded = Decode(Text);
+            if (Decoded != Text) SetVariantProp(Item, P->Name(), Variant(Decoded));
+        } else {
+            const QString Text = GetStrProp(Item, P->Name());
+            const QString Decoded = Decode(Text);
+            if (Decoded != Text) SetStrProp(Item, P->Name(), Decoded);
+        }
+    }
+}
+
+} // namespace vekUtilsImpl
+
+void vekRegisterModule(TComponent* Module) {
+    if (Module == nullptr || vekIsModule(Module)) return;
+    auto& Watcher = vekUtilsImpl::ModuleWatcher();
+    Watcher.Modules.push_back(Module);
+    Module->FreeNotification(&Watcher);
+}
+
+void vekUnregisterModule(TComponent* Module) {
+    if (!vekIsModule(Module)) return;
+    auto& Watcher = vekUtilsImpl::ModuleWatcher();
+    std::erase(Watcher.Modules, Module);
+    Module->RemoveFreeNotification(&Watcher);
+}
+
+bool vekIsModule(const TComponent* Component) {
+    const auto& Modules = vekUtilsImpl::ModuleWatcher().Modules;
+    return Component != nullptr && std::find(Modules.begin(), Modules.end(), Component) != Modules.end();
+}
+
+TComponent* vekFindModule(const QString& Name) {
+    if (Name.isEmpty()) return nullptr;
+    for (TComponent* Module : vekUtilsImpl::ModuleWatcher().Modules)
+        if (vekUtilsImpl::SameModuleName(Module->Name(), Name)) return Module;
+    return nullptr;
+}
+
+QString vekGetFullName(TComponent* Root, TComponent* Comp) {
+    if (Comp == nullptr) return QString();
+    TComponent* Owner = Comp->Owner();
+    if (Owner == nullptr || Owner == Root) return Comp->Name();
+    if (vekUtilsImpl::AsReport(Root) != nullptr && Owner == Root->Owner()) return Comp->Name();
+    // Objects of one report find each other by plain name, whichever of them is being written.
+    TvekComponent* Report = vekUtilsImpl::ReportOf(Comp);
+    if (Report != nullptr && Report == vekUtilsImpl::ReportOf(Root)) return Comp->Name();
+    if (vekIsModule(Owner) && !Owner->Name().isEmpty()) return Owner->Name() + u'.' + Comp->Name();
+    return QString();
+}
+
+TComponent* vekFindComponent(TComponent* Owner, const QString& Name) {
+    if (Name.isEmpty()) return nullptr;
+    const qsizetype Dot = Name.indexOf(u'.');
+    if (Dot < 0) {
+        if (Owner == nullptr) return nullptr;
+        if (TComponent* Found = Owner->FindComponent(Name)) return Found;
+        if (vekUtilsImpl::AsReport(Owner) != nullptr && Owner->Owner() != nullptr)
+            return Owner->Owner()->FindComponent(Name);
+        return nullptr;
+    }
+    try {
+        TComponent* Module = vekFindModule(Name.left(Dot));
+        if (Module == nullptr) return nullptr;
+        const QString Rest = Name.mid(Dot + 1, 255);
+        const qsizetype Dot2 = Rest.indexOf(u'.');
+        if (Dot2 < 0) return Module->FindComponent(Rest);
+        TComponent* Child = Module->FindComponent(Rest.left(Dot2));
+        return Child != nullptr ? Child->FindComponent(Rest.mid(Dot2 + 1)) : nullptr;
+    } catch (const Exception&) {
+        throw EClassNotFound(QStringLiteral("Missing ") + Name);
+    }
+}
+
+void vekWriteCollection(TCollection* Collection, TWriter* Writer, TvekComponent* Owner) {
+    if (Owner == nullptr || !Owner->IsWriting()) {
+        Writer->WriteCollection(Collection);
+        return;
+    }
+    TvekComponent* Report = Owner->Report() != nullptr ? Owner->Report() : Owner;
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.SetOwner(Report);
+    Writer->WriteListBegin();
+    for (int I = 0; I < Collection->Count(); ++I) {
+        Writer->WriteListBegin();
+        Writer->WriteString(Serializer.ObjToXML(Collection->Items(I)));
+        Writer->WriteListEnd();
+    }
+    Writer->WriteListEnd();
+}
+
+void vekReadCollection(TCollection* Collection, TReader* Reader, TvekComponent* Owner) {
+    if (Reader->NextValue() == vaCollection) {
+        Reader->ReadCollection(Collection);
+        for (int I = 0; I < Collection->Count(); ++I)
+            vekUtilsImpl::DecodeHighCharacters(Collection->Items(I));
+        return;
+    }
+    TvekComponent* Report = Owner == nullptr ? nullptr : Owner->Report() != nullptr ? Owner->Report() : Owner;
+    TvekReport* TheReport = vekUtilsImpl::AsReport(Report);
+    TvekXMLSerializer* Serializer = TheReport != nullptr ? TheReport->XMLSerializer() : nullptr;
+    std::unique_ptr<TvekXMLSerializer> Own;
+    if (Serializer == nullptr) {
+        Own = std::make_unique<TvekXMLSerializer>(nullptr);
+        Own->SetOwner(Report);
+        Serializer = Own.get();
+    }
+    Collection->Clear();
+    Reader->ReadListBegin();
+    while (!Reader->EndOfList()) {
+        Reader->ReadListBegin();
+        TCollectionItem* Item = Collection->Add();
+        const QString Attributes = Reader->ReadString();
+        if (Own)
+            Serializer->ReadPersistentStr(Report, Item, Attributes);
+        else
+            Serializer->XMLToObj(Attributes, Item);
+        Reader->ReadListEnd();
+    }
+    Reader->ReadListEnd();
 }
 
 void vekErrorMsg(const QString& Text) {

@@ -11,6 +11,17 @@
 
 class QWidget;
 class TCustomIniFile;
+class TCollection;
+class TComponent;
+class TReader;
+class TWriter;
+class TvekComponent;
+struct TvekRect;
+
+struct TvekPoint {
+    double X = 0;
+    double Y = 0;
+};
 
 // How a report reports its errors.
 enum TvekSilentMode { simMessageBoxes, simSilent, simReThrow };
@@ -20,6 +31,8 @@ class TvekRectArea : public TObject {
     VEK_CLASS(TvekRectArea, TObject)
 public:
     TvekRectArea() = default;
+    // The component's absolute bounds.
+    explicit TvekRectArea(const TvekComponent* Component);
     TvekRectArea(long double AX, long double AY, long double AX1, long double AY1)
         : X(AX), Y(AY), X1(AX1), Y1(AY1) {}
 
@@ -37,6 +50,9 @@ public:
     long double X1 = 0;
     long double Y1 = 0;
 };
+
+TvekRect vekRect(long double ALeft, long double ATop, long double ARight, long double ABottom);
+TvekPoint vekPoint(long double X, long double Y);
 
 // Window positions in the settings file, section "Form." + the window's class name (its meta-object
 // class, so forms declare Q_OBJECT): "Left", "Top", "Width", "Height", "Maximized", "Visible".
@@ -72,6 +88,29 @@ QString vekGetBrackedVariableW(const QString& Str, const QString& OpenBracket, c
                                int& I, int& J);
 // CRC-32 (as ZIP and PNG) of the whole stream; the position is kept.
 quint32 vekStreamCRC32(TStream* Stream);
+
+// Forms and data modules that templates may name in references ("Module.Component"). A module leaves
+// the list by itself when it is freed.
+void vekRegisterModule(TComponent* Module);
+void vekUnregisterModule(TComponent* Module);
+bool vekIsModule(const TComponent* Component);
+// The registered module of that name (ignoring ASCII case), or nil.
+TComponent* vekFindModule(const QString& Name);
+
+// The name Root's documents refer to Comp by: its plain name when it has no owner, is owned by Root,
+// by the owner of a report Root, or lives in the same report as Root; module name + "." + name when a
+// module owns it; empty otherwise (and for nil).
+QString vekGetFullName(TComponent* Root, TComponent* Comp);
+// A plain name: Owner's component of that name, else (Owner a report) its owner's. "Module.Name" and
+// "Module.Child.Name": a component of a registered module. Nil when nothing matches; a failing dotted
+// lookup raises EClassNotFound "Missing " + Name.
+TComponent* vekFindComponent(TComponent* Owner, const QString& Name);
+
+// A collection as a defined property of a template. While Owner is written as XML each item is one
+// attribute string of the serializer inside a list; otherwise the component stream's own collection.
+void vekWriteCollection(TCollection* Collection, TWriter* Writer, TvekComponent* Owner);
+// Reads either form back, replacing the items. Raises EReadError when the markers are missing.
+void vekReadCollection(TCollection* Collection, TReader* Reader, TvekComponent* Owner);
 
 void vekErrorMsg(const QString& Text);
 void vekInfoMsg(const QString& Text);

@@ -43,29 +43,6 @@ QString WithoutLastBreak(const QString& Text) {
     return Text;
 }
 
-// The name a reference is written with: the plain name, or owner and name for an object owned by
-// another module than the one being written.
-QString FullName(TComponent* Owner, TComponent* Obj) {
-    if (Is<TvekComponent>(Obj) || Obj->Owner() == nullptr || Obj->Owner() == Owner ||
-        Obj->Owner()->Name().isEmpty())
-        return Obj->Name();
-    return Obj->Owner()->Name() + u'.' + Obj->Name();
-}
-
-// A component by name: Owner itself, one it owns, or (a dotted name) a component of Owner's owner.
-TComponent* FindComponentByName(TComponent* Owner, const QString& Name) {
-    if (Owner == nullptr || Name.isEmpty()) return nullptr;
-    if (SameTextAZ(Owner->Name(), Name)) return Owner;
-    if (TComponent* C = Owner->FindComponent(Name)) return C;
-    const qsizetype Dot = Name.indexOf(u'.');
-    if (Dot > 0 && Owner->Owner() != nullptr) {
-        TComponent* Module = Owner->Owner()->FindComponent(Name.left(Dot));
-        if (Module == nullptr && SameTextAZ(Owner->Owner()->Name(), Name.left(Dot))) Module = Owner->Owner();
-        if (Module != nullptr) return Module->FindComponent(Name.mid(Dot + 1));
-    }
-    return nullptr;
-}
-
 // Raises IsWriting on a report object for the lifetime of the guard.
 class WritingGuard {
 public:
@@ -202,7 +179,10 @@ QString TvekXMLSerializer::WriteProps(TPersistent* Obj, const QString& Add, TPer
                         break;
                     }
                 }
-                if (C != nullptr) Append(P->Name(), vekStrToXML(FullName(FOwner, C)));
+                if (C != nullptr) {
+                    const QString Name = vekGetFullName(FOwner, C);
+                    if (!Name.isEmpty()) Append(P->Name(), vekStrToXML(Name));
+                }
             } else if (Type->ClassType->InheritsFrom(TStrings::StaticClass())) {
                 auto* List = static_cast<TStrings*>(Value);
                 if (List == nullptr) break;
@@ -559,7 +539,10 @@ void TvekXMLSerializer::FixupReferences() {
                 continue;
             }
             TComponent* Found = FOwner != nullptr ? FOwner->FindObject(Item->Value) : nullptr;
-            if (Found == nullptr) Found = FindComponentByName(FOwner, Item->Value);
+            // A reference may name the owner itself, which is no descendant of it.
+            if (Found == nullptr && FOwner != nullptr && SameTextAZ(FOwner->Name(), Item->Value))
+                Found = FOwner;
+            if (Found == nullptr) Found = vekFindComponent(FOwner, Item->Value);
             if (Found != nullptr) Item->PropInfo->SetObject(Item->Obj, Found);
         } catch (const Exception& E) {
             AddError(E.Message());
