@@ -1,6 +1,7 @@
 #include "core/objects/vekPages.h"
 
 #include "core/data/vekDataSets.h"
+#include "core/objects/vekShapes.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekGlobalDataSets.h"
 #include "rtl/Conversions.h"
@@ -26,7 +27,11 @@ TvekReportPage::TvekReportPage(TComponent* AOwner)
     SetPaperSize(9);
 }
 
-TvekReportPage::~TvekReportPage() = default;
+TvekReportPage::~TvekReportPage() {
+    // The subreport that shows this page must not keep a link to it.
+    if (auto* Sub = dynamic_cast<TvekSubreport*>(FSubReport); Sub != nullptr && Sub->Page() == this)
+        Sub->SetPage(nullptr);
+}
 
 void TvekReportPage::DeclareProperties(TPropertyBuilder& P) {
     using R = TvekReportPage;

@@ -1,6 +1,10 @@
 #include "core/objects/vekShapes.h"
 
+#include "core/data/vekDataSets.h"
+#include "core/objects/vekPages.h"
 #include "core/platform/vekRes.h"
+#include "rtl/ComponentStream.h"
+#include <QtCore/QFile>
 #include <cmath>
 
 namespace {
@@ -223,6 +227,162 @@ QString TvekShapeView::Diff(TvekComponent* AComponent) {
     return Result;
 }
 
+// ---------------------------------------------------------------- TvekPictureView
+
+TvekPictureView::TvekPictureView(TComponent* AOwner)
+    : TvekView(AOwner), FPicture(std::make_unique<TBitmap>()) {
+    SetvkComponentStyle(vkComponentStyle() - TvekComponentStyle{csDefaultDiff});
+    FPicture->OnChange = [this](TObject* Sender) { PictureChanged(Sender); };
+    SetColor(TAlphaColor(0xFFFFFFFFu));
+}
+
+TvekPictureView::~TvekPictureView() {
+    FPicture->OnChange = nullptr;
+}
+
+void TvekPictureView::DeclareProperties(TPropertyBuilder& P) {
+    using V = TvekPictureView;
+    PublishCursor(P);
+    P.Prop(QStringLiteral("AutoSize"), &V::AutoSize, &V::SetAutoSize).Default(false);
+    P.Prop(QStringLiteral("Center"), &V::FCenter, &V::FCenter).Default(false);
+    PublishDataLink(P);
+    PublishFrame(P);
+    P.Prop(QStringLiteral("FileLink"), &V::FFileLink, &V::FFileLink);
+    P.Prop(QStringLiteral("ImageIndex"), &V::FImageIndex, &V::FImageIndex).Stored(&V::IsImageIndexStored);
+    P.Prop(QStringLiteral("KeepAspectRatio"), &V::FKeepAspectRatio, &V::FKeepAspectRatio).Default(true);
+    P.Prop(QStringLiteral("Picture"), &V::Picture, &V::SetPicture).Stored(&V::IsPictureStored);
+    P.Prop(QStringLiteral("Stretched"), &V::FStretched, &V::FStretched).Default(true);
+    PublishTagStr(P);
+    PublishURL(P);
+    P.Prop(QStringLiteral("HightQuality"), &V::FHightQuality, &V::FHightQuality);
+    P.Prop(QStringLiteral("Transparent"), &V::Transparent, &V::SetTransparent);
+    P.Prop(QStringLiteral("TransparentColor"), &V::FTransparentColor, &V::FTransparentColor)
+        .Type("TAlphaColor");
+}
+
+QString TvekPictureView::GetDescription() {
+    return vekResources().Get(QStringLiteral("obPicture"));
+}
+
+void TvekPictureView::SetAutoSize(bool Value) {
+    FAutoSize = Value;
+    if (FAutoSize && !FPicture->IsEmpty()) {
+        SetWidth(FPicture->Width());
+        SetHeight(FPicture->Height());
+    }
+}
+
+void TvekPictureView::SetTransparent(bool Value) {
+    FTransparent = Value;
+    SetColor(Value ? 0 : TAlphaColor(0xFFFFFFFFu));
+}
+
+void TvekPictureView::PictureChanged(TObject*) {
+    SetAutoSize(FAutoSize);
+    FPictureChanged = true;
+}
+
+void TvekPictureView::DefineProperties(TFiler* Filer) {
+    inherited::DefineProperties(Filer);
+    // Older templates: read, never written.
+    Filer->DefineBinaryProperty(
+        QStringLiteral("Data"), [this](TStream* S) { ReadOldData(S); }, nullptr, false);
+}
+
+void TvekPictureView::ReadOldData(TStream* Stream) {
+    const qint64 Available = Stream->Size() - Stream->Position();
+    quint8 NameLength = 0;
+    if (Available < 1) throw EReadError(QStringLiteral("Stream read error"));
+    Stream->ReadBuffer(&NameLength, 1);
+    const qint64 Skip = qint64(NameLength) + 4;
+    if (Available - 1 < Skip) throw EReadError(QStringLiteral("Stream read error"));
+    Stream->Seek(Skip, soFromCurrent);
+    FPicture->LoadFromStream(Stream);
+}
+
+QRectF TvekPictureView::PictureRect() const {
+    const double W = FPicture->Width(), H = FPicture->Height();
+    if (FPicture->IsEmpty()) return {};
+    if (FStretched) {
+        QRectF R(QPointF(FX, FY), QPointF(FX1, FY1));
+        if (FKeepAspectRatio) {
+            const double KX = FDX / W, KY = FDY / H;
+            if (KY > KX)
+                R.setBottom(R.top() + ShapeRound(H * KX));
+            else
+                R.setRight(R.left() + ShapeRound(W * KY));
+            if (FCenter) R.translate((FDX - R.width()) / 2, (FDY - R.height()) / 2);
+        }
+        return R;
+    }
+    const int PW = ShapeRound(W * FScaleX), PH = ShapeRound(H * FScaleY);
+    QRectF R(FX, FY, PW, PH);
+    if (FCenter) R.translate((FDX - PW) / 2, (FDY - PH) / 2);
+    return R;
+}
+
+void TvekPictureView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                           long double OffsetY) {
+    BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawBackground();
+    if (!FPicture->IsEmpty()) {
+        const QImage& Image = FPicture->Image();
+        const QRectF Src(0, 0, Image.width(), Image.height());
+        const int State = Canvas->SaveState();
+        if (!FStretched) Canvas->IntersectClipRect(QRectF(QPointF(FX, FY), QPointF(FX1, FY1)));
+        Canvas->DrawBitmap(Image, Src, PictureRect(), 1, !FHightQuality);
+        Canvas->RestoreState(State);
+    }
+    DrawFrame();
+}
+
+void TvekPictureView::GetData() {
+    inherited::GetData();
+    if (!FFileLink.isEmpty()) {
+        QString Link = FFileLink;
+        ExpandVariables(Link);
+        if (QFile::exists(Link))
+            FPicture->LoadFromFile(Link);
+        else
+            FPicture->Clear();
+    }
+}
+
+// ---------------------------------------------------------------- TvekSubreport
+
+TvekSubreport::TvekSubreport(TComponent* AOwner) : TvekView(AOwner) {
+    SetvkComponentStyle(vkComponentStyle() - TvekComponentStyle{csPreviewVisible});
+    Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+    Font()->SetName(QStringLiteral("Tahoma"));
+    Font()->SetSize(8);
+    SetColor(TAlphaColor(0xFFC0C0C0u));
+}
+
+TvekSubreport::~TvekSubreport() {
+    if (FPage != nullptr && FPage->FSubReport == this) FPage->FSubReport = nullptr;
+}
+
+void TvekSubreport::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop(QStringLiteral("Page"), &TvekSubreport::Page, &TvekSubreport::SetPage);
+    P.Prop(QStringLiteral("PrintOnParent"), &TvekSubreport::FPrintOnParent, &TvekSubreport::FPrintOnParent)
+        .Default(false);
+}
+
+QString TvekSubreport::GetDescription() {
+    return vekResources().Get(QStringLiteral("obSubRep"));
+}
+
+void TvekSubreport::SetPage(TvekReportPage* Value) {
+    FPage = Value;
+    if (Value != nullptr) Value->FSubReport = this;
+}
+
+void TvekSubreport::Notification(TComponent* AComponent, TOperation Operation) {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent != nullptr && AComponent == FPage) FPage = nullptr;
+}
+
 void vekRegisterShapeClasses() {
-    RegisterClasses({TvekLineView::StaticClass(), TvekShapeView::StaticClass()});
+    RegisterClasses({TvekLineView::StaticClass(), TvekShapeView::StaticClass(),
+                     TvekPictureView::StaticClass(), TvekSubreport::StaticClass()});
 }

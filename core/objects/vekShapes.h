@@ -3,7 +3,9 @@
 // BeginDraw computes; their colour, width and dash come from the frame.
 
 #include "core/objects/vekViews.h"
+#include "rtl/Bitmap.h"
 #include <QtGui/QPolygonF>
+#include <memory>
 
 VEK_ENUM(TvekShapeKind, skRectangle, skRoundRectangle, skEllipse, skTriangle, skDiamond, skDiagonal1,
          skDiagonal2)
@@ -64,6 +66,79 @@ public:
 
 protected:
     void DesignCreated(quint16 Flags) override;
+};
+
+// A picture scaled into its bounds (keeping its proportions when asked), optionally centred, loaded from
+// a file link or a blob field when the report prints.
+class TvekPictureView : public TvekView {
+    VEK_CLASS(TvekPictureView, TvekView)
+public:
+    explicit TvekPictureView(TComponent* AOwner);
+    ~TvekPictureView() override;
+    static void DeclareProperties(TPropertyBuilder& P);
+    QString GetDescription() override;
+
+    void Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+              long double OffsetY) override;
+    void GetData() override;
+    // The rectangle the picture fills, in device pixels; valid after BeginDraw.
+    QRectF PictureRect() const;
+
+    TBitmap* Picture() const { return FPicture.get(); }
+    void SetPicture(TBitmap* Value) { FPicture->Assign(Value); }
+    bool AutoSize() const { return FAutoSize; }
+    // When on, the view takes the picture's pixel size.
+    void SetAutoSize(bool Value);
+    bool Transparent() const { return FTransparent; }
+    // A transparent picture has no background; otherwise white.
+    void SetTransparent(bool Value);
+    bool IsImageIndexStored() const { return FIsImageIndexStored; }
+    bool IsPictureStored() const { return FIsPictureStored; }
+    // Loads a picture of the older stored layout: a length byte, that many bytes of a class name, four
+    // more bytes, then the image. Raises EReadError when the header is longer than the data.
+    void ReadOldData(TStream* Stream);
+
+    bool FAutoSize = false;
+    bool FCenter = false;
+    QString FFileLink;
+    int FImageIndex = 0;
+    bool FIsImageIndexStored = false;
+    bool FIsPictureStored = true;
+    bool FKeepAspectRatio = true;
+    bool FPictureChanged = false;
+    bool FStretched = true;
+    bool FHightQuality = false;
+    bool FTransparent = false;
+    TAlphaColor FTransparentColor = TAlphaColor(0xFFFFFFFFu);
+
+protected:
+    void DefineProperties(TFiler* Filer) override;
+
+private:
+    void PictureChanged(TObject* Sender);
+    std::unique_ptr<TBitmap> FPicture;
+};
+
+class TvekReportPage;
+
+// Stands for a report page printed in its place.
+class TvekSubreport : public TvekView {
+    VEK_CLASS(TvekSubreport, TvekView)
+public:
+    explicit TvekSubreport(TComponent* AOwner);
+    ~TvekSubreport() override;
+    static void DeclareProperties(TPropertyBuilder& P);
+    QString GetDescription() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    TvekReportPage* Page() const { return FPage; }
+    // Links the page back to this subreport; nil only forgets the page.
+    void SetPage(TvekReportPage* Value);
+
+    bool FPrintOnParent = false;
+
+private:
+    TvekReportPage* FPage = nullptr;
 };
 
 void vekRegisterShapeClasses();

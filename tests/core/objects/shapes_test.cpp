@@ -1,5 +1,6 @@
 #include "core/objects/vekShapes.h"
 
+#include "core/objects/vekPages.h"
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
@@ -146,4 +147,134 @@ TEST(VekShapes, ShapesFillAndOutline) {
     EXPECT_TRUE(Shape.Diff(&Source).contains(" Shape=\"6\""));
     Source.FShape = skDiagonal2;
     EXPECT_FALSE(Shape.Diff(&Source).contains("Shape="));
+}
+
+namespace vek_shapes_test {
+
+std::unique_ptr<TBitmap> MakePicture(int W, int H, quint32 Color) {
+    auto B = std::make_unique<TBitmap>();
+    QImage Image(W, H, QImage::Format_ARGB32);
+    Image.fill(Color);
+    B->SetImage(Image);
+    return B;
+}
+
+} // namespace vek_shapes_test
+
+TEST(VekShapes, PictureScalingAndCentring) {
+    TvekPictureView View(nullptr);
+    View.SetBounds(0, 0, 100, 50);
+    auto Pic = MakePicture(20, 20, 0xFF0000FFu);
+    View.SetPicture(Pic.get());
+    struct Case {
+        bool Stretched, Keep, Center;
+        QRectF Rect;
+    };
+    const Case Cases[] = {
+        {true, true, false, QRectF(0, 0, 50, 50)},   {true, true, true, QRectF(25, 0, 50, 50)},
+        {true, false, false, QRectF(0, 0, 100, 50)}, {false, true, false, QRectF(0, 0, 20, 20)},
+        {false, true, true, QRectF(40, 15, 20, 20)},
+    };
+    for (const Case& C : Cases) {
+        View.FStretched = C.Stretched;
+        View.FKeepAspectRatio = C.Keep;
+        View.FCenter = C.Center;
+        const QImage Image = DrawView(&View);
+        EXPECT_EQ(View.PictureRect(), C.Rect) << C.Stretched << C.Keep << C.Center;
+        const QPoint Mid = C.Rect.center().toPoint();
+        EXPECT_EQ(Image.pixel(Mid), 0xFF0000FFu);
+    }
+    EXPECT_EQ(DrawView(&View).pixel(5, 5), ShapeWhite); // centred: white background around it
+
+    View.SetAutoSize(true);
+    EXPECT_DOUBLE_EQ(View.Width(), 20);
+    auto Bigger = MakePicture(30, 40, 0xFF00FF00u);
+    View.SetPicture(Bigger.get());
+    EXPECT_DOUBLE_EQ(View.Height(), 40);
+    EXPECT_TRUE(View.FPictureChanged);
+    View.SetTransparent(true);
+    EXPECT_EQ(View.Color(), 0);
+    View.SetTransparent(false);
+    EXPECT_EQ(View.Color(), TAlphaColor(0xFFFFFFFFu));
+}
+
+TEST(VekShapes, PictureRoundTripsThroughATemplate) {
+    vekRegisterPageClasses();
+    vekRegisterShapeClasses();
+    TvekReportPage Page(nullptr);
+    Page.SetName(QStringLiteral("Page1"));
+    auto* View = new TvekPictureView(&Page);
+    View->SetParent(&Page);
+    View->SetName(QStringLiteral("Picture1"));
+    View->SetBounds(10, 20, 64, 48);
+    View->FCenter = true;
+    View->FFileLink = QStringLiteral("[Path]/logo.png");
+    QImage Image(8, 6, QImage::Format_ARGB32);
+    for (int Y = 0; Y < 6; ++Y)
+        for (int X = 0; X < 8; ++X)
+            Image.setPixel(X, Y, 0xFF000000u | quint32(X * 30) << 16 | quint32(Y * 40));
+    TBitmap Pic;
+    Pic.SetImage(Image);
+    View->SetPicture(&Pic);
+
+    TMemoryStream Stream;
+    Page.SaveToStream(&Stream);
+    EXPECT_TRUE(Stream.Bytes().contains("<TvekPictureView")) << Stream.Bytes().constData();
+
+    TvekReportPage Loaded(nullptr);
+    Stream.SetPosition(0);
+    Loaded.LoadFromStream(&Stream);
+    auto* Copy = dynamic_cast<TvekPictureView*>(Loaded.FindObject(QStringLiteral("Picture1")));
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_TRUE(Copy->FCenter);
+    EXPECT_EQ(Copy->FFileLink, "[Path]/logo.png");
+    EXPECT_DOUBLE_EQ(Copy->Width(), 64);
+    EXPECT_EQ(Copy->Picture()->Image().convertToFormat(QImage::Format_ARGB32), Image);
+}
+
+TEST(VekShapes, OldPictureDataChecksItsLengths) {
+    auto Pic = MakePicture(3, 2, 0xFF123456u);
+    TMemoryStream Png;
+    Pic->SaveToStream(&Png);
+    struct Case {
+        QByteArray Data;
+        bool Loads;
+    };
+    const QByteArray Header = QByteArray("\x07TBitmap", 8) + QByteArray(4, '\0');
+    const Case Cases[] = {
+        {Header + Png.Bytes(), true},
+        {QByteArray("\x07TBit", 5), false}, // the class name runs past the end
+        {QByteArray("\xFF", 1), false},
+        {QByteArray(), false},
+    };
+    for (const Case& C : Cases) {
+        TvekPictureView View(nullptr);
+        TMemoryStream S(C.Data);
+        if (C.Loads) {
+            View.ReadOldData(&S);
+            EXPECT_EQ(View.Picture()->Width(), 3);
+        } else {
+            EXPECT_THROW(View.ReadOldData(&S), EReadError) << C.Data.size();
+        }
+    }
+}
+
+TEST(VekShapes, SubreportLinksItsPage) {
+    TvekSubreport Sub(nullptr);
+    EXPECT_EQ(Sub.Color(), TAlphaColor(0xFFC0C0C0u));
+    EXPECT_EQ(Sub.Font()->Name(), "Tahoma");
+    auto Page = std::make_unique<TvekReportPage>(nullptr);
+    Sub.SetPage(Page.get());
+    EXPECT_EQ(Page->FSubReport, &Sub);
+    EXPECT_TRUE(Page->IsSubReport());
+    Page.reset();
+    EXPECT_EQ(Sub.Page(), nullptr); // the freed page leaves no link behind
+    {
+        TvekReportPage Other(nullptr);
+        {
+            TvekSubreport Temp(nullptr);
+            Temp.SetPage(&Other);
+        }
+        EXPECT_FALSE(Other.IsSubReport());
+    }
 }
