@@ -20,9 +20,9 @@ class TvekFastCanvasLayer;
 
 inline constexpr double vk1in = 96;
 
-// Script routine names; empty means none.
+// Script routine names; empty means none. (The preview-click routine names are plain routine names
+// too: the report's own preview-click handler type is a native one.)
 using TvekNotifyEvent = QString;
-using TvekPreviewClickEvent = QString;
 using TvekKeyEvent = QString;
 using TvekKeyPressEvent = QString;
 using TvekMouseEvent = QString;
@@ -82,8 +82,8 @@ public:
     TvekNotifyEvent FOnAfterData;
     TvekNotifyEvent FOnAfterPrint;
     TvekNotifyEvent FOnBeforePrint;
-    TvekPreviewClickEvent FOnPreviewClick;
-    TvekPreviewClickEvent FOnPreviewDblClick;
+    TvekNotifyEvent FOnPreviewClick;
+    TvekNotifyEvent FOnPreviewDblClick;
     // Working data of the engine's object shifting; the list does not own its objects' lifetime beyond
     // the list itself (the engine fills and clears it).
     double FShiftAmount = 0;

@@ -1,0 +1,390 @@
+#include "core/objects/vekMemoView.h"
+
+#include "core/data/vekDataSets.h"
+#include "core/xml/vekXML.h"
+#include "rtl/Conversions.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Format.h"
+#include "rtl/FormatFloat.h"
+#include <cmath>
+
+namespace {
+
+QString vekMemoAttr(const QString& Name, const QString& Value) {
+    return u' ' + Name + QStringLiteral("=\"") + Value + u'"';
+}
+
+QString vekMemoBool(bool B) {
+    return B ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool vekMemoFloatDiffers(double A, double B) {
+    return std::fabs(A - B) > 0.0001;
+}
+
+// A value that is a number equal to zero (strings never are).
+bool vekMemoIsZero(const Variant& V) {
+    if (V.IsString() || V.IsNull() || V.IsEmpty()) return false;
+    try {
+        return V.ToDouble() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString vekMemoPlainText(const Variant& V) {
+    try {
+        return VarToStr(V);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+// Replaces every occurrence of Macro (letter case ignored) by Value.
+bool vekMemoReplaceAll(QString& S, const QString& Macro, const QString& Value) {
+    bool Any = false;
+    qsizetype From = 0;
+    for (;;) {
+        const qsizetype At = S.indexOf(Macro, From, Qt::CaseInsensitive);
+        if (At < 0) break;
+        S.replace(At, Macro.size(), Value);
+        From = At + Value.size();
+        Any = true;
+    }
+    return Any;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// TvekFormat
+
+void TvekFormat::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop(QStringLiteral("DecimalSeparator"), &TvekFormat::DecimalSeparator, &TvekFormat::DecimalSeparator);
+    P.Prop(QStringLiteral("ThousandSeparator"), &TvekFormat::ThousandSeparator,
+           &TvekFormat::ThousandSeparator);
+    P.Prop(QStringLiteral("FormatStr"), &TvekFormat::FormatStr, &TvekFormat::FormatStr);
+    P.Prop(QStringLiteral("Kind"), &TvekFormat::Kind, &TvekFormat::Kind).Default(fkText);
+}
+
+void TvekFormat::Assign(TPersistent* Source) {
+    auto* F = dynamic_cast<TvekFormat*>(Source);
+    if (F == nullptr || F == this) return;
+    DecimalSeparator = F->DecimalSeparator;
+    ThousandSeparator = F->ThousandSeparator;
+    FormatStr = F->FormatStr;
+    Kind = F->Kind;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TvekCustomMemoView
+
+TvekCustomMemoView::TvekCustomMemoView(TComponent* AOwner)
+    : TvekStretcheable(AOwner), FDisplayFormat(std::make_unique<TvekFormat>()),
+      FHighlight(std::make_unique<TvekHighlight>()), FMemo(std::make_unique<TvekWideStrings>()) {
+    // Text objects write their own differences.
+    SetvkComponentStyle(vkComponentStyle() - TvekComponentStyle{csDefaultDiff});
+    SetParentFont(true);
+    FLastValue = Variant::Null();
+}
+
+TvekCustomMemoView::~TvekCustomMemoView() = default;
+
+void TvekCustomMemoView::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop(QStringLiteral("FirstParaBreak"), &TvekCustomMemoView::FirstParaBreak,
+           &TvekCustomMemoView::SetFirstParaBreak)
+        .Default(false);
+    P.Prop(QStringLiteral("LastParaBreak"), &TvekCustomMemoView::LastParaBreak,
+           &TvekCustomMemoView::SetLastParaBreak)
+        .Default(false);
+    PublishCursor(P);
+    PublishTagStr(P);
+    PublishURL(P);
+}
+
+void TvekCustomMemoView::PublishMemoProperties(TPropertyBuilder& P, bool DataLink) {
+    using M = TvekCustomMemoView;
+    P.Prop(QStringLiteral("AutoWidth"), &M::AutoWidth, &M::SetAutoWidth).Default(false);
+    if (DataLink) {
+        P.Prop(QStringLiteral("AllowExpressions"), &M::AllowExpressions, &M::SetAllowExpressions)
+            .Default(true);
+        P.Prop(QStringLiteral("AllowHTMLTags"), &M::AllowHTMLTags, &M::SetAllowHTMLTags).Default(false);
+    }
+    P.Prop(QStringLiteral("CharSpacing"), &M::CharSpacing, &M::SetCharSpacing)
+        .Stored(&M::IsCharSpacingStored);
+    if (DataLink) P.Prop(QStringLiteral("Clipped"), &M::Clipped, &M::SetClipped).Default(true);
+    PublishColor(P);
+    if (DataLink) PublishDataLink(P);
+    P.Prop(QStringLiteral("DisplayFormat"), &M::DisplayFormat, &M::SetDisplayFormat);
+    if (DataLink) {
+        P.Prop(QStringLiteral("ExpressionDelimiters"), &M::ExpressionDelimiters, &M::SetExpressionDelimiters)
+            .Stored(&M::IsDelimitersStored);
+        P.Prop(QStringLiteral("FlowTo"), &M::FlowTo, &M::SetFlowTo);
+    }
+    P.Prop(QStringLiteral("Font"), &TvekComponent::Font, &TvekComponent::SetFont)
+        .Stored(&TvekComponent::IsFontStored);
+    PublishFrame(P);
+    P.Prop(QStringLiteral("GapX"), &M::GapX, &M::SetGapX).Stored(&M::IsGapXStored);
+    P.Prop(QStringLiteral("GapY"), &M::GapY, &M::SetGapY).Stored(&M::IsGapYStored);
+    P.Prop(QStringLiteral("HAlign"), &M::HAlign, &M::SetHAlign).Default(haLeft);
+    P.Prop(QStringLiteral("HideZeros"), &M::HideZeros, &M::SetHideZeros).Default(false);
+    P.Prop(QStringLiteral("Highlight"), &M::Highlight, &M::SetHighlight).Stored(&M::IsHighlightStored);
+    if (DataLink)
+        P.Prop(QStringLiteral("LineSpacing"), &M::LineSpacing, &M::SetLineSpacing)
+            .Stored(&M::IsLineSpacingStored);
+    P.Prop(QStringLiteral("Memo"), &M::Memo, &M::SetMemo);
+    if (DataLink)
+        P.Prop(QStringLiteral("ParagraphGap"), &M::ParagraphGap, &M::SetParagraphGap)
+            .Stored(&M::IsParagraphGapStored);
+    P.Prop(QStringLiteral("ParentFont"), &TvekComponent::ParentFont, &TvekComponent::SetParentFont)
+        .Default(true);
+    P.Prop(QStringLiteral("Rotation"), &M::Rotation, &M::SetRotation).Default(0);
+    P.Prop(QStringLiteral("RTLReading"), &M::RTLReading, &M::SetRTLReading).Default(false);
+    P.Prop(QStringLiteral("Style"), &M::Style, &M::SetStyle);
+    P.Prop(QStringLiteral("SuppressRepeated"), &M::SuppressRepeated, &M::SetSuppressRepeated).Default(false);
+    if (DataLink) {
+        P.Prop(QStringLiteral("Underlines"), &M::Underlines, &M::SetUnderlines).Default(false);
+        P.Prop(QStringLiteral("WordBreak"), &M::WordBreak, &M::SetWordBreak).Default(false);
+    }
+    P.Prop(QStringLiteral("WordWrap"), &M::WordWrap, &M::SetWordWrap).Default(true);
+    if (DataLink) P.Prop(QStringLiteral("Wysiwyg"), &M::Wysiwyg, &M::SetWysiwyg).Default(true);
+    P.Prop(QStringLiteral("VAlign"), &M::VAlign, &M::SetVAlign).Default(vaTop);
+}
+
+void TvekMemoView::DeclareProperties(TPropertyBuilder& P) {
+    PublishMemoProperties(P, true);
+}
+
+void TvekSysMemoView::DeclareProperties(TPropertyBuilder& P) {
+    PublishMemoProperties(P, false);
+}
+
+void TvekCustomMemoView::Notification(TComponent* AComponent, TOperation Operation) {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && FFlowTo != nullptr && AComponent == FFlowTo) FFlowTo = nullptr;
+}
+
+TvekFont* TvekCustomMemoView::CurrentFont() const {
+    return FHighlight->Active() ? FHighlight->Font() : Font();
+}
+
+void TvekCustomMemoView::BeforePrint() {
+    inherited::BeforePrint();
+    if (!IsDataField()) FTempMemo = Text();
+}
+
+void TvekCustomMemoView::AfterPrint() {
+    if (!IsDataField()) SetText(FTempMemo);
+    inherited::AfterPrint();
+}
+
+QString TvekCustomMemoView::FormatData(const Variant& Value, TvekFormat* Format) {
+    if (Format == nullptr) Format = FDisplayFormat.get();
+    if (Value.IsNull()) return QString();
+    try {
+        switch (Format->Kind) {
+        case fkText: return VarToStr(Value);
+        case fkNumeric: {
+            const QString& F = Format->FormatStr;
+            QString Result;
+            if (F.contains(u'#') || F.startsWith(u'0'))
+                Result = FormatFloat(F, Value.ToDouble());
+            else if (F.contains(u'd', Qt::CaseInsensitive) || F.contains(u'u', Qt::CaseInsensitive))
+                Result = ::Format(F, {Variant(qint64(Value.ToInt64()))});
+            else
+                Result = ::Format(F, {Variant(Value.ToDouble())});
+            const QChar LocaleDecimal = FormatSettings.DecimalSeparator;
+            const QChar LocaleThousand = FormatSettings.ThousandSeparator;
+            qsizetype DecimalAt = -1;
+            if (Format->DecimalSeparator.size() == 1 && Format->DecimalSeparator[0] != LocaleDecimal)
+                DecimalAt = Result.lastIndexOf(LocaleDecimal);
+            if (Format->ThousandSeparator.size() == 1 && Format->ThousandSeparator[0] != LocaleThousand)
+                Result.replace(LocaleThousand, Format->ThousandSeparator[0]);
+            if (DecimalAt >= 0) Result[DecimalAt] = Format->DecimalSeparator[0];
+            return Result;
+        }
+        case fkDateTime: return FormatDateTime(Format->FormatStr, Value.ToDateTime());
+        case fkBoolean: {
+            const qsizetype Comma = Format->FormatStr.indexOf(u',');
+            const QString False = Comma < 0 ? Format->FormatStr : Format->FormatStr.left(Comma);
+            const QString True = Comma < 0 ? QString() : Format->FormatStr.mid(Comma + 1);
+            return Value.ToBool() ? True : False;
+        }
+        }
+    } catch (const std::exception&) {
+    }
+    return vekMemoPlainText(Value);
+}
+
+QString TvekCustomMemoView::CalcAndFormat(const QString& Expression) {
+    QString Expr = Expression;
+    std::unique_ptr<TvekFormat> Inline;
+    const qsizetype Sharp = Expression.indexOf(QStringLiteral(" #"));
+    if (Sharp >= 0 && !Expression.mid(Sharp + 2).contains(u')')) {
+        Expr = Expression.left(Sharp);
+        QString F = Expression.mid(Sharp + 2);
+        Inline = std::make_unique<TvekFormat>();
+        const QChar K = F.isEmpty() ? QChar() : F[0].toUpper();
+        if (K == u'N')
+            Inline->Kind = fkNumeric;
+        else if (K == u'D' || K == u'T')
+            Inline->Kind = fkDateTime;
+        else if (K == u'B')
+            Inline->Kind = fkBoolean;
+        else
+            Inline->Kind = fkText;
+        if (Inline->Kind == fkNumeric)
+            for (QChar& C : F)
+                if (C == u',' || C == u'-' || C == u'.') {
+                    Inline->DecimalSeparator = QString(C);
+                    C = u'.';
+                }
+        Inline->FormatStr = F.mid(1, 255);
+    }
+    if (Expr.compare(QStringLiteral("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
+        FValue = QStringLiteral("[TotalPages#]");
+    else if (Expr.compare(QStringLiteral("COPYNAME#"), Qt::CaseInsensitive) == 0)
+        FValue = QStringLiteral("[CopyName#]");
+    else if (IvekCalcHost* Host = vekCalcHost(this))
+        FValue = Host->Calc(Expr);
+    else
+        FValue = Variant::Null();
+    if (FHideZeros && vekMemoIsZero(FValue)) return QString();
+    return FormatData(FValue, Inline.get());
+}
+
+void TvekCustomMemoView::GetData() {
+    inherited::GetData();
+    IvekCalcHost* Host = vekCalcHost(this);
+    if (IsDataField()) {
+        TvekDataSet* DS = DataSet();
+        if (DS->IsBlobField(DataField())) {
+            DS->AssignBlobTo(DataField(), FMemo.get());
+        } else {
+            FValue = DS->GetValue(DataField());
+            SetText(FDisplayFormat->Kind == fkText ? DS->GetDisplayText(DataField()) : FormatData(FValue));
+            if (FHideZeros && vekMemoIsZero(FValue)) SetText(QString());
+        }
+    } else if (FAllowExpressions) {
+        const qsizetype Comma = FExpressionDelimiters.indexOf(u',');
+        const QString Open =
+            (Comma < 0 ? FExpressionDelimiters : FExpressionDelimiters.left(Comma)).left(255);
+        const QString Close = (Comma < 0 ? QString() : FExpressionDelimiters.mid(Comma + 1)).left(255);
+        QString S = Text();
+        if (!Open.isEmpty() && S.contains(Open)) {
+            int From = 1, I = 0, J = 0;
+            QString Inner;
+            while (vekFindBracketed(S, Open, Close, From, I, J, Inner)) {
+                const QString Value = CalcAndFormat(Inner);
+                S.replace(I - 1, J - I + 1, Value);
+                From = I + int(Value.size());
+            }
+            SetText(S);
+        }
+    }
+    if (Host != nullptr) Host->SetLocalValue(FValue);
+    FHighlight->SetActive(false);
+    if (!FHighlight->Condition().isEmpty() && Host != nullptr) {
+        try {
+            FHighlight->SetActive(Host->Calc(FHighlight->Condition()).ToBool());
+        } catch (const std::exception&) {
+            FHighlight->SetActive(false);
+        }
+    }
+    if (FSuppressRepeated) {
+        const QString T = Text();
+        if (FLastValue.IsString() && FLastValue.ToString() == T)
+            SetText(QString());
+        else
+            FLastValue = T;
+    }
+    if (FFlowTo != nullptr && FFlowTo != this) {
+        InitPart();
+        DrawPart();
+        FFlowTo->SetText(FPartMemo);
+        FFlowTo->SetAllowExpressions(false);
+    }
+}
+
+void TvekCustomMemoView::ExtractMacros() {
+    if (!FAllowExpressions) return;
+    QString S = Text();
+    bool Changed = vekMemoReplaceAll(S, QStringLiteral("[TOTALPAGES#]"), QString::number(FTotalPages));
+    if (S.contains(QStringLiteral("[COPYNAME#]"), Qt::CaseInsensitive)) {
+        Variant V;
+        QString Name;
+        if (IvekCalcHost* Host = vekCalcHost(this))
+            if (Host->GetGlobalVariable(QStringLiteral("CopyName") + QString::number(FCopyNo), V))
+                Name = vekMemoPlainText(V);
+        Changed = vekMemoReplaceAll(S, QStringLiteral("[COPYNAME#]"), Name) || Changed;
+    }
+    if (Changed) SetText(S);
+}
+
+QString TvekCustomMemoView::GetComponentText() {
+    QString S = Text();
+    if (FAllowExpressions) {
+        const qsizetype At = S.indexOf(QStringLiteral("[TOTALPAGES]"), 0, Qt::CaseInsensitive);
+        if (At >= 0) S.replace(At, 12, QString::number(FTotalPages));
+    }
+    return S;
+}
+
+QString TvekCustomMemoView::Diff(TvekComponent* AComponent) {
+    QString Result = inherited::Diff(AComponent);
+    auto* S = dynamic_cast<TvekCustomMemoView*>(AComponent);
+    if (S != nullptr) {
+        if (FAutoWidth != S->FAutoWidth)
+            Result += vekMemoAttr(QStringLiteral("AutoWidth"), vekMemoBool(FAutoWidth));
+        if (vekMemoFloatDiffers(FCharSpacing, S->FCharSpacing))
+            Result += vekMemoAttr(QStringLiteral("CharSpacing"), FloatToStr(FCharSpacing));
+        if (vekMemoFloatDiffers(FGapX, S->FGapX))
+            Result += vekMemoAttr(QStringLiteral("GapX"), FloatToStr(FGapX));
+        if (vekMemoFloatDiffers(FGapY, S->FGapY))
+            Result += vekMemoAttr(QStringLiteral("GapY"), FloatToStr(FGapY));
+        if (FHAlign != S->FHAlign)
+            Result += vekMemoAttr(QStringLiteral("HAlign"), QString::number(int(FHAlign)));
+        if (FHighlight->Active() != S->FHighlight->Active())
+            Result += vekMemoAttr(QStringLiteral("Highlight.Active"), vekMemoBool(FHighlight->Active()));
+        if (vekMemoFloatDiffers(FLineSpacing, S->FLineSpacing))
+            Result += vekMemoAttr(QStringLiteral("LineSpacing"), FloatToStr(FLineSpacing));
+    }
+    QString U;
+    if (FMemo->Count() == 1)
+        U = FMemo->Get(0);
+    else if (FMemo->Count() > 1)
+        U = Text().chopped(2);
+    Result += vekMemoAttr(QStringLiteral("u"), vekStrToXML(U));
+    if (S != nullptr) {
+        if (vekMemoFloatDiffers(FParagraphGap, S->FParagraphGap))
+            Result += vekMemoAttr(QStringLiteral("ParagraphGap"), FloatToStr(FParagraphGap));
+        if (FRotation != S->FRotation)
+            Result += vekMemoAttr(QStringLiteral("Rotation"), QString::number(FRotation));
+        if (FRTLReading != S->FRTLReading)
+            Result += vekMemoAttr(QStringLiteral("RTLReading"), vekMemoBool(FRTLReading));
+        if (FUnderlines != S->FUnderlines)
+            Result += vekMemoAttr(QStringLiteral("Underlines"), vekMemoBool(FUnderlines));
+        if (FVAlign != S->FVAlign)
+            Result += vekMemoAttr(QStringLiteral("VAlign"), QString::number(int(FVAlign)));
+        if (FWordWrap != S->FWordWrap)
+            Result += vekMemoAttr(QStringLiteral("WordWrap"), vekMemoBool(FWordWrap));
+        TvekFormat* F = FDisplayFormat.get();
+        TvekFormat* G = S->FDisplayFormat.get();
+        if (F->Kind != G->Kind)
+            Result += vekMemoAttr(QStringLiteral("DisplayFormat.Kind"), QString::number(int(F->Kind)));
+        if (F->DecimalSeparator != G->DecimalSeparator)
+            Result += vekMemoAttr(QStringLiteral("DisplayFormat.DecimalSeparator"),
+                                  vekStrToXML(F->DecimalSeparator));
+        if (F->ThousandSeparator != G->ThousandSeparator)
+            Result += vekMemoAttr(QStringLiteral("DisplayFormat.ThousandSeparator"),
+                                  vekStrToXML(F->ThousandSeparator));
+        if (F->FormatStr != G->FormatStr)
+            Result += vekMemoAttr(QStringLiteral("DisplayFormat.FormatStr"), vekStrToXML(F->FormatStr));
+    }
+    if (FFirstParaBreak) Result += vekMemoAttr(QStringLiteral("FirstParaBreak"), QStringLiteral("1"));
+    if (FLastParaBreak) Result += vekMemoAttr(QStringLiteral("LastParaBreak"), QStringLiteral("1"));
+    // A continued part starts mid-paragraph.
+    FFirstParaBreak = FLastParaBreak;
+    FLastParaBreak = false;
+    return Result;
+}

@@ -1,0 +1,331 @@
+#include "core/objects/vekTextLayout.h"
+
+#include "core/objects/vekMemoView.h"
+#include <QtGui/QPainter>
+#include <cmath>
+
+QString vekNormalizeText(const QString& Text, bool RemoveLastLF) {
+    QString S = Text;
+    S.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (RemoveLastLF && Text.endsWith(u'\n')) S.chop(1);
+    return S;
+}
+
+TTextAlign vekHAlignToTextAlign(TvekHAlign Align) {
+    switch (Align) {
+    case haRight: return TTextAlign::Trailing;
+    case haCenter: return TTextAlign::Center;
+    default: return TTextAlign::Leading;
+    }
+}
+
+TTextAlign vekVAlignToTextAlign(TvekVAlign Align) {
+    switch (Align) {
+    case vaBottom: return TTextAlign::Trailing;
+    case vaCenter: return TTextAlign::Center;
+    default: return TTextAlign::Leading;
+    }
+}
+
+int vekSplitStringFit(TCanvas* Canvas, const QString& S, double Width) {
+    // Halving steps over the length; one character is always taken so that no caller loops forever.
+    int Lo = 1, Hi = int(S.size());
+    while (Lo < Hi) {
+        const int Mid = (Lo + Hi + 1) / 2;
+        if (Canvas->TextWidth(S.left(Mid)) <= Width)
+            Lo = Mid;
+        else
+            Hi = Mid - 1;
+    }
+    return std::max(1, Lo);
+}
+
+namespace {
+
+// The canvas measuring runs on when no report lends its own: small and made per call.
+struct TvekLayoutMeasure {
+    TBitmapCanvas Canvas{1, 1};
+};
+
+} // namespace
+
+QString TvekCustomMemoView::NormalizedText(const QString& S, bool RemoveLastLF) const {
+    return vekNormalizeText(S, RemoveLastLF);
+}
+
+bool TvekCustomMemoView::IsAdvancedRendererNeeded() const {
+    return FHAlign == haBlock || FAllowHTMLTags || FLineSpacing != 2;
+}
+
+double TvekCustomMemoView::AdjustCalcHeight() const {
+    const TvekFrame* F = Frame();
+    double R = 2 * FGapY;
+    if (F->Typ().Contains(ftTop)) R += (F->Width() - 1) / 2;
+    if (F->Typ().Contains(ftBottom)) R += F->Width() / 2;
+    if (F->DropShadow()) R += F->ShadowWidth();
+    return R;
+}
+
+double TvekCustomMemoView::AdjustCalcWidth() const {
+    const TvekFrame* F = Frame();
+    double R = 2 * FGapX + 1;
+    if (F->Typ().Contains(ftLeft)) R += F->Width() / 2;
+    if (F->Typ().Contains(ftRight)) R += F->Width() / 2;
+    if (F->DropShadow()) R += F->ShadowWidth();
+    return R;
+}
+
+void TvekCustomMemoView::BeginDraw(TCanvas* Canvas, long double ScaleX, long double ScaleY,
+                                   long double OffsetX, long double OffsetY) {
+    inherited::BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    const TvekFrame* F = Frame();
+    const double W = F->Width();
+    double L = FX + FScaleX * FGapX, T = FY + FScaleY * FGapY;
+    double R = FX1 - FScaleX * FGapX - 1, B = FY1 - FScaleY * FGapY - 1;
+    if (F->Typ().Contains(ftLeft)) L += (FScaleX * W - 1) / 2;
+    if (F->Typ().Contains(ftTop)) T += (FScaleY * W - 1) / 2;
+    if (F->Typ().Contains(ftRight)) R -= FScaleX * W / 2;
+    if (F->Typ().Contains(ftBottom)) B -= FScaleY * W / 2;
+    FTextRect = QRectF(QPointF(L, T), QPointF(R, B));
+}
+
+void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                              long double OffsetY) {
+    const TAlphaColor SavedColor = Color();
+    TCanvas* TextCanvas = Canvas;
+    if (FFastCanvas != nullptr) {
+        FFastCanvas->SetCanvas(Canvas);
+        TextCanvas = FFastCanvas;
+    }
+    TvekFont* BaseFont = CurrentFont();
+    if (FHighlight->Active()) SetColor(FHighlight->Color());
+    TvekView::Draw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+
+    const QString SavedText = Text();
+    if (!IsDesigning())
+        ExtractMacros();
+    else if (IsDataField())
+        SetText(u'[' + DataSetName() + QStringLiteral(".\"") + DataField() + QStringLiteral("\"]"));
+    const QString S = NormalizedText(Text(), true);
+
+    // The font scaled to the device; the line pitch follows it.
+    TvekFont DrawFont;
+    DrawFont.SetPixelsPerInch(BaseFont->PixelsPerInch());
+    DrawFont.Assign(BaseFont);
+    DrawFont.SetSize(float(BaseFont->Size() * FScaleY));
+    const double Pitch = (FLineSpacing + BaseFont->GetHeight()) * FScaleY;
+
+    auto DrawUnderlines = [&]() {
+        if (!FUnderlines || FRotation != 0 || Canvas == nullptr) return;
+        Canvas->Stroke.Kind = bkSolid;
+        Canvas->Stroke.Dash = sdSolid;
+        Canvas->Stroke.Thickness = 1;
+        Canvas->Stroke.Color = Frame()->Color();
+        // Pitch must advance, or the loop would never end.
+        if (Pitch <= 0) return;
+        for (double Y = FY + Pitch + (FGapY - FLineSpacing + 1) * FScaleY; Y < FY1; Y += Pitch)
+            Canvas->DrawLine(QPointF(FX, std::nearbyint(Y)), QPointF(FX1, std::nearbyint(Y)), 1);
+    };
+
+    if (!S.isEmpty() && Canvas != nullptr) {
+        if (IsAdvancedRendererNeeded()) {
+            TAdvancedTextRenderer Renderer(TextCanvas, S, &DrawFont, FTextRect, FHAlign, FVAlign,
+                                           float(Pitch), FRotation, FWordWrap, false, FAllowHTMLTags, false,
+                                           float(FScaleX));
+            DrawUnderlines();
+            Renderer.Draw();
+        } else {
+            const TMatrix SavedMatrix = TextCanvas->Matrix();
+            const int State = TextCanvas->SaveState();
+            DrawUnderlines();
+            TextCanvas->IntersectClipRect(FTextRect);
+            QRectF R = FTextRect;
+            if (FRotation != 0) {
+                TMatrix M = CreateRotationMatrix(float(-FRotation * M_PI / 180.0));
+                M.M[2][0] = SavedMatrix.M[2][0] + float(FTextRect.center().x());
+                M.M[2][1] = SavedMatrix.M[2][1] + float(FTextRect.center().y());
+                TextCanvas->SetMatrix(M);
+                double W = R.width(), H = R.height();
+                const int A = ((FRotation % 360) + 360) % 360;
+                if ((A >= 90 && A < 180) || (A >= 270 && A < 360)) std::swap(W, H);
+                R = QRectF(-W / 2, -H / 2, W, H);
+            }
+            DrawFont.AssignToCanvas(TextCanvas);
+            TextCanvas->FillText(R, S, FWordWrap, 1, {}, vekHAlignToTextAlign(FHAlign),
+                                 vekVAlignToTextAlign(FVAlign));
+            TextCanvas->RestoreState(State);
+            TextCanvas->SetMatrix(SavedMatrix);
+        }
+    } else {
+        DrawUnderlines();
+    }
+    // Macros stay in the template text; only the drawing shows their values.
+    if (IsDesigning()) SetText(SavedText);
+    SetColor(SavedColor);
+}
+
+double TvekCustomMemoView::MeasureAdvancedHeight(TCanvas* C, const QString& S, TvekFont* F) {
+    TAdvancedTextRenderer Renderer(C, S, F, QRectF(0, 0, FTextRect.width(), 10000), FHAlign, FVAlign,
+                                   float(FLineSpacing + F->GetHeight()), FRotation, FWordWrap, false,
+                                   FAllowHTMLTags, false, 1);
+    return Renderer.CalcHeight();
+}
+
+double TvekCustomMemoView::CalcHeight() {
+    const QString S = NormalizedText(Text(), true);
+    if (S.isEmpty()) return 0;
+    TvekLayoutMeasure M;
+    BeginDraw(&M.Canvas, 1, 1, 0, 0);
+    TvekFont* F = CurrentFont();
+    double H;
+    if (IsAdvancedRendererNeeded()) {
+        H = MeasureAdvancedHeight(&M.Canvas, S, F);
+    } else {
+        F->AssignToCanvas(&M.Canvas);
+        QRectF R(0, 0, FTextRect.width(), 10000);
+        M.Canvas.MeasureText(R, S, FWordWrap, {}, vekHAlignToTextAlign(FHAlign),
+                             vekVAlignToTextAlign(FVAlign));
+        H = R.height();
+    }
+    return H + 4 + AdjustCalcHeight();
+}
+
+double TvekCustomMemoView::CalcWidth() {
+    const QString S = NormalizedText(Text(), true);
+    if (S.isEmpty()) return 0;
+    TvekLayoutMeasure M;
+    BeginDraw(&M.Canvas, 1, 1, 0, 0);
+    const double Extra = M.Canvas.ClassName() == QStringLiteral("TCanvasD2D") ? 4 : 2;
+    TvekFont* F = CurrentFont();
+    double W;
+    if (IsAdvancedRendererNeeded()) {
+        TAdvancedTextRenderer Renderer(&M.Canvas, S, F, QRectF(0, 0, 10000, 10000), FHAlign, FVAlign, 0,
+                                       FRotation, FWordWrap, false, FAllowHTMLTags, false, 1);
+        W = Renderer.CalcWidth() + Renderer.SpaceWidth;
+    } else {
+        F->AssignToCanvas(&M.Canvas);
+        QRectF R(0, 0, 10000, 10000);
+        M.Canvas.MeasureText(R, S + u' ', FWordWrap, {}, TTextAlign::Leading, TTextAlign::Leading);
+        W = R.width();
+    }
+    return W + AdjustCalcWidth() + Extra;
+}
+
+void TvekCustomMemoView::WrapText(double& TextHeight, TCanvas* Bitmap, TvekWideStrings* Lines) {
+    TextHeight = 0;
+    if (Lines == nullptr) return;
+    TvekLayoutMeasure M;
+    TCanvas* C = Bitmap != nullptr ? Bitmap : &M.Canvas;
+    BeginDraw(C, 1, 1, 0, 0);
+    TvekFont* F = Font();
+    if (IsAdvancedRendererNeeded()) {
+        const float Pitch = float(FLineSpacing + F->GetHeight());
+        TAdvancedTextRenderer Renderer(C, NormalizedText(Text(), true), F, FTextRect, FHAlign, FVAlign, Pitch,
+                                       FRotation, FWordWrap, false, FAllowHTMLTags, false, 1);
+        for (auto& P : Renderer.Paragraphs)
+            for (size_t I = 0; I < P->Lines.size(); ++I) {
+                intptr_t Mark = 0;
+                if (I == 0) Mark += vekWrapFirstLine;
+                if (I + 1 == P->Lines.size()) Mark += vekWrapLastLine;
+                // The marker rides in the object slot; it is never dereferenced.
+                Lines->AddObject(P->Lines[I]->Text(), reinterpret_cast<TObject*>(Mark));
+            }
+        TextHeight = Renderer.LineHeight;
+        return;
+    }
+    F->AssignToCanvas(C);
+    const double Limit = std::trunc(FTextRect.width());
+    for (int K = 0; K < FMemo->Count(); ++K) {
+        const QString L = FMemo->Get(K);
+        if (L.isEmpty() || L == QStringLiteral(" ") || L == QStringLiteral("\t")) {
+            Lines->Add(QString());
+            continue;
+        }
+        const int N = int(L.size());
+        int Start = 0;      // where the current output line starts
+        int LastBreak = -1; // the last break inside it that the line may end at
+        for (int I = 0; I < N; ++I) {
+            const bool IsBreak = L[I] == u' ' || L[I] == u'\t';
+            if (!IsBreak && I != N - 1) continue;
+            const int End = (I == N - 1 && !IsBreak) ? I + 1 : I;
+            const QString Candidate = L.mid(Start, End - Start);
+            if (C->TextWidth(Candidate) <= Limit) {
+                LastBreak = I;
+                continue;
+            }
+            if (LastBreak >= Start) {
+                Lines->Add(L.mid(Start, LastBreak - Start));
+                Start = LastBreak + 1;
+                LastBreak = -1;
+                I = Start - 1;
+                continue;
+            }
+            // One word wider than the object: as much of it as fits, at least one character.
+            const int Fit = vekSplitStringFit(C, Candidate, Limit);
+            Lines->Add(Candidate.left(Fit));
+            Start += Fit;
+            LastBreak = -1;
+            I = Start - 1;
+        }
+        if (Start < N) Lines->Add(L.mid(Start));
+    }
+    TextHeight = F->GetHeight() + 1;
+}
+
+void TvekCustomMemoView::InitPart() {
+    FPartMemo = Text();
+    FFirstParaBreak = false;
+    FLastParaBreak = false;
+}
+
+double TvekCustomMemoView::DrawPart() {
+    TvekLayoutMeasure M;
+    BeginDraw(&M.Canvas, 1, 1, 0, 0);
+    if (IsAdvancedRendererNeeded()) {
+        TvekFont* F = CurrentFont();
+        TAdvancedTextRenderer Renderer(&M.Canvas, FPartMemo, F, FTextRect, FHAlign, FVAlign,
+                                       float(FLineSpacing + F->GetHeight()), FRotation, FWordWrap, false,
+                                       FAllowHTMLTags, false, 1);
+        int N = 0;
+        TStyleDescriptor Style;
+        const double H = Renderer.CalcHeight(N, Style);
+        // All of it fits: take all, not one character less.
+        if (N > 0 && N < FPartMemo.size() && FPartMemo[N - 1] != u'\n') --N;
+        SetText(FPartMemo.left(N));
+        FPartMemo.remove(0, N);
+        if (FPartMemo.isEmpty() && N > 0) return 0;
+        return H == 0 ? 0 : Height() - H;
+    }
+    if (FPartMemo.isEmpty()) return 0;
+    Font()->AssignToCanvas(&M.Canvas);
+    const int Len = int(FPartMemo.size());
+    QString Trial;
+    double LastFit = 0;
+    int PieceStart = 0;
+    for (int I = 0; I < Len; ++I) {
+        const QChar C = FPartMemo[I];
+        const bool IsBreak = C == u'\t' || C == u' ' || C == u'\r' || C == u'\n';
+        if (!IsBreak && I != Len - 1) continue;
+        const int End = I == Len - 1 ? Len : I;
+        const QString Next = Trial + FPartMemo.mid(PieceStart, End - PieceStart);
+        QRectF R(0, 0, FTextRect.width(), 10000);
+        M.Canvas.MeasureText(R, Next, FWordWrap, {}, vekHAlignToTextAlign(FHAlign),
+                             vekVAlignToTextAlign(FVAlign));
+        const double H = Next.trimmed().isEmpty() ? 0 : R.height();
+        if (H > Height()) break;
+        Trial = Next;
+        LastFit = H;
+        PieceStart = End;
+    }
+    const int N = int(Trial.size());
+    SetText(FPartMemo.left(N));
+    if (N == 0) return Height();
+    if (FPartMemo.size() > 1) {
+        // The break at the cut belongs to neither part.
+        for (QChar Drop : {QChar(u'\r'), QChar(u'\n'), QChar(u' ')})
+            if (N < FPartMemo.size() && FPartMemo[N] == Drop) FPartMemo.remove(N, 1);
+    }
+    FPartMemo.remove(0, N);
+    if (FPartMemo.isEmpty()) return 0;
+    return Height() - LastFit;
+}

@@ -1,0 +1,169 @@
+#include "core/text/vekHTMLTags.h"
+
+#include "core/platform/AlphaColors.h"
+#include <cmath>
+
+bool vekTagColor(const QString& Value, TAlphaColor& Color) {
+    if (Value.size() > 3 && Value.startsWith(QStringLiteral("\"#")) && Value.endsWith(u'"')) {
+        const QString Digits = Value.mid(2, Value.size() - 3);
+        bool Ok = false;
+        const quint64 N = Digits.toULongLong(&Ok, 16);
+        if (!Ok || Digits.size() > 8) return false;
+        // Six digits are RGB and get full opacity; eight carry their own alpha.
+        Color =
+            Digits.size() > 6 ? TAlphaColor(quint32(N)) : TAlphaColor(quint32(0xFF000000u | (N & 0xFFFFFFu)));
+        return true;
+    }
+    QString Name = Value;
+    if (Name.size() >= 2 && Name.startsWith(u'"') && Name.endsWith(u'"')) Name = Name.mid(1, Name.size() - 2);
+    if (Name.isEmpty() || Name.contains(u' ')) return false;
+    return IdentToAlphaColor(QStringLiteral("cl") + Name, Color);
+}
+
+void TvekHTMLTagsList::SetDefaults(TAlphaColor DefColor, int DefSize, TFontStyles DefStyle) {
+    FDefColor = DefColor;
+    FDefSize = DefSize;
+    FDefStyle = DefStyle;
+    FAddY = 0;
+    FColor = DefColor;
+    FSize = DefSize;
+    FStyle = DefStyle;
+    FDontWRAP = false;
+    Position = 1;
+    FSubStyle = ssNormal;
+    Clear();
+}
+
+TvekHTMLTag* TvekHTMLTagsList::Add() {
+    if (FItems.empty()) FItems.push_back(std::make_unique<TvekHTMLTags>());
+    auto* Tag = new TvekHTMLTag;
+    FItems.back()->Add(Tag);
+    return Tag;
+}
+
+TvekHTMLTag* TvekHTMLTagsList::GetPrevTag() const {
+    if (FItems.empty()) return nullptr;
+    const TvekHTMLTags* Last = FItems.back().get();
+    if (Last->Count() > 1) return Last->Items(Last->Count() - 2);
+    if (FItems.size() < 2) return nullptr;
+    const TvekHTMLTags* Before = FItems[FItems.size() - 2].get();
+    return Before->Count() > 0 ? Before->Items(Before->Count() - 1) : nullptr;
+}
+
+void TvekHTMLTagsList::AddCharTag() {
+    TvekHTMLTag* Tag = Add();
+    Tag->Position = Position;
+    Tag->Size = FSize;
+    Tag->Style = FStyle;
+    Tag->Color = FColor;
+    Tag->AddY = FAddY;
+    Tag->DontWRAP = FDontWRAP;
+    Tag->SubType = FSubStyle;
+    if (!AllowTags) {
+        Tag->Default = true;
+    } else if (const TvekHTMLTag* Prev = GetPrevTag()) {
+        Tag->Default = Prev->Style == FStyle && Prev->Color == FColor && Prev->Size == FSize &&
+                       Prev->AddY == FAddY && Prev->DontWRAP == FDontWRAP;
+    } else {
+        Tag->Default = FStyle == FDefStyle && FColor == FDefColor && FSize == FDefSize;
+    }
+    Tag->Small = FSize != FDefSize;
+}
+
+int TvekHTMLTagsList::ApplyTag(const QString& Text, int I) {
+    const QString Rest = Text.mid(I).toUpper();
+    const qsizetype N = Rest.size();
+    auto StyleOf = [](QChar C, TFontStyle& S) {
+        if (C == u'B')
+            S = fsBold;
+        else if (C == u'I')
+            S = fsItalic;
+        else if (C == u'U')
+            S = fsUnderline;
+        else
+            return false;
+        return true;
+    };
+    TFontStyle S = fsBold;
+    if (N >= 3 && Rest[2] == u'>' && StyleOf(Rest[1], S)) {
+        FStyle.Include(S);
+        return 3;
+    }
+    if (N >= 5 && Rest[4] == u'>' && (Rest.mid(1, 4) == u"SUB>" || Rest.mid(1, 4) == u"SUP>")) {
+        const bool Sub = Rest[3] == u'B';
+        FSize = int(std::nearbyint(FDefSize / 1.5));
+        FAddY = Sub ? 1 : 0;
+        FSubStyle = Sub ? ssSubscript : ssSuperscript;
+        return 5;
+    }
+    if (N >= 6 && Rest[5] == u'>' && (Rest.mid(1, 5) == u"/SUB>" || Rest.mid(1, 5) == u"/SUP>")) {
+        FSize = FDefSize;
+        FAddY = 0;
+        FSubStyle = ssNormal;
+        return 6;
+    }
+    if (N >= 8 && Rest.mid(1, 7) == u"NOWRAP>") {
+        FDontWRAP = true;
+        return 8;
+    }
+    if (Rest.mid(1, 7) == u"STRIKE>") {
+        FStyle.Include(fsStrikeout);
+        return 8;
+    }
+    if (N >= 2 && Rest[1] == u'/') {
+        if (N >= 4 && Rest[3] == u'>' && StyleOf(Rest[2], S)) {
+            FStyle.Exclude(S);
+            return 4;
+        }
+        if (Rest.mid(1, 8) == u"/STRIKE>") {
+            FStyle.Exclude(fsStrikeout);
+            return 9;
+        }
+        if (Rest.mid(1, 8) == u"/NOWRAP>") {
+            FDontWRAP = false;
+            return 9;
+        }
+        if (Rest.mid(1, 6) == u"/FONT>") {
+            FColor = FDefColor;
+            return 7;
+        }
+        return 0;
+    }
+    if (Rest.mid(1, 10) == u"FONT COLOR") {
+        const qsizetype Eq = Rest.indexOf(u'=', 11);
+        if (Eq < 0) return 0;
+        qsizetype From = Eq + 1;
+        while (From < N && Rest[From] == u' ') ++From;
+        const qsizetype Close = Rest.indexOf(u'>', From);
+        // Without its ">" the text is no tag: it must not swallow the rest of the text.
+        if (Close < 0) return 0;
+        const QString Value = Text.mid(I + From, Close - From).trimmed();
+        TAlphaColor Color = 0;
+        if (Value.isEmpty() || !vekTagColor(Value, Color)) return 0;
+        FColor = Color;
+        return int(Close + 1);
+    }
+    return 0;
+}
+
+void TvekHTMLTagsList::ExpandHTMLTags(QString& Text) {
+    if (Text.isEmpty()) return;
+    int I = 0;
+    while (I < Text.size()) {
+        if (AllowTags && Text[I] == u'<') {
+            const int Len = ApplyTag(Text, I);
+            if (Len > 0) {
+                Text.remove(I, Len);
+                Position += Len;
+                continue;
+            }
+        }
+        AddCharTag();
+        ++I;
+        ++Position;
+    }
+    if (Text.isEmpty()) {
+        AddCharTag();
+        Text = QStringLiteral(" ");
+    }
+}

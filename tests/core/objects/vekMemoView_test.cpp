@@ -1,0 +1,296 @@
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekTextLayout.h"
+#include "tests/core/objects/vekViewsTestHost.h"
+
+#include <QtCore/QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The text of the first line, as the memo prints a one-line value.
+QString vekMemoLine(TvekCustomMemoView* M) {
+    return M->Memo()->Count() == 0 ? QString() : M->Memo()->Get(0);
+}
+
+QString vekMemoPrint(TvekCustomMemoView* M, const QString& Template) {
+    M->SetText(Template);
+    M->BeforePrint();
+    M->GetData();
+    const QString S = vekMemoLine(M);
+    M->AfterPrint();
+    return S;
+}
+
+// The lowest and highest rows of an image holding a pixel darker than mid-grey.
+std::pair<int, int> vekMemoInkRows(const QImage& Img) {
+    int Top = -1, Bottom = -1;
+    for (int Y = 0; Y < Img.height(); ++Y)
+        for (int X = 0; X < Img.width(); ++X)
+            if (qGray(Img.pixel(X, Y)) < 128) {
+                if (Top < 0) Top = Y;
+                Bottom = Y;
+                break;
+            }
+    return {Top, Bottom};
+}
+
+} // namespace
+
+TEST(VekMemoView, ExpressionsWithInlineAndDisplayFormats) {
+    TvekViewsTestReport Report(nullptr);
+    auto* M = new TvekMemoView(&Report);
+    Report.Values[QStringLiteral("Sum")] = 1234.5;
+    Report.Values[QStringLiteral("Yes")] = true;
+    Report.Values[QStringLiteral("No")] = false;
+    Report.Values[QStringLiteral("Day")] = Variant(double(QDate(1899, 12, 30).daysTo(QDate(2024, 3, 5))));
+    Report.Values[QStringLiteral("Zero")] = 0;
+    Report.Values[QStringLiteral("ZeroText")] = QStringLiteral("0");
+    Report.Values[QStringLiteral("Name")] = QStringLiteral("Ann");
+    struct Case {
+        const char16_t* Template;
+        const char16_t* Printed;
+    } Cases[] = {
+        {u"[Sum #n%2.2f]", u"1234.50"},
+        {u"[Sum #n%2,2f]", u"1234,50"},
+        {u"[Sum #n0.0]", u"1234.5"},
+        {u"[Yes #bNo,Yes] [No #bNo,Yes]", u"Yes No"},
+        {u"[Day #dd.mm.yyyy]", u"5.03.2024"},
+        {u"Hello [Name]!", u"Hello Ann!"},
+        {u"[Name #x]", u"Ann"},
+        {u"[Missing", u"[Missing"},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(vekMemoPrint(M, QString::fromUtf16(C.Template)), QString::fromUtf16(C.Printed))
+            << QString::fromUtf16(C.Template).toStdString();
+    // The object's own display format applies without an inline one.
+    M->DisplayFormat()->Kind = fkNumeric;
+    M->DisplayFormat()->FormatStr = QStringLiteral("%.1f");
+    M->DisplayFormat()->DecimalSeparator = QStringLiteral(",");
+    EXPECT_EQ(vekMemoPrint(M, QStringLiteral("[Sum]")), QStringLiteral("1234,5"));
+    EXPECT_EQ(Report.LocalValue.ToDouble(), 1234.5);
+    // A format that fails gives the plain text.
+    M->DisplayFormat()->FormatStr = QStringLiteral("%s %s %q");
+    EXPECT_EQ(vekMemoPrint(M, QStringLiteral("[Name]")), QStringLiteral("Ann"));
+    M->DisplayFormat()->Kind = fkText;
+    M->SetHideZeros(true);
+    EXPECT_EQ(vekMemoPrint(M, QStringLiteral("[Zero]")), QString());
+    EXPECT_EQ(vekMemoPrint(M, QStringLiteral("[ZeroText]")), QStringLiteral("0"));
+    // The template text comes back after printing.
+    EXPECT_EQ(M->Text(), QStringLiteral("[ZeroText]\r\n"));
+}
+
+TEST(VekMemoView, MacrosAreAllReplaced) {
+    TvekViewsTestReport Report(nullptr);
+    auto* M = new TvekMemoView(&Report);
+    Report.Globals[QStringLiteral("CopyName2")] = QStringLiteral("Copy B");
+    M->SetText(QStringLiteral("[TOTALPAGES#] of [totalpages#]; [COPYNAME#]/[CopyName#]"));
+    M->BeforePrint();
+    M->GetData();
+    EXPECT_EQ(vekMemoLine(M), QStringLiteral("[TotalPages#] of [TotalPages#]; [CopyName#]/[CopyName#]"));
+    M->FTotalPages = 12;
+    M->FCopyNo = 2;
+    M->ExtractMacros();
+    EXPECT_EQ(vekMemoLine(M), QStringLiteral("12 of 12; Copy B/Copy B"));
+    M->SetText(QStringLiteral("[COPYNAME#]"));
+    M->FCopyNo = 5;
+    M->ExtractMacros();
+    EXPECT_EQ(vekMemoLine(M), QString());
+}
+
+TEST(VekMemoView, HighlightSuppressAndFlow) {
+    TvekViewsTestReport Report(nullptr);
+    auto* M = new TvekMemoView(&Report);
+    int Row = 0;
+    const QStringList Data = {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"),
+                              QStringLiteral("A")};
+    Report.OnCalc = [&](const QString& E) -> Variant {
+        if (E == QStringLiteral("V")) return Data[Row];
+        if (E == QStringLiteral("V = 'B'")) return Data[Row] == QStringLiteral("B");
+        return Variant();
+    };
+    M->Highlight()->SetCondition(QStringLiteral("V = 'B'"));
+    M->SetSuppressRepeated(true);
+    QStringList Printed, Active;
+    for (Row = 0; Row < 3; ++Row) {
+        Printed << vekMemoPrint(M, QStringLiteral("[V]"));
+        Active << (M->Highlight()->Active() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    EXPECT_EQ(Printed, QStringList({QStringLiteral("A"), QString(), QStringLiteral("B")}));
+    EXPECT_EQ(Active, QStringList({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}));
+    M->ResetSuppress();
+    Row = 3;
+    EXPECT_EQ(vekMemoPrint(M, QStringLiteral("[V]")), QStringLiteral("A"));
+
+    // FlowTo: what does not fit goes on, unevaluated, in the next object.
+    auto* First = new TvekMemoView(&Report);
+    auto* Next = new TvekMemoView(&Report);
+    First->SetBounds(0, 0, 200, 20);
+    First->SetFlowTo(Next);
+    First->SetText(QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu"));
+    First->GetData();
+    EXPECT_FALSE(Next->AllowExpressions());
+    const QString Joined = (First->Text() + u' ' + Next->Text()).simplified();
+    EXPECT_EQ(Joined, QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu"));
+    EXPECT_FALSE(Next->Text().isEmpty());
+    delete Next;
+    EXPECT_EQ(First->FlowTo(), nullptr);
+}
+
+TEST(VekMemoView, DifferencesAndSetters) {
+    TvekMemoView Source(nullptr);
+    TvekMemoView M(nullptr);
+    EXPECT_EQ(M.Diff(&Source), QStringLiteral(" u=\"\""));
+    M.SetText(QStringLiteral("a\r\nb"));
+    M.SetHAlign(haCenter);
+    M.SetLastParaBreak(true);
+    const QString D = M.Diff(&Source);
+    EXPECT_TRUE(D.contains(QStringLiteral(" HAlign=\"2\""))) << D.toStdString();
+    EXPECT_TRUE(D.contains(QStringLiteral(" u=\"a&#13;&#10;b\""))) << D.toStdString();
+    EXPECT_TRUE(D.endsWith(QStringLiteral(" LastParaBreak=\"1\""))) << D.toStdString();
+    EXPECT_TRUE(M.FirstParaBreak());
+    EXPECT_FALSE(M.LastParaBreak());
+    M.SetRotation(450);
+    EXPECT_EQ(M.Rotation(), 90);
+    M.SetRotation(-90);
+    EXPECT_EQ(M.Rotation(), -90);
+    EXPECT_FALSE(M.IsAdvancedRendererNeeded());
+    M.SetLineSpacing(3);
+    EXPECT_TRUE(M.IsAdvancedRendererNeeded());
+}
+
+TEST(VekMemoView, TextRectAndEmptyMeasures) {
+    TvekMemoView M(nullptr);
+    M.SetBounds(0, 0, 100, 50);
+    EXPECT_EQ(M.CalcHeight(), 0);
+    EXPECT_EQ(M.CalcWidth(), 0);
+    M.BeginDraw(nullptr, 1, 1, 0, 0);
+    EXPECT_EQ(M.TextRect(), QRectF(QPointF(2, 1), QPointF(97, 48)));
+}
+
+TEST(VekMemoView, CalcHeightMatchesTheDrawnHeight) {
+    const QString Text = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog and keeps running far beyond the hills of the valley");
+    struct Case {
+        TvekHAlign Align;
+        double LineSpacing;
+        bool Framed;
+    } Cases[] = {{haLeft, 2, false}, {haBlock, 2, true}, {haLeft, 5, false}, {haRight, 2, true}};
+    for (const Case& C : Cases) {
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 120, 400);
+        M.SetText(Text);
+        M.SetHAlign(C.Align);
+        M.SetLineSpacing(C.LineSpacing);
+        if (C.Framed) {
+            M.Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+            M.Frame()->SetColor(0); // lines of no colour: only the geometry counts
+            M.Frame()->SetWidth(3);
+        }
+        const double TextHeight = M.CalcHeight() - 4 - M.AdjustCalcHeight();
+        TBitmapCanvas Canvas(140, 420);
+        Canvas.BeginScene();
+        Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+        M.Draw(&Canvas, 1, 1, 0, 0);
+        Canvas.EndScene();
+        const auto [Top, Bottom] = vekMemoInkRows(Canvas.Image());
+        const double RectTop = M.TextRect().top();
+        ASSERT_GE(Top, 0);
+        const double Pitch = C.LineSpacing + M.Font()->GetHeight();
+        // The ink ends inside the last measured line.
+        EXPECT_LE(Bottom, RectTop + TextHeight) << int(C.Align) << " " << C.LineSpacing;
+        EXPECT_GT(Bottom, RectTop + TextHeight - Pitch) << int(C.Align) << " " << C.LineSpacing;
+        EXPECT_GT(TextHeight, 2 * Pitch);
+    }
+}
+
+TEST(VekMemoView, RotatedTextLandsOnItsSide) {
+    TvekMemoView M(nullptr);
+    M.SetBounds(0, 0, 60, 200);
+    M.SetText(QStringLiteral("WWWW"));
+    M.SetRotation(90);
+    TBitmapCanvas Canvas(80, 220);
+    Canvas.BeginScene();
+    Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+    M.Draw(&Canvas, 1, 1, 0, 0);
+    Canvas.EndScene();
+    const QImage& Img = Canvas.Image();
+    // Read upwards from the bottom-left corner: the ink sits against the left edge, in the lower part.
+    int MinX = 1000, MaxX = -1, MinY = 1000, MaxY = -1;
+    for (int Y = 0; Y < Img.height(); ++Y)
+        for (int X = 0; X < Img.width(); ++X)
+            if (qGray(Img.pixel(X, Y)) < 128) {
+                MinX = std::min(MinX, X);
+                MaxX = std::max(MaxX, X);
+                MinY = std::min(MinY, Y);
+                MaxY = std::max(MaxY, Y);
+            }
+    ASSERT_GE(MaxX, 0);
+    EXPECT_LT(MaxX, 25);
+    EXPECT_GT(MaxY, 150);
+    EXPECT_GT(MaxY - MinY, MaxX - MinX);
+}
+
+TEST(VekMemoView, SplitOverPartsLosesAndRepeatsNothing) {
+    QString Long;
+    for (int I = 0; I < 60; ++I)
+        Long += QStringLiteral("word%1 ").arg(I) + (I % 9 == 8 ? QStringLiteral("\r\n") : QString());
+    for (bool Advanced : {false, true}) {
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 150, 60);
+        M.SetText(Long);
+        if (Advanced) M.SetHAlign(haBlock);
+        M.InitPart();
+        QString Printed;
+        int Parts = 0;
+        while (!M.PartMemo().isEmpty() && Parts < 100) {
+            M.DrawPart();
+            Printed += M.Text() + u' ';
+            ++Parts;
+        }
+        EXPECT_GT(Parts, 2) << Advanced;
+        EXPECT_EQ(Printed.simplified(), Long.simplified()) << Advanced;
+    }
+    // Only the first word fits.
+    TvekMemoView Two(nullptr);
+    Two.SetBounds(0, 0, 200, 18);
+    Two.SetText(QStringLiteral("aaa bbb"));
+    Two.SetWordWrap(true);
+    Two.SetBounds(0, 0, 40, 18);
+    Two.InitPart();
+    Two.DrawPart();
+    EXPECT_EQ(vekMemoLine(&Two), QStringLiteral("aaa"));
+    EXPECT_TRUE(Two.PartMemo().startsWith(QStringLiteral("bbb")));
+    // Too short for anything: the whole height back, nothing taken.
+    TvekMemoView Flat(nullptr);
+    Flat.SetBounds(0, 0, 100, 3);
+    Flat.SetText(QStringLiteral("xyz"));
+    Flat.InitPart();
+    EXPECT_EQ(Flat.DrawPart(), 3);
+    EXPECT_EQ(Flat.PartMemo(), QStringLiteral("xyz\r\n"));
+}
+
+TEST(VekMemoView, WrapTextPiecesFitAndProgress) {
+    TvekMemoView M(nullptr);
+    M.SetBounds(0, 0, 60, 100);
+    M.SetText(QStringLiteral("short words here\r\nAnExtremelyLongWordThatCannotFitAnywhere\r\n \r\nend"));
+    TvekWideStrings Lines;
+    double H = 0;
+    M.WrapText(H, nullptr, &Lines);
+    EXPECT_GT(H, 0);
+    TBitmapCanvas C(1, 1);
+    M.Font()->AssignToCanvas(&C);
+    QString Joined;
+    for (int I = 0; I < Lines.Count(); ++I) {
+        EXPECT_LE(C.TextWidth(Lines.Get(I)), std::trunc(M.TextRect().width())) << Lines.Get(I).toStdString();
+        Joined += Lines.Get(I);
+    }
+    EXPECT_TRUE(Joined.contains(QStringLiteral("AnExtremelyLongWordThatCannotFitAnywhere")));
+    EXPECT_GT(Lines.Count(), 5);
+    // Narrower than one character: still one character a line, and it ends.
+    TvekMemoView Thin(nullptr);
+    Thin.SetBounds(0, 0, 6, 100);
+    Thin.SetText(QStringLiteral("abc"));
+    TvekWideStrings ThinLines;
+    Thin.WrapText(H, nullptr, &ThinLines);
+    EXPECT_EQ(ThinLines.Count(), 3);
+}

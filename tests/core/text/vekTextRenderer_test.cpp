@@ -1,0 +1,117 @@
+#include "core/text/vekTextRenderer.h"
+
+#include <gtest/gtest.h>
+
+struct VekRendererEnv {
+    TBitmapCanvas Canvas{200, 200};
+    TvekFont Font;
+    std::unique_ptr<TAdvancedTextRenderer> Make(const QString& Text, double Width, TvekHAlign Align = haLeft,
+                                                bool WordWrap = true, bool Tags = false, bool Force = false,
+                                                double Height = 1000, int Angle = 0) {
+        return std::make_unique<TAdvancedTextRenderer>(&Canvas, Text, &Font, QRectF(0, 0, Width, Height),
+                                                       Align, vaTop, 0, Angle, WordWrap, Force, Tags, false,
+                                                       1);
+    }
+};
+
+TEST(VekTextRenderer, WordsLinesAndParagraphs) {
+    VekRendererEnv E;
+    auto R = E.Make(QStringLiteral("a b"), 1000);
+    ASSERT_EQ(R->Paragraphs.size(), 1u);
+    TLine* L = R->Paragraphs[0]->Lines[0].get();
+    ASSERT_EQ(L->Words.size(), 2u);
+    const float WA = R->MeasureTextWidth(QStringLiteral("a"));
+    EXPECT_NEAR(L->Words[1]->Left, WA + R->SpaceWidth, 0.01);
+    EXPECT_NEAR(L->Width, WA + R->MeasureTextWidth(QStringLiteral("b")) + 2 * R->SpaceWidth, 0.01);
+    EXPECT_GT(R->SpaceWidth, 0);
+
+    auto P = E.Make(QStringLiteral("x\r\ny\n\nz\n\n"), 1000);
+    ASSERT_EQ(P->Paragraphs.size(), 4u);
+    EXPECT_EQ(P->Paragraphs[0]->OriginalCharIndex, 0);
+    EXPECT_EQ(P->Paragraphs[1]->OriginalCharIndex, 3);
+    EXPECT_EQ(P->Paragraphs[2]->Lines.size(), 1u);
+}
+
+TEST(VekTextRenderer, LongWordsAndTabs) {
+    VekRendererEnv E;
+    const QString Long = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    auto R = E.Make(Long, 40);
+    QString Joined;
+    for (auto& L : R->Paragraphs[0]->Lines) {
+        EXPECT_LE(L->Width - R->SpaceWidth, 40.5) << L->Text().toStdString();
+        EXPECT_FALSE(L->Text().isEmpty());
+        Joined += L->Text();
+    }
+    EXPECT_EQ(Joined, Long);
+    EXPECT_GT(R->Paragraphs[0]->Lines.size(), 1u);
+    auto NoWrap = E.Make(Long, 40, haLeft, false);
+    EXPECT_EQ(NoWrap->Paragraphs[0]->Lines.size(), 1u);
+
+    auto T = E.Make(QStringLiteral("\tx"), 1000);
+    ASSERT_EQ(T->Paragraphs[0]->Lines[0]->Words.size(), 1u);
+    EXPECT_NEAR(T->Paragraphs[0]->Lines[0]->Words[0]->Left, 64, 0.01);
+    EXPECT_EQ(TAdvancedTextRenderer::GetTabPosition(63.9f), 64);
+    EXPECT_EQ(TAdvancedTextRenderer::GetTabPosition(64), 128);
+}
+
+TEST(VekTextRenderer, JustifyAllButLastLines) {
+    VekRendererEnv E;
+    const QString Text = QStringLiteral("aa bb cc dd ee ff gg hh ii jj kk ll");
+    for (bool Force : {false, true}) {
+        auto R = E.Make(Text, 80, haBlock, true, false, Force);
+        auto& Lines = R->Paragraphs[0]->Lines;
+        ASSERT_GT(Lines.size(), 1u);
+        for (size_t I = 0; I < Lines.size(); ++I) {
+            TWord* Last = Lines[I]->Words.back().get();
+            const float Right = Last->Left + Last->GetWidth();
+            const bool Spread = I + 1 < Lines.size() || Force;
+            if (Spread && Lines[I]->Words.size() > 1)
+                EXPECT_NEAR(Right, 80 - R->SpaceWidth, 0.5) << I;
+            else
+                EXPECT_LT(Right, 80 - R->SpaceWidth - 0.5) << I;
+        }
+    }
+}
+
+TEST(VekTextRenderer, TagsBecomeRuns) {
+    VekRendererEnv E;
+    auto R =
+        E.Make(QStringLiteral("<B>bold</b> <font color=\"#FF0000\">r</font>x <q"), 1000, haLeft, true, true);
+    auto& Words = R->Paragraphs[0]->Lines[0]->Words;
+    ASSERT_EQ(Words.size(), 3u);
+    ASSERT_EQ(Words[0]->Runs.size(), 1u);
+    EXPECT_EQ(Words[0]->Runs[0]->Text, QStringLiteral("bold"));
+    EXPECT_TRUE(Words[0]->Runs[0]->Style.Style.Contains(fsBold));
+    ASSERT_EQ(Words[1]->Runs.size(), 2u);
+    EXPECT_EQ(Words[1]->Runs[0]->Style.Color, TAlphaColor(0xFFFF0000u));
+    EXPECT_EQ(Words[1]->Runs[1]->Style.Color, E.Font.Color());
+    EXPECT_FALSE(Words[1]->Runs[1]->Style.Style.Contains(fsBold));
+    EXPECT_EQ(Words[2]->Text(), QStringLiteral("<q"));
+    auto Bad = E.Make(QStringLiteral("<font color=\"#zz\">x"), 1000, haLeft, true, true);
+    EXPECT_EQ(Bad->Paragraphs[0]->Lines[0]->Text(), QStringLiteral("<font color=\"#zz\">x"));
+}
+
+TEST(VekTextRenderer, CharsFitAndRotation) {
+    VekRendererEnv E;
+    auto Short = E.Make(QStringLiteral("abc"), 100, haLeft, true, false, false, 5);
+    int Fit = -1;
+    TStyleDescriptor S;
+    EXPECT_EQ(Short->CalcHeight(Fit, S), 0);
+    EXPECT_EQ(Fit, 0);
+    const QString Text = QStringLiteral("one two\nthree four five six");
+    auto All = E.Make(Text, 1000);
+    EXPECT_NEAR(All->CalcHeight(Fit, S), 2 * All->LineHeight, 0.01);
+    EXPECT_EQ(Fit, Text.size());
+    auto One = E.Make(Text, 1000, haLeft, true, false, false, All->LineHeight * 1.5);
+    EXPECT_NEAR(One->CalcHeight(Fit, S), One->LineHeight, 0.01);
+    // The 1-based position of the line feed that ends the first paragraph.
+    EXPECT_EQ(Fit, 8);
+    EXPECT_EQ(Text[Fit - 1], u'\n');
+
+    auto Rot = E.Make(QStringLiteral("a b c d e f g h"), 100, haLeft, true, false, false, 30, 90);
+    // Laid out across the given height: every line is at most 30 wide.
+    for (auto& L : Rot->Paragraphs[0]->Lines)
+        EXPECT_LE(L->Words.size() > 1 ? L->Width - Rot->SpaceWidth : 0, 30);
+    EXPECT_GT(Rot->Paragraphs[0]->Lines.size(), 1u);
+    EXPECT_EQ(Rot->DisplayRect, QRectF(0, 0, 100, 30));
+}
