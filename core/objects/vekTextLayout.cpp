@@ -14,7 +14,10 @@ QString vekNormalizeText(const QString& Text, bool RemoveLastLF) {
 TTextAlign vekHAlignToTextAlign(TvekHAlign Align) {
     switch (Align) {
     case haRight: return TTextAlign::Trailing;
-    case haCenter: return TTextAlign::Center;
+    // Justified text never reaches the plain canvas path (the renderer lays it out); whoever asks gets the
+    // centred box.
+    case haCenter:
+    case haBlock: return TTextAlign::Center;
     default: return TTextAlign::Leading;
     }
 }

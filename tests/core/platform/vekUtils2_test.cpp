@@ -1,5 +1,6 @@
 #include "core/platform/vekUtils.h"
 
+#include "core/objects/vekTextLayout.h"
 #include "core/report/vekReport.h"
 #include "rtl/Collection.h"
 #include "rtl/ComponentStream.h"
@@ -255,6 +256,17 @@ TEST(vekGeometry, RectsAndPointsKeepTheirValues) {
         EXPECT_EQ(P.X, double(V[0]));
         EXPECT_EQ(P.Y, double(V[1]));
     }
+}
+
+TEST(Utils2, AlignmentsMapToTextAlignments) {
+    const std::pair<TvekHAlign, TTextAlign> Horizontal[] = {{haLeft, TTextAlign::Leading},
+                                                            {haRight, TTextAlign::Trailing},
+                                                            {haCenter, TTextAlign::Center},
+                                                            {haBlock, TTextAlign::Center}};
+    for (const auto& [In, Out] : Horizontal) EXPECT_EQ(vekHAlignToTextAlign(In), Out) << In;
+    const std::pair<TvekVAlign, TTextAlign> Vertical[] = {
+        {vaTop, TTextAlign::Leading}, {vaBottom, TTextAlign::Trailing}, {vaCenter, TTextAlign::Center}};
+    for (const auto& [In, Out] : Vertical) EXPECT_EQ(vekVAlignToTextAlign(In), Out) << In;
 }
 
 } // namespace vek_utils2_test
