@@ -7,3 +7,5 @@
 VEK_ENUM(TShiftStateItem, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen,
          ssCommand, ssHorizontal)
 VEK_SET(TShiftState, TShiftStateItem)
+
+VEK_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)

@@ -96,17 +96,105 @@ TvekCustomPreviewPages::~TvekCustomPreviewPages() = default;
 int TvekCustomPreviewPages::GetCount() {
     vekServiceAbstract("GetCount");
 }
+TvekReportPage* TvekCustomPreviewPages::GetPage(int) {
+    vekServiceAbstract("GetPage");
+}
+QPoint TvekCustomPreviewPages::GetPageSize(int) {
+    vekServiceAbstract("GetPageSize");
+}
 void TvekCustomPreviewPages::Clear() {
     vekServiceAbstract("Clear");
 }
 void TvekCustomPreviewPages::Initialize() {
     vekServiceAbstract("Initialize");
 }
+void TvekCustomPreviewPages::AddObject(TvekComponent*) {
+    vekServiceAbstract("AddObject");
+}
+void TvekCustomPreviewPages::AddPage(TvekReportPage*) {
+    vekServiceAbstract("AddPage");
+}
+void TvekCustomPreviewPages::AddSourcePage(TvekReportPage*) {
+    vekServiceAbstract("AddSourcePage");
+}
+void TvekCustomPreviewPages::AddToSourcePage(TvekComponent*) {
+    vekServiceAbstract("AddToSourcePage");
+}
+void TvekCustomPreviewPages::BeginPass() {
+    vekServiceAbstract("BeginPass");
+}
+void TvekCustomPreviewPages::ClearFirstPassPages() {
+    vekServiceAbstract("ClearFirstPassPages");
+}
+void TvekCustomPreviewPages::CutObjects(int) {
+    vekServiceAbstract("CutObjects");
+}
+void TvekCustomPreviewPages::Finish() {
+    vekServiceAbstract("Finish");
+}
+void TvekCustomPreviewPages::IncLogicalPageNumber() {
+    vekServiceAbstract("IncLogicalPageNumber");
+}
+void TvekCustomPreviewPages::ResetLogicalPageNumber() {
+    vekServiceAbstract("ResetLogicalPageNumber");
+}
+void TvekCustomPreviewPages::PasteObjects(double, double) {
+    vekServiceAbstract("PasteObjects");
+}
+void TvekCustomPreviewPages::ShiftAnchors(int, int) {
+    vekServiceAbstract("ShiftAnchors");
+}
+void TvekCustomPreviewPages::AddPicture(TvekPictureView*) {
+    vekServiceAbstract("AddPicture");
+}
+bool TvekCustomPreviewPages::BandExists(TvekBand*) {
+    vekServiceAbstract("BandExists");
+}
+int TvekCustomPreviewPages::GetCurPosition() {
+    vekServiceAbstract("GetCurPosition");
+}
+int TvekCustomPreviewPages::GetAnchorCurPosition() {
+    vekServiceAbstract("GetAnchorCurPosition");
+}
+double TvekCustomPreviewPages::GetLastY(double) {
+    vekServiceAbstract("GetLastY");
+}
 int TvekCustomPreviewPages::GetLogicalPageNo() {
     vekServiceAbstract("GetLogicalPageNo");
 }
 int TvekCustomPreviewPages::GetLogicalTotalPages() {
     vekServiceAbstract("GetLogicalTotalPages");
+}
+void TvekCustomPreviewPages::AddEmptyPage(int) {
+    vekServiceAbstract("AddEmptyPage");
+}
+void TvekCustomPreviewPages::DeletePage(int) {
+    vekServiceAbstract("DeletePage");
+}
+void TvekCustomPreviewPages::ModifyPage(int, TvekReportPage*) {
+    vekServiceAbstract("ModifyPage");
+}
+void TvekCustomPreviewPages::DrawPage(int, TCanvas*, double, double, double, double, const QRectF&) {
+    vekServiceAbstract("DrawPage");
+}
+void TvekCustomPreviewPages::ObjectOver(int, int, int, TMouseButton, TShiftState, double, double, double,
+                                        bool, TCursor&, bool) {
+    vekServiceAbstract("ObjectOver");
+}
+void TvekCustomPreviewPages::AddFrom(TvekReport*) {
+    vekServiceAbstract("AddFrom");
+}
+void TvekCustomPreviewPages::LoadFromStream(TStream*, bool) {
+    vekServiceAbstract("LoadFromStream");
+}
+void TvekCustomPreviewPages::SaveToStream(TStream*) {
+    vekServiceAbstract("SaveToStream");
+}
+bool TvekCustomPreviewPages::LoadFromFile(const QString&, bool) {
+    vekServiceAbstract("LoadFromFile");
+}
+void TvekCustomPreviewPages::SaveToFile(const QString&) {
+    vekServiceAbstract("SaveToFile");
 }
 bool TvekCustomPreviewPages::Print() {
     vekServiceAbstract("Print");

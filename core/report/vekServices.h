@@ -7,14 +7,18 @@
 // The report makes its engine and prepared pages through vekReportServices, which the engine folder
 // fills at start; without it a report has neither (and cannot build).
 
+#include "core/platform/Cursors.h"
 #include "core/platform/vekForm.h"
 #include "core/xml/vekXML.h"
 #include "rtl/Component.h"
 #include "rtl/DateUtils.h"
 #include "rtl/List.h"
+#include "rtl/ShiftState.h"
 #include "rtl/Streams.h"
 #include "rtl/Variant.h"
+#include <QtCore/QPoint>
 #include <QtCore/QRect>
+#include <QtCore/QRectF>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
@@ -25,6 +29,9 @@ class TStringList;
 class TvekComponent;
 class TvekReport;
 class TvekCustomPreviewPages;
+class TvekReportPage;
+class TvekBand;
+class TvekPictureView;
 
 class TvekCustomEngine : public TPersistent {
     VEK_CLASS(TvekCustomEngine, TPersistent)
@@ -92,7 +99,10 @@ public:
 
 VEK_ENUM(TvekAddPageAction, apWriteOver, apAdd)
 
-// The report core calls only what is declared here; the store declares the rest of its operations.
+// The prepared pages of a report. The engine writes into them while it runs (AddSourcePage per report
+// page, AddPage per prepared page, AddObject per printed band); the preview, printing, export and the
+// prepared-report file read pages back through GetPage. The store of the engine folder implements
+// every operation; here each raises EAbstractError.
 class TvekCustomPreviewPages : public TObject {
     VEK_CLASS(TvekCustomPreviewPages, TObject)
 public:
@@ -100,16 +110,53 @@ public:
     ~TvekCustomPreviewPages() override;
 
     virtual int GetCount();
+    // The page rebuilt from the store, owned by the store's page cache; nil when the store is empty.
+    virtual TvekReportPage* GetPage(int Index);
+    // Width and height in whole report pixels; (0, 0) when empty or out of range.
+    virtual QPoint GetPageSize(int Index);
     virtual void Clear();
     virtual void Initialize();
+    virtual void AddObject(TvekComponent* Obj);
+    virtual void AddPage(TvekReportPage* Page);
+    virtual void AddSourcePage(TvekReportPage* Page);
+    virtual void AddToSourcePage(TvekComponent* Obj);
+    virtual void BeginPass();
+    virtual void ClearFirstPassPages();
+    virtual void CutObjects(int Position);
+    virtual void Finish();
+    virtual void IncLogicalPageNumber();
+    virtual void ResetLogicalPageNumber();
+    virtual void PasteObjects(double X, double Y);
+    virtual void ShiftAnchors(int From, int NewTop);
+    virtual void AddPicture(TvekPictureView* Picture);
+    virtual bool BandExists(TvekBand* Band);
+    virtual int GetCurPosition();
+    virtual int GetAnchorCurPosition();
+    // Lowest band bottom on the current page; ColumnPosition 0 means any column.
+    virtual double GetLastY(double ColumnPosition = 0);
     virtual int GetLogicalPageNo();
     virtual int GetLogicalTotalPages();
+    virtual void AddEmptyPage(int Index);
+    virtual void DeletePage(int Index);
+    virtual void ModifyPage(int Index, TvekReportPage* Page);
+    // An empty ClipRect means no clipping.
+    virtual void DrawPage(int Index, TCanvas* Canvas, double ScaleX, double ScaleY, double OffsetX,
+                          double OffsetY, const QRectF& ClipRect = QRectF());
+    // The preview's mouse handler for a page; X and Y in the device pixels of the page drawn at Scale.
+    virtual void ObjectOver(int Index, int X, int Y, TMouseButton Button, TShiftState Shift, double Scale,
+                            double OffsetX, double OffsetY, bool Click, TCursor& Cursor,
+                            bool DBClick = false);
+    virtual void AddFrom(TvekReport* AReport);
+    virtual void LoadFromStream(TStream* Stream, bool AllowPartialLoading = false);
+    virtual void SaveToStream(TStream* Stream);
+    virtual bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = false);
+    virtual void SaveToFile(const QString& FileName);
     virtual bool Print();
     virtual bool Export(TComponent* Filter);
     int Count() { return GetCount(); }
 
     TvekAddPageAction AddPageAction = apWriteOver;
-    int CurPage = 0;
+    int CurPage = -1;
     int CurPreviewPage = 0;
     TvekCustomEngine* Engine = nullptr;
     int FirstPage = 0;

@@ -12,7 +12,6 @@
 #include <QtCore/QStringList>
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // What a drag carries: the object dragged, file names and a data value.
 struct TDragObject {
