@@ -156,7 +156,7 @@ public:
     int Count() { return GetCount(); }
 
     TvekAddPageAction AddPageAction = apWriteOver;
-    int CurPage = -1;
+    int CurPage = 0;
     int CurPreviewPage = 0;
     TvekCustomEngine* Engine = nullptr;
     int FirstPage = 0;
