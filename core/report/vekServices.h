@@ -156,6 +156,10 @@ public:
     int Count() { return GetCount(); }
 
     TvekAddPageAction AddPageAction = apWriteOver;
+    // Number of the copy being printed; 0 outside printing.
+    int CopyNo = 0;
+    // Scale handed to text objects while printing; 1 otherwise.
+    double PrintScale = 1;
     int CurPage = 0;
     int CurPreviewPage = 0;
     TvekCustomEngine* Engine = nullptr;
