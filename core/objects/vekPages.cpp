@@ -231,3 +231,18 @@ QString TvekDataPage::GetDescription() {
 void vekRegisterPageClasses() {
     RegisterClasses({TvekReportPage::StaticClass(), TvekDataPage::StaticClass()});
 }
+
+void TvekReportPage::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                          long double OffsetY) {
+    if (!BackgroundVisible(IsPrinting())) return;
+    // A picture view draws colour, picture and frame exactly as the page's objects are drawn.
+    TvekPictureView Background(nullptr);
+    Background.SetColor(FColor);
+    Background.SetFrame(FFrame.get());
+    Background.SetPicture(FBackPicture.get());
+    Background.FKeepAspectRatio = false;
+    Background.SetBounds(0, 0, PrintableWidth(), PrintableHeight());
+    Background.SetIsPrinting(IsPrinting());
+    Background.Draw(Canvas, ScaleX, ScaleY, OffsetX + FLeftMargin * vk01cm * ScaleX,
+                    OffsetY + FTopMargin * vk01cm * ScaleY);
+}

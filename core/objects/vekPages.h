@@ -93,6 +93,12 @@ public:
     bool BackgroundVisible(bool Printing) const {
         return FBackPictureVisible && (!Printing || FBackPicturePrintable);
     }
+    // Paints the page colour, background picture and frame over the printable area (the paper less
+    // its margins), at the scales and pixel offsets of the page's top-left paper corner.
+    void Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+              long double OffsetY);
+    // The page colour; 0 when the page has none.
+    TAlphaColor GetColor() const { return FColor; }
     // The printable area in report units.
     double PrintableWidth() const { return (FPaperWidth - FLeftMargin - FRightMargin) * vk01cm; }
     double PrintableHeight() const { return (FPaperHeight - FTopMargin - FBottomMargin) * vk01cm; }

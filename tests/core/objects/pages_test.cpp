@@ -1,5 +1,7 @@
 #include "core/objects/vekPages.h"
 
+#include "core/platform/Graphics.h"
+
 #include "rtl/Conversions.h"
 #include <cmath>
 #include <gtest/gtest.h>
@@ -121,4 +123,38 @@ TEST(VekPages, DefaultsFromTheCurrentPrinterAndDataPage) {
     TvekDataPage Data(nullptr);
     EXPECT_DOUBLE_EQ(Data.Width(), 1000);
     EXPECT_TRUE(Data.IsKind(okPage));
+}
+
+// The page colour covers the printable area only, the frame sits on its edge, and a background that
+// is not printable disappears when the page prints.
+TEST(VekPages, DrawFillsOnlyThePrintableArea) {
+    TvekReportPage Page(nullptr);
+    Page.SetPaperWidth(50);
+    Page.SetPaperHeight(40);
+    Page.SetLeftMargin(10);
+    Page.SetTopMargin(5);
+    Page.SetRightMargin(10);
+    Page.SetBottomMargin(5);
+    Page.SetColor(TAlphaColor(0xFF0000FFu));
+    const int Left = static_cast<int>(std::lround(10 * vk01cm));
+    const int Top = static_cast<int>(std::lround(5 * vk01cm));
+    const int Right = static_cast<int>(std::lround(40 * vk01cm));
+    const int Bottom = static_cast<int>(std::lround(35 * vk01cm));
+    auto Render = [&Page](bool Printing) {
+        TBitmapCanvas Canvas(200, 160);
+        EXPECT_TRUE(Canvas.BeginScene());
+        Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+        Page.SetIsPrinting(Printing);
+        Page.Draw(&Canvas, 1, 1, 0, 0);
+        Canvas.EndScene();
+        return Canvas.Image();
+    };
+    const QImage Screen = Render(false);
+    EXPECT_EQ(Screen.pixel((Left + Right) / 2, (Top + Bottom) / 2) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(Screen.pixel(Left - 3, (Top + Bottom) / 2) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(Screen.pixel((Left + Right) / 2, Bottom + 3) & 0xFFFFFF, 0xFFFFFFu);
+
+    Page.FBackPicturePrintable = false;
+    EXPECT_EQ(Render(true).pixel((Left + Right) / 2, (Top + Bottom) / 2) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(Render(false).pixel((Left + Right) / 2, (Top + Bottom) / 2) & 0xFFFFFF, 0x0000FFu);
 }
