@@ -1,6 +1,8 @@
 #include "core/objects/vekMemoView.h"
 
 #include "core/data/vekDataSets.h"
+#include "core/report/vekReport.h"
+#include "core/report/vekStyles.h"
 #include "core/xml/vekXML.h"
 #include "rtl/Conversions.h"
 #include "rtl/DateUtils.h"
@@ -387,4 +389,18 @@ QString TvekCustomMemoView::Diff(TvekComponent* AComponent) {
     FFirstParaBreak = FLastParaBreak;
     FLastParaBreak = false;
     return Result;
+}
+
+void TvekCustomMemoView::SetStyle(const QString& Value) {
+    FStyle = Value;
+    auto* R = dynamic_cast<TvekReport*>(Report());
+    if (R == nullptr) return;
+    if (auto* Styles = dynamic_cast<TvekStyles*>(R->Styles())) ApplyStyle(Styles->Find(Value));
+}
+
+void TvekCustomMemoView::ApplyStyle(TvekStyleItem* Style) {
+    if (Style == nullptr) return;
+    SetColor(Style->Color());
+    Font()->Assign(Style->Font());
+    if (Style->Frame() != nullptr) Frame()->Assign(Style->Frame());
 }

@@ -25,6 +25,8 @@ public:
     TvekFormatKind Kind = fkText;
 };
 
+class TvekStyleItem;
+
 class TvekCustomMemoView : public TvekStretcheable {
     VEK_CLASS(TvekCustomMemoView, TvekStretcheable)
 public:
@@ -85,7 +87,10 @@ public:
     int Rotation() const { return FRotation; }
     void SetRotation(int Value) { FRotation = Value % 360; }
     const QString& Style() const { return FStyle; }
-    void SetStyle(const QString& Value) { FStyle = Value; }
+    // Stores the name and, in a report that has a style of that name, takes its looks.
+    void SetStyle(const QString& Value);
+    // Copies a style's colour, font and frame onto the object; a nil style changes nothing.
+    void ApplyStyle(TvekStyleItem* Style);
     const Variant& Value() const { return FValue; }
     const QString& PartMemo() const { return FPartMemo; }
 

@@ -1,11 +1,18 @@
 #include "core/report/vekStyles.h"
 
+#include "core/objects/vekFrames.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekClass.h"
 #include "core/xml/vekXMLSerializer.h"
 #include "rtl/TypInfo.h"
 
-TvekStyleFrameFactory vekStyleFrameFactory = nullptr;
+namespace vek_styles {
+TPersistent* MakeStyleFrame() {
+    return new TvekFrame();
+}
+} // namespace vek_styles
+
+TvekStyleFrameFactory vekStyleFrameFactory = &vek_styles::MakeStyleFrame;
 
 // ---------------------------------------------------------------- TvekStyleItem
 

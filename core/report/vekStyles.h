@@ -3,8 +3,8 @@
 // of styles is stored as its own XML file (root "style"), several sets as a style sheet (root
 // "stylesheet").
 //
-// A style's frame is kept as an owned persistent object made by vekStyleFrameClass; until the frame
-// class registers itself there the item carries no frame.
+// A style's frame is kept as an owned persistent object made by vekStyleFrameFactory (a TvekFrame
+// unless a program installs another factory; with none the item carries no frame).
 
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
@@ -17,7 +17,7 @@
 
 class TvekComponent;
 
-// Makes the frame a style carries (a default frame); nil while no frame class is registered.
+// Makes the frame a style carries (a default frame); a TvekFrame by default.
 using TvekStyleFrameFactory = TPersistent* (*)();
 extern TvekStyleFrameFactory vekStyleFrameFactory;
 

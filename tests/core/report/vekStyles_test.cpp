@@ -1,5 +1,7 @@
 #include "core/report/vekStyles.h"
 
+#include "core/objects/vekFrames.h"
+#include "core/objects/vekMemoView.h"
 #include "core/report/vekClass.h"
 #include "rtl/TypInfo.h"
 #include <QtCore/QFile>
@@ -50,10 +52,11 @@ public:
 namespace vek_styles_test {
 
 struct FrameFactoryScope {
-    FrameFactoryScope() {
+    FrameFactoryScope() : Previous(vekStyleFrameFactory) {
         vekStyleFrameFactory = []() -> TPersistent* { return new TvekStyleTestFrame; };
     }
-    ~FrameFactoryScope() { vekStyleFrameFactory = nullptr; }
+    ~FrameFactoryScope() { vekStyleFrameFactory = Previous; }
+    TvekStyleFrameFactory Previous;
 };
 
 QByteArray SaveStyles(TvekStyles& Styles) {
@@ -202,4 +205,27 @@ TEST(VekStyles, StyleSheetRoundTripSkipsOtherChildren) {
     Loaded.Delete(0);
     EXPECT_EQ(Loaded.Items(0)->Name(), "Second");
     EXPECT_THROW(Loaded.Items(5), EListError);
+}
+
+// A style made with the library's own frame class hands colour, font and frame to a text object; no
+// style leaves the object as it was.
+TEST(VekStyles, ApplyStyleCopiesLooksOntoATextObject) {
+    TvekStyles Styles;
+    TvekStyleItem* Item = Styles.Add();
+    Item->SetName(QStringLiteral("Heading"));
+    Item->SetColor(TAlphaColor(0xFF112233u));
+    Item->Font()->SetSize(17);
+    auto* StyleFrame = dynamic_cast<TvekFrame*>(Item->Frame());
+    ASSERT_NE(StyleFrame, nullptr);
+    StyleFrame->SetTyp(TvekFrameTypes{ftLeft, ftBottom});
+    StyleFrame->SetWidth(3);
+
+    TvekMemoView Memo(nullptr);
+    Memo.ApplyStyle(nullptr);
+    EXPECT_EQ(Memo.Color(), TAlphaColor(0));
+    Memo.ApplyStyle(Styles.Find(QStringLiteral("heading")));
+    EXPECT_EQ(Memo.Color(), TAlphaColor(0xFF112233u));
+    EXPECT_EQ(Memo.Font()->Size(), 17);
+    EXPECT_EQ(Memo.Frame()->Typ(), (TvekFrameTypes{ftLeft, ftBottom}));
+    EXPECT_EQ(Memo.Frame()->Width(), 3);
 }
