@@ -1,0 +1,170 @@
+#pragma once
+// The prepared pages of a report. Everything lives in one XML document (root "preparedreport") so a
+// large report can swap pages to the document's temporary file and saving is writing the document:
+// - "previewpages": one item per prepared page. A page the engine built is named "page" + the index
+//   of its source page and holds one item per printed object with only the attributes that differ
+//   from the object's design copy, named by the copy's alias ("m12"); a page stored whole (ModifyPage,
+//   AddFrom) is the serializer's element of the page object, its objects class-named.
+// - "outline", "anchors", "logicalpagenumbers" (see vekOutline.h), "cutted" (objects held between
+//   CutObjects and PasteObjects), and, in a file only, "report", "sourcepages", "dictionary" and
+//   "picturecache".
+// Source pages are design-state copies of the report pages, kept with a cached property text per
+// object; a page is rebuilt from those texts plus the stored differences on demand, through a small
+// cache of rebuilt pages.
+//
+// Pages handed out: GetPage returns a page owned by the cache, valid until the cache drops it (the
+// next GetPage may). A caller that keeps a page across other calls to the store (drawing, printing,
+// a click that modifies the page) holds a TvekPageRef from GetPageRef instead; the page then lives
+// until the last reference goes, whatever the store does meanwhile.
+
+#include "core/report/vekServices.h"
+#include "engine/vekOutline.h"
+#include "engine/vekPictureCache.h"
+#include <QtCore/QHash>
+#include <memory>
+#include <vector>
+
+class TCanvas;
+class TvekPageBitmapCache;
+class TvekXMLDocument;
+class TvekXMLItem;
+class TvekXMLSerializer;
+
+using TvekPageRef = std::shared_ptr<TvekReportPage>;
+
+class TvekPreviewPages : public TvekCustomPreviewPages {
+    VEK_CLASS(TvekPreviewPages, TvekCustomPreviewPages)
+public:
+    explicit TvekPreviewPages(TvekReport* AReport);
+    ~TvekPreviewPages() override;
+
+    // --- the operations of the base ---------------------------------------------------------------
+    int GetCount() override;
+    TvekReportPage* GetPage(int Index) override;
+    QPoint GetPageSize(int Index) override;
+    void Clear() override;
+    void Initialize() override;
+    void AddObject(TvekComponent* Obj) override;
+    void AddPage(TvekReportPage* Page) override;
+    void AddSourcePage(TvekReportPage* Page) override;
+    void AddToSourcePage(TvekComponent* Obj) override;
+    void BeginPass() override;
+    void ClearFirstPassPages() override;
+    void CutObjects(int Position) override;
+    void Finish() override;
+    void IncLogicalPageNumber() override;
+    void ResetLogicalPageNumber() override;
+    void PasteObjects(double X, double Y) override;
+    void ShiftAnchors(int From, int NewTop) override;
+    void AddPicture(TvekPictureView* Picture) override;
+    bool BandExists(TvekBand* Band) override;
+    int GetCurPosition() override;
+    int GetAnchorCurPosition() override;
+    double GetLastY(double ColumnPosition = 0) override;
+    int GetLogicalPageNo() override;
+    int GetLogicalTotalPages() override;
+    void AddEmptyPage(int Index) override;
+    void DeletePage(int Index) override;
+    void ModifyPage(int Index, TvekReportPage* Page) override;
+    void DrawPage(int Index, TCanvas* Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY,
+                  const QRectF& ClipRect = QRectF()) override;
+    void ObjectOver(int Index, int X, int Y, TMouseButton Button, TShiftState Shift, double Scale,
+                    double OffsetX, double OffsetY, bool Click, TCursor& Cursor,
+                    bool DBClick = false) override;
+    void AddFrom(TvekReport* AReport) override;
+    // Parses the file into a new document first; the store changes only when the whole file loaded,
+    // so a damaged file raises (TvekInvalidXMLException, EConvertError naming what is wrong) and
+    // leaves the pages shown before.
+    void LoadFromStream(TStream* Stream, bool AllowPartialLoading = false) override;
+    void SaveToStream(TStream* Stream) override;
+    // False (store untouched) for a missing file unless ExceptionIfNotFound.
+    bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = false) override;
+    // Written beside the file and renamed over it: a failed save leaves the old file whole.
+    void SaveToFile(const QString& FileName) override;
+    bool Print() override;
+    bool Export(TComponent* Filter) override;
+
+    // --- more of the store ------------------------------------------------------------------------
+    // As GetPage, but the page stays alive while the reference is held; nil for an index out of range.
+    TvekPageRef GetPageRef(int Index);
+    // At the engine's current Y on the current page.
+    void AddAnchor(const QString& Text);
+    TvekXMLItem* FindAnchor(const QString& Text);
+    int GetAnchorPage(const QString& Text);
+    // For pages of endless size: the source copy of Page takes a custom paper of Width x Height pixels.
+    void UpdatePageDimensions(TvekReportPage* Page, double Width, double Height);
+    // The source copy an alias names, or nil.
+    TvekComponent* GetObject(const QString& Name) const;
+    // The item of the current page (loaded back when it was swapped out); nil when there is none.
+    TvekXMLItem* CurXMLPage();
+    void ClearPageCache();
+    void ClearPageBitmapCache();
+    void ClearSourcePages();
+
+    // --- read access for drawing, printing, export and the preview --------------------------------
+    TvekXMLDocument* XMLDoc() const { return FXMLDoc.get(); }
+    TvekPictureCache* PictureCache() const { return FPictureCache.get(); }
+    TvekDictionary* Dictionary() const { return FDictionary.get(); }
+    TvekAnchors* Anchors() const { return FAnchors.get(); }
+    TvekLogicalPageNumbers* LogicalPageNumbers() const { return FLogicalPageNumbers.get(); }
+    TvekOutline* GetOutline() const;
+    TvekPageBitmapCache* PageBitmapCache() const { return FPageBitmapCache.get(); }
+    // The source copies carry the alias (FAliasName) of the printed objects; a rebuilt object carries
+    // its alias too, so GetObject(Obj->FAliasName) finds its design copy, whose FOriginalComponent is
+    // the report's object while a build runs (nil after Finish and in a loaded file).
+    int SourcePageCount() const { return int(FSourcePages.size()); }
+    // EListError out of range.
+    TvekReportPage* SourcePage(int Index) const;
+    // The text canvas views get while exporting; nil unless set. The store owns it.
+    TCanvas* FastPrintCanvas() const { return FFastPrintCanvas.get(); }
+    void SetFastPrintCanvas(TCanvas* Value);
+    // Bytes of page XML added since the last swap-out (an estimate).
+    qint64 XMLSize() const { return FXMLSize; }
+    bool AllowPartialLoading() const { return FAllowPartialLoading; }
+    // Rebuilt pages held by the page cache.
+    int PageCacheCount() const { return int(FPageCache.size()); }
+
+private:
+    struct TvekCachedPage {
+        int Index;
+        TvekPageRef Page;
+    };
+
+    TvekXMLItem* PagesItem();
+    // The item of page Index, loaded back from the temporary file when it was swapped out.
+    TvekXMLItem* PageItem(int Index);
+    // Source index of a "pageN" item; -1 for a page stored whole; raises for a damaged name.
+    int SourceIndexOf(const TvekXMLItem* Item) const;
+    static bool IsWholePageItem(const TvekXMLItem* Item);
+    TvekReportPage* NewPageOfClass(const QString& ClassName) const;
+    void MakePropText(TvekComponent* Copy);
+    void DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool ClassNamed);
+    TvekPageRef RebuildPage(int Index);
+    void DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner);
+    void CachePage(int Index, const TvekPageRef& Page);
+    void SwapOutPages();
+    void WritePageWhole(TvekXMLItem* Item, TvekReportPage* Page);
+    void BeforeSave();
+    bool UsesFileCache() const;
+
+    std::unique_ptr<TvekXMLDocument> FXMLDoc;
+    std::unique_ptr<TvekXMLSerializer> FSerializer;
+    std::unique_ptr<TvekDictionary> FDictionary;
+    std::unique_ptr<TvekAnchors> FAnchors;
+    std::unique_ptr<TvekLogicalPageNumbers> FLogicalPageNumbers;
+    std::unique_ptr<TvekPictureCache> FPictureCache;
+    std::unique_ptr<TvekPageBitmapCache> FPageBitmapCache;
+    std::unique_ptr<TCanvas> FFastPrintCanvas;
+    std::vector<std::unique_ptr<TvekReportPage>> FSourcePages;
+    // The design-state text ("Class attributes") of every source copy.
+    QHash<const TvekComponent*, QString> FPropText;
+    // Newest first.
+    std::vector<TvekCachedPage> FPageCache;
+    TvekXMLItem* FPagesItem = nullptr;
+    bool FAllowPartialLoading = false;
+    int FFirstPageIndex = -1;
+    int FFirstObjectIndex = 0;
+    int FFirstOutlineIndex = 0;
+    qint64 FXMLSize = 0;
+    double FLastY = 0;
+};
