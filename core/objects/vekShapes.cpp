@@ -3,6 +3,8 @@
 #include "core/data/vekDataSets.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekRes.h"
+#include "core/report/vekReport.h"
+#include "core/report/vekServices.h"
 #include "rtl/ComponentStream.h"
 #include <QtCore/QFile>
 #include <cmath>
@@ -345,7 +347,43 @@ void TvekPictureView::GetData() {
             FPicture->LoadFromFile(Link);
         else
             FPicture->Clear();
+    } else if (IsDataField() && DataSet()->IsBlobField(DataField())) {
+        TMemoryStream Blob;
+        DataSet()->AssignBlobTo(DataField(), &Blob);
+        LoadFromBlob(&Blob);
     }
+}
+
+void TvekPictureView::LoadFromBlob(TStream* Stream) {
+    const qint64 Size = Stream->Size();
+    if (Size == 0) {
+        FPicture->Clear();
+        return;
+    }
+    Stream->SetPosition(0);
+    if (Size >= 8) {
+        quint16 Kind = 0, Marker = 0;
+        quint32 Length = 0;
+        Stream->ReadBuffer(&Kind, 2);
+        Stream->ReadBuffer(&Marker, 2);
+        Stream->ReadBuffer(&Length, 4);
+        if (!(Kind == 1 && Marker == 256 && qint64(Length) == Size - 8)) Stream->SetPosition(0);
+    }
+    FPicture->LoadFromStream(Stream);
+}
+
+QString TvekPictureView::Diff(TvekComponent* AComponent) {
+    if (FPictureChanged) {
+        auto* R = dynamic_cast<TvekReport*>(Report());
+        if (R != nullptr && R->PreviewPages() != nullptr) R->PreviewPages()->AddPicture(this);
+        FPictureChanged = false;
+    }
+    QString Result = inherited::Diff(AComponent);
+    Result += vekViewAttr(QStringLiteral("ImageIndex"), QString::number(FImageIndex));
+    if (FTransparent) Result += vekViewAttr(QStringLiteral("Transparent"), QStringLiteral("1"));
+    if (FTransparentColor != TAlphaColor(0xFFFFFFFFu))
+        Result += vekViewAttr(QStringLiteral("TransparentColor"), QString::number(qint32(FTransparentColor)));
+    return Result;
 }
 
 // ---------------------------------------------------------------- TvekSubreport

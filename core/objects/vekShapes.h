@@ -80,7 +80,13 @@ public:
 
     void Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
               long double OffsetY) override;
+    // A file link loads its file; otherwise a blob data field loads the picture of the record.
     void GetData() override;
+    // Hands a changed picture to the prepared pages' picture cache first, then writes its index.
+    QString Diff(TvekComponent* AComponent) override;
+    // Loads the picture of a blob: bare image data, or image data after the 8-byte header (the
+    // 16-bit values 1 and 256 and the 32-bit length of the rest). An empty blob empties the picture.
+    void LoadFromBlob(TStream* Stream);
     // The rectangle the picture fills, in device pixels; valid after BeginDraw.
     QRectF PictureRect() const;
 

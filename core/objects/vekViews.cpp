@@ -13,11 +13,11 @@ int vekViewRound(long double Value) {
     return int(std::nearbyint(double(Value)));
 }
 
+} // namespace
+
 QString vekViewAttr(const QString& Name, const QString& Value) {
     return u' ' + Name + QStringLiteral("=\"") + Value + u'"';
 }
-
-} // namespace
 
 IvekCalcHost* vekCalcHost(const TvekComponent* Obj) {
     if (Obj == nullptr) return nullptr;

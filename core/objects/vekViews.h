@@ -58,6 +58,9 @@ public:
 bool vekFindBracketed(const QString& Str, const QString& Open, const QString& Close, int From, int& I, int& J,
                       QString& Inner);
 
+// One attribute of a prepared object's difference text: a blank, Name="Value" (Value already escaped).
+QString vekViewAttr(const QString& Name, const QString& Value);
+
 // The calc host of the object's report, or nil when the object is not in a report that has one.
 IvekCalcHost* vekCalcHost(const TvekComponent* Obj);
 

@@ -1,7 +1,10 @@
 #include "core/objects/vekShapes.h"
 
 #include "core/objects/vekPages.h"
+#include "core/report/vekServices.h"
+#include <QtCore/QBuffer>
 #include <QtGui/QImage>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace vek_shapes_test {
@@ -277,4 +280,78 @@ TEST(VekShapes, SubreportLinksItsPage) {
         }
         EXPECT_FALSE(Other.IsSubReport());
     }
+}
+
+namespace vek_shapes_test {
+
+QByteArray PngOf(const QImage& Image) {
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    Image.save(&Buffer, "PNG");
+    return Bytes;
+}
+
+// Prepared pages that only count the pictures handed to them and number them.
+class TShapesPictureStore : public TvekCustomPreviewPages {
+public:
+    using TvekCustomPreviewPages::TvekCustomPreviewPages;
+    void AddPicture(TvekPictureView* Picture) override { Picture->FImageIndex = ++Added; }
+    int Added = 0;
+};
+
+} // namespace vek_shapes_test
+
+TEST(VekShapes, PictureBlobsLoadWithOrWithoutTheirHeader) {
+    QImage Source(3, 2, QImage::Format_ARGB32);
+    Source.fill(QColor(10, 200, 30));
+    const QByteArray Png = PngOf(Source);
+    QByteArray Headed(8, '\0');
+    const quint16 Kind = 1, Marker = 256;
+    const quint32 Length = quint32(Png.size());
+    std::memcpy(Headed.data(), &Kind, 2);
+    std::memcpy(Headed.data() + 2, &Marker, 2);
+    std::memcpy(Headed.data() + 4, &Length, 4);
+    Headed += Png;
+
+    for (const QByteArray& Blob : {Png, Headed}) {
+        TvekPictureView View(nullptr);
+        TMemoryStream Stream;
+        Stream.WriteBuffer(Blob.constData(), Blob.size());
+        View.LoadFromBlob(&Stream);
+        ASSERT_EQ(View.Picture()->Width(), 3);
+        EXPECT_EQ(View.Picture()->Image().pixelColor(1, 1), QColor(10, 200, 30));
+        // A record without a picture shows none, not the previous record's.
+        TMemoryStream Empty;
+        View.LoadFromBlob(&Empty);
+        EXPECT_TRUE(View.Picture()->IsEmpty());
+    }
+}
+
+TEST(VekShapes, PictureDiffHandsChangedPicturesToThePreparedPages) {
+    TvekReportServiceFactories Saved = vekReportServices();
+    vekReportServices().CreatePreviewPages = [](TvekReport* R) { return new TShapesPictureStore(R); };
+    auto Report = std::make_unique<TvekReport>(nullptr);
+    vekReportServices() = Saved;
+    auto* Store = dynamic_cast<TShapesPictureStore*>(Report->PreviewPages());
+    ASSERT_NE(Store, nullptr);
+
+    auto* Page = new TvekReportPage(Report.get());
+    Page->SetParent(Report.get());
+    auto* View = new TvekPictureView(Report.get());
+    View->SetParent(Page);
+    TvekPictureView Design(nullptr);
+    QImage Image(2, 2, QImage::Format_ARGB32);
+    Image.fill(Qt::red);
+    View->Picture()->SetImage(Image);
+
+    EXPECT_EQ(View->Diff(&Design), QStringLiteral(" ImageIndex=\"1\""));
+    EXPECT_EQ(View->Diff(&Design), QStringLiteral(" ImageIndex=\"1\"")); // unchanged: not stored again
+    View->SetTransparent(true);
+    View->FTransparentColor = TAlphaColor(0xFF000000u);
+    Image.fill(Qt::blue);
+    View->Picture()->SetImage(Image);
+    EXPECT_EQ(View->Diff(&Design), QStringLiteral(" Color=\"0\" ImageIndex=\"2\" Transparent=\"1\" "
+                                                  "TransparentColor=\"-16777216\""));
+    EXPECT_EQ(Store->Added, 2);
 }
