@@ -1,9 +1,17 @@
 #include "core/report/vekReport.h"
 
+#include "core/bindings/tl_iformsrtti.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekFrames.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekProgress.h"
 #include "core/platform/vekRes.h"
+#include "core/report/vekExpressionCache.h"
 #include "core/report/vekGlobalDataSets.h"
+#include "engine/vekEngineServices.h"
 #include "engine/vekPrinter.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Handles.h"
@@ -11,6 +19,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 
 namespace {
 const QString vekReportVersion = QStringLiteral("2022.1.2");
@@ -242,6 +251,15 @@ bool TvekReportOptions::CheckPassword() {
 
 // --- dataset list ---------------------------------------------------------------------------------------
 
+namespace {
+// The report hears of a listed dataset's end, whoever owns the dataset.
+void vekReportWatchDataSet(TCollection* Collection, TvekDataSet* DataSet) {
+    auto* List = static_cast<TvekReportDataSets*>(Collection);
+    if (List != nullptr && List->Report() != nullptr && DataSet != nullptr)
+        DataSet->FreeNotification(List->Report());
+}
+} // namespace
+
 TvekDataSetItem::TvekDataSetItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
 
 void TvekDataSetItem::DeclareProperties(TPropertyBuilder& P) {
@@ -254,11 +272,13 @@ void TvekDataSetItem::Assign(TPersistent* Source) {
     auto* S = static_cast<TvekDataSetItem*>(Source);
     FDataSet = S->FDataSet;
     FDataSetName = S->FDataSetName;
+    vekReportWatchDataSet(Collection(), FDataSet);
 }
 
 void TvekDataSetItem::SetDataSet(TvekDataSet* Value) {
     FDataSet = Value;
     FDataSetName = Value != nullptr ? Value->UserName() : QString();
+    vekReportWatchDataSet(Collection(), Value);
 }
 
 QString TvekDataSetItem::DataSetName() const {
@@ -273,6 +293,7 @@ void TvekDataSetItem::SetDataSetName(const QString& Value) {
     }
     auto* List = static_cast<TvekReportDataSets*>(Collection());
     if (List != nullptr && List->Report() != nullptr) FDataSet = List->Report()->FindDataSet(FDataSet, Value);
+    vekReportWatchDataSet(Collection(), FDataSet);
 }
 
 TvekReportDataSets::TvekReportDataSets(TvekReport* AReport)
@@ -331,27 +352,47 @@ TvekVariables* GlobalVariables() {
     return &Variables;
 }
 
-TvekStylesFactory& vekReportStylesFactory() {
-    static TvekStylesFactory Factory;
-    return Factory;
-}
-
 void vekCommonErrorHandler(TvekReport* Report, const QString& Text) {
     vekCommonErrorHandler(Report != nullptr ? Report->EngineOptions()->NewSilentMode : simMessageBoxes, Text);
 }
 
 // --- report ---------------------------------------------------------------------------------------------
 
+namespace {
+// The classes templates name and the script bindings every report script sees; once per program,
+// before the first template is read or script made.
+void vekReportRegisterClasses() {
+    static const bool Registered = [] {
+        vekRegisterBandClasses();
+        vekRegisterPageClasses();
+        vekRegisterShapeClasses();
+        vekRegisterDataSetClasses();
+        vekRegisterScriptBindings();
+        RegisterClasses({TvekReport::StaticClass(), TvekCustomMemoView::StaticClass(),
+                         TvekMemoView::StaticClass(), TvekSysMemoView::StaticClass(),
+                         TvekCustomLineView::StaticClass(), TvekFrame::StaticClass(),
+                         TvekHighlight::StaticClass(), TvekStyleItem::StaticClass()});
+        return true;
+    }();
+    Q_UNUSED(Registered);
+    // Styles of a report carry frames; a program may have put its own frame class there.
+    if (vekStyleFrameFactory == nullptr)
+        vekStyleFrameFactory = []() -> TPersistent* { return new TvekFrame; };
+}
+} // namespace
+
 TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
-    vekRegisterDataSetClasses();
-    static const bool ReportClassRegistered = (RegisterClass(TvekReport::StaticClass()), true);
-    Q_UNUSED(ReportClassRegistered);
+    vekReportRegisterClasses();
     FVersion = vekReportVersion;
     FDataSets = std::make_unique<TvekReportDataSets>(this);
     FVariables = std::make_unique<TvekVariables>();
     FScript = new TtlScript(nullptr);
     FScript->SetExtendedCharset(true);
     FScript->AddRTTI();
+    FTimer = std::make_unique<QTimer>();
+    FTimer->setInterval(50);
+    FTimer->setSingleShot(true);
+    QObject::connect(FTimer.get(), &QTimer::timeout, [this] { OnTimer(); });
     FEngineOptions = std::make_unique<TvekEngineOptions>();
     FPreviewOptions = std::make_unique<TvekPreviewOptions>();
     FPrintOptions = std::make_unique<TvekPrintOptions>();
@@ -359,13 +400,16 @@ TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
     FReportOptions->Report = this;
     FScriptText = std::make_unique<TStringList>();
     FFakeScriptText = std::make_unique<TStringList>();
+    FExpressionCache = std::make_unique<TvekExpressionCache>(FScript);
     FErrors = std::make_unique<TStringList>();
     FErrors->SetSorted(true);
     FErrors->SetDuplicates(dupIgnore);
-    if (vekReportStylesFactory()) FStyles.reset(vekReportStylesFactory()(this));
+    FStyles = std::make_unique<TvekStyles>(this);
     FSysVariables = std::make_unique<TStringList>();
     FEnabledDataSets = std::make_unique<TvekReportDataSets>(this);
-    const TvekReportServiceFactories& Services = vekReportServices();
+    TvekReportServiceFactories& Services = vekReportServices();
+    // Doubles a test registered first stay.
+    if (!Services.CreateEngine && !Services.CreatePreviewPages) vekRegisterEngineServices();
     if (Services.CreateEngine) FEngine.reset(Services.CreateEngine(this));
     if (Services.CreatePreviewPages) FPreviewPages.reset(Services.CreatePreviewPages(this));
     if (FEngine && FPreviewPages) {
@@ -377,12 +421,16 @@ TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
 }
 
 TvekReport::~TvekReport() {
+    FTimer->stop();
     // The tree goes first, inherited objects too: its objects may still reach the lists below while
     // they are freed.
     SetAncestorFlags(false);
     TvekComponent::Clear();
+    ClosePreviewForm();
+    SetPreview(nullptr);
     FParentReportObject.reset();
     FProgress.reset();
+    FExpressionCache.reset();
     delete FScript;
     FScript = nullptr;
 }
@@ -424,7 +472,7 @@ void TvekReport::Clear() {
     FPreviewOptions->Clear();
     FPrintOptions->Clear();
     FReportOptions->Clear();
-    if (FStyles) FStyles->Clear();
+    FStyles->Clear();
     FDataSet = nullptr;
     FDataSetName.clear();
     FDotMatrixReport = false;
@@ -445,6 +493,7 @@ TStringList* TvekReport::ScriptText() const {
 
 void TvekReport::SetDataSet(TvekDataSet* Value) {
     FDataSet = Value;
+    if (Value != nullptr) Value->FreeNotification(this);
     FDataSetName = Value != nullptr ? Value->UserName() : QString();
 }
 
@@ -455,6 +504,42 @@ QString TvekReport::DataSetName() const {
 void TvekReport::SetDataSetName(const QString& Value) {
     FDataSetName = Value;
     FDataSet = Value.isEmpty() ? nullptr : FindDataSet(FDataSet, Value);
+    if (FDataSet != nullptr) FDataSet->FreeNotification(this);
+}
+
+void TvekReport::SetIniFile(const QString& Value) {
+    FIniFile = Value;
+    vekSetIniFileName(Value);
+}
+
+void TvekReport::SetStyles(TvekStyles* Value) {
+    if (Value == nullptr) {
+        FStyles->Clear();
+        return;
+    }
+    FStyles->Assign(Value);
+    FStyles->Apply();
+}
+
+bool TvekReport::CaseSensitiveExpressions() const {
+    return FExpressionCache->CaseSensitive();
+}
+
+void TvekReport::SetCaseSensitiveExpressions(bool Value) {
+    FExpressionCache->SetCaseSensitive(Value);
+}
+
+void TvekReport::SetPreview(TvekCustomPreview* Value) {
+    if (FPreview && Value == nullptr) {
+        FPreview->Report = nullptr;
+        FPreview->PreviewPages = nullptr;
+        FPreviewForm = nullptr;
+    }
+    FPreview = Value;
+    if (Value == nullptr) return;
+    Value->Report = this;
+    Value->PreviewPages = FPreviewPages.get();
+    if (!IsDesigning()) Value->Init();
 }
 
 void TvekReport::SetTerminated(bool Value) {
@@ -464,18 +549,22 @@ void TvekReport::SetTerminated(bool Value) {
 
 void TvekReport::Notification(TComponent* AComponent, TOperation Operation) {
     TvekComponent::Notification(AComponent, Operation);
-    if (Operation != opRemove) return;
-    if (Is<TvekDataSet>(AComponent)) {
-        auto* DS = static_cast<TvekDataSet*>(AComponent);
-        if (FDataSets) {
-            while (TvekDataSetItem* Item = FDataSets->Find(DS)) delete Item;
-        }
-        if (FEnabledDataSets) {
-            while (TvekDataSetItem* Item = FEnabledDataSets->Find(DS)) delete Item;
-        }
-        if (FDataSet == DS) FDataSet = nullptr;
+    if (Operation != opRemove || AComponent == nullptr) return;
+    // Compared as components: a dataset freed by its own owner may already be past its dataset part.
+    bool Removed = false;
+    for (TvekReportDataSets* List : {FDataSets.get(), FEnabledDataSets.get()}) {
+        if (List == nullptr) continue;
+        for (int I = List->Count() - 1; I >= 0; --I)
+            if (static_cast<TComponent*>(List->Items(I)->DataSet()) == AComponent) {
+                delete List->Items(I);
+                Removed = true;
+            }
     }
-    if (AComponent == FPreview) FPreview = nullptr;
+    if (FDataSet != nullptr && static_cast<TComponent*>(FDataSet) == AComponent) {
+        FDataSet = nullptr;
+        Removed = true;
+    }
+    if (Removed && FDesigner) FDesigner->UpdateDataTree();
 }
 
 bool TvekReport::FindReportDataSet(const QString& DSName, TvekDataSet*& ADataSet) {
@@ -494,10 +583,9 @@ void TvekReport::DefineProperties(TFiler* Filer) {
     Filer->DefineProperty(
         QStringLiteral("Variables"), [this](TReader* R) { R->ReadCollection(FVariables.get()); },
         [this](TWriter* W) { W->WriteCollection(FVariables.get()); }, FVariables->Count() > 0);
-    if (FStyles)
-        Filer->DefineProperty(
-            QStringLiteral("Style"), [this](TReader* R) { R->ReadCollection(FStyles.get()); },
-            [this](TWriter* W) { W->WriteCollection(FStyles.get()); }, FStyles->Count() > 0);
+    Filer->DefineProperty(
+        QStringLiteral("Style"), [this](TReader* R) { R->ReadCollection(FStyles.get()); },
+        [this](TWriter* W) { W->WriteCollection(FStyles.get()); }, FStyles->Count() > 0);
 }
 
 TvekGetAncestorEvent TvekReport::AncestorLookup() {
@@ -599,7 +687,7 @@ void TvekReport::LoadFromStream(TStream* Stream) {
     TvekPreviewOptions SavedPreview;
     SavedPreview.Assign(FPreviewOptions.get());
     const QString SavedIniFile = FIniFile;
-    TComponent* SavedPreviewControl = FPreview;
+    TvekCustomPreview* SavedPreviewControl = FPreview.data();
     const bool SavedOldStyle = FOldStyleProgress;
     const bool SavedShowProgress = FShowProgress;
     const bool SavedStoreInDFM = FStoreInDFM;
@@ -677,7 +765,7 @@ void TvekReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefau
     const QString Password = FReportOptions->Password;
     FReportOptions->PrevPassword = Password;
     if (!Crypter) FReportOptions->Password = EncodePwd(Password);
-    TComponent* SavedPreview = FPreview;
+    TvekCustomPreview* SavedPreview = FPreview.data();
     FPreview = nullptr;
     try {
         // Copies of the whole tree (AssignAll) ask for streaming: they must not turn objects into
@@ -983,6 +1071,7 @@ void TvekReport::InternalOnProgressStart(TvekProgressType ProgressType) {
         FProgress->OnTerminate = [this](TvekProgress*) { SetTerminated(true); };
         FProgress->Execute(0, QString(), true, false);
     }
+    if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStart(this, ProgressType, 0);
     AppHandleMessage();
 }
 
@@ -1004,6 +1093,7 @@ void TvekReport::InternalOnProgress(TvekProgressType ProgressType, int Progress)
             vekResources().Get(Key).replace(QStringLiteral("%d"), QString::number(Progress)));
         if (FProgress->Terminated()) SetTerminated(true);
     }
+    if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgress(this, ProgressType, Progress - 1);
     AppHandleMessage();
 }
 
@@ -1011,12 +1101,13 @@ void TvekReport::InternalOnProgressStop(TvekProgressType ProgressType) {
     if (FEngineOptions->EnableThreadSafe) return;
     if (OnProgressStop) OnProgressStop(this, ProgressType, 0);
     if (ProgressWindowWanted(ProgressType)) FProgress.reset();
+    if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStop(this, ProgressType, 0);
     AppHandleMessage();
 }
 
 void TvekReport::SetProgressMessage(const QString& Text, bool IsHint) {
-    Q_UNUSED(IsHint);
     if (FOldStyleProgress && FEngine && FEngine->Running && FShowProgress && FProgress)
         FProgress->SetMessage(Text);
+    if (FPreviewForm) FPreviewForm->SetMessageText(Text, IsHint);
     AppHandleMessage();
 }

@@ -9,20 +9,28 @@
 // a casual reader and nothing more. ParentReport names an ancestor template: its objects are loaded
 // first and flagged, and saving writes only their differences as "inherited" elements.
 
+#include "core/data/vekAggregate.h"
 #include "core/data/vekDataSets.h"
 #include "core/data/vekVariables.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekClass.h"
 #include "core/report/vekServices.h"
+#include "core/report/vekStyles.h"
 #include "rtl/Bitmap.h"
 #include "rtl/Collection.h"
 #include "rtl/IniFiles.h"
 #include "rtl/ShiftState.h"
 #include "rtl/StringList.h"
+#include <QtCore/QPointer>
 #include <functional>
 #include <memory>
 
+class QTimer;
 class TtlScript;
+class TtlCustomVariable;
+class TtlMethodHelper;
+class TvekExpressionCache;
 class TvekProgress;
 class TvekReport;
 
@@ -229,8 +237,15 @@ using TvekLoadTemplateEvent = std::function<void(TvekReport* Report, const QStri
 using TvekClickObjectEvent =
     std::function<void(TvekComponent* Sender, int Button, TShiftState Shift, bool& Modified)>;
 using TvekUserFunctionEvent = std::function<Variant(const QString& MethodName, Variant& Params)>;
+// The database components ask the host to edit a connection string (the edited text comes back) and
+// tell it which connection they use.
+using TvekEditConnectionEvent = std::function<QString(const QString& ConnString)>;
+using TvekSetConnectionEvent = std::function<void(const QString& ConnString)>;
 
-class TvekReport : public TvekComponent, public IvekDataSetReport {
+class TvekReport : public TvekComponent,
+                   public IvekDataSetReport,
+                   public IvekCalcHost,
+                   public TvekAggregateHost {
     VEK_CLASS(TvekReport, TvekComponent)
 public:
     explicit TvekReport(TComponent* AOwner = nullptr);
@@ -258,6 +273,64 @@ public:
     bool InheritFromTemplate(const QString& TemplateName, TvekInheriteMode InheritMode = imDefault);
     static QString EncodePwd(const QString& S);
     static QString DecodePwd(const QString& S);
+
+    // --- building ---
+    // Builds the prepared pages: checks the datasets, compiles the script and runs its main block,
+    // runs the engine, and puts the template back as it was before (EngineOptions.DestroyForms).
+    // False when anything failed or the build was stopped; the errors go to the report's silent mode.
+    bool PrepareReport(bool ClearLastReport = true);
+    // Registers the report's objects, variables and functions in its script and compiles it.
+    bool PrepareScript();
+    // With OldStyleProgress: builds (with a progress window), then previews. Otherwise opens the
+    // preview at once and builds inside it when the 50 ms timer fires.
+    void ShowReport(bool ClearLastReport = true);
+    void ShowPreparedReport();
+    // The build timer's handler.
+    void OnTimer();
+    bool BuildTimerActive() const;
+    // Opens the designer (nothing when one is open or no designer is installed).
+    void DesignReport(bool Modal = true, bool MDIChild = false);
+    // Opens the designer on the prepared report; whether the user changed it.
+    bool DesignPreviewPage();
+    bool Print();
+    bool Export(TvekCustomExportFilter* Filter);
+
+    // --- values ---
+    // The value of an expression: the report's own lookup first, then the expression cache. Errors are
+    // recorded (with the object being printed) and raised.
+    Variant Calc(const QString& Expr) override;
+    // In AScript (the report's script when nil). RaiseOnly raises "Error in Calc expression:" with the
+    // error and records nothing.
+    Variant Calc(const QString& Expr, TtlScript* AScript, bool RaiseOnly = false);
+    // Dataset fields, system variables, the host's events, report variables (one-line texts are
+    // expressions), global variables and the script's own variables, in that order. A variable whose
+    // value refers back to itself raises instead of recursing.
+    bool DoGetValue(const QString& Expr, Variant& Value);
+    // The callbacks of the script's Get, Set, macro functions and user functions.
+    Variant GetScriptValue(Variant& Params);
+    Variant SetScriptValue(Variant& Params);
+    Variant CallMethod(const QString& MethodName, Variant& Params);
+    Variant DoUserFunction(const QString& MethodName, Variant& Params);
+    // A host function of the script that outlives later preparations; OnUserFunction serves it.
+    void AddFunction(const QString& FuncName, const QString& Category = QString(),
+                     const QString& Description = QString());
+    Variant GetLocalValue() const;
+    void SetLocalValue(const Variant& Value) override;
+    Variant GetSelfValue() const;
+    void SetSelfValue(TvekView* View) override;
+    void SetSelfObject(TObject* Obj);
+    bool GetGlobalVariable(const QString& Name, Variant& Value) override;
+    bool FindVariable(const QString& Name, Variant& Value) override;
+    bool IsDataSetField(const QString& Text) override;
+
+    // --- datasets by user name ---
+    TvekDataSet* GetDataset(const QString& Name) const;
+    // Splits Name."Field" into the report's dataset and the field; nil and empty otherwise.
+    void GetDatasetAndField(const QString& ComplexName, TvekDataSet*& DataSet, QString& Field) const;
+    QString GetAlias(TvekDataSet* DataSet) const;
+    // (user name, dataset) of every dataset of the report; OnlyDB leaves out user datasets.
+    void GetDataSetList(TStrings* List, bool OnlyDB = false) const;
+    void GetActiveDataSetList(TStrings* List) const;
 
     // --- script events ---
     // Calls the script procedure EventName with the object, while the engine runs or with RunAlways.
@@ -304,11 +377,13 @@ public:
     TvekReportOptions* ReportOptions() const { return FReportOptions.get(); }
     void SetReportOptions(TvekReportOptions* Value) { FReportOptions->Assign(Value); }
     const QString& IniFile() const { return FIniFile; }
-    void SetIniFile(const QString& Value) { FIniFile = Value; }
+    // The library's windows keep their settings in this file too.
+    void SetIniFile(const QString& Value);
     bool OldStyleProgress() const { return FOldStyleProgress; }
     void SetOldStyleProgress(bool Value) { FOldStyleProgress = Value; }
-    TComponent* Preview() const { return FPreview; }
-    void SetPreview(TComponent* Value) { FPreview = Value; }
+    // An external preview control; the report links it to itself and its prepared pages.
+    TvekCustomPreview* Preview() const { return FPreview.data(); }
+    void SetPreview(TvekCustomPreview* Value);
     const QString& ScriptLanguage() const { return FScriptLanguage; }
     void SetScriptLanguage(const QString& Value) { FScriptLanguage = Value; }
     TStringList* ScriptText() const;
@@ -319,18 +394,25 @@ public:
     void SetStoreInDFM(bool Value) { FStoreInDFM = Value; }
 
     QString CurObject() const override { return FCurObject; }
-    void SetCurObject(const QString& Value) { FCurObject = Value; }
+    void SetCurObject(const QString& Value) override { FCurObject = Value; }
     TStrings* Errors() const override { return FErrors.get(); }
     TStringList* DrillState() const { return FDrillState.get(); }
     TvekReportDataSets* DataSets() const { return FDataSets.get(); }
     TvekReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
     TvekVariables* Variables() const { return FVariables.get(); }
-    // The style list; nil until the style class registers its factory (vekReportStylesFactory).
-    TCollection* Styles() const { return FStyles.get(); }
+    TvekStyles* Styles() const { return FStyles.get(); }
+    // Copies the set and applies it to the report's text objects; nil removes every style.
+    void SetStyles(TvekStyles* Value);
     TStringList* SysVariables() const { return FSysVariables.get(); }
     TtlScript* Script() const { return FScript; }
+    TvekExpressionCache* ExpressionCache() const { return FExpressionCache.get(); }
+    bool CaseSensitiveExpressions() const;
+    void SetCaseSensitiveExpressions(bool Value);
     TvekCustomEngine* Engine() const { return FEngine.get(); }
     TvekCustomPreviewPages* PreviewPages() const { return FPreviewPages.get(); }
+    TvekCustomPreviewForm* PreviewForm() const { return FPreviewForm.data(); }
+    TvekCustomDesigner* Designer() const { return FDesigner.data(); }
+    void SetDesigner(TvekCustomDesigner* Value) { FDesigner = Value; }
     TvekXMLSerializer* XMLSerializer() const { return FXMLSerializer; }
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& Value) { FFileName = Value; }
@@ -353,7 +435,10 @@ public:
     TvekReportNotifyEvent OnEndDoc;
     TvekGetValueEvent OnGetValue;
     TvekNewGetValueEvent OnNewGetValue;
+    std::function<void(TvekComponent* Page)> OnManualBuild;
+    std::function<void(TvekComponent* Sender)> OnMouseOverObject;
     TvekReportNotifyEvent OnPreview;
+    std::function<void(TvekComponent* Page, int CopyNo)> OnPrintPage;
     TvekReportNotifyEvent OnPrintReport;
     TvekReportNotifyEvent OnAfterPrintReport;
     TvekProgressEvent OnProgressStart;
@@ -368,6 +453,8 @@ public:
     // Raised by the database components.
     std::function<void(TComponent* Sender, bool& Connected)> OnBeforeConnect;
     std::function<void(TComponent* Sender)> OnAfterDisconnect;
+    TvekEditConnectionEvent OnEditConnection;
+    TvekSetConnectionEvent OnSetConnection;
     // Script procedure names.
     QString OnRunDialogs;
     QString OnStartReport;
@@ -375,6 +462,8 @@ public:
     QString OnReportPrint;
 
     void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // --- engine access ---
 
 protected:
     void DefineProperties(TFiler* Filer) override;
@@ -393,11 +482,14 @@ private:
                         std::vector<std::unique_ptr<TvekFixupItem>>& Pending);
     bool ProgressWindowWanted(TvekProgressType ProgressType) const;
     void AppHandleMessage();
+    void ClosePreviewForm();
+    Variant AggregateCall(const QString& Name, Variant& Params);
 
     QString FCurObject;
     TvekDataSet* FDataSet = nullptr;
     QString FDataSetName;
     std::unique_ptr<TvekReportDataSets> FDataSets;
+    QPointer<TvekCustomDesigner> FDesigner;
     bool FDotMatrixReport = false;
     std::unique_ptr<TStringList> FDrillState;
     std::unique_ptr<TvekReportDataSets> FEnabledDataSets;
@@ -406,11 +498,14 @@ private:
     QString FFileName;
     QString FIniFile;
     TStream* FLoadStream = nullptr;
+    TtlCustomVariable* FLocalValue = nullptr;
+    TtlCustomVariable* FSelfValue = nullptr;
     bool FModified = false;
     bool FOldStyleProgress = true;
     QString FParentReport;
     std::unique_ptr<TvekReport> FParentReportObject;
-    TComponent* FPreview = nullptr;
+    QPointer<TvekCustomPreview> FPreview;
+    QPointer<TvekCustomPreviewForm> FPreviewForm;
     std::unique_ptr<TvekPreviewOptions> FPreviewOptions;
     std::unique_ptr<TvekPrintOptions> FPrintOptions;
     std::unique_ptr<TvekProgress> FProgress;
@@ -422,21 +517,22 @@ private:
     std::unique_ptr<TStringList> FFakeScriptText;
     bool FShowProgress = true;
     bool FStoreInDFM = true;
-    std::unique_ptr<TCollection> FStyles;
+    std::unique_ptr<TvekStyles> FStyles;
     std::unique_ptr<TStringList> FSysVariables;
     bool FTerminated = false;
+    std::unique_ptr<QTimer> FTimer;
     std::unique_ptr<TvekVariables> FVariables;
     QString FVersion;
     TvekXMLSerializer* FXMLSerializer = nullptr;
     bool FStreamLoaded = false;
+    // Upper-cased names of the report variables being evaluated now: a variable met again while its
+    // own value is computed refers to itself.
+    QStringList FVariablesInCalc;
     // Declared last: the script's teardown may still reach the report's lists.
+    std::unique_ptr<TvekExpressionCache> FExpressionCache;
     std::unique_ptr<TvekCustomEngine> FEngine;
     std::unique_ptr<TvekCustomPreviewPages> FPreviewPages;
 };
-
-// Makes a report's style list; the style class registers it. Empty: reports keep no styles.
-using TvekStylesFactory = std::function<TCollection*(TvekReport* Report)>;
-TvekStylesFactory& vekReportStylesFactory();
 
 // vekCommonErrorHandler with the report's silent mode.
 void vekCommonErrorHandler(TvekReport* Report, const QString& Text);

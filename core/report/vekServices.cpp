@@ -13,6 +13,7 @@ namespace {
 } // namespace
 
 TvekCompressorFactory CompressorClass;
+TvekDesignerFactory DesignerFormClass;
 TvekCrypterFactory CrypterClass;
 
 TvekReportServiceFactories& vekReportServices() {
@@ -297,7 +298,7 @@ void TvekCustomDesigner::SetModified(bool Value) {
 TStrings* TvekCustomDesigner::GetCode() {
     vekServiceAbstract("GetCode");
 }
-void TvekCustomDesigner::FormShow(TObject*) {
+void TvekCustomDesigner::FormShow(QObject*) {
     vekServiceAbstract("FormShow");
 }
 QString TvekCustomDesigner::InsertExpression(const QString&) {

@@ -170,9 +170,12 @@ public:
 };
 
 // The factories the engine folder registers. Each returns a new object owned by the report.
+class TvekCustomPreviewForm;
 struct TvekReportServiceFactories {
     std::function<TvekCustomEngine*(TvekReport*)> CreateEngine;
     std::function<TvekCustomPreviewPages*(TvekReport*)> CreatePreviewPages;
+    // The preview window; without it a report previews only through an external preview control.
+    std::function<TvekCustomPreviewForm*(TvekReport*)> CreatePreviewForm;
 };
 TvekReportServiceFactories& vekReportServices();
 
@@ -197,10 +200,34 @@ public:
     virtual void InternalOnProgressStart(TvekReport* Sender, TvekProgressType ProgressType, int Progress);
     virtual void InternalOnProgress(TvekReport* Sender, TvekProgressType ProgressType, int Progress);
     virtual void InternalOnProgressStop(TvekReport* Sender, TvekProgressType ProgressType, int Progress);
+    // Hyperlinks of prepared pages move the preview: to a page (1-based), or to the point Top report
+    // units below a page's top margin.
+    virtual void SetPageNo(int Value) { Q_UNUSED(Value); }
+    virtual void SetPosition(int PageN, int Top) {
+        Q_UNUSED(PageN);
+        Q_UNUSED(Top);
+    }
 
     TvekCustomPreviewPages* PreviewPages = nullptr;
     TvekReport* Report = nullptr;
     bool UseReportHints = false;
+};
+
+// The preview window: made by the report through vekReportServices().CreatePreviewForm, with its page
+// control linked to the report and its prepared pages. Init readies it from the preview options.
+class TvekCustomPreviewForm : public TvekForm {
+public:
+    explicit TvekCustomPreviewForm(QWidget* Parent = nullptr) : TvekForm(Parent) {}
+
+    // The page control of the window.
+    virtual TvekCustomPreview* Preview() = 0;
+    virtual void Init() = 0;
+    // Writes into the status bar: the hint panel when IsHint, else the message panel.
+    virtual void SetMessageText(const QString& Text, bool IsHint) = 0;
+    // Double buffering of the page area; off frees its back buffers.
+    virtual void SetDoubleBuffered(bool Value) { Q_UNUSED(Value); }
+    // A window shown without waiting frees itself when it closes.
+    bool FreeOnClose = false;
 };
 
 // --- designer window ----------------------------------------------------------------------------------
@@ -216,7 +243,7 @@ public:
     // The script text being edited.
     virtual TStrings* GetCode();
     // Called by the report right after it made the window.
-    virtual void FormShow(TObject* Sender);
+    virtual void FormShow(QObject* Sender);
     virtual QString InsertExpression(const QString& Expr);
     virtual void Lock();
     virtual void ReloadPages(int Index);
@@ -250,6 +277,12 @@ private:
     std::unique_ptr<TList> FSelectedObjects;
 };
 
+// Installed by the designer module: makes its designer window. Empty when no designer is present, and
+// then designing a report does nothing.
+using TvekDesignerFactory =
+    std::function<TvekCustomDesigner*(QWidget* AOwner, TvekReport* AReport, bool APreviewDesigner)>;
+extern TvekDesignerFactory DesignerFormClass;
+
 // --- export filters -----------------------------------------------------------------------------------
 
 // The prepared pages drive a filter: ShowModal for its options, Start, then per page StartPage,
@@ -268,6 +301,8 @@ public:
     }
 
     static QString GetDescription() { return QString(); }
+    // The description of this filter's class, as menus list it; a filter returns its GetDescription.
+    virtual QString FilterDescription() { return GetDescription(); }
     virtual TModalResult ShowModal() { return mrOk; }
     virtual bool Start() { return true; }
     virtual void ExportObject(TvekComponent* Obj);

@@ -102,7 +102,8 @@ TEST(VekInherit, ConflictModes) {
             EXPECT_EQ(Box1->FCaption, "mine");
             EXPECT_FALSE(Box1->IsAncestor());
             EXPECT_EQ(Other->FLink, Box1);
-            EXPECT_EQ(R.PagesCount(), 2);
+            // Its pages, and the data page the copy gained when it was read back.
+            EXPECT_EQ(R.PagesCount(), 3);
             EXPECT_EQ(R.ScriptText()->Text(), "begin\n  x := 2;\nend.\n");
             continue;
         }
@@ -147,7 +148,7 @@ TEST(VekInherit, ResultSavesAsAnInheritingTemplate) {
     ASSERT_NE(R.FindObject("Other"), nullptr);
     EXPECT_EQ(static_cast<TvekTestBoxView*>(R.FindObject("Other"))->FLink, R.FindObject("Box1"));
     EXPECT_NE(R.FindObject("Box2"), nullptr);
-    EXPECT_EQ(R.PagesCount(), 2);
+    EXPECT_EQ(R.PagesCount(), 3); // with the data page
 }
 
 TEST(VekInherit, NoConflictAsksNothingAndOwnFileChangesNothing) {
@@ -170,7 +171,7 @@ TEST(VekInherit, NoConflictAsksNothingAndOwnFileChangesNothing) {
     EXPECT_FALSE(Asked);
     EXPECT_NE(R.FindObject("Solo"), nullptr);
     EXPECT_NE(R.FindObject("Box1"), nullptr);
-    EXPECT_EQ(R.PagesCount(), 1);
+    EXPECT_EQ(R.PagesCount(), 2); // with the data page
 }
 
 TEST(VekInherit, ClearAndReloadDropTheAncestorsObjects) {
@@ -194,7 +195,7 @@ TEST(VekInherit, ClearAndReloadDropTheAncestorsObjects) {
     // A plain template loaded after an inheriting one brings only its own objects.
     ASSERT_TRUE(R.LoadFromFile(Dir.filePath("child.vk3")));
     ASSERT_TRUE(R.LoadFromFile(Dir.filePath("base.vk3")));
-    EXPECT_EQ(R.PagesCount(), 1);
+    EXPECT_EQ(R.PagesCount(), 2); // with the data page
     EXPECT_EQ(R.FindObject("Other"), nullptr);
     EXPECT_FALSE(R.FindObject("Box1")->IsAncestor());
 }

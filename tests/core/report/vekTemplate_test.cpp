@@ -46,10 +46,12 @@ TEST(VekTemplate, RoundTripAndOptionRules) {
     R.EngineOptions()->NewSilentMode = simReThrow;
     ASSERT_TRUE(R.LoadFromFile(File));
     EXPECT_TRUE(R.Errors()->Count() == 0) << R.Errors()->Text().toStdString();
-    ASSERT_EQ(R.PagesCount(), 1);
+    // A loaded template gains the data page in front of its own.
+    ASSERT_EQ(R.PagesCount(), 2);
+    EXPECT_EQ(R.Pages(0)->Name(), "Data");
     auto* Box = static_cast<TvekTestBoxView*>(R.FindObject("Box1"));
     ASSERT_NE(Box, nullptr);
-    EXPECT_EQ(Box->Parent(), R.Pages(0));
+    EXPECT_EQ(Box->Parent(), R.Pages(1));
     EXPECT_EQ(Box->FCaption, "Caption \"one\"");
     EXPECT_DOUBLE_EQ(Box->Top(), 20);
     EXPECT_EQ(R.ReportOptions()->Author, "Ann");
@@ -131,7 +133,7 @@ TEST(VekTemplate, ScrambledPasswordReopens) {
     ASSERT_TRUE(R.LoadFromFile(File));
     EXPECT_EQ(Asked, "asked");
     EXPECT_EQ(R.ReportOptions()->Password, "abc");
-    EXPECT_EQ(R.PagesCount(), 1);
+    EXPECT_EQ(R.PagesCount(), 2); // with the data page
 
     vekPasswordPrompt() = [](QString& Typed) {
         Typed = "wrong";
@@ -143,7 +145,7 @@ TEST(VekTemplate, ScrambledPasswordReopens) {
 
     R.ReportOptions()->HiddenPassword = "abc";
     R.LoadFromFile(File);
-    EXPECT_EQ(R.PagesCount(), 1);
+    EXPECT_EQ(R.PagesCount(), 2);
     vekPasswordPrompt() = [](QString&) { return false; };
 }
 
@@ -174,7 +176,8 @@ TEST(VekTemplate, ChildSavesOnlyInheritedDifferences) {
     EXPECT_TRUE(Bytes.contains("<inherited Name=\"Box1\" Caption=\"changed\"/>")) << Bytes.constData();
     // The new object is written whole, under its class.
     EXPECT_TRUE(Bytes.contains("<TvekTestBoxView Name=\"Extra\" Left=\"0\" Top=\"0\"")) << Bytes.constData();
-    EXPECT_EQ(Bytes.count("<inherited"), 2) << Bytes.constData();
+    // The page and the box, and the data page the ancestor gained when it was loaded.
+    EXPECT_EQ(Bytes.count("<inherited"), 3) << Bytes.constData();
 
     TvekReport R;
     R.EngineOptions()->NewSilentMode = simReThrow;
@@ -217,7 +220,7 @@ TEST(VekTemplate, HandWrittenFixtureLoads) {
     EXPECT_EQ(R.Variables()->Variables("Rate").ToString(), "0.25");
     EXPECT_EQ(R.Variables()->Variables("Region").ToString(), "'North'");
 
-    ASSERT_EQ(R.PagesCount(), 1);
+    ASSERT_EQ(R.PagesCount(), 2); // with the data page
     auto* Title = static_cast<TvekTestBoxView*>(R.FindObject("Title"));
     ASSERT_NE(Title, nullptr);
     EXPECT_EQ(Title->FCaption, "Orders & \"totals\"");

@@ -1,0 +1,560 @@
+// The report's build road: preparing and running the script, the value lookup that expressions and
+// scripts fall back on, the aggregate and helper functions of report scripts, and the preview, design,
+// print and export entry points.
+
+#include "core/data/vekDBSet.h"
+#include "core/objects/vekShapes.h"
+#include "core/platform/vekProgress.h"
+#include "core/platform/vekRes.h"
+#include "core/report/vekExpressionCache.h"
+#include "core/report/vekGlobalDataSets.h"
+#include "core/report/vekReport.h"
+#include "rtl/Format.h"
+#include "rtl/Handles.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+
+namespace vekReportBuild_cpp {
+const QString vekFloatDivByZero = QStringLiteral("Floating point division by zero");
+
+bool vekIsAggregateName(const QString& Name) {
+    static const QStringList Names{QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MIN"),
+                                   QStringLiteral("MAX"), QStringLiteral("COUNT")};
+    return Names.contains(Name);
+}
+
+Variant vekParam(const Variant& Params, int Index) {
+    if (!Params.IsArray() || Index > Params.ArrayHighBound(1)) return Variant();
+    return Params.GetElement({Index});
+}
+
+// Pops the name of a variable under evaluation, also when its evaluation raises.
+struct vekVariableCalcGuard {
+    QStringList& List;
+    ~vekVariableCalcGuard() { List.removeLast(); }
+};
+} // namespace vekReportBuild_cpp
+
+using namespace vekReportBuild_cpp;
+
+// --- building -------------------------------------------------------------------------------------------
+
+bool TvekReport::PrepareReport(bool ClearLastReport) {
+    if (ClearLastReport && FPreviewPages) FPreviewPages->Clear();
+    FErrors->Clear();
+    FTerminated = false;
+    bool Result = false;
+
+    for (int I = 0; I < FDataSets->Count(); ++I) {
+        TvekDataSetItem* Item = FDataSets->Items(I);
+        if (Item->DataSet() == nullptr)
+            FErrors->Add(
+                Format(vekResources().Get(QStringLiteral("clDSNotExist")), {Variant(Item->DataSetName())}));
+    }
+
+    if (FErrors->Count() == 0) {
+        const QString SavedPassword = FReportOptions->Password;
+        const bool DestroyForms = FEngineOptions->DestroyForms;
+        std::unique_ptr<TStream> Snapshot;
+        QString SnapshotFile;
+        int SavedSplicingLine = FPrintOptions->SplicingLine;
+        if (DestroyForms) {
+            if (FEngineOptions->UseFileCache) {
+                SnapshotFile = vekCreateTempFile(FEngineOptions->TempDir);
+                Snapshot = std::make_unique<TFileStream>(SnapshotFile, fmCreate);
+            } else {
+                Snapshot = std::make_unique<TMemoryStream>();
+            }
+            // Stored without scrambling: the snapshot never leaves this build.
+            FReportOptions->Password.clear();
+            SaveToStream(Snapshot.get(), true, false, false);
+            FReportOptions->Password = SavedPassword;
+        }
+
+        try {
+            if (OnBeginDoc) OnBeginDoc(this);
+            if (PrepareScript()) {
+                if (OnAfterScriptCompile) OnAfterScriptCompile(this);
+                if (FScript->Statement() != nullptr && FScript->Statement()->Count() > 0) FScript->Execute();
+                bool Completed = false;
+                if (!FTerminated) {
+                    if (!FEngine) throw Exception(QStringLiteral("The report has no engine to build it"));
+                    Completed = FEngine->Run();
+                    if (Completed && !FTerminated) {
+                        if (OnEndDoc) OnEndDoc(this);
+                        Result = true;
+                    }
+                }
+                if (!Completed || FTerminated) ClosePreviewForm();
+            }
+        } catch (const Exception& E) {
+            FErrors->Add(E.Message());
+        } catch (const std::exception& E) {
+            FErrors->Add(QString::fromUtf8(E.what()));
+        }
+
+        if (DestroyForms) {
+            const QString KeptErrors = FErrors->Text();
+            Snapshot->SetPosition(0);
+            FReloading = true;
+            try {
+                LoadFromStream(Snapshot.get());
+            } catch (...) {
+                FReloading = false;
+                FReportOptions->Password = SavedPassword;
+                FPrintOptions->SplicingLine = SavedSplicingLine;
+                Snapshot.reset();
+                if (!SnapshotFile.isEmpty()) QFile::remove(SnapshotFile);
+                throw;
+            }
+            FReloading = false;
+            FReportOptions->Password = SavedPassword;
+            FPrintOptions->SplicingLine = SavedSplicingLine;
+            Snapshot.reset();
+            if (!SnapshotFile.isEmpty()) QFile::remove(SnapshotFile);
+            FErrors->SetText(KeptErrors);
+        }
+    }
+
+    if (FErrors->Count() > 0) {
+        Result = false;
+        ReportErrors();
+    }
+    return Result;
+}
+
+bool TvekReport::PrepareScript() {
+    FExpressionCache->Clear();
+    FExpressionCache->SetScriptLanguage(FScriptLanguage);
+    if (FEngine) FEngine->NotifyList->Clear();
+
+    FScript->ClearItems(this);
+    FLocalValue = nullptr;
+    FSelfValue = nullptr;
+    FScript->SetAddedBy(this);
+    FScript->SetMainProg(true);
+    struct AddedByReset {
+        TtlScript* Script;
+        ~AddedByReset() { Script->SetAddedBy(nullptr); }
+    } Reset{FScript};
+
+    const TObjectList Objects = AllObjects();
+    for (TvekComponent* Obj : Objects) {
+        Obj->SetIsDesigning(false);
+        Obj->BeforeStartReport();
+        if (Is<TvekPictureView>(Obj)) static_cast<TvekPictureView*>(Obj)->FPictureChanged = true;
+        if (!Obj->Name().isEmpty()) FScript->AddObject(Obj->Name(), Obj);
+    }
+
+    FScript->AddObject(QStringLiteral("Report"), this);
+    FScript->AddObject(QStringLiteral("Engine"), FEngine.get());
+    FScript->AddObject(QStringLiteral("Outline"), FPreviewPages ? FPreviewPages->Outline.get() : nullptr);
+    FScript->AddVariable(QStringLiteral("Value"), QStringLiteral("Variant"), Variant::Null());
+    FScript->AddVariable(QStringLiteral("Self"), QStringLiteral("TvekView"), Variant::Null());
+    const auto Callback = [this](TObject*, TClass, const QString& MethodName, Variant& Params) {
+        return CallMethod(MethodName, Params);
+    };
+    FScript->AddMethod(QStringLiteral("function Get(Name: String): Variant"), Callback);
+    FScript->AddMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"), Callback);
+    FScript->AddMethod(
+        QStringLiteral("macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant"),
+        Callback);
+    for (const char* Name : {"SUM", "AVG", "MIN", "MAX"})
+        FScript->AddMethod(
+            QStringLiteral("macrofunction ") + QLatin1String(Name) +
+                QStringLiteral("(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant"),
+            Callback);
+    FScript->AddMethod(QStringLiteral("macrofunction COUNT(Band: Variant = 0; Flags: Integer = 0): Variant"),
+                       Callback);
+
+    FLocalValue = FScript->Find(QStringLiteral("Value"));
+    FSelfValue = FScript->Find(QStringLiteral("Self"));
+
+    FScript->SetLines(FScriptText->ToStringList());
+    FScript->SetSyntaxType(FScriptLanguage);
+    const bool Result = FScript->Compile();
+    if (!Result)
+        FErrors->Add(Format(vekResources().Get(QStringLiteral("clScrError")),
+                            {Variant(FScript->ErrorPos()), Variant(FScript->ErrorMsg())}));
+    return Result;
+}
+
+// --- values ---------------------------------------------------------------------------------------------
+
+bool TvekReport::DoGetValue(const QString& Expr, Variant& Value) {
+    Value = Variant::Null();
+
+    TvekDataSet* DS = nullptr;
+    QString Field;
+    GetDatasetAndField(Expr, DS, Field);
+    if (DS != nullptr && !Field.isEmpty()) {
+        Value = DS->GetValue(Field);
+        if (FEngineOptions->ConvertNulls && Value.IsNull()) {
+            switch (DS->GetFieldType(Field)) {
+            case fftNumeric: Value = Variant(0); break;
+            case fftString: Value = Variant(QString()); break;
+            case fftBoolean: Value = Variant(false); break;
+            }
+        }
+        return true;
+    }
+
+    for (int I = 0; I < FSysVariables->Count(); ++I) {
+        if (FSysVariables->Strings(I).compare(Expr, Qt::CaseInsensitive) != 0) continue;
+        const QString Name = FSysVariables->Strings(I);
+        TvekCustomEngine* E = FEngine.get();
+        TvekCustomPreviewPages* P = FPreviewPages.get();
+        if (Name == QLatin1String("Date"))
+            Value = Variant::FromDate(E != nullptr ? E->StartDate : 0);
+        else if (Name == QLatin1String("Time"))
+            Value = Variant::FromDate(E != nullptr ? E->StartTime : 0);
+        else if (Name == QLatin1String("Page"))
+            Value = Variant(P != nullptr ? P->GetLogicalPageNo() : 0);
+        else if (Name == QLatin1String("Page#"))
+            Value = Variant(P != nullptr ? P->CurPage + 1 : 0);
+        else if (Name == QLatin1String("TotalPages"))
+            Value = Variant(P != nullptr ? P->GetLogicalTotalPages() : 0);
+        else if (Name == QLatin1String("TotalPages#"))
+            Value = Variant(E != nullptr ? E->TotalPages : 0);
+        else if (Name == QLatin1String("Line"))
+            Value = Variant(E != nullptr ? E->CurLine : 0);
+        else if (Name == QLatin1String("Line#"))
+            Value = Variant(E != nullptr ? E->CurLineThrough : 0);
+        else if (Name == QLatin1String("CopyName#"))
+            Value = GlobalVariables()->Variables(QStringLiteral("CopyName0"));
+        return true;
+    }
+
+    if (OnGetValue || OnNewGetValue) {
+        Variant V;
+        if (OnGetValue) OnGetValue(Expr, V);
+        if (OnNewGetValue) OnNewGetValue(this, Expr, V);
+        if (!V.IsEmpty()) {
+            Value = V;
+            return true;
+        }
+    }
+
+    const int VarIndex = FVariables->IndexOf(Expr);
+    if (VarIndex >= 0) {
+        const Variant V = FVariables->Items(VarIndex)->Value();
+        const QString Text = V.IsString() ? V.ToString() : QString();
+        if (!V.IsString() || Text.contains(u'\n') || Text.contains(u'\r')) {
+            Value = V;
+            return true;
+        }
+        // A one-line text is an expression. One that needs its own value never ends: refuse it.
+        const QString Key = Expr.toUpper();
+        if (FVariablesInCalc.contains(Key)) {
+            const QString Msg = QStringLiteral("Variable \"%1\" refers to itself").arg(Expr);
+            FErrors->Add(Msg);
+            throw Exception(Msg);
+        }
+        FVariablesInCalc.append(Key);
+        vekVariableCalcGuard Guard{FVariablesInCalc};
+        Value = Calc(Text);
+        return true;
+    }
+
+    const int GlobalIndex = GlobalVariables()->IndexOf(Expr);
+    if (GlobalIndex >= 0) {
+        Value = GlobalVariables()->Items(GlobalIndex)->Value();
+        return true;
+    }
+
+    if (TtlCustomVariable* Symbol = FScript->FindLocal(Expr)) {
+        if (!Symbol->Is(tlscProc) && dynamic_cast<TtlMethodHelper*>(Symbol) == nullptr) {
+            Value = Symbol->GetValue();
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant TvekReport::Calc(const QString& Expr) {
+    return Calc(Expr, nullptr, false);
+}
+
+Variant TvekReport::Calc(const QString& Expr, TtlScript* AScript, bool RaiseOnly) {
+    TtlScript* Script = AScript != nullptr ? AScript : FScript;
+    Variant Value;
+    if (DoGetValue(Expr, Value)) return Value;
+
+    QString ErrorMsg;
+    Value = FExpressionCache->Calc(Expr, ErrorMsg, Script);
+    if (ErrorMsg.isEmpty()) return Value;
+    if (ErrorMsg == vekFloatDivByZero && FEngineOptions->IgnoreDevByZero) return Value;
+    if (RaiseOnly) throw Exception(vekResources().Get(QStringLiteral("clErrorInExp")) + ErrorMsg);
+    if (!FCurObject.isEmpty()) ErrorMsg = FCurObject + QStringLiteral(": ") + ErrorMsg;
+    FErrors->Add(ErrorMsg);
+    throw Exception(ErrorMsg);
+}
+
+Variant TvekReport::GetScriptValue(Variant& Params) {
+    const QString Name = vekParam(Params, 0).ToString();
+    Variant Value;
+    if (DoGetValue(Name, Value)) return Value;
+    const qsizetype Paren = Name.indexOf(u'(');
+    if (Paren >= 0 && vekIsAggregateName(Name.left(Paren).trimmed().toUpper())) return Calc(Name);
+    FErrors->Add(vekResources().Get(QStringLiteral("clUnknownVar")) + u' ' + Name);
+    return Variant::Null();
+}
+
+Variant TvekReport::SetScriptValue(Variant& Params) {
+    FVariables->SetVariable(vekParam(Params, 0).ToString(), vekParam(Params, 1));
+    return Variant();
+}
+
+Variant TvekReport::AggregateCall(const QString& Name, Variant& Params) {
+    TtlScript* Running = FScript->ProgRunning();
+    // The band and flags arrive as source texts; an omitted one as its default 0.
+    const auto Argument = [this, Running](const Variant& Arg) -> Variant {
+        if (!Arg.IsString()) return Arg.IsEmpty() || Arg.IsNull() ? Variant(0) : Arg;
+        const QString Text = Arg.ToString().trimmed();
+        if (Text.isEmpty()) return Variant(0);
+        return Calc(Text, Running);
+    };
+    const bool IsCount = Name == QLatin1String("COUNT");
+    const QString Expression = IsCount ? QString() : vekParam(Params, 0).ToString();
+    const Variant Band = Argument(vekParam(Params, IsCount ? 0 : 1));
+    const Variant Flags = Argument(vekParam(Params, IsCount ? 1 : 2));
+    TvekComponent* BandObj = nullptr;
+    if (!(Band.IsNumeric() && Band.ToInt64() == 0)) BandObj = dynamic_cast<TvekComponent*>(tlObjectOf(Band));
+    if (!FEngine) return Variant::Null();
+    return FEngine->GetAggregateValue(Name, Expression, BandObj, Flags.ToInt());
+}
+
+Variant TvekReport::CallMethod(const QString& MethodName, Variant& Params) {
+    const QString Name = MethodName.toUpper();
+    if (Name == QLatin1String("GET")) return GetScriptValue(Params);
+    if (Name == QLatin1String("SET")) return SetScriptValue(Params);
+    if (Name == QLatin1String("IIF")) {
+        try {
+            TtlScript* Running = FScript->ProgRunning();
+            const Variant Condition = Calc(vekParam(Params, 0).ToString(), Running);
+            const bool IsTrue =
+                Condition.IsBool() ? Condition.ToBool() : Condition.IsNumeric() && Condition.ToDouble() != 0;
+            return Calc(vekParam(Params, IsTrue ? 1 : 2).ToString(), Running);
+        } catch (const std::exception&) {
+            return Variant();
+        }
+    }
+    if (vekIsAggregateName(Name)) return AggregateCall(Name, Params);
+    return DoUserFunction(MethodName, Params);
+}
+
+Variant TvekReport::DoUserFunction(const QString& MethodName, Variant& Params) {
+    if (OnUserFunction) return OnUserFunction(MethodName, Params);
+    return Variant();
+}
+
+void TvekReport::AddFunction(const QString& FuncName, const QString& Category, const QString& Description) {
+    FScript->SetAddedBy(nullptr);
+    FScript->AddMethod(
+        FuncName,
+        [this](TObject*, TClass, const QString& MethodName, Variant& Params) {
+            return DoUserFunction(MethodName, Params);
+        },
+        Category, Description);
+}
+
+Variant TvekReport::GetLocalValue() const {
+    return FLocalValue != nullptr ? FLocalValue->GetValue() : Variant::Null();
+}
+
+void TvekReport::SetLocalValue(const Variant& Value) {
+    if (FLocalValue != nullptr) FLocalValue->SetValue(Value);
+}
+
+Variant TvekReport::GetSelfValue() const {
+    return FSelfValue != nullptr ? FSelfValue->GetValue() : Variant::Null();
+}
+
+void TvekReport::SetSelfValue(TvekView* View) {
+    SetSelfObject(View);
+}
+
+void TvekReport::SetSelfObject(TObject* Obj) {
+    if (FSelfValue != nullptr) FSelfValue->SetValue(tlObjectToVariant(Obj));
+}
+
+bool TvekReport::GetGlobalVariable(const QString& Name, Variant& Value) {
+    const int Index = GlobalVariables()->IndexOf(Name);
+    if (Index < 0) return false;
+    Value = GlobalVariables()->Items(Index)->Value();
+    return true;
+}
+
+bool TvekReport::FindVariable(const QString& Name, Variant& Value) {
+    const int Index = FVariables->IndexOf(Name);
+    if (Index < 0) return false;
+    Value = FVariables->Items(Index)->Value();
+    return true;
+}
+
+bool TvekReport::IsDataSetField(const QString& Text) {
+    TvekDataSet* DS = nullptr;
+    QString Field;
+    GetDatasetAndField(Text, DS, Field);
+    return DS != nullptr && !Field.isEmpty();
+}
+
+// --- datasets by user name ------------------------------------------------------------------------------
+
+TvekDataSet* TvekReport::GetDataset(const QString& Name) const {
+    TvekDataSetItem* Item = FDataSets->Find(Name);
+    return Item != nullptr ? Item->DataSet() : nullptr;
+}
+
+void TvekReport::GetDatasetAndField(const QString& ComplexName, TvekDataSet*& DataSet, QString& Field) const {
+    DataSet = nullptr;
+    Field.clear();
+    const qsizetype Pos = ComplexName.indexOf(QStringLiteral(".\""));
+    if (Pos < 0) return;
+    DataSet = GetDataset(ComplexName.left(Pos));
+    Field = ComplexName.mid(Pos + 2);
+    Field.chop(1);
+}
+
+QString TvekReport::GetAlias(TvekDataSet* DataSet) const {
+    if (DataSet == nullptr) return QString();
+    if (FDataSets->Find(DataSet) != nullptr) return DataSet->UserName();
+    return vekResources().Get(QStringLiteral("clDSNotIncl"));
+}
+
+void TvekReport::GetDataSetList(TStrings* List, bool OnlyDB) const {
+    List->Clear();
+    for (int I = 0; I < FDataSets->Count(); ++I) {
+        TvekDataSet* DS = FDataSets->Items(I)->DataSet();
+        if (DS == nullptr || (OnlyDB && Is<TvekUserDataSet>(DS))) continue;
+        List->AddObject(DS->UserName(), DS);
+    }
+}
+
+void TvekReport::GetActiveDataSetList(TStrings* List) const {
+    if (FEngineOptions->UseGlobalDataSetList) {
+        vekGetDataSetList(List);
+        return;
+    }
+    List->Clear();
+    for (int I = 0; I < FEnabledDataSets->Count(); ++I)
+        if (TvekDataSet* DS = FEnabledDataSets->Items(I)->DataSet()) List->AddObject(DS->UserName(), DS);
+}
+
+// --- preview, design, print, export ---------------------------------------------------------------------
+
+void TvekReport::ShowReport(bool ClearLastReport) {
+    if (ClearLastReport && FPreviewPages) FPreviewPages->Clear();
+    if (FOldStyleProgress) {
+        if (PrepareReport(false)) ShowPreparedReport();
+        return;
+    }
+    FTimer->start();
+    ShowPreparedReport();
+}
+
+void TvekReport::OnTimer() {
+    FTimer->stop();
+    PrepareReport(false);
+}
+
+bool TvekReport::BuildTimerActive() const {
+    return FTimer->isActive();
+}
+
+void TvekReport::ShowPreparedReport() {
+    FPreviewForm = nullptr;
+    if (FPreview) {
+        FPreview->Report = this;
+        FPreview->PreviewPages = FPreviewPages.get();
+        FPreview->Init();
+        return;
+    }
+    const TvekReportServiceFactories& Services = vekReportServices();
+    if (!Services.CreatePreviewForm) return;
+    TvekCustomPreviewForm* Form = Services.CreatePreviewForm(this);
+    if (Form == nullptr) return;
+    FPreviewForm = Form;
+    if (TvekCustomPreview* Control = Form->Preview()) {
+        Control->Report = this;
+        Control->PreviewPages = FPreviewPages.get();
+        FPreview = Control;
+    }
+    Form->SetDoubleBuffered(FPreviewOptions->DoubleBuffered);
+    Form->Init();
+    if (OnPreview) OnPreview(this);
+    if (FPreviewOptions->Maximized) Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
+    if (FPreviewOptions->Modal) {
+        std::unique_ptr<TvekCustomPreviewForm> Owned(Form);
+        Owned->ShowModal();
+        Owned.reset();
+        FPreviewForm = nullptr;
+    } else {
+        Form->FreeOnClose = true;
+        Form->setAttribute(Qt::WA_DeleteOnClose);
+        Form->show();
+    }
+}
+
+void TvekReport::ClosePreviewForm() {
+    TvekCustomPreviewForm* Form = FPreviewForm.data();
+    if (Form == nullptr) return;
+    if (Form->SessionOpen())
+        Form->SetModalResult(mrCancel);
+    else
+        Form->close();
+}
+
+void TvekReport::DesignReport(bool Modal, bool MDIChild) {
+    Q_UNUSED(MDIChild);
+    if (FDesigner || !DesignerFormClass) return;
+    // The compiled expressions refer to the symbols that go now.
+    FExpressionCache->Clear();
+    FScript->ClearItems(this);
+    FLocalValue = nullptr;
+    FSelfValue = nullptr;
+    const TObjectList Objects = AllObjects();
+    for (TvekComponent* Obj : Objects)
+        if (Is<TvekCustomDBDataSet>(Obj)) Obj->BeforeStartReport();
+    FModified = false;
+
+    std::unique_ptr<TvekCustomDesigner> Designer(DesignerFormClass(nullptr, this, false));
+    if (!Designer) return;
+    FDesigner = Designer.get();
+    Designer->FormShow(Designer.get());
+    if (Modal) {
+        Designer->ShowModal();
+        Designer.reset();
+        AppHandleMessage();
+        FDesigner = nullptr;
+    } else {
+        Designer->setAttribute(Qt::WA_DeleteOnClose);
+        Designer.release()->show();
+    }
+}
+
+bool TvekReport::DesignPreviewPage() {
+    if (FDesigner) {
+        FDesigner->activateWindow();
+        return false;
+    }
+    if (!DesignerFormClass) return false;
+    std::unique_ptr<TvekCustomDesigner> Designer(DesignerFormClass(nullptr, this, true));
+    if (!Designer) return false;
+    FDesigner = Designer.get();
+    Designer->FormShow(Designer.get());
+    Designer->ShowModal();
+    const bool Result = Designer->Modified();
+    Designer.reset();
+    FDesigner = nullptr;
+    return Result;
+}
+
+bool TvekReport::Print() {
+    return FPreviewPages ? FPreviewPages->Print() : false;
+}
+
+bool TvekReport::Export(TvekCustomExportFilter* Filter) {
+    return FPreviewPages ? FPreviewPages->Export(Filter) : false;
+}

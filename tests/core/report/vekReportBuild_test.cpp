@@ -1,0 +1,574 @@
+// The report's build road with an engine and prepared pages that record what they are asked: the
+// script compiled and its main block run, expressions compiled once per build, errors under each
+// silent mode, the template put back after a build, values, aggregates and the entry points.
+
+#include "core/data/vekDataSets.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/report/vekExpressionCache.h"
+#include "core/report/vekReport.h"
+#include "rtl/Dialogs.h"
+#include "rtl/Handles.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <gtest/gtest.h>
+
+class TvekBuildTestEngine : public TvekCustomEngine {
+public:
+    using TvekCustomEngine::TvekCustomEngine;
+    bool Run() override {
+        ++RunCount;
+        Running = true;
+        struct Stop {
+            bool& R;
+            ~Stop() { R = false; }
+        } Guard{Running};
+        if (OnRun) OnRun(this);
+        return Result;
+    }
+    Variant GetAggregateValue(const QString& Name, const QString& Expression, TvekComponent* Band,
+                              int Flags) override {
+        Aggregates << QStringLiteral("%1|%2|%3|%4")
+                          .arg(Name, Expression, Band != nullptr ? Band->Name() : QStringLiteral("-"))
+                          .arg(Flags);
+        return Variant(42);
+    }
+    std::function<void(TvekBuildTestEngine*)> OnRun;
+    int RunCount = 0;
+    bool Result = true;
+    QStringList Aggregates;
+};
+
+class TvekBuildTestPages : public TvekCustomPreviewPages {
+public:
+    using TvekCustomPreviewPages::TvekCustomPreviewPages;
+    void Clear() override { ++Clears; }
+    int GetLogicalPageNo() override { return 3; }
+    int GetLogicalTotalPages() override { return 7; }
+    bool Print() override {
+        ++Prints;
+        return true;
+    }
+    bool Export(TComponent* Filter) override {
+        Exported = Filter;
+        return true;
+    }
+    int Clears = 0;
+    int Prints = 0;
+    TComponent* Exported = nullptr;
+};
+
+class TvekBuildTestPreview : public TvekCustomPreview {
+public:
+    void Init() override { ++Inits; }
+    void InternalOnProgressStart(TvekReport*, TvekProgressType, int) override {}
+    void InternalOnProgress(TvekReport*, TvekProgressType, int) override {}
+    void InternalOnProgressStop(TvekReport*, TvekProgressType, int) override {}
+    int Inits = 0;
+};
+
+class TvekBuildTestPreviewForm : public TvekCustomPreviewForm {
+public:
+    TvekBuildTestPreviewForm() : FControl(new TvekBuildTestPreview) { FControl->setParent(this); }
+    TvekCustomPreview* Preview() override { return FControl; }
+    void Init() override { ++Inits; }
+    void SetMessageText(const QString& Text, bool) override { Messages << Text; }
+    int Inits = 0;
+    QStringList Messages;
+
+private:
+    TvekBuildTestPreview* FControl;
+};
+
+class TvekBuildTestDesigner : public TvekCustomDesigner {
+public:
+    TvekBuildTestDesigner(TvekReport* R, bool Preview) : TvekCustomDesigner(nullptr, R, Preview) {}
+    void FormShow(QObject*) override { ++Shown; }
+    void UpdateDataTree() override { ++DataTreeUpdates; }
+    static inline int Shown = 0;
+    static inline int DataTreeUpdates = 0;
+};
+
+// Registers the recording doubles for one test and puts the previous services back afterwards.
+struct TvekBuildTestServices {
+    TvekReportServiceFactories Saved = vekReportServices();
+    TvekDesignerFactory SavedDesigner = DesignerFormClass;
+    TvekBuildTestServices() {
+        vekReportServices().CreateEngine = [](TvekReport* R) { return new TvekBuildTestEngine(R); };
+        vekReportServices().CreatePreviewPages = [](TvekReport* R) { return new TvekBuildTestPages(R); };
+        vekReportServices().CreatePreviewForm = nullptr;
+    }
+    ~TvekBuildTestServices() {
+        vekReportServices() = Saved;
+        DesignerFormClass = SavedDesigner;
+    }
+};
+
+// Collects the texts the report's error handler shows as message boxes.
+class TvekBuildTestDialogs : public TConsoleDialogService {
+public:
+    explicit TvekBuildTestDialogs(QStringList* AShown) : Shown(AShown) {}
+    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                            const QString&) override {
+        *Shown << Msg;
+        return mrOk;
+    }
+    QStringList* Shown;
+};
+
+static TvekBuildTestEngine* vekBuildEngine(TvekReport& R) {
+    return static_cast<TvekBuildTestEngine*>(R.Engine());
+}
+static TvekBuildTestPages* vekBuildPages(TvekReport& R) {
+    return static_cast<TvekBuildTestPages*>(R.PreviewPages());
+}
+static void vekBuildScript(TvekReport& R, const QString& Text) {
+    R.ScriptText()->SetText(Text);
+}
+
+TEST(VekReportBuild, ScriptRunsAndEachExpressionCompilesOncePerBuild) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    vekBuildScript(R, "var N: Integer;\n"
+                      "function Bump: Integer;\nbegin\n  N := N + 1;\n  Result := N;\nend;\n"
+                      "begin\n  N := 10;\nend.");
+    QStringList Order;
+    R.OnBeginDoc = [&](TObject*) { Order << "begin"; };
+    R.OnAfterScriptCompile = [&](TObject*) { Order << "compiled"; };
+    R.OnEndDoc = [&](TObject*) { Order << "end"; };
+    std::vector<Variant> Got;
+    vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine* E) {
+        Order << "run";
+        EXPECT_TRUE(E->Running);
+        for (const char* Expr : {"Bump", "Bump", "bump", "'a'", "'A'", "Bump + 100"})
+            Got.push_back(R.Calc(QString::fromLatin1(Expr)));
+    };
+
+    ASSERT_TRUE(R.PrepareReport());
+    EXPECT_EQ(Order, QStringList({"begin", "compiled", "run", "end"}));
+    EXPECT_EQ(vekBuildEngine(R)->RunCount, 1);
+    EXPECT_EQ(vekBuildPages(R)->Clears, 1);
+    ASSERT_EQ(Got.size(), 6u);
+    // The main block set N to 10; every use calls the function again.
+    EXPECT_EQ(Got[0].ToInt(), 11);
+    EXPECT_EQ(Got[1].ToInt(), 12);
+    EXPECT_EQ(Got[2].ToInt(), 13);
+    // Literals that differ in letter case stay apart.
+    EXPECT_EQ(Got[3].ToString(), "a");
+    EXPECT_EQ(Got[4].ToString(), "A");
+    EXPECT_EQ(Got[5].ToInt(), 114);
+    // Bump (bump shares it), 'a', 'A', Bump + 100.
+    EXPECT_EQ(R.ExpressionCache()->Count(), 4);
+    EXPECT_NE(R.ExpressionCache()->Script()->FindLocal("vk3f0"), nullptr);
+    EXPECT_NE(R.ExpressionCache()->Script()->FindLocal("vk3f3"), nullptr);
+
+    // The next build starts from an empty cache and numbers from 0 again.
+    Got.clear();
+    vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine*) { Got.push_back(R.Calc("Bump * 2")); };
+    ASSERT_TRUE(R.PrepareReport());
+    EXPECT_EQ(Got.at(0).ToInt(), 22);
+    EXPECT_EQ(R.ExpressionCache()->Count(), 1);
+    EXPECT_NE(R.ExpressionCache()->Script()->FindLocal("vk3f0"), nullptr);
+    EXPECT_EQ(R.ExpressionCache()->Script()->FindLocal("vk3f1"), nullptr);
+}
+
+TEST(VekReportBuild, CaseSensitiveExpressionsKeepCodeApart) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    R.SetCaseSensitiveExpressions(true);
+    EXPECT_TRUE(R.CaseSensitiveExpressions());
+    vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine*) {
+        EXPECT_EQ(R.Calc("Length('abc')").ToInt(), 3);
+        EXPECT_EQ(R.Calc("length('abc')").ToInt(), 3);
+    };
+    ASSERT_TRUE(R.PrepareReport());
+    EXPECT_EQ(R.ExpressionCache()->Count(), 2);
+}
+
+TEST(VekReportBuild, ExpressionCacheWrappersAndErrors) {
+    EXPECT_EQ(TvekExpressionCache::WrapperText("PascalScript", "1 + 2", 0),
+              "function vk3f0: Variant; begin Result := 1 + 2 end; begin end.");
+    EXPECT_EQ(TvekExpressionCache::WrapperText("c++script", "x", 4), "Variant vk3f4() { return x; } {}");
+    EXPECT_EQ(TvekExpressionCache::WrapperText("BasicScript", "x", 1),
+              "function vk3f1\r\nreturn x\r\nend function");
+    EXPECT_EQ(TvekExpressionCache::WrapperText("JScript", "x", 2), "function vk3f2() { return x; }");
+    EXPECT_TRUE(TvekExpressionCache::WrapperText("Cobol", "x", 2).isEmpty());
+
+    TtlScript Main;
+    Main.AddRTTI();
+    TvekExpressionCache Cache(&Main);
+    QString Error;
+    EXPECT_EQ(Cache.Calc("2 * 21", Error, nullptr).ToInt(), 42);
+    EXPECT_TRUE(Error.isEmpty());
+    // A syntax error is reported, not kept, and reported again on the next call.
+    for (int I = 0; I < 2; ++I) {
+        EXPECT_TRUE(Cache.Calc("1 +* 2", Error, nullptr).IsNull());
+        EXPECT_TRUE(Error.startsWith("Error in expression '1 +* 2': ")) << Error.toStdString();
+    }
+    EXPECT_EQ(Cache.Count(), 1);
+    Cache.Calc("1.5 / 0", Error, nullptr);
+    EXPECT_EQ(Error, "Floating point division by zero");
+    EXPECT_EQ(Cache.Count(), 2);
+    Cache.SetScriptLanguage("Cobol");
+    Cache.Calc("3", Error, nullptr);
+    EXPECT_TRUE(Error.startsWith("Error in expression '3': ")) << Error.toStdString();
+    Cache.Clear();
+    EXPECT_EQ(Cache.Count(), 0);
+}
+
+struct TvekBuildErrorCase {
+    const char* Name;
+    std::function<void(TvekReport&)> Setup;
+    const char* Expected;
+    bool EngineRuns;
+};
+
+TEST(VekReportBuild, ErrorsAreReportedUnderEverySilentMode) {
+    const std::vector<TvekBuildErrorCase> Cases = {
+        {"missing dataset", [](TvekReport& R) { R.DataSets()->Add(nullptr)->SetDataSetName("Ghost"); },
+         "Dataset \"Ghost\" does not exist", false},
+        {"script syntax", [](TvekReport& R) { vekBuildScript(R, "begin\n  x := ;\nend."); },
+         "Script error at 2:", false},
+        {"main block raises", [](TvekReport& R) { vekBuildScript(R, "begin\n  StrToInt('zz');\nend."); },
+         "'zz' is not a valid integer value", false},
+        {"engine raises",
+         [](TvekReport& R) {
+             vekBuildEngine(R)->OnRun = [](TvekBuildTestEngine*) { throw Exception("engine failed"); };
+         },
+         "engine failed", true},
+        {"expression fails",
+         [](TvekReport& R) {
+             vekBuildEngine(R)->OnRun = [&R](TvekBuildTestEngine*) {
+                 R.SetCurObject("Memo7");
+                 R.Calc("NoSuchThing + 1");
+             };
+         },
+         "Memo7: Error in expression 'NoSuchThing + 1'", true},
+    };
+    for (const TvekBuildErrorCase& Case : Cases) {
+        for (TvekSilentMode Mode : {simSilent, simReThrow, simMessageBoxes}) {
+            SCOPED_TRACE(std::string(Case.Name) + " / mode " + std::to_string(int(Mode)));
+            TvekBuildTestServices Services;
+            QStringList Shown;
+            TDialogServiceOverride Dialogs(std::make_unique<TvekBuildTestDialogs>(&Shown));
+            TvekReport R;
+            R.EngineOptions()->NewSilentMode = Mode;
+            Case.Setup(R);
+            QString Raised;
+            bool Result = false;
+            try {
+                Result = R.PrepareReport();
+            } catch (const Exception& E) {
+                Raised = E.Message();
+            }
+            EXPECT_FALSE(Result);
+            EXPECT_EQ(vekBuildEngine(R)->RunCount, Case.EngineRuns ? 1 : 0);
+            ASSERT_GE(R.Errors()->Count(), 1);
+            EXPECT_TRUE(R.Errors()->Text().contains(Case.Expected)) << R.Errors()->Text().toStdString();
+            const QString Header = "The following error(s) have occured:\r\n";
+            switch (Mode) {
+            case simSilent:
+                EXPECT_TRUE(Raised.isEmpty());
+                EXPECT_TRUE(Shown.isEmpty());
+                break;
+            case simReThrow:
+                EXPECT_TRUE(Raised.startsWith(Header)) << Raised.toStdString();
+                EXPECT_TRUE(Raised.contains(Case.Expected));
+                break;
+            case simMessageBoxes:
+                ASSERT_EQ(Shown.size(), 1);
+                EXPECT_TRUE(Shown[0].startsWith(Header));
+                EXPECT_TRUE(Shown[0].contains(Case.Expected));
+                break;
+            }
+        }
+    }
+}
+
+TEST(VekReportBuild, TemplateComesBackAfterABuildThatChangedIt) {
+    for (bool DestroyForms : {true, false}) {
+        SCOPED_TRACE(DestroyForms ? "DestroyForms" : "kept");
+        TvekBuildTestServices Services;
+        TvekReport R;
+        R.EngineOptions()->NewSilentMode = simReThrow;
+        R.EngineOptions()->DestroyForms = DestroyForms;
+        auto* Page = new TvekReportPage(&R);
+        Page->SetName("Page1");
+        auto* Memo = new TvekMemoView(Page);
+        Memo->SetName("Memo1");
+        Memo->SetText("before");
+        R.Variables()->SetVariable("Counter", Variant(1));
+        R.ReportOptions()->Password = "secret";
+        R.ReportOptions()->PrevPassword = "secret";
+        vekBuildScript(R, "begin\n  Set('Counter', 5);\n  Set('Added', 'x');\nend.");
+        vekBuildEngine(R)->OnRun = [&R](TvekBuildTestEngine*) {
+            EXPECT_EQ(R.Variables()->Variables("Counter").ToInt(), 5);
+            auto* M = static_cast<TvekMemoView*>(R.FindObject("Memo1"));
+            M->SetText("during");
+            new TvekMemoView(M->Parent());
+            R.PrintOptions()->SplicingLine = 9;
+        };
+        ASSERT_TRUE(R.PrepareReport());
+        auto* After = dynamic_cast<TvekMemoView*>(R.FindObject("Memo1"));
+        ASSERT_NE(After, nullptr);
+        EXPECT_EQ(R.ReportOptions()->Password, "secret");
+        if (DestroyForms) {
+            EXPECT_EQ(After->Text().trimmed(), "before");
+            EXPECT_EQ(R.Variables()->Variables("Counter").ToInt(), 1);
+            EXPECT_EQ(R.Variables()->IndexOf("Added"), -1);
+            EXPECT_EQ(R.FindObject("Page1")->Objects().size(), 1u);
+            EXPECT_EQ(R.PrintOptions()->SplicingLine, 3);
+        } else {
+            EXPECT_EQ(After->Text().trimmed(), "during");
+            EXPECT_EQ(R.Variables()->Variables("Counter").ToInt(), 5);
+            EXPECT_EQ(R.FindObject("Page1")->Objects().size(), 2u);
+        }
+    }
+}
+
+TEST(VekReportBuild, SelfReferencingVariablesAreReportedNotRecursed) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simSilent;
+    R.Variables()->SetVariable("Direct", Variant("Direct"));
+    R.Variables()->SetVariable("Loop", Variant("<Loop> + 1"));
+    R.Variables()->SetVariable("Ping", Variant("<Pong> * 2"));
+    R.Variables()->SetVariable("Pong", Variant("<Ping>"));
+    R.Variables()->SetVariable("Fine", Variant("<Base> * 2"));
+    R.Variables()->SetVariable("Base", Variant("20 + 1"));
+    QStringList Failed;
+    Variant Fine;
+    vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine*) {
+        for (const char* Name : {"Direct", "Loop", "Ping"}) {
+            try {
+                R.Calc(QString::fromLatin1(Name));
+            } catch (const Exception&) {
+                Failed << Name;
+            }
+        }
+        Fine = R.Calc("Fine");
+    };
+    EXPECT_FALSE(R.PrepareReport());
+    EXPECT_EQ(Failed, QStringList({"Direct", "Loop", "Ping"}));
+    EXPECT_EQ(Fine.ToInt(), 42);
+    const QString Errors = R.Errors()->Text();
+    EXPECT_TRUE(Errors.contains("Variable \"Direct\" refers to itself")) << Errors.toStdString();
+    EXPECT_TRUE(Errors.contains("Variable \"Loop\" refers to itself"));
+    EXPECT_TRUE(Errors.contains("Variable \"Ping\" refers to itself"));
+}
+
+TEST(VekReportBuild, ValueLookupAndScriptHelpers) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simSilent;
+    auto* DS = new TvekUserDataSet(nullptr);
+    DS->SetUserName("Orders");
+    DS->OnGetValue = [](const QString& Name, Variant& V) {
+        if (Name == "Qty") V = Variant(7);
+        if (Name == "Missing") V = Variant::Null();
+    };
+    R.DataSets()->Add(DS);
+    auto* Page = new TvekReportPage(&R);
+    Page->SetName("Page1");
+    auto* Band = new TvekMasterData(Page);
+    Band->SetName("MasterData1");
+    R.Variables()->SetVariable("Three", Variant("1 + 2"));
+    R.Variables()->SetVariable("Lines", Variant("1 + 2\n3"));
+    R.OnGetValue = [](const QString& Name, Variant& V) {
+        if (Name == "FromHost") V = Variant("host");
+    };
+    vekBuildScript(R, "var Local: Integer;\nbegin\n  Local := 5;\nend.");
+
+    std::map<std::string, Variant> Got;
+    vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine* E) {
+        E->TotalPages = 9;
+        E->CurLine = 4;
+        E->CurLineThrough = 40;
+        R.PreviewPages()->CurPage = 1;
+        const std::vector<const char*> Exprs = {
+            "Orders.\"Qty\"",
+            "Orders.\"Missing\"",
+            "Three",
+            "Lines",
+            "FromHost",
+            "page",
+            "Page#",
+            "TotalPages",
+            "TotalPages#",
+            "Line",
+            "Line#",
+            "Local",
+            "<Three> * 10",
+            "IIF(1 < 2, 'yes', 'no')",
+            "IIF(1 > 2, 'yes', 'no')",
+            "IIF(1 / 0 > 1, 1, 2)",
+            "SUM(<Orders.\"Qty\">, MasterData1, 3)",
+            "COUNT(MasterData1)",
+            "Get('AVG(<Orders.\"Qty\">)')",
+            "Get('Nope')",
+        };
+        for (const char* Expr : Exprs) Got[Expr] = R.Calc(QString::fromLatin1(Expr));
+        R.SetLocalValue(Variant(17));
+        Got["Value"] = R.Calc("Value + 1");
+    };
+    EXPECT_FALSE(R.PrepareReport()); // Get('Nope') recorded an error
+    EXPECT_EQ(Got["Orders.\"Qty\""].ToInt(), 7);
+    // ConvertNulls: the user dataset's fields count as numbers.
+    EXPECT_FALSE(Got["Orders.\"Missing\""].IsNull());
+    EXPECT_EQ(Got["Three"].ToInt(), 3);
+    EXPECT_EQ(Got["Lines"].ToString(), "1 + 2\n3");
+    EXPECT_EQ(Got["FromHost"].ToString(), "host");
+    EXPECT_EQ(Got["page"].ToInt(), 3);
+    EXPECT_EQ(Got["Page#"].ToInt(), 2);
+    EXPECT_EQ(Got["TotalPages"].ToInt(), 7);
+    EXPECT_EQ(Got["TotalPages#"].ToInt(), 9);
+    EXPECT_EQ(Got["Line"].ToInt(), 4);
+    EXPECT_EQ(Got["Line#"].ToInt(), 40);
+    EXPECT_EQ(Got["Local"].ToInt(), 5);
+    EXPECT_EQ(Got["<Three> * 10"].ToInt(), 30);
+    EXPECT_EQ(Got["IIF(1 < 2, 'yes', 'no')"].ToString(), "yes");
+    EXPECT_EQ(Got["IIF(1 > 2, 'yes', 'no')"].ToString(), "no");
+    EXPECT_TRUE(Got["IIF(1 / 0 > 1, 1, 2)"].IsEmpty());
+    EXPECT_EQ(Got["SUM(<Orders.\"Qty\">, MasterData1, 3)"].ToInt(), 42);
+    EXPECT_EQ(Got["Value"].ToInt(), 18);
+    EXPECT_EQ(vekBuildEngine(R)->Aggregates,
+              QStringList({"SUM|<Orders.\"Qty\">|MasterData1|3", "COUNT||MasterData1|0",
+                           "AVG|<Orders.\"Qty\">|-|0"}));
+    EXPECT_TRUE(Got["Get('Nope')"].IsNull());
+    EXPECT_TRUE(R.Errors()->Text().contains("Unknown variable or datafield: Nope"));
+    delete DS;
+    EXPECT_EQ(R.DataSets()->Count(), 0);
+}
+
+TEST(VekReportBuild, DatasetLookupsByUserName) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    auto* A = new TvekUserDataSet(nullptr);
+    A->SetUserName("Customers");
+    auto* B = new TvekUserDataSet(nullptr);
+    B->SetUserName("Other");
+    R.DataSets()->Add(A);
+    TvekDataSet* DS = nullptr;
+    QString Field;
+    R.GetDatasetAndField("customers.\"Company\"", DS, Field);
+    EXPECT_EQ(DS, A);
+    EXPECT_EQ(Field, "Company");
+    R.GetDatasetAndField("Customers.Company", DS, Field);
+    EXPECT_EQ(DS, nullptr);
+    EXPECT_TRUE(Field.isEmpty());
+    EXPECT_EQ(R.GetDataset("CUSTOMERS"), A);
+    EXPECT_EQ(R.GetAlias(A), "Customers");
+    EXPECT_EQ(R.GetAlias(B), "(dataset is not included in Report.DataSets)");
+    EXPECT_TRUE(R.GetAlias(nullptr).isEmpty());
+    TStringList List;
+    R.GetDataSetList(&List);
+    EXPECT_EQ(List.Count(), 1);
+    R.GetDataSetList(&List, true);
+    EXPECT_EQ(List.Count(), 0);
+    R.EngineOptions()->UseGlobalDataSetList = false;
+    R.EnabledDataSets()->Add(B);
+    R.GetActiveDataSetList(&List);
+    ASSERT_EQ(List.Count(), 1);
+    EXPECT_EQ(List.Strings(0), "Other");
+    delete A;
+    delete B;
+}
+
+TEST(VekReportBuild, StoppedBuildSkipsTheEngineAndTimerStyleBuildsInsideThePreview) {
+    TvekBuildTestServices Services;
+    {
+        TvekReport R;
+        R.EngineOptions()->NewSilentMode = simReThrow;
+        R.OnAfterScriptCompile = [&R](TObject*) { R.SetTerminated(true); };
+        EXPECT_FALSE(R.PrepareReport());
+        EXPECT_EQ(vekBuildEngine(R)->RunCount, 0);
+        EXPECT_EQ(R.Errors()->Count(), 0);
+    }
+    TvekBuildTestPreviewForm* Form = nullptr;
+    vekReportServices().CreatePreviewForm = [&Form](TvekReport*) {
+        return Form = new TvekBuildTestPreviewForm;
+    };
+    for (bool Succeeds : {true, false}) {
+        SCOPED_TRACE(Succeeds ? "build succeeds" : "build fails");
+        TvekReport R;
+        R.EngineOptions()->NewSilentMode = simSilent;
+        R.SetOldStyleProgress(false);
+        R.PreviewOptions()->Modal = false;
+        vekBuildEngine(R)->Result = Succeeds;
+        R.ShowReport();
+        ASSERT_NE(Form, nullptr);
+        EXPECT_EQ(R.PreviewForm(), Form);
+        EXPECT_EQ(Form->Inits, 1);
+        EXPECT_TRUE(R.BuildTimerActive());
+        EXPECT_EQ(vekBuildEngine(R)->RunCount, 0);
+        QElapsedTimer Clock;
+        Clock.start();
+        while (vekBuildEngine(R)->RunCount == 0 && Clock.elapsed() < 5000) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(vekBuildEngine(R)->RunCount, 1);
+        EXPECT_FALSE(R.BuildTimerActive());
+        // A failed build closes the preview (it frees itself when closed).
+        EXPECT_EQ(R.PreviewForm() != nullptr, Succeeds);
+        delete R.PreviewForm();
+        Form = nullptr;
+    }
+}
+
+TEST(VekReportBuild, DesignPrintAndExportEntryPoints) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.DesignReport(); // no designer installed: nothing
+    EXPECT_EQ(R.Designer(), nullptr);
+    EXPECT_FALSE(R.DesignPreviewPage());
+
+    int Made = 0;
+    DesignerFormClass = [&Made](QWidget*, TvekReport* Report, bool Preview) {
+        ++Made;
+        return new TvekBuildTestDesigner(Report, Preview);
+    };
+    TvekBuildTestDesigner::Shown = 0;
+    R.SetModified(true);
+    R.DesignReport(false);
+    R.DesignReport(false);
+    EXPECT_EQ(Made, 1);
+    EXPECT_EQ(TvekBuildTestDesigner::Shown, 1);
+    EXPECT_FALSE(R.Modified());
+    ASSERT_NE(R.Designer(), nullptr);
+    auto* DS = new TvekUserDataSet(nullptr);
+    DS->SetUserName("Gone");
+    R.DataSets()->Add(DS);
+    TvekBuildTestDesigner::DataTreeUpdates = 0;
+    delete DS;
+    EXPECT_EQ(TvekBuildTestDesigner::DataTreeUpdates, 1);
+    EXPECT_FALSE(R.DesignPreviewPage()); // a designer is open
+    delete R.Designer();
+    EXPECT_EQ(R.Designer(), nullptr);
+
+    EXPECT_TRUE(R.Print());
+    EXPECT_EQ(vekBuildPages(R)->Prints, 1);
+    auto* Filter = TvekCustomExportFilter::CreateNoRegister<TvekCustomExportFilter>();
+    EXPECT_TRUE(R.Export(Filter));
+    EXPECT_EQ(vekBuildPages(R)->Exported, Filter);
+    delete Filter;
+}
+
+TEST(VekReportBuild, AddedFunctionsOutliveLaterBuilds) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    R.AddFunction("function Twice(X: Integer): Integer", "Mine", "Doubles");
+    R.OnUserFunction = [](const QString& Name, Variant& Params) {
+        EXPECT_EQ(Name.toUpper(), "TWICE");
+        return Variant(Params.GetElement({0}).ToInt() * 2);
+    };
+    std::vector<int> Got;
+    vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine*) { Got.push_back(R.Calc("Twice(21)").ToInt()); };
+    ASSERT_TRUE(R.PrepareReport());
+    ASSERT_TRUE(R.PrepareReport());
+    EXPECT_EQ(Got, std::vector<int>({42, 42}));
+}
