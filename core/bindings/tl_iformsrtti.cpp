@@ -1,6 +1,7 @@
 // Forms and controls for scripts: the widget-backed components, their registration and callbacks.
 
 #include "core/bindings/tl_iformsrtti.h"
+#include "core/bindings/tl_iwidgetevents.h"
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekUtils.h"
@@ -138,7 +139,29 @@ void TtlControl::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("Enabled", &TtlControl::Enabled, &TtlControl::SetEnabled);
     P.Prop("Visible", &TtlControl::Visible, &TtlControl::SetVisible);
     P.Prop("Hint", &TtlControl::Hint, &TtlControl::SetHint);
-    P.Event("OnClick", &TtlControl::FOnClick, &TtlControl::FOnClick);
+    using C = TtlControl;
+    P.Event("OnClick", &C::FOnClick, &C::FOnClick);
+    P.Event("OnDblClick", &C::FOnDblClick, &C::FOnDblClick);
+    P.Event("OnEnter", &C::FOnEnter, &C::FOnEnter);
+    P.Event("OnExit", &C::FOnExit, &C::FOnExit);
+    P.Event("OnMouseEnter", &C::FOnMouseEnter, &C::FOnMouseEnter);
+    P.Event("OnMouseLeave", &C::FOnMouseLeave, &C::FOnMouseLeave);
+    P.Event("OnResize", &C::FOnResize, &C::FOnResize);
+    P.Event("OnApplyStyleLookup", &C::FOnApplyStyleLookup, &C::FOnApplyStyleLookup);
+    P.Event("OnKeyDown", &C::FOnKeyDown, &C::FOnKeyDown);
+    P.Event("OnKeyUp", &C::FOnKeyUp, &C::FOnKeyUp);
+    P.Event("OnMouseDown", &C::FOnMouseDown, &C::FOnMouseDown);
+    P.Event("OnMouseMove", &C::FOnMouseMove, &C::FOnMouseMove);
+    P.Event("OnMouseUp", &C::FOnMouseUp, &C::FOnMouseUp);
+    P.Event("OnMouseWheel", &C::FOnMouseWheel, &C::FOnMouseWheel);
+    P.Event("OnPainting", &C::FOnPainting, &C::FOnPainting);
+    P.Event("OnPaint", &C::FOnPaint, &C::FOnPaint);
+    P.Event("OnCanFocus", &C::FOnCanFocus, &C::FOnCanFocus);
+    P.Event("OnDragEnter", &C::FOnDragEnter, &C::FOnDragEnter);
+    P.Event("OnDragOver", &C::FOnDragOver, &C::FOnDragOver);
+    P.Event("OnDragDrop", &C::FOnDragDrop, &C::FOnDragDrop);
+    P.Event("OnDragLeave", &C::FOnDragLeave, &C::FOnDragLeave);
+    P.Event("OnDragEnd", &C::FOnDragEnd, &C::FOnDragEnd);
 }
 
 void TtlControl::SetWidget(QWidget* W) {
@@ -146,6 +169,9 @@ void TtlControl::SetWidget(QWidget* W) {
     delete FWidget.data();
     FWidget = W;
     W->setGeometry(Geometry);
+    // Moves reach OnMouseMove without a pressed button too; the filter lives as long as the widget.
+    W->setMouseTracking(true);
+    W->installEventFilter(new TtlControlEventFilter(this, W));
     if (auto* B = qobject_cast<QAbstractButton*>(W)) {
         QObject::connect(B, &QAbstractButton::clicked, B, [this] { Fire(FOnClick); });
         if (B->isCheckable()) QObject::connect(B, &QAbstractButton::toggled, B, [this] { Fire(FOnChange); });
@@ -153,14 +179,19 @@ void TtlControl::SetWidget(QWidget* W) {
 }
 
 void TtlControl::Fire(const TNotifyEvent& Event) {
-    if (!Event) return;
+    if (Event) Guard([&] { Event(this); });
+}
+
+bool TtlControl::Guard(const std::function<void()>& Call) {
     try {
-        Event(this);
+        Call();
+        return true;
     } catch (const Exception& E) {
         vekErrorMsg(E.Message());
     } catch (const std::exception& E) {
         vekErrorMsg(QString::fromLocal8Bit(E.what()));
     }
+    return false;
 }
 
 void TtlControl::SetBounds(double X, double Y, double W, double H) {
@@ -490,6 +521,7 @@ const std::vector<TtlControlClassInfo>& tlControlClasses() {
 
 TtlCommonCustomForm::TtlCommonCustomForm(TComponent* AOwner) : TFmxObject(AOwner), FForm(new TvekForm()) {
     FForm->resize(320, 240);
+    FForm->installEventFilter(new TtlFormEventFilter(this, FForm));
 }
 
 TtlCommonCustomForm::~TtlCommonCustomForm() {
@@ -511,6 +543,8 @@ void TtlCommonCustomForm::DeclareProperties(TPropertyBuilder& P) {
     P.Event("OnPaint", &TtlCommonCustomForm::FOnPaint, &TtlCommonCustomForm::FOnPaint);
     P.Event("OnShow", &TtlCommonCustomForm::FOnShow, &TtlCommonCustomForm::FOnShow);
     P.Event("OnResize", &TtlCommonCustomForm::FOnResize, &TtlCommonCustomForm::FOnResize);
+    P.Event("OnClose", &TtlCommonCustomForm::FOnClose, &TtlCommonCustomForm::FOnClose);
+    P.Event("OnCloseQuery", &TtlCommonCustomForm::FOnCloseQuery, &TtlCommonCustomForm::FOnCloseQuery);
 }
 
 TvekForm* TtlCommonCustomForm::Form() const {
@@ -696,10 +730,19 @@ TtlFormsFunctions::TtlFormsFunctions(TtlScript* AScript) : TtlRTTIModule(AScript
             Props({"AutoCapture", "CanFocus", "DisableFocusEffect"}, "Boolean", true);
             Props({"TabOrder"}, "Integer", true);
             Props({"BoundsRect"}, "TtlRectF", true);
-            // Key, mouse, drag, focus-query and paint events need their own bridges; OnClick and the
-            // notify events are served here.
             Events({"OnClick", "OnDblClick", "OnEnter", "OnExit", "OnMouseEnter", "OnMouseLeave", "OnResize",
                     "OnApplyStyleLookup", "OnDragLeave", "OnDragEnd"});
+            const auto Bridged = [&](std::initializer_list<const char*> List, TtlEventClass Bridge) {
+                for (const char* E : List) Cls->AddEvent(QLatin1String(E), Bridge);
+            };
+            Bridged({"OnKeyDown", "OnKeyUp"}, tlEventClassOf<TtlKeyEvent>());
+            Bridged({"OnMouseDown", "OnMouseUp"}, tlEventClassOf<TtlMouseEvent>());
+            Bridged({"OnMouseMove"}, tlEventClassOf<TtlMouseMoveEvent>());
+            Bridged({"OnMouseWheel"}, tlEventClassOf<TtlMouseWheelEvent>());
+            Bridged({"OnPainting", "OnPaint"}, tlEventClassOf<TtlOnPaintEvent>());
+            Bridged({"OnCanFocus"}, tlEventClassOf<TtlCanFocusEvent>());
+            Bridged({"OnDragEnter", "OnDragDrop"}, tlEventClassOf<TtlDragDropEvent>());
+            Bridged({"OnDragOver"}, tlEventClassOf<TtlDragOverEvent>());
         } else if (Name == u"TStyledControl") {
             Methods({"function FindStyleResource(AStyleLookup: string): TFmxObject",
                      "procedure ApplyStyleLookup()", "procedure UpdateStyle()"});
@@ -777,6 +820,8 @@ TtlFormsFunctions::TtlFormsFunctions(TtlScript* AScript) : TtlRTTIModule(AScript
         for (const char* E : {"OnActivate", "OnCreate", "OnDestroy", "OnDeactivate", "OnHide", "OnPaint",
                               "OnShow", "OnResize"})
             Cls->AddEvent(QLatin1String(E), Notify);
+        Cls->AddEvent(QStringLiteral("OnClose"), tlEventClassOf<TtlCloseEvent>());
+        Cls->AddEvent(QStringLiteral("OnCloseQuery"), tlEventClassOf<TtlCloseQueryEvent>());
         Cls->AddProperty(QStringLiteral("Canvas"), QStringLiteral("TCanvas"), G);
         Cls->AddProperty(QStringLiteral("ModalResult"), QStringLiteral("Integer"), G, W);
     }
@@ -844,7 +889,9 @@ Variant FormsControlMethod(TtlControl* C, const QString& N, TtlMethodHelper* Cal
     } else if (N == u"ENDUPDATE") {
         FormsWidget(C)->setUpdatesEnabled(true);
     } else if (N == u"SETFOCUS") {
-        FormsWidget(C)->setFocus();
+        bool CanFocus = true;
+        if (C->FOnCanFocus) C->FOnCanFocus(C, CanFocus);
+        if (CanFocus) FormsWidget(C)->setFocus();
     } else if (N == u"PAINTTO") {
         FormsNotSupported(QStringLiteral("TControl.PaintTo"));
     } else if (N == u"REPAINT") {

@@ -4,6 +4,7 @@
 
 #include "core/bindings/tl_igraphicsrtti.h"
 #include "rtl/StringList.h"
+#include "script/bindings/tl_ievents.h"
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -49,8 +50,20 @@ public:
     bool FDisableFocusEffect = false;
     int FTabOrder = -1;
     TNotifyEvent FOnClick, FOnChange;
+    TNotifyEvent FOnDblClick, FOnEnter, FOnExit, FOnMouseEnter, FOnMouseLeave, FOnResize, FOnApplyStyleLookup;
+    TNotifyEvent FOnDragLeave, FOnDragEnd;
+    TKeyEvent FOnKeyDown, FOnKeyUp;
+    TMouseEvent FOnMouseDown, FOnMouseUp;
+    TMouseMoveEvent FOnMouseMove;
+    TMouseWheelEvent FOnMouseWheel;
+    TOnPaintEvent FOnPainting, FOnPaint;
+    TCanFocusEvent FOnCanFocus;
+    TDragDropEvent FOnDragEnter, FOnDragDrop;
+    TDragOverEvent FOnDragOver;
     // Runs a script event from a widget signal; an error goes to the error box, never into Qt.
     void Fire(const TNotifyEvent& Event);
+    // Runs any handler call the same way; false when it raised.
+    bool Guard(const std::function<void()>& Call);
 
 protected:
     void SetWidget(QWidget* W);
@@ -90,6 +103,8 @@ public:
     void SetModalResult(int V);
     int ShowModal();
     TNotifyEvent FOnShow, FOnHide, FOnCreate, FOnDestroy, FOnActivate, FOnDeactivate, FOnPaint, FOnResize;
+    TCloseEvent FOnClose;
+    TCloseQueryEvent FOnCloseQuery;
 
 private:
     QPointer<TvekForm> FForm;

@@ -157,6 +157,8 @@ QPointF tlArgPoint(const TtlMethodHelper* Caller, int Index) {
 TtlScriptCanvas::TtlScriptCanvas(TBitmap* Bitmap)
     : FCanvas(std::make_unique<TCanvas>(&FImage)), FBitmap(ObjectToHandle(Bitmap)) {}
 
+TtlScriptCanvas::TtlScriptCanvas(QPainter* Painter) : FCanvas(std::make_unique<TCanvas>(Painter)) {}
+
 TtlScriptCanvas::~TtlScriptCanvas() {
     if (FCanvas && FCanvas->InScene()) FCanvas->EndScene();
     tlFreeIfLive(FFont);

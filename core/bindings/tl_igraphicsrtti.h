@@ -118,6 +118,8 @@ class TtlScriptCanvas : public TPersistent {
 public:
     TtlScriptCanvas() = default;
     explicit TtlScriptCanvas(TBitmap* Bitmap);
+    // A canvas over a painter that is already painting (a widget's paint event).
+    explicit TtlScriptCanvas(QPainter* Painter);
     ~TtlScriptCanvas() override;
     // The canvas to draw on; raises when its bitmap has been freed.
     TCanvas* Canvas();

@@ -2,8 +2,10 @@
 // binding modules, offscreen.
 
 #include "core/bindings/tl_iformsrtti.h"
+
 #include "core/platform/AlphaColors.h"
 #include "rtl/Bitmap.h"
+#include "tests/core/bindings/BindingsScriptRun.h"
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -11,21 +13,7 @@
 
 namespace scriptbindings_test {
 
-// Compiles and runs a Pascal program with every binding module; empty text when it ran, else the
-// compile error or the run-time error.
-std::string RunBindingsScript(TtlScript& S, const QStringList& Lines) {
-    vekRegisterScriptBindings();
-    S.AddRTTI();
-    S.SetSyntaxType(QStringLiteral("PascalScript"));
-    S.SetLines(Lines);
-    if (!S.Compile()) return (S.ErrorPos() + QStringLiteral(": ") + S.ErrorMsg()).toStdString();
-    try {
-        S.Execute();
-    } catch (const Exception& E) {
-        return (E.ClassName() + QStringLiteral(": ") + E.Message()).toStdString();
-    }
-    return std::string();
-}
+using tl_bindings_test::RunBindingsScript;
 
 QRgb PixelOf(const Variant& BitmapHandle, int X, int Y) {
     auto* B = static_cast<TBitmap*>(tlObjectOf(BitmapHandle));

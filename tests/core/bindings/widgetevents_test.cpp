@@ -1,0 +1,128 @@
+// Qt events of script controls and forms reaching the handlers a Pascal script assigned, offscreen.
+
+#include "core/bindings/tl_iformsrtti.h"
+#include "core/bindings/tl_iwidgetevents.h"
+#include "core/platform/vekForm.h"
+#include "tests/core/bindings/BindingsScriptRun.h"
+#include <QtCore/QCoreApplication>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+namespace widgetevents_test {
+
+using tl_bindings_test::RunBindingsScript;
+
+QString LogOf(TtlScript& S) {
+    return S.GetVariables("log").ToString();
+}
+
+} // namespace widgetevents_test
+
+using namespace widgetevents_test;
+
+// Mouse, key, wheel, focus and size events of a control's widget reach the script with their values;
+// a key handler that clears the key eats it, a wheel handler that says Handled eats the wheel.
+TEST(ScriptWidgetEvents, ControlEventsReachTheirHandlers) {
+    TtlScript S;
+    ASSERT_EQ(
+        RunBindingsScript(
+            S, {"var P: TPanel; log: String;",
+                "procedure Down(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Single);",
+                "begin log := log + 'down'; if Button = mbRight then log := log + 'R'; log := log + ':' + "
+                "IntToStr(Round(X)) + ',' + IntToStr(Round(Y)) + ';'; end;",
+                "procedure Up(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Single);",
+                "begin log := log + 'up;'; end;",
+                "procedure Move(Sender: TObject; Shift: TShiftState; X, Y: Single);",
+                "begin log := log + 'move' + IntToStr(Round(X)) + ';'; end;",
+                "procedure Dbl(Sender: TObject); begin log := log + 'dbl;'; end;",
+                "procedure Key(Sender: TObject; var Key: Word; var KeyChar: Char; Shift: TShiftState);",
+                "begin log := log + 'key' + IntToStr(Key) + ';'; if Key = VKESCAPE then begin Key := 0; "
+                "KeyChar := #0; end; end;",
+                "procedure Wheel(Sender: TObject; Shift: TShiftState; WheelDelta: Integer; var Handled: "
+                "Boolean);",
+                "begin log := log + 'wheel' + IntToStr(WheelDelta) + ';'; Handled := True; end;",
+                "procedure Sized(Sender: TObject); begin log := log + 'size;'; end;", "begin",
+                "  P := TPanel.Create(nil);", "  P.OnMouseDown := 'Down'; P.OnMouseUp := 'Up';",
+                "  P.OnMouseMove := 'Move'; P.OnDblClick := 'Dbl'; P.OnKeyDown := 'Key';",
+                "  P.OnMouseWheel := 'Wheel'; P.OnResize := 'Sized';", "end."}),
+        std::string());
+    auto* Control = static_cast<TtlControl*>(tlObjectOf(S.GetVariables("P")));
+    QWidget* W = Control->Widget();
+    ASSERT_NE(W, nullptr);
+
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(7, 9), W->mapToGlobal(QPointF(7, 9)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W, &Press);
+    QMouseEvent Move(QEvent::MouseMove, QPointF(12, 9), W->mapToGlobal(QPointF(12, 9)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W, &Move);
+    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(12, 9), W->mapToGlobal(QPointF(12, 9)),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W, &Release);
+    QMouseEvent Double(QEvent::MouseButtonDblClick, QPointF(12, 9), W->mapToGlobal(QPointF(12, 9)),
+                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W, &Double);
+
+    QKeyEvent KeyA(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(W, &KeyA);
+    QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(W, &Escape);
+
+    QWheelEvent Wheel(QPointF(5, 5), W->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(W, &Wheel);
+    W->resize(150, 40);
+    QResizeEvent Resize(QSize(150, 40), QSize(80, 22));
+    QCoreApplication::sendEvent(W, &Resize);
+
+    EXPECT_EQ(LogOf(S), "downR:7,9;move12;up;dbl;key65;key27;wheel120;size;");
+    delete Control;
+}
+
+// OnPaint draws over the control's own painting through a script canvas, and an error inside it is
+// reported without breaking the widget's painting.
+TEST(ScriptWidgetEvents, PaintHandlersDrawOnTheWidget) {
+    TtlScript S;
+    ASSERT_EQ(RunBindingsScript(
+                  S, {"var P: TPanel; log: String;",
+                      "procedure Painted(Sender: TObject; Canvas: TCanvas; const ARect: TtlRectF);", "begin",
+                      "  Canvas.Fill.Color := claRed;", "  Canvas.FillRect(ARect, 0, 0, 0, 1, ctRound);",
+                      "  log := log + 'paint;';", "end;", "begin", "  P := TPanel.Create(nil);",
+                      "  P.SetBounds(0, 0, 40, 30);", "  P.OnPaint := 'Painted';", "end."}),
+              std::string());
+    auto* Control = static_cast<TtlControl*>(tlObjectOf(S.GetVariables("P")));
+    QWidget* W = Control->Widget();
+    const QImage Image = W->grab().toImage();
+    EXPECT_EQ(LogOf(S), "paint;");
+    EXPECT_EQ(QColor(Image.pixel(20, 15)), QColor(Qt::red));
+    delete Control;
+}
+
+// A form's close request asks OnCloseQuery and OnClose: a refusal or caNone keeps the window open.
+TEST(ScriptWidgetEvents, FormCloseAsksItsHandlers) {
+    TtlScript S;
+    ASSERT_EQ(
+        RunBindingsScript(S, {"var F: TForm; log: String; allow: Boolean;",
+                              "procedure Query(Sender: TObject; var CanClose: Boolean);",
+                              "begin log := log + 'query;'; CanClose := allow; end;",
+                              "procedure Closing(Sender: TObject; var Action: TCloseAction);",
+                              "begin log := log + 'close;'; end;", "begin", "  F := TForm.CreateNew(nil);",
+                              "  F.OnCloseQuery := 'Query'; F.OnClose := 'Closing';", "end."}),
+        std::string());
+    auto* Form = static_cast<TtlCommonCustomForm*>(tlObjectOf(S.GetVariables("F")));
+    QWidget* W = Form->Form();
+    QCloseEvent Refused;
+    QCoreApplication::sendEvent(W, &Refused);
+    EXPECT_FALSE(Refused.isAccepted());
+    EXPECT_EQ(LogOf(S), "query;");
+    S.SetVariables("allow", Variant(true));
+    QCloseEvent Allowed;
+    QCoreApplication::sendEvent(W, &Allowed);
+    EXPECT_TRUE(Allowed.isAccepted());
+    EXPECT_EQ(LogOf(S), "query;query;close;");
+    delete Form;
+}
