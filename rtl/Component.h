@@ -99,3 +99,12 @@ private:
     std::vector<TComponent*> FFreeNotifies;
     TComponentState FComponentState;
 };
+
+// Points Field at Value and asks Value to tell Owner when it is freed, so that Owner's Notification can
+// clear Field; the previous target stops telling.
+template <class T> void LinkFreeNotified(TComponent* Owner, T*& Field, T* Value) {
+    if (Field == Value) return;
+    if (Field != nullptr) Field->RemoveFreeNotification(Owner);
+    Field = Value;
+    if (Value != nullptr) Value->FreeNotification(Owner);
+}

@@ -169,7 +169,7 @@ QString TvekDataBand::GetDescription() {
 }
 
 void TvekDataBand::SetDataSet(TvekDataSet* Value) {
-    FDataSet = Value;
+    LinkFreeNotified(this, FDataSet, Value);
     FDataSetName = Value != nullptr ? Value->UserName() : QString();
 }
 
@@ -179,7 +179,7 @@ QString TvekDataBand::DataSetName() const {
 
 void TvekDataBand::SetDataSetName(const QString& Value) {
     FDataSetName = Value;
-    FDataSet = FindDataSet(nullptr, Value);
+    LinkFreeNotified(this, FDataSet, FindDataSet(nullptr, Value));
 }
 
 void TvekDataBand::SetRowCount(int Value) {

@@ -149,7 +149,7 @@ void TvekReportPage::SetPageCount(int Value) {
 }
 
 void TvekReportPage::SetDataSet(TvekDataSet* Value) {
-    FDataSet = Value;
+    LinkFreeNotified(this, FDataSet, Value);
     FDataSetName = Value != nullptr ? Value->UserName() : QString();
 }
 
@@ -159,7 +159,7 @@ QString TvekReportPage::DataSetName() const {
 
 void TvekReportPage::SetDataSetName(const QString& Value) {
     FDataSetName = Value;
-    FDataSet = FindDataSet(nullptr, Value);
+    LinkFreeNotified(this, FDataSet, FindDataSet(nullptr, Value));
 }
 
 void TvekReportPage::Notification(TComponent* AComponent, TOperation Operation) {

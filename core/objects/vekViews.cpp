@@ -134,7 +134,8 @@ void TvekView::SetAlign(TvekAlign Value) {
 }
 
 void TvekView::SetDataSet(TvekDataSet* Value) {
-    FDataSet = Value;
+    // A dataset of another owner (a global one, another report's) may go first; it tells us then.
+    LinkFreeNotified(this, FDataSet, Value);
     FDataSetName = Value != nullptr ? Value->UserName() : QString();
 }
 
@@ -144,7 +145,7 @@ QString TvekView::DataSetName() const {
 
 void TvekView::SetDataSetName(const QString& Value) {
     FDataSetName = Value;
-    FDataSet = FindDataSet(nullptr, Value);
+    LinkFreeNotified(this, FDataSet, FindDataSet(nullptr, Value));
 }
 
 void TvekView::Notification(TComponent* AComponent, TOperation Operation) {

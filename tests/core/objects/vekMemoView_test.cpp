@@ -1,3 +1,4 @@
+#include "core/data/vekDataSets.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekTextLayout.h"
 #include "tests/core/objects/vekViewsTestHost.h"
@@ -293,4 +294,45 @@ TEST(VekMemoView, WrapTextPiecesFitAndProgress) {
     TvekWideStrings ThinLines;
     Thin.WrapText(H, nullptr, &ThinLines);
     EXPECT_EQ(ThinLines.Count(), 3);
+}
+
+// A dataset that answers one blob field and one numeric field with a display text of its own.
+class TvekMemoTestDataSet : public TvekDataSet {
+    VEK_CLASS(TvekMemoTestDataSet, TvekDataSet)
+public:
+    using TvekDataSet::TvekDataSet;
+    bool IsBlobField(const QString& FieldName) override { return FieldName == u"Notes"; }
+    void AssignBlobTo(const QString&, TObject* Target) override {
+        if (auto* Lines = dynamic_cast<TvekWideStrings*>(Target))
+            Lines->SetText(QStringLiteral("first\r\nsecond"));
+    }
+    Variant GetValue(const QString&) override { return Variant(1234.5); }
+    QString GetDisplayText(const QString&) override { return QStringLiteral("1 234,50 kr"); }
+};
+
+// A data field prints a blob's lines, the dataset's own display text, or the value by the display
+// format; a linked dataset that is freed first leaves the text object unlinked, not dangling.
+TEST(VekMemoView, DataFieldsFromBlobsDisplayTextsAndFormats) {
+    TvekMemoView Memo(nullptr);
+    auto* Data = new TvekMemoTestDataSet(nullptr);
+    Data->SetUserName(QStringLiteral("Sales"));
+    Memo.SetDataSet(Data);
+    EXPECT_EQ(Memo.DataSetName(), QStringLiteral("Sales"));
+
+    Memo.SetDataField(QStringLiteral("Notes"));
+    Memo.GetData();
+    EXPECT_EQ(Memo.Text(), QStringLiteral("first\r\nsecond\r\n"));
+
+    Memo.SetDataField(QStringLiteral("Amount"));
+    Memo.GetData();
+    EXPECT_EQ(Memo.Text(), QStringLiteral("1 234,50 kr\r\n"));
+    Memo.DisplayFormat()->Kind = fkNumeric;
+    Memo.DisplayFormat()->FormatStr = QStringLiteral("%2.2f");
+    Memo.GetData();
+    EXPECT_EQ(Memo.Text(), QStringLiteral("1234.50\r\n"));
+
+    delete Data;
+    EXPECT_EQ(Memo.DataSet(), nullptr);
+    EXPECT_NO_THROW(Memo.GetData());
+    EXPECT_EQ(Memo.Text(), QStringLiteral("1234.50\r\n"));
 }
