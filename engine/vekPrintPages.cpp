@@ -1,6 +1,530 @@
 #include "engine/vekPrintPages.h"
+#include "core/objects/vekPages.h"
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
+#include "core/report/vekReport.h"
+#include "engine/vekPrinter.h"
+#include "rtl/Conversions.h"
+#include "rtl/Dialogs.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
-bool vekPrintPreviewPages(TvekCustomPreviewPages&) {
-    throw Exception(QStringLiteral("Printing is not available"));
+namespace vekPrintPagesImpl {
+
+constexpr double MmPerInch = 25.4;
+constexpr double ReportDpi = 96;
+// A page that overflows the sheet by less than this needs no further sheet: the overflow lies in the
+// printer's unprintable edge anyway.
+constexpr double SplitTolerance = 11.0;
+
+int TrySplit(double Length, double SheetLength) {
+    const double Q = Length / SheetLength;
+    if (std::fabs(std::trunc(Q) * SheetLength - Length) < SplitTolerance)
+        return std::max(1, int(std::nearbyint(Q)));
+    return int(std::trunc(Q)) + 1;
+}
+
+int FitCount(double SheetLength, double PageLength) {
+    // A rounding error of the paper sizes must not cost a whole cell.
+    return std::max(1, int(std::floor(SheetLength / PageLength + 1e-6)));
+}
+
+} // namespace vekPrintPagesImpl
+
+TvekSheetSplit vekSplitPage(double Width, double Height, double SheetWidth, double SheetHeight) {
+    using namespace vekPrintPagesImpl;
+    TvekSheetSplit Result;
+    if (!(Width > 0) || !(Height > 0) || !(SheetWidth > 0) || !(SheetHeight > 0)) return Result;
+    Result.Across = TrySplit(Width, SheetWidth);
+    Result.Down = TrySplit(Height, SheetHeight);
+    const int TurnedAcross = TrySplit(Width, SheetHeight);
+    const int TurnedDown = TrySplit(Height, SheetWidth);
+    if (TurnedAcross * TurnedDown < Result.Across * Result.Down) {
+        Result.Across = TurnedAcross;
+        Result.Down = TurnedDown;
+        Result.Rotated = true;
+    }
+    return Result;
+}
+
+TvekSheetSplit vekJoinGrid(double SheetWidth, double SheetHeight, double PageWidth, double PageHeight) {
+    using namespace vekPrintPagesImpl;
+    TvekSheetSplit Result;
+    if (!(SheetWidth > 0) || !(SheetHeight > 0) || !(PageWidth > 0) || !(PageHeight > 0)) return Result;
+    Result.Across = FitCount(SheetWidth, PageWidth);
+    Result.Down = FitCount(SheetHeight, PageHeight);
+    const int TurnedAcross = FitCount(SheetHeight, PageWidth);
+    const int TurnedDown = FitCount(SheetWidth, PageHeight);
+    if (TurnedAcross * TurnedDown > Result.Across * Result.Down) {
+        Result.Across = TurnedAcross;
+        Result.Down = TurnedDown;
+        Result.Rotated = true;
+    }
+    return Result;
+}
+
+namespace vekPrintPagesImpl {
+
+// One Print call: the options as they stand after the dialog, the printer, and what was last given
+// to the printer (paper parameters are sent again only when they change).
+class TPrintJob {
+public:
+    TPrintJob(TvekCustomPreviewPages& Pages, TvekReport* Report, TvekCustomPrinter* Printer)
+        : FPages(Pages), FReport(Report), FOptions(Report->PrintOptions()), FPrinter(Printer) {}
+
+    // RangeGiven: a range text was given, so an empty list means no page rather than all pages.
+    void SetPageList(TStrings* List, bool RangeGiven) {
+        FRangeGiven = RangeGiven;
+        FPageList.clear();
+        for (int I = 0; I < List->Count(); ++I) FPageList.push_back(StrToInt(List->Strings(I)));
+    }
+
+    // Sets the sheet of the modes other than the default one.
+    void ChooseSheet() {
+        if (FOptions->PrintMode == pmDefault) return;
+        double W = 0, H = 0;
+        if (vekGetPaperDimensions(FOptions->PrintOnSheet, W, H)) {
+            FSheetPaper = FOptions->PrintOnSheet;
+            FPrinter->SetViewParams(FSheetPaper, 0, 0, poPortrait);
+        } else {
+            // Not a paper of the table (0 is the default): the printer's current paper, upright.
+            FSheetPaper = vekCustomPaper;
+            W = FPrinter->PaperWidth();
+            H = FPrinter->PaperHeight();
+            FPrinter->SetViewParams(vekCustomPaper, std::min(W, H), std::max(W, H), poPortrait);
+        }
+        FSheetWidth = FPrinter->PaperWidth();
+        FSheetHeight = FPrinter->PaperHeight();
+        FSplicing = std::max(0, FOptions->SplicingLine);
+    }
+
+    void Run() {
+        FReport->SetTerminated(false);
+        FReport->InternalOnProgressStart(ptPrinting);
+        try {
+            const QString Title = FReport->ReportOptions()->Name;
+            FPrinter->SetTitle(Title.isEmpty() ? FReport->FileName() : Title);
+            FCopies = std::max(1, FOptions->Copies);
+            FEntries = !FPageList.empty() ? int(FPageList.size()) : FRangeGiven ? 0 : FPages.GetCount();
+            FStarted = false;
+            FLastDuplex = dmNone;
+            FBlankPending = false;
+            if (FOptions->PrintMode == pmJoin) {
+                // The join mode places the copies of a page side by side itself.
+                PrintJoinedPages();
+            } else if (FOptions->Collate) {
+                for (int Copy = 1; Copy <= FCopies; ++Copy) {
+                    FCurrentCopy = Copy;
+                    if (!RunMode()) break;
+                    if (FBlankPending && FStarted) {
+                        // An odd number of two-sided pages: the next copy starts on a new sheet.
+                        FPrinter->BeginPage();
+                        FPrinter->EndPage();
+                        FBlankPending = false;
+                    }
+                    if (FReport->Terminated()) break;
+                }
+            } else {
+                FCurrentCopy = 1;
+                RunMode();
+            }
+            if (FStarted) {
+                FStarted = false;
+                FPrinter->EndDoc();
+            }
+        } catch (...) {
+            if (FPrinter->Printing()) FPrinter->Abort();
+            FReport->InternalOnProgressStop(ptPrinting);
+            throw;
+        }
+        FReport->InternalOnProgressStop(ptPrinting);
+    }
+
+    bool Aborted() const { return FAborted; }
+
+private:
+    // The page index of the I-th entry to print; -1 when that page does not exist.
+    int GetPageIndex(int I) {
+        const int Count = FPages.GetCount();
+        if (!FPageList.empty()) {
+            const int Index = FPageList[size_t(I)] - 1;
+            return Index < 0 || Index >= Count ? -1 : Index;
+        }
+        return I >= 0 && I < Count ? I : -1;
+    }
+
+    bool Wanted(int Index) const {
+        if (Index < 0) return false;
+        const bool Even = (Index + 1) % 2 == 0;
+        if (FOptions->PrintPages == ppOdd && Even) return false;
+        if (FOptions->PrintPages == ppEven && !Even) return false;
+        return true;
+    }
+
+    bool RunMode() {
+        const bool Split = FOptions->PrintMode == pmSplit;
+        for (int N = 0; N < FEntries; ++N) {
+            const int I = FOptions->Reverse ? FEntries - 1 - N : N;
+            if (!(Split ? PrintSplittedPage(I) : PrintPage(I))) return false;
+        }
+        return true;
+    }
+
+    bool StopRequested() {
+        if (!FReport->Terminated()) return false;
+        if (FStarted || FPrinter->Printing()) FPrinter->Abort();
+        FStarted = false;
+        FAborted = true;
+        return true;
+    }
+
+    // The copies the printer makes of each page, and the copy number the page is drawn as.
+    int PrepareCopies() {
+        FPages.CopyNo = FOptions->Collate ? FCurrentCopy : 1;
+        return FOptions->Collate ? 1 : FCopies;
+    }
+
+    void NotifyPage(TvekReportPage* Page) {
+        if (FReport->OnPrintPage) FReport->OnPrintPage(Page, FPages.CopyNo);
+    }
+
+    TvekDuplexMode PageDuplex(TvekReportPage* Page) {
+        const TvekDuplexMode Duplex = FOptions->Duplex != dmNone ? FOptions->Duplex : Page->FDuplex;
+        if (Duplex != FLastDuplex) FBlankPending = false;
+        if (Duplex == dmVertical || Duplex == dmHorizontal) FBlankPending = !FBlankPending;
+        return Duplex;
+    }
+
+    static int PageBin(TvekReportPage* Page, int Index) {
+        return Index == 0 ? Page->FBin : Page->FBinOtherPages;
+    }
+
+    // The sheet's size as it lies for AOrientation.
+    void SheetFor(TPrinterOrientation AOrientation, double& W, double& H) const {
+        W = std::min(FSheetWidth, FSheetHeight);
+        H = std::max(FSheetWidth, FSheetHeight);
+        if (AOrientation == poLandscape) std::swap(W, H);
+    }
+
+    void SendSheet(TPrinterOrientation AOrientation, int Bin, TvekDuplexMode Duplex, int Copies) {
+        double W = 0, H = 0;
+        SheetFor(AOrientation, W, H);
+        FPrinter->SetPrintParams(FSheetPaper, W, H, AOrientation, Bin, int(Duplex), Copies);
+    }
+
+    void StartSheet() {
+        if (!FStarted) {
+            FPrinter->BeginDoc();
+            FStarted = true;
+        }
+        FPrinter->BeginPage();
+    }
+
+    void DrawOnSheet(int Index, double ScaleX, double ScaleY, double OffsetX, double OffsetY) {
+        // A printer without a surface (the virtual one) lays out only.
+        if (TCanvas* Canvas = FPrinter->Canvas())
+            FPages.DrawPage(Index, Canvas, ScaleX, ScaleY, OffsetX, OffsetY, QRectF());
+    }
+
+    double MarginLeftDots() const { return -FPrinter->LeftMargin() * FPrinter->DPI().x() / MmPerInch; }
+    double MarginTopDots() const { return -FPrinter->TopMargin() * FPrinter->DPI().y() / MmPerInch; }
+
+    void Remember(TvekReportPage* Page, int Bin, TvekDuplexMode Duplex) {
+        FLastPaper = Page->PaperSize();
+        FLastWidth = std::nearbyint(Page->PaperWidth());
+        FLastHeight = std::nearbyint(Page->PaperHeight());
+        FLastBin = Bin;
+        FLastOrientation = Page->Orientation();
+        FLastDuplex = Duplex;
+    }
+
+    struct TEntry {
+        int Index = -1;
+        TvekReportPage* Page = nullptr;
+        int PrinterCopies = 1;
+        int Bin = 0;
+        TvekDuplexMode Duplex = dmNone;
+    };
+    enum TEntryState { esSkip, esStop, esPrint };
+
+    // What every mode does first for the I-th entry: skip pages not wanted, stop when asked, rebuild
+    // the page, tell the host, and work out copies, bin and duplex.
+    TEntryState StartEntry(int I, TEntry& E) {
+        E.Index = GetPageIndex(I);
+        if (!Wanted(E.Index)) return esSkip;
+        if (StopRequested()) return esStop;
+        E.Page = FPages.GetPage(E.Index);
+        if (!E.Page) return esSkip;
+        E.PrinterCopies = PrepareCopies();
+        NotifyPage(E.Page);
+        E.Bin = PageBin(E.Page, E.Index);
+        E.Duplex = PageDuplex(E.Page);
+        return esPrint;
+    }
+
+    // Default and scale modes: one sheet per page.
+    bool PrintPage(int I) {
+        TEntry E;
+        if (const TEntryState State = StartEntry(I, E); State != esPrint) return State == esSkip;
+        const int Index = E.Index, Bin = E.Bin, PrinterCopies = E.PrinterCopies;
+        TvekReportPage* Page = E.Page;
+        const TvekDuplexMode Duplex = E.Duplex;
+
+        double ZoomX = 1, ZoomY = 1;
+        if (FOptions->PrintMode == pmScale) {
+            if (!FStarted || Bin != FLastBin || Page->Orientation() != FLastOrientation ||
+                Duplex != FLastDuplex) {
+                SendSheet(Page->Orientation(), Bin, Duplex, PrinterCopies);
+                FSheetWidth = FPrinter->PaperWidth();
+                FSheetHeight = FPrinter->PaperHeight();
+            }
+            if (Page->PaperWidth() > 0 && Page->PaperHeight() > 0) {
+                ZoomX = FSheetWidth / Page->PaperWidth();
+                ZoomY = FSheetHeight / Page->PaperHeight();
+            }
+            FPages.PrintScale = std::min(ZoomX, ZoomY);
+        } else if (!FStarted || Page->PaperSize() != FLastPaper ||
+                   std::nearbyint(Page->PaperWidth()) != FLastWidth ||
+                   std::nearbyint(Page->PaperHeight()) != FLastHeight || Bin != FLastBin ||
+                   Page->Orientation() != FLastOrientation || Duplex != FLastDuplex) {
+            FPrinter->SetPrintParams(Page->PaperSize(), Page->PaperWidth(), Page->PaperHeight(),
+                                     Page->Orientation(), Bin, int(Duplex), PrinterCopies);
+        }
+
+        StartSheet();
+        const QPoint Dpi = FPrinter->DPI();
+        DrawOnSheet(Index, Dpi.x() / ReportDpi * ZoomX, Dpi.y() / ReportDpi * ZoomY, MarginLeftDots(),
+                    MarginTopDots());
+        FReport->InternalOnProgress(ptPrinting, Index + 1);
+        FPrinter->EndPage();
+        ++FPrintedSheets;
+        Remember(Page, Bin, Duplex);
+        return true;
+    }
+
+    // Split mode: a page larger than the sheet goes out in tiles, one sheet each, row by row. Next
+    // tiles overlap by the splicing width so they can be glued.
+    bool PrintSplittedPage(int I) {
+        TEntry E;
+        if (const TEntryState State = StartEntry(I, E); State != esPrint) return State == esSkip;
+        const int Index = E.Index, Bin = E.Bin, PrinterCopies = E.PrinterCopies;
+        TvekReportPage* Page = E.Page;
+        const TvekDuplexMode Duplex = E.Duplex;
+        const double PageW = Page->PaperWidth(), PageH = Page->PaperHeight();
+
+        // The orientation of the sheet that needs fewer tiles.
+        const TvekSheetSplit First = vekSplitPage(PageW, PageH, FSheetWidth, FSheetHeight);
+        const TPrinterOrientation Orientation = First.Rotated ? poLandscape : poPortrait;
+        if (!FStarted || Orientation != FLastOrientation || Bin != FLastBin || Duplex != FLastDuplex) {
+            SendSheet(Orientation, Bin, Duplex, PrinterCopies);
+        }
+        // The printable part of the sheet as it now lies, less the splicing between tiles.
+        const double SheetW = FPrinter->PaperWidth(), SheetH = FPrinter->PaperHeight();
+        const double PrintW = SheetW - FPrinter->LeftMargin() - FPrinter->RightMargin();
+        const double PrintH = SheetH - FPrinter->TopMargin() - FPrinter->BottomMargin();
+        const double StepW = std::max(1.0, PrintW - FSplicing);
+        const double StepH = std::max(1.0, PrintH - FSplicing);
+        const int Across = PageW - PrintW < SplitTolerance ? 1 : 1 + TrySplit(PageW - PrintW, StepW);
+        const int Down = PageH - PrintH < SplitTolerance ? 1 : 1 + TrySplit(PageH - PrintH, StepH);
+
+        const QPoint Dpi = FPrinter->DPI();
+        for (int Row = 0; Row < Down; ++Row) {
+            for (int Col = 0; Col < Across; ++Col) {
+                if (StopRequested()) return false;
+                StartSheet();
+                DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi,
+                            -Col * StepW * Dpi.x() / MmPerInch, -Row * StepH * Dpi.y() / MmPerInch);
+                FPrinter->EndPage();
+                ++FPrintedSheets;
+            }
+        }
+        FReport->InternalOnProgress(ptPrinting, Index + 1);
+        FLastOrientation = Orientation;
+        FLastBin = Bin;
+        FLastDuplex = Duplex;
+        return true;
+    }
+
+    // Join mode: small pages side by side on sheets, each page Copies times in a row; every cell has
+    // the size of the first page.
+    void PrintJoinedPages() {
+        std::vector<int> Indexes;
+        for (int I = 0; I < FEntries; ++I) {
+            const int Index = GetPageIndex(I);
+            if (Wanted(Index)) Indexes.push_back(Index);
+        }
+        if (Indexes.empty()) return;
+        TvekReportPage* First = FPages.GetPage(Indexes.front());
+        if (!First) return;
+        const double CellMmW = First->PaperWidth(), CellMmH = First->PaperHeight();
+        const int FirstBin = First->FBin;
+        const TvekDuplexMode Duplex = PageDuplex(First);
+        const TvekSheetSplit Grid = vekJoinGrid(std::min(FSheetWidth, FSheetHeight),
+                                                std::max(FSheetWidth, FSheetHeight), CellMmW, CellMmH);
+        SendSheet(Grid.Rotated ? poLandscape : poPortrait, FirstBin, Duplex, 1);
+        FPrinter->BeginDoc();
+        FStarted = true;
+
+        const QPoint Dpi = FPrinter->DPI();
+        const double CellW = Dpi.x() / MmPerInch * CellMmW;
+        const double CellH = Dpi.y() / MmPerInch * CellMmH;
+        const size_t Cells = Indexes.size() * size_t(FCopies);
+        size_t Next = 0;
+        while (Next < Cells) {
+            FPrinter->BeginPage();
+            double Y = MarginTopDots();
+            for (int Row = 0; Row < Grid.Down && Next < Cells; ++Row) {
+                double X = MarginLeftDots();
+                for (int Col = 0; Col < Grid.Across && Next < Cells; ++Col, ++Next) {
+                    const int Index = Indexes[Next / size_t(FCopies)];
+                    FPages.CopyNo = int(Next % size_t(FCopies)) + 1;
+                    if (TvekReportPage* Page = FPages.GetPage(Index)) NotifyPage(Page);
+                    DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi, X, Y);
+                    X += CellW;
+                }
+                Y += CellH;
+            }
+            FPrinter->EndPage();
+            FReport->InternalOnProgress(ptPrinting, int(Next / size_t(FCopies)));
+            if (StopRequested()) return;
+            ++FPrintedSheets;
+        }
+    }
+
+    TvekCustomPreviewPages& FPages;
+    TvekReport* FReport;
+    TvekPrintOptions* FOptions;
+    TvekCustomPrinter* FPrinter;
+    std::vector<int> FPageList;
+    bool FRangeGiven = false;
+    int FEntries = 0;
+    int FCopies = 1;
+    int FCurrentCopy = 1;
+    bool FStarted = false;
+    bool FAborted = false;
+    int FSheetPaper = vekCustomPaper;
+    double FSheetWidth = 0;
+    double FSheetHeight = 0;
+    int FSplicing = 0;
+    int FLastPaper = -1;
+    double FLastWidth = -1;
+    double FLastHeight = -1;
+    int FLastBin = -1;
+    TPrinterOrientation FLastOrientation = poPortrait;
+    TvekDuplexMode FLastDuplex = dmNone;
+    bool FBlankPending = false;
+    int FPrintedSheets = 0;
+};
+
+// Puts back what a print run changes only for itself: the options the dialog changed, the printer's
+// output file, the print scale and the copy number.
+class TPrintRunGuard {
+public:
+    TPrintRunGuard(TvekCustomPreviewPages& Pages, TvekReport* Report)
+        : FPages(Pages), FReport(Report), FDuplex(Report->PrintOptions()->Duplex),
+          FPrnOutFileName(Report->PrintOptions()->PrnOutFileName) {
+        FSaved.Assign(Report->PrintOptions());
+    }
+    ~TPrintRunGuard() {
+        if (FPrinter) FPrinter->SetFileName(FPrinterFileName);
+        FPages.CopyNo = 0;
+        FPages.PrintScale = 1;
+        TvekPrintOptions* Options = FReport->PrintOptions();
+        Options->Assign(&FSaved);
+        Options->Duplex = FDuplex;
+        Options->PrnOutFileName = FPrnOutFileName;
+    }
+    void SetPrinter(TvekCustomPrinter* Printer) {
+        FPrinter = Printer;
+        FPrinterFileName = Printer->FileName();
+    }
+    TPrintRunGuard(const TPrintRunGuard&) = delete;
+    TPrintRunGuard& operator=(const TPrintRunGuard&) = delete;
+
+private:
+    TvekCustomPreviewPages& FPages;
+    TvekReport* FReport;
+    TvekPrintOptions FSaved;
+    TvekDuplexMode FDuplex;
+    QString FPrnOutFileName;
+    TvekCustomPrinter* FPrinter = nullptr;
+    QString FPrinterFileName;
+};
+
+// Shows the print dialog; false when cancelled. The printer chosen there becomes the current one.
+bool RunPrintDialog(TvekCustomPreviewPages& Pages, TvekReport* Report) {
+    TvekPrintOptions* Options = Report->PrintOptions();
+    TvekCustomPrinters* Printers = vekPrinters();
+    TPrintDialogParams Params;
+    if (TvekCustomPrinter* Current = Printers->GetCurrentPrinter()) Params.PrinterName = Current->Name();
+    Params.Copies = std::max(1, Options->Copies);
+    Params.Collate = Options->Collate;
+    Params.MinPage = 1;
+    Params.MaxPage = std::max(1, Pages.GetCount());
+    if (!DialogService().PrintDialog(Params)) return false;
+    if (!Params.PrinterName.isEmpty()) {
+        const int Index = Printers->IndexOf(Params.PrinterName);
+        if (Index >= 0 && Index != Printers->PrinterIndex()) Printers->SetPrinterIndex(Index);
+    }
+    Options->Copies = std::max(1, Params.Copies);
+    Options->Collate = Params.Collate;
+    if (Params.PrintRange == prPageNums) Options->PageNumbers = Params.PageNumbers;
+    return true;
+}
+
+} // namespace vekPrintPagesImpl
+
+bool vekPrintPreviewPages(TvekCustomPreviewPages& Pages) {
+    using namespace vekPrintPagesImpl;
+    TvekReport* Report = Pages.Report;
+    if (!Report) throw Exception(QStringLiteral("The prepared pages belong to no report"));
+    TvekCustomPrinters* Printers = vekPrinters();
+    if (!Printers->HasPhysicalPrinters()) {
+        vekCommonErrorHandler(Report, vekResources().Get(QStringLiteral("clNoPrinters")));
+        return false;
+    }
+    Pages.PrintScale = 1;
+
+    TPrintRunGuard Guard(Pages, Report);
+    TvekPrintOptions* Options = Report->PrintOptions();
+    Report->SelectPrinter();
+    if (Options->ShowDialog && !RunPrintDialog(Pages, Report)) return false;
+
+    TvekCustomPrinter* Printer = Printers->GetCurrentPrinter();
+    if (!Printer || !Printer->Initialized()) {
+        vekCommonErrorHandler(Report, QStringLiteral("Printer selected is not valid"));
+        return false;
+    }
+    Guard.SetPrinter(Printer);
+    if (!Options->PrnOutFileName.isEmpty()) Printer->SetFileName(Options->PrnOutFileName);
+
+    bool Result = true;
+    // Whatever happens, the host hears that printing ended once it heard that it began.
+    struct AfterPrint {
+        TvekReport* Report;
+        ~AfterPrint() {
+            if (Report->OnAfterPrintReport) Report->OnAfterPrintReport(Report);
+        }
+    };
+    if (Report->OnPrintReport) Report->OnPrintReport(Report);
+    AfterPrint After{Report};
+    Report->DoNotifyEvent(Report, Report->OnReportPrint, !Report->EngineOptions()->DestroyForms);
+
+    TStringList PageList;
+    vekParsePageNumbers(Options->PageNumbers, &PageList, Pages.GetCount());
+    TPrintJob Job(Pages, Report, Printer);
+    Job.SetPageList(&PageList, !QString(Options->PageNumbers).remove(u' ').isEmpty());
+    try {
+        Job.ChooseSheet();
+        Job.Run();
+        if (Job.Aborted()) Result = false;
+    } catch (const Exception& E) {
+        vekCommonErrorHandler(Report, E.Message());
+        Result = false;
+    }
+    return Result;
 }

@@ -241,3 +241,7 @@ TvekCustomPrinters* vekPrinters() {
 void vekFreePrinters() {
     vekPrinterList::GlobalList().reset();
 }
+
+void vekSetPrinters(std::unique_ptr<TvekCustomPrinters> List) {
+    vekPrinterList::GlobalList() = std::move(List);
+}

@@ -234,3 +234,5 @@ TClass ActualvekPrinterClass();
 TvekCustomPrinters* vekPrinters();
 // Frees the program's printer list; the next vekPrinters call builds it anew from the system.
 void vekFreePrinters();
+// Makes List the program's printer list (null: the next vekPrinters call builds one from the system).
+void vekSetPrinters(std::unique_ptr<TvekCustomPrinters> List);
