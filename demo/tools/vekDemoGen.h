@@ -1,0 +1,11 @@
+#pragma once
+// The generator of the demo's files: the sample tables of the Data folder and the sample templates.
+
+#include <QtCore/QString>
+
+class TDataModule3;
+
+// Writes the nine data packets into DataDir.
+void vekDemoWriteData(const QString& DataDir);
+// Writes every sample template ("<number>.vk3") into Dir; the templates name the module's datasets.
+void vekDemoWriteTemplates(const QString& Dir, TDataModule3* Data);
