@@ -1,0 +1,547 @@
+// Printing one band: start-new-page, stretching and the shift tree, the fit test, moving and splitting
+// over pages, suppressed values and subreports.
+
+#include "core/data/vekAggregate.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
+#include "core/platform/vekFMX.h"
+#include "core/platform/vekUtils.h"
+#include "core/report/vekReport.h"
+#include "engine/vekEngine.h"
+#include "rtl/SysUtils.h"
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace vek_engine_output {
+
+constexpr double Tolerance = 0.0001;
+
+// Open intervals that share more than the tolerance.
+bool Overlaps(double A1, double A2, double B1, double B2) {
+    return A1 < B2 - Tolerance && B1 < A2 - Tolerance;
+}
+
+double Bottom(const TvekComponent* C) {
+    return C->Top() + C->Height();
+}
+
+// The dot-matrix text object's bottom frame line takes one character row below the object.
+bool HasDMPBottomLine(TvekComponent* C) {
+    if (C->ClassName() != QLatin1String("TvekDMPMemoView")) return false;
+    auto* V = static_cast<TvekView*>(C);
+    return V->Frame()->Typ().Contains(ftBottom);
+}
+constexpr double DMPCharY = 17;
+
+std::vector<TvekReportComponent*> PrintableObjects(TvekBand* Band) {
+    std::vector<TvekReportComponent*> Result;
+    for (TvekComponent* C : Band->Objects())
+        if (auto* RC = dynamic_cast<TvekReportComponent*>(C)) Result.push_back(RC);
+    return Result;
+}
+
+// Moves views and their new position in one step, so that positions are read before any parent changes.
+struct MovedView {
+    TvekView* View;
+    double Left;
+    double Top;
+};
+
+} // namespace vek_engine_output
+
+// --- ShowBand and DoShow --------------------------------------------------------------------------------
+
+void TvekEngine::ShowBand(TvekComponent* Obj) {
+    auto* Band = dynamic_cast<TvekBand*>(Obj);
+    if (Band == nullptr) return;
+    if (Band->FKeepChild) StartKeep(Band);
+    DoShow(Band);
+    const bool ChildAllowed = !(Is<TvekDataBand>(Band) && static_cast<TvekDataBand*>(Band)->CurColumn() > 1);
+    if (Band->Child() != nullptr && (Band->Visible() || Band->FPrintChildIfInvisible) && ChildAllowed)
+        ShowBand(Band->Child());
+    if (Band->FKeepChild) EndKeep(Band);
+    if (Is<TvekDataBand>(Band)) FAggregates->AddValue(Band, 0);
+}
+
+void TvekEngine::StretchedPrint(TvekBand* Band, const std::function<void()>& Body) {
+    Stretch(Band);
+    try {
+        Body();
+    } catch (...) {
+        UnStretch(Band);
+        throw;
+    }
+    UnStretch(Band);
+}
+
+void TvekEngine::DoShow(TvekBand* Band) {
+    // Vertical bands add cells to the horizontal band they cross; that layout is not made yet.
+    if (Band->Vertical()) return;
+    auto* DataBand = dynamic_cast<TvekDataBand*>(Band);
+    const bool MultiColumn = DataBand != nullptr && DataBand->Columns() > 1;
+
+    if (!FCallFromAddPage && Band->Visible() && Band->FStartNewPage && FOutputTo == nullptr &&
+        !((DataBand != nullptr || Is<TvekGroupHeader>(Band)) && Band->FLineN == 1)) {
+        FStartNewPageBand = Band;
+        if (auto* GH = dynamic_cast<TvekGroupHeader*>(Band); GH != nullptr && GH->FResetPageNumbers)
+            PreviewPages->ResetLogicalPageNumber();
+        try {
+            NewPage();
+        } catch (...) {
+            FStartNewPageBand = nullptr;
+            throw;
+        }
+        FStartNewPageBand = nullptr;
+    }
+
+    bool Split = false;
+    StretchedPrint(Band, [&] {
+        Band->FStretchedHeight = Band->Height();
+        if (Band->Visible() && !MultiColumn && !Is<TvekOverlay>(Band) && !Band->IsKind(okNullBand) &&
+            FOutputTo == nullptr && FreeSpace() < Band->Height() - vek_engine_output::Tolerance) {
+            const bool TallerThanPage = Band->Height() > PageHeight - FooterHeight();
+            // A header reprinted at the top of a page prints where it is: moving it would only open
+            // the next page, which reprints it again.
+            if (FCallFromAddPage) {
+            } else if ((Band->FAllowSplit && !FKeeping) || TallerThanPage) {
+                if (!Band->FAllowSplit && Band->FLineThrough > 1 && !Band->FStartNewPage) {
+                    FCurBand = Band;
+                    NewColumn();
+                }
+                if (FKeeping) EndKeep(Band);
+                DrawSplit(Band);
+                Split = true;
+            } else {
+                if (!FKeeping) CheckSuppress(Band);
+                if (!(Is<TvekChild>(Band) && FCallFromPHeader)) NewColumn();
+            }
+        }
+        if (!Band->Visible() || Split) return;
+        if (!Band->IsKind(okNullBand)) {
+            Band->SetLeft(
+                MultiColumn
+                    ? (DataBand->CurColumn() - 1) * (DataBand->FColumnWidth + DataBand->FColumnGap) + CurX
+                    : CurX);
+            Band->SetTop(CurY);
+        }
+        if (FOutputTo == nullptr) {
+            if (!(FCallFromAddPage && PreviewPages->BandExists(Band))) PreviewPages->AddObject(Band);
+        } else {
+            auto* Copy = static_cast<TvekBand*>(Band->ClassType()->Create(FOutputTo));
+            Copy->AssignAll(Band);
+            Copy->SetParent(FOutputTo);
+        }
+        CurY += Band->Height();
+    });
+    FAggregates->Reset(Band);
+    if (Band->Visible()) CheckSubReports(Band);
+}
+
+// --- Stretch and UnStretch ------------------------------------------------------------------------------
+
+void TvekEngine::Stretch(TvekBand* Band) {
+    FCurBand = Band;
+    if (Band->FShiftChildren.empty()) PrepareShiftTree(Band);
+    Report->SetCurObject(Band->Name());
+    Band->BeforePrint();
+    Report->DoBeforePrint(Band);
+
+    bool HasGrown = false;
+    bool HasSubReportsOnParent = false;
+    for (TvekReportComponent* O : vek_engine_output::PrintableObjects(Band)) {
+        if (auto* Sub = dynamic_cast<TvekSubreport*>(O); Sub != nullptr && Sub->FPrintOnParent)
+            HasSubReportsOnParent = true;
+        Report->SetCurObject(O->Name());
+        O->BeforePrint();
+        if (Band->Visible()) {
+            Report->DoBeforePrint(O);
+            if (O->Visible()) {
+                O->GetData();
+                Report->DoNotifyEvent(O, O->FOnAfterData);
+            }
+        }
+        auto* S = dynamic_cast<TvekStretcheable*>(O);
+        if (Band->Visible() && O->Visible() && S != nullptr && S->StretchMode() != smDontStretch) {
+            S->SetFastCanvas(FFastCanvas.get());
+            double H;
+            try {
+                H = S->CalcHeight();
+            } catch (...) {
+                S->SetFastCanvas(nullptr);
+                throw;
+            }
+            S->SetFastCanvas(nullptr);
+            if (H > S->Height()) {
+                S->FShiftAmount = H - S->Height();
+                S->SetHeight(H);
+                HasGrown = true;
+            } else {
+                S->FShiftAmount = 0;
+            }
+        }
+    }
+    if (!Band->Visible()) return;
+    if (HasGrown) ShiftObjects(Band);
+    if (HasSubReportsOnParent) DoSubReports(Band);
+
+    TvekComponent* Lowest = nullptr;
+    for (TvekComponent* C : Band->Objects())
+        if (Lowest == nullptr || vek_engine_output::Bottom(C) > vek_engine_output::Bottom(Lowest)) Lowest = C;
+    double MaxBottom = Lowest != nullptr ? vek_engine_output::Bottom(Lowest) : 0;
+    if (Lowest != nullptr && vek_engine_output::HasDMPBottomLine(Lowest))
+        MaxBottom += vek_engine_output::DMPCharY;
+    if (Band->FStretched) Band->SetHeight(MaxBottom);
+    Report->SetCurObject(Band->Name());
+    Report->DoNotifyEvent(Band, Band->FOnAfterCalcHeight);
+    for (TvekComponent* C : Band->Objects()) {
+        auto* S = dynamic_cast<TvekStretcheable*>(C);
+        if (S == nullptr || S->StretchMode() != smMaxHeight) continue;
+        S->SetHeight(MaxBottom - S->Top() -
+                     (vek_engine_output::HasDMPBottomLine(S) ? vek_engine_output::DMPCharY : 0));
+    }
+}
+
+void TvekEngine::UnStretch(TvekBand* Band) {
+    const std::vector<TvekReportComponent*> Objects = vek_engine_output::PrintableObjects(Band);
+    if (Band->Visible())
+        for (TvekReportComponent* O : Objects) {
+            Report->SetCurObject(O->Name());
+            Report->DoAfterPrint(O);
+        }
+    for (TvekReportComponent* O : Objects) O->AfterPrint();
+    Report->SetCurObject(Band->Name());
+    Report->DoAfterPrint(Band);
+    Band->AfterPrint();
+    if (Band->FOriginalObjectsCount != -1) {
+        while (int(Band->Objects().size()) > Band->FOriginalObjectsCount) delete Band->Objects().back();
+        Band->FOriginalObjectsCount = -1;
+    }
+}
+
+// --- the shift tree -------------------------------------------------------------------------------------
+
+void TvekEngine::PrepareShiftTree(TvekBand* Band) {
+    if (!Band->FShiftChildren.empty()) return;
+    std::vector<TvekReportComponent*> List = vek_engine_output::PrintableObjects(Band);
+    std::stable_sort(List.begin(), List.end(), [](TvekReportComponent* A, TvekReportComponent* B) {
+        return std::llround(A->Top() * 100) < std::llround(B->Top() * 100);
+    });
+    for (TvekReportComponent* C : List) C->FShiftChildren.clear();
+
+    // Rectangles within the band; index 0 is a one-unit strip above the band, the parent of the objects
+    // that nothing lies above.
+    struct Area {
+        double L, T, R, B;
+    };
+    std::vector<Area> Areas{{0, -2, Band->Width(), -1}};
+    for (TvekReportComponent* C : List)
+        Areas.push_back({C->Left(), C->Top(), C->Left() + C->Width(), vek_engine_output::Bottom(C)});
+    auto Obj = [&](size_t I) { return I == 0 ? static_cast<TvekReportComponent*>(Band) : List[I - 1]; };
+
+    for (size_t I = 0; I < Areas.size(); ++I)
+        for (size_t J = I + 1; J < Areas.size(); ++J) {
+            const Area& A = Areas[I];
+            const Area& B = Areas[J];
+            if (vek_engine_output::Overlaps(A.T, A.B, B.T, B.B) ||
+                B.T <= A.T + vek_engine_output::Tolerance || !vek_engine_output::Overlaps(A.L, A.R, B.L, B.R))
+                continue;
+            const double IL = std::max(A.L, B.L), IR = std::min(A.R, B.R);
+            bool Blocked = false;
+            for (size_t K = I + 1; K < J && !Blocked; ++K) {
+                const Area& M = Areas[K];
+                Blocked = !vek_engine_output::Overlaps(M.T, M.B, A.T, A.B) &&
+                          !vek_engine_output::Overlaps(M.T, M.B, B.T, B.B) &&
+                          vek_engine_output::Overlaps(M.L, M.R, IL, IR);
+            }
+            if (!Blocked) Obj(I)->FShiftChildren.push_back(Obj(J));
+        }
+}
+
+// Objects reachable from several objects above them move by the largest push, not the sum: each object
+// is visited once, top to bottom, after every object that may push it.
+void TvekEngine::ShiftObjects(TvekBand* Band) {
+    std::map<TvekReportComponent*, std::vector<TvekReportComponent*>> Parents;
+    std::vector<TvekReportComponent*> Order;
+    std::set<TvekReportComponent*> Seen;
+    std::vector<TvekReportComponent*> Stack{Band};
+    while (!Stack.empty()) {
+        TvekReportComponent* P = Stack.back();
+        Stack.pop_back();
+        for (TvekReportComponent* C : P->FShiftChildren) {
+            Parents[C].push_back(P);
+            if (Seen.insert(C).second) {
+                Order.push_back(C);
+                Stack.push_back(C);
+            }
+        }
+    }
+    std::stable_sort(Order.begin(), Order.end(),
+                     [](TvekReportComponent* A, TvekReportComponent* B) { return A->Top() < B->Top(); });
+
+    // What each object passes on to the objects it may push.
+    std::map<TvekReportComponent*, double> Passed{{Band, 0.0}};
+    for (TvekReportComponent* O : Order) {
+        auto* V = dynamic_cast<TvekView*>(O);
+        const TvekShiftMode Mode = V != nullptr ? V->ShiftMode() : smAlways;
+        const double OriginalTop = O->Top();
+        double Move = 0;
+        double Pass = 0;
+        for (TvekReportComponent* P : Parents[O]) {
+            const double A = Passed[P];
+            switch (Mode) {
+            case smAlways: Move = std::max(Move, A); break;
+            case smWhenOverlapped:
+                if (P != Band && vek_engine_output::Bottom(P) > OriginalTop + vek_engine_output::Tolerance)
+                    Move = std::max(Move, vek_engine_output::Bottom(P) - OriginalTop);
+                break;
+            case smDontShift: Pass = std::max(Pass, A); break;
+            }
+        }
+        if (Mode != smDontShift) Pass = Move;
+        O->SetTop(OriginalTop + Move);
+        Passed[O] = Pass + O->FShiftAmount;
+    }
+    for (TvekReportComponent* O : Order) O->FShiftAmount = 0;
+}
+
+// --- splitting ------------------------------------------------------------------------------------------
+
+void TvekEngine::DrawSplit(TvekBand* Band) {
+    using namespace vek_engine_output;
+    const std::vector<TvekComponent*> All = Band->Objects();
+    std::vector<TvekComponent*> Remaining;
+    for (TvekComponent* C : All)
+        if (!Is<TvekSubreport>(C)) Remaining.push_back(C);
+    for (TvekComponent* C : Remaining)
+        if (auto* S = dynamic_cast<TvekStretcheable*>(C)) {
+            S->InitPart();
+            S->FSaveHeight = S->Height();
+        }
+    auto Detach = [Band] {
+        const std::vector<TvekComponent*> Current = Band->Objects();
+        for (TvekComponent* C : Current) C->SetParent(nullptr);
+    };
+    auto Restore = [&] {
+        Detach();
+        for (TvekComponent* C : All) C->SetParent(Band);
+    };
+    Detach();
+
+    try {
+        double Space = FreeSpace();
+        bool AnyPartly = false;
+        bool AnyPrinted = false;
+        bool FreshColumn = false;
+        while (!Remaining.empty()) {
+            ProcessEvents();
+            if (Terminated()) break;
+            std::set<TvekComponent*> Pushed;
+            std::vector<TvekComponent*> Part;
+            // Something at the very top of a fresh page or column that cannot print any of itself
+            // would move on to the next page for ever.
+            bool Stuck = FreshColumn && Space <= Tolerance;
+            auto PushBelow = [&](TvekComponent* O, double By) {
+                for (TvekComponent* X : Remaining)
+                    if (X != O && X->Top() > O->Top() + Tolerance && Pushed.count(X) == 0 &&
+                        Overlaps(X->Left(), X->Left() + X->Width(), O->Left(), O->Left() + O->Width())) {
+                        X->SetTop(X->Top() + By);
+                        Pushed.insert(X);
+                    }
+            };
+            size_t I = 0;
+            while (I < Remaining.size()) {
+                TvekComponent* O = Remaining[I];
+                auto* S = dynamic_cast<TvekStretcheable*>(O);
+                double Empty = 0;
+                bool HasNext = false;
+                if (S != nullptr) {
+                    S->FSavedTop = S->Top();
+                    S->SetHeight(Space - S->Top());
+                    if (Space > S->Top()) {
+                        S->SetFastCanvas(FFastCanvas.get());
+                        Empty = S->DrawPart();
+                        S->SetFastCanvas(nullptr);
+                    }
+                    HasNext = S->HasNextDataPart();
+                }
+                const double RemainingHeight = S != nullptr ? S->FSaveHeight : O->Height();
+                if (O->Top() + RemainingHeight <= Space + Tolerance && !HasNext) {
+                    O->SetHeight(RemainingHeight);
+                    Part.push_back(O);
+                    Remaining.erase(Remaining.begin() + long(I));
+                    continue;
+                }
+                if (S != nullptr && S->Top() < Space) {
+                    PushBelow(S, Empty);
+                    if (std::fabs(Empty - S->Height()) < Tolerance) {
+                        if (FreshColumn && S->Top() <= Tolerance) Stuck = true;
+                        S->SetTop(Space);
+                        S->SetHeight(S->FSaveHeight);
+                    } else {
+                        Part.push_back(S);
+                        S->FSaveHeight = S->FSaveHeight - S->Height() + Empty;
+                        AnyPartly = true;
+                    }
+                } else if (S == nullptr && O->Height() > PageHeight - FooterHeight()) {
+                    Part.push_back(O);
+                    Remaining.erase(Remaining.begin() + long(I));
+                    continue;
+                } else if (S == nullptr && O->Top() < Space) {
+                    if (FreshColumn && O->Top() <= Tolerance) Stuck = true;
+                    PushBelow(O, Space - O->Top());
+                    O->SetTop(Space);
+                }
+                ++I;
+            }
+            if (Stuck && Part.empty())
+                throw Exception(
+                    QStringLiteral("The band %1 does not fit: the page's headers and footers leave "
+                                   "no room for any part of it")
+                        .arg(Band->Name()));
+
+            double PartHeight = 0;
+            for (TvekComponent* C : Part) PartHeight = std::max(PartHeight, Bottom(C));
+            Band->SetHeight(PartHeight);
+            if (Remaining.empty())
+                for (TvekComponent* C : Part) {
+                    if (auto* V = dynamic_cast<TvekView*>(C); V != nullptr && V->Align() == baBottom)
+                        V->SetTop(PartHeight - V->Height());
+                    if (auto* S = dynamic_cast<TvekStretcheable*>(C);
+                        S != nullptr && S->StretchMode() == smMaxHeight)
+                        S->SetHeight(PartHeight - S->Top());
+                }
+
+            for (TvekComponent* C : Part) C->SetParent(Band);
+            Band->SetLeft(CurX);
+            Band->SetTop(CurY);
+            PreviewPages->AddObject(Band);
+            CurY += Band->Height();
+            FCurBand = Band;
+            if (!Part.empty()) AnyPrinted = true;
+            Detach();
+            FreshColumn = false;
+            if (!Remaining.empty()) {
+                NewColumn();
+                FreshColumn = true;
+            }
+            for (TvekComponent* C : Remaining) {
+                auto* S = dynamic_cast<TvekStretcheable*>(C);
+                if (S != nullptr && !AnyPartly && !AnyPrinted) S->SetTop(S->FSavedTop);
+                C->SetTop(std::max(0.0, C->Top() - Space));
+                if (S != nullptr) S->SetHeight(S->FSaveHeight);
+            }
+            Space = FreeSpace();
+        }
+    } catch (...) {
+        Restore();
+        throw;
+    }
+    Restore();
+}
+
+// --- suppressed values ----------------------------------------------------------------------------------
+
+void TvekEngine::CheckSuppress(TvekBand* Band) {
+    bool Any = false;
+    for (TvekComponent* C : Band->Objects())
+        if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(C); Memo != nullptr && Memo->SuppressRepeated()) {
+            Memo->ResetSuppress();
+            Any = true;
+        }
+    if (!Any || Band->FHasVBands) return;
+    UnStretch(Band);
+    CurLine = Band->FLineN;
+    CurLineThrough = Band->FLineThrough;
+    SecondScriptCall = true;
+    try {
+        Stretch(Band);
+    } catch (...) {
+        SecondScriptCall = false;
+        throw;
+    }
+    SecondScriptCall = false;
+}
+
+// --- subreports -----------------------------------------------------------------------------------------
+
+void TvekEngine::DoSubReports(TvekBand* Band) {
+    // Inside a subreport printed on its parent the target exists already: nested ones do not run.
+    if (FOutputTo != nullptr) return;
+    Band->FOriginalObjectsCount = int(Band->Objects().size());
+    auto Target = std::make_unique<TvekNullBand>(nullptr);
+    FOutputTo = Target.get();
+    const double SaveCurX = CurX, SaveCurY = CurY, SavePageCurX = FPageCurX;
+    const std::vector<TvekComponent*> Objects = Band->Objects();
+    try {
+        for (TvekComponent* C : Objects) {
+            auto* Sub = dynamic_cast<TvekSubreport*>(C);
+            if (Sub == nullptr || !Sub->Visible() || !Sub->FPrintOnParent || Sub->Page() == nullptr) continue;
+            FPageCurX = SavePageCurX + Sub->Left();
+            CurX = Sub->Left();
+            CurY = Sub->Top();
+            RunPage(Sub->Page());
+        }
+    } catch (...) {
+        CurX = SaveCurX;
+        CurY = SaveCurY;
+        FPageCurX = SavePageCurX;
+        FOutputTo = nullptr;
+        throw;
+    }
+    CurX = SaveCurX;
+    CurY = SaveCurY;
+    FPageCurX = SavePageCurX;
+
+    std::vector<vek_engine_output::MovedView> Moved;
+    for (TvekComponent* C : Target->AllObjects())
+        if (auto* V = dynamic_cast<TvekView*>(C); V != nullptr && !Is<TvekSubreport>(V))
+            Moved.push_back({V, V->AbsLeft(), V->AbsTop()});
+    for (const vek_engine_output::MovedView& M : Moved) {
+        M.View->SetParent(Band);
+        M.View->SetParentFont(false);
+        M.View->SetLeft(M.Left);
+        M.View->SetTop(M.Top);
+        if (auto* S = dynamic_cast<TvekStretcheable*>(M.View)) S->SetStretchMode(smDontStretch);
+    }
+    FOutputTo = nullptr;
+}
+
+void TvekEngine::CheckSubReports(TvekBand* Band) {
+    std::vector<TvekSubreport*> Subs;
+    for (TvekComponent* C : Band->Objects())
+        if (auto* Sub = dynamic_cast<TvekSubreport*>(C);
+            Sub != nullptr && Sub->Visible() && !Sub->FPrintOnParent && Sub->Page() != nullptr)
+            Subs.push_back(Sub);
+    if (Subs.empty()) return;
+
+    const int SavePage = PreviewPages->CurPage;
+    const int SaveColumn = CurColumn;
+    const double SaveCurX = CurX, SaveCurY = CurY, SavePageCurX = FPageCurX;
+    int FarPage = SavePage, FarColumn = SaveColumn;
+    double FarY = SaveCurY;
+    for (TvekSubreport* Sub : Subs) {
+        PreviewPages->CurPage = SavePage;
+        CurColumn = SaveColumn;
+        FPageCurX = SavePageCurX + Sub->Left();
+        CurX = SaveCurX + Sub->Left();
+        CurY = SaveCurY - Band->FStretchedHeight + Sub->Top();
+        RunPage(Sub->Page());
+        const int P = PreviewPages->CurPage;
+        if (P > FarPage ||
+            (P == FarPage && (CurColumn > FarColumn || (CurColumn == FarColumn && CurY > FarY)))) {
+            FarPage = P;
+            FarColumn = CurColumn;
+            FarY = CurY;
+        }
+    }
+    PreviewPages->CurPage = FarPage;
+    CurColumn = FarColumn;
+    CurX = SavePageCurX;
+    if (CurColumn > 1 && CurColumn - 1 < FPage->ColumnPositions()->Count())
+        CurX += vekStrToFloat(FPage->ColumnPositions()->Strings(CurColumn - 1)) * vk01cm;
+    CurY = FarY;
+    FPageCurX = SavePageCurX;
+}
