@@ -520,6 +520,15 @@ TEST_F(PrintPagesTest, EventsRunAroundPrintingAndABadRangeRaises) {
     EXPECT_EQ(Options()->PageNumbers, "1,x");
 }
 
+TEST_F(PrintPagesTest, WithoutACurrentPrinterSaysSoAndFails) {
+    AddA4Pages(1);
+    // No default printer and no printer named by the report: the list has none current.
+    vekPrinters()->SetPrinterIndex(-1);
+    EXPECT_FALSE(Print());
+    EXPECT_EQ(Messages, QStringList{"Printer selected is not valid"});
+    EXPECT_TRUE(Log.Lines.isEmpty());
+}
+
 TEST(PrintPagesNoPrinter, SaysNoPrintersInstalledAndFails) {
     QStringList Messages, Asked;
     auto Dialogs = std::make_unique<PrintTestDialogs>();
