@@ -8,6 +8,7 @@
 #include "core/objects/vekShapes.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekProgress.h"
+#include "core/platform/vekReportPrompts.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekExpressionCache.h"
 #include "core/report/vekGlobalDataSets.h"
@@ -170,7 +171,9 @@ void TvekPrintOptions::Clear() {
 // --- report options -------------------------------------------------------------------------------------
 
 TvekPasswordPrompt& vekPasswordPrompt() {
-    static TvekPasswordPrompt Prompt = [](QString&) { return false; };
+    static TvekPasswordPrompt Prompt = [](QString& Password) {
+        return vekQtPromptsWanted() && vekQtPasswordPrompt(Password);
+    };
     return Prompt;
 }
 
@@ -862,7 +865,9 @@ void TvekReport::SetParentReport(const QString& Value) {
 }
 
 TvekInheritErrorPrompt& vekInheritErrorPrompt() {
-    static TvekInheritErrorPrompt Prompt = [](bool&) { return false; };
+    static TvekInheritErrorPrompt Prompt = [](bool& DeleteDuplicates) {
+        return vekQtPromptsWanted() && vekQtInheritErrorPrompt(DeleteDuplicates);
+    };
     return Prompt;
 }
 

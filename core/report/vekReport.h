@@ -165,14 +165,16 @@ private:
     std::unique_ptr<TBitmap> FPicture;
 };
 
-// Asks the user for a template's password; true with the typed text, false when cancelled. Tests and
-// programs without a display replace it; the default refuses (a load never blocks on a console).
+// Asks the user for a template's password; true with the typed text, false when cancelled. The default
+// shows the password window when the program installed the Qt dialog service and refuses otherwise (a
+// load never blocks on a console); tests replace it.
 using TvekPasswordPrompt = std::function<bool(QString& Password)>;
 TvekPasswordPrompt& vekPasswordPrompt();
 
 // Asks what InheritFromTemplate does with objects the report and its new template both name: true
 // goes on, deleting the report's duplicates when DeleteDuplicates is set, renaming them otherwise;
-// false cancels. The default cancels: a console run never blocks and nothing changes.
+// false cancels. The default asks in a window as the password prompt does, and cancels on a console:
+// a console run never blocks and nothing changes.
 using TvekInheritErrorPrompt = std::function<bool(bool& DeleteDuplicates)>;
 TvekInheritErrorPrompt& vekInheritErrorPrompt();
 
