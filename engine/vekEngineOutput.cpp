@@ -368,7 +368,19 @@ void TvekEngine::DrawSplit(TvekBand* Band) {
                     HasNext = S->HasNextDataPart();
                 }
                 const double RemainingHeight = S != nullptr ? S->FSaveHeight : O->Height();
-                if (O->Top() + RemainingHeight <= Space + Tolerance && !HasNext) {
+                // A text object knows what it has left to print: its measured height may differ
+                // slightly from what its lines take, and no line may be printed twice or dropped.
+                auto* Memo = dynamic_cast<TvekCustomMemoView*>(O);
+                const bool Measured = Memo != nullptr && Space > Memo->Top();
+                if (Measured && !HasNext && Memo->PartMemo().isEmpty()) {
+                    Memo->SetHeight(Memo->Top() + RemainingHeight <= Space + Tolerance
+                                        ? RemainingHeight
+                                        : Memo->Height() - Empty);
+                    Part.push_back(O);
+                    Remaining.erase(Remaining.begin() + long(I));
+                    continue;
+                }
+                if (!Measured && O->Top() + RemainingHeight <= Space + Tolerance && !HasNext) {
                     O->SetHeight(RemainingHeight);
                     Part.push_back(O);
                     Remaining.erase(Remaining.begin() + long(I));

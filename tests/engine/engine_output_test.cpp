@@ -1,0 +1,257 @@
+// Printing one band: growing objects and the shift tree, stretched bands, keeping output together,
+// splitting over pages and subreports.
+
+#include "core/data/vekAggregate.h"
+#include "engine_fixture.h"
+#include "rtl/SysUtils.h"
+#include <gtest/gtest.h>
+
+using namespace engine_fixture;
+
+namespace engine_output_test {
+
+// "1\n2\n...\nN": N lines of text.
+QString Lines(int N, const QString& Prefix = QString()) {
+    QStringList L;
+    for (int I = 1; I <= N; ++I) L << Prefix + QString::number(I);
+    return L.join('\n');
+}
+
+TvekMemoView* GrowingMemo(EngineFixture& F, TvekBand* Band, const QString& Name, double Left, int LineCount) {
+    TvekMemoView* M = F.AddMemo(Band, Name, nullptr, Lines(LineCount), 0, 20, Left, 50);
+    M->SetStretchMode(smActualHeight);
+    return M;
+}
+
+const RecordedBand& Only(const EngineTestPages& Store) {
+    return Store.Pages.at(0).Bands.at(0);
+}
+
+} // namespace engine_output_test
+
+TEST(EngineOutput, ShiftModesAndObjectsBelowSideBySideGrowth) {
+    EngineFixture F;
+    auto* Band = F.AddBand<TvekMasterData>("MD", 0, 250);
+    Band->SetRowCount(1);
+    // Column 1: smAlways follows the growth. Column 2: smWhenOverlapped moves to the grown bottom, a
+    // second one further down stays. Column 3: smDontShift stays while the object below it moves.
+    // Columns 4 and 5: two objects growing side by side push the object below both by the larger growth.
+    TvekMemoView* A1 = engine_output_test::GrowingMemo(F, Band, "A1", 0, 5);
+    TvekMemoView* B1 = F.AddMemo(Band, "B1", nullptr, "b", 30, 10, 0, 50);
+    TvekMemoView* A2 = engine_output_test::GrowingMemo(F, Band, "A2", 100, 5);
+    TvekMemoView* B2 = F.AddMemo(Band, "B2", nullptr, "b", 30, 10, 100, 50);
+    TvekMemoView* C2 = F.AddMemo(Band, "C2", nullptr, "c", 200, 10, 100, 50);
+    TvekMemoView* A3 = engine_output_test::GrowingMemo(F, Band, "A3", 200, 5);
+    TvekMemoView* D3 = F.AddMemo(Band, "D3", nullptr, "d", 30, 10, 200, 50);
+    TvekMemoView* E3 = F.AddMemo(Band, "E3", nullptr, "e", 60, 10, 200, 50);
+    TvekMemoView* X4 = engine_output_test::GrowingMemo(F, Band, "X4", 300, 3);
+    TvekMemoView* X5 = engine_output_test::GrowingMemo(F, Band, "X5", 360, 6);
+    TvekMemoView* Y = F.AddMemo(Band, "Y", nullptr, "y", 30, 10, 300, 110);
+    B2->SetShiftMode(smWhenOverlapped);
+    C2->SetShiftMode(smWhenOverlapped);
+    D3->SetShiftMode(smDontShift);
+    Q_UNUSED(A1);
+    Q_UNUSED(A3);
+
+    ASSERT_TRUE(F.Run());
+    const RecordedBand& R = engine_output_test::Only(F.Store);
+    auto Index = [&](TvekComponent* C) {
+        const auto& Objects = Band->Objects();
+        return size_t(std::find(Objects.begin(), Objects.end(), C) - Objects.begin());
+    };
+    auto Top = [&](TvekComponent* C) { return R.ObjectTops.at(Index(C)); };
+    auto Growth = [&](TvekComponent* C) { return R.ObjectHeights.at(Index(C)) - 20; };
+    const double G = Growth(A2);
+    ASSERT_GT(G, 20); // five lines need more than the designed 20 units
+    EXPECT_DOUBLE_EQ(Top(B1), 30 + Growth(A1));
+    EXPECT_DOUBLE_EQ(Top(B2), 20 + G); // exactly at the grown bottom of A2
+    EXPECT_DOUBLE_EQ(Top(C2), 200);
+    EXPECT_DOUBLE_EQ(Top(D3), 30);
+    EXPECT_DOUBLE_EQ(Top(E3), 60 + Growth(A3));
+    ASSERT_GT(Growth(X5), Growth(X4));
+    EXPECT_DOUBLE_EQ(Top(Y), 30 + Growth(X5));
+    // Printing undid the changes: the template is as designed.
+    EXPECT_DOUBLE_EQ(B1->Top(), 30);
+    EXPECT_DOUBLE_EQ(A2->Height(), 20);
+    EXPECT_EQ(X4->Text().remove('\r').trimmed(), engine_output_test::Lines(3));
+    EXPECT_DOUBLE_EQ(Y->FShiftAmount, 0);
+}
+
+TEST(EngineOutput, StretchedBandsGrowAndShrinkToTheirLowestObject) {
+    struct Case {
+        const char* Name;
+        int Lines;
+        double BandHeight;
+    };
+    for (const Case& C : {Case{"shrinks", 1, 200}, Case{"grows", 12, 40}}) {
+        SCOPED_TRACE(C.Name);
+        EngineFixture F;
+        auto* Band = F.AddBand<TvekMasterData>("MD", 0, C.BandHeight);
+        Band->SetRowCount(1);
+        Band->FStretched = true;
+        TvekMemoView* M = engine_output_test::GrowingMemo(F, Band, "M", 0, C.Lines);
+        M->SetTop(10);
+        F.AddBand<TvekFooter>("Footer", 250, 20);
+        ASSERT_TRUE(F.Run());
+        const RecordedBand& R = engine_output_test::Only(F.Store);
+        EXPECT_DOUBLE_EQ(R.Height, 10 + R.ObjectHeights[0]);
+        EXPECT_DOUBLE_EQ(F.Store.Pages[0].Bands[1].Top, R.Height);
+        EXPECT_DOUBLE_EQ(Band->Height(), C.BandHeight);
+    }
+}
+
+TEST(EngineOutput, SplitTextContinuesOnTheNextPageWithNothingLostOrRepeated) {
+    EngineFixture F;
+    F.AddBand<TvekPageHeader>("PH", 0, 30);
+    F.AddBand<TvekPageFooter>("PF", 350, 20);
+    auto* Band = F.AddBand<TvekMasterData>("MD", 40, 40);
+    Band->SetRowCount(2);
+    Band->FAllowSplit = true;
+    Band->FStretched = true;
+    TvekMemoView* M = F.AddMemo(Band, "M", nullptr, engine_output_test::Lines(40, "line "), 0, 40, 0, 300);
+    M->SetStretchMode(smActualHeight);
+
+    ASSERT_TRUE(F.Run());
+    ASSERT_GE(F.Store.Pages.size(), 3u);
+    QStringList Printed;
+    int Parts = 0;
+    for (const RecordedPage& P : F.Store.Pages) {
+        EXPECT_EQ(P.Bands.front().Name, "PH");
+        EXPECT_EQ(P.Bands.back().Name, "PF");
+        for (const RecordedBand& B : P.Bands)
+            if (B.Name == "MD") {
+                ++Parts;
+                EXPECT_LE(B.Top + B.Height, 377.953 - 20 + 0.001);
+                Printed << B.Texts;
+            }
+    }
+    EXPECT_GE(Parts, 3);
+    // Two records, each the whole text once, in order.
+    const QString Whole = engine_output_test::Lines(40, "line ");
+    EXPECT_EQ(Printed.join('\n').remove('\r').split('\n', Qt::SkipEmptyParts).join('\n'),
+              Whole + '\n' + Whole);
+    EXPECT_EQ(M->Text().remove('\r').trimmed(), Whole);
+    EXPECT_EQ(Band->Objects().size(), 1u);
+}
+
+TEST(EngineOutput, BandTallerThanThePageSplitsAcrossPages) {
+    EngineFixture F;
+    auto* Band = F.AddBand<TvekMasterData>("MD", 0, 900);
+    Band->SetRowCount(1);
+    F.AddMemo(Band, "M1", nullptr, "top", 0, 50);
+    F.AddMemo(Band, "M2", nullptr, "middle", 300, 50);
+    F.AddMemo(Band, "M3", nullptr, "bottom", 600, 50);
+    F.AddBand<TvekFooter>("Footer", 950, 20);
+
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "MD[top,middle] | MD[bottom] Footer");
+    const RecordedBand& Second = F.Store.Pages[1].Bands[0];
+    EXPECT_NEAR(Second.ObjectTops[0], 600 - 377.953, 0.001);
+    EXPECT_NEAR(F.Store.Pages[1].Bands[1].Top, Second.Height, 0.001);
+    EXPECT_EQ(Band->Objects().size(), 3u);
+}
+
+TEST(EngineOutput, HeadersAndFootersThatFillThePageEndTheSplitWithAnError) {
+    EngineFixture F;
+    F.AddBand<TvekPageHeader>("PH", 0, 200);
+    F.AddBand<TvekPageFooter>("PF", 300, 177.953);
+    auto* Band = F.AddBand<TvekMasterData>("MD", 210, 40);
+    Band->SetRowCount(1);
+    Band->FAllowSplit = true;
+    F.AddMemo(Band, "M", nullptr, "text", 0, 40);
+    try {
+        F.Run();
+        FAIL() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_EQ(
+            E.Message(),
+            "The band MD does not fit: the page's headers and footers leave no room for any part of it");
+    }
+    EXPECT_FALSE(F.Engine->Running);
+    EXPECT_LE(F.Store.Pages.size(), 2u);
+    EXPECT_EQ(Band->Objects().size(), 1u);
+}
+
+TEST(EngineOutput, KeptGroupHeaderMovesWithItsFirstRecordAndPrintsOnce) {
+    EngineFixture F;
+    auto* GH = F.AddBand<TvekGroupHeader>("GH", 0, 30);
+    GH->FKeepTogether = true;
+    GH->FReprintOnNewPage = true;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 40, 40);
+    F.AddBand<TvekGroupFooter>("GF", 90, 20);
+    // Group A: header 30 + 7 records of 40 + footer 20 = 330; group B's header still fits below it
+    // (30 of the 47.95 left), its first record does not.
+    std::vector<std::map<QString, Variant>> Data;
+    for (int I = 0; I < 7; ++I) Data.push_back({{"G", "A"}, {"N", I}});
+    for (int I = 0; I < 2; ++I) Data.push_back({{"G", "B"}, {"N", 10 + I}});
+    EngineTable T("T", Data);
+    Master->SetDataSet(T.get());
+    GH->FCondition = "G";
+    F.Values["G"] = [&] { return T.Field("G"); };
+    F.AddMemo(GH, "M", T.get(), "G");
+
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "GH[A] MD MD MD MD MD MD MD GF | GH[B] MD MD GF");
+    EXPECT_EQ(F.Store.Tops(1), "GH@0 MD@30 MD@70 GF@110");
+}
+
+TEST(EngineOutput, KeptDataHeaderIsNotReprintedTwice) {
+    EngineFixture F;
+    F.AddBand<TvekReportTitle>("Title", 0, 20);
+    auto* M1 = F.AddBand<TvekMasterData>("MD1", 30, 40);
+    auto* H2 = F.AddBand<TvekHeader>("H2", 80, 30);
+    static_cast<TvekHeader*>(H2)->FReprintOnNewPage = true;
+    auto* M2 = F.AddBand<TvekMasterData>("MD2", 120, 40);
+    M2->FKeepHeader = true;
+    // Title 20 + 8 records of 40 = 340; the header (30) fits, its first record does not.
+    M1->SetRowCount(8);
+    M2->SetRowCount(2);
+
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "Title MD1 MD1 MD1 MD1 MD1 MD1 MD1 MD1 | H2 MD2 MD2");
+}
+
+TEST(EngineOutput, PageTotalsExcludeTheRecordThatMovesWithItsFooter) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 40);
+    Master->FKeepFooter = true;
+    F.AddBand<TvekFooter>("Footer", 50, 40);
+    auto* PF = F.AddBand<TvekPageFooter>("PF", 300, 30);
+    F.AddMemo(PF, "Total", nullptr, "[SUM(N)]");
+    std::vector<std::map<QString, Variant>> Data;
+    for (int I = 1; I <= 8; ++I) Data.push_back({{"N", I}});
+    EngineTable T("T", Data);
+    Master->SetDataSet(T.get());
+    F.AddMemo(Master, "M", T.get(), "N");
+    F.Values["N"] = [&] { return T.Field("N"); };
+    F.Values["SUM(N)"] = [&] { return F.Engine->GetAggregateValue("SUM", "N", nullptr, 0); };
+
+    // 8 records of 40 fill 320 of the 347.95 above the page footer; the footer does not fit after
+    // them, so the last record moves with it.
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "MD[1] MD[2] MD[3] MD[4] MD[5] MD[6] MD[7] PF[28] | MD[8] Footer PF[8]");
+}
+
+TEST(EngineOutput, SideBySideSubreportsContinueBelowTheLongerOne) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 50);
+    Master->SetRowCount(1);
+    F.AddBand<TvekFooter>("Footer", 60, 20);
+    TvekReportPage* Left = F.AddPage("SubPage1");
+    TvekReportPage* Right = F.AddPage("SubPage2");
+    auto* Sub1 = new TvekSubreport(Master);
+    Sub1->SetName("Sub1");
+    Sub1->SetBounds(0, 10, 300, 30);
+    Sub1->SetPage(Left);
+    auto* Sub2 = new TvekSubreport(Master);
+    Sub2->SetName("Sub2");
+    Sub2->SetBounds(350, 10, 300, 30);
+    Sub2->SetPage(Right);
+    F.AddBand<TvekMasterData>("Left", 0, 20, Left)->SetRowCount(2);
+    F.AddBand<TvekMasterData>("Right", 0, 25, Right)->SetRowCount(5);
+
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Store.Tops(0),
+              "MD@0 Left@10 Left@30 Right@10 Right@35 Right@60 Right@85 Right@110 Footer@135");
+    EXPECT_EQ(F.Store.Pages[0].Bands[3].Left, 350);
+}
