@@ -1,0 +1,10 @@
+// The demo program: the data module first, so that its datasets exist before any template loads, then
+// the main window.
+
+#include "demo/vekDemoMain.h"
+#include <QtWidgets/QApplication>
+
+int main(int argc, char** argv) {
+    QApplication App(argc, argv);
+    return vekDemoRun(App);
+}

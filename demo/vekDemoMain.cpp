@@ -1,0 +1,249 @@
+#include "demo/vekDemoMain.h"
+
+#include "core/platform/vekQtDialogs.h"
+#include "core/report/vekReport.h"
+#include "demo/vekDemoData.h"
+#include "rtl/Conversions.h"
+#include "rtl/Dialogs.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QDir>
+#include <QtCore/QEvent>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+namespace vekDemoMainForm {
+
+const char kHomePage[] = "https://example.org/vekora";
+
+// The logo: a rounded square with the letter V.
+QPixmap DemoLogo() {
+    QPixmap Pix(50, 50);
+    Pix.fill(Qt::transparent);
+    QPainter P(&Pix);
+    P.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient G(0, 0, 50, 50);
+    G.setColorAt(0, QColor(0x2f, 0x6f, 0xb0));
+    G.setColorAt(1, QColor(0x1f, 0x3a, 0x5f));
+    P.setBrush(G);
+    P.setPen(Qt::NoPen);
+    P.drawRoundedRect(QRectF(1, 1, 48, 48), 9, 9);
+    QFont F(QStringLiteral("DejaVu Sans"));
+    F.setPixelSize(32);
+    F.setBold(true);
+    P.setFont(F);
+    P.setPen(Qt::white);
+    P.drawText(QRectF(0, 0, 50, 50), Qt::AlignCenter, QStringLiteral("V"));
+    return Pix;
+}
+
+// Runs a handler of the window: an exception never leaves a Qt event handler.
+template <class Fn> void Guarded(Fn&& Handler) {
+    try {
+        Handler();
+    } catch (const std::exception& E) {
+        ShowMessage(QString::fromUtf8(E.what()));
+    }
+}
+
+} // namespace vekDemoMainForm
+
+using namespace vekDemoMainForm;
+
+const std::vector<TvekDemoSample>& vekDemoSamples() {
+    static const std::vector<TvekDemoSample> Samples = {
+        {"Basic reports", "Simple list", 1},
+        {"Basic reports", "Simple group", 2},
+        {"Basic reports", "Nested group", 3},
+        {"Basic reports", "Master-Detail-SubDetail", 4},
+        {"Basic reports", "Master-Detail-Detail", 5},
+        {"Basic reports", "Multi-column list", 6},
+        {"Basic reports", "Multi-column band", 7},
+        {"Basic reports", "Memos and pictures", 8},
+        {"Basic reports", "Split bands", 9},
+        {"Basic reports", "Subreports", 10},
+        {"Basic reports", "Side-by-side subreports", 11},
+        {"Basic reports", "Report with title page", 12},
+        {"Basic reports", "Interactive report", 13},
+        {"Basic reports", "Charts", 24},
+        {"Cross Tabs", "No Rows", 61},
+        {"Cross Tabs", "No columns", 62},
+        {"Cross Tabs", "One row, one column", 63},
+        {"Cross Tabs", "Two rows, one column", 65},
+        {"Cross Tabs", "Two columns, one row", 66},
+        {"Cross Tabs", "Two cell values", 67},
+        {"Cross Tabs", "Highlight", 68},
+        {"Cross Tabs", "Alternate column each row", 69},
+        {"Cross Tabs", "Cross from non-DB data", 60},
+        {"Cross Tabs", "Old-style cross tab", 70},
+        {"Cross Tabs", "Calendar", 71},
+        {"Cross Tabs", "Expressions in the cross", 73},
+        {"Cross Tabs", "Objects inside the cross", 64},
+        {"Cross Tabs", "Crosstab features", 101},
+        {"Dialogs and script", "Hello Vekora", 41},
+        {"Dialogs and script", "Ask for parameters", 42},
+        {"Dialogs and script", "Controls and events", 43},
+        {"Other features", "Rotation, fills and shapes", 31},
+        {"Other features", "HTML tags", 32},
+        {"Other features", "Keep group together", 33},
+        {"Other features", "Preview outline", 34},
+        {"Other features", "URLs, Anchors", 35},
+        {"Other features", "Unicode", 36},
+        {"Other features", "Endlesspage height", 93},
+        {"Other features", "Endlesspage width and height", 94},
+        {"Other features", "Drill-down groups", 97},
+        {"Other features", "Drill-down nested groups", 98},
+    };
+    return Samples;
+}
+
+void vekDemoCreateExportFilters(TComponent* Owner) {
+    Q_UNUSED(Owner);
+}
+
+TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDir(AppDir) {
+    if (!FAppDir.endsWith(u'/')) FAppDir += u'/';
+    setWindowTitle(QStringLiteral("Vekora for Firemonkey"));
+    setFixedSize(567, 561);
+    setProperty("Tag", 42);
+
+    auto* ToolBar = new QFrame(this);
+    ToolBar->setGeometry(0, 0, 567, 67);
+    ToolBar->setAutoFillBackground(true);
+    ToolBar->setFrameShape(QFrame::StyledPanel);
+    auto* Logo = new QLabel(ToolBar);
+    Logo->setGeometry(8, 8, 50, 50);
+    Logo->setPixmap(DemoLogo());
+    Lb1 = new QLabel(QStringLiteral("Vekora for FireMonkey"), ToolBar);
+    QFont TitleFont(QStringLiteral("Tahoma"));
+    TitleFont.setPointSizeF(14);
+    TitleFont.setBold(true);
+    Lb1->setFont(TitleFont);
+    Lb1->setGeometry(64, 13, 480, 24);
+    Label6 = new QLabel(QString::fromLatin1(kHomePage), ToolBar);
+    QFont LinkFont(QStringLiteral("Arial"));
+    LinkFont.setItalic(true);
+    Label6->setFont(LinkFont);
+    Label6->setCursor(Qt::PointingHandCursor);
+    Label6->setGeometry(64, 37, 300, 18);
+    // The label reacts to a click, not to a link: the address goes to the desktop's browser.
+    Label6->setTextInteractionFlags(Qt::NoTextInteraction);
+    Label6->installEventFilter(this);
+
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setGeometry(0, 67, 217, 561 - 67);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QTreeWidgetItem* Group = nullptr;
+    for (const TvekDemoSample& S : vekDemoSamples()) {
+        if (Group == nullptr || Group->text(0) != S.Group) {
+            Group = new QTreeWidgetItem(TreeView1, QStringList{S.Group});
+            Group->setData(0, Qt::UserRole, 0);
+        }
+        auto* Item = new QTreeWidgetItem(Group, QStringList{S.Text});
+        Item->setData(0, Qt::UserRole, S.Tag);
+    }
+
+    auto* Panel3 = new QFrame(this);
+    Panel3->setGeometry(217, 67, 567 - 217, 561 - 67);
+    Label2 = new QLabel(Panel3);
+    Label2->setGeometry(16, 16, 321, 425);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label2->setWordWrap(true);
+    btnDesign = new QPushButton(QStringLiteral("Design"), Panel3);
+    btnDesign->setGeometry(169, 456, 80, 22);
+    btnPreview = new QPushButton(QStringLiteral("Preview"), Panel3);
+    btnPreview->setGeometry(256, 456, 80, 22);
+
+    QObject::connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+                     [this] { Guarded([this] { TreeView1Change(); }); });
+    QObject::connect(btnPreview, &QPushButton::clicked, this,
+                     [this] { Guarded([this] { btnPreviewClick(); }); });
+    QObject::connect(btnDesign, &QPushButton::clicked, this,
+                     [this] { Guarded([this] { btnDesignClick(); }); });
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::FormCreate() {
+    FComponents = std::make_unique<TComponent>(nullptr);
+    FReport = new TvekReport(FComponents.get());
+    vekDemoCreateExportFilters(FComponents.get());
+    TreeView1->expandAll();
+    QTreeWidgetItem* First = TreeView1->topLevelItem(0);
+    if (First != nullptr && First->childCount() > 0) TreeView1->setCurrentItem(First->child(0));
+}
+
+void TForm2::TreeView1Change() {
+    const QString Base = FAppDir + QString::number(SelectedTag());
+    if (!FReport->LoadFromFile(Base + QStringLiteral(".vk3")))
+        FReport->LoadFromFile(Base + QStringLiteral(".VK3"));
+    Label2->setText(FReport->ReportOptions()->Description()->Text());
+    FReport->Script()->AddVariable(QStringLiteral("wPath"), QStringLiteral("String"), Variant(FAppDir));
+}
+
+void TForm2::btnPreviewClick() {
+    FReport->ShowReport(true);
+}
+
+void TForm2::btnDesignClick() {
+    if (!DesignerFormClass) {
+        ShowMessage(QStringLiteral("The report designer is not part of this build."));
+        return;
+    }
+    FReport->DesignReport(true, false);
+}
+
+void TForm2::Label6Click() {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage)));
+}
+
+bool TForm2::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == Label6 && Event->type() == QEvent::MouseButtonRelease) {
+        Guarded([this] { Label6Click(); });
+        return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+int TForm2::SelectedTag() const {
+    QTreeWidgetItem* Item = TreeView1->currentItem();
+    return Item != nullptr ? Item->data(0, Qt::UserRole).toInt() : 0;
+}
+
+bool TForm2::SelectSample(int Tag) {
+    for (int G = 0; G < TreeView1->topLevelItemCount(); ++G) {
+        QTreeWidgetItem* Group = TreeView1->topLevelItem(G);
+        if (Tag == 0) {
+            TreeView1->setCurrentItem(Group);
+            return true;
+        }
+        for (int I = 0; I < Group->childCount(); ++I)
+            if (Group->child(I)->data(0, Qt::UserRole).toInt() == Tag) {
+                TreeView1->setCurrentItem(Group->child(I));
+                return true;
+            }
+    }
+    return false;
+}
+
+int vekDemoRun(QApplication& App) {
+    InitFormatSettings();
+    vekInstallQtDialogService();
+    const QString AppDir = QCoreApplication::applicationDirPath();
+    QStringList Errors;
+    auto Data = vekDemoRegisterTables(QDir(AppDir).filePath(QStringLiteral("Data")), Errors);
+    if (!Errors.isEmpty())
+        MessageDlg(QStringLiteral("Some sample tables could not be loaded:\n") + Errors.join(u'\n'),
+                   mtWarning, TMsgDlgButtons(mbOK), 0);
+    TForm2 Form(AppDir);
+    Form.show();
+    return App.exec();
+}

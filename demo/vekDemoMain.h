@@ -1,0 +1,73 @@
+#pragma once
+// The demo's main window: a tree of sample reports in four groups, the description of the selected
+// sample, and the Preview and Design buttons. A sample's number names its template beside the program
+// ("<number>.vk3", else "<number>.VK3"); selecting it loads the template and gives the report's script
+// the variable "wPath" with the program's folder.
+
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TComponent;
+class TDataModule3;
+class TvekReport;
+
+// One item of the sample tree: a group (Tag 0) or a sample with its number.
+struct TvekDemoSample {
+    QString Group;
+    QString Text;
+    int Tag;
+};
+// The samples in the tree's order.
+const std::vector<TvekDemoSample>& vekDemoSamples();
+
+class TForm2 : public QWidget {
+public:
+    // AppDir is the folder of the templates, with or without a trailing separator.
+    explicit TForm2(const QString& AppDir, QWidget* Parent = nullptr);
+    ~TForm2() override;
+
+    TvekReport* Report() const { return FReport; }
+    const QString& AppDir() const { return FAppDir; }
+    // Selects the tree item of a sample number (the first group item for 0); false when none has it.
+    bool SelectSample(int Tag);
+    // The Tag of the selected item, 0 for a group or no selection.
+    int SelectedTag() const;
+
+    void FormCreate();
+    void TreeView1Change();
+    void btnPreviewClick();
+    void btnDesignClick();
+    void Label6Click();
+
+    QTreeWidget* TreeView1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* btnDesign = nullptr;
+    QPushButton* btnPreview = nullptr;
+    QLabel* Lb1 = nullptr;
+    QLabel* Label6 = nullptr;
+
+protected:
+    // Clicks on the link label.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QString FAppDir;
+    // Owns the report and the export filters, as the form does.
+    std::unique_ptr<TComponent> FComponents;
+    TvekReport* FReport = nullptr;
+};
+
+// The export filters the preview offers; each registers itself when created. None exist yet: filters
+// join here as they arrive, in the order of the preview's export menu.
+void vekDemoCreateExportFilters(TComponent* Owner);
+
+// The program: loads the data from <program folder>/Data (reporting tables that fail), shows the main
+// window and runs the event loop.
+int vekDemoRun(QApplication& App);

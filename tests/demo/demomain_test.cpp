@@ -1,0 +1,100 @@
+#include "demo/vekDemoMain.h"
+
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "demo/vekDemoData.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString vekDemoSamplesDir() {
+    return QStringLiteral(VEKORA_DEMO_DIR "/samples");
+}
+
+// The sample numbers that have a template.
+QList<int> vekDemoTemplateTags() {
+    QList<int> Tags;
+    for (const TvekDemoSample& S : vekDemoSamples())
+        if (QFile::exists(QDir(vekDemoSamplesDir()).filePath(QString::number(S.Tag) + ".vk3"))) Tags << S.Tag;
+    return Tags;
+}
+
+} // namespace
+
+// The data module lives while the window does, as in the program.
+struct DemoMainWindow : ::testing::Test {
+    QStringList Errors;
+    std::unique_ptr<TDataModule3> Data =
+        vekDemoRegisterTables(QStringLiteral(VEKORA_DEMO_DIR "/Data"), Errors);
+};
+
+TEST_F(DemoMainWindow, TreeOfSamplesAndFirstDescription) {
+    ASSERT_TRUE(Errors.isEmpty());
+    TForm2 Form(vekDemoSamplesDir());
+    EXPECT_EQ(Form.windowTitle(), "Vekora for Firemonkey");
+    // Four groups in order, with their samples in the tree's order.
+    ASSERT_EQ(Form.TreeView1->topLevelItemCount(), 4);
+    const char* Groups[] = {"Basic reports", "Cross Tabs", "Dialogs and script", "Other features"};
+    const int Counts[] = {14, 14, 3, 10};
+    for (int G = 0; G < 4; ++G) {
+        EXPECT_EQ(Form.TreeView1->topLevelItem(G)->text(0), Groups[G]);
+        EXPECT_EQ(Form.TreeView1->topLevelItem(G)->childCount(), Counts[G]);
+        EXPECT_TRUE(Form.TreeView1->topLevelItem(G)->isExpanded());
+    }
+    EXPECT_EQ(Form.TreeView1->topLevelItem(1)->child(8)->text(0), "Cross from non-DB data");
+    EXPECT_EQ(Form.TreeView1->topLevelItem(1)->child(8)->data(0, Qt::UserRole).toInt(), 60);
+
+    // Sample 1 is selected and described without any click; the script knows the program's folder.
+    EXPECT_EQ(Form.SelectedTag(), 1);
+    EXPECT_TRUE(Form.Label2->text().startsWith("Simple list.")) << Form.Label2->text().toStdString();
+    EXPECT_EQ(Form.Report()->ReportOptions()->Name, "Simple list");
+    EXPECT_EQ(Form.Report()->Script()->GetVariables("wPath").ToString(), vekDemoSamplesDir() + "/");
+
+    // A group item asks for "0.vk3": nothing is loaded and the description empties.
+    ASSERT_TRUE(Form.SelectSample(0));
+    EXPECT_EQ(Form.SelectedTag(), 0);
+    EXPECT_TRUE(Form.Label2->text().isEmpty());
+    EXPECT_EQ(Form.Report()->PagesCount(), 0);
+}
+
+TEST_F(DemoMainWindow, EveryTemplateLoadsCleanly) {
+    TForm2 Form(vekDemoSamplesDir());
+    const QList<int> Tags = vekDemoTemplateTags();
+    for (int Tag : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 32, 33, 34, 35, 36, 93, 94, 97, 98})
+        EXPECT_TRUE(Tags.contains(Tag)) << Tag;
+    for (int Tag : Tags) {
+        SCOPED_TRACE(Tag);
+        ASSERT_TRUE(Form.SelectSample(Tag));
+        TvekReport* R = Form.Report();
+        EXPECT_EQ(R->Errors()->Count(), 0) << R->Errors()->Text().toStdString();
+        EXPECT_GE(R->PagesCount(), 1);
+        EXPECT_FALSE(Form.Label2->text().isEmpty());
+        // The title of the tree item is the template's name.
+        EXPECT_EQ(R->ReportOptions()->Name, Form.TreeView1->currentItem()->text(0));
+        // Every dataset the template lists is one of the module's.
+        for (int I = 0; I < R->DataSets()->Count(); ++I) {
+            TvekDataSetItem* Item = R->DataSets()->Items(I);
+            EXPECT_NE(Item->DataSet(), nullptr) << Item->DataSetName().toStdString();
+            EXPECT_NE(Data->ReportDataSet(Item->DataSetName()), nullptr) << Item->DataSetName().toStdString();
+        }
+    }
+}
+
+TEST_F(DemoMainWindow, UpperCaseExtensionAndMissingTemplate) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(QFile::copy(QDir(vekDemoSamplesDir()).filePath("2.vk3"), Dir.filePath("2.VK3")));
+    TForm2 Form(Dir.path());
+    // Sample 1 has no file here: an empty report with an empty description.
+    EXPECT_EQ(Form.SelectedTag(), 1);
+    EXPECT_TRUE(Form.Label2->text().isEmpty());
+    EXPECT_EQ(Form.Report()->PagesCount(), 0);
+    ASSERT_TRUE(Form.SelectSample(2));
+    EXPECT_TRUE(Form.Label2->text().startsWith("Simple group."));
+    EXPECT_EQ(Form.Report()->ReportOptions()->Name, "Simple group");
+}
