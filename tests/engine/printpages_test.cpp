@@ -628,6 +628,37 @@ TEST_F(PrintPagesPdfTest, ThreePageReportGivesAThreePagePdfOfTheRightSizes) {
     EXPECT_EQ(Exit, 0);
 }
 
+TEST_F(PrintPagesPdfTest, JoinAndSplitModesGiveTheirSheets) {
+    constexpr double Pt = 72.0 / 25.4;
+    Report->PrintOptions()->Printer = "Pdf";
+    Report->PrintOptions()->PrintOnSheet = 9;
+    // Four A6 pages joined on one A4 sheet.
+    for (int I = 0; I < 4; ++I) Pages->Add(vekCustomPaperSize, poPortrait, 105, 148);
+    Report->PrintOptions()->PrintMode = pmJoin;
+    EXPECT_TRUE(vekPrintPreviewPages(*Pages));
+    const QString File = Dir.filePath("out.pdf");
+    QList<QSizeF> Sizes = PrintPagesPdfSizes(File);
+    ASSERT_EQ(Sizes.size(), 1);
+    EXPECT_NEAR(Sizes[0].width(), 210 * Pt, 1);
+    const QString Text = PrintPagesTool("pdftotext", {File, "-"});
+    for (int I = 1; I <= 4; ++I) EXPECT_TRUE(Text.contains(QStringLiteral("Page %1").arg(I))) << I;
+
+    // One A3 page split over A4 sheets turned sideways: three tiles.
+    Pages->List.clear();
+    Pages->Add(8);
+    Report->PrintOptions()->PrintMode = pmSplit;
+    EXPECT_TRUE(vekPrintPreviewPages(*Pages));
+    Sizes = PrintPagesPdfSizes(File);
+    ASSERT_EQ(Sizes.size(), 3);
+    for (const QSizeF& S : Sizes) {
+        EXPECT_NEAR(S.width(), 297 * Pt, 1);
+        EXPECT_NEAR(S.height(), 210 * Pt, 1);
+    }
+    int Exit = -1;
+    PrintPagesTool("qpdf", {"--check", File}, &Exit);
+    EXPECT_EQ(Exit, 0);
+}
+
 TEST_F(PrintPagesPdfTest, PrintToFileGoesToTheNamedFileOnlyForThatRun) {
     Pages->Add(9);
     Report->PrintOptions()->Printer = "Pdf";
