@@ -1,8 +1,9 @@
 #include "engine/vekEngineServices.h"
 #include "core/report/vekServices.h"
+#include "engine/vekEngine.h"
 
 void vekRegisterEngineServices() {
     TvekReportServiceFactories& Services = vekReportServices();
-    Q_UNUSED(Services);
+    Services.CreateEngine = [](TvekReport* R) { return new TvekEngine(R); };
     // The engine and the prepared-pages store register here as they land.
 }
