@@ -1,6 +1,228 @@
 #include "engine/vekExportDriver.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
+#include "core/platform/Graphics.h"
+#include "core/platform/vekFMX.h"
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
+#include "core/report/vekReport.h"
+#include "engine/vekPageDrawing.h"
+#include "rtl/DateUtils.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include <QtCore/QRegularExpression>
+#include <set>
 
-bool vekExportPreviewPages(TvekCustomPreviewPages&, TvekCustomExportFilter*) {
-    throw Exception(QStringLiteral("Export is not available"));
+namespace vekexportdriver {
+
+// One export run over one store and filter.
+class TRun {
+public:
+    TRun(TvekCustomPreviewPages& Pages, TvekCustomExportFilter* Filter, const TvekExportStoreLinks& Links,
+         std::set<int> PageIndexes)
+        : FPages(Pages), FFilter(Filter), FLinks(Links), FPageIndexes(std::move(PageIndexes)),
+          FPreview(Pages.Report != nullptr ? Pages.Report->Preview() : nullptr),
+          FFastCanvas(dynamic_cast<TvekFastCanvasLayer*>(Links.FastPrintCanvas)), FScratch(1, 1) {}
+
+    // False when the filter did not start.
+    bool DoExport();
+
+private:
+    void ExportPage(int Index);
+    void ExportObject(TvekComponent* Obj);
+    void Progress(void (TvekReport::*Step)(TvekProgressType)) {
+        if (FFilter->ShowProgress && FPages.Report != nullptr) (FPages.Report->*Step)(ptExporting);
+    }
+
+    TvekCustomPreviewPages& FPages;
+    TvekCustomExportFilter* FFilter;
+    const TvekExportStoreLinks& FLinks;
+    // 0-based; empty means every page.
+    std::set<int> FPageIndexes;
+    TvekCustomPreview* FPreview;
+    TvekFastCanvasLayer* FFastCanvas;
+    // Auto-width text objects measure themselves by drawing once on it.
+    TBitmapCanvas FScratch;
+};
+
+bool TRun::DoExport() {
+    if (FFilter->OnBeginExport) FFilter->OnBeginExport(FFilter);
+    if (!FFilter->Start()) return false;
+    if (FPreview != nullptr) {
+        FPreview->Lock();
+        FPreview->update();
+    }
+    Progress(&TvekReport::InternalOnProgressStart);
+    try {
+        const int Count = FPages.GetCount();
+        for (int I = 0; I < Count; ++I) ExportPage(I);
+    } catch (...) {
+        Progress(&TvekReport::InternalOnProgressStop);
+        FFilter->Finish();
+        throw;
+    }
+    Progress(&TvekReport::InternalOnProgressStop);
+    FFilter->Finish();
+    return true;
+}
+
+void TRun::ExportPage(int Index) {
+    if (Index >= FPages.GetCount()) return;
+    if (!FPageIndexes.empty() && FPageIndexes.count(Index) == 0) return;
+    TvekReportPage* Page = FPages.GetPage(Index);
+    if (Page == nullptr) return;
+    if (FFilter->ShowProgress && FPages.Report != nullptr)
+        FPages.Report->InternalOnProgress(ptExporting, Index + 1);
+    FFilter->StartPage(Page, Index);
+    const int Last = FPages.GetCount() - 1;
+    try {
+        const bool Mirrored = Page->FMirrorMargins && Index % 2 == 1;
+        Page->SetLeft((Mirrored ? Page->RightMargin() : Page->LeftMargin()) * vk01cm);
+        Page->SetTop(Page->TopMargin() * vk01cm);
+        {
+            std::unique_ptr<TvekPictureView> Back = vekMakePageBackground(Page, Page->Left(), Page->Top());
+            ExportObject(Back.get());
+        }
+        const TvekComponent::TObjectList Children = Page->Objects();
+        for (TvekComponent* Child : Children) {
+            if (dynamic_cast<TvekBand*>(Child) == nullptr) continue;
+            if (FFilter->SuppressPageHeadersFooters) {
+                if (dynamic_cast<TvekPageHeader*>(Child) != nullptr && Index != 0) continue;
+                if (dynamic_cast<TvekPageFooter*>(Child) != nullptr && Index != Last) continue;
+            }
+            ExportObject(Child);
+            const TvekComponent::TObjectList Objects = Child->Objects();
+            for (TvekComponent* Obj : Objects) ExportObject(Obj);
+        }
+    } catch (...) {
+        FFilter->FinishPage(Page, Index);
+        Page->SetLeft(0);
+        Page->SetTop(0);
+        throw;
+    }
+    FFilter->FinishPage(Page, Index);
+    if (FPreview == nullptr && FLinks.ClearPageCache) {
+        FLinks.ClearPageCache();
+    } else {
+        Page->SetLeft(0);
+        Page->SetTop(0);
+    }
+}
+
+void TRun::ExportObject(TvekComponent* Obj) {
+    if (FFilter->DataOnly && dynamic_cast<TvekDataBand*>(Obj->Parent()) == nullptr) return;
+    if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj)) {
+        if (Memo->Highlight()->Active()) Memo->SetFont(Memo->Highlight()->Font());
+        Memo->FTotalPages = FPages.GetCount();
+        Memo->FCopyNo = 1;
+        Memo->ExtractMacros();
+        if (Memo->AutoWidth()) {
+            // Drawing lays the text out; the object then takes the width its text needs.
+            FScratch.BeginScene();
+            Memo->Draw(&FScratch, 1, 1, 0, 0);
+            FScratch.EndScene();
+            const double Width = Memo->CalcWidth();
+            if (Width > 0) Memo->SetWidth(Width);
+        }
+    }
+    if (auto* View = dynamic_cast<TvekView*>(Obj)) {
+        View->SetFastCanvas(FFastCanvas);
+        try {
+            FFilter->ExportObject(View);
+        } catch (...) {
+            View->SetFastCanvas(nullptr);
+            throw;
+        }
+        View->SetFastCanvas(nullptr);
+    } else {
+        FFilter->ExportObject(Obj);
+    }
+    if (FPages.Report != nullptr && FPages.Report->Terminated()) throw EExportTerminated();
+}
+
+void ReportError(TvekReport* Report, const QString& Message) {
+    if (Report == nullptr) return;
+    Report->Errors()->Clear();
+    Report->Errors()->Add(Message);
+    vekCommonErrorHandler(Report, vekResources().Get(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
+                                      Report->Errors()->Text());
+}
+
+// The 0-based indexes a page-range text names: numbers and ranges "a-b" between commas, the last one
+// perhaps open ("5-"); blanks do not count. Raises EConvertError for a text of another form or one that
+// names no page.
+std::set<int> PageIndexes(const QString& PageNumbers, int Total) {
+    std::set<int> Result;
+    QString Text = PageNumbers;
+    Text.remove(u' ');
+    if (Text.isEmpty()) return Result;
+    static const QRegularExpression Form(QStringLiteral("^(\\d+(-\\d+)?,)*\\d+(-\\d+|-)?$"));
+    if (!Form.match(Text).hasMatch())
+        throw EConvertError(QStringLiteral("\"%1\" is not a page range").arg(PageNumbers));
+    TStringList List;
+    vekParsePageNumbers(Text, &List, Total);
+    for (int I = 0; I < List.Count(); ++I) Result.insert(List.Strings(I).toInt() - 1);
+    if (Result.empty())
+        throw EConvertError(
+            QStringLiteral("The page range \"%1\" names no page of the report").arg(PageNumbers));
+    return Result;
+}
+
+// Runs the report's event when Filter is the installed dot-matrix filter.
+void DotMatrixEvent(TvekCustomExportFilter* Filter, TvekReport* Report,
+                    TvekReportNotifyEvent TvekReport::*Event) {
+    if (Report != nullptr && Filter == vekDotMatrixExportFilter() && Report->*Event) (Report->*Event)(Report);
+}
+
+// The closing event runs however the export ends, also when the error handler raises again.
+struct TAfterPrintGuard {
+    TvekCustomExportFilter* Filter;
+    TvekReport* Report;
+    ~TAfterPrintGuard() {
+        try {
+            DotMatrixEvent(Filter, Report, &TvekReport::OnAfterPrintReport);
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace vekexportdriver
+
+TvekCustomExportFilter*& vekDotMatrixExportFilter() {
+    static TvekCustomExportFilter* Filter = nullptr;
+    return Filter;
+}
+
+bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter* Filter,
+                           const TvekExportStoreLinks& Links) {
+    Pages.CopyNo = 0;
+    if (Filter == nullptr) return false;
+    TvekReport* Report = Pages.Report;
+    Filter->CreationTime = Now();
+    Filter->Report = Report;
+    if (Filter->ShowDialog && Filter->ShowModal() != mrOk) return false;
+    if (Filter->CurPage)
+        Filter->PageNumbers = Report != nullptr && Report->Preview() != nullptr
+                                  ? QString::number(Pages.CurPreviewPage)
+                                  : QStringLiteral("1");
+    if (Report != nullptr) Report->SetTerminated(false);
+
+    bool Result = true;
+    vekexportdriver::TAfterPrintGuard AfterPrint{Filter, Report};
+    vekexportdriver::DotMatrixEvent(Filter, Report, &TvekReport::OnPrintReport);
+    try {
+        vekexportdriver::TRun Run(Pages, Filter, Links,
+                                  vekexportdriver::PageIndexes(Filter->PageNumbers, Pages.GetCount()));
+        Result = Run.DoExport();
+    } catch (const EExportTerminated&) {
+    } catch (const Exception& E) {
+        Result = false;
+        vekexportdriver::ReportError(Report, E.Message());
+    } catch (const std::exception& E) {
+        Result = false;
+        vekexportdriver::ReportError(Report, QString::fromUtf8(E.what()));
+    }
+    return Result;
 }

@@ -1,8 +1,33 @@
 #pragma once
 // Drives an export filter over the prepared pages: the options dialog, the page range, and per page
 // StartPage, the "_pagebackground" object, the bands and their objects, FinishPage; Finish at the end.
+//
+// The page range is read before the filter starts: a text that is no page range, or one that names no
+// page of the report, ends the export with an error before Start. Objects reach the filter with their
+// absolute positions including the page margins (the page is moved to its margins while exported).
 
 #include "core/report/vekServices.h"
 
-// True when the export ran to its end.
-bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter* Filter);
+class TCanvas;
+
+// Thrown inside the page loop when the report's Terminated flag is set: the export ends after the
+// current object, FinishPage and Finish still run, and the export counts as done.
+struct EExportTerminated {};
+
+// What the store hands over beyond the abstract interface; every field may stay empty.
+struct TvekExportStoreLinks {
+    // The text canvas views get while they are exported.
+    TCanvas* FastPrintCanvas = nullptr;
+    // Drops the store's rebuilt pages; called after each page when no preview shows them.
+    std::function<void()> ClearPageCache;
+};
+
+// True when the export ran to its end or the user stopped it. False for a nil filter, a cancelled
+// options dialog, a bad page range, a filter that could not start, or an error, which is reported
+// through the report's error handler first (its silent mode may raise it again instead).
+bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter* Filter,
+                           const TvekExportStoreLinks& Links = TvekExportStoreLinks());
+
+// The dot-matrix export filter printing hands dot-matrix reports to; nil unless a program installs one.
+// Exporting through it runs the report's OnPrintReport and OnAfterPrintReport around the export.
+TvekCustomExportFilter*& vekDotMatrixExportFilter();

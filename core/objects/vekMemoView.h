@@ -140,6 +140,7 @@ public:
     // Set by the prepared-pages store before it draws or exports a page.
     int FTotalPages = 0;
     int FCopyNo = 0;
+    void SetPrintScale(double Value) { FPrintScale = Value; }
 
 protected:
     Variant FLastValue;

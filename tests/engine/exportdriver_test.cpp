@@ -1,0 +1,238 @@
+// The export driver: the order of the filter's callbacks, page ranges, the page background object,
+// the data-only and header/footer switches, auto-width text, stopping and errors.
+
+#include "engine/vekExportDriver.h"
+#include "tests/engine/pagedrawing_support.h"
+#include <QtCore/QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace exportdriver_test {
+
+using namespace pagedrawing_support;
+
+// Writes every callback as a word: "Start", "StartPage:1", object names, "FinishPage:1", "Finish".
+class TRecordingExportFilter : public TvekCustomExportFilter {
+public:
+    explicit TRecordingExportFilter(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {
+        ShowDialog = false;
+        ShowProgress = false;
+    }
+    TModalResult ShowModal() override {
+        Calls << "ShowModal";
+        return DialogResult;
+    }
+    bool Start() override {
+        Calls << "Start";
+        return StartResult;
+    }
+    void StartPage(TvekComponent*, int Index) override { Calls << QString("StartPage:%1").arg(Index); }
+    void ExportObject(TvekComponent* Obj) override {
+        Calls << Obj->Name();
+        if (Obj->Name() == "_pagebackground")
+            Background = {Obj->AbsLeft(), Obj->AbsTop(), Obj->AbsLeft() + Obj->Width(),
+                          Obj->AbsTop() + Obj->Height()};
+        if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj))
+            Widths << Memo->Width(), Texts << Memo->Text();
+        if (Obj->Name() == FailOn) throw EConvertError("broken object");
+        if (Obj->Name() == StopOn) Report->SetTerminated(true);
+    }
+    void FinishPage(TvekComponent*, int Index) override { Calls << QString("FinishPage:%1").arg(Index); }
+    void Finish() override { Calls << "Finish"; }
+
+    // The callbacks of page Index, StartPage to FinishPage.
+    QStringList PageCalls(int Index) const {
+        const int From = int(Calls.indexOf(QString("StartPage:%1").arg(Index)));
+        const int To = int(Calls.indexOf(QString("FinishPage:%1").arg(Index)));
+        return From < 0 || To < From ? QStringList() : Calls.mid(From, To - From + 1);
+    }
+    QStringList StartedPages() const { return Calls.filter("StartPage:"); }
+
+    QStringList Calls;
+    QList<double> Widths;
+    QStringList Texts;
+    TvekRect Background{};
+    TModalResult DialogResult = mrOk;
+    bool StartResult = true;
+    QString FailOn, StopOn;
+};
+
+class ExportDriverTest : public testing::Test {
+protected:
+    ExportDriverTest() {
+        Report.EngineOptions()->NewSilentMode = simSilent;
+        Filter.reset(TvekCustomExportFilter::CreateNoRegister<TRecordingExportFilter>());
+    }
+    // Pages with a page header, a master data band with two text objects, and a page footer.
+    void MakePages(int Count) {
+        for (int I = 0; I < Count; ++I) {
+            TvekReportPage* Page = Pages.AddPage();
+            AddMemo(AddBand<TvekPageHeader>(Page, "Header", 0, 10), "HeaderText", 0, 0, 50, 10, "Head");
+            auto* Data = AddBand<TvekMasterData>(Page, "Data", 12, 20);
+            AddMemo(Data, "Name", 0, 0, 50, 10, "N");
+            AddMemo(Data, "Amount", 60, 0, 50, 10, "A");
+            AddMemo(Page, "OnPage", 0, 40, 50, 10, "loose");
+            AddBand<TvekPageFooter>(Page, "Footer", 100, 10);
+        }
+    }
+    bool Export() { return vekExportPreviewPages(Pages, Filter.get()); }
+
+    TvekReport Report;
+    TTestPages Pages{&Report};
+    std::unique_ptr<TRecordingExportFilter> Filter;
+};
+
+TEST_F(ExportDriverTest, RangeTwoAndFourToFiveSendsThosePagesInTheFixedOrder) {
+    MakePages(6);
+    Filter->PageNumbers = "2, 4-5";
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(Filter->Calls.first(), "Start");
+    EXPECT_EQ(Filter->Calls.last(), "Finish");
+    EXPECT_EQ(Filter->StartedPages(), QStringList({"StartPage:1", "StartPage:3", "StartPage:4"}));
+    // Bands in child order, each followed by its own objects; objects lying on the page are not sent.
+    EXPECT_EQ(Filter->PageCalls(3).join(' '), "StartPage:3 _pagebackground Header HeaderText Data Name "
+                                              "Amount Footer FinishPage:3");
+    EXPECT_EQ(Filter->Report, &Report);
+    EXPECT_GT(Filter->CreationTime, 0);
+}
+
+TEST_F(ExportDriverTest, PageRangesAreReadBeforeAnyWork) {
+    MakePages(6);
+    struct Case {
+        const char* Range;
+        bool Result;
+        QStringList Pages;
+    } Cases[] = {
+        {"",
+         true,
+         {"StartPage:0", "StartPage:1", "StartPage:2", "StartPage:3", "StartPage:4", "StartPage:5"}},
+        {"5-", true, {"StartPage:4", "StartPage:5"}},
+        {"3,1", true, {"StartPage:0", "StartPage:2"}}, // always in page order
+        {"4-9", true, {"StartPage:3", "StartPage:4", "StartPage:5"}},
+        {"9", false, {}},   // no page of the report
+        {"7-9", false, {}}, // neither
+        {"2,x", false, {}}, // no range
+        {"1-2-3", false, {}},
+    };
+    for (const Case& C : Cases) {
+        Filter->Calls.clear();
+        Report.Errors()->Clear();
+        Filter->PageNumbers = C.Range;
+        EXPECT_EQ(Export(), C.Result) << C.Range;
+        EXPECT_EQ(Filter->StartedPages(), C.Pages) << C.Range;
+        if (!C.Result) {
+            EXPECT_FALSE(Filter->Calls.contains("Start")) << C.Range;
+            EXPECT_EQ(Report.Errors()->Count(), 1) << C.Range;
+        }
+    }
+}
+
+TEST_F(ExportDriverTest, PageBackgroundCoversThePrintableAreaAtTheMargins) {
+    MakePages(2);
+    for (auto& Page : Pages.PageList) Page->FMirrorMargins = true;
+    Filter->PageNumbers = "1";
+    ASSERT_TRUE(Export());
+    TvekReportPage* Page = Pages.PageList[0].get();
+    EXPECT_NEAR(Filter->Background.Left, 10 * vk01cm, 1e-9);
+    EXPECT_NEAR(Filter->Background.Top, 5 * vk01cm, 1e-9);
+    EXPECT_NEAR(Filter->Background.Right - Filter->Background.Left, Page->Width() - 14 * vk01cm, 1e-9);
+    EXPECT_NEAR(Filter->Background.Bottom - Filter->Background.Top, Page->Height() - 8 * vk01cm, 1e-9);
+    // The page's position goes back to 0 when the export ends.
+    EXPECT_EQ(Page->Left(), 0);
+    EXPECT_EQ(Page->Top(), 0);
+
+    // The second page of a mirrored report starts at the right margin.
+    Filter->PageNumbers = "2";
+    ASSERT_TRUE(Export());
+    EXPECT_NEAR(Filter->Background.Left, 4 * vk01cm, 1e-9);
+}
+
+TEST_F(ExportDriverTest, SuppressedHeadersAndFootersShowOnFirstAndLastPageOnly) {
+    MakePages(3);
+    Filter->SuppressPageHeadersFooters = true;
+    ASSERT_TRUE(Export());
+    EXPECT_TRUE(Filter->PageCalls(0).contains("Header"));
+    EXPECT_FALSE(Filter->PageCalls(0).contains("Footer"));
+    EXPECT_FALSE(Filter->PageCalls(1).contains("Header"));
+    EXPECT_FALSE(Filter->PageCalls(1).contains("Footer"));
+    EXPECT_FALSE(Filter->PageCalls(2).contains("Header"));
+    EXPECT_TRUE(Filter->PageCalls(2).contains("Footer"));
+}
+
+TEST_F(ExportDriverTest, DataOnlySendsOnlyObjectsOfDataBands) {
+    MakePages(1);
+    Filter->DataOnly = true;
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(Filter->Calls.join(' '), "Start StartPage:0 Name Amount FinishPage:0 Finish");
+}
+
+TEST_F(ExportDriverTest, DialogAndStartDecideWhetherAnythingRuns) {
+    MakePages(2);
+    Filter->ShowDialog = true;
+    Filter->DialogResult = mrCancel;
+    EXPECT_FALSE(Export());
+    EXPECT_EQ(Filter->Calls.join(' '), "ShowModal");
+
+    Filter->Calls.clear();
+    Filter->DialogResult = mrOk;
+    Filter->StartResult = false;
+    EXPECT_FALSE(Export());
+    EXPECT_EQ(Filter->Calls.join(' '), "ShowModal Start");
+
+    EXPECT_FALSE(vekExportPreviewPages(Pages, nullptr));
+}
+
+TEST_F(ExportDriverTest, AnErrorEndsTheRunWithFinishAndIsReported) {
+    MakePages(3);
+    Filter->FailOn = "Name";
+    EXPECT_FALSE(Export());
+    EXPECT_EQ(Filter->Calls.join(' '), "Start StartPage:0 _pagebackground Header HeaderText Data Name "
+                                       "FinishPage:0 Finish");
+    ASSERT_EQ(Report.Errors()->Count(), 1);
+    EXPECT_EQ(Report.Errors()->Strings(0), "broken object");
+
+    // With the silent mode that raises, the error reaches the caller after Finish.
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    Filter->Calls.clear();
+    EXPECT_THROW(Export(), Exception);
+    EXPECT_EQ(Filter->Calls.last(), "Finish");
+}
+
+TEST_F(ExportDriverTest, StoppingEndsAfterTheCurrentObjectAndCountsAsDone) {
+    MakePages(3);
+    Report.SetTerminated(true); // a stop left from before is cleared
+    Filter->StopOn = "HeaderText";
+    EXPECT_TRUE(Export());
+    EXPECT_EQ(Filter->Calls.join(' '),
+              "Start StartPage:0 _pagebackground Header HeaderText FinishPage:0 Finish");
+}
+
+TEST_F(ExportDriverTest, TextObjectsArriveWithMacrosExpandedAndAutoWidthApplied) {
+    MakePages(2);
+    TvekMemoView* Wide = AddMemo(Pages.PageList[0]->FindBand(TvekMasterData::StaticClass()), "Wide", 0, 0,
+                                 500, 10, "Page of [TOTALPAGES#]");
+    Wide->SetAutoWidth(true);
+    Filter->PageNumbers = "1";
+    ASSERT_TRUE(Export());
+    const int At = int(Filter->Texts.indexOf(QRegularExpression("Page of 2\\s*")));
+    ASSERT_GE(At, 0) << Filter->Texts.join('|').toStdString();
+    EXPECT_GT(Filter->Widths[At], 20);
+    EXPECT_LT(Filter->Widths[At], 150);
+}
+
+TEST_F(ExportDriverTest, CurrentPageWithoutAPreviewIsTheFirst) {
+    MakePages(3);
+    Filter->CurPage = true;
+    Pages.CurPreviewPage = 3;
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(Filter->PageNumbers, "1");
+    EXPECT_EQ(Filter->StartedPages(), QStringList({"StartPage:0"}));
+
+    TRecordingPreview Preview;
+    Report.SetPreview(&Preview);
+    ASSERT_TRUE(Export());
+    Report.SetPreview(nullptr);
+    EXPECT_EQ(Filter->PageNumbers, "3");
+    EXPECT_TRUE(Preview.Calls.contains("Lock"));
+}
+
+} // namespace exportdriver_test
