@@ -32,6 +32,10 @@ class TvekXMLSerializer;
 
 using TvekPageRef = std::shared_ptr<TvekReportPage>;
 
+// A page and its objects as one element of the store's document, and back; the page's name included.
+void vekWritePageItem(TvekXMLSerializer& Serializer, TvekReportPage* Page, TvekXMLItem* Item);
+void vekReadPageItem(TvekXMLSerializer& Serializer, TvekReportPage* Page, TvekXMLItem* Item);
+
 class TvekPreviewPages : public TvekCustomPreviewPages {
     VEK_CLASS(TvekPreviewPages, TvekCustomPreviewPages)
 public:
