@@ -90,10 +90,10 @@ TvekPageSettingsForm::TvekPageSettingsForm(QWidget* Parent) : QDialog(Parent), F
 
     MarginsL = new QGroupBox(this);
     MarginsL->setGeometry(4, 176, 277, 73);
-    Row(MarginsL, 8, 56, 70, 20, LeftL, MarginLeftE, UnitL3);
-    Row(MarginsL, 8, 56, 70, 44, TopL, MarginTopE, UnitL4);
-    Row(MarginsL, 146, 186, 70, 20, RightL, MarginRightE, UnitL5);
-    Row(MarginsL, 146, 186, 70, 44, BottomL, MarginBottomE, UnitL6);
+    Row(MarginsL, 8, 52, 60, 20, LeftL, MarginLeftE, UnitL3);
+    Row(MarginsL, 8, 52, 60, 44, TopL, MarginTopE, UnitL4);
+    Row(MarginsL, 142, 192, 55, 20, RightL, MarginRightE, UnitL5);
+    Row(MarginsL, 142, 192, 55, 44, BottomL, MarginBottomE, UnitL6);
 
     OtherL = new QGroupBox(this);
     OtherL->setGeometry(4, 252, 277, 65);
