@@ -88,6 +88,9 @@ public:
 
     // --- keeping and headers ---
     void StartKeep(TvekBand* Band, int Position = 0);
+    // A keep from an earlier store position, with the outline and anchor positions of that moment, so
+    // that outline items and anchors added since then move with the output.
+    void StartKeepAt(TvekBand* Band, int Position, TvekXMLItem* OutlinePosition, int AnchorPosition);
     void EndKeep(TvekBand* Band);
     void AddToHeaderList(TvekBand* Band);
     void RemoveFromHeaderList(TvekBand* Band);

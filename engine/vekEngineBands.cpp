@@ -192,6 +192,8 @@ void TvekEngine::ShowBandTree(TvekComponent* Obj) {
     ProcessEvents();
     if (Terminated()) return;
     int FooterKeepPos = 0;
+    TvekXMLItem* FooterKeepOutline = nullptr;
+    int FooterKeepAnchor = -1;
     int ColumnKeepPos = 0;
     double SaveCurY = CurY;
 
@@ -231,7 +233,12 @@ void TvekEngine::ShowBandTree(TvekComponent* Obj) {
                     else
                         CheckGroups(B, B->FGroup, ColumnKeepPos, SaveCurY);
                 }
-                if (B->FKeepFooter) FooterKeepPos = PreviewPages->GetCurPosition();
+                if (B->FKeepFooter) {
+                    FooterKeepPos = PreviewPages->GetCurPosition();
+                    FooterKeepOutline =
+                        PreviewPages->Outline ? PreviewPages->Outline->GetCurPosition() : nullptr;
+                    FooterKeepAnchor = PreviewPages->GetAnchorCurPosition();
+                }
                 if (B->Columns() > 1 && B->CurColumn() == 1) ColumnKeepPos = PreviewPages->GetCurPosition();
                 SaveCurY = CurY;
                 CurLine = B->FLineN;
@@ -265,7 +272,8 @@ void TvekEngine::ShowBandTree(TvekComponent* Obj) {
             if (B->FGroup != nullptr) ShowGroupFooters(B->FGroup, 0, B);
             if (FKeeping) RemoveFromHeaderList(B->FHeader);
             if (!B->FFooterAfterEach) {
-                if (B->FKeepFooter) StartKeep(B, FooterKeepPos);
+                // The last record travels with the footer, and so do its outline items and anchors.
+                if (B->FKeepFooter) StartKeepAt(B, FooterKeepPos, FooterKeepOutline, FooterKeepAnchor);
                 FKeepFooter = true;
                 try {
                     ShowBand(B->FFooter);

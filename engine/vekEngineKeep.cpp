@@ -23,13 +23,19 @@ void TvekEngine::RemoveFromHeaderList(TvekBand* Band) {
 }
 
 void TvekEngine::StartKeep(TvekBand* Band, int Position) {
+    StartKeepAt(Band, Position != 0 ? Position : PreviewPages->GetCurPosition(),
+                PreviewPages->Outline ? PreviewPages->Outline->GetCurPosition() : nullptr,
+                PreviewPages->GetAnchorCurPosition());
+}
+
+void TvekEngine::StartKeepAt(TvekBand* Band, int Position, TvekXMLItem* OutlinePosition, int AnchorPosition) {
     if (FKeeping || FIsFirstBand) return;
     FKeepCurY = CurY;
     FKeeping = true;
     FKeepBand = Band;
-    FKeepPosition = Position != 0 ? Position : PreviewPages->GetCurPosition();
-    FKeepOutline = PreviewPages->Outline ? PreviewPages->Outline->GetCurPosition() : nullptr;
-    FKeepAnchor = PreviewPages->GetAnchorCurPosition();
+    FKeepPosition = Position;
+    FKeepOutline = OutlinePosition;
+    FKeepAnchor = AnchorPosition;
     FAggregates->StartKeep();
 }
 

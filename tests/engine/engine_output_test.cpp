@@ -228,8 +228,19 @@ TEST(EngineOutput, PageTotalsExcludeTheRecordThatMovesWithItsFooter) {
 
     // 8 records of 40 fill 320 of the 347.95 above the page footer; the footer does not fit after
     // them, so the last record moves with it.
+    Master->FOutlineText = "N";
+
     ASSERT_TRUE(F.Run());
     EXPECT_EQ(F.Dump(), "MD[1] MD[2] MD[3] MD[4] MD[5] MD[6] MD[7] PF[28] | MD[8] Footer PF[8]");
+    // The outline item of the record that moved moves along: next page, new top.
+    TvekXMLItem* Outline = static_cast<TvekOutline*>(F.Store.Outline.get())->Root();
+    ASSERT_EQ(Outline->Count(), 8);
+    EXPECT_EQ(Outline->Items(6)->Prop("text") + "@" + Outline->Items(6)->Prop("page") + ":" +
+                  Outline->Items(6)->Prop("top"),
+              "7@0:240");
+    EXPECT_EQ(Outline->Items(7)->Prop("text") + "@" + Outline->Items(7)->Prop("page") + ":" +
+                  Outline->Items(7)->Prop("top"),
+              "8@1:0");
 }
 
 TEST(EngineOutput, SideBySideSubreportsContinueBelowTheLongerOne) {
