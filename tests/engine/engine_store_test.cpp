@@ -1,0 +1,84 @@
+// The engine through the report's own build and the real prepared-pages store.
+
+#include "engine/vekEngineServices.h"
+#include "engine/vekPreviewPages.h"
+#include "engine_fixture.h"
+#include <gtest/gtest.h>
+
+using namespace engine_fixture;
+
+namespace engine_store_test {
+
+// Texts of the text objects of every band of a rebuilt prepared page, "band:text" in page order.
+QStringList PageTexts(TvekCustomPreviewPages* Pages, int Index) {
+    QStringList Result;
+    TvekReportPage* Page = Pages->GetPage(Index);
+    for (TvekComponent* Band : Page->Objects())
+        for (TvekComponent* C : Band->Objects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(C)) Result << M->Text().remove('\r').trimmed();
+    return Result;
+}
+
+struct StoreReport {
+    StoreReport() {
+        vekRegisterEngineServices();
+        Report = std::make_unique<TvekReport>(nullptr);
+        Report->SetShowProgress(false);
+        Report->EngineOptions()->NewSilentMode = simReThrow;
+        Page = new TvekReportPage(Report.get());
+        Page->SetName("Page1");
+        Page->SetSizeAndDimensions(vekCustomPaperSize, 220, 120);
+        for (auto Setter : {&TvekReportPage::SetLeftMargin, &TvekReportPage::SetRightMargin,
+                            &TvekReportPage::SetTopMargin, &TvekReportPage::SetBottomMargin})
+            (Page->*Setter)(10);
+    }
+    template <class T> T* AddBand(const QString& Name, double Top, double Height) {
+        auto* B = new T(Page);
+        B->SetName(Name);
+        B->SetBounds(0, Top, 700, Height);
+        return B;
+    }
+    TvekMemoView* AddMemo(TvekBand* Band, const QString& Name, const QString& Text) {
+        auto* M = new TvekMemoView(Band);
+        M->SetName(Name);
+        M->SetBounds(0, 0, 200, 20);
+        M->SetText(Text);
+        return M;
+    }
+    std::unique_ptr<TvekReport> Report;
+    TvekReportPage* Page;
+};
+
+} // namespace engine_store_test
+
+TEST(EngineStore, ReportBuildWithPageTotalsOutlineAndKeptFooter) {
+    engine_store_test::StoreReport S;
+    S.Report->EngineOptions()->DoublePass = true;
+    auto* Master = S.AddBand<TvekMasterData>("MasterData1", 0, 40);
+    Master->SetRowCount(8);
+    Master->FKeepFooter = true;
+    Master->FOutlineText = "'Row ' + IntToStr(<Line>)";
+    S.AddMemo(Master, "Row", "[Line]");
+    S.AddMemo(S.AddBand<TvekFooter>("Footer1", 50, 40), "End", "end");
+    S.AddMemo(S.AddBand<TvekPageFooter>("PageFooter1", 300, 30), "Total", "[Page#] of [TotalPages]");
+
+    ASSERT_TRUE(S.Report->PrepareReport());
+    TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
+    ASSERT_EQ(Pages->Count(), 2);
+    EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "1|2|3|4|5|6|7|1 of 2");
+    EXPECT_EQ(engine_store_test::PageTexts(Pages, 1).join('|'), "8|end|2 of 2");
+
+    // The outline item of the moved record points to the second page, at its top.
+    TvekCustomOutline* Outline = Pages->Outline.get();
+    Outline->LevelRoot();
+    ASSERT_EQ(Outline->Count(), 8);
+    QString Text;
+    int Page = -1, Top = -1;
+    Outline->GetItem(7, Text, Page, Top);
+    EXPECT_EQ(Text, "Row 8");
+    EXPECT_EQ(Page, 1);
+    EXPECT_EQ(Top, 0);
+    Outline->GetItem(6, Text, Page, Top);
+    EXPECT_EQ(Page, 0);
+    EXPECT_EQ(Top, 240);
+}
