@@ -125,7 +125,7 @@ public:
     TvekComponentStyle vkComponentStyle() const { return FComponentStyle; }
     void SetvkComponentStyle(TvekComponentStyle Value) { FComponentStyle = Value; }
     // The class name without its first "Tvek" and then its first "View": the stem of new names.
-    QString BaseName() const;
+    virtual QString BaseName() const;
     virtual QString GetDescription() { return ClassName(); }
 
     // --- names ---

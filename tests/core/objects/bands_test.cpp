@@ -1,6 +1,7 @@
 #include "core/objects/vekBands.h"
 
 #include "core/data/vekDataSets.h"
+#include "core/objects/vekDMPClass.h"
 #include "rtl/TypInfo.h"
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@ class TvekBandsTestReport : public TvekComponent {
 public:
     explicit TvekBandsTestReport(TComponent* AOwner) : TvekComponent(AOwner) {}
     bool IsKind(TvekObjectKind Kind) const override { return Kind == okReport; }
-};
-
-// Stands for the dot-matrix page: bands snap to its character cell by the class name.
-class TvekDMPPage : public TvekBandsTestPage {
-    VEK_CLASS(TvekDMPPage, TvekBandsTestPage)
-public:
-    using TvekBandsTestPage::TvekBandsTestPage;
 };
 
 TEST(VekBands, NumbersAndNames) {

@@ -1,0 +1,170 @@
+// The report classes as scripts use them: Pascal programs over a report built in code.
+
+#include "core/bindings/tl_iformsrtti.h"
+#include "core/bindings/vekClassRTTI.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "core/report/vekServices.h"
+#include "tests/core/bindings/BindingsScriptRun.h"
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vekClassRTTI_test {
+
+void RegisterAllBindings() {
+    vekRegisterScriptBindings();
+    vekRegisterReportBindings();
+}
+
+// An engine whose free space is fixed, and that records the bands it is asked to show.
+class TRttiTestEngine : public TvekCustomEngine {
+public:
+    using TvekCustomEngine::TvekCustomEngine;
+    double FreeSpace() override { return 321.5; }
+    void ShowBand(TvekComponent* Band) override { Shown.push_back(Band); }
+    std::vector<TvekComponent*> Shown;
+};
+
+// Report > page > master data band > Memo1, and a script that knows them.
+struct TRttiReportFixture {
+    TRttiReportFixture() {
+        RegisterAllBindings();
+        Report = std::make_unique<TvekReport>();
+        Page = new TvekReportPage(Report.get());
+        Page->SetName(QStringLiteral("Page1"));
+        Band = new TvekMasterData(Report.get());
+        Band->SetParent(Page);
+        Band->SetName(QStringLiteral("MasterData1"));
+        Memo = new TvekMemoView(Report.get());
+        Memo->SetParent(Band);
+        Memo->SetName(QStringLiteral("Memo1"));
+        Memo->SetBounds(10, 5, 100, 20);
+        Engine = std::make_unique<TRttiTestEngine>(Report.get());
+        Script.AddRTTI();
+        Script.AddObject(QStringLiteral("Report"), Report.get());
+        Script.AddObject(QStringLiteral("Page1"), Page);
+        Script.AddObject(QStringLiteral("MasterData1"), Band);
+        Script.AddObject(QStringLiteral("Memo1"), Memo);
+        Script.AddVariable(QStringLiteral("Engine"), QStringLiteral("TvekCustomEngine"),
+                           tlObjectToVariant(Engine.get()));
+    }
+    std::unique_ptr<TvekReport> Report;
+    TvekReportPage* Page;
+    TvekMasterData* Band;
+    TvekMemoView* Memo;
+    std::unique_ptr<TRttiTestEngine> Engine;
+    TtlScript Script;
+};
+
+} // namespace vekClassRTTI_test
+
+using namespace vekClassRTTI_test;
+
+TEST(VekClassRTTI, ConstantsDatesAndDeclaredFunctions) {
+    RegisterAllBindings();
+    TtlScript S;
+    S.AddRTTI();
+    S.SetSyntaxType(QStringLiteral("PascalScript"));
+    struct Case {
+        const char* Expression;
+        Variant Expected;
+    };
+    const Case Cases[] = {
+        {"vk1cm * 10", Variant(377.953)},
+        {"vk1in", Variant(96.0)},
+        {"vk01in", Variant(9.6)},
+        {"vk1CharX", Variant(9.6)},
+        {"vk1CharY", Variant(17.0)},
+        {"YearOf(EncodeDate(2024, 2, 29))", Variant(2024)},
+        {"MonthOf(EncodeDate(2024, 2, 29))", Variant(2)},
+        {"DayOf(EncodeDate(2024, 2, 29))", Variant(29)},
+        {"IIF(1 > 2, 'yes', 'no')", Variant(QStringLiteral("no"))},
+        {"haCenter", Variant(2)},
+        {"fsxCondensed", Variant(32)},
+        {"reCount", Variant(2)},
+    };
+    for (const Case& C : Cases) {
+        const Variant V = S.Evaluate(QLatin1String(C.Expression));
+        ASSERT_FALSE(S.EvaluteRiseError()) << C.Expression << ": " << V.ToString().toStdString();
+        if (C.Expected.IsString())
+            EXPECT_EQ(V.ToString(), C.Expected.ToString()) << C.Expression;
+        else
+            EXPECT_NEAR(V.ToDouble(), C.Expected.ToDouble(), 1e-9) << C.Expression;
+    }
+}
+
+// Texts, lines (copied, not shared), variables, the tree and the engine from a script.
+TEST(VekClassRTTI, ScriptReachesReportObjects) {
+    TRttiReportFixture F;
+    F.Report->Variables()->SetVariable(QStringLiteral("X"), Variant(5));
+    ASSERT_EQ(tl_bindings_test::RunBindingsScript(
+                  F.Script, {"var L: TWideStrings; n, kids, all: Integer; old, tag: String; space: Double;",
+                             "  pg: String;",
+                             "begin",
+                             "  old := Memo1.Text;",
+                             "  Memo1.Text := 'Hello';",
+                             "  Report.Variables['X'] := Report.Variables['X'] + 37;",
+                             "  L := TWideStrings.Create;",
+                             "  L.Add('one'); L.Add('two');",
+                             "  Memo1.Lines := L;",
+                             "  L.Add('three');",
+                             "  L.Free;",
+                             "  n := Memo1.Lines.Count;",
+                             "  Memo1.TagStr := 'T' + IntToStr(n);",
+                             "  tag := Memo1.TagStr;",
+                             "  kids := Page1.Objects.Count;",
+                             "  all := Page1.AllObjects.Count;",
+                             "  pg := Memo1.Page.Name;",
+                             "  space := Engine.FreeSpace;",
+                             "  Engine.ShowBand(MasterData1);",
+                             "end."}),
+              std::string());
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("old")).ToString(), QString());
+    EXPECT_EQ(F.Memo->Memo()->Count(), 2);
+    EXPECT_EQ(F.Memo->Memo()->Get(1), QStringLiteral("two"));
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("n")).ToInt(), 2);
+    EXPECT_EQ(F.Memo->TagStr(), QStringLiteral("T2"));
+    EXPECT_EQ(F.Report->Variables()->Variables(QStringLiteral("X")).ToInt(), 42);
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("kids")).ToInt(), 1);
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("all")).ToInt(), 2);
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("pg")).ToString(), QStringLiteral("Page1"));
+    EXPECT_DOUBLE_EQ(F.Script.GetVariables(QStringLiteral("space")).ToDouble(), 321.5);
+    ASSERT_EQ(F.Engine->Shown.size(), 1u);
+    EXPECT_EQ(F.Engine->Shown[0], F.Band);
+    // A missing template: false, no error (and the report is cleared, as a failed load leaves it).
+    ASSERT_EQ(tl_bindings_test::RunBindingsScript(
+                  F.Script, {"var missing: Boolean;", "begin",
+                             "  missing := Report.LoadFromFile('/nonexistent/none.vkr');", "end."}),
+              std::string());
+    EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("missing")).ToBool());
+}
+
+// Object arguments that are nil or no longer alive stop the script with an error; nothing is changed.
+TEST(VekClassRTTI, NilAndFreedObjectArgumentsAreScriptErrors) {
+    TRttiReportFixture F;
+    auto* Gone = new TvekMemoView(F.Report.get());
+    Gone->SetParent(F.Band);
+    F.Script.AddObject(QStringLiteral("Gone"), Gone);
+    F.Script.AddVariable(QStringLiteral("NoBand"), QStringLiteral("TvekBand"), Variant(0));
+    delete Gone;
+    const char* Programs[] = {
+        "begin Memo1.Parent := nil; end.", "begin Memo1.Parent := Gone; end.",
+        "begin Memo1.Lines := nil; end.",  "begin Engine.ShowBand(NoBand); end.",
+        "begin Gone.Text := 'x'; end.",    "begin Memo1.SaveToStream(nil); end.",
+    };
+    for (const char* Program : Programs) {
+        TtlScript S;
+        S.AddRTTI();
+        S.AddObject(QStringLiteral("Memo1"), F.Memo);
+        S.AddVariable(QStringLiteral("Gone"), QStringLiteral("TvekMemoView"),
+                      F.Script.GetVariables(QStringLiteral("Gone")));
+        S.AddVariable(QStringLiteral("NoBand"), QStringLiteral("TvekBand"), Variant(0));
+        S.AddVariable(QStringLiteral("Engine"), QStringLiteral("TvekCustomEngine"),
+                      tlObjectToVariant(F.Engine.get()));
+        EXPECT_NE(tl_bindings_test::RunBindingsScript(S, {QLatin1String(Program)}), std::string()) << Program;
+    }
+    EXPECT_EQ(F.Memo->Parent(), F.Band);
+    EXPECT_TRUE(F.Engine->Shown.empty());
+}
