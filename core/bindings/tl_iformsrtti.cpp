@@ -1197,8 +1197,11 @@ void TtlFormsFunctions::SetProp(TObject* Instance, TClass ClassType, const QStri
     }
 }
 
+void vekRegisterReportBindings(); // core/bindings/vekClassRTTI.h
+
 void vekRegisterScriptBindings() {
     tlRegisterClassesRTTI();
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlGraphicsFunctions>);
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlFormsFunctions>);
+    vekRegisterReportBindings();
 }
