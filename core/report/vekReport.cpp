@@ -914,6 +914,8 @@ void TvekReport::MergeInherited(TvekComponent* From, TvekComponent* Into, TvekRe
     }
     const TObjectList Children = From->Objects();
     for (TvekComponent* X : Children) {
+        // A subreport's page was merged with its subreport and left the saved copy's pages.
+        if (X->Parent() != From) continue;
         TvekComponent* Existing = X->Name().isEmpty() ? nullptr : FindObject(X->Name());
         if (Existing != nullptr && Existing->IsKind(okPage)) {
             MergeInherited(X, Existing, Saved, DeleteMode, Pending);
@@ -935,7 +937,29 @@ void TvekReport::MergeInherited(TvekComponent* From, TvekComponent* Into, TvekRe
         }
         MergeInherited(X, Obj, Saved, DeleteMode, Pending);
         if (Renamed && Is<TvekDataSet>(Obj)) FDataSets->Add(static_cast<TvekDataSet*>(Obj));
+        if (Is<TvekSubreport>(X) && static_cast<TvekSubreport*>(X)->Page() != nullptr)
+            MergeSubreportPage(static_cast<TvekSubreport*>(X), static_cast<TvekSubreport*>(Obj), Saved,
+                               DeleteMode, Pending);
     }
+}
+
+void TvekReport::MergeSubreportPage(TvekSubreport* From, TvekSubreport* Into, TvekReport* Saved,
+                                    bool DeleteMode, std::vector<std::unique_ptr<TvekFixupItem>>& Pending) {
+    // The saved subreport's page comes along under a fresh name on a page of its own, so it never
+    // lands on a template page that happens to share its name.
+    TvekReportPage* SourcePage = From->Page();
+    std::erase_if(Pending, [Into](const std::unique_ptr<TvekFixupItem>& Item) {
+        return Item->Obj == Into && Item->PropInfo != nullptr &&
+               Item->PropInfo->Name() == QLatin1String("Page");
+    });
+    auto* NewPage = new TvekReportPage(this);
+    const QString PageName = vekReportUniqueName(SourcePage, this, Saved);
+    SourcePage->SetName(PageName);
+    NewPage->SetName(PageName);
+    Into->SetPage(NewPage);
+    SourcePage->SetParent(nullptr);
+    MergeInherited(SourcePage, NewPage, Saved, DeleteMode, Pending);
+    Into->SetPage(NewPage);
 }
 
 bool TvekReport::InheritFromTemplate(const QString& TemplateName, TvekInheriteMode InheritMode) {

@@ -31,6 +31,7 @@ class TtlScript;
 class TtlCustomVariable;
 class TtlMethodHelper;
 class TvekExpressionCache;
+class TvekSubreport;
 class TvekProgress;
 class TvekReport;
 
@@ -482,6 +483,8 @@ private:
     void SetAncestorFlags(bool Value);
     void MergeInherited(TvekComponent* From, TvekComponent* Into, TvekReport* Saved, bool DeleteMode,
                         std::vector<std::unique_ptr<TvekFixupItem>>& Pending);
+    void MergeSubreportPage(TvekSubreport* From, TvekSubreport* Into, TvekReport* Saved, bool DeleteMode,
+                            std::vector<std::unique_ptr<TvekFixupItem>>& Pending);
     bool ProgressWindowWanted(TvekProgressType ProgressType) const;
     void AppHandleMessage();
     void ClosePreviewForm();

@@ -1,5 +1,8 @@
 #include "core/report/vekReport.h"
 
+#include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
+
 #include "tests/core/report/vekTestObjects.h"
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -198,4 +201,43 @@ TEST(VekInherit, ClearAndReloadDropTheAncestorsObjects) {
     EXPECT_EQ(R.PagesCount(), 2); // with the data page
     EXPECT_EQ(R.FindObject("Other"), nullptr);
     EXPECT_FALSE(R.FindObject("Box1")->IsAncestor());
+}
+
+TEST(VekInherit, SubreportKeepsItsOwnPage) {
+    QTemporaryDir Dir;
+    vekRegisterTestObjects();
+    {
+        TvekReport Base;
+        auto* P1 = new TvekReportPage(&Base);
+        P1->SetName("Page1");
+        vekInheritBox(P1, "Box1", "base");
+        auto* P2 = new TvekReportPage(&Base);
+        P2->SetName("Page2");
+        vekInheritBox(P2, "Base2", "base two");
+        Base.SaveToFile(Dir.filePath("base.vk3"));
+    }
+    TvekReport R;
+    R.SetFileName(Dir.filePath("child.vk3"));
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    auto* P1 = new TvekReportPage(&R);
+    P1->SetName("Page1");
+    auto* P2 = new TvekReportPage(&R);
+    P2->SetName("Page2");
+    vekInheritBox(P2, "Inner", "inside the subreport");
+    auto* Sub = new TvekSubreport(P1);
+    Sub->SetName("Subreport1");
+    Sub->SetPage(P2);
+
+    ASSERT_TRUE(R.InheritFromTemplate(Dir.filePath("base.vk3"), imRename));
+    auto* NewSub = dynamic_cast<TvekSubreport*>(R.FindObject("Subreport1"));
+    ASSERT_NE(NewSub, nullptr);
+    TvekReportPage* SubPage = NewSub->Page();
+    ASSERT_NE(SubPage, nullptr);
+    // Not the template's Page2: a page of its own holding the subreport's objects only.
+    EXPECT_NE(SubPage, R.FindObject("Page2"));
+    EXPECT_EQ(SubPage->Parent(), &R);
+    ASSERT_NE(R.FindObject("Inner"), nullptr);
+    EXPECT_EQ(R.FindObject("Inner")->Parent(), SubPage);
+    EXPECT_EQ(R.FindObject("Base2")->Parent(), R.FindObject("Page2"));
+    EXPECT_EQ(R.FindObject("Page2")->Objects().size(), 1u);
 }

@@ -1,5 +1,9 @@
 #include "core/report/vekReport.h"
 
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+
 #include "tests/core/report/vekTestObjects.h"
 #include "tests/support/FileSizeLimit.h"
 #include <QtCore/QDir>
@@ -225,4 +229,83 @@ TEST(VekTemplate, HandWrittenFixtureLoads) {
     ASSERT_NE(Title, nullptr);
     EXPECT_EQ(Title->FCaption, "Orders & \"totals\"");
     EXPECT_DOUBLE_EQ(Title->Height(), 22.68);
+}
+
+TEST(VekTemplate, RoundTripOfDataSetsPagesBandsAndStyles) {
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath("orders.vk3");
+    TvekUserDataSet Orders(nullptr);
+    Orders.SetUserName("Orders");
+    {
+        TvekReport R;
+        R.DataSets()->Add(&Orders);
+        TvekStyleItem* Title = R.Styles()->Add();
+        Title->SetName("Title");
+        Title->SetColor(TAlphaColor(0xFF336699u));
+        auto* DataPage = new TvekDataPage(&R);
+        DataPage->SetName("Data");
+        auto* Page = new TvekReportPage(&R);
+        Page->SetName("Page1");
+        Page->SetLeftMargin(15);
+        auto* Band = new TvekMasterData(Page);
+        Band->SetName("MasterData1");
+        Band->SetHeight(20);
+        Band->SetDataSet(&Orders);
+        auto* Memo = new TvekMemoView(Band);
+        Memo->SetName("Memo1");
+        Memo->SetBounds(5, 0, 100, 18);
+        Memo->SetText("[Orders.\"Qty\"]");
+        Memo->SetStyle("Title");
+        auto* Local = new TvekUserDataSet(DataPage);
+        Local->SetName("LocalData");
+        Local->SetUserName("Local");
+        Local->Fields()->SetText("A\nB");
+        R.DataSets()->Add(Local);
+        R.SaveToFile(File);
+    }
+
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    ASSERT_TRUE(R.LoadFromFile(File));
+    EXPECT_EQ(R.Errors()->Count(), 0) << R.Errors()->Text().toStdString();
+    // The data page that the first save already had, and the report page.
+    ASSERT_EQ(R.PagesCount(), 2);
+    auto* Local = dynamic_cast<TvekUserDataSet*>(R.FindObject("LocalData"));
+    ASSERT_NE(Local, nullptr);
+    EXPECT_EQ(Local->Parent(), R.Pages(0));
+    EXPECT_EQ(Local->Fields()->Text(), "A\nB\n");
+    ASSERT_EQ(R.DataSets()->Count(), 2);
+    EXPECT_EQ(R.DataSets()->Items(0)->DataSet(), &Orders);
+    EXPECT_EQ(R.DataSets()->Items(1)->DataSet(), Local);
+    EXPECT_EQ(R.GetDataset("local"), Local);
+
+    auto* Page = dynamic_cast<TvekReportPage*>(R.FindObject("Page1"));
+    ASSERT_NE(Page, nullptr);
+    EXPECT_DOUBLE_EQ(Page->LeftMargin(), 15);
+    auto* Band = dynamic_cast<TvekMasterData*>(R.FindObject("MasterData1"));
+    ASSERT_NE(Band, nullptr);
+    EXPECT_EQ(Band->Parent(), Page);
+    EXPECT_DOUBLE_EQ(Band->Height(), 20);
+    EXPECT_EQ(Band->DataSet(), &Orders);
+    auto* Memo = dynamic_cast<TvekMemoView*>(R.FindObject("Memo1"));
+    ASSERT_NE(Memo, nullptr);
+    EXPECT_EQ(Memo->Parent(), Band);
+    EXPECT_EQ(Memo->Text().trimmed(), "[Orders.\"Qty\"]");
+    EXPECT_EQ(Memo->Style(), "Title");
+
+    ASSERT_EQ(R.Styles()->Count(), 1);
+    TvekStyleItem* Title = R.Styles()->Find("title");
+    ASSERT_NE(Title, nullptr);
+    EXPECT_EQ(Title->Color(), TAlphaColor(0xFF336699u));
+    ASSERT_NE(Title->Frame(), nullptr);
+
+    // Setting the report's styles copies the set and applies it to the text objects.
+    TvekStyles Other;
+    TvekStyleItem* Item = Other.Add();
+    Item->SetName("Title");
+    Item->SetColor(TAlphaColor(0xFFFF0000u));
+    R.SetStyles(&Other);
+    EXPECT_EQ(R.Styles()->Find("Title")->Color(), TAlphaColor(0xFFFF0000u));
+    R.SetStyles(nullptr);
+    EXPECT_EQ(R.Styles()->Count(), 0);
 }
