@@ -150,26 +150,6 @@ void ReportError(TvekReport* Report, const QString& Message) {
                                       Report->Errors()->Text());
 }
 
-// The 0-based indexes a page-range text names: numbers and ranges "a-b" between commas, the last one
-// perhaps open ("5-"); blanks do not count. Raises EConvertError for a text of another form or one that
-// names no page.
-std::set<int> PageIndexes(const QString& PageNumbers, int Total) {
-    std::set<int> Result;
-    QString Text = PageNumbers;
-    Text.remove(u' ');
-    if (Text.isEmpty()) return Result;
-    static const QRegularExpression Form(QStringLiteral("^(\\d+(-\\d+)?,)*\\d+(-\\d+|-)?$"));
-    if (!Form.match(Text).hasMatch())
-        throw EConvertError(QStringLiteral("\"%1\" is not a page range").arg(PageNumbers));
-    TStringList List;
-    vekParsePageNumbers(Text, &List, Total);
-    for (int I = 0; I < List.Count(); ++I) Result.insert(List.Strings(I).toInt() - 1);
-    if (Result.empty())
-        throw EConvertError(
-            QStringLiteral("The page range \"%1\" names no page of the report").arg(PageNumbers));
-    return Result;
-}
-
 // Runs the report's event when Filter is the installed dot-matrix filter.
 void DotMatrixEvent(TvekCustomExportFilter* Filter, TvekReport* Report,
                     TvekReportNotifyEvent TvekReport::*Event) {
@@ -189,6 +169,23 @@ struct TAfterPrintGuard {
 };
 
 } // namespace vekexportdriver
+
+std::set<int> vekPageRangeIndexes(const QString& PageNumbers, int Total) {
+    std::set<int> Result;
+    QString Text = PageNumbers;
+    Text.remove(u' ');
+    if (Text.isEmpty()) return Result;
+    static const QRegularExpression Form(QStringLiteral("^(\\d+(-\\d+)?,)*\\d+(-\\d+|-)?$"));
+    if (!Form.match(Text).hasMatch())
+        throw EConvertError(QStringLiteral("\"%1\" is not a page range").arg(PageNumbers));
+    TStringList List;
+    vekParsePageNumbers(Text, &List, Total);
+    for (int I = 0; I < List.Count(); ++I) Result.insert(List.Strings(I).toInt() - 1);
+    if (Result.empty())
+        throw EConvertError(
+            QStringLiteral("The page range \"%1\" names no page of the report").arg(PageNumbers));
+    return Result;
+}
 
 TvekCustomExportFilter*& vekDotMatrixExportFilter() {
     static TvekCustomExportFilter* Filter = nullptr;
@@ -214,7 +211,7 @@ bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter
     vekexportdriver::DotMatrixEvent(Filter, Report, &TvekReport::OnPrintReport);
     try {
         vekexportdriver::TRun Run(Pages, Filter, Links,
-                                  vekexportdriver::PageIndexes(Filter->PageNumbers, Pages.GetCount()));
+                                  vekPageRangeIndexes(Filter->PageNumbers, Pages.GetCount()));
         Result = Run.DoExport();
     } catch (const EExportTerminated&) {
     } catch (const Exception& E) {

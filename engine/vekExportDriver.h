@@ -7,6 +7,7 @@
 // absolute positions including the page margins (the page is moved to its margins while exported).
 
 #include "core/report/vekServices.h"
+#include <set>
 
 class TCanvas;
 
@@ -27,6 +28,12 @@ struct TvekExportStoreLinks {
 // through the report's error handler first (its silent mode may raise it again instead).
 bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter* Filter,
                            const TvekExportStoreLinks& Links = TvekExportStoreLinks());
+
+// The 0-based indexes of the pages a page-range text names among Total pages: numbers and ranges
+// "a-b" between commas, the last one perhaps open ("5-"), blanks not counting, pages past Total
+// dropped. An empty text gives no indexes (every page). Raises EConvertError for a text of another form
+// or one that names no page of the Total.
+std::set<int> vekPageRangeIndexes(const QString& PageNumbers, int Total);
 
 // The dot-matrix export filter printing hands dot-matrix reports to; nil unless a program installs one.
 // Exporting through it runs the report's OnPrintReport and OnAfterPrintReport around the export.

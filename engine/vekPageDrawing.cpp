@@ -8,6 +8,7 @@
 #include "core/report/vekReport.h"
 #include "core/xml/vekXML.h"
 #include "engine/vekOutline.h"
+#include "engine/vekPreviewPages.h"
 #include <QtGui/QDesktopServices>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>
@@ -284,7 +285,17 @@ void vekPreviewObjectOver(TvekCustomPreviewPages& Pages, int Index, int X, int Y
                           TShiftState Shift, double Scale, double OffsetX, double OffsetY, bool Click,
                           TCursor& Cursor, bool DBClick, TvekAnchors* Anchors) {
     if (Index < 0 || Index >= Pages.GetCount() || vekpagedrawing::EngineRunning(Pages)) return;
-    TvekReportPage* Page = Pages.GetPage(Index);
+    // A click handler may make the store drop its cached pages: the store's reference keeps this one
+    // alive until the handler and ModifyPage are done with it.
+    TvekPageRef Held;
+    TvekReportPage* Page = nullptr;
+    if (auto* Store = dynamic_cast<TvekPreviewPages*>(&Pages)) {
+        Held = Store->GetPageRef(Index);
+        Page = Held.get();
+        if (Anchors == nullptr) Anchors = Store->Anchors();
+    } else {
+        Page = Pages.GetPage(Index);
+    }
     if (Page == nullptr) return;
     TvekReport* Report = Pages.Report;
     TvekCustomPreview* Preview = vekpagedrawing::PreviewOf(Pages);
@@ -331,7 +342,7 @@ void vekPreviewObjectOver(TvekCustomPreviewPages& Pages, int Index, int X, int Y
             bool Modified = false;
             if (Report != nullptr) Report->DoPreviewClick(View, int(Button), Shift, Modified, DBClick);
             if (Modified) {
-                // The page object is replaced: neither it nor its views may be touched afterwards.
+                // The store now holds the page whole; the objects met here are not touched again.
                 Pages.ModifyPage(Index, Page);
                 if (Preview != nullptr) {
                     Preview->ClearBackBuffer();

@@ -9,6 +9,8 @@
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
 #include <QtCore/QStringList>
+#include <QtGui/QColor>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -96,5 +98,40 @@ public:
     QStringList Calls;
     QRect HintRect;
 };
+
+inline const TAlphaColor Red = TAlphaColor(0xFFFF0000u);
+inline const TAlphaColor White = TAlphaColor(0xFFFFFFFFu);
+
+// A white bitmap the page is drawn on.
+struct Sheet {
+    Sheet(int Width = 260, int Height = 180) : Canvas(Width, Height) {
+        Canvas.BeginScene();
+        Canvas.Clear(White);
+    }
+    QColor At(int X, int Y) {
+        if (Canvas.InScene()) Canvas.EndScene();
+        return Canvas.Image().pixelColor(X, Y);
+    }
+    // The bounding box of the near-black pixels (text) inside Area.
+    QRect DarkBox(const QRect& Area = QRect(0, 0, 10000, 10000)) {
+        if (Canvas.InScene()) Canvas.EndScene();
+        QRect Box;
+        const QImage& I = Canvas.Image();
+        const QRect R = Area & I.rect();
+        for (int Y = R.top(); Y <= R.bottom(); ++Y)
+            for (int X = R.left(); X <= R.right(); ++X)
+                if (const QColor C = I.pixelColor(X, Y); std::max({C.red(), C.green(), C.blue()}) < 110)
+                    Box |= QRect(X, Y, 1, 1);
+        return Box;
+    }
+    TBitmapCanvas Canvas;
+};
+
+inline bool IsRed(const QColor& C) {
+    return C.red() > 200 && C.green() < 60 && C.blue() < 60;
+}
+inline bool IsWhite(const QColor& C) {
+    return C.red() > 245 && C.green() > 245 && C.blue() > 245;
+}
 
 } // namespace pagedrawing_support
