@@ -1,5 +1,6 @@
 // The vekora command: builds, renders and checks reports from the command line.
 
+#include "cli/build_command.h"
 #include "cli/script_command.h"
 #include "rtl/Conversions.h"
 #include <QtCore/QCoreApplication>
@@ -11,13 +12,15 @@ namespace {
 
 const char kUsage[] = "Usage: vekora [--help] [--version]\n"
                       "       vekora script FILE [--lang NAME] [--eval EXPR]...\n"
+                      "       vekora build TEMPLATE [--dataset NAME=FILE] [--var NAME=VALUE] [-o OUT]\n"
                       "\n"
                       "Options:\n"
                       "  --help      show this help and exit\n"
                       "  --version   print the version and exit\n"
                       "\n"
                       "Commands:\n"
-                      "  script      compile and run a script, print the values of expressions\n";
+                      "  script      compile and run a script, print the values of expressions\n"
+                      "  build       build a report template, print its page count, save it\n";
 
 int usageError(const char* arg) {
     std::fprintf(stderr, "vekora: unknown option or command '%s'\n\n%s", arg, kUsage);
@@ -42,5 +45,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(first, "script") == 0) return vekScriptCommand(argc - 1, argv + 1);
+    if (std::strcmp(first, "build") == 0) return vekBuildCommand(argc - 1, argv + 1);
     return usageError(first);
 }

@@ -711,7 +711,8 @@ void TvekPreviewPages::DrawPage(int Index, TCanvas* Canvas, double ScaleX, doubl
 void TvekPreviewPages::ObjectOver(int Index, int X, int Y, TMouseButton Button, TShiftState Shift,
                                   double Scale, double OffsetX, double OffsetY, bool Click, TCursor& Cursor,
                                   bool DBClick) {
-    vekPreviewObjectOver(*this, Index, X, Y, Button, Shift, Scale, OffsetX, OffsetY, Click, Cursor, DBClick);
+    vekPreviewObjectOver(*this, Index, X, Y, Button, Shift, Scale, OffsetX, OffsetY, Click, Cursor, DBClick,
+                         FAnchors.get());
 }
 
 bool TvekPreviewPages::Print() {
@@ -721,5 +722,8 @@ bool TvekPreviewPages::Print() {
 bool TvekPreviewPages::Export(TComponent* Filter) {
     auto* ExportFilter = dynamic_cast<TvekCustomExportFilter*>(Filter);
     if (ExportFilter == nullptr) return false;
-    return vekExportPreviewPages(*this, ExportFilter);
+    TvekExportStoreLinks Links;
+    Links.FastPrintCanvas = FFastPrintCanvas.get();
+    Links.ClearPageCache = [this] { ClearPageCache(); };
+    return vekExportPreviewPages(*this, ExportFilter, Links);
 }

@@ -1,0 +1,166 @@
+// `vekora build` end to end: a template and a data packet written here, built by the program, the saved
+// prepared report loaded back into a fresh store; and the errors of the command.
+
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "engine/vekEngineServices.h"
+#include "engine/vekPreviewPages.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace buildcommand_test {
+
+struct CommandResult {
+    int Code = -1;
+    QString Out;
+    QString Err;
+};
+
+CommandResult RunBuild(const QStringList& Args) {
+    QProcess P;
+    P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), QStringList{"build"} + Args);
+    EXPECT_TRUE(P.waitForFinished(120000));
+    CommandResult R;
+    R.Code = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    R.Out = QString::fromUtf8(P.readAllStandardOutput());
+    R.Err = QString::fromUtf8(P.readAllStandardError());
+    return R;
+}
+
+void WriteText(const QString& FileName, const QString& Text) {
+    QFile F(FileName);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Text.toUtf8());
+}
+
+// A list of Rows cities: a page header with the title variable, a data band of two fields, a footer.
+QString ListTemplate(const QString& RowText = "[Cities.&#34;Name&#34;]") {
+    return QString(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TvekReport Version="2022.1.2" ReportOptions.Name="Cities" ScriptLanguage="PascalScript" ScriptText.Text="begin&#10;end.">
+  <TvekReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TvekPageHeader Name="PageHeader1" Height="30" Left="0" Top="20" Width="718.1107">
+      <TvekMemoView Name="Title" Left="0" Top="0" Width="400" Height="24" Text="[Title]"/>
+    </TvekPageHeader>
+    <TvekMasterData Name="MasterData1" Height="40" Left="0" Top="80" Width="718.1107" DataSetName="Cities">
+      <TvekMemoView Name="CityName" Left="0" Top="0" Width="200" Height="20" Text="%1"/>
+      <TvekMemoView Name="People" Left="200" Top="0" Width="200" Height="20" Text="[Cities.&#34;People&#34;]"/>
+    </TvekMasterData>
+    <TvekPageFooter Name="PageFooter1" Height="20" Left="0" Top="200" Width="718.1107">
+      <TvekMemoView Name="PageNo" Left="0" Top="0" Width="200" Height="20" Text="Page [Page#]"/>
+    </TvekPageFooter>
+  </TvekReportPage>
+</TvekReport>
+)")
+        .arg(RowText);
+}
+
+QString CityPacket(int Rows) {
+    QString Text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<DATAPACKET Version="2.0"><METADATA><FIELDS>
+<FIELD attrname="Name" fieldtype="string" WIDTH="40"/><FIELD attrname="People" fieldtype="i4"/>
+</FIELDS><PARAMS/></METADATA><ROWDATA>
+)";
+    for (int I = 1; I <= Rows; ++I)
+        Text += QString(R"(<ROW Name="City %1 &amp; Co" People="%2"/>)").arg(I).arg(I * 1000) + "\n";
+    return Text + "</ROWDATA></DATAPACKET>\n";
+}
+
+TEST(BuildCommand, BuildsSavesAndTheFileLoadsBackIntoAFreshStore) {
+    QTemporaryDir Dir;
+    const QString Template = Dir.filePath("cities.vk3");
+    const QString Data = Dir.filePath("cities.xml");
+    const QString Out = Dir.filePath("cities.vkp");
+    WriteText(Template, ListTemplate());
+    WriteText(Data, CityPacket(60));
+
+    const CommandResult R =
+        RunBuild({Template, "--dataset", "Cities=" + Data, "--var", "Title=It's <b>50%</b>", "-o", Out});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    bool Ok = false;
+    const int Pages = R.Out.trimmed().toInt(&Ok);
+    ASSERT_TRUE(Ok) << R.Out.toStdString();
+    EXPECT_GE(Pages, 3);
+
+    const QByteArray File = [&] {
+        QFile F(Out);
+        EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+        return F.readAll();
+    }();
+    EXPECT_EQ(File.count("ld=\"0\""), Pages - 2);
+
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    auto* Store = dynamic_cast<TvekPreviewPages*>(Report.PreviewPages());
+    ASSERT_NE(Store, nullptr);
+    ASSERT_TRUE(Store->LoadFromFile(Out));
+    ASSERT_EQ(Store->Count(), Pages);
+    EXPECT_EQ(Report.ReportOptions()->Name, "Cities");
+    QStringList Cities;
+    for (int I = 0; I < Pages; ++I) {
+        TvekReportPage* Page = Store->GetPage(I);
+        ASSERT_NE(Page, nullptr);
+        for (TvekComponent* Obj : Page->AllObjects()) {
+            auto* Memo = dynamic_cast<TvekMemoView*>(Obj);
+            if (Memo == nullptr) continue;
+            const QString Text = Memo->Text().trimmed();
+            if (Memo->Name() == "Title") EXPECT_EQ(Text, "It's <b>50%</b>");
+            if (Memo->Name() == "PageNo") EXPECT_EQ(Text, QString("Page %1").arg(I + 1));
+            if (Memo->Name() == "CityName") Cities << Text;
+        }
+    }
+    ASSERT_EQ(Cities.size(), 60);
+    EXPECT_EQ(Cities.first(), "City 1 & Co");
+    EXPECT_EQ(Cities.last(), "City 60 & Co");
+}
+
+TEST(BuildCommand, ErrorsGoToStandardErrorWithAFailingExitCode) {
+    QTemporaryDir Dir;
+    const QString Template = Dir.filePath("cities.vk3");
+    const QString Broken = Dir.filePath("broken.vk3");
+    const QString Data = Dir.filePath("cities.xml");
+    const QString BadData = Dir.filePath("bad.xml");
+    WriteText(Template, ListTemplate());
+    WriteText(Broken, ListTemplate("[Cities.&#34;Name&#34; +]"));
+    WriteText(Data, CityPacket(3));
+    WriteText(BadData, "<DATAPACKET><METADATA>");
+    const QString DataSet = "Cities=" + Data;
+
+    const struct {
+        const char* What;
+        QStringList Args;
+        int Code;
+        const char* Says;
+    } Cases[] = {
+        {"no template", {}, 2, "no template"},
+        {"unknown option", {Template, "--fast"}, 2, "unknown option"},
+        {"variable without a value", {Template, "--var", "Title"}, 2, "--var"},
+        {"option without its value", {Template, "-o"}, 2, "needs a value"},
+        {"missing template", {Dir.filePath("none.vk3")}, 1, "cannot open"},
+        {"damaged data packet", {Template, "--dataset", "Cities=" + BadData}, 1, "dataset Cities"},
+        {"missing data packet",
+         {Template, "--dataset", "Cities=" + Dir.filePath("none.xml")},
+         1,
+         "dataset Cities"},
+        {"broken expression", {Broken, "--dataset", DataSet, "--var", "Title=x"}, 1, "not built"},
+        {"output not writable",
+         {Template, "--dataset", DataSet, "-o", Dir.filePath("no/such/dir/out.vkp")},
+         1,
+         ""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const CommandResult R = RunBuild(C.Args);
+        EXPECT_EQ(R.Code, C.Code) << R.Err.toStdString();
+        EXPECT_TRUE(R.Out.isEmpty()) << R.Out.toStdString();
+        EXPECT_TRUE(R.Err.contains(C.Says)) << R.Err.toStdString();
+        EXPECT_TRUE(R.Err.contains("vekora build")) << R.Err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath("no")));
+}
+
+} // namespace buildcommand_test
