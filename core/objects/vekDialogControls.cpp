@@ -193,7 +193,9 @@ private:
         if (NewCode == 0) return true;
         const int NewKey = vekQtKeyOfKeyCode(NewCode);
         if (NewKey == 0) return true;
-        const QString Text = NewCode >= 32 && NewCode < 127 ? QString(QChar(NewCode)) : QString();
+        QString Text = NewCode >= 32 && NewCode < 127 ? QString(QChar(NewCode)) : QString();
+        // Letter codes are upper case; the text follows the Shift key as typed.
+        if (NewCode >= 'A' && NewCode <= 'Z' && !(K->modifiers() & Qt::ShiftModifier)) Text = Text.toLower();
         QKeyEvent Replaced(K->type(), NewKey, K->modifiers(), Text);
         FReplaying = true;
         QCoreApplication::sendEvent(FOwner->Control(), &Replaced);

@@ -1,0 +1,165 @@
+// Dialog pages shown offscreen with controls that forward their events to the report's script.
+
+#include "core/objects/vekDialogControls.h"
+
+#include "core/bindings/tl_iformsrtti.h"
+#include "core/bindings/vekClassRTTI.h"
+#include "core/data/vekDataSets.h"
+#include "core/report/vekReport.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+// Stand-ins for the concrete dialog controls: a push button and a line edit.
+class TvekTestButtonControl : public TvekDialogControl {
+    VEK_CLASS(TvekTestButtonControl, TvekDialogControl)
+public:
+    explicit TvekTestButtonControl(TComponent* AOwner) : TvekDialogControl(AOwner) {
+        InitControl(new QPushButton());
+    }
+    static void DeclareProperties(TPropertyBuilder& P) { PublishEvents(P); }
+    QPushButton* Button() const { return qobject_cast<QPushButton*>(Control()); }
+};
+
+class TvekTestEditControl : public TvekDialogControl {
+    VEK_CLASS(TvekTestEditControl, TvekDialogControl)
+public:
+    explicit TvekTestEditControl(TComponent* AOwner) : TvekDialogControl(AOwner) {
+        InitControl(new QLineEdit());
+    }
+    static void DeclareProperties(TPropertyBuilder& P) { PublishEvents(P); }
+    QLineEdit* Edit() const { return qobject_cast<QLineEdit*>(Control()); }
+};
+
+namespace vekDialogControls_test {
+
+struct TDialogFixture {
+    TDialogFixture() {
+        vekRegisterScriptBindings();
+        vekRegisterReportBindings();
+        Report = std::make_unique<TvekReport>();
+        Report->EngineOptions()->NewSilentMode = simSilent;
+        Page = new TvekDialogPage(Report.get());
+        Page->SetName(QStringLiteral("DialogPage1"));
+        Page->SetBounds(0, 0, 300, 200);
+        Button = new TvekTestButtonControl(Report.get());
+        Button->SetParent(Page);
+        Button->CreateUniqueName();
+        Button->SetBounds(10.6, 20, 80, 24);
+    }
+    // The report's script with the page and the button, compiled from Lines.
+    void Compile(const QStringList& Lines) {
+        TtlScript* S = Report->Script();
+        S->AddObject(QStringLiteral("DialogPage1"), Page);
+        S->AddObject(Button->Name(), Button);
+        S->SetSyntaxType(QStringLiteral("PascalScript"));
+        S->SetLines(Lines);
+        ASSERT_TRUE(S->Compile()) << S->ErrorMsg().toStdString();
+    }
+    std::unique_ptr<TvekReport> Report;
+    TvekDialogPage* Page;
+    TvekTestButtonControl* Button;
+};
+
+} // namespace vekDialogControls_test
+
+using namespace vekDialogControls_test;
+
+TEST(VekDialogControls, NamesGeometryAndParent) {
+    TDialogFixture F;
+    EXPECT_EQ(F.Button->Name(), QStringLiteral("TestButton1"));
+    auto* Edit = new TvekTestEditControl(F.Report.get());
+    Edit->SetParent(F.Page);
+    Edit->CreateUniqueName();
+    EXPECT_EQ(Edit->Name(), QStringLiteral("TestEdit1"));
+    QWidget* W = F.Button->Control();
+    EXPECT_EQ(W->parentWidget(), F.Page->Form());
+    EXPECT_EQ(W->geometry(), QRect(11, 20, 80, 24)); // 10.6 rounds to 11
+    F.Button->SetCaption(QStringLiteral("Go"));
+    EXPECT_EQ(F.Button->Button()->text(), QStringLiteral("Go"));
+    EXPECT_EQ(F.Button->Caption(), QStringLiteral("Go"));
+    F.Button->SetVisible(false);
+    EXPECT_FALSE(W->isVisibleTo(F.Page->Form()));
+    F.Button->SetEnabled(false);
+    EXPECT_FALSE(F.Button->Enabled());
+    EXPECT_EQ(F.Button->Hint(), QString());
+    EXPECT_EQ(F.Page->Form()->size(), QSize(300, 200));
+    EXPECT_DOUBLE_EQ(F.Page->ClientWidth(), 300);
+    // A control whose page goes first loses its widget with the form, never dangles.
+    delete F.Page;
+    F.Page = nullptr;
+}
+
+// The click runs the script's OnClick; the modal result the script sets closes the page and is returned.
+TEST(VekDialogControls, ClickScriptDecidesModalResult) {
+    struct Case {
+        const char* Result;
+        int Expected;
+    };
+    for (const Case& C : {Case{"mrOk", mrOk}, Case{"mrCancel", mrCancel}}) {
+        TDialogFixture F;
+        F.Compile({"var Clicks: Integer;", "procedure ButtonClick(Sender: TvekComponent);", "begin",
+                   "  Clicks := Clicks + 1;",
+                   QStringLiteral("  DialogPage1.ModalResult := %1;").arg(C.Result), "end;", "begin end."});
+        F.Button->FOnClick = QStringLiteral("ButtonClick");
+        QTimer::singleShot(0, F.Button->Button(), [&F] { F.Button->Button()->click(); });
+        EXPECT_EQ(F.Page->ShowModal(), C.Expected) << C.Result;
+        EXPECT_EQ(F.Report->Script()->GetVariables(QStringLiteral("Clicks")).ToInt(), 1);
+        EXPECT_FALSE(F.Page->Form()->isVisible());
+    }
+}
+
+// The key a key-down routine leaves is the one the widget gets; 0 swallows the key.
+TEST(VekDialogControls, KeyDownRoutineRewritesTheKey) {
+    TDialogFixture F;
+    auto* Edit = new TvekTestEditControl(F.Report.get());
+    Edit->SetParent(F.Page);
+    Edit->SetName(QStringLiteral("Edit1"));
+    F.Compile({"procedure EditKeyDown(Sender: TvekComponent; var Key: Integer; Shift: Integer);", "begin",
+               "  if Key = 65 then Key := 66;", "  if Key = 67 then Key := 0;", "end;", "begin end."});
+    Edit->FOnKeyDown = QStringLiteral("EditKeyDown");
+    F.Page->Form()->show();
+    QTest::keyClick(Edit->Edit(), Qt::Key_A);
+    QTest::keyClick(Edit->Edit(), Qt::Key_C);
+    QTest::keyClick(Edit->Edit(), Qt::Key_A, Qt::ShiftModifier);
+    QTest::keyClick(Edit->Edit(), Qt::Key_D);
+    EXPECT_EQ(Edit->Edit()->text(), QStringLiteral("bBd"));
+    F.Page->Form()->hide();
+}
+
+// A script error inside a Qt handler lands in the report's errors and stays inside the handler.
+TEST(VekDialogControls, ScriptErrorInHandlerIsCollected) {
+    TDialogFixture F;
+    F.Compile({"procedure ButtonClick(Sender: TvekComponent);", "var Gone: TvekComponent;", "begin",
+               "  Gone := nil;", "  Gone.Clear;", "end;", "begin end."});
+    F.Button->FOnClick = QStringLiteral("ButtonClick");
+    F.Button->Button()->click();
+    EXPECT_GE(F.Report->Errors()->Count(), 1);
+}
+
+// A non-visual component draws as a 28 x 28 square at its own place, whatever size it had.
+TEST(VekDialogControls, DialogComponentDrawsAsIcon) {
+    TvekReport Report;
+    auto* DS = new TvekUserDataSet(&Report);
+    DS->SetName(QStringLiteral("Customers"));
+    DS->SetBounds(20, 10, 200, 100);
+    QImage Image(120, 80, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::white);
+    {
+        TCanvas Canvas(&Image);
+        ASSERT_TRUE(Canvas.BeginScene());
+        vekDrawDialogComponent(DS, &Canvas);
+        Canvas.EndScene();
+    }
+    EXPECT_DOUBLE_EQ(DS->Width(), 28);
+    EXPECT_DOUBLE_EQ(DS->Height(), 28);
+    EXPECT_LT(std::min(qGray(Image.pixel(19, 24)), qGray(Image.pixel(20, 24))), 160); // the outline
+    EXPECT_EQ(Image.pixel(23, 12), qRgb(245, 245, 245)); // the fill inside, outside the icon
+    EXPECT_EQ(Image.pixel(60, 24), qRgb(255, 255, 255)); // nothing beyond 28 units
+    EXPECT_TRUE(DS->ImageIsLoaded());
+}
