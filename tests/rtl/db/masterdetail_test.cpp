@@ -138,6 +138,8 @@ TEST_F(MasterDetail, DetailScrollsToItsFirstRecordAndTellsItsOwnListeners) {
     Cust.SetRecNo(Cust.RecNo());
     EXPECT_EQ(Orders.RecNo(), 2);
     EXPECT_EQ(Scrolls, 0);
+    // The handler counts into this test's frame; the fixture's teardown must not call it.
+    Orders.AfterScroll = nullptr;
 }
 
 TEST_F(MasterDetail, ClosedMasterShowsAllAndBrokenLinksShowNone) {
