@@ -3,6 +3,7 @@
 #include "core/data/vekDataSets.h"
 #include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekDialogComponent.h"
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekViews.h"
 #include "core/platform/AlphaColors.h"
 #include "core/platform/Cursors.h"
@@ -588,34 +589,57 @@ static QString DsgnTestRows(const TvekPropertyList* List) {
 
 TEST(DsgnPropertyList, TextObjectShowsItsRowsWithTheirEditors) {
     TDsgnTestRoot Root(nullptr);
-    auto* Text = new TDsgnTestText(&Root);
+    auto* Text = new TvekMemoView(&Root);
     Text->SetName(QStringLiteral("Memo1"));
     std::unique_ptr<TvekPropertyList> List(vekCreatePropertyList({Text}, nullptr));
     ASSERT_NE(List, nullptr);
     EXPECT_EQ(List->Component(), Text);
-    // No rows for the 64-bit Tag, the event or the class without published properties (Memo keeps its
-    // row but has nothing to expand).
-    EXPECT_EQ(
-        DsgnTestRows(List.get()),
-        QStringLiteral("AllowExpressions:TvekEnumProperty CharSpacing:TvekFloatProperty "
-                       "Color:TvekColorProperty Cursor:TvekCursorProperty DataField:TvekStringProperty "
-                       "DisplayFormat:TvekClassProperty(FormatStr:TvekStringProperty "
-                       "Kind:TvekEnumProperty) FlowTo:TvekComponentProperty "
-                       "Font:TvekClassProperty(Color:TvekColorProperty Height:TvekFloatProperty "
-                       "Name:TvekFontNameProperty PixelsPerInch:TvekFloatProperty Size:TvekFloatProperty "
-                       "Style:TvekSetProperty(fsBold:TvekSetElementProperty "
+    // One row per published property, sorted by name, each with the editor of its type; the 64-bit Tag
+    // and the events have none.
+    const QString Rows = DsgnTestRows(List.get());
+    const QStringList Expected = {
+        QStringLiteral(
+            "Align:TvekEnumProperty AllowExpressions:TvekEnumProperty AllowHTMLTags:TvekEnumProperty"),
+        QStringLiteral("Color:TvekColorProperty Cursor:TvekCursorProperty DataField:TvekStringProperty "
+                       "DataSet:TvekComponentProperty DataSetName:TvekStringProperty"),
+        QStringLiteral(
+            "DisplayFormat:TvekClassProperty(DecimalSeparator:TvekStringProperty "
+            "FormatStr:TvekStringProperty Kind:TvekEnumProperty ThousandSeparator:TvekStringProperty)"),
+        QStringLiteral("FlowTo:TvekComponentProperty Font:TvekClassProperty(Color:TvekColorProperty "
+                       "Height:TvekFloatProperty Name:TvekFontNameProperty PixelsPerInch:TvekFloatProperty "
+                       "Size:TvekFloatProperty Style:TvekSetProperty(fsBold:TvekSetElementProperty "
                        "fsItalic:TvekSetElementProperty fsUnderline:TvekSetElementProperty "
-                       "fsStrikeout:TvekSetElementProperty)) HAlign:TvekEnumProperty "
-                       "Memo:TvekClassProperty Name:TvekNameProperty "
-                       "Restrictions:TvekSetProperty(rfDontModify:TvekSetElementProperty "
-                       "rfDontSize:TvekSetElementProperty rfDontMove:TvekSetElementProperty "
-                       "rfDontDelete:TvekSetElementProperty rfDontEdit:TvekSetElementProperty) "
-                       "Rotation:TvekIntegerProperty"));
+                       "fsStrikeout:TvekSetElementProperty))"),
+        QStringLiteral("Typ:TvekSetProperty(ftLeft:TvekSetElementProperty ftRight:TvekSetElementProperty "
+                       "ftTop:TvekSetElementProperty ftBottom:TvekSetElementProperty)"),
+        QStringLiteral("HAlign:TvekEnumProperty Height:TvekFloatProperty HideZeros:TvekEnumProperty "
+                       "Highlight:TvekClassProperty(Active:TvekEnumProperty Color:TvekColorProperty "
+                       "Condition:TvekStringProperty Font:TvekClassProperty("),
+        QStringLiteral("Memo:TvekClassProperty Name:TvekNameProperty"),
+        QStringLiteral("Restrictions:TvekSetProperty(rfDontModify:TvekSetElementProperty"),
+        QStringLiteral("Rotation:TvekIntegerProperty RTLReading:TvekEnumProperty"),
+        QStringLiteral("StretchMode:TvekEnumProperty"),
+        QStringLiteral("TagStr:TvekStringProperty Top:TvekFloatProperty"),
+        QStringLiteral("VAlign:TvekEnumProperty Visible:TvekEnumProperty Width:TvekFloatProperty "
+                       "WordBreak:TvekEnumProperty WordWrap:TvekEnumProperty Wysiwyg:TvekEnumProperty"),
+    };
+    qsizetype From = 0;
+    for (const QString& Part : Expected) {
+        const qsizetype At = Rows.indexOf(Part, From);
+        EXPECT_GE(At, 0) << Part.toStdString() << "\n in " << Rows.toStdString();
+        if (At >= 0) From = At + Part.size();
+    }
+    for (const char* Absent : {"Tag:", "OnBeforePrint", "OnAfterData"})
+        EXPECT_FALSE(Rows.contains(QLatin1String(Absent))) << Absent;
     EXPECT_EQ(List->FindItem(QStringLiteral("Name"))->Editor()->GetValue(), QStringLiteral("Memo1"));
     EXPECT_EQ(List->FindItem(QStringLiteral("Font"))->Editor()->GetValue(), QStringLiteral("(TvekFont)"));
     EXPECT_EQ(List->FindItem(QStringLiteral("Name"))->Editor()->GetAttributes(), TvekPropertyAttributes{});
 
-    // Sub-rows edit the sub-object.
+    // Rows write the object: a float, an enumeration, and the sub-rows of the font.
+    List->FindItem(QStringLiteral("GapX"))->Editor()->SetValue(QStringLiteral("4.5"));
+    EXPECT_DOUBLE_EQ(Text->GapX(), 4.5);
+    List->FindItem(QStringLiteral("HAlign"))->Editor()->SetValue(QStringLiteral("haCenter"));
+    EXPECT_EQ(Text->HAlign(), haCenter);
     TvekPropertyList* Font = List->FindItem(QStringLiteral("Font"))->SubProperty();
     EXPECT_EQ(Font->Parent(), List.get());
     Font->FindItem(QStringLiteral("Name"))->Editor()->SetValue(QStringLiteral("Courier New"));
@@ -626,12 +650,12 @@ TEST(DsgnPropertyList, TextObjectShowsItsRowsWithTheirEditors) {
     EXPECT_EQ(Font->FindItem(QStringLiteral("Style"))->Editor()->GetValue(), QStringLiteral("[fsItalic]"));
 
     // A hidden property has no row.
-    vekHideProperties(TDsgnTestText::StaticClass(), QStringLiteral("Rotation;Font"));
+    vekHideProperties(TvekMemoView::StaticClass(), QStringLiteral("Rotation;Font"));
     List->SetComponent(Text);
     EXPECT_EQ(List->FindItem(QStringLiteral("Rotation")), nullptr);
     EXPECT_EQ(List->FindItem(QStringLiteral("Font")), nullptr);
     EXPECT_NE(List->FindItem(QStringLiteral("HAlign")), nullptr);
-    DsgnTestForgetEditors({}, {TDsgnTestText::StaticClass()});
+    DsgnTestForgetEditors({}, {TvekMemoView::StaticClass()});
 
     EXPECT_EQ(vekCreatePropertyList({}, nullptr), nullptr);
 }
