@@ -6,9 +6,9 @@
 #include "rtl/SysUtils.h"
 #include <gtest/gtest.h>
 
-using namespace engine_fixture;
-
 namespace engine_output_test {
+
+using namespace engine_fixture;
 
 // "1\n2\n...\nN": N lines of text.
 QString Lines(int N, const QString& Prefix = QString()) {
@@ -26,8 +26,6 @@ TvekMemoView* GrowingMemo(EngineFixture& F, TvekBand* Band, const QString& Name,
 const RecordedBand& Only(const EngineTestPages& Store) {
     return Store.Pages.at(0).Bands.at(0);
 }
-
-} // namespace engine_output_test
 
 TEST(EngineOutput, ShiftModesAndObjectsBelowSideBySideGrowth) {
     EngineFixture F;
@@ -266,3 +264,5 @@ TEST(EngineOutput, SideBySideSubreportsContinueBelowTheLongerOne) {
               "MD@0 Left@10 Left@30 Right@10 Right@35 Right@60 Right@85 Right@110 Footer@135");
     EXPECT_EQ(F.Store.Pages[0].Bands[3].Left, 350);
 }
+
+} // namespace engine_output_test

@@ -5,9 +5,9 @@
 #include "engine_fixture.h"
 #include <gtest/gtest.h>
 
-using namespace engine_fixture;
-
 namespace engine_run_test {
+
+using namespace engine_fixture;
 
 QString Errors(TvekReport* Report) {
     QStringList Result;
@@ -20,8 +20,6 @@ QStringList SourcePages(const EngineTestPages& Store) {
     for (const RecordedPage& P : Store.Pages) Result << P.SourcePage;
     return Result;
 }
-
-} // namespace engine_run_test
 
 TEST(EngineRun, ReportDatasetRepeatsEveryReportPagePerRecord) {
     EngineFixture F;
@@ -314,3 +312,5 @@ TEST(EngineRun, TitleAndPageHeaderOrderAndPageFooterOnFirstPage) {
                   TitleFirst ? "Title PH MD MD | PH MD Summary PF" : "PH Title MD MD | PH MD Summary PF");
     }
 }
+
+} // namespace engine_run_test

@@ -5,9 +5,9 @@
 #include "engine_fixture.h"
 #include <gtest/gtest.h>
 
-using namespace engine_fixture;
-
 namespace engine_store_test {
+
+using namespace engine_fixture;
 
 // Texts of the text objects of every band of a rebuilt prepared page, "band:text" in page order.
 QStringList PageTexts(TvekCustomPreviewPages* Pages, int Index) {
@@ -49,8 +49,6 @@ struct StoreReport {
     TvekReportPage* Page;
 };
 
-} // namespace engine_store_test
-
 TEST(EngineStore, ReportBuildWithPageTotalsOutlineAndKeptFooter) {
     engine_store_test::StoreReport S;
     S.Report->EngineOptions()->DoublePass = true;
@@ -82,3 +80,5 @@ TEST(EngineStore, ReportBuildWithPageTotalsOutlineAndKeptFooter) {
     EXPECT_EQ(Page, 0);
     EXPECT_EQ(Top, 240);
 }
+
+} // namespace engine_store_test
