@@ -5,6 +5,7 @@
 #include "core/objects/vekPages.h"
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
+#include "engine/vekPreviewPages.h"
 #include "engine/vekPrintPages.h"
 #include "engine/vekQtPrinter.h"
 #include "rtl/Dialogs.h"
@@ -623,6 +624,37 @@ TEST_F(PrintPagesPdfTest, ThreePageReportGivesAThreePagePdfOfTheRightSizes) {
     const QString Text = PrintPagesTool("pdftotext", {"-layout", File, "-"});
     const qsizetype P1 = Text.indexOf("Page 1"), P2 = Text.indexOf("Page 2"), P3 = Text.indexOf("Page 3");
     EXPECT_TRUE(P1 >= 0 && P1 < P2 && P2 < P3) << Text.toStdString();
+    int Exit = -1;
+    PrintPagesTool("qpdf", {"--check", File}, &Exit);
+    EXPECT_EQ(Exit, 0);
+}
+
+TEST_F(PrintPagesPdfTest, ABuiltReportPrintsItsStoredPages) {
+    // One row per A5 page, three rows.
+    TvekReport Built;
+    Built.EngineOptions()->NewSilentMode = simSilent;
+    Built.SetShowProgress(false);
+    ASSERT_TRUE(Built.LoadFromFile(VEKORA_TEST_DATA "/engine/print_three_pages.vk3", true));
+    ASSERT_TRUE(Built.PrepareReport(true)) << Built.Errors()->Text().toStdString();
+    ASSERT_NE(dynamic_cast<TvekPreviewPages*>(Built.PreviewPages()), nullptr);
+    ASSERT_EQ(Built.PreviewPages()->Count(), 3);
+    Built.PrintOptions()->ShowDialog = false;
+    Built.PrintOptions()->Printer = "Pdf";
+    EXPECT_TRUE(Built.PreviewPages()->Print());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(", ").toStdString();
+    const QString File = Dir.filePath("out.pdf");
+    const QList<QSizeF> Sizes = PrintPagesPdfSizes(File);
+    ASSERT_EQ(Sizes.size(), 3);
+    constexpr double Pt = 72.0 / 25.4;
+    for (const QSizeF& S : Sizes) {
+        EXPECT_NEAR(S.width(), 148 * Pt, 1);
+        EXPECT_NEAR(S.height(), 210 * Pt, 1);
+    }
+    for (int Page = 1; Page <= 3; ++Page) {
+        const QString N = QString::number(Page);
+        const QString Text = PrintPagesTool("pdftotext", {"-f", N, "-l", N, File, "-"}).simplified();
+        EXPECT_TRUE(Text.contains(QStringLiteral("Printed row %1 of 3").arg(Page))) << Text.toStdString();
+    }
     int Exit = -1;
     PrintPagesTool("qpdf", {"--check", File}, &Exit);
     EXPECT_EQ(Exit, 0);
