@@ -1,0 +1,110 @@
+// `vekora render`: one PNG per page from a template or a prepared report, page ranges, zoom, and the
+// exit codes of bad arguments.
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+
+namespace rendercli_test {
+
+struct RenderResult {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+RenderResult RunVekora(const QStringList& Args) {
+    QProcess P;
+    P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), Args);
+    RenderResult R;
+    if (!P.waitForFinished(120000)) {
+        P.kill();
+        P.waitForFinished();
+        return R;
+    }
+    R.ExitCode = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    R.Out = QString::fromUtf8(P.readAllStandardOutput());
+    R.Err = QString::fromUtf8(P.readAllStandardError());
+    return R;
+}
+
+// Twelve rows, three to a page of 100 x 60 mm: four pages with a red box at the 5 mm margins.
+const QString Template = QStringLiteral(VEKORA_TEST_DATA "/engine/render_rows.vk3");
+
+bool IsRed(const QColor& C) {
+    return C.red() > 200 && C.green() < 60 && C.blue() < 60;
+}
+
+class RenderCliTest : public testing::Test {
+protected:
+    QString Path(const QString& Name) const { return Dir.filePath(Name); }
+    QStringList PngFiles() const { return QDir(Dir.path()).entryList({"*.png"}, QDir::Files, QDir::Name); }
+    QTemporaryDir Dir;
+};
+
+TEST_F(RenderCliTest, TemplateGivesOnePngPerPage) {
+    const RenderResult R = RunVekora({"render", Template, "-o", Path("out.png")});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    EXPECT_EQ(PngFiles(), QStringList({"out.1.png", "out.2.png", "out.3.png", "out.4.png"}));
+    EXPECT_EQ(R.Out.split('\n', Qt::SkipEmptyParts).size(), 4) << R.Out.toStdString();
+    for (int Page = 1; Page <= 4; ++Page) {
+        const QImage Image(Path(QString("out.%1.png").arg(Page)));
+        ASSERT_FALSE(Image.isNull());
+        EXPECT_EQ(Image.size(), QSize(378, 227));
+        EXPECT_TRUE(IsRed(Image.pixelColor(28, 28))) << Page;
+        EXPECT_EQ(Image.pixelColor(5, 5), QColor(Qt::white)) << Page;
+    }
+}
+
+TEST_F(RenderCliTest, PreparedReportDrawsTheSameAsItsTemplate) {
+    const RenderResult Built = RunVekora({"build", Template, "-o", Path("rows.vkp")});
+    ASSERT_EQ(Built.ExitCode, 0) << Built.Err.toStdString();
+    ASSERT_EQ(RunVekora({"render", Path("rows.vkp"), "--pages", "2-3", "-o", Path("vkp.png")}).ExitCode, 0);
+    ASSERT_EQ(RunVekora({"render", Template, "--pages", "2-3", "-o", Path("vk3.png")}).ExitCode, 0);
+    EXPECT_EQ(PngFiles(), QStringList({"vk3.2.png", "vk3.3.png", "vkp.2.png", "vkp.3.png"}));
+    for (const char* Page : {"2", "3"})
+        EXPECT_EQ(QImage(Path(QString("vkp.%1.png").arg(Page))),
+                  QImage(Path(QString("vk3.%1.png").arg(Page))))
+            << Page;
+}
+
+TEST_F(RenderCliTest, PageRangeAndZoomChooseWhatIsDrawn) {
+    RenderResult R = RunVekora({"render", Template, "--pages", "4, 2", "-o", Path("range.png")});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    EXPECT_EQ(PngFiles(), QStringList({"range.2.png", "range.4.png"}));
+
+    R = RunVekora({"render", Template, "--page", "3", "--zoom", "2", "-o", Path("big")});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    const QImage Big(Path("big.3.png"));
+    EXPECT_EQ(Big.size(), QSize(756, 454));
+    EXPECT_TRUE(IsRed(Big.pixelColor(56, 56)));
+    EXPECT_FALSE(IsRed(Big.pixelColor(30, 30)));
+}
+
+TEST_F(RenderCliTest, BadArgumentsWriteNothing) {
+    struct Case {
+        QStringList Args;
+        int ExitCode;
+    } Cases[] = {
+        {{"--pages", "x"}, 2},     {{"--pages", "9"}, 2}, // no page of the report
+        {{"--pages", "1-2-3"}, 2},                        // not a range
+        {{"--page", "0"}, 2},      {{"--page", "1", "--pages", "2"}, 2},
+        {{"--zoom", "0"}, 2},      {{"--zoom", "abc"}, 2},
+        {{"--zoom", "1000"}, 2},   {{"--frobnicate"}, 2},
+    };
+    for (const Case& C : Cases) {
+        const RenderResult R = RunVekora(QStringList{"render", Template, "-o", Path("bad.png")} + C.Args);
+        EXPECT_EQ(R.ExitCode, C.ExitCode) << C.Args.join(' ').toStdString();
+        EXPECT_FALSE(R.Err.isEmpty()) << C.Args.join(' ').toStdString();
+    }
+    EXPECT_EQ(RunVekora({"render", Template}).ExitCode, 2) << "no output";
+    EXPECT_EQ(RunVekora({"render", Path("missing.vk3"), "-o", Path("bad.png")}).ExitCode, 1);
+    ASSERT_EQ(RunVekora({"build", Template, "-o", Path("rows.vkp")}).ExitCode, 0);
+    EXPECT_EQ(RunVekora({"render", Path("rows.vkp"), "--var", "A=1", "-o", Path("bad.png")}).ExitCode, 2);
+    EXPECT_TRUE(PngFiles().isEmpty());
+}
+
+} // namespace rendercli_test
