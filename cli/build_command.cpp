@@ -2,6 +2,7 @@
 
 #include "core/data/vekDBSet.h"
 #include "core/report/vekReport.h"
+#include "demo/vekDemoData.h"
 #include "engine/vekEngineServices.h"
 #include "rtl/SysUtils.h"
 #include "rtl/db/DBClient.h"
@@ -20,13 +21,16 @@ namespace vek_build_command {
 
 const char kBuildUsage[] =
     "Usage: vekora build TEMPLATE [--dataset NAME=FILE.xml]... [--var NAME=VALUE]...\n"
-    "                    [-o OUT.vkp]\n"
+    "                    [--data DIR] [--max-memory MB] [-o OUT.vkp]\n"
     "\n"
     "Loads TEMPLATE, builds the report and prints the number of its pages.\n"
     "\n"
     "Options:\n"
     "  --dataset NAME=FILE.xml  an XML data packet the report reads as the dataset NAME\n"
     "  --var NAME=VALUE         sets the report variable NAME to the text VALUE\n"
+    "  --data DIR               the demo's nine sample tables from DIR, under their user names\n"
+    "  --max-memory MB          keeps about MB megabytes of pages in memory, the rest in a\n"
+    "                           temporary file\n"
     "  -o, --output OUT.vkp     saves the prepared report to OUT.vkp\n"
     "  -h, --help               shows this help\n";
 
@@ -42,6 +46,9 @@ struct TBuildOptions {
     std::vector<std::pair<QString, QString>> DataSets;
     std::vector<std::pair<QString, QString>> Variables;
     QString Output;
+    QString DemoDataDir;
+    // Megabytes of pages kept in memory; 0 keeps them all.
+    int MaxMemory = 0;
 };
 
 // Splits "NAME=VALUE"; false when there is no '=' or no name.
@@ -77,6 +84,21 @@ const std::vector<TOptionSpec>& OptionSpecs() {
              std::pair<QString, QString> A;
              if (!SplitAssignment(V, A)) return QStringLiteral("--var wants NAME=VALUE, not '%1'").arg(V);
              O.Variables.push_back(A);
+             return QString();
+         }},
+        {{"--data"},
+         true,
+         [](TBuildOptions& O, const QString& V) {
+             O.DemoDataDir = V;
+             return QString();
+         }},
+        {{"--max-memory"},
+         true,
+         [](TBuildOptions& O, const QString& V) {
+             bool Ok = false;
+             O.MaxMemory = V.toInt(&Ok);
+             if (!Ok || O.MaxMemory < 1)
+                 return QStringLiteral("--max-memory wants a number of megabytes, not '%1'").arg(V);
              return QString();
          }},
         {{"-o", "--output"},
@@ -153,7 +175,14 @@ int Run(const TBuildOptions& Options) {
     const auto App = EnsureApplication();
     vekRegisterEngineServices();
 
-    // Datasets first: the template's references to them resolve while it loads.
+    // Datasets first: the template's references to them resolve while it loads. A demo table that
+    // fails is reported; the others still serve.
+    std::unique_ptr<TDataModule3> DemoData;
+    if (!Options.DemoDataDir.isEmpty()) {
+        QStringList Errors;
+        DemoData = vekDemoRegisterTables(Options.DemoDataDir, Errors);
+        for (const QString& Error : Errors) PrintErr(QStringLiteral("vekora build: ") + Error);
+    }
     std::vector<std::unique_ptr<TClientDataSet>> Packets;
     std::vector<std::unique_ptr<TvekDBDataset>> DataSets;
     for (const auto& [Name, File] : Options.DataSets) {
@@ -193,6 +222,11 @@ int Run(const TBuildOptions& Options) {
             Listed = Item->DataSet() == DataSet.get();
         }
         if (!Listed) List->Add(DataSet.get());
+    }
+    // Engine options belong to the program, not to the template.
+    if (Options.MaxMemory > 0) {
+        Report.EngineOptions()->UseFileCache = true;
+        Report.EngineOptions()->MaxMemSize = Options.MaxMemory;
     }
     for (const auto& [Name, Value] : Options.Variables)
         Report.Variables()->SetVariable(Name, QuotedText(Value));

@@ -161,8 +161,10 @@ QString FishNotes(const TFish& F, TSeeded& R) {
     QString S =
         QString::fromUtf8(R.Pick(Openers)).arg(QString::fromUtf8(F.Common), QString::fromUtf8(F.Habitat));
     S += ' ' + QString::fromUtf8(R.Pick(Habits)).arg(QString::fromUtf8(F.Food));
+    // One to three closing remarks, none twice.
+    const int First = R.Range(0, int(std::size(Closers)) - 1);
     const int Extra = R.Range(1, 3);
-    for (int I = 0; I < Extra; ++I) S += ' ' + QString::fromUtf8(R.Pick(Closers));
+    for (int I = 0; I < Extra; ++I) S += ' ' + QString::fromUtf8(Closers[(First + I) % std::size(Closers)]);
     if (F.LengthCm > 100)
         S += QStringLiteral("\nLarge adults can reach %1 cm. Give them room: a startled fish of this size "
                             "can knock a diver's mask off with one turn.")

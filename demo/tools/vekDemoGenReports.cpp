@@ -88,9 +88,11 @@ struct TSample {
         return M;
     }
 
-    void Title(const QString& S) {
-        auto* B = Band<TvekReportTitle>(40);
+    // The report title band with the title on top; Extra units below it are free for more objects.
+    TvekReportTitle* Title(const QString& S, double Extra = 0) {
+        auto* B = Band<TvekReportTitle>(40 + Extra);
         Text(B, 0, 4, kWidth, 30, S, 18, {fsBold}, haCenter)->Font()->SetColor(kNavy);
+        return B;
     }
 
     // Column captions on a header band: pairs of a width and a text.
@@ -318,8 +320,8 @@ TvekMasterData* FishBand(TSample& S, TDataModule3* D, double Height) {
     Pic->SetBounds(0, 4, 200, 120);
     Pic->SetDataSet(D->FBiolife);
     Pic->SetDataField(QStringLiteral("Graphic"));
-    S.Text(B, 210, 4, 508.11, 22, F("Bio", "Common Name"), 14, {fsBold})->Font()->SetColor(kNavy);
-    S.Text(B, 210, 26, 508.11, 18,
+    S.Text(B, 210, 2, 508.11, 26, F("Bio", "Common Name"), 14, {fsBold})->Font()->SetColor(kNavy);
+    S.Text(B, 210, 28, 508.11, 18,
            QStringLiteral("[Bio.\"Species Name\"] — [Bio.\"Category\"], up to [Bio.\"Length (cm)\"] cm"), 10,
            {fsItalic});
     return B;
@@ -399,11 +401,12 @@ void Sample10(const QString& Dir, TDataModule3* D) {
 }
 
 void Sample11(const QString& Dir, TDataModule3* D) {
-    TSample S(D, QStringLiteral("Side-by-side subreports"),
-              {QStringLiteral("Two subreports side by side."), QString(),
-               QStringLiteral("Two subreports on the same band print next to each other: the countries on "
-                              "the left, the parts on the right. Each grows downwards as far as it needs.")});
-    S.Title(QStringLiteral("Countries and parts"));
+    TSample S(
+        D, QStringLiteral("Side-by-side subreports"),
+        {QStringLiteral("Two subreports side by side."), QString(),
+         QStringLiteral("Two subreports on the same band print next to each other: the countries on "
+                        "the left, the customers on the right. Each grows downwards as far as it needs.")});
+    S.Title(QStringLiteral("Countries and customers"));
     auto* B = S.Band<TvekMasterData>(40);
     B->SetRowCount(1);
     const double Half = kWidth / 2 - 6;
@@ -413,8 +416,8 @@ void Sample11(const QString& Dir, TDataModule3* D) {
     Right->SetBounds(Half + 12, 4, Half, 30);
     SubPage(S, Left, QStringLiteral("Country / Capital"), D->FCountry,
             {{Half / 2, F("Country", "Name")}, {Half / 2, F("Country", "Capital")}});
-    SubPage(S, Right, QStringLiteral("Part / Description"), D->FPart,
-            {{70, F("Parts", "Part No")}, {Half - 70, F("Parts", "Description")}});
+    SubPage(S, Right, QStringLiteral("Company / City"), D->FCustomers,
+            {{Half * 0.6, F("Customers", "Company")}, {Half * 0.4, F("Customers", "City")}});
     S.PageFooter();
     S.Save(Dir, 11);
 }
@@ -462,10 +465,10 @@ void Sample13(const QString& Dir, TDataModule3* D) {
     S.Text(B, 260, 0, 200, 20, F("Customers", "City"));
     S.Text(B, 460, 0, 258.11, 20, F("Customers", "Country"));
     S.R.ScriptText()->SetText(
-        QStringLiteral("procedure CompanyClick(Sender: TvekView; Button: Integer; Shift: Integer;\n"
+        QStringLiteral("procedure CompanyClick(Sender: TObject; Button: Integer; Shift: Integer;\n"
                        "  var Modified: Boolean);\n"
                        "begin\n"
-                       "  ShowMessage('Contact: ' + Sender.TagStr);\n"
+                       "  ShowMessage('Contact: ' + TvekView(Sender).TagStr);\n"
                        "end;\n"
                        "\n"
                        "begin\n"
@@ -525,20 +528,18 @@ void Sample32(const QString& Dir, TDataModule3* D) {
                QStringLiteral("Text objects with HTML tags allowed: bold, italic, underlined and struck-out "
                               "text, colours, subscripts and superscripts, mixed in one paragraph and "
                               "combined with data fields.")});
-    S.Title(QStringLiteral("HTML tags"));
-    auto* T = S.Band<TvekReportTitle>(150);
-    auto* M =
-        S.Text(T, 0, 0, kWidth, 150,
-               QStringLiteral("<b>Bold</b>, <i>italic</i>, <u>underlined</u> and <s>struck-out</s> text; "
-                              "<b><i>bold italic</i></b>.\n"
-                              "Colours: <font color=\"#C00000\">red</font>, <font color=\"#008000\">green"
-                              "</font> and <font color=\"#0000C0\">blue</font>.\n"
-                              "Water is H<sub>2</sub>O, the area of a circle is &pi;r<sup>2</sup>.\n"
-                              "Tags may also hold data: the first customer is <b>[Customers.\"Company\"]"
-                              "</b>."),
-               12);
+    auto* T = S.Title(QStringLiteral("HTML tags"), 110);
+    auto* M = S.Text(
+        T, 0, 44, kWidth, 100,
+        QStringLiteral("<b>Bold</b>, <i>italic</i>, <u>underlined</u> and <strike>struck-out</strike> text; "
+                       "<b><i>bold italic</i></b>.\n"
+                       "Colours: <font color=\"#C00000\">red</font>, <font color=\"#008000\">green"
+                       "</font> and <font color=\"#0000C0\">blue</font>.\n"
+                       "Water is H<sub>2</sub>O, the area of a circle is πr<sup>2</sup>.\n"
+                       "Tags may hold data too: the list below prints each fish's name in bold, its species "
+                       "in italics and its length in grey."),
+        12);
     M->SetAllowHTMLTags(true);
-    S.Use(D->FCustomers);
     auto* B = S.Band<TvekMasterData>(20, D->FBiolife);
     auto* Row = S.Text(B, 0, 0, kWidth, 20,
                        QStringLiteral("<b>[Bio.\"Common Name\"]</b> <i>([Bio.\"Species Name\"])</i>, "
@@ -596,18 +597,15 @@ void Sample35(const QString& Dir, TDataModule3* D) {
     TSample S(D, QStringLiteral("URLs, Anchors"),
               {QStringLiteral("Hyperlinks."), QString(),
                QStringLiteral("Text objects with links: a web address opens in the browser, \"@2\" jumps to "
-                              "page 2 of the report, and \"#\" with an anchor name jumps to the place of "
-                              "that anchor.")});
-    S.Title(QStringLiteral("Links and anchors"));
-    auto* T = S.Band<TvekReportTitle>(90);
+                              "page 2 of the report, where the fish list starts.")});
+    auto* T = S.Title(QStringLiteral("Links and anchors"), 56);
     auto* Web =
-        S.Text(T, 0, 0, kWidth, 20, QStringLiteral("Open the project's home page"), 11, {fsUnderline});
+        S.Text(T, 0, 40, kWidth, 20, QStringLiteral("Open the project's home page"), 11, {fsUnderline});
     Web->SetURL(QStringLiteral("https://example.org/vekora"));
-    auto* Page2 = S.Text(T, 0, 24, kWidth, 20, QStringLiteral("Go to page 2"), 11, {fsUnderline});
+    auto* Page2 =
+        S.Text(T, 0, 64, kWidth, 20, QStringLiteral("Go to the fish list on page 2"), 11, {fsUnderline});
     Page2->SetURL(QStringLiteral("@2"));
-    auto* Anchor = S.Text(T, 0, 48, kWidth, 20, QStringLiteral("Go to the fish list"), 11, {fsUnderline});
-    Anchor->SetURL(QStringLiteral("#fishlist"));
-    for (TvekMemoView* M : {Web, Page2, Anchor}) {
+    for (TvekMemoView* M : {Web, Page2}) {
         M->Font()->SetColor(0xFF0000C0);
         M->SetCursor(crHandPoint);
     }
@@ -621,14 +619,6 @@ void Sample35(const QString& Dir, TDataModule3* D) {
     Header->SetName(QStringLiteral("FishHeader"));
     auto* B = S.Band<TvekMasterData>(20, D->FBiolife);
     S.Cells(B, {{260, F("Bio", "Common Name")}, {458.11, F("Bio", "Species Name")}});
-    S.R.ScriptText()->SetText(QStringLiteral("procedure FishHeaderOnBeforePrint(Sender: TvekComponent);\n"
-                                             "begin\n"
-                                             "  Engine.AddAnchor('fishlist');\n"
-                                             "end;\n"
-                                             "\n"
-                                             "begin\n"
-                                             "end."));
-    Header->FOnBeforePrint = QStringLiteral("FishHeaderOnBeforePrint");
     S.PageFooter();
     S.Save(Dir, 35);
 }

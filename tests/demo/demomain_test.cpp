@@ -98,3 +98,18 @@ TEST_F(DemoMainWindow, UpperCaseExtensionAndMissingTemplate) {
     EXPECT_TRUE(Form.Label2->text().startsWith("Simple group."));
     EXPECT_EQ(Form.Report()->ReportOptions()->Name, "Simple group");
 }
+
+TEST_F(DemoMainWindow, EverySampleWithATemplateBuilds) {
+    TForm2 Form(vekDemoSamplesDir());
+    for (int Tag : vekDemoTemplateTags()) {
+        SCOPED_TRACE(Tag);
+        ASSERT_TRUE(Form.SelectSample(Tag));
+        TvekReport* R = Form.Report();
+        // Errors stay in the report's list instead of going to a message box.
+        R->EngineOptions()->NewSilentMode = simSilent;
+        EXPECT_TRUE(R->PrepareReport(true)) << R->Errors()->Text().toStdString();
+        EXPECT_EQ(R->Errors()->Count(), 0) << R->Errors()->Text().toStdString();
+        ASSERT_NE(R->PreviewPages(), nullptr);
+        EXPECT_GE(R->PreviewPages()->Count(), 1);
+    }
+}

@@ -1,0 +1,69 @@
+// `vekora build --data DIR`: the demo's tables registered as the data module does, for the samples.
+
+#include "demo/vekDemoData.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace democli_test {
+
+struct TRun {
+    int Code = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun RunVekora(const QStringList& Args) {
+    QProcess P;
+    P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), Args);
+    EXPECT_TRUE(P.waitForFinished(120000));
+    TRun R;
+    R.Code = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    R.Out = QString::fromUtf8(P.readAllStandardOutput()).trimmed();
+    R.Err = QString::fromUtf8(P.readAllStandardError());
+    return R;
+}
+
+QString Sample(int Number) {
+    return QStringLiteral(VEKORA_DEMO_DIR "/samples/%1.vk3").arg(Number);
+}
+
+const QString kDataDir = QStringLiteral(VEKORA_DEMO_DIR "/Data");
+
+} // namespace democli_test
+
+using namespace democli_test;
+
+TEST(DemoCli, BuildWithTheDemoTables) {
+    // Customers, orders and items linked as in the program: more than one page, no complaint.
+    TRun R = RunVekora({"build", Sample(4), "--data", kDataDir});
+    EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+    EXPECT_GT(R.Out.toInt(), 1) << R.Out.toStdString();
+    // The option's "=" form; a picture sample.
+    R = RunVekora({"build", Sample(8), "--data=" + kDataDir});
+    EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+    EXPECT_GE(R.Out.toInt(), 1);
+    // Without the tables the sample does not build.
+    R = RunVekora({"build", Sample(4)});
+    EXPECT_EQ(R.Code, 1);
+}
+
+TEST(DemoCli, MissingTableReportedOthersServe) {
+    QTemporaryDir Dir;
+    for (const QString& File : vekDemoDataFiles())
+        if (File != "biolife.xml")
+            ASSERT_TRUE(QFile::copy(QDir(kDataDir).filePath(File), Dir.filePath(File)));
+    // The customer list needs no fish: it builds, and the missing file is named.
+    TRun R = RunVekora({"build", Sample(1), "--data", Dir.path()});
+    EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Out, "1");
+    EXPECT_TRUE(R.Err.contains("biolife.xml")) << R.Err.toStdString();
+    // The fish catalogue does need them.
+    R = RunVekora({"build", Sample(8), "--data", Dir.path()});
+    EXPECT_EQ(R.Code, 1);
+    EXPECT_TRUE(R.Err.contains("biolife.xml"));
+    EXPECT_TRUE(R.Err.contains("Bio")) << R.Err.toStdString();
+}
