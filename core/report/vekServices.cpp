@@ -27,6 +27,26 @@ TvekCustomEngine::TvekCustomEngine(TvekReport* AReport)
     : NotifyList(std::make_unique<TList>()), Report(AReport) {}
 TvekCustomEngine::~TvekCustomEngine() = default;
 
+void TvekCustomEngine::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekCustomEngine;
+    P.Prop("CurColumn", &C::CurColumn, &C::CurColumn);
+    P.Prop("CurVColumn", &C::CurVColumn, &C::CurVColumn);
+    P.Prop("CurX", &C::CurX, &C::CurX);
+    P.Prop("CurY", &C::CurY, &C::CurY);
+    P.Prop("DoublePass", &C::DoublePass);
+    P.Prop("FinalPass", &C::FinalPass, &C::FinalPass);
+    P.Prop("PageHeight", &C::GetPageHeight, &C::PageHeight);
+    P.Prop("PageWidth", &C::PageWidth, &C::PageWidth);
+    P.Prop("StartDate", &C::StartDate, &C::StartDate).Type("TDateTime");
+    P.Prop("StartTime", &C::StartTime, &C::StartTime).Type("TDateTime");
+    P.Prop("TotalPages", &C::TotalPages, &C::TotalPages);
+    P.Prop("SecondScriptCall", &C::SecondScriptCall, &C::SecondScriptCall);
+}
+
+bool TvekCustomEngine::DoublePass() const {
+    return Report != nullptr && Report->EngineOptions()->DoublePass;
+}
+
 void TvekCustomEngine::EndPage() {
     vekServiceAbstract("EndPage");
 }

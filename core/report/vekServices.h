@@ -38,6 +38,10 @@ class TvekCustomEngine : public TPersistent {
 public:
     explicit TvekCustomEngine(TvekReport* AReport);
     ~TvekCustomEngine() override;
+    // Scripts read the engine's position, passes and page data through these (Engine.CurY, ...).
+    static void DeclareProperties(TPropertyBuilder& P);
+    // The report's EngineOptions.DoublePass.
+    bool DoublePass() const;
 
     virtual double GetPageHeight() { return PageHeight; }
     virtual void EndPage();

@@ -6,6 +6,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekProgress.h"
 #include "core/report/vekExpressionCache.h"
 #include "core/report/vekReport.h"
 #include "rtl/Dialogs.h"
@@ -571,4 +572,58 @@ TEST(VekReportBuild, AddedFunctionsOutliveLaterBuilds) {
     ASSERT_TRUE(R.PrepareReport());
     ASSERT_TRUE(R.PrepareReport());
     EXPECT_EQ(Got, std::vector<int>({42, 42}));
+}
+
+TEST(VekReportBuild, EngineStateIsPublishedForScripts) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->DoublePass = true;
+    R.Engine()->TotalPages = 5;
+    R.Engine()->PageHeight = 1000;
+    EXPECT_TRUE(GetPropValue(R.Engine(), "DoublePass").ToBool());
+    EXPECT_EQ(GetPropValue(R.Engine(), "TotalPages").ToInt(), 5);
+    EXPECT_DOUBLE_EQ(GetPropValue(R.Engine(), "PageHeight").ToDouble(), 1000);
+    R.Engine()->StopReport();
+    EXPECT_TRUE(R.Terminated());
+}
+
+TEST(VekReportBuild, OldStyleShowReportBuildsWithProgressThenPreviews) {
+    TvekBuildTestServices Services;
+    int Made = 0;
+    vekReportServices().CreatePreviewForm = [&Made](TvekReport*) {
+        ++Made;
+        return new TvekBuildTestPreviewForm;
+    };
+    struct Case {
+        const char* Name;
+        bool EngineResult;
+        bool Cancel;
+        bool Previewed;
+    };
+    for (const Case& C : {Case{"built", true, false, true}, Case{"engine failed", false, false, false},
+                          Case{"cancelled", true, true, false}}) {
+        SCOPED_TRACE(C.Name);
+        TvekReport R;
+        R.EngineOptions()->NewSilentMode = simSilent;
+        R.PreviewOptions()->Modal = false;
+        vekBuildEngine(R)->Result = C.EngineResult;
+        QString Message;
+        vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine*) {
+            R.InternalOnProgressStart(ptRunning);
+            R.InternalOnProgress(ptRunning, 1);
+            ASSERT_NE(R.Progress(), nullptr);
+            Message = R.Progress()->Message();
+            if (C.Cancel) R.Progress()->SetTerminated(true);
+            R.InternalOnProgressStop(ptRunning);
+        };
+        Made = 0;
+        R.ShowReport();
+        EXPECT_EQ(vekBuildEngine(R)->RunCount, 1);
+        EXPECT_EQ(Message, "Preparing page 1");
+        EXPECT_EQ(R.Terminated(), C.Cancel);
+        EXPECT_EQ(R.Progress(), nullptr);
+        EXPECT_EQ(Made, C.Previewed ? 1 : 0);
+        EXPECT_FALSE(R.BuildTimerActive());
+        delete R.PreviewForm();
+    }
 }
