@@ -1,0 +1,805 @@
+// The preview: page layout and hit search of the workspace, its back buffer, the mouse, and the
+// control and window over a store double of hand-built A4 pages; saving and opening a prepared report
+// through the control over the real store.
+
+#include "core/designer/vekDsgnIntf.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/platform/vekFMXControls.h"
+#include "engine/vekPreview.h"
+#include "engine/vekPreviewForm.h"
+#include "engine/vekPreviewPages.h"
+#include "rtl/Dialogs.h"
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+namespace preview_test {
+
+// Prepared pages held as page objects. Each page draws a band of its own colour 100 report units
+// below its top, so a misplaced copy in the back buffer shows.
+class PreviewTestPages : public TvekCustomPreviewPages {
+public:
+    explicit PreviewTestPages(int Count, TvekReport* AReport = nullptr) : TvekCustomPreviewPages(AReport) {
+        for (int I = 0; I < Count; ++I) Pages.push_back(NewPage());
+    }
+    static std::unique_ptr<TvekReportPage> NewPage() {
+        auto Page = std::make_unique<TvekReportPage>(nullptr);
+        Page->SetPaperSize(9); // A4
+        Page->SetTopMargin(10);
+        return Page;
+    }
+
+    int GetCount() override { return int(Pages.size()); }
+    TvekReportPage* GetPage(int Index) override {
+        return Index >= 0 && Index < GetCount() ? Pages[size_t(Index)].get() : nullptr;
+    }
+    QPoint GetPageSize(int Index) override {
+        TvekReportPage* P = GetPage(Index);
+        if (P == nullptr) return QPoint(0, 0);
+        return QPoint(int(std::nearbyint(P->PaperWidth() * vk01cm)),
+                      int(std::nearbyint(P->PaperHeight() * vk01cm)));
+    }
+    void Clear() override { Pages.clear(); }
+    void AddEmptyPage(int Index) override { Pages.insert(Pages.begin() + Index, NewPage()); }
+    void DeletePage(int Index) override { Pages.erase(Pages.begin() + Index); }
+    void ModifyPage(int Index, TvekReportPage*) override { Modified.push_back(Index); }
+    void DrawPage(int Index, TCanvas* Canvas, double ScaleX, double, double OffsetX, double OffsetY,
+                  const QRectF&) override {
+        ++Drawn;
+        Canvas->Fill.Kind = bkSolid;
+        Canvas->Fill.Color = TAlphaColor(0xFF000000u | quint32(0x203040 * (Index + 1) & 0xFFFFFF));
+        Canvas->FillRect(QRectF(OffsetX + 50 * ScaleX, OffsetY + 100 * ScaleX, 500 * ScaleX, 40 * ScaleX), 0,
+                         0, AllCorners, 1);
+    }
+    void ObjectOver(int Index, int X, int Y, TMouseButton Button, TShiftState, double Scale, double OffsetX,
+                    double OffsetY, bool Click, TCursor& Cursor, bool) override {
+        Over.push_back({Index, X, Y, Button, Scale, OffsetX, OffsetY, Click});
+        Cursor = crHandPoint;
+    }
+    bool Print() override {
+        ++Printed;
+        return true;
+    }
+    bool Export(TComponent* Filter) override {
+        Exported.push_back(Filter);
+        return true;
+    }
+
+    struct OverCall {
+        int Index, X, Y;
+        TMouseButton Button;
+        double Scale, OffsetX, OffsetY;
+        bool Click;
+    };
+    std::vector<std::unique_ptr<TvekReportPage>> Pages;
+    std::vector<int> Modified;
+    std::vector<OverCall> Over;
+    std::vector<TComponent*> Exported;
+    int Drawn = 0;
+    int Printed = 0;
+};
+
+// Messages are recorded rather than printed; file dialogs answer with FileName.
+class PreviewTestDialogs : public TDialogService {
+public:
+    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                            const QString&) override {
+        Messages << Msg;
+        return mrOk;
+    }
+    bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+    bool OpenFileDialog(TFileDialogParams& Params) override { return Answer(Params); }
+    bool SaveFileDialog(TFileDialogParams& Params) override { return Answer(Params); }
+    bool PrintDialog(TPrintDialogParams&) override { return false; }
+    bool Answer(TFileDialogParams& Params) {
+        Filters << Params.Filter;
+        Params.FileName = FileName;
+        return !FileName.isEmpty();
+    }
+    QStringList Messages;
+    QStringList Filters;
+    QString FileName;
+};
+
+// A control attached to a report and a store of Count A4 pages, shown at a given size.
+struct PreviewRig {
+    explicit PreviewRig(int Count, QSize Size = QSize(900, 700)) : Store(Count, &Report) {
+        Preview.Report = &Report;
+        Preview.PreviewPages = &Store;
+        Preview.resize(Size);
+        Preview.show();
+        Preview.Init();
+        // The splitter settles its panes through posted events.
+        QApplication::processEvents();
+    }
+    TvekReport Report;
+    PreviewTestPages Store;
+    TvekPreview Preview;
+};
+
+// --- layout -------------------------------------------------------------------------------------------
+
+TEST(PreviewLayout, PagesFlowInCentredRowsTenPixelsApart) {
+    struct Case {
+        const char* Name;
+        std::vector<QSize> Pages;
+        int ClientWidth;
+        std::vector<QPoint> Offsets;
+        QPoint MaxBounds;
+    };
+    const std::vector<Case> Cases = {
+        // 804 + 794 <= 2000 joins the first row; 1608 + 794 does not. d = (2000 - 1608 + 10) div 2 + 10.
+        {"three A4 in 2000",
+         {{794, 1123}, {794, 1123}, {794, 1123}},
+         2000,
+         {{211, 10}, {1015, 10}, {613, 1143}},
+         {1608, 2266}},
+        // A page wider than the area is a row of its own at the gap.
+        {"too wide", {{900, 500}, {300, 200}}, 800, {{10, 10}, {260, 520}}, {910, 720}},
+        // A narrower area truncates toward zero: (601 - 804 + 10) div 2 is negative, so 0 + 10.
+        {"one per row", {{794, 1123}, {794, 1123}}, 601, {{10, 10}, {10, 1143}}, {804, 2266}},
+        {"empty", {}, 1000, {}, {0, 0}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TvekPageList List;
+        for (QSize S : C.Pages) List.AddPage(S.width(), S.height(), 1.0);
+        List.CalcBounds(C.ClientWidth);
+        ASSERT_EQ(List.Count(), int(C.Offsets.size()));
+        for (int I = 0; I < List.Count(); ++I)
+            EXPECT_EQ(QPoint(List.Items(I).OffsetX, List.Items(I).OffsetY), C.Offsets[size_t(I)]) << I;
+        EXPECT_EQ(List.GetMaxBounds(), C.MaxBounds);
+    }
+}
+
+TEST(PreviewLayout, PageSizesFollowTheZoomRoundedToEven) {
+    TvekPageList List;
+    List.AddPage(794, 1123, 0.5); // 397 and 561.5
+    List.AddPage(5, 3, 0.5);      // 2.5 and 1.5
+    EXPECT_EQ(QSize(List.Items(0).Width, List.Items(0).Height), QSize(397, 562));
+    EXPECT_EQ(QSize(List.Items(1).Width, List.Items(1).Height), QSize(2, 2));
+}
+
+TEST(PreviewLayout, FindPageSearchesRowsWithAFifthPageBias) {
+    TvekPageList List;
+    for (int I = 0; I < 3; ++I) List.AddPage(794, 1123, 1.0);
+    List.CalcBounds(2000); // rows at 10 (pages 0, 1) and 1143 (page 2); a fifth of a page is 225
+    struct Case {
+        int Y, X, Expected;
+    };
+    const std::vector<Case> Cases = {
+        {-216, 0, -1},  // above the first page, out of the bias
+        {-215, 0, 1},   // 10 <= -215 + 225: the last page of that row
+        {0, 0, 1},      // the last page of the first row
+        {917, 0, 1},    // 1143 > 917 + 225
+        {918, 0, 2},    // the next row counts from a fifth of a page above it
+        {100000, 0, 2}, // below everything: the last page
+        {500, 300, 0},  // on the first page
+        {500, 1100, 1}, // on the second page of the row
+        {500, 1010, 1}, // in the gap between them: the row's last page
+        {500, 1004, 0}, // the first page's last column
+        {1200, 700, 2}, // on the third page
+    };
+    for (const Case& C : Cases) EXPECT_EQ(List.FindPage(C.Y, C.X), C.Expected) << C.Y << "," << C.X;
+}
+
+TEST(PreviewLayout, BoundsMirrorForRightToLeftAndFallBackToAnA4Frame) {
+    TvekPageList List;
+    List.AddPage(794, 1123, 1.0);
+    List.CalcBounds(1000); // offset (113, 10)
+    EXPECT_EQ(List.GetPageBounds(0, 1000, 1, false), QRect(QPoint(113, 10), QSize(794, 1123)));
+    EXPECT_EQ(List.GetPageBounds(0, 1000, 1, true), QRect(QPoint(1000 - 794 - 113, 10), QSize(794, 1123)));
+    // Outside the list: an A4 frame, centred when it fits, else at the gap; its top scales too.
+    EXPECT_EQ(List.GetPageBounds(5, 1000, 1, false), QRect(QPoint(103, 10), QSize(794, 1123)));
+    EXPECT_EQ(List.GetPageBounds(-1, 500, 0.5, false), QRect(QPoint(52, 5), QSize(397, 562)));
+    EXPECT_EQ(List.GetPageBounds(-1, 500, 1, false).left(), 10);
+}
+
+TEST(PreviewLayout, ControlLaysThreeA4PagesOutForTheAreaLessTheScrollReserve) {
+    // 2026 pixels of area leave 2000 for the layout; the area is tall enough to need no scroll bar.
+    PreviewRig Rig(3, QSize(2026, 3000));
+    TvekPreviewWorkspace* W = Rig.Preview.Workspace();
+    ASSERT_EQ(W->ClientRect().width(), 2026);
+    const TvekPageList& L = W->PageList();
+    ASSERT_EQ(L.Count(), 3);
+    EXPECT_EQ(QPoint(L.Items(0).OffsetX, L.Items(0).OffsetY), QPoint(211, 10));
+    EXPECT_EQ(QPoint(L.Items(1).OffsetX, L.Items(1).OffsetY), QPoint(1015, 10));
+    EXPECT_EQ(QPoint(L.Items(2).OffsetX, L.Items(2).OffsetY), QPoint(613, 1143));
+    EXPECT_EQ(W->VertRange(), 2266 + 10);
+    EXPECT_EQ(W->HorzRange(), 1608 + 10);
+}
+
+// --- the back buffer ------------------------------------------------------------------------------------
+
+QImage PaintWorkspace(TvekPreviewWorkspace& W) {
+    QImage Image(W.ClientRect().size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter Painter(&Image);
+    W.DrawPages(Painter, QRectF(W.ClientRect()));
+    return Image;
+}
+
+// A 900 x 600 page area showing every page of Store at zoom 1.
+void LayOut(TvekPreviewWorkspace& W, PreviewTestPages& Store) {
+    W.SetPreviewPages(&Store);
+    W.resize(900, 600);
+    W.show();
+    for (int I = 0; I < Store.Count(); ++I) W.AddPage(794, 1123);
+    W.CalcPageBounds(W.ClientRect().width() - 26);
+    W.UpdateScrollBars();
+}
+
+TEST(PreviewWorkspace, ScrollingReusesTheBufferAndDrawsOnlyTheUncoveredStrip) {
+    PreviewTestPages Store(6);
+    TvekPreviewWorkspace W;
+    LayOut(W, Store);
+    const int Width = W.ClientRect().width();
+    ASSERT_EQ(W.ClientRect().height(), 600);
+
+    PaintWorkspace(W);
+    ASSERT_EQ(W.LastDrawnRects(), std::vector<QRect>{QRect(0, 0, Width, 600)});
+
+    struct Step {
+        int DY, DX;
+        std::vector<QRect> Drawn;
+    };
+    W.SetVertPosition(1000);
+    PaintWorkspace(W);
+    const std::vector<Step> Steps = {
+        {30, 0, {QRect(0, 570, Width, 30)}}, // down 30: only the bottom rows
+        {-45, 0, {QRect(0, 0, Width, 45)}},  // up 45: only the top rows
+        {0, 0, {}},                          // no move: nothing drawn, the old image shows
+        {700, 0, {QRect(0, 0, Width, 600)}}, // a jump beyond the view redraws everything
+    };
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(S.DY);
+        W.SetVertPosition(W.VertPosition() + S.DY);
+        const QImage Incremental = PaintWorkspace(W);
+        EXPECT_EQ(W.LastDrawnRects(), S.Drawn);
+        // The reused image is the one a full redraw gives.
+        W.ClearBackBuffer();
+        EXPECT_EQ(PaintWorkspace(W), Incremental);
+    }
+}
+
+TEST(PreviewWorkspace, DrawsOnlyPagesNearTheViewAndNothingWhenLocked) {
+    PreviewTestPages Store(200);
+    TvekPreviewWorkspace W;
+    LayOut(W, Store);
+    W.SetVertPosition(W.PageList().Items(100).OffsetY - 10);
+    Store.Drawn = 0;
+    const QImage Shown = PaintWorkspace(W);
+    EXPECT_EQ(Store.Drawn, 1); // page 101 fills the view
+    // A white page with its black frame, on the grey background.
+    EXPECT_EQ(Shown.pixel(5, 300), 0xFF808080u);
+    EXPECT_EQ(Shown.pixel(400, 300), 0xFFFFFFFFu);
+
+    W.SetLocked(true);
+    Store.Drawn = 0;
+    const QImage Locked = PaintWorkspace(W);
+    EXPECT_EQ(Store.Drawn, 0);
+    EXPECT_EQ(Locked.pixel(400, 300), 0xFF808080u);
+}
+
+// --- the mouse ------------------------------------------------------------------------------------------
+
+TEST(PreviewWorkspace, MovesAndClicksReachObjectOverWithThePageAndItsOffset) {
+    PreviewRig Rig(3, QSize(1000, 700));
+    TvekPreviewWorkspace* W = Rig.Preview.Workspace();
+    QWidget* Port = W->viewport();
+    const TvekPageItem First = W->PageList().Items(0);
+
+    QTest::mouseMove(Port, QPoint(First.OffsetX + 100, 200));
+    ASSERT_FALSE(Rig.Store.Over.empty());
+    const PreviewTestPages::OverCall Move = Rig.Store.Over.back();
+    EXPECT_EQ(Move.Index, 0);
+    EXPECT_FALSE(Move.Click);
+    EXPECT_EQ(Move.OffsetX, First.OffsetX);
+    EXPECT_EQ(Move.OffsetY, First.OffsetY);
+    EXPECT_EQ(Port->cursor().shape(), Qt::PointingHandCursor);
+
+    // A click on the second page, further down: it becomes current and gets the click.
+    W->SetVertPosition(400);
+    const TvekPageItem Second = W->PageList().Items(1);
+    Rig.Store.Over.clear();
+    QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Second.OffsetX + 10, Second.OffsetY - 400 + 20));
+    ASSERT_FALSE(Rig.Store.Over.empty());
+    EXPECT_EQ(Rig.Store.Over.back().Index, 1);
+    EXPECT_TRUE(Rig.Store.Over.back().Click);
+    EXPECT_EQ(Rig.Store.Over.back().OffsetY, Second.OffsetY - 400);
+    EXPECT_EQ(Rig.Preview.PageNo(), 2);
+
+    // The right button gives no click to the objects.
+    Rig.Store.Over.clear();
+    QTest::mouseClick(Port, Qt::RightButton, Qt::NoModifier, QPoint(Second.OffsetX + 10, 50));
+    EXPECT_TRUE(Rig.Store.Over.empty());
+}
+
+TEST(PreviewWorkspace, HandScrollingFollowsThePointer) {
+    PreviewRig Rig(3, QSize(700, 500));
+    TvekPreviewWorkspace* W = Rig.Preview.Workspace();
+    W->SetVertPosition(300);
+    QWidget* Port = W->viewport();
+    QTest::mousePress(Port, Qt::LeftButton, Qt::NoModifier, QPoint(200, 300));
+    QMouseEvent Drag(QEvent::MouseMove, QPointF(200, 250), Port->mapToGlobal(QPointF(200, 250)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Port, &Drag);
+    EXPECT_EQ(W->VertPosition(), 350);
+    QTest::mouseRelease(Port, Qt::LeftButton, Qt::NoModifier, QPoint(200, 250));
+}
+
+TEST(PreviewWorkspace, ThumbnailsIgnoreMovesAndAClickOnlyChangesThePage) {
+    PreviewRig Rig(5, QSize(1000, 700));
+    Rig.Preview.SetThumbnailVisible(true);
+    TvekPreviewWorkspace* T = Rig.Preview.Thumbnail();
+    ASSERT_EQ(T->PageList().Count(), 5);
+    const TvekPageItem Third = T->PageList().Items(2);
+    QTest::mouseMove(T->viewport(), QPoint(Third.OffsetX + 5, Third.OffsetY + 5));
+    QTest::mouseClick(T->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Third.OffsetX + 5, Third.OffsetY + 5));
+    EXPECT_TRUE(Rig.Store.Over.empty());
+    EXPECT_EQ(Rig.Preview.PageNo(), 3);
+    // The main area scrolled to the clicked page.
+    EXPECT_EQ(Rig.Preview.Workspace()->VertPosition(),
+              Rig.Preview.Workspace()->PageList().Items(2).OffsetY - 10);
+}
+
+// --- the control ----------------------------------------------------------------------------------------
+
+TEST(PreviewControl, ZoomIsClampedAndAWheelStepStopsAtPointThree) {
+    PreviewRig Rig(2);
+    TvekPreview& P = Rig.Preview;
+    struct Case {
+        double Set, Expected;
+    };
+    for (const Case& C : std::vector<Case>{{0.2, 0.25}, {6, 5.0}, {1.5, 1.5}, {0.25, 0.25}, {5, 5}})
+        EXPECT_DOUBLE_EQ((P.SetZoom(C.Set), P.Zoom()), C.Expected) << C.Set;
+    P.SetZoom(std::nan(""));
+    EXPECT_DOUBLE_EQ(P.Zoom(), 5);
+
+    P.SetZoomMode(zmPageWidth);
+    P.SetZoom(0.35);
+    EXPECT_EQ(P.ZoomMode(), zmDefault);
+    P.MouseWheelScroll(-120, false, true);
+    EXPECT_DOUBLE_EQ(P.Zoom(), 0.3);
+    P.MouseWheelScroll(120, false, true);
+    EXPECT_DOUBLE_EQ(P.Zoom(), 0.4);
+    // The laid-out pages follow the zoom.
+    EXPECT_EQ(P.Workspace()->PageList().Items(0).Width, int(std::nearbyint(794 * 0.4)));
+}
+
+TEST(PreviewControl, ZoomModesFitThePageToTheArea) {
+    PreviewRig Rig(2, QSize(900, 700));
+    TvekPreview& P = Rig.Preview;
+    const QRect Area = P.Workspace()->ClientRect();
+    P.SetZoomMode(zmPageWidth);
+    EXPECT_NEAR(P.Zoom(), (P.Workspace()->ClientRect().width() - 26) / 794.0, 1e-9);
+    P.SetZoomMode(zmWholePage);
+    EXPECT_NEAR(P.Zoom(), (P.Workspace()->ClientRect().height() - 26) / 1123.0, 1e-9);
+    EXPECT_LE(P.Workspace()->PageList().Items(0).Height, Area.height() - 20);
+}
+
+TEST(PreviewControl, PageNumbersAreClampedAndPublished) {
+    PreviewRig Rig(12);
+    TvekPreview& P = Rig.Preview;
+    std::vector<int> Events;
+    P.OnPageChanged = [&](TvekPreview*, int N) { Events.push_back(N); };
+    P.SetPageNo(0);
+    EXPECT_EQ(P.PageNo(), 1);
+    P.SetPageNo(1000);
+    EXPECT_EQ(P.PageNo(), 12);
+    EXPECT_EQ(Events, (std::vector<int>{1, 12}));
+    // The last pages cannot scroll to the top of the view; the chosen page stays current anyway.
+    P.Last();
+    EXPECT_EQ(P.PageNo(), 12);
+    P.Prior();
+    EXPECT_EQ(P.PageNo(), 11);
+    P.First();
+    EXPECT_EQ(P.Workspace()->VertPosition(), 0);
+
+    PreviewRig Empty(0);
+    int Fired = 0;
+    Empty.Preview.OnPageChanged = [&](TvekPreview*, int) { ++Fired; };
+    Empty.Preview.SetPageNo(3);
+    EXPECT_EQ(Empty.Preview.PageNo(), 1);
+    EXPECT_EQ(Fired, 0);
+}
+
+TEST(PreviewControl, DeletingAndAddingPagesKeepsAValidCurrentPage) {
+    struct Case {
+        int Count, Current, ExpectedCount, ExpectedPage;
+    };
+    for (const Case& C : std::vector<Case>{{5, 5, 4, 4}, {5, 4, 4, 3}, {5, 1, 4, 1}}) {
+        PreviewRig Rig(C.Count);
+        Rig.Preview.SetPageNo(C.Current);
+        Rig.Preview.DeletePage();
+        EXPECT_EQ(Rig.Store.Count(), C.ExpectedCount);
+        EXPECT_EQ(Rig.Preview.PageNo(), C.ExpectedPage) << C.Current;
+        EXPECT_EQ(Rig.Preview.Workspace()->PageList().Count(), C.ExpectedCount);
+    }
+    PreviewRig Rig(2);
+    Rig.Preview.SetPageNo(2);
+    Rig.Preview.AddPage();
+    EXPECT_EQ(Rig.Store.Count(), 3);
+    EXPECT_EQ(Rig.Preview.PageNo(), 2);
+    EXPECT_EQ(Rig.Preview.Workspace()->PageList().Count(), 3);
+}
+
+TEST(PreviewControl, OutlineAndThumbnailsShareTheSidePane) {
+    PreviewRig Rig(3);
+    TvekPreview& P = Rig.Preview;
+    P.SetOutlineVisible(true);
+    EXPECT_TRUE(P.OutlineVisible());
+    EXPECT_FALSE(P.ThumbnailVisible());
+    EXPECT_TRUE(P.SplitterVisible());
+    P.SetThumbnailVisible(true);
+    EXPECT_FALSE(P.OutlineVisible());
+    EXPECT_TRUE(P.ThumbnailVisible());
+    // While no build runs the strip holds every page at a tenth.
+    EXPECT_EQ(P.Thumbnail()->PageList().Count(), 3);
+    EXPECT_EQ(P.Thumbnail()->PageList().Items(0).Width, 79);
+    P.SetOutlineVisible(true);
+    EXPECT_FALSE(P.ThumbnailVisible());
+    P.SetOutlineVisible(false);
+    EXPECT_FALSE(P.SplitterVisible());
+    P.SetOutlineWidth(150);
+    EXPECT_EQ(P.OutlineWidth(), 150);
+}
+
+TEST(PreviewControl, CommandsAreRefusedWhileABuildRuns) {
+    PreviewRig Rig(4);
+    TvekPreview& P = Rig.Preview;
+    P.InternalOnProgressStart(&Rig.Report, ptRunning, 0);
+    ASSERT_TRUE(P.Building());
+    // The store is the report's to empty: a report may be built onto the pages of an earlier one.
+    EXPECT_EQ(Rig.Store.Count(), 4);
+    Rig.Store.Pages.resize(2);
+    P.AddPage();
+    P.DeletePage();
+    P.Print();
+    P.Export(nullptr);
+    P.SaveToFile(QStringLiteral("/nonexistent/x.vkp"));
+    P.LoadFromFile(QStringLiteral("/nonexistent/x.vkp"));
+    EXPECT_EQ(Rig.Store.Count(), 2);
+    EXPECT_EQ(Rig.Store.Printed, 0);
+    // While building the strip stays empty.
+    P.SetThumbnailVisible(true);
+    EXPECT_EQ(P.Thumbnail()->PageList().Count(), 0);
+
+    P.Cancel();
+    EXPECT_TRUE(Rig.Report.Terminated());
+    Rig.Report.SetTerminated(false);
+    P.InternalOnProgressStop(&Rig.Report, ptRunning, 0);
+    EXPECT_FALSE(P.Building());
+    EXPECT_EQ(P.Thumbnail()->PageList().Count(), 2);
+    P.Print();
+    EXPECT_EQ(Rig.Store.Printed, 1);
+    // Cancel does nothing outside a build.
+    P.Cancel();
+    EXPECT_FALSE(Rig.Report.Terminated());
+}
+
+TEST(PreviewControl, CtrlKeysRunOnlyTheCommandsThePreviewButtonsAllow) {
+    PreviewRig Rig(2);
+    TvekPreviewButtons Buttons = TvekPreviewOptions::AllButtons();
+    Buttons.Exclude(pbPrint);
+    Rig.Report.PreviewOptions()->Buttons = Buttons;
+    QTest::keyClick(&Rig.Preview, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Rig.Store.Printed, 0);
+    Rig.Report.PreviewOptions()->Buttons = TvekPreviewOptions::AllButtons();
+    QTest::keyClick(&Rig.Preview, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Rig.Store.Printed, 1);
+}
+
+TEST(PreviewControl, MessagePanelIsCentredAndHiddenByUnlock) {
+    PreviewRig Rig(1, QSize(800, 600));
+    Rig.Preview.Lock();
+    Rig.Preview.ShowMessage(QStringLiteral("Saving file..."));
+    EXPECT_TRUE(Rig.Preview.MessagePanel()->isVisible());
+    EXPECT_EQ(Rig.Preview.MessagePanel()->geometry(), QRect(270, 175, 260, 75));
+    EXPECT_EQ(Rig.Preview.MessageLabel()->text(), QStringLiteral("Saving file..."));
+    Rig.Preview.Unlock();
+    EXPECT_FALSE(Rig.Preview.MessagePanel()->isVisible());
+    EXPECT_FALSE(Rig.Preview.Locked());
+}
+
+TEST(PreviewControl, HintCalloutSitsCentredUnderTheObject) {
+    PreviewRig Rig(1, QSize(800, 600));
+    Rig.Preview.ShowHint(QRect(100, 50, 200, 30), QStringLiteral("Customer number"));
+    const QRect G = Rig.Preview.HintPanel()->geometry();
+    EXPECT_TRUE(Rig.Preview.HintPanel()->isVisible());
+    EXPECT_EQ(G.top(), 80);
+    EXPECT_NEAR(G.left() + G.width() / 2.0, 200, 1);
+    Rig.Preview.HideHint();
+    EXPECT_FALSE(Rig.Preview.HintPanel()->isVisible());
+}
+
+TEST(PreviewControl, FindMovesToThePageWhoseTextHoldsTheWords) {
+    PreviewRig Rig(4);
+    auto* Memo = new TvekMemoView(Rig.Store.Pages[2].get());
+    Memo->SetText(QStringLiteral("Grand Total: 1,200"));
+    EXPECT_TRUE(Rig.Preview.FindText(QStringLiteral("grand total"), false, false));
+    EXPECT_EQ(Rig.Preview.PageNo(), 3);
+    Rig.Preview.SetPageNo(4);
+    // From the current page on, unless asked to start at the top.
+    EXPECT_FALSE(Rig.Preview.FindText(QStringLiteral("Grand"), false, false));
+    EXPECT_EQ(Rig.Preview.PageNo(), 4);
+    EXPECT_TRUE(Rig.Preview.FindText(QStringLiteral("Grand"), true, true));
+    EXPECT_EQ(Rig.Preview.PageNo(), 3);
+    EXPECT_FALSE(Rig.Preview.FindText(QStringLiteral("grand"), true, true));
+}
+
+TEST(PreviewControl, PageSettingsGoToTheCurrentPageOrTheWholeReport) {
+    auto Saved = TvekPreview::PageSettingsHook();
+    TvekPreview::TPageSettingsAnswer Answer;
+    TvekReportPage* Asked = nullptr;
+    TvekPreview::PageSettingsHook() = [&](TvekReportPage* Page, TvekReport*) {
+        Asked = Page;
+        Page->SetLeftMargin(25);
+        return Answer;
+    };
+    PreviewRig Rig(3);
+    Rig.Preview.SetPageNo(2);
+    Rig.Preview.PageSetupDlg(); // cancelled
+    EXPECT_EQ(Asked, Rig.Store.Pages[1].get());
+    EXPECT_TRUE(Rig.Store.Modified.empty());
+    Answer.Ok = true;
+    Rig.Preview.PageSetupDlg();
+    EXPECT_EQ(Rig.Store.Modified, std::vector<int>{1});
+    EXPECT_FALSE(Rig.Preview.Locked());
+    TvekPreview::PageSettingsHook() = Saved;
+}
+
+TEST(PreviewControl, EditingAPageWithoutADesignerChangesNothing) {
+    PreviewRig Rig(2);
+    auto* Band = new TvekMasterData(Rig.Store.Pages[0].get());
+    auto* Memo = new TvekMemoView(Band);
+    Memo->SetText(QStringLiteral("x"));
+    Rig.Preview.Edit();
+    EXPECT_TRUE(Rig.Store.Modified.empty());
+    EXPECT_FALSE(Rig.Preview.Locked());
+    // The prepared page itself is left as it was.
+    EXPECT_EQ(Memo->Parent(), Band);
+}
+
+// --- saving and opening through the real store -------------------------------------------------------------
+
+TEST(PreviewControl, SaveAndOpenOfAPreparedReportRoundTrip) {
+    QTemporaryDir Dir;
+    TvekReport Report;
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetName(QStringLiteral("Page1"));
+    Page->SetPaperSize(9);
+    auto* Band = new TvekReportTitle(Page);
+    Band->SetName(QStringLiteral("Title"));
+    Band->SetHeight(40);
+    TvekPreviewPages Store(&Report);
+    Store.AddSourcePage(Page);
+    for (int I = 0; I < 3; ++I) {
+        Store.AddPage(Page);
+        Store.AddObject(Band);
+    }
+    ASSERT_EQ(Store.Count(), 3);
+
+    TvekPreview Preview;
+    Preview.Report = &Report;
+    Preview.PreviewPages = &Store;
+    Preview.resize(800, 600);
+    Preview.show();
+    Preview.Init();
+
+    auto Dialogs = std::make_unique<PreviewTestDialogs>();
+    PreviewTestDialogs* D = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    // The name chosen in the dialog gets the prepared report's extension.
+    D->FileName = Dir.filePath(QStringLiteral("built.txt"));
+    Preview.SaveToFile();
+    ASSERT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("built.vkp"))));
+    EXPECT_EQ(D->Filters.value(0), QStringLiteral("Prepared Report (*.vkp)|*.vkp"));
+    EXPECT_FALSE(Preview.Locked());
+
+    Preview.Clear();
+    EXPECT_EQ(Preview.PageCount(), 0);
+    EXPECT_EQ(Preview.Workspace()->PageList().Count(), 0);
+
+    D->FileName = Dir.filePath(QStringLiteral("built.vkp"));
+    Preview.LoadFromFile();
+    EXPECT_EQ(Preview.PageCount(), 3);
+    EXPECT_EQ(Preview.PageNo(), 1);
+    EXPECT_EQ(Preview.Workspace()->PageList().Count(), 3);
+    EXPECT_EQ(Store.GetPageSize(2), QPoint(794, 1123));
+    EXPECT_FALSE(Preview.MessagePanel()->isVisible());
+
+    // A file that cannot be written raises and leaves the control usable.
+    EXPECT_ANY_THROW(Preview.SaveToFile(Dir.filePath(QStringLiteral("missing/dir/x.vkp"))));
+    EXPECT_FALSE(Preview.Locked());
+    EXPECT_FALSE(Preview.MessagePanel()->isVisible());
+}
+
+// --- the window -----------------------------------------------------------------------------------------
+
+class PreviewMenuFilter : public TvekCustomExportFilter {
+public:
+    PreviewMenuFilter(const QString& Description)
+        : TvekCustomExportFilter(nullptr), FDescription(Description) {}
+    QString FilterDescription() override { return FDescription; }
+    QString FDescription;
+};
+
+struct FormRig {
+    explicit FormRig(int Count) : Store(Count, &Report) {
+        Form.PreviewControl()->Report = &Report;
+        Form.PreviewControl()->PreviewPages = &Store;
+    }
+    void Init() {
+        Form.Init();
+        Form.show();
+    }
+    TvekReport Report;
+    PreviewTestPages Store;
+    TvekPreviewForm Form;
+};
+
+QStringList MenuTexts(QMenu* Menu) {
+    QStringList Texts;
+    for (QAction* A : Menu->actions()) Texts << A->text();
+    return Texts;
+}
+
+TEST(PreviewWindow, ExportMenusListTheRegisteredFiltersInOrder) {
+    const int Before = vekExportFilters()->Count();
+    PreviewMenuFilter Html(QStringLiteral("HTML file")), Csv(QStringLiteral("CSV file")),
+        Text(QStringLiteral("Text file"));
+    FormRig Rig(2);
+    Rig.Init();
+    const QStringList Popup = MenuTexts(Rig.Form.ExportPopup);
+    ASSERT_EQ(Popup.size(), Before + 3);
+    EXPECT_EQ(Popup.mid(Before), (QStringList{QStringLiteral("HTML file..."), QStringLiteral("CSV file..."),
+                                              QStringLiteral("Text file...")}));
+    EXPECT_EQ(MenuTexts(Rig.Form.ExportMI), Popup);
+    EXPECT_FALSE(Rig.Form.ExportB->isHidden());
+
+    Rig.Form.ExportMI->actions().at(Before + 1)->trigger();
+    ASSERT_EQ(Rig.Store.Exported.size(), 1u);
+    EXPECT_EQ(Rig.Store.Exported[0], &Csv);
+}
+
+TEST(PreviewWindow, WithoutFiltersTheExportButtonIsHidden) {
+    if (vekExportFilters()->Count() != 0) GTEST_SKIP() << "filters registered by another test";
+    FormRig Rig(1);
+    Rig.Init();
+    EXPECT_TRUE(Rig.Form.ExportB->isHidden());
+    EXPECT_TRUE(Rig.Form.ExportPopup->actions().isEmpty());
+}
+
+TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
+    FormRig Rig(3);
+    Rig.Init();
+    TvekPreview* P = Rig.Form.PreviewControl();
+    P->InternalOnProgressStart(&Rig.Report, ptRunning, 0);
+    EXPECT_FALSE(Rig.Form.PrintB->isEnabled());
+    EXPECT_TRUE(Rig.Form.CancelB->isVisible());
+
+    QTest::keyClick(&Rig.Form, Qt::Key_Escape);
+    EXPECT_TRUE(Rig.Report.Terminated());
+    EXPECT_TRUE(Rig.Form.isVisible());
+    // Closing is refused too while the build winds down.
+    Rig.Form.close();
+    EXPECT_TRUE(Rig.Form.isVisible());
+
+    P->InternalOnProgressStop(&Rig.Report, ptRunning, 0);
+    EXPECT_EQ(Rig.Form.CancelB->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(Rig.Form.PrintB->isEnabled());
+    EXPECT_EQ(Rig.Form.Panel0->text(), QStringLiteral("Page 1 of 3"));
+    QTest::keyClick(&Rig.Form, Qt::Key_Escape);
+    EXPECT_FALSE(Rig.Form.isVisible());
+}
+
+TEST(PreviewWindow, ZoomBoxAndPageEditTakeTextsAndReportBadNumbers) {
+    auto Dialogs = std::make_unique<PreviewTestDialogs>();
+    PreviewTestDialogs* D = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    FormRig Rig(12);
+    Rig.Report.PreviewOptions()->ZoomMode = zmDefault;
+    Rig.Init();
+    TvekPreview* P = Rig.Form.PreviewControl();
+    struct Case {
+        const char* Text;
+        double Zoom;
+    };
+    for (const Case& C : std::vector<Case>{{"150 %", 1.5}, {"%", 1.5}, {"75%", 0.75}, {"12,5%", 0.25}})
+        EXPECT_DOUBLE_EQ((Rig.Form.ApplyZoomText(QString::fromUtf8(C.Text)), P->Zoom()), C.Zoom) << C.Text;
+    EXPECT_ANY_THROW(Rig.Form.ApplyZoomText(QStringLiteral("x%")));
+    EXPECT_DOUBLE_EQ(P->Zoom(), 0.25);
+
+    // Typed and entered: the handler reports a bad number instead of letting it escape.
+    Rig.Form.ZoomCB->setFocus();
+    Rig.Form.ZoomCB->lineEdit()->setText(QStringLiteral("abc"));
+    QTest::keyClick(Rig.Form.ZoomCB->lineEdit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(P->Zoom(), 0.25);
+    EXPECT_EQ(D->Messages.size(), 1);
+    EXPECT_EQ(Rig.Form.ZoomCB->currentText(), QStringLiteral("25%"));
+
+    Rig.Form.PageE->setText(QStringLiteral("7"));
+    QTest::keyClick(Rig.Form.PageE, Qt::Key_Return);
+    EXPECT_EQ(P->PageNo(), 7);
+    EXPECT_EQ(Rig.Form.Panel0->text(), QStringLiteral("Page 7 of 12"));
+    Rig.Form.PageE->setText(QStringLiteral("seven"));
+    QTest::keyClick(Rig.Form.PageE, Qt::Key_Return);
+    EXPECT_EQ(P->PageNo(), 7);
+    EXPECT_EQ(D->Messages.size(), 2);
+    Rig.Form.PageE->setText(QStringLiteral("99"));
+    QTest::keyClick(Rig.Form.PageE, Qt::Key_Return);
+    EXPECT_EQ(P->PageNo(), 12);
+}
+
+TEST(PreviewWindow, HiddenButtonsCloseUpTheToolbar) {
+    PreviewMenuFilter Filter(QStringLiteral("Text file")); // keeps the export button
+    FormRig Rig(1);
+    TvekPreviewButtons Buttons = TvekPreviewOptions::AllButtons();
+    Buttons.Exclude(pbZoom);
+    Buttons.Exclude(pbFullScreen);
+    Rig.Report.PreviewOptions()->Buttons = Buttons;
+    Rig.Init();
+    EXPECT_TRUE(Rig.Form.Line1->isHidden());
+    EXPECT_FALSE(Rig.Form.Line2->isHidden());
+    // Line1 (5 wide) closes up the controls right of 116; the zoom box and three buttons follow.
+    EXPECT_EQ(Rig.Form.Line2->x(), 118);
+    EXPECT_EQ(Rig.Form.OutlineB->x(), 124);
+    EXPECT_EQ(Rig.Form.CancelB->x(), 568 - 154);
+    EXPECT_EQ(Rig.Form.SaveB->x(), 57);
+}
+
+TEST(PreviewWindow, DrillDownItemsShowOnlyForReportsWithADrillDownGroup) {
+    for (bool Drill : {false, true}) {
+        FormRig Rig(1);
+        auto* Page = new TvekReportPage(&Rig.Report);
+        auto* Header = new TvekGroupHeader(Page);
+        Header->FDrillDown = Drill;
+        Rig.Init();
+        EXPECT_EQ(Rig.Form.ExpandMI->isVisible(), Drill);
+        EXPECT_EQ(Rig.Form.CollapseMI->isVisible(), Drill);
+    }
+}
+
+TEST(PreviewWindow, FullScreenHidesTheBarsAndADoubleClickLeavesIt) {
+    FormRig Rig(1);
+    Rig.Init();
+    QTest::keyClick(&Rig.Form, Qt::Key_F11);
+    EXPECT_TRUE(Rig.Form.FullScreen());
+    EXPECT_FALSE(Rig.Form.ToolBar->isVisible());
+    EXPECT_FALSE(Rig.Form.StatusBar->isVisible());
+    QTest::mouseDClick(Rig.Form.PreviewControl()->Workspace()->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(Rig.Form.FullScreen());
+    EXPECT_TRUE(Rig.Form.ToolBar->isVisible());
+}
+
+TEST(PreviewWindow, StatusTextsGoToTheirPanels) {
+    FormRig Rig(1);
+    Rig.Init();
+    Rig.Form.SetMessageText(QStringLiteral("Exporting"), false);
+    Rig.Form.SetMessageText(QStringLiteral("http://example.org"), true);
+    EXPECT_EQ(Rig.Form.Panel1->text(), QStringLiteral("Exporting"));
+    EXPECT_EQ(Rig.Form.Panel2->text(), QStringLiteral("http://example.org"));
+    Rig.Form.SetMessageText(QString(), true);
+    EXPECT_EQ(Rig.Form.Panel2->text(), QString());
+}
+
+TEST(PreviewWindow, TheReportMakesItThroughItsServices) {
+    vekRegisterPreviewForm();
+    std::unique_ptr<TvekCustomPreviewForm> Form(vekReportServices().CreatePreviewForm(nullptr));
+    ASSERT_NE(Form, nullptr);
+    EXPECT_NE(dynamic_cast<TvekPreview*>(Form->Preview()), nullptr);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Preview"));
+}
+
+} // namespace preview_test
