@@ -1,0 +1,215 @@
+// Page instances, breaks and the engine's smaller duties: new pages per record, page counts,
+// continuing on the previous page, endless pages, page columns, repeated values, drill-down, the
+// notify list, dialogs and stopping.
+
+#include "engine_fixture.h"
+#include <gtest/gtest.h>
+
+namespace engine_pages_test {
+
+using namespace engine_fixture;
+
+// Hears of every printed data-band record.
+class NotifyProbe : public TvekMemoView {
+public:
+    NotifyProbe() : TvekMemoView(nullptr) {}
+    void OnNotify(TObject* Sender) override { Heard << static_cast<TvekComponent*>(Sender)->Name(); }
+    QStringList Heard;
+};
+
+TEST(EnginePages, StartNewPageBreaksBeforeEveryRecordButTheFirst) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 20);
+    Master->SetRowCount(3);
+    Master->FStartNewPage = true;
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "MD | MD | MD");
+}
+
+TEST(EnginePages, GroupStartingANewPageRestartsPageNumbers) {
+    EngineFixture F;
+    auto* GH = F.AddBand<TvekGroupHeader>("GH", 0, 20);
+    GH->FStartNewPage = true;
+    GH->FResetPageNumbers = true;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 30, 20);
+    EngineTable T("T", {{{"G", "A"}}, {{"G", "A"}}, {{"G", "B"}}, {{"G", "C"}}});
+    Master->SetDataSet(T.get());
+    GH->FCondition = "G";
+    F.Values["G"] = [&] { return T.Field("G"); };
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "GH MD MD | GH MD | GH MD");
+    // Each group after the first closes the numbering before its page is added.
+    EXPECT_EQ(F.Store.ResetPageNumberAt, (std::vector<int>{1, 2}));
+}
+
+TEST(EnginePages, PageCountAndContinuingOnThePreviousPage) {
+    EngineFixture F;
+    F.AddBand<TvekReportTitle>("Title1", 0, 20);
+    F.Page->SetPageCount(3);
+    TvekReportPage* Page2 = F.AddPage("Page2");
+    Page2->FPrintOnPreviousPage = true;
+    F.AddBand<TvekReportTitle>("Title2", 0, 30, Page2);
+    F.AddBand<TvekPageHeader>("PH2", 40, 20, Page2);
+    ASSERT_TRUE(F.Run());
+    // The title repeats per instance; the second page continues below it, without its page header.
+    EXPECT_EQ(F.Dump(), "Title1 | Title1 | Title1 Title2");
+    EXPECT_EQ(F.Store.Tops(2), "Title1@0 Title2@20");
+}
+
+TEST(EnginePages, EndlessPageNeverBreaksAndEndsBelowItsContent) {
+    EngineFixture F;
+    F.Page->FEndlessHeight = true;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 100);
+    Master->SetRowCount(10);
+    F.AddBand<TvekPageFooter>("PF", 300, 30);
+    ASSERT_TRUE(F.Run());
+    ASSERT_EQ(F.Store.Pages.size(), 1u);
+    const RecordedPage& P = F.Store.Pages[0];
+    EXPECT_EQ(P.Bands.size(), 11u);
+    EXPECT_DOUBLE_EQ(P.Bands.back().Top, 1000);
+    ASSERT_TRUE(P.Resized);
+    EXPECT_NEAR(P.PaperHeight, (1000 + 30) / vk01cm + 20, 1e-6);
+    EXPECT_NEAR(P.PaperWidth, 220, 1e-6);
+}
+
+TEST(EnginePages, PageColumnsContinueInTheNextColumnWithTheirHeaders) {
+    EngineFixture F;
+    F.Page->SetColumns(2);
+    F.AddBand<TvekPageHeader>("PH", 0, 40);
+    F.AddBand<TvekColumnHeader>("CH", 50, 20);
+    auto* Master = F.AddBand<TvekMasterData>("MD", 80, 100);
+    Master->SetRowCount(7);
+    ASSERT_TRUE(F.Run());
+    // 377.95 - 60 of headers leaves room for three records per column.
+    EXPECT_EQ(F.Dump(), "PH CH MD MD MD CH MD MD MD | PH CH MD");
+    const double Column2 = F.Page->ColumnPositions()->Strings(1).toDouble() * vk01cm;
+    ASSERT_GT(Column2, 300);
+    EXPECT_EQ(F.Store.Pages[0].Bands[5].Top, 40);
+    EXPECT_NEAR(F.Store.Pages[0].Bands[5].Left, Column2, 1e-9);
+    EXPECT_NEAR(F.Store.Pages[0].Bands[6].Left, Column2, 1e-9);
+    EXPECT_EQ(F.Store.Pages[0].Bands[6].Top, 60);
+    EXPECT_EQ(F.Store.Pages[1].Bands[2].Left, 0);
+}
+
+TEST(EnginePages, SuppressedRepeatedValueShowsAgainAtTheTopOfANewPage) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 100);
+    EngineTable T("T", {{{"G", "A"}}, {{"G", "A"}}, {{"G", "A"}}, {{"G", "A"}}, {{"G", "A"}}});
+    Master->SetDataSet(T.get());
+    F.AddMemo(Master, "M", T.get(), "G")->SetSuppressRepeated(true);
+    std::vector<bool> SecondCalls;
+    T->OnGetValue = [&](const QString& Name, Variant& Value) {
+        SecondCalls.push_back(F.Engine->SecondScriptCall);
+        Value = T.Field(Name);
+    };
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "MD[A] MD[] MD[] | MD[A] MD[]");
+    EXPECT_NE(std::find(SecondCalls.begin(), SecondCalls.end(), true), SecondCalls.end());
+    EXPECT_FALSE(F.Engine->SecondScriptCall);
+}
+
+TEST(EnginePages, KeptGroupHigherThanAPageMovesOnceThenFlows) {
+    EngineFixture F;
+    F.AddBand<TvekReportTitle>("Title", 0, 20);
+    auto* GH = F.AddBand<TvekGroupHeader>("GH", 30, 20);
+    GH->FKeepTogether = true;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 60, 100);
+    std::vector<std::map<QString, Variant>> Data;
+    for (int I = 0; I < 3; ++I) Data.push_back({{"G", "A"}});
+    for (int I = 0; I < 5; ++I) Data.push_back({{"G", "B"}});
+    EngineTable T("T", Data);
+    Master->SetDataSet(T.get());
+    GH->FCondition = "G";
+    F.Values["G"] = [&] { return T.Field("G"); };
+    ASSERT_TRUE(F.Run());
+    // Group B (20 + 5 x 100) cannot fit any page: its header moves with its first record, and the
+    // rest flows over the pages.
+    EXPECT_EQ(F.Dump(), "Title GH MD MD MD | GH MD MD MD | MD MD");
+}
+
+TEST(EnginePages, DrillDownNamesAndCollapsedGroups) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MasterData1", 0, 20);
+    auto* GH = F.AddBand<TvekGroupHeader>("GroupHeader1", 30, 20);
+    auto* Detail = F.AddBand<TvekDetailData>("DetailData1", 60, 20);
+    F.AddBand<TvekGroupFooter>("GroupFooter1", 90, 20);
+    GH->FDrillDown = true;
+    Master->SetRowCount(3);
+    EngineTable T("T", {{{"G", "a"}}, {{"G", "b"}}});
+    Detail->SetDataSet(T.get());
+    GH->FCondition = "G";
+    F.Values["G"] = [&] { return T.Field("G"); };
+    QStringList Names;
+    F.Report->OnBeforePrint = [&](TvekComponent* C) {
+        if (C == GH) Names << GH->FDrillName;
+    };
+    F.Report->DrillState()->Add("MasterData1.3.GroupHeader1.2");
+
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(Names.join(' '), "MasterData1.1.GroupHeader1.1 MasterData1.1.GroupHeader1.2 "
+                               "MasterData1.2.GroupHeader1.1 MasterData1.2.GroupHeader1.2 "
+                               "MasterData1.3.GroupHeader1.1 MasterData1.3.GroupHeader1.2");
+    // Only the group named in the drill state shows its records and footer.
+    EXPECT_EQ(F.Dump(), "MasterData1 GroupHeader1 GroupHeader1 MasterData1 GroupHeader1 GroupHeader1 "
+                        "MasterData1 GroupHeader1 GroupHeader1 DetailData1 GroupFooter1");
+}
+
+TEST(EnginePages, NotifyListHearsEveryRecord) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 20);
+    Master->SetRowCount(2);
+    auto* Detail = F.AddBand<TvekDetailData>("DD", 30, 20);
+    Detail->SetRowCount(2);
+    NotifyProbe Probe;
+    F.Engine->NotifyList->Add(nullptr);
+    F.Engine->NotifyList->Add(&Probe);
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(Probe.Heard.join(' '), "MD DD DD MD DD DD");
+}
+
+TEST(EnginePages, StopReportEndsTheLoopsAndKeepsWhatWasBuilt) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 100);
+    Master->SetRowCount(100);
+    int Printed = 0;
+    F.Report->OnBeforePrint = [&](TvekComponent* C) {
+        if (C == Master && ++Printed == 5) F.Engine->StopReport();
+    };
+    EXPECT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "MD MD MD | MD MD");
+    EXPECT_FALSE(F.Engine->Running);
+    F.Report->SetTerminated(false);
+}
+
+TEST(EnginePages, SubreportOnParentPrintsIntoItsBand) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 30);
+    Master->SetRowCount(1);
+    Master->FStretched = true;
+    TvekReportPage* SubPage = F.AddPage("SubPage");
+    auto* Sub = new TvekSubreport(Master);
+    Sub->SetName("Sub");
+    Sub->SetBounds(100, 10, 300, 20);
+    Sub->SetPage(SubPage);
+    Sub->FPrintOnParent = true;
+    auto* Inner = F.AddBand<TvekMasterData>("Inner", 0, 25, SubPage);
+    Inner->SetRowCount(3);
+    F.AddMemo(Inner, "InnerText", nullptr, "x", 0, 25, 5, 50);
+    F.AddBand<TvekFooter>("Footer", 40, 20);
+
+    ASSERT_TRUE(F.Run());
+    ASSERT_EQ(F.Store.Pages.size(), 1u);
+    const RecordedBand& Band = F.Store.Pages[0].Bands[0];
+    EXPECT_EQ(Band.Name, "MD");
+    EXPECT_EQ(Band.Texts.join(','), "x,x,x");
+    // The three copied texts sit inside the band, one below the other, at the subreport's place.
+    ASSERT_EQ(Band.ObjectTops.size(), 4u);
+    EXPECT_EQ(Band.ObjectTops[1], 10);
+    EXPECT_EQ(Band.ObjectTops[3], 60);
+    EXPECT_EQ(Band.Height, 85);
+    EXPECT_EQ(F.Store.Tops(0), "MD@0 Footer@85");
+    // The copies are gone after the print.
+    EXPECT_EQ(Master->Objects().size(), 1u);
+}
+
+} // namespace engine_pages_test
