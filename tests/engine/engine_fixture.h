@@ -265,6 +265,12 @@ public:
         return M;
     }
 
+    // The group changes with the table's field of that name.
+    void GroupBy(TvekGroupHeader* Header, EngineTable& Table, const QString& Field) {
+        Header->FCondition = Field;
+        Values[Field] = [&Table, Field] { return Table.Field(Field); };
+    }
+
     bool Run() { return Engine->Run(); }
     QString Dump(bool WithTexts = true) const { return Store.Dump(WithTexts); }
 

@@ -184,8 +184,7 @@ TEST(EngineOutput, KeptGroupHeaderMovesWithItsFirstRecordAndPrintsOnce) {
     for (int I = 0; I < 2; ++I) Data.push_back({{"G", "B"}, {"N", 10 + I}});
     EngineTable T("T", Data);
     Master->SetDataSet(T.get());
-    GH->FCondition = "G";
-    F.Values["G"] = [&] { return T.Field("G"); };
+    F.GroupBy(GH, T, "G");
     F.AddMemo(GH, "M", T.get(), "G");
 
     ASSERT_TRUE(F.Run());

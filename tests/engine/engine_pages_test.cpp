@@ -34,8 +34,7 @@ TEST(EnginePages, GroupStartingANewPageRestartsPageNumbers) {
     auto* Master = F.AddBand<TvekMasterData>("MD", 30, 20);
     EngineTable T("T", {{{"G", "A"}}, {{"G", "A"}}, {{"G", "B"}}, {{"G", "C"}}});
     Master->SetDataSet(T.get());
-    GH->FCondition = "G";
-    F.Values["G"] = [&] { return T.Field("G"); };
+    F.GroupBy(GH, T, "G");
     ASSERT_TRUE(F.Run());
     EXPECT_EQ(F.Dump(), "GH MD MD | GH MD | GH MD");
     // Each group after the first closes the numbering before its page is added.
@@ -119,8 +118,7 @@ TEST(EnginePages, KeptGroupHigherThanAPageMovesOnceThenFlows) {
     for (int I = 0; I < 5; ++I) Data.push_back({{"G", "B"}});
     EngineTable T("T", Data);
     Master->SetDataSet(T.get());
-    GH->FCondition = "G";
-    F.Values["G"] = [&] { return T.Field("G"); };
+    F.GroupBy(GH, T, "G");
     ASSERT_TRUE(F.Run());
     // Group B (20 + 5 x 100) cannot fit any page: its header moves with its first record, and the
     // rest flows over the pages.
@@ -137,8 +135,7 @@ TEST(EnginePages, DrillDownNamesAndCollapsedGroups) {
     Master->SetRowCount(3);
     EngineTable T("T", {{{"G", "a"}}, {{"G", "b"}}});
     Detail->SetDataSet(T.get());
-    GH->FCondition = "G";
-    F.Values["G"] = [&] { return T.Field("G"); };
+    F.GroupBy(GH, T, "G");
     QStringList Names;
     F.Report->OnBeforePrint = [&](TvekComponent* C) {
         if (C == GH) Names << GH->FDrillName;

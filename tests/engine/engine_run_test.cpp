@@ -101,10 +101,8 @@ TEST(EngineRun, NestedGroupsCloseInnerThenOuterAndFootersSeeTheirGroup) {
                         {{"G1", "B"}, {"G2", "y"}, {"N", 4}},
                         {{"G1", "B"}, {"G2", "y"}, {"N", 5}}});
     Master->SetDataSet(T.get());
-    GH1->FCondition = "G1";
-    GH2->FCondition = "G2";
-    F.Values["G1"] = [&] { return T.Field("G1"); };
-    F.Values["G2"] = [&] { return T.Field("G2"); };
+    F.GroupBy(GH1, T, "G1");
+    F.GroupBy(GH2, T, "G2");
     F.AddMemo(GH1, "M1", T.get(), "G1");
     F.AddMemo(GH2, "M2", T.get(), "G2");
     F.AddMemo(Master, "M3", T.get(), "N");
@@ -127,8 +125,7 @@ TEST(EngineRun, GroupFooterHiddenForASingleRecordGroup) {
     static_cast<TvekGroupFooter*>(GF)->FHideIfSingleDataRecord = true;
     EngineTable T("T", {{{"G", "A"}}, {{"G", "B"}}, {{"G", "B"}}});
     Master->SetDataSet(T.get());
-    GH->FCondition = "G";
-    F.Values["G"] = [&] { return T.Field("G"); };
+    F.GroupBy(GH, T, "G");
     F.AddMemo(GH, "M1", T.get(), "G");
     ASSERT_TRUE(F.Run());
     EXPECT_EQ(F.Dump(), "GH[A] MD GH[B] MD MD GF");
