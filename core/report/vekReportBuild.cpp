@@ -55,65 +55,83 @@ bool TvekReport::PrepareReport(bool ClearLastReport) {
 
     if (FErrors->Count() == 0) {
         const QString SavedPassword = FReportOptions->Password;
+        const int SavedSplicingLine = FPrintOptions->SplicingLine;
         const bool DestroyForms = FEngineOptions->DestroyForms;
         std::unique_ptr<TStream> Snapshot;
         QString SnapshotFile;
-        int SavedSplicingLine = FPrintOptions->SplicingLine;
+        const auto DropSnapshot = [&] {
+            Snapshot.reset();
+            if (!SnapshotFile.isEmpty()) QFile::remove(SnapshotFile);
+        };
+        bool Snapshotted = !DestroyForms;
         if (DestroyForms) {
-            if (FEngineOptions->UseFileCache) {
-                SnapshotFile = vekCreateTempFile(FEngineOptions->TempDir);
-                Snapshot = std::make_unique<TFileStream>(SnapshotFile, fmCreate);
-            } else {
-                Snapshot = std::make_unique<TMemoryStream>();
+            try {
+                if (FEngineOptions->UseFileCache) {
+                    SnapshotFile = vekCreateTempFile(FEngineOptions->TempDir);
+                    Snapshot = std::make_unique<TFileStream>(SnapshotFile, fmCreate);
+                } else {
+                    Snapshot = std::make_unique<TMemoryStream>();
+                }
+                // Stored without scrambling: the snapshot never leaves this build.
+                FReportOptions->Password.clear();
+                SaveToStream(Snapshot.get(), true, false, false);
+                Snapshotted = true;
+            } catch (const Exception& E) {
+                // Without a copy the build could not be undone: it does not start.
+                FErrors->Add(E.Message());
+                DropSnapshot();
             }
-            // Stored without scrambling: the snapshot never leaves this build.
-            FReportOptions->Password.clear();
-            SaveToStream(Snapshot.get(), true, false, false);
             FReportOptions->Password = SavedPassword;
         }
 
-        try {
-            if (OnBeginDoc) OnBeginDoc(this);
-            if (PrepareScript()) {
-                if (OnAfterScriptCompile) OnAfterScriptCompile(this);
-                if (FScript->Statement() != nullptr && FScript->Statement()->Count() > 0) FScript->Execute();
-                bool Completed = false;
-                if (!FTerminated) {
-                    if (!FEngine) throw Exception(QStringLiteral("The report has no engine to build it"));
-                    Completed = FEngine->Run();
-                    if (Completed && !FTerminated) {
-                        if (OnEndDoc) OnEndDoc(this);
-                        Result = true;
+        if (Snapshotted) {
+            try {
+                if (OnBeginDoc) OnBeginDoc(this);
+                if (PrepareScript()) {
+                    if (OnAfterScriptCompile) OnAfterScriptCompile(this);
+                    if (FScript->Statement() != nullptr && FScript->Statement()->Count() > 0)
+                        FScript->Execute();
+                    bool Completed = false;
+                    if (!FTerminated) {
+                        if (!FEngine) throw Exception(QStringLiteral("The report has no engine to build it"));
+                        Completed = FEngine->Run();
+                        if (Completed && !FTerminated) {
+                            if (OnEndDoc) OnEndDoc(this);
+                            Result = true;
+                        }
                     }
+                    if (!Completed || FTerminated) ClosePreviewForm();
                 }
-                if (!Completed || FTerminated) ClosePreviewForm();
+            } catch (const Exception& E) {
+                FErrors->Add(E.Message());
+            } catch (const std::exception& E) {
+                FErrors->Add(QString::fromUtf8(E.what()));
             }
-        } catch (const Exception& E) {
-            FErrors->Add(E.Message());
-        } catch (const std::exception& E) {
-            FErrors->Add(QString::fromUtf8(E.what()));
         }
 
-        if (DestroyForms) {
-            const QString KeptErrors = FErrors->Text();
+        if (DestroyForms && Snapshot) {
+            const QStringList KeptErrors = FErrors->ToStringList();
+            QString ReloadError;
             Snapshot->SetPosition(0);
             FReloading = true;
+            // The reload reports nothing itself: its errors join the build's.
+            const TvekSilentMode Mode = FEngineOptions->NewSilentMode;
+            FEngineOptions->NewSilentMode = simSilent;
             try {
                 LoadFromStream(Snapshot.get());
-            } catch (...) {
-                FReloading = false;
-                FReportOptions->Password = SavedPassword;
-                FPrintOptions->SplicingLine = SavedSplicingLine;
-                Snapshot.reset();
-                if (!SnapshotFile.isEmpty()) QFile::remove(SnapshotFile);
-                throw;
+            } catch (const Exception& E) {
+                ReloadError = E.Message();
             }
+            const QStringList ReloadErrors = FErrors->ToStringList();
+            FEngineOptions->NewSilentMode = Mode;
             FReloading = false;
             FReportOptions->Password = SavedPassword;
             FPrintOptions->SplicingLine = SavedSplicingLine;
-            Snapshot.reset();
-            if (!SnapshotFile.isEmpty()) QFile::remove(SnapshotFile);
-            FErrors->SetText(KeptErrors);
+            DropSnapshot();
+            FErrors->Clear();
+            FErrors->AddStrings(KeptErrors);
+            FErrors->AddStrings(ReloadErrors);
+            if (!ReloadError.isEmpty()) FErrors->Add(ReloadError);
         }
     }
 

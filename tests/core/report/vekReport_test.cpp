@@ -1,6 +1,9 @@
 #include "core/report/vekReport.h"
 
 #include "core/data/vekDataSets.h"
+#include "core/platform/vekForm.h"
+#include "rtl/IniFiles.h"
+#include <QtCore/QDir>
 #include <gtest/gtest.h>
 
 TEST(VekReport, NewReportIsEmptyWithDefaults) {
@@ -103,4 +106,15 @@ TEST(VekReport, PreviewClickReachesTheHostHandler) {
         EXPECT_EQ(Called, C.DblClick ? "double" : "click");
         EXPECT_EQ(Modified, !C.ModifiedIn);
     }
+}
+
+TEST(VekReport, IniFileBecomesTheLibrarysSettingsFile) {
+    TvekReport R;
+    EXPECT_EQ(R.GetIniFile()->FileName(), vekDefaultIniFileName());
+    const QString File = QDir::temp().filePath("vekora-report-settings.config");
+    R.SetIniFile(File);
+    EXPECT_EQ(vekIniFileName(), File);
+    EXPECT_EQ(R.GetIniFile()->FileName(), File);
+    R.SetIniFile(QString());
+    EXPECT_EQ(vekIniFileName(), vekDefaultIniFileName());
 }
