@@ -2,6 +2,7 @@
 
 #include "core/data/vekAggregate.h"
 #include "core/objects/vekBands.h"
+#include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMX.h"
 #include "core/report/vekReport.h"
@@ -229,10 +230,15 @@ bool TvekEngine::RunDialogs() {
         return Params.GetElement({0}).ToBool();
     }
     for (int I = 0; I < Report->PagesCount(); ++I) {
-        TvekComponent* P = Report->Pages(I);
-        if (!P->IsKind(okDialogPage) || !P->Visible() || P->Objects().empty()) continue;
-        // Dialog pages show through the host's display; without one there is nothing to show.
-        if (OnRunDialog && OnRunDialog(P) == mrCancel) return false;
+        auto* P = dynamic_cast<TvekDialogPage*>(Report->Pages(I));
+        // A dialog page without controls has nothing to ask.
+        if (P == nullptr || !P->Visible() || P->Objects().empty()) continue;
+        if (OnRunDialog) {
+            OnRunDialog(P);
+            if (P->ModalResult() == mrCancel) return false;
+        } else if (P->ShowModal() == mrCancel) {
+            return false;
+        }
     }
     return true;
 }
@@ -315,7 +321,9 @@ void TvekEngine::ShowPage() {
         CurY = SaveCurY;
     }
 
-    if (!FPage->FOnManualBuild.trimmed().isEmpty())
+    if (Report->OnManualBuild)
+        Report->OnManualBuild(FPage);
+    else if (!FPage->FOnManualBuild.trimmed().isEmpty())
         Report->DoNotifyEvent(FPage, FPage->FOnManualBuild);
     else
         ShowBandTree(FPage);

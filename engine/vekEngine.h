@@ -25,6 +25,7 @@ class TvekAggregateList;
 class TvekAggregateHost;
 class TvekBand;
 class TvekDataBand;
+class TvekDialogPage;
 class TvekNullBand;
 class TvekReportPage;
 class TvekXMLItem;
@@ -107,8 +108,9 @@ public:
     TvekReportPage* Page() const { return FPage; }
     bool TitlePrinted() const { return FTitlePrinted; }
 
-    // Shows a dialog page instead of its own modal display; the result's mrCancel stops the run.
-    std::function<TModalResult(TvekComponent* DialogPage)> OnRunDialog;
+    // Shows a dialog page instead of its own modal display; a page left with the modal result
+    // mrCancel stops the run.
+    std::function<void(TvekDialogPage* DialogPage)> OnRunDialog;
 
 private:
     friend class TvekEngineSplitter;

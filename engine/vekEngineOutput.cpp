@@ -101,12 +101,12 @@ void TvekEngine::DoShow(TvekBand* Band) {
     StretchedPrint(Band, [&] {
         Band->FStretchedHeight = Band->Height();
         if (Band->Visible() && !MultiColumn && !Is<TvekOverlay>(Band) && !Band->IsKind(okNullBand) &&
-            FOutputTo == nullptr && FreeSpace() < Band->Height() - vek_engine_output::Tolerance) {
+            FOutputTo == nullptr && !FCallFromAddPage &&
+            FreeSpace() < Band->Height() - vek_engine_output::Tolerance) {
             const bool TallerThanPage = Band->Height() > PageHeight - FooterHeight();
-            // A header reprinted at the top of a page prints where it is: moving it would only open
-            // the next page, which reprints it again.
-            if (FCallFromAddPage) {
-            } else if ((Band->FAllowSplit && !FKeeping) || TallerThanPage) {
+            // A header reprinted at the top of a page prints where it is (the outer condition):
+            // moving it would only open the next page, which reprints it again, without end.
+            if ((Band->FAllowSplit && !FKeeping) || TallerThanPage) {
                 if (!Band->FAllowSplit && Band->FLineThrough > 1 && !Band->FStartNewPage) {
                     FCurBand = Band;
                     NewColumn();

@@ -2,6 +2,7 @@
 // continuing on the previous page, endless pages, page columns, repeated values, drill-down, the
 // notify list, dialogs and stopping.
 
+#include "core/objects/vekDialogControls.h"
 #include "engine_fixture.h"
 #include <gtest/gtest.h>
 
@@ -207,6 +208,45 @@ TEST(EnginePages, SubreportOnParentPrintsIntoItsBand) {
     EXPECT_EQ(F.Store.Tops(0), "MD@0 Footer@85");
     // The copies are gone after the print.
     EXPECT_EQ(Master->Objects().size(), 1u);
+}
+
+TEST(EnginePages, CancelledDialogStopsTheRunBeforeAnythingIsBuilt) {
+    for (int Result : {mrOk, mrCancel}) {
+        SCOPED_TRACE(Result);
+        EngineFixture F;
+        F.AddBand<TvekReportTitle>("Title", 0, 20);
+        auto* Dialog = new TvekDialogPage(F.Report.get());
+        Dialog->SetName("DialogPage1");
+        auto* Empty = new TvekDialogPage(F.Report.get());
+        Empty->SetName("DialogPage2");
+        auto* Button = new TvekDialogControl(Dialog);
+        Button->SetName("Button1");
+        QStringList Shown;
+        F.Engine->OnRunDialog = [&](TvekDialogPage* Page) {
+            Shown << Page->Name();
+            Page->SetModalResult(Result);
+        };
+        EXPECT_EQ(F.Run(), Result == mrOk);
+        EXPECT_EQ(Shown.join(' '), "DialogPage1"); // a page without controls is not shown
+        EXPECT_EQ(F.Dump(), Result == mrOk ? "Title" : "");
+        EXPECT_EQ(F.Store.Finishes, 1);
+        EXPECT_FALSE(F.Engine->Running);
+    }
+}
+
+TEST(EnginePages, ManualBuildPrintsWhatTheHostAsksFor) {
+    EngineFixture F;
+    auto* Band = F.AddBand<TvekChild>("Manual", 0, 20);
+    F.AddBand<TvekPageFooter>("PF", 300, 20);
+    F.Report->OnManualBuild = [&](TvekComponent* Page) {
+        EXPECT_EQ(Page, F.Page);
+        F.Engine->ShowBand(Band);
+        F.Engine->NewPage();
+        F.Engine->ShowBandByName("Manual");
+        F.Engine->ShowBand(TvekPageFooter::StaticClass());
+    };
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "Manual PF | Manual PF");
 }
 
 } // namespace engine_pages_test
