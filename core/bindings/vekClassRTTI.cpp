@@ -13,7 +13,9 @@
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "core/report/vekStyles.h"
+#include "engine/vekEngine.h"
 #include "engine/vekOutline.h"
+#include "engine/vekPreviewPages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/List.h"
 #include "rtl/Streams.h"
@@ -236,7 +238,7 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
     for (const char* Syntax : {"function Calc(const Expr: String): Variant",
                                "function GetDataset(const Alias: String): TvekDataset",
                                "function LoadFromFile(const FileName: String): Boolean",
-                               "procedure SaveToFile(const FileName: String)"})
+                               "procedure SaveToFile(const FileName: String)", "procedure ShowReport"})
         Cls->AddMethod(QLatin1String(Syntax), M);
     Cls->AddProperty(QStringLiteral("Terminated"), QStringLiteral("Boolean"), G, W);
     Cls->AddProperty(QStringLiteral("Variables"), QStringLiteral("TvekVariables"), G);
@@ -244,12 +246,11 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
 
     Cls = RttiClass(S, TvekCustomEngine::StaticClass(), QStringLiteral("TPersistent"));
     for (const char* Syntax :
-         {"procedure NewPage", "procedure NewColumn", "procedure ShowBand(Band: TvekBand)",
-          "procedure StopReport", "function FreeSpace: Double"})
+         {"procedure AddAnchor(const Text: String)", "procedure NewPage", "procedure NewColumn",
+          "procedure ShowBand(Band: TvekBand)", "procedure StopReport", "function FreeSpace: Double",
+          "function GetAnchorPage(const Text: String): Integer"})
         Cls->AddMethod(QLatin1String(Syntax), M);
-    // The engine class lives in the engine folder; scripts know it when the program has registered it.
-    if (TClass Engine = GetClass(QStringLiteral("TvekEngine")))
-        RttiClass(S, Engine, QStringLiteral("TvekCustomEngine"));
+    RttiClass(S, TvekEngine::StaticClass(), QStringLiteral("TvekCustomEngine"));
     Cls = RttiClass(S, TvekCustomOutline::StaticClass(), QStringLiteral("TPersistent"));
     for (const char* Syntax :
          {"procedure AddItem(const Text: String)", "procedure LevelRoot", "procedure LevelUp"})
@@ -371,16 +372,21 @@ Variant TvekClassFunctions::CallMethod(TObject* Instance, TClass ClassType, cons
         if (N == u"VARIABLES.SET") A->SetVariable(Caller->GetVParam(0), Caller->GetVParam(1));
     } else if (ClassType == TvekReport::StaticClass()) {
         auto* R = static_cast<TvekReport*>(Instance);
-        if (N == u"CALC") {
-            IvekCalcHost* Host = vekCalcHost(R);
-            if (Host == nullptr) throw Exception(QStringLiteral("The report cannot calculate expressions"));
-            return Host->Calc(RttiArgStr(Caller, 0));
-        }
+        // From a script an expression error is the script's error; the report records nothing.
+        if (N == u"CALC") return R->Calc(RttiArgStr(Caller, 0), nullptr, true);
+        if (N == u"SHOWREPORT") R->ShowReport(true);
         if (N == u"GETDATASET") return tlObjectToVariant(R->FindDataSet(nullptr, RttiArgStr(Caller, 0)));
         if (N == u"LOADFROMFILE") return Variant(R->LoadFromFile(RttiArgStr(Caller, 0), false));
         if (N == u"SAVETOFILE") R->SaveToFile(RttiArgStr(Caller, 0));
     } else if (ClassType == TvekCustomEngine::StaticClass()) {
         auto* E = static_cast<TvekCustomEngine*>(Instance);
+        if (N == u"ADDANCHOR" || N == u"GETANCHORPAGE") {
+            auto* Pages = dynamic_cast<TvekPreviewPages*>(E->PreviewPages);
+            if (Pages == nullptr || Pages->Anchors() == nullptr)
+                throw Exception(QStringLiteral("The engine has no prepared pages"));
+            if (N == u"GETANCHORPAGE") return Variant(Pages->Anchors()->GetAnchorPage(RttiArgStr(Caller, 0)));
+            Pages->Anchors()->AddAnchor(RttiArgStr(Caller, 0));
+        }
         if (N == u"NEWPAGE") E->NewPage();
         if (N == u"NEWCOLUMN") E->NewColumn();
         if (N == u"SHOWBAND") E->ShowBand(RttiArgObject<TvekBand>(Caller, 0));

@@ -4,6 +4,8 @@
 #include "core/platform/vekRes.h"
 #include "core/report/vekGlobalDataSets.h"
 #include "core/report/vekReport.h"
+#include "engine/vekEngine.h"
+#include "engine/vekEngineServices.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -11,6 +13,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -729,6 +732,30 @@ void vekDrawDialogComponent(TvekDialogComponent* Component, TCanvas* Canvas) {
                      TTextAlign::Center);
 }
 
+TModalResult vekRunDialogPage(TvekComponent* DialogPage) {
+    auto* Page = dynamic_cast<TvekDialogPage*>(DialogPage);
+    // A program without widgets (the command line) cannot show a dialog and must not wait for one.
+    if (Page == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return mrOk;
+    if (const TvekReport* R = ReportOf(Page); R != nullptr && R->EngineOptions()->EnableThreadSafe)
+        return mrOk;
+    return TModalResult(Page->ShowModal());
+}
+
 void vekRegisterDialogClasses() {
-    RegisterClasses({TvekDialogPage::StaticClass()});
+    static const bool Registered = [] {
+        RegisterClasses({TvekDialogPage::StaticClass()});
+        // Engines show the dialog pages through vekRunDialogPage unless their host set its own way.
+        TvekReportServiceFactories& Services = vekReportServices();
+        if (!Services.CreateEngine && !Services.CreatePreviewPages) vekRegisterEngineServices();
+        if (Services.CreateEngine) {
+            Services.CreateEngine = [Make = Services.CreateEngine](TvekReport* R) {
+                TvekCustomEngine* Engine = Make(R);
+                if (auto* E = dynamic_cast<TvekEngine*>(Engine); E != nullptr && !E->OnRunDialog)
+                    E->OnRunDialog = vekRunDialogPage;
+                return Engine;
+            };
+        }
+        return true;
+    }();
+    Q_UNUSED(Registered);
 }

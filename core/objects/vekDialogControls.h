@@ -201,5 +201,10 @@ private:
 // that size) with its palette icon inside and its name below.
 void vekDrawDialogComponent(TvekDialogComponent* Component, TCanvas* Canvas);
 
-// Registers the dialog page for the template reader.
+// Shows a dialog page before a build and gives its modal result; mrOk without showing anything when the
+// program has no widgets or the report runs away from the user interface.
+TModalResult vekRunDialogPage(TvekComponent* DialogPage);
+
+// Registers the dialog page for the template reader and lets the report engines show dialog pages
+// through vekRunDialogPage (once).
 void vekRegisterDialogClasses();

@@ -1,0 +1,124 @@
+// Report scripts during a build: a template's script changes texts and variables and asks the engine,
+// and a dialog page shown before the build decides whether it goes on.
+
+#include "core/bindings/vekClassRTTI.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekDialogControls.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "rtl/Streams.h"
+#include <QtCore/QTimer>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+// A button for the dialog page; the real dialog controls come with the report objects.
+class TvekRttiBuildButtonControl : public TvekDialogControl {
+    VEK_CLASS(TvekRttiBuildButtonControl, TvekDialogControl)
+public:
+    explicit TvekRttiBuildButtonControl(TComponent* AOwner) : TvekDialogControl(AOwner) {
+        InitControl(new QPushButton());
+    }
+    static void DeclareProperties(TPropertyBuilder& P) { PublishEvents(P); }
+    QPushButton* Button() const { return qobject_cast<QPushButton*>(Control()); }
+};
+
+namespace vekReportScript_test {
+
+void SetScript(TvekReport& Report, const QStringList& Lines) {
+    TStringList Script;
+    for (const QString& Line : Lines) Script.Add(Line);
+    Report.SetScriptText(&Script);
+    Report.SetScriptLanguage(QStringLiteral("PascalScript"));
+}
+
+} // namespace vekReportScript_test
+
+using namespace vekReportScript_test;
+
+// The script of a template, saved and loaded again, reads and writes Memo1.Text, Report.Variables['X'] and
+// Engine.FreeSpace while the report builds.
+TEST(VekReportScript, TemplateScriptReachesObjectsVariablesAndEngine) {
+    TMemoryStream Template;
+    {
+        TvekReport Source;
+        auto* Page = new TvekReportPage(&Source);
+        Page->SetName(QStringLiteral("Page1"));
+        auto* Title = new TvekReportTitle(&Source);
+        Title->SetParent(Page);
+        Title->SetName(QStringLiteral("ReportTitle1"));
+        Title->SetHeight(40);
+        Title->FOnBeforePrint = QStringLiteral("TitleBeforePrint");
+        auto* Memo = new TvekMemoView(&Source);
+        Memo->SetParent(Title);
+        Memo->SetName(QStringLiteral("Memo1"));
+        Memo->SetBounds(0, 0, 200, 20);
+        Memo->SetText(QStringLiteral("before"));
+        Source.Variables()->SetVariable(QStringLiteral("X"), Variant(41));
+        SetScript(Source, {"procedure TitleBeforePrint(Sender: TvekComponent);", "begin",
+                           "  Memo1.Text := Trim(Memo1.Text) + ' changed';",
+                           "  Report.Variables['X'] := Report.Variables['X'] + 1;",
+                           "  Report.Variables['Space'] := Engine.FreeSpace;", "end;", "begin", "end."});
+        Source.SaveToStream(&Template);
+    }
+    Template.SetPosition(0);
+    TvekReport Report;
+    Report.LoadFromStream(&Template);
+    Report.EngineOptions()->DestroyForms = false; // keep what the script wrote, to look at it
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    ASSERT_TRUE(Report.PrepareReport());
+    auto* Memo = dynamic_cast<TvekMemoView*>(Report.FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(Memo, nullptr);
+    EXPECT_EQ(Memo->Text().trimmed(), QStringLiteral("before changed"));
+    EXPECT_EQ(Report.Variables()->Variables(QStringLiteral("X")).ToInt(), 42);
+    const double Space = Report.Variables()->Variables(QStringLiteral("Space")).ToDouble();
+    EXPECT_GT(Space, 0);
+    EXPECT_LT(Space, 1200);
+    EXPECT_GE(Report.PreviewPages()->GetCount(), 1);
+}
+
+// The dialog page shows before the build; its button's OnClick sets the modal result, and a cancelled
+// dialog stops the build.
+TEST(VekReportScript, DialogPageDecidesWhetherTheBuildGoesOn) {
+    struct Case {
+        const char* Result;
+        bool Built;
+    };
+    for (const Case& C : {Case{"mrOk", true}, Case{"mrCancel", false}}) {
+        TvekReport Report;
+        Report.EngineOptions()->NewSilentMode = simSilent;
+        Report.EngineOptions()->DestroyForms = false; // the timer below holds the page and the button
+        auto* Dialog = new TvekDialogPage(&Report);
+        Dialog->SetName(QStringLiteral("DialogPage1"));
+        Dialog->SetBounds(0, 0, 240, 120);
+        auto* Button = new TvekRttiBuildButtonControl(&Report);
+        Button->SetParent(Dialog);
+        Button->SetName(QStringLiteral("OkButton"));
+        Button->SetBounds(20, 20, 80, 24);
+        Button->FOnClick = QStringLiteral("OkButtonClick");
+        auto* Page = new TvekReportPage(&Report);
+        Page->SetName(QStringLiteral("Page1"));
+        auto* Title = new TvekReportTitle(&Report);
+        Title->SetParent(Page);
+        Title->SetHeight(30);
+        SetScript(Report, {"var Clicked: Boolean;", "procedure OkButtonClick(Sender: TvekComponent);",
+                           "begin", "  Clicked := True;",
+                           QStringLiteral("  DialogPage1.ModalResult := %1;").arg(QLatin1String(C.Result)),
+                           "end;", "begin", "end."});
+        // Click the button once the dialog shows.
+        int Clicks = 0;
+        QTimer Clicker;
+        Clicker.setInterval(1);
+        QObject::connect(&Clicker, &QTimer::timeout, [&] {
+            if (Clicks == 0 && Dialog->Form() != nullptr && Dialog->Form()->isVisible()) {
+                ++Clicks;
+                Button->Button()->click();
+            }
+        });
+        Clicker.start();
+        const bool Built = Report.PrepareReport();
+        Clicker.stop();
+        EXPECT_EQ(Clicks, 1) << C.Result;
+        EXPECT_EQ(Built, C.Built) << C.Result;
+    }
+}
