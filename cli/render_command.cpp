@@ -25,7 +25,7 @@ namespace vek_render_command {
 
 const char kRenderUsage[] =
     "Usage: vekora render SOURCE [--page N | --pages RANGE] [--zoom Z] -o OUT.png\n"
-    "                     [--dataset NAME=FILE.xml]... [--var NAME=VALUE]...\n"
+    "                     [--dataset NAME=FILE.xml]... [--var NAME=VALUE]... [--data DIR]\n"
     "\n"
     "Draws the pages of a prepared report into PNG files, one per page: OUT.1.png, OUT.2.png, ...\n"
     "SOURCE is a prepared report (.vkp) or a template, which is built first as by 'vekora build'.\n"
@@ -35,7 +35,7 @@ const char kRenderUsage[] =
     "  --pages RANGE            draws the pages of RANGE, for example 1,3-5 or 2-\n"
     "  --zoom Z                 scale of the drawing; 1 (the default) is 96 pixels an inch\n"
     "  -o, --output OUT.png     the name the files are made from\n"
-    "  --dataset, --var         as for 'vekora build' (templates only)\n"
+    "  --dataset, --var, --data as for 'vekora build' (templates only)\n"
     "  -h, --help               shows this help\n";
 
 // Larger drawings would need gigabytes of memory.
@@ -74,7 +74,8 @@ QString ParseArguments(int argc, char** argv, TRenderOptions& Options, bool& Hel
             Name = Name.left(Name.indexOf(u'='));
             HasValue = true;
         }
-        static const QStringList Known{"--page", "--pages", "--zoom", "-o", "--output", "--dataset", "--var"};
+        static const QStringList Known{"--page",   "--pages",   "--zoom", "-o",
+                                       "--output", "--dataset", "--var",  "--data"};
         if (!Known.contains(Name)) {
             if (Name.startsWith(u'-') && Name.size() > 1)
                 return QStringLiteral("unknown option '%1'").arg(Name);

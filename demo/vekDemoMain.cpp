@@ -8,6 +8,7 @@
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QPainter>
@@ -234,6 +235,24 @@ bool TForm2::SelectSample(int Tag) {
     return false;
 }
 
+void vekDemoScreenshots(TForm2& Form, const QString& Dir) {
+    QDir().mkpath(Dir);
+    // Once the window is on screen: its picture, then the preview of the selected sample, pictured
+    // after its pages are built (the preview runs its own modal loop), and the program ends.
+    QTimer::singleShot(700, &Form, [&Form, Dir] {
+        Form.grab().save(QDir(Dir).filePath(QStringLiteral("demo-main.png")));
+        QTimer::singleShot(2500, &Form, [&Form, Dir] {
+            for (QWidget* W : QApplication::topLevelWidgets())
+                if (W != &Form && W->isVisible()) {
+                    W->grab().save(QDir(Dir).filePath(QStringLiteral("demo-preview.png")));
+                    W->close();
+                }
+            QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+        });
+        Guarded([&Form] { Form.btnPreviewClick(); });
+    });
+}
+
 int vekDemoRun(QApplication& App) {
     InitFormatSettings();
     vekInstallQtDialogService();
@@ -245,5 +264,8 @@ int vekDemoRun(QApplication& App) {
                    mtWarning, TMsgDlgButtons(mbOK), 0);
     TForm2 Form(AppDir);
     Form.show();
+    const QStringList Args = App.arguments();
+    const qsizetype Shot = Args.indexOf(QStringLiteral("--screenshot"));
+    if (Shot > 0 && Shot + 1 < Args.size()) vekDemoScreenshots(Form, Args[Shot + 1]);
     return App.exec();
 }

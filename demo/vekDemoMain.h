@@ -68,6 +68,10 @@ private:
 // join here as they arrive, in the order of the preview's export menu.
 void vekDemoCreateExportFilters(TComponent* Owner);
 
+// Saves pictures of the window and of the selected sample's preview into Dir ("demo-main.png",
+// "demo-preview.png") once the window shows, then ends the program.
+void vekDemoScreenshots(TForm2& Form, const QString& Dir);
+
 // The program: loads the data from <program folder>/Data (reporting tables that fail), shows the main
-// window and runs the event loop.
+// window and runs the event loop. "--screenshot DIR" takes the pictures of vekDemoScreenshots.
 int vekDemoRun(QApplication& App);

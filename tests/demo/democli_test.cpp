@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
 
 namespace democli_test {
@@ -66,4 +67,20 @@ TEST(DemoCli, MissingTableReportedOthersServe) {
     EXPECT_EQ(R.Code, 1);
     EXPECT_TRUE(R.Err.contains("biolife.xml"));
     EXPECT_TRUE(R.Err.contains("Bio")) << R.Err.toStdString();
+}
+
+TEST(DemoCli, RenderSampleOneWithTheDemoTables) {
+    QTemporaryDir Dir;
+    const QString Out = Dir.filePath("sample1.png");
+    TRun R = RunVekora({"render", Sample(1), "--data", kDataDir, "-o", Out});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    QImage Page(Dir.filePath("sample1.1.png"));
+    ASSERT_FALSE(Page.isNull());
+    // An A4 page at 96 pixels an inch, with the title's dark blue somewhere near its top.
+    EXPECT_EQ(Page.width(), 794);
+    bool Ink = false;
+    for (int Y = 30; Y < 80 && !Ink; ++Y)
+        for (int X = 0; X < Page.width() && !Ink; ++X)
+            Ink = qBlue(Page.pixel(X, Y)) > qRed(Page.pixel(X, Y)) + 40;
+    EXPECT_TRUE(Ink);
 }
