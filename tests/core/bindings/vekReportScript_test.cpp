@@ -8,20 +8,10 @@
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "rtl/Streams.h"
+#include "tests/core/objects/vekDialogTestControls.h"
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
-
-// A button for the dialog page; the real dialog controls come with the report objects.
-class TvekRttiBuildButtonControl : public TvekDialogControl {
-    VEK_CLASS(TvekRttiBuildButtonControl, TvekDialogControl)
-public:
-    explicit TvekRttiBuildButtonControl(TComponent* AOwner) : TvekDialogControl(AOwner) {
-        InitControl(new QPushButton());
-    }
-    static void DeclareProperties(TPropertyBuilder& P) { PublishEvents(P); }
-    QPushButton* Button() const { return qobject_cast<QPushButton*>(Control()); }
-};
 
 namespace vekReportScript_test {
 
@@ -91,7 +81,7 @@ TEST(VekReportScript, DialogPageDecidesWhetherTheBuildGoesOn) {
         auto* Dialog = new TvekDialogPage(&Report);
         Dialog->SetName(QStringLiteral("DialogPage1"));
         Dialog->SetBounds(0, 0, 240, 120);
-        auto* Button = new TvekRttiBuildButtonControl(&Report);
+        auto* Button = new TvekTestButtonControl(&Report);
         Button->SetParent(Dialog);
         Button->SetName(QStringLiteral("OkButton"));
         Button->SetBounds(20, 20, 80, 24);

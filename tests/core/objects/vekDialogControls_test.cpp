@@ -1,6 +1,7 @@
 // Dialog pages shown offscreen with controls that forward their events to the report's script.
 
 #include "core/objects/vekDialogControls.h"
+#include "tests/core/objects/vekDialogTestControls.h"
 
 #include "core/bindings/tl_iformsrtti.h"
 #include "core/bindings/vekClassRTTI.h"
@@ -14,27 +15,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
-
-// Stand-ins for the concrete dialog controls: a push button and a line edit.
-class TvekTestButtonControl : public TvekDialogControl {
-    VEK_CLASS(TvekTestButtonControl, TvekDialogControl)
-public:
-    explicit TvekTestButtonControl(TComponent* AOwner) : TvekDialogControl(AOwner) {
-        InitControl(new QPushButton());
-    }
-    static void DeclareProperties(TPropertyBuilder& P) { PublishEvents(P); }
-    QPushButton* Button() const { return qobject_cast<QPushButton*>(Control()); }
-};
-
-class TvekTestEditControl : public TvekDialogControl {
-    VEK_CLASS(TvekTestEditControl, TvekDialogControl)
-public:
-    explicit TvekTestEditControl(TComponent* AOwner) : TvekDialogControl(AOwner) {
-        InitControl(new QLineEdit());
-    }
-    static void DeclareProperties(TPropertyBuilder& P) { PublishEvents(P); }
-    QLineEdit* Edit() const { return qobject_cast<QLineEdit*>(Control()); }
-};
 
 namespace vekDialogControls_test {
 
