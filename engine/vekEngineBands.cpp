@@ -110,6 +110,15 @@ void MakeBandTree(TvekBand* Parent, std::vector<TvekBand*>& List, size_t From) {
     }
 }
 
+// Values that cannot be compared (a number after a text) belong to different groups.
+bool SameGroupValue(const Variant& A, const Variant& B) {
+    try {
+        return VarCompareValue(A, B) == TVariantRelationship::vrEqual;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::vector<TvekBand*>& SubBandsOf(TvekComponent* Obj) {
     if (auto* P = dynamic_cast<TvekReportPage*>(Obj)) return P->FSubBands;
     return static_cast<TvekBand*>(Obj)->FSubBands;
@@ -327,7 +336,7 @@ void TvekEngine::CheckGroups(TvekDataBand* Band, TvekBand* Group, int ColumnKeep
         auto* G = static_cast<TvekGroupHeader*>(Chain[I]);
         Report->SetCurObject(G->Name());
         const Variant Value = Calc(G->FCondition);
-        if (VarCompareValue(Value, G->FLastValue) == TVariantRelationship::vrEqual) continue;
+        if (vek_engine_bands::SameGroupValue(Value, G->FLastValue)) continue;
 
         Band->SetCurColumn(Band->Columns());
         CheckBandColumns(Band, ColumnKeepPos, SaveCurY);

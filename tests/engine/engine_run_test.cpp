@@ -131,6 +131,18 @@ TEST(EngineRun, GroupFooterHiddenForASingleRecordGroup) {
     EXPECT_EQ(F.Dump(), "GH[A] MD GH[B] MD MD GF");
 }
 
+TEST(EngineRun, GroupValuesOfDifferentTypesStartNewGroups) {
+    EngineFixture F;
+    auto* GH = F.AddBand<TvekGroupHeader>("GH", 0, 20);
+    auto* Master = F.AddBand<TvekMasterData>("MD", 25, 20);
+    EngineTable T("T", {{{"G", 1}}, {{"G", 1}}, {{"G", "a"}}, {{"G", 2}}});
+    Master->SetDataSet(T.get());
+    F.GroupBy(GH, T, "G");
+    F.AddMemo(GH, "M", T.get(), "G");
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "GH[1] MD MD GH[a] MD GH[2] MD");
+}
+
 TEST(EngineRun, MasterDetailAndSubdetailFollowTheirMasters) {
     EngineFixture F;
     auto* Master = F.AddBand<TvekMasterData>("Master", 0, 20);
