@@ -81,4 +81,23 @@ TEST(EngineStore, ReportBuildWithPageTotalsOutlineAndKeptFooter) {
     EXPECT_EQ(Top, 240);
 }
 
+TEST(EngineStore, PageObjectsAndTotalsThroughTheReportsExpressions) {
+    engine_store_test::StoreReport S;
+    auto* Free = new TvekMemoView(S.Page);
+    Free->SetName("PageText");
+    Free->SetBounds(400, 0, 100, 20);
+    Free->SetText("on the page");
+    auto* Master = S.AddBand<TvekMasterData>("MasterData1", 0, 40);
+    Master->SetRowCount(9);
+    S.AddMemo(S.AddBand<TvekFooter>("Footer1", 50, 20), "Count", "[COUNT(MasterData1)] rows");
+    S.AddMemo(S.AddBand<TvekPageFooter>("PageFooter1", 300, 30), "Total", "[SUM(<Line>)]");
+
+    ASSERT_TRUE(S.Report->PrepareReport());
+    TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
+    ASSERT_EQ(Pages->Count(), 2);
+    // 8 rows of 40 fit above the page footer; the page objects print once, on the first page.
+    EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "on the page|36");
+    EXPECT_EQ(engine_store_test::PageTexts(Pages, 1).join('|'), "9 rows|9");
+}
+
 } // namespace engine_store_test
