@@ -130,6 +130,11 @@ void TvekPreviewWorkspace::ClearPageList() {
     FNeedBufferClear = true;
 }
 
+TvekCustomPreviewPages* TvekPreviewWorkspace::PreviewPages() const {
+    // The control's link is the live one: the report clears it when it goes.
+    return FPreview != nullptr ? FPreview->PreviewPages : FPreviewPages;
+}
+
 void TvekPreviewWorkspace::SetLocked(bool Value) {
     if (Value && !FLocked) FNeedBufferClear = true;
     FLocked = Value;
@@ -151,8 +156,8 @@ void TvekPreviewWorkspace::SetToPageNo(int PageNo) {
 }
 
 void TvekPreviewWorkspace::SetPosition(int PageN, int Top) {
-    if (FPreviewPages == nullptr) return;
-    TvekReportPage* Page = FPreviewPages->GetPage(PageN - 1);
+    if (PreviewPages() == nullptr) return;
+    TvekReportPage* Page = PreviewPages()->GetPage(PageN - 1);
     if (Page == nullptr) return;
     const int T = Top == 0 ? 0 : vekPreviewRound((Page->TopMargin() * vk01cm + Top) * FZoom);
     const QRect B = FPageList.GetPageBounds(PageN - 1, ClientRect().width(), FZoom, FRTL);
@@ -160,8 +165,8 @@ void TvekPreviewWorkspace::SetPosition(int PageN, int Top) {
 }
 
 int TvekPreviewWorkspace::GetTopPosition() {
-    if (FPreviewPages == nullptr || FZoom <= 0) return 0;
-    TvekReportPage* Page = FPreviewPages->GetPage(FPageNo - 1);
+    if (PreviewPages() == nullptr || FZoom <= 0) return 0;
+    TvekReportPage* Page = PreviewPages()->GetPage(FPageNo - 1);
     if (Page == nullptr) return 0;
     const QRect B = FPageList.GetPageBounds(FPageNo - 1, ClientRect().width(), FZoom, FRTL);
     return vekPreviewRound((VertPosition() - B.top() + vekpreviewworkspace::Gap) / FZoom -
@@ -272,7 +277,7 @@ void TvekPreviewWorkspace::DrawPages(QPainter& Target, const QRectF& A) {
 
 void TvekPreviewWorkspace::DrawRectangle(TCanvas& Canvas, const QRect& R) {
     Canvas.ClearRect(R, FBackColor);
-    if (FLocked || FPageList.Count() == 0 || FPreviewPages == nullptr) return;
+    if (FLocked || FPageList.Count() == 0 || PreviewPages() == nullptr) return;
     const int N = FPageList.FindPage(FOffset.y());
     const double ClientWidth = ClientRect().width();
     for (int I = N - vekpreviewworkspace::DrawWindow; I <= N + vekpreviewworkspace::DrawWindow; ++I) {
@@ -318,7 +323,7 @@ void TvekPreviewWorkspace::DrawOnePage(TCanvas& Canvas, int Index, const QRect& 
     Canvas.Stroke.Thickness = 2;
     Canvas.Stroke.Dash = sdSolid;
     Canvas.DrawPath(Border, 1);
-    FPreviewPages->DrawPage(Index, &Canvas, FZoom, FZoom, PL, PT, QRectF(QPointF(RL, RT), QPointF(RR, RB)));
+    PreviewPages()->DrawPage(Index, &Canvas, FZoom, FZoom, PL, PT, QRectF(QPointF(RL, RT), QPointF(RR, RB)));
     Canvas.RestoreState(State);
 
     if (FIsThumbnail) {
@@ -407,10 +412,10 @@ void TvekPreviewWorkspace::mouseMoveEvent(QMouseEvent* Event) {
         QRect B;
         const int N = PageAt(Pos, B);
         TCursor Cursor = FDefaultCursor;
-        if (FPreviewPages != nullptr && N >= 0)
-            FPreviewPages->ObjectOver(N, vekPreviewRound(Pos.x()), vekPreviewRound(Pos.y()), mbLeft,
-                                      TShiftState(), FZoom, B.left() - FOffset.x(), B.top() - FOffset.y(),
-                                      false, Cursor, false);
+        if (PreviewPages() != nullptr && N >= 0)
+            PreviewPages()->ObjectOver(N, vekPreviewRound(Pos.x()), vekPreviewRound(Pos.y()), mbLeft,
+                                       TShiftState(), FZoom, B.left() - FOffset.x(), B.top() - FOffset.y(),
+                                       false, Cursor, false);
         viewport()->setCursor(vekCursorShape(Cursor));
     });
 }
@@ -435,11 +440,11 @@ void TvekPreviewWorkspace::HandleMouseUp(QMouseEvent* Event) {
         }
         FDisableUpdate = false;
     }
-    if (!FIsThumbnail && Button != mbRight && FPreviewPages != nullptr && N >= 0) {
+    if (!FIsThumbnail && Button != mbRight && PreviewPages() != nullptr && N >= 0) {
         TCursor Cursor = FDefaultCursor;
-        FPreviewPages->ObjectOver(N, vekPreviewRound(Event->position().x()),
-                                  vekPreviewRound(Event->position().y()), Button, Shift, FZoom,
-                                  B.left() - FOffset.x(), B.top() - FOffset.y(), true, Cursor, FDoDblClick);
+        PreviewPages()->ObjectOver(N, vekPreviewRound(Event->position().x()),
+                                   vekPreviewRound(Event->position().y()), Button, Shift, FZoom,
+                                   B.left() - FOffset.x(), B.top() - FOffset.y(), true, Cursor, FDoDblClick);
         FDoDblClick = false;
     }
 }

@@ -78,7 +78,8 @@ public:
     void SetZoom(double Value) { FZoom = Value; }
     int PageNo() const { return FPageNo; }
     void SetPageNo(int Value) { FPageNo = Value; }
-    TvekCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
+    // The store of the owning preview control, or the one set here when there is none.
+    TvekCustomPreviewPages* PreviewPages() const;
     void SetPreviewPages(TvekCustomPreviewPages* Value) { FPreviewPages = Value; }
     TvekPreview* Preview() const { return FPreview; }
     void SetPreview(TvekPreview* Value) { FPreview = Value; }
