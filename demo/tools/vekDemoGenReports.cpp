@@ -594,31 +594,44 @@ void Sample34(const QString& Dir, TDataModule3* D) {
 }
 
 void Sample35(const QString& Dir, TDataModule3* D) {
-    TSample S(D, QStringLiteral("URLs, Anchors"),
-              {QStringLiteral("Hyperlinks."), QString(),
-               QStringLiteral("Text objects with links: a web address opens in the browser, \"@2\" jumps to "
-                              "page 2 of the report, where the fish list starts.")});
-    auto* T = S.Title(QStringLiteral("Links and anchors"), 56);
-    auto* Web =
-        S.Text(T, 0, 40, kWidth, 20, QStringLiteral("Open the project's home page"), 11, {fsUnderline});
-    Web->SetURL(QStringLiteral("https://example.org/vekora"));
-    auto* Page2 =
-        S.Text(T, 0, 64, kWidth, 20, QStringLiteral("Go to the fish list on page 2"), 11, {fsUnderline});
-    Page2->SetURL(QStringLiteral("@2"));
-    for (TvekMemoView* M : {Web, Page2}) {
+    TSample S(
+        D, QStringLiteral("URLs, Anchors"),
+        {QStringLiteral("Hyperlinks and anchors."), QString(),
+         QStringLiteral("Text objects with links: a web address opens in the browser, \"@2\" jumps to "
+                        "page 2 of the report, and \"#\" with an anchor name jumps to the place of that "
+                        "anchor: every fish of the list sets an anchor under its name while the report "
+                        "builds.")});
+    auto* T = S.Title(QStringLiteral("Links and anchors"), 80);
+    const std::pair<const char*, const char*> Links[] = {
+        {"Open the project's home page", "https://example.org/vekora"},
+        {"Go to the fish list on page 2", "@2"},
+        {"Go to the Lace Moray", "#Lace Moray"}};
+    double Y = 40;
+    for (const auto& [Caption, Url] : Links) {
+        TvekMemoView* M = S.Text(T, 0, Y, kWidth, 20, QString::fromUtf8(Caption), 11, {fsUnderline});
+        M->SetURL(QString::fromUtf8(Url));
         M->Font()->SetColor(0xFF0000C0);
         M->SetCursor(crHandPoint);
+        Y += 24;
     }
     auto* C = S.Band<TvekMasterData>(20, D->FCustomers);
     S.Cells(C, {{260, F("Customers", "Company")}, {458.11, F("Customers", "Addr1")}});
     S.PageFooter();
-    // The fish list on a page of its own, its header marked with the anchor.
+    // The fish list on a page of its own; each row marks its place with an anchor.
     S.NewPage();
     auto* Header = S.Band<TvekHeader>(30);
     S.Caption(Header, 0, 4, kWidth, 22, QStringLiteral("Fish list"));
-    Header->SetName(QStringLiteral("FishHeader"));
     auto* B = S.Band<TvekMasterData>(20, D->FBiolife);
+    B->SetName(QStringLiteral("FishRow"));
+    B->FOnBeforePrint = QStringLiteral("FishRowOnBeforePrint");
     S.Cells(B, {{260, F("Bio", "Common Name")}, {458.11, F("Bio", "Species Name")}});
+    S.R.ScriptText()->SetText(QStringLiteral("procedure FishRowOnBeforePrint(Sender: TObject);\n"
+                                             "begin\n"
+                                             "  Engine.AddAnchor(<Bio.\"Common Name\">);\n"
+                                             "end;\n"
+                                             "\n"
+                                             "begin\n"
+                                             "end."));
     S.PageFooter();
     S.Save(Dir, 35);
 }
