@@ -151,6 +151,14 @@ private:
     void CheckSuppress(TvekBand* Band);
     void DoSubReports(TvekBand* Band);
     void CheckSubReports(TvekBand* Band);
+
+    // --- vertical bands (vekEngineVertical.cpp): not laid out yet, a page behaves as without them ---
+    // Lays the vertical bands crossing a horizontal band out into it.
+    void ShowVBands(TvekBand* HBand);
+    // Adds a vertical band's cells to the horizontal band being printed.
+    void AddVBand(TvekBand* VBand);
+    // Hands a horizontal band with vertical cells to the store slice by slice.
+    void RenderVBand(TvekBand* HBand);
     // Runs Stretch, Body and UnStretch; UnStretch also when Body raises.
     void StretchedPrint(TvekBand* Band, const std::function<void()>& Body);
 

@@ -78,8 +78,11 @@ void TvekEngine::StretchedPrint(TvekBand* Band, const std::function<void()>& Bod
 }
 
 void TvekEngine::DoShow(TvekBand* Band) {
-    // Vertical bands add cells to the horizontal band they cross; that layout is not made yet.
-    if (Band->Vertical()) return;
+    // Vertical bands only add cells to the horizontal band they cross.
+    if (Band->Vertical()) {
+        AddVBand(Band);
+        return;
+    }
     auto* DataBand = dynamic_cast<TvekDataBand*>(Band);
     const bool MultiColumn = DataBand != nullptr && DataBand->Columns() > 1;
 
@@ -128,7 +131,10 @@ void TvekEngine::DoShow(TvekBand* Band) {
             Band->SetTop(CurY);
         }
         if (FOutputTo == nullptr) {
-            if (!(FCallFromAddPage && PreviewPages->BandExists(Band))) PreviewPages->AddObject(Band);
+            if (Band->FHasVBands && !Is<TvekPageHeader>(Band))
+                RenderVBand(Band);
+            else if (!(FCallFromAddPage && PreviewPages->BandExists(Band)))
+                PreviewPages->AddObject(Band);
         } else {
             auto* Copy = static_cast<TvekBand*>(Band->ClassType()->Create(FOutputTo));
             Copy->AssignAll(Band);
