@@ -264,4 +264,46 @@ TEST(EngineOutput, SideBySideSubreportsContinueBelowTheLongerOne) {
     EXPECT_EQ(F.Store.Pages[0].Bands[3].Left, 350);
 }
 
+TEST(EngineOutput, TallBandSplitsWhereItIsOnlyOnItsFirstRecord) {
+    EngineFixture F;
+    F.AddBand<TvekReportTitle>("Title", 0, 50);
+    auto* Band = F.AddBand<TvekMasterData>("MD", 60, 500);
+    Band->SetRowCount(2);
+    F.AddMemo(Band, "A", nullptr, "a", 0, 50);
+    F.AddMemo(Band, "B", nullptr, "b", 400, 50);
+    ASSERT_TRUE(F.Run());
+    // The first record starts below the title; the second does not start in the room left on page 2.
+    EXPECT_EQ(F.Dump(), "Title MD[a] | MD[b] | MD[a] | MD[b]");
+    EXPECT_EQ(F.Store.Tops(0), "Title@0 MD@50");
+    EXPECT_EQ(F.Store.Tops(2), "MD@0");
+}
+
+TEST(EngineOutput, HiddenBandAddsNoOutlineLevel) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 20);
+    auto* Detail = F.AddBand<TvekDetailData>("DD", 30, 20);
+    EngineTable Masters("Masters", {{{"N", "1"}}, {{"N", "2"}}, {{"N", "3"}}});
+    EngineTable Details("Details", {{{"N", "x"}}});
+    Master->SetDataSet(Masters.get());
+    Detail->SetDataSet(Details.get());
+    Master->FOutlineText = "M";
+    Detail->FOutlineText = "D";
+    F.Values["M"] = [&] { return Masters.Field("N"); };
+    F.Values["D"] = [&] { return Variant(Masters.Field("N").ToString() + Details.Field("N").ToString()); };
+    F.Report->OnBeforePrint = [&](TvekComponent* C) {
+        if (C == Master) Master->SetVisible(Masters.Field("N").ToString() != "2");
+    };
+    ASSERT_TRUE(F.Run());
+    Master->SetVisible(true);
+    QStringList Tree;
+    TvekXMLItem* Root = static_cast<TvekOutline*>(F.Store.Outline.get())->Root();
+    for (int I = 0; I < Root->Count(); ++I) {
+        QString S = Root->Items(I)->Prop("text");
+        for (int J = 0; J < Root->Items(I)->Count(); ++J)
+            S += "[" + Root->Items(I)->Items(J)->Prop("text") + "]";
+        Tree << S;
+    }
+    EXPECT_EQ(Tree.join(' '), "1[1x] 2x 3[3x]");
+}
+
 } // namespace engine_output_test
