@@ -7,6 +7,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMXControls.h"
+#include "engine/vekOutline.h"
 #include "engine/vekPreview.h"
 #include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPages.h"
@@ -20,6 +21,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
 namespace preview_test {
@@ -569,6 +571,71 @@ TEST(PreviewControl, EditingAPageWithoutADesignerChangesNothing) {
     EXPECT_FALSE(Rig.Preview.Locked());
     // The prepared page itself is left as it was.
     EXPECT_EQ(Memo->Parent(), Band);
+}
+
+TEST(PreviewControl, OutlineTreeMirrorsTheOutlineAndAClickGoesToItsPlace) {
+    PreviewRig Rig(4);
+    TvekXMLItem Root;
+    Rig.Store.Outline = std::make_unique<TvekOutline>(&Rig.Store, &Root);
+    TvekCustomOutline* O = Rig.Store.Outline.get();
+    // Chapter 1 on page 1 with a section on page 2; Chapter 2 at 300 units down page 4.
+    Rig.Store.CurPage = 0;
+    O->LevelRoot();
+    O->AddItem(QStringLiteral("Chapter 1"), 0);
+    Rig.Store.CurPage = 1;
+    O->AddItem(QStringLiteral("Section 1.1"), 40);
+    Rig.Store.CurPage = 3;
+    O->LevelRoot();
+    O->AddItem(QStringLiteral("Chapter 2"), 300);
+    Rig.Preview.UpdateOutline();
+
+    TvekTreeView* Tree = Rig.Preview.OutlineTree();
+    ASSERT_EQ(Tree->topLevelItemCount(), 2);
+    ASSERT_EQ(Tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(Tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Section 1.1"));
+    EXPECT_TRUE(Tree->topLevelItem(0)->isExpanded()); // OutlineExpand is on by default
+
+    Rig.Preview.SetOutlineVisible(true);
+    QApplication::processEvents();
+    QTreeWidgetItem* Chapter2 = Tree->topLevelItem(1);
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      Tree->visualItemRect(Chapter2).center());
+    EXPECT_EQ(Rig.Preview.PageNo(), 4);
+    // 300 units below the 10 mm top margin of page 4 is at the top of the view.
+    const int PageTop = Rig.Preview.Workspace()->PageList().Items(3).OffsetY;
+    const int Expected = PageTop - 10 + int(std::nearbyint(10 * vk01cm + 300));
+    EXPECT_EQ(Rig.Preview.Workspace()->VertPosition(),
+              std::min(Expected, Rig.Preview.Workspace()->verticalScrollBar()->maximum()));
+}
+
+TEST(PreviewControl, TopPositionIsTheInverseOfSetPosition) {
+    PreviewRig Rig(6, QSize(900, 500));
+    for (int Top : {0, 120, 555}) {
+        Rig.Preview.SetPosition(3, Top);
+        EXPECT_EQ(Rig.Preview.PageNo(), 3);
+        // Top 0 shows the page's top edge; others count from the top margin.
+        EXPECT_EQ(Rig.Preview.GetTopPosition(), Top == 0 ? int(std::nearbyint(-10 * vk01cm)) : Top) << Top;
+    }
+    // A page past the end is the last one.
+    Rig.Preview.SetPosition(60, 0);
+    EXPECT_EQ(Rig.Preview.PageNo(), 6);
+}
+
+TEST(PreviewControl, TheWheelScrollsAndWithCtrlZooms) {
+    PreviewRig Rig(3);
+    QWidget* Port = Rig.Preview.Workspace()->viewport();
+    Rig.Preview.Workspace()->SetVertPosition(100);
+    auto Wheel = [&](int Delta, Qt::KeyboardModifiers Modifiers) {
+        QWheelEvent E(QPointF(50, 50), Port->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, Delta),
+                      Qt::NoButton, Modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Port, &E);
+    };
+    Wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(Rig.Preview.Workspace()->VertPosition(), 120);
+    Wheel(120, Qt::NoModifier);
+    EXPECT_EQ(Rig.Preview.Workspace()->VertPosition(), 100);
+    Wheel(120, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Rig.Preview.Zoom(), 1.1);
 }
 
 // --- saving and opening through the real store -------------------------------------------------------------
