@@ -212,15 +212,30 @@ bool TvekEngine::Initialize() {
 }
 
 void TvekEngine::Finalize() {
+    // The report may put its template back after the build and free the bands and pages: nothing of
+    // them may stay behind for a later call.
+    auto Done = [this] {
+        PreviewPages->Finish();
+        Running = false;
+        FPage = nullptr;
+        FCurBand = nullptr;
+        FLastBandOnPage = nullptr;
+        FStartNewPageBand = nullptr;
+        FKeepBand = nullptr;
+        FKeepOutline = nullptr;
+        FKeeping = false;
+        FHeaderList->Clear();
+        FVHeaderList->Clear();
+        FOutlineLevels.clear();
+        FHBandNamesTree.clear();
+    };
     try {
         Report->DataSets()->Finalize();
     } catch (...) {
-        PreviewPages->Finish();
-        Running = false;
+        Done();
         throw;
     }
-    PreviewPages->Finish();
-    Running = false;
+    Done();
 }
 
 bool TvekEngine::RunDialogs() {
@@ -456,6 +471,7 @@ void TvekEngine::AddPage() {
 }
 
 void TvekEngine::EndPage() {
+    if (FPage == nullptr) return;
     if (!FCallFromEndPage) EndColumn();
     if (!FIsLastPage) {
         CurX = FPageCurX;

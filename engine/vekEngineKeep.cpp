@@ -71,6 +71,7 @@ void TvekEngine::PasteKeptOutput(double X) {
 }
 
 void TvekEngine::NewPage() {
+    if (FPage == nullptr) return; // only while a build runs
     if (FKeepBand != nullptr && FKeeping &&
         CurY - FKeepCurY + FKeepBand->Height() > PageHeight - FooterHeight()) {
         // The kept output would not fit on an empty page either: give up and break here.
@@ -104,6 +105,7 @@ void TvekEngine::NewPage() {
 }
 
 void TvekEngine::NewColumn() {
+    if (FPage == nullptr) return;
     const int Columns = std::max(1, FPage->Columns());
     if (CurColumn >= Columns) {
         NewPage();

@@ -56,7 +56,7 @@ struct MovedView {
 
 void TvekEngine::ShowBand(TvekComponent* Obj) {
     auto* Band = dynamic_cast<TvekBand*>(Obj);
-    if (Band == nullptr) return;
+    if (Band == nullptr || FPage == nullptr) return;
     if (Band->FKeepChild) StartKeep(Band);
     DoShow(Band);
     const bool ChildAllowed = !(Is<TvekDataBand>(Band) && static_cast<TvekDataBand*>(Band)->CurColumn() > 1);

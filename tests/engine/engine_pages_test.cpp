@@ -234,6 +234,20 @@ TEST(EnginePages, CancelledDialogStopsTheRunBeforeAnythingIsBuilt) {
     }
 }
 
+TEST(EnginePages, BreaksAndBandsOutsideABuildDoNothing) {
+    EngineFixture F;
+    auto* Band = F.AddBand<TvekMasterData>("MD", 0, 20);
+    Band->SetRowCount(1);
+    ASSERT_TRUE(F.Run());
+    // A script may still call the engine after the build, when the template's bands may be gone.
+    F.Engine->NewPage();
+    F.Engine->NewColumn();
+    F.Engine->EndPage();
+    F.Engine->ShowBand(Band);
+    EXPECT_EQ(F.Dump(), "MD");
+    EXPECT_EQ(F.Engine->Page(), nullptr);
+}
+
 TEST(EnginePages, ManualBuildPrintsWhatTheHostAsksFor) {
     EngineFixture F;
     auto* Band = F.AddBand<TvekChild>("Manual", 0, 20);
