@@ -248,6 +248,8 @@ void TvekPreview::SetPageNo(int Value) {
 
 void TvekPreview::SetPosition(int PageN, int Top) {
     if (PageN > PageCount()) PageN = PageCount();
+    // Page 0 (as collapsing a drill-down asks) means the top of the first page.
+    if (PageN < 1 && PageCount() > 0) PageN = 1;
     FScrollingToPage = true;
     try {
         FWorkspace->SetPosition(PageN, Top);

@@ -275,6 +275,7 @@ void TvekPreviewForm::Init() {
         }
         if (Filter->ClassName() == QLatin1String("TvekPDFExport")) FPDFExport = Filter;
     }
+    ExportPDFMI->setVisible(FPDFExport != nullptr);
     FPopUpMItemsCount = int(RightMenu->actions().size());
     FPopUpExporttemsCount = int(ExportPopup->actions().size());
     if (!Report->ReportOptions()->Name.isEmpty()) setWindowTitle(Report->ReportOptions()->Name);

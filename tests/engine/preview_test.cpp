@@ -740,6 +740,29 @@ TEST(PreviewWindow, ExportMenusListTheRegisteredFiltersInOrder) {
     EXPECT_EQ(Rig.Store.Exported[0], &Csv);
 }
 
+// Known to the window by its class name only.
+class TvekPDFExport : public TvekCustomExportFilter {
+    VEK_CLASS(TvekPDFExport, TvekCustomExportFilter)
+public:
+    explicit TvekPDFExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {}
+    QString FilterDescription() override { return QStringLiteral("PDF file"); }
+};
+
+TEST(PreviewWindow, ThePDFItemExportsThroughThePDFFilter) {
+    FormRig Without(1);
+    Without.Init();
+    EXPECT_FALSE(Without.Form.ExportPDFMI->isVisible());
+
+    TvekPDFExport Pdf(nullptr);
+    FormRig Rig(1);
+    Rig.Init();
+    EXPECT_EQ(Rig.Form.PDFExport(), &Pdf);
+    EXPECT_TRUE(Rig.Form.ExportPDFMI->isVisible());
+    EXPECT_EQ(MenuTexts(Rig.Form.ExportPopup).last(), QStringLiteral("PDF file..."));
+    Rig.Form.ExportPDFMI->trigger();
+    EXPECT_EQ(Rig.Store.Exported, std::vector<TComponent*>{&Pdf});
+}
+
 TEST(PreviewWindow, WithoutFiltersTheExportButtonIsHidden) {
     if (vekExportFilters()->Count() != 0) GTEST_SKIP() << "filters registered by another test";
     FormRig Rig(1);
