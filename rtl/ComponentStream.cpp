@@ -367,6 +367,13 @@ TValueType TReader::NextValue() {
     return Value;
 }
 
+bool TReader::EndOfList() {
+    const qint64 Offset = FStream->Position();
+    const quint8 Tag = ReadNumber<quint8>();
+    FStream->SetPosition(Offset);
+    return Tag == vaNull;
+}
+
 void TReader::CheckValue(TValueType Expected) {
     const TValueType Value = ReadValue();
     if (Value != Expected)

@@ -123,7 +123,9 @@ public:
     TValueType ReadValue();
     // The tag of the next value, without consuming it.
     TValueType NextValue();
-    bool EndOfList() { return NextValue() == vaNull; }
+    // Only the end marker's byte is compared: property names are not tagged values, and a name whose
+    // length byte is no known tag must still read.
+    bool EndOfList();
     // A value of vaInt8, vaInt16 or vaInt32 (or vaInt64 within 32 bits).
     int ReadInteger();
     qint64 ReadInt64();

@@ -242,6 +242,7 @@ TEST(VekTemplate, RoundTripOfDataSetsPagesBandsAndStyles) {
         TvekStyleItem* Title = R.Styles()->Add();
         Title->SetName("Title");
         Title->SetColor(TAlphaColor(0xFF336699u));
+        Title->Font()->SetSize(14);
         auto* DataPage = new TvekDataPage(&R);
         DataPage->SetName("Data");
         auto* Page = new TvekReportPage(&R);
@@ -297,6 +298,8 @@ TEST(VekTemplate, RoundTripOfDataSetsPagesBandsAndStyles) {
     TvekStyleItem* Title = R.Styles()->Find("title");
     ASSERT_NE(Title, nullptr);
     EXPECT_EQ(Title->Color(), TAlphaColor(0xFF336699u));
+    // The item's font has long property names ("Font.PixelsPerInch"): they read back too.
+    EXPECT_DOUBLE_EQ(Title->Font()->Size(), 14);
     ASSERT_NE(Title->Frame(), nullptr);
 
     // Setting the report's styles copies the set and applies it to the text objects.
