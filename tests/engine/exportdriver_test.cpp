@@ -236,3 +236,25 @@ TEST_F(ExportDriverTest, CurrentPageWithoutAPreviewIsTheFirst) {
 }
 
 } // namespace exportdriver_test
+
+namespace exportdriver_test {
+
+// The installed dot-matrix filter runs the report's print events around its export, also when the
+// export fails; other filters do not.
+TEST_F(ExportDriverTest, DotMatrixFilterRunsThePrintEvents) {
+    MakePages(2);
+    QStringList Events;
+    Report.OnPrintReport = [&](TObject*) { Events << "Print"; };
+    Report.OnAfterPrintReport = [&](TObject*) { Events << "AfterPrint"; };
+    ASSERT_TRUE(Export());
+    EXPECT_TRUE(Events.isEmpty());
+
+    vekDotMatrixExportFilter() = Filter.get();
+    ASSERT_TRUE(Export());
+    Filter->FailOn = "Name";
+    EXPECT_FALSE(Export());
+    vekDotMatrixExportFilter() = nullptr;
+    EXPECT_EQ(Events.join(' '), "Print AfterPrint Print AfterPrint");
+}
+
+} // namespace exportdriver_test
