@@ -12,6 +12,7 @@
 #include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPages.h"
 #include "rtl/Dialogs.h"
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -671,6 +672,12 @@ TEST(PreviewControl, SaveAndOpenOfAPreparedReportRoundTrip) {
     D->FileName = Dir.filePath(QStringLiteral("built.txt"));
     Preview.SaveToFile();
     ASSERT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("built.vkp"))));
+    // The prepared report is well-formed XML for another reader too.
+    QProcess Lint;
+    Lint.start(QStringLiteral("xmllint"),
+               {QStringLiteral("--noout"), Dir.filePath(QStringLiteral("built.vkp"))});
+    ASSERT_TRUE(Lint.waitForFinished(60000));
+    EXPECT_EQ(Lint.exitCode(), 0) << Lint.readAllStandardError().toStdString();
     EXPECT_EQ(D->Filters.value(0), QStringLiteral("Prepared Report (*.vkp)|*.vkp"));
     EXPECT_FALSE(Preview.Locked());
 
@@ -871,6 +878,23 @@ TEST(PreviewWindow, FullScreenHidesTheBarsAndADoubleClickLeavesIt) {
     QTest::mouseDClick(Rig.Form.PreviewControl()->Workspace()->viewport(), Qt::LeftButton);
     EXPECT_FALSE(Rig.Form.FullScreen());
     EXPECT_TRUE(Rig.Form.ToolBar->isVisible());
+}
+
+TEST(PreviewWindow, ToolbarHintsShowUnderTheButtonAndBesideOneAtTheEdge) {
+    FormRig Rig(1);
+    Rig.Init();
+    QEvent Enter(QEvent::Enter), Leave(QEvent::Leave);
+    QApplication::sendEvent(Rig.Form.NextB, &Enter);
+    ASSERT_TRUE(Rig.Form.HintPanel->isVisible());
+    EXPECT_EQ(Rig.Form.HintPanel->text(), QStringLiteral("Next Page"));
+    const QRect Button(Rig.Form.NextB->mapTo(&Rig.Form, QPoint(0, 0)), Rig.Form.NextB->size());
+    EXPECT_EQ(Rig.Form.HintPanel->y(), Button.bottom() + 1);
+    EXPECT_NEAR(Rig.Form.HintPanel->geometry().center().x(), Button.center().x(), 1);
+    QApplication::sendEvent(Rig.Form.NextB, &Leave);
+    EXPECT_FALSE(Rig.Form.HintPanel->isVisible());
+    // The print button is too close to the left edge for a hint centred under it.
+    QApplication::sendEvent(Rig.Form.PrintB, &Enter);
+    EXPECT_EQ(Rig.Form.HintPanel->x(), Rig.Form.PrintB->mapTo(&Rig.Form, QPoint(0, 0)).x() + 25);
 }
 
 TEST(PreviewWindow, StatusTextsGoToTheirPanels) {
