@@ -1,5 +1,6 @@
 #include "engine/vekPreviewWorkspace.h"
 
+#include "core/bindings/tl_iwidgetevents.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekServices.h"
@@ -353,13 +354,7 @@ int TvekPreviewWorkspace::PageAt(QPointF Pos, QRect& Bounds) const {
 }
 
 TShiftState vekShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons, bool Double) {
-    TShiftState S;
-    if (Modifiers & Qt::ShiftModifier) S.Include(ssShift);
-    if (Modifiers & Qt::AltModifier) S.Include(ssAlt);
-    if (Modifiers & Qt::ControlModifier) S.Include(ssCtrl);
-    if (Buttons & Qt::LeftButton) S.Include(ssLeft);
-    if (Buttons & Qt::RightButton) S.Include(ssRight);
-    if (Buttons & Qt::MiddleButton) S.Include(ssMiddle);
+    TShiftState S = tlShiftOf(Modifiers, Buttons);
     if (Double) S.Include(ssDouble);
     return S;
 }
