@@ -717,7 +717,9 @@ void TvekPreview::Edit() {
         for (TvekComponent* Band : Bands) delete Band;
         Lock();
         try {
-            if (Temp->DesignPreviewPage()) PreviewPages->ModifyPage(FPageNo - 1, Page);
+            // The designer may have replaced the page: its report's first page is the result.
+            if (Temp->DesignPreviewPage() && Temp->PagesCount() > 0)
+                PreviewPages->ModifyPage(FPageNo - 1, dynamic_cast<TvekReportPage*>(Temp->Pages(0)));
         } catch (...) {
             Unlock();
             throw;
