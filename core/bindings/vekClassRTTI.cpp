@@ -171,7 +171,7 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
     Cls = RttiClass(S, TvekCustomMemoView::StaticClass(), QStringLiteral("TvekStretcheable"));
     Cls->AddMethod(QStringLiteral("function CalcWidth: Double"), M);
     Cls->AddProperty(QStringLiteral("Text"), QStringLiteral("String"), G, W);
-    Cls->AddProperty(QStringLiteral("Lines"), QStringLiteral("TvekWideStrings"), G, W);
+    Cls->AddProperty(QStringLiteral("Lines"), QStringLiteral("TWideStrings"), G, W);
     Cls->AddProperty(QStringLiteral("Value"), QStringLiteral("Variant"), G);
     for (TClass C :
          {TvekMemoView::StaticClass(), TvekSysMemoView::StaticClass(), TvekDMPMemoView::StaticClass()})

@@ -7,6 +7,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
+#include "engine/vekPreviewPages.h"
 #include "rtl/Streams.h"
 #include "tests/core/objects/vekDialogTestControls.h"
 #include <QtCore/QTimer>
@@ -48,7 +49,10 @@ TEST(VekReportScript, TemplateScriptReachesObjectsVariablesAndEngine) {
         SetScript(Source, {"procedure TitleBeforePrint(Sender: TvekComponent);", "begin",
                            "  Memo1.Text := Trim(Memo1.Text) + ' changed';",
                            "  Report.Variables['X'] := Report.Variables['X'] + 1;",
-                           "  Report.Variables['Space'] := Engine.FreeSpace;", "end;", "begin", "end."});
+                           "  Report.Variables['Space'] := Engine.FreeSpace;", "  Engine.AddAnchor('title');",
+                           "  Report.Variables['AnchorPage'] := Engine.GetAnchorPage('title');",
+                           "  Outline.AddItem('Title');",
+                           "  Report.Variables['Sum'] := Report.Calc('1 + 2');", "end;", "begin", "end."});
         Source.SaveToStream(&Template);
     }
     Template.SetPosition(0);
@@ -65,6 +69,17 @@ TEST(VekReportScript, TemplateScriptReachesObjectsVariablesAndEngine) {
     EXPECT_GT(Space, 0);
     EXPECT_LT(Space, 1200);
     EXPECT_GE(Report.PreviewPages()->GetCount(), 1);
+    EXPECT_EQ(Report.Variables()->Variables(QStringLiteral("AnchorPage")).ToInt(), 1);
+    EXPECT_EQ(Report.Variables()->Variables(QStringLiteral("Sum")).ToInt(), 3);
+    auto* Pages = dynamic_cast<TvekPreviewPages*>(Report.PreviewPages());
+    ASSERT_NE(Pages, nullptr);
+    Pages->GetOutline()->LevelRoot();
+    ASSERT_EQ(Pages->GetOutline()->Count(), 1);
+    QString Text;
+    int OutlinePage = -1, Top = -1;
+    Pages->GetOutline()->GetItem(0, Text, OutlinePage, Top);
+    EXPECT_EQ(Text, QStringLiteral("Title"));
+    EXPECT_EQ(OutlinePage, 0);
 }
 
 // The dialog page shows before the build; its button's OnClick sets the modal result, and a cancelled
