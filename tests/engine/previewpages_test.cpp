@@ -429,4 +429,44 @@ TEST(PreviewPagesStore, FirstPassPagesAreDropped) {
     EXPECT_EQ(S->Outline->Count(), 1);
 }
 
+TEST(PreviewPagesStore, AddFromAppendsAnotherReportsPagesWithAnchorsAndOutline) {
+    StoreReport A;
+    A.Build(2, 1);
+    StoreReport B;
+    B.Build(3, 2);
+    const QStringList Expected = DumpAll(A.Store()) + DumpAll(B.Store());
+    TvekPreviewPages* S = A.Store();
+    S->AddFrom(B.Report.get());
+    ASSERT_EQ(S->Count(), 5);
+    EXPECT_EQ(DumpAll(S), Expected);
+    TvekXMLItem* Pages = S->XMLDoc()->Root()->FindItem("previewpages");
+    EXPECT_EQ(Pages->Items(2)->Name(), "TvekReportPage");
+    EXPECT_EQ(Pages->Items(1)->Name(), "page0");
+    // The other report's anchors and bookmarks point at their pages here.
+    EXPECT_EQ(S->GetAnchorPage("anchor3"), 5);
+    S->Outline->LevelRoot();
+    ASSERT_EQ(S->Outline->Count(), 5);
+    QString Text;
+    int Page = -1, Top = -1;
+    S->Outline->GetItem(4, Text, Page, Top);
+    EXPECT_EQ(Text, "Page 3");
+    EXPECT_EQ(Page, 4);
+    // A build that goes on appends after them.
+    EXPECT_EQ(S->CurPage, 4);
+    EXPECT_EQ(B.Store()->CurPage, -1);
+}
+
+TEST(PreviewPagesStore, EndlessPagesTakeTheirBuiltSize) {
+    StoreReport R;
+    R.Build(1, 1, false);
+    TvekPreviewPages* S = R.Store();
+    S->UpdatePageDimensions(R.Page, 500, 2000);
+    EXPECT_EQ(S->GetPageSize(0), QPoint(500, 2000));
+    EXPECT_EQ(S->GetPage(0)->PaperSize(), vekCustomPaperSize);
+    EXPECT_NEAR(S->GetPage(0)->Height(), 2000, 0.01);
+    StoreReport Fresh;
+    LoadBytes(Fresh.Store(), SaveBytes(S));
+    EXPECT_EQ(Fresh.Store()->GetPageSize(0), QPoint(500, 2000));
+}
+
 } // namespace previewpages_test
