@@ -31,8 +31,8 @@ TvekReport* ReportOf(const TvekComponent* Obj) {
     return dynamic_cast<TvekReport*>(Obj->Report());
 }
 
-// Runs a script routine from inside Qt's event handling: a failure goes to the report's error handling
-// and its list of errors, and stays here.
+// Runs a script routine or handler from inside Qt's event handling: a failure goes to the report's
+// error handling and its list of errors (to the error box without a report), and stays here.
 template <class Fn> void RunInHandler(TvekReport* Report, Fn&& Call) {
     QString Message;
     try {
@@ -42,6 +42,10 @@ template <class Fn> void RunInHandler(TvekReport* Report, Fn&& Call) {
         Message = E.Message();
     } catch (const std::exception& E) {
         Message = QString::fromLocal8Bit(E.what());
+    }
+    if (Report == nullptr) {
+        vekErrorMsg(Message);
+        return;
     }
     Report->Errors()->Add(Message);
     try {
@@ -215,6 +219,8 @@ TvekDialogControl::TvekDialogControl(TComponent* AOwner) : TvekReportComponent(A
 
 TvekDialogControl::~TvekDialogControl() {
     Destroying();
+    // The widget's last events (losing the focus) must not reach a control that is going.
+    if (FControl) FControl->removeEventFilter(FFilter.get());
     delete FControl.data();
 }
 
@@ -620,9 +626,10 @@ void TvekDialogPage::DoModify() {
 void TvekDialogPage::DoActivate() {
     DoModify();
     FormEvent(FOnActivate);
+    TvekReport* R = ReportOf(this);
     for (TvekComponent* Obj : AllObjects())
         if (auto* C = dynamic_cast<TvekDialogControl*>(Obj); C != nullptr && C->FOnActivate)
-            C->FOnActivate(this);
+            RunInHandler(R, [&] { C->FOnActivate(this); });
 }
 
 void TvekDialogPage::DoCloseQuery(bool& CanClose) {
