@@ -9,6 +9,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Dialogs.h"
 #include <QtCore/QCoreApplication>
+#include <algorithm>
 #include <cmath>
 
 namespace vek_engine_run {
@@ -114,6 +115,8 @@ void TvekEngine::NotifyObjects(TvekBand* Band) {
 // --- the run --------------------------------------------------------------------------------------------
 
 bool TvekEngine::Run() {
+    // A report always has its prepared pages; an engine without them has nowhere to build.
+    if (PreviewPages == nullptr) return false;
     if (!Initialize()) {
         Finalize();
         return false;
@@ -228,6 +231,7 @@ void TvekEngine::Finalize() {
         FVHeaderList->Clear();
         FOutlineLevels.clear();
         FHBandNamesTree.clear();
+        FRunningSubPages.clear();
     };
     try {
         Report->DataSets()->Finalize();
@@ -285,7 +289,18 @@ void TvekEngine::RunReportPages() {
 
 void TvekEngine::RunPage(TvekReportPage* APage) {
     if (APage->IsSubReport()) {
-        ShowBandTree(APage);
+        // A subreport that reaches its own page again (directly or through others) would print
+        // without end: the inner one prints nothing.
+        if (std::find(FRunningSubPages.begin(), FRunningSubPages.end(), APage) != FRunningSubPages.end())
+            return;
+        FRunningSubPages.push_back(APage);
+        try {
+            ShowBandTree(APage);
+        } catch (...) {
+            FRunningSubPages.pop_back();
+            throw;
+        }
+        FRunningSubPages.pop_back();
         return;
     }
     FIsFirstBand = true;

@@ -203,6 +203,8 @@ private:
     TvekReportPage* FPage = nullptr;
     double FPageCurX = 0;
     TvekBand* FStartNewPageBand = nullptr;
+    // Subreport pages being printed, outermost first.
+    std::vector<TvekReportPage*> FRunningSubPages;
     // Outline levels entered per band and not yet left.
     std::map<TvekBand*, int> FOutlineLevels;
     // Size of the last prepared page of an endless page instance, applied once the instance ends.

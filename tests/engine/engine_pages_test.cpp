@@ -263,4 +263,23 @@ TEST(EnginePages, ManualBuildPrintsWhatTheHostAsksFor) {
     EXPECT_EQ(F.Dump(), "Manual PF | Manual PF");
 }
 
+TEST(EnginePages, SubreportReachingItsOwnPagePrintsOnce) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 0, 30);
+    Master->SetRowCount(1);
+    TvekReportPage* SubPage = F.AddPage("SubPage");
+    auto* Outer = new TvekSubreport(Master);
+    Outer->SetName("Outer");
+    Outer->SetBounds(0, 10, 300, 20);
+    Outer->SetPage(SubPage);
+    auto* Inner = F.AddBand<TvekMasterData>("Inner", 0, 20, SubPage);
+    Inner->SetRowCount(1);
+    auto* Again = new TvekSubreport(Inner);
+    Again->SetName("Again");
+    Again->SetBounds(0, 0, 100, 20);
+    Again->SetPage(SubPage);
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "MD Inner");
+}
+
 } // namespace engine_pages_test
