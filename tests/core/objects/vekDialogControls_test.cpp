@@ -143,3 +143,25 @@ TEST(VekDialogControls, DialogComponentDrawsAsIcon) {
     EXPECT_EQ(Image.pixel(60, 24), qRgb(255, 255, 255)); // nothing beyond 28 units
     EXPECT_TRUE(DS->ImageIsLoaded());
 }
+
+// In the designer a control paints its widget at its own place on the page.
+TEST(VekDialogControls, ControlDrawsItsWidgetAtItsPlace) {
+    TDialogFixture F;
+    F.Button->SetBounds(30, 20, 60, 24);
+    F.Button->SetCaption(QStringLiteral("Go"));
+    QImage Image(160, 100, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::white);
+    {
+        TCanvas Canvas(&Image);
+        ASSERT_TRUE(Canvas.BeginScene());
+        F.Button->Draw(&Canvas, 1, 1, 0, 0);
+        Canvas.EndScene();
+    }
+    int Inside = 0, Outside = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            if (Image.pixel(X, Y) != qRgb(255, 255, 255))
+                ++(QRect(30, 20, 60, 24).contains(X, Y) ? Inside : Outside);
+    EXPECT_GT(Inside, 100);
+    EXPECT_EQ(Outside, 0);
+}
