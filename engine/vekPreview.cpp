@@ -158,7 +158,9 @@ void TvekPreview::Init() {
         SetOutlineVisible(Options->OutlineVisible);
         SetThumbnailVisible(Options->ThumbnailVisible);
         FZoomMode = Options->ZoomMode;
-        FZoom = std::clamp(Options->Zoom, vekpreview::MinZoom, vekpreview::MaxZoom);
+        // A template's zoom is kept within the limits the zoom setter keeps.
+        if (std::isfinite(Options->Zoom))
+            FZoom = std::clamp(Options->Zoom, vekpreview::MinZoom, vekpreview::MaxZoom);
         FWorkspace->SetRTL(Options->RTLPreview);
         FWorkspace->SetDoubleBuffered(Options->DoubleBuffered);
     }

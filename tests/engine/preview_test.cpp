@@ -380,6 +380,21 @@ TEST(PreviewControl, ZoomIsClampedAndAWheelStepStopsAtPointThree) {
     EXPECT_EQ(P.Workspace()->PageList().Items(0).Width, int(std::nearbyint(794 * 0.4)));
 }
 
+TEST(PreviewControl, InitTakesTheZoomOfTheOptionsWithinTheLimits) {
+    for (double Zoom : {0.1, 7.0, std::nan("")}) {
+        TvekReport Report;
+        PreviewTestPages Store(2, &Report);
+        Report.PreviewOptions()->Zoom = Zoom;
+        TvekPreview Preview;
+        Preview.Report = &Report;
+        Preview.PreviewPages = &Store;
+        Preview.Init();
+        EXPECT_GE(Preview.Zoom(), 0.25) << Zoom;
+        EXPECT_LE(Preview.Zoom(), 5.0) << Zoom;
+        EXPECT_GT(Preview.Workspace()->PageList().Items(0).Width, 0);
+    }
+}
+
 TEST(PreviewControl, ZoomModesFitThePageToTheArea) {
     PreviewRig Rig(2, QSize(900, 700));
     TvekPreview& P = Rig.Preview;
