@@ -395,7 +395,16 @@ TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
     FTimer = std::make_unique<QTimer>();
     FTimer->setInterval(50);
     FTimer->setSingleShot(true);
-    QObject::connect(FTimer.get(), &QTimer::timeout, [this] { OnTimer(); });
+    QObject::connect(FTimer.get(), &QTimer::timeout, [this] {
+        // The build runs inside the event loop: a failure raised by the silent mode ends here.
+        try {
+            OnTimer();
+        } catch (const Exception& E) {
+            vekErrorMsg(E.Message());
+        } catch (const std::exception& E) {
+            vekErrorMsg(QString::fromUtf8(E.what()));
+        }
+    });
     FEngineOptions = std::make_unique<TvekEngineOptions>();
     FPreviewOptions = std::make_unique<TvekPreviewOptions>();
     FPrintOptions = std::make_unique<TvekPrintOptions>();

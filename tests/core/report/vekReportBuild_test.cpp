@@ -627,3 +627,21 @@ TEST(VekReportBuild, OldStyleShowReportBuildsWithProgressThenPreviews) {
         delete R.PreviewForm();
     }
 }
+
+TEST(VekReportBuild, TimerBuildFailureStaysInsideTheEventLoop) {
+    TvekBuildTestServices Services;
+    QStringList Shown;
+    TDialogServiceOverride Dialogs(std::make_unique<TvekBuildTestDialogs>(&Shown));
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    R.SetOldStyleProgress(false);
+    vekBuildEngine(R)->OnRun = [](TvekBuildTestEngine*) { throw Exception("timer build failed"); };
+    R.ShowReport();
+    EXPECT_TRUE(R.BuildTimerActive());
+    QElapsedTimer Clock;
+    Clock.start();
+    while (vekBuildEngine(R)->RunCount == 0 && Clock.elapsed() < 5000) QCoreApplication::processEvents();
+    EXPECT_EQ(vekBuildEngine(R)->RunCount, 1);
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Shown[0].contains("timer build failed"));
+}
