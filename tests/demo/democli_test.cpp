@@ -54,9 +54,10 @@ TEST(DemoCli, BuildWithTheDemoTables) {
 
 TEST(DemoCli, MissingTableReportedOthersServe) {
     QTemporaryDir Dir;
-    for (const QString& File : vekDemoDataFiles())
-        if (File != "biolife.xml")
-            ASSERT_TRUE(QFile::copy(QDir(kDataDir).filePath(File), Dir.filePath(File)));
+    for (const QString& File : vekDemoDataFiles()) {
+        if (File == "biolife.xml") continue;
+        ASSERT_TRUE(QFile::copy(QDir(kDataDir).filePath(File), Dir.filePath(File)));
+    }
     // The customer list needs no fish: it builds, and the missing file is named.
     TRun R = RunVekora({"build", Sample(1), "--data", Dir.path()});
     EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
