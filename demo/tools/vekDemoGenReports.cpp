@@ -426,8 +426,8 @@ void Sample12(const QString& Dir, TDataModule3* D) {
     TSample S(
         D, QStringLiteral("Report with title page"),
         {QStringLiteral("Title page."), QString(),
-         QStringLiteral("The first report page is a title page of its own: a large title, a frame and a "
-                        "picture. The second page lists the fish table.")});
+         QStringLiteral("The first report page is a title page of its own: a large title and a subtitle in a "
+                        "frame, with the date of printing. The second page lists the fish table.")});
     auto* T = S.Band<TvekReportTitle>(900);
     auto* Frame = S.Make<TvekShapeView>(T);
     Frame->SetBounds(20, 20, kWidth - 40, 860);
