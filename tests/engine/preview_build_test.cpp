@@ -135,4 +135,26 @@ TEST(PreviewBuild, TheWindowShowsABuiltReport) {
     B.Report->SetPreview(nullptr);
 }
 
+TEST(PreviewBuild, TheStatusLineCountsFirstPassPagesThenShowsPageOfTotal) {
+    BuiltReport B(60);
+    B.Report->EngineOptions()->DoublePass = true;
+    TvekPreviewForm Form;
+    B.Report->SetPreview(Form.Preview());
+    Form.Init();
+    QStringList FirstPass;
+    B.Report->OnProgress = [&](TvekReport*, TvekProgressType, int) {
+        if (!B.Report->Engine()->FinalPass) FirstPass << Form.Panel0->text();
+    };
+    ASSERT_TRUE(B.Report->PrepareReport());
+    B.Report->OnProgress = nullptr;
+    ASSERT_FALSE(FirstPass.isEmpty());
+    EXPECT_TRUE(FirstPass.last().startsWith(QStringLiteral("First pass: page  ")))
+        << FirstPass.last().toStdString();
+    const int Pages = Form.PreviewControl()->PageCount();
+    EXPECT_EQ(Form.Panel0->text(), QStringLiteral("Page 1 of %1").arg(Pages));
+    EXPECT_EQ(Form.PageE->text(), QStringLiteral("1"));
+    EXPECT_EQ(Form.PreviewControl()->Thumbnail()->PageList().Count(), Pages);
+    B.Report->SetPreview(nullptr);
+}
+
 } // namespace preview_build_test
