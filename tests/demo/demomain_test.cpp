@@ -7,6 +7,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
@@ -112,4 +114,26 @@ TEST_F(DemoMainWindow, EverySampleWithATemplateBuilds) {
         ASSERT_NE(R->PreviewPages(), nullptr);
         EXPECT_GE(R->PreviewPages()->Count(), 1);
     }
+}
+
+TEST_F(DemoMainWindow, PreviewShowsTheBuiltSample) {
+    TForm2 Form(vekDemoSamplesDir());
+    ASSERT_TRUE(Form.SelectSample(4));
+    // The preview runs its own loop; once it shows the built pages, it is closed from inside that loop.
+    int Shown = -1;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W != &Form && W->isVisible() && Form.Report()->PreviewPages() != nullptr &&
+                !Form.Report()->Engine()->Running && Form.Report()->PreviewPages()->Count() > 0) {
+                Shown = Form.Report()->PreviewPages()->Count();
+                W->close();
+                Watch.stop();
+            }
+    });
+    Watch.start(20);
+    Form.btnPreviewClick();
+    Watch.stop();
+    EXPECT_GT(Shown, 1);
+    EXPECT_EQ(Form.Report()->Errors()->Count(), 0) << Form.Report()->Errors()->Text().toStdString();
 }
