@@ -11,18 +11,22 @@
 #include <QtWidgets/QRadioButton>
 #include <gtest/gtest.h>
 
-// Runs Action on the first window of type T that is shown, once the modal loop is running.
-template <class T> static void vekPromptsAnswer(std::function<void(T*)> Action) {
-    auto Poll = std::make_shared<std::function<void()>>();
-    *Poll = [Action, Poll]() {
+// Runs Action on the first window of type T that is shown, once the modal loop is running. The caller
+// keeps the returned timer until the window closed.
+template <class T> static std::unique_ptr<QTimer> vekPromptsAnswer(std::function<void(T*)> Action) {
+    auto Timer = std::make_unique<QTimer>();
+    Timer->setInterval(10);
+    QTimer* Raw = Timer.get();
+    QObject::connect(Raw, &QTimer::timeout, [Raw, Action] {
         for (QWidget* W : QApplication::topLevelWidgets())
             if (auto* Form = dynamic_cast<T*>(W); Form != nullptr && Form->isVisible()) {
+                Raw->stop();
                 Action(Form);
                 return;
             }
-        QTimer::singleShot(10, *Poll);
-    };
-    QTimer::singleShot(0, *Poll);
+    });
+    Timer->start();
+    return Timer;
 }
 
 TEST(VekReportPrompts, PasswordWindowGivesTheTypedTextOnOkOnly) {
@@ -34,7 +38,7 @@ TEST(VekReportPrompts, PasswordWindowGivesTheTypedTextOnOkOnly) {
         EXPECT_EQ(Form.OkB->text(), "OK");
         EXPECT_EQ(Form.CancelB->text(), "Cancel");
     }
-    vekPromptsAnswer<TvekPasswordForm>([](TvekPasswordForm* F) {
+    auto Answer = vekPromptsAnswer<TvekPasswordForm>([](TvekPasswordForm* F) {
         F->PasswordE->setText("s3cret");
         F->OkB->click();
     });
@@ -42,7 +46,7 @@ TEST(VekReportPrompts, PasswordWindowGivesTheTypedTextOnOkOnly) {
     EXPECT_TRUE(vekQtPasswordPrompt(Typed));
     EXPECT_EQ(Typed, "s3cret");
 
-    vekPromptsAnswer<TvekPasswordForm>([](TvekPasswordForm* F) {
+    Answer = vekPromptsAnswer<TvekPasswordForm>([](TvekPasswordForm* F) {
         F->PasswordE->setText("other");
         F->CancelB->click();
     });
@@ -64,7 +68,7 @@ TEST(VekReportPrompts, InheritWindowTellsDeleteFromRename) {
         bool Ok;
     };
     for (const Case& C : {Case{true, true}, Case{false, true}, Case{true, false}}) {
-        vekPromptsAnswer<TvekInheritErrorForm>([C](TvekInheritErrorForm* F) {
+        auto Answer = vekPromptsAnswer<TvekInheritErrorForm>([C](TvekInheritErrorForm* F) {
             (C.ChooseDelete ? F->DeleteRB : F->RenameRB)->setChecked(true);
             (C.Ok ? F->OkB : F->CancelB)->click();
         });
