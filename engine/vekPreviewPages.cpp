@@ -187,6 +187,9 @@ void TvekPreviewPages::Clear() {
 }
 
 void TvekPreviewPages::Initialize() {
+    // Copies kept from an earlier build point at objects that may be gone; this build announces its
+    // pages anew.
+    ForgetReportObjects();
     if (Report == nullptr) return;
     if (FPictureCache->SegmentCount() == 0)
         FPictureCache->SetUseFileCache(Report->PreviewOptions()->PictureCacheInFile);
@@ -402,15 +405,19 @@ void TvekPreviewPages::PasteObjects(double X, double Y) {
     delete Cut;
 }
 
+void TvekPreviewPages::ForgetReportObjects() {
+    for (const auto& Page : FSourcePages) {
+        Page->FOriginalComponent = nullptr;
+        for (TvekComponent* Obj : Page->AllObjects()) Obj->FOriginalComponent = nullptr;
+    }
+}
+
 void TvekPreviewPages::Finish() {
     FLastY = 0;
     ClearPageCache();
     ClearPageBitmapCache();
     // The report's objects may be freed now; the copies must not point at them.
-    for (const auto& Page : FSourcePages) {
-        Page->FOriginalComponent = nullptr;
-        for (TvekComponent* Obj : Page->AllObjects()) Obj->FOriginalComponent = nullptr;
-    }
+    ForgetReportObjects();
     if (Report != nullptr) Report->InternalOnProgressStop(ptRunning);
 }
 

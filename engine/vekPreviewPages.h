@@ -147,6 +147,8 @@ private:
     void DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner);
     void CachePage(int Index, const TvekPageRef& Page);
     void SwapOutPages();
+    // The source copies stop pointing at the report's objects.
+    void ForgetReportObjects();
     void WritePageWhole(TvekXMLItem* Item, TvekReportPage* Page);
     void BeforeSave();
     bool UsesFileCache() const;
