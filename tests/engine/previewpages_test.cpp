@@ -230,6 +230,26 @@ TEST(PreviewPagesStore, SavedFileLoadsIntoAFreshStoreWithIdenticalPages) {
     EXPECT_EQ(SaveBytes(S), File);
 }
 
+TEST(PreviewPagesStore, PartialLoadingReadsLaterPagesOnDemand) {
+    StoreReport R;
+    R.Build(5, 2);
+    const QStringList Expected = DumpAll(R.Store());
+    auto* Stream = new TMemoryStream();
+    std::unique_ptr<TMemoryStream> Owned(Stream);
+    R.Store()->SaveToStream(Stream);
+    Stream->SetPosition(0);
+
+    StoreReport Fresh;
+    TvekPreviewPages* S = Fresh.Store();
+    S->LoadFromStream(Stream, true);
+    Owned.reset(); // the store keeps what it needs
+    TvekXMLItem* Pages = S->XMLDoc()->Root()->FindItem("previewpages");
+    ASSERT_EQ(Pages->Count(), 5);
+    EXPECT_TRUE(Pages->Items(1)->Loaded());
+    EXPECT_FALSE(Pages->Items(2)->Loaded());
+    EXPECT_EQ(DumpAll(S), Expected);
+}
+
 TEST(PreviewPagesStore, SwappedOutPagesRebuildAsThePagesKeptInMemory) {
     StoreReport InMemory;
     InMemory.Build(6, 5);
