@@ -9,6 +9,7 @@
 #include "core/report/vekReport.h"
 #include "engine/vekPreviewPages.h"
 #include "rtl/Streams.h"
+#include "script/runtime/tl_iinterpreter.h"
 #include "tests/core/objects/vekDialogTestControls.h"
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
@@ -45,6 +46,11 @@ TEST(VekReportScript, TemplateScriptReachesObjectsVariablesAndEngine) {
         Memo->SetName(QStringLiteral("Memo1"));
         Memo->SetBounds(0, 0, 200, 20);
         Memo->SetText(QStringLiteral("before"));
+        auto* Sum = new TvekMemoView(&Source);
+        Sum->SetParent(Title);
+        Sum->SetName(QStringLiteral("Memo2"));
+        Sum->SetBounds(0, 20, 200, 20);
+        Sum->SetText(QStringLiteral("[20 + 22]"));
         Source.Variables()->SetVariable(QStringLiteral("X"), Variant(41));
         SetScript(Source, {"procedure TitleBeforePrint(Sender: TvekComponent);", "begin",
                            "  Memo1.Text := Trim(Memo1.Text) + ' changed';",
@@ -73,6 +79,11 @@ TEST(VekReportScript, TemplateScriptReachesObjectsVariablesAndEngine) {
     EXPECT_EQ(Report.Variables()->Variables(QStringLiteral("Sum")).ToInt(), 3);
     auto* Pages = dynamic_cast<TvekPreviewPages*>(Report.PreviewPages());
     ASSERT_NE(Pages, nullptr);
+    // The value a text object computed last is its Value for scripts.
+    TtlScript After;
+    After.AddRTTI();
+    After.AddObject(QStringLiteral("Memo2"), Report.FindObject(QStringLiteral("Memo2")));
+    EXPECT_EQ(After.Evaluate(QStringLiteral("Memo2.Value")).ToInt(), 42);
     Pages->GetOutline()->LevelRoot();
     ASSERT_EQ(Pages->GetOutline()->Count(), 1);
     QString Text;
