@@ -160,6 +160,12 @@ public:
     // Sets the component references read so far, looking names up in Root (and through
     // OnFindComponent); names that match nothing leave the property unchanged.
     void FixupReferences();
+    // The references waiting for FixupReferences; a reader that gives up on data read since a mark
+    // drops the references read after it (their objects may be read again or freed).
+    size_t PendingFixups() const { return FFixups.size(); }
+    void DropFixupsFrom(size_t Mark) {
+        if (Mark < FFixups.size()) FFixups.resize(Mark);
+    }
     std::function<TComponent*(const QString& Name)> OnFindComponent;
 
     qint64 Position() const { return FStream->Position(); }

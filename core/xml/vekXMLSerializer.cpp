@@ -390,10 +390,14 @@ void TvekXMLSerializer::ReadPropData(TPersistent* Obj, TPersistent* Target, cons
     const qint64 Size = FPropDataStream->Size();
     FReader->SetRoot(FOwner);
     FPropDataStream->SetPosition(0);
+    const size_t Mark = FReader->PendingFixups();
     try {
         while (FPropDataStream->Position() < Size) FReader->ReadProperty(Target);
     } catch (const Exception&) {
         // Once more from the start, the first property going to the object that carries the attribute.
+        // References of the first attempt point into objects the second one reads again (a collection
+        // frees its old items): they must not outlive it.
+        FReader->DropFixupsFrom(Mark);
         try {
             FPropDataStream->SetPosition(0);
             if (Size > 0) FReader->ReadProperty(Obj);

@@ -312,3 +312,37 @@ TEST(VekTemplate, RoundTripOfDataSetsPagesBandsAndStyles) {
     R.SetStyles(nullptr);
     EXPECT_EQ(R.Styles()->Count(), 0);
 }
+
+// Stored data that fails part-way is read once more from its start; the references of the failed
+// attempt belong to collection items that the second attempt frees, so they must not be set later.
+TEST(VekTemplate, UnreadableStoredDataLeavesNoReferenceToFreedItems) {
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath("broken.vk3");
+    {
+        TvekReport R;
+        auto* DataPage = new TvekDataPage(&R);
+        DataPage->SetName("Data");
+        auto* Local = new TvekUserDataSet(DataPage);
+        Local->SetName("LocalData");
+        Local->SetUserName("Local");
+        R.DataSets()->Add(Local);
+        R.SaveToFile(File);
+    }
+    QByteArray Text = vekTemplateBytes(File);
+    // A property no object has, after the dataset list: the first attempt fails after reading it.
+    const QByteArray Unknown = "040000005A005A005A005A00";
+    const qsizetype At = Text.indexOf("PropData=\"");
+    ASSERT_GE(At, 0);
+    const qsizetype End = Text.indexOf('"', At + 10);
+    Text.insert(End, Unknown);
+    {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(Text);
+    }
+
+    TvekReport R;
+    ASSERT_TRUE(R.LoadFromFile(File));
+    ASSERT_EQ(R.DataSets()->Count(), 1);
+    EXPECT_EQ(R.DataSets()->Items(0)->DataSet(), R.FindObject("LocalData"));
+}
