@@ -4,6 +4,7 @@
 
 #include "core/report/vekReport.h"
 #include "engine/vekPrinter.h"
+#include "rtl/Streams.h"
 #include <gtest/gtest.h>
 
 namespace vekDMPClass_test {
@@ -165,4 +166,43 @@ TEST(VekDMPClass, PageDefaultsAndPaperOnWholeCharacters) {
     F.Page->SetPaperWidth(100); // 39.37 characters round to 39
     EXPECT_NEAR(F.Page->PaperWidth() * vk01cm, 39 * vk1CharX, 1e-6);
     EXPECT_EQ(F.Page->PaperSize(), vekCustomPaperSize);
+}
+
+// A template keeps the page's style, an object's own style and the commands.
+TEST(VekDMPClass, TemplateRoundTrip) {
+    vekRegisterDMPClasses();
+    TMemoryStream Stream;
+    {
+        TDMPFixture F;
+        F.Page->SetName(QStringLiteral("Page1"));
+        F.Band->SetName(QStringLiteral("MasterData1"));
+        F.Page->SetFontStyle(TvekDMPFontStyles{fsxBold});
+        auto* Own = new TvekDMPMemoView(&F.Report);
+        Own->SetParent(F.Band);
+        Own->SetName(QStringLiteral("Own"));
+        Own->SetFontStyle(TvekDMPFontStyles{fsxItalic, fsx12cpi});
+        auto* Inherits = new TvekDMPMemoView(&F.Report);
+        Inherits->SetParent(F.Band);
+        Inherits->SetName(QStringLiteral("Inherits"));
+        auto* Cmd = new TvekDMPCommand(&F.Report);
+        Cmd->SetParent(F.Band);
+        Cmd->SetName(QStringLiteral("Cmd"));
+        Cmd->SetCommand(QStringLiteral("#27#64"));
+        F.Report.SaveToStream(&Stream);
+    }
+    Stream.SetPosition(0);
+    TvekReport Loaded;
+    Loaded.LoadFromStream(&Stream);
+    auto* Page = dynamic_cast<TvekDMPPage*>(Loaded.FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(Page->FontStyle(), TvekDMPFontStyles{fsxBold});
+    auto* Own = dynamic_cast<TvekDMPMemoView*>(Loaded.FindObject(QStringLiteral("Own")));
+    auto* Inherits = dynamic_cast<TvekDMPMemoView*>(Loaded.FindObject(QStringLiteral("Inherits")));
+    auto* Cmd = dynamic_cast<TvekDMPCommand*>(Loaded.FindObject(QStringLiteral("Cmd")));
+    ASSERT_TRUE(Own != nullptr && Inherits != nullptr && Cmd != nullptr);
+    EXPECT_EQ(Own->FontStyle(), (TvekDMPFontStyles{fsxItalic, fsx12cpi}));
+    EXPECT_FALSE(Own->ParentFont());
+    EXPECT_EQ(Inherits->FontStyle(), TvekDMPFontStyles{fsxBold});
+    EXPECT_TRUE(Inherits->ParentFont());
+    EXPECT_EQ(Cmd->Command(), QStringLiteral("#27#64"));
 }
