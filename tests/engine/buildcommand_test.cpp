@@ -108,8 +108,12 @@ TEST(BuildCommand, BuildsSavesAndTheFileLoadsBackIntoAFreshStore) {
             auto* Memo = dynamic_cast<TvekMemoView*>(Obj);
             if (Memo == nullptr) continue;
             const QString Text = Memo->Text().trimmed();
-            if (Memo->Name() == "Title") EXPECT_EQ(Text, "It's <b>50%</b>");
-            if (Memo->Name() == "PageNo") EXPECT_EQ(Text, QString("Page %1").arg(I + 1));
+            if (Memo->Name() == "Title") {
+                EXPECT_EQ(Text, "It's <b>50%</b>");
+            }
+            if (Memo->Name() == "PageNo") {
+                EXPECT_EQ(Text, QString("Page %1").arg(I + 1));
+            }
             if (Memo->Name() == "CityName") Cities << Text;
         }
     }

@@ -169,20 +169,6 @@ public:
     std::unique_ptr<TvekReportPage> Scratch;
 };
 
-// Expressions of the test reports are names that the report's OnGetValue event answers; a report
-// class that does not evaluate expressions yet is given that much here.
-class EngineCalcReport : public TvekReport, public IvekCalcHost {
-public:
-    explicit EngineCalcReport(TComponent* AOwner) : TvekReport(AOwner) {}
-    Variant Calc(const QString& Expression) override {
-        Variant V = Variant::Null();
-        if (OnGetValue) OnGetValue(Expression, V);
-        return V;
-    }
-};
-using EngineReportBase =
-    std::conditional_t<std::is_base_of_v<IvekCalcHost, TvekReport>, TvekReport, EngineCalcReport>;
-
 // A table of rows of named values, served through a user dataset.
 class EngineTable {
 public:
@@ -221,7 +207,7 @@ public:
 // units), an engine and the recording store.
 class EngineFixture {
 public:
-    EngineFixture() : Report(std::make_unique<EngineReportBase>(nullptr)) {
+    EngineFixture() : Report(std::make_unique<TvekReport>(nullptr)) {
         Report->OnGetValue = [this](const QString& Name, Variant& Value) {
             if (Values.count(Name)) Value = Values[Name]();
         };

@@ -268,7 +268,9 @@ TEST(EngineRun, LayoutErrorsAreReportedAndNothingIsBuilt) {
         C.Build(F);
         EXPECT_EQ(F.Run(), C.Errors.isEmpty());
         EXPECT_EQ(engine_run_test::Errors(F.Report.get()), C.Errors);
-        if (!C.Errors.isEmpty()) EXPECT_TRUE(F.Store.Pages.empty());
+        if (!C.Errors.isEmpty()) {
+            EXPECT_TRUE(F.Store.Pages.empty());
+        }
     }
 }
 
