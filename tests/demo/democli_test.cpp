@@ -2,29 +2,21 @@
 
 #include "demo/vekDemoData.h"
 
+#include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
 namespace democli_test {
 
-struct TRun {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
+struct TRun : vek_test::TVekoraRun {};
 
+// The standard output without its final line break.
 TRun RunVekora(const QStringList& Args) {
-    QProcess P;
-    P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), Args);
-    EXPECT_TRUE(P.waitForFinished(120000));
-    TRun R;
-    R.Code = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    R.Out = QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-    R.Err = QString::fromUtf8(P.readAllStandardError());
+    TRun R{vek_test::RunVekora(Args)};
+    R.Out = R.Out.trimmed();
     return R;
 }
 

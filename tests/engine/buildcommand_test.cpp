@@ -6,30 +6,19 @@
 #include "core/report/vekReport.h"
 #include "engine/vekEngineServices.h"
 #include "engine/vekPreviewPages.h"
+#include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace buildcommand_test {
 
-struct CommandResult {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
+using CommandResult = vek_test::TVekoraRun;
 
 CommandResult RunBuild(const QStringList& Args) {
-    QProcess P;
-    P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), QStringList{"build"} + Args);
-    EXPECT_TRUE(P.waitForFinished(120000));
-    CommandResult R;
-    R.Code = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    R.Out = QString::fromUtf8(P.readAllStandardOutput());
-    R.Err = QString::fromUtf8(P.readAllStandardError());
-    return R;
+    return vek_test::RunVekora(QStringList{"build"} + Args);
 }
 
 void WriteText(const QString& FileName, const QString& Text) {

@@ -1,35 +1,17 @@
 // `vekora render`: one PNG per page from a template or a prepared report, page ranges, zoom, and the
 // exit codes of bad arguments.
 
+#include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
 namespace rendercli_test {
 
-struct RenderResult {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-RenderResult RunVekora(const QStringList& Args) {
-    QProcess P;
-    P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), Args);
-    RenderResult R;
-    if (!P.waitForFinished(120000)) {
-        P.kill();
-        P.waitForFinished();
-        return R;
-    }
-    R.ExitCode = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    R.Out = QString::fromUtf8(P.readAllStandardOutput());
-    R.Err = QString::fromUtf8(P.readAllStandardError());
-    return R;
-}
+using RenderResult = vek_test::TVekoraRun;
+using vek_test::RunVekora;
 
 // Twelve rows, three to a page of 100 x 60 mm: four pages with a red box at the 5 mm margins.
 const QString Template = QStringLiteral(VEKORA_TEST_DATA "/engine/render_rows.vk3");
@@ -47,7 +29,7 @@ protected:
 
 TEST_F(RenderCliTest, TemplateGivesOnePngPerPage) {
     const RenderResult R = RunVekora({"render", Template, "-o", Path("out.png")});
-    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
     EXPECT_EQ(PngFiles(), QStringList({"out.1.png", "out.2.png", "out.3.png", "out.4.png"}));
     EXPECT_EQ(R.Out.split('\n', Qt::SkipEmptyParts).size(), 4) << R.Out.toStdString();
     for (int Page = 1; Page <= 4; ++Page) {
@@ -61,9 +43,9 @@ TEST_F(RenderCliTest, TemplateGivesOnePngPerPage) {
 
 TEST_F(RenderCliTest, PreparedReportDrawsTheSameAsItsTemplate) {
     const RenderResult Built = RunVekora({"build", Template, "-o", Path("rows.vkp")});
-    ASSERT_EQ(Built.ExitCode, 0) << Built.Err.toStdString();
-    ASSERT_EQ(RunVekora({"render", Path("rows.vkp"), "--pages", "2-3", "-o", Path("vkp.png")}).ExitCode, 0);
-    ASSERT_EQ(RunVekora({"render", Template, "--pages", "2-3", "-o", Path("vk3.png")}).ExitCode, 0);
+    ASSERT_EQ(Built.Code, 0) << Built.Err.toStdString();
+    ASSERT_EQ(RunVekora({"render", Path("rows.vkp"), "--pages", "2-3", "-o", Path("vkp.png")}).Code, 0);
+    ASSERT_EQ(RunVekora({"render", Template, "--pages", "2-3", "-o", Path("vk3.png")}).Code, 0);
     EXPECT_EQ(PngFiles(), QStringList({"vk3.2.png", "vk3.3.png", "vkp.2.png", "vkp.3.png"}));
     for (const char* Page : {"2", "3"})
         EXPECT_EQ(QImage(Path(QString("vkp.%1.png").arg(Page))),
@@ -73,11 +55,11 @@ TEST_F(RenderCliTest, PreparedReportDrawsTheSameAsItsTemplate) {
 
 TEST_F(RenderCliTest, PageRangeAndZoomChooseWhatIsDrawn) {
     RenderResult R = RunVekora({"render", Template, "--pages", "4, 2", "-o", Path("range.png")});
-    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
     EXPECT_EQ(PngFiles(), QStringList({"range.2.png", "range.4.png"}));
 
     R = RunVekora({"render", Template, "--page", "3", "--zoom", "2", "-o", Path("big")});
-    ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
     const QImage Big(Path("big.3.png"));
     EXPECT_EQ(Big.size(), QSize(756, 454));
     EXPECT_TRUE(IsRed(Big.pixelColor(56, 56)));
@@ -97,13 +79,13 @@ TEST_F(RenderCliTest, BadArgumentsWriteNothing) {
     };
     for (const Case& C : Cases) {
         const RenderResult R = RunVekora(QStringList{"render", Template, "-o", Path("bad.png")} + C.Args);
-        EXPECT_EQ(R.ExitCode, C.ExitCode) << C.Args.join(' ').toStdString();
+        EXPECT_EQ(R.Code, C.ExitCode) << C.Args.join(' ').toStdString();
         EXPECT_FALSE(R.Err.isEmpty()) << C.Args.join(' ').toStdString();
     }
-    EXPECT_EQ(RunVekora({"render", Template}).ExitCode, 2) << "no output";
-    EXPECT_EQ(RunVekora({"render", Path("missing.vk3"), "-o", Path("bad.png")}).ExitCode, 1);
-    ASSERT_EQ(RunVekora({"build", Template, "-o", Path("rows.vkp")}).ExitCode, 0);
-    EXPECT_EQ(RunVekora({"render", Path("rows.vkp"), "--var", "A=1", "-o", Path("bad.png")}).ExitCode, 2);
+    EXPECT_EQ(RunVekora({"render", Template}).Code, 2) << "no output";
+    EXPECT_EQ(RunVekora({"render", Path("missing.vk3"), "-o", Path("bad.png")}).Code, 1);
+    ASSERT_EQ(RunVekora({"build", Template, "-o", Path("rows.vkp")}).Code, 0);
+    EXPECT_EQ(RunVekora({"render", Path("rows.vkp"), "--var", "A=1", "-o", Path("bad.png")}).Code, 2);
     EXPECT_TRUE(PngFiles().isEmpty());
 }
 

@@ -1,34 +1,16 @@
 // `vekora script`: the same program written in each language gives the same values; compile errors,
 // run-time errors and bad expressions give their positions and exit codes.
 
+#include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace scriptcli_test {
 
-struct CliResult {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-CliResult RunVekora(const QStringList& Args) {
-    QProcess P;
-    P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), Args);
-    CliResult R;
-    if (!P.waitForFinished(120000)) {
-        P.kill();
-        P.waitForFinished();
-        return R;
-    }
-    R.ExitCode = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    R.Out = QString::fromUtf8(P.readAllStandardOutput());
-    R.Err = QString::fromUtf8(P.readAllStandardError());
-    return R;
-}
+using CliResult = vek_test::TVekoraRun;
+using vek_test::RunVekora;
 
 const QString ProgramsDir = QStringLiteral(VEKORA_TEST_DATA "/script/programs");
 
@@ -43,7 +25,7 @@ TEST_P(ScriptCliPrograms, SameResultsInEveryLanguage) {
          {"fact", "total", "down", "w", "r", "kind", "msg", "sq", "ch", "dp", "tr", "1 + 2"})
         Args << QStringLiteral("--eval") << QString::fromLatin1(Name);
     const CliResult R = RunVekora(Args);
-    EXPECT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
     EXPECT_EQ(R.Out.toStdString(), "3628800\n55\n27\n7\n10\none,few,many\nboom\n30\neo\n18\n121\n3\n");
     EXPECT_TRUE(R.Err.isEmpty()) << R.Err.toStdString();
 }
@@ -65,7 +47,7 @@ protected:
 TEST_F(ScriptCliTest, CompileErrorPrintsFileLineColumnAndExitsOne) {
     const QString File = Write("bad.pas", "var s: String;\nbegin\n  for s := 1 to 2 do ;\nend.\n");
     const CliResult R = RunVekora({"script", File});
-    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Code, 1);
     EXPECT_EQ(R.Err, File + QStringLiteral(":3:8: For loop variable must be numeric variable\n"));
     EXPECT_TRUE(R.Out.isEmpty());
 }
@@ -73,7 +55,7 @@ TEST_F(ScriptCliTest, CompileErrorPrintsFileLineColumnAndExitsOne) {
 TEST_F(ScriptCliTest, RunTimeErrorPrintsTheFailingStatementAndExitsTwo) {
     const QString File = Write("fail.js", "var a = 1;\na = StrToInt(\"x1\");\n");
     const CliResult R = RunVekora({"script", File, "--eval", "a"});
-    EXPECT_EQ(R.ExitCode, 2);
+    EXPECT_EQ(R.Code, 2);
     EXPECT_TRUE(R.Err.startsWith(File + QStringLiteral(":2:1: "))) << R.Err.toStdString();
     EXPECT_TRUE(R.Out.isEmpty());
 }
@@ -81,7 +63,7 @@ TEST_F(ScriptCliTest, RunTimeErrorPrintsTheFailingStatementAndExitsTwo) {
 TEST_F(ScriptCliTest, EvalThatDoesNotCompileExitsOneAfterTheEarlierValues) {
     const QString File = Write("ok.vb", "Dim n As Integer\nn = 4\n");
     const CliResult R = RunVekora({"script", File, "--eval", "n * 2", "--eval", "(n + 1"});
-    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Code, 1);
     EXPECT_EQ(R.Out, QStringLiteral("8\n"));
     EXPECT_TRUE(R.Err.startsWith(QStringLiteral("--eval (n + 1: "))) << R.Err.toStdString();
 }
@@ -90,7 +72,7 @@ TEST_F(ScriptCliTest, LanguageDirectiveOverridesExtensionAndOption) {
     // Written in BasicScript although the name and the option say otherwise.
     const QString File = Write("mixed.pas", "#language BasicScript\nDim n\nn = \"b\" & \"c\"\n");
     const CliResult R = RunVekora({"script", File, "--lang", "JScript", "--eval", "n & \"d\""});
-    EXPECT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
     EXPECT_EQ(R.Out, QStringLiteral("bcd\n"));
 }
 
@@ -98,19 +80,19 @@ TEST_F(ScriptCliTest, LanguageOptionServesUnknownExtensions) {
     const QString File = Write("prog.txt", "int k = 6;\n{ k *= 7; }\n");
     EXPECT_EQ(RunVekora({"script", File, "--lang", "C++Script", "--eval", "k"}).Out, QStringLiteral("42\n"));
     const CliResult NoLanguage = RunVekora({"script", File});
-    EXPECT_EQ(NoLanguage.ExitCode, 1);
+    EXPECT_EQ(NoLanguage.Code, 1);
     EXPECT_FALSE(NoLanguage.Err.isEmpty());
 }
 
 TEST_F(ScriptCliTest, UsageErrors) {
-    EXPECT_EQ(RunVekora({"script", "--bogus"}).ExitCode, 2);
-    EXPECT_EQ(RunVekora({"script"}).ExitCode, 2);
-    EXPECT_EQ(RunVekora({"script", Write("a.pas", "begin end."), "--eval"}).ExitCode, 2);
-    EXPECT_EQ(RunVekora({"--bogus"}).ExitCode, 2);
+    EXPECT_EQ(RunVekora({"script", "--bogus"}).Code, 2);
+    EXPECT_EQ(RunVekora({"script"}).Code, 2);
+    EXPECT_EQ(RunVekora({"script", Write("a.pas", "begin end."), "--eval"}).Code, 2);
+    EXPECT_EQ(RunVekora({"--bogus"}).Code, 2);
     const CliResult Missing = RunVekora({"script", Dir.filePath("missing.pas")});
-    EXPECT_EQ(Missing.ExitCode, 1);
+    EXPECT_EQ(Missing.Code, 1);
     const CliResult Help = RunVekora({"--help"});
-    EXPECT_EQ(Help.ExitCode, 0);
+    EXPECT_EQ(Help.Code, 0);
     EXPECT_TRUE(Help.Out.contains(QStringLiteral("script"))) << Help.Out.toStdString();
 }
 
