@@ -1,5 +1,6 @@
 #include "cli/build_command.h"
 
+#include "cli/cli_support.h"
 #include "core/data/vekDBSet.h"
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
@@ -34,11 +35,7 @@ const char kBuildUsage[] =
     "  -o, --output OUT.vkp     saves the prepared report to OUT.vkp\n"
     "  -h, --help               shows this help\n";
 
-void PrintErr(const QString& Text) {
-    const QByteArray Bytes = Text.toUtf8();
-    std::fwrite(Bytes.constData(), 1, static_cast<size_t>(Bytes.size()), stderr);
-    std::fputc('\n', stderr);
-}
+constexpr auto& PrintErr = vekCliPrintErr;
 
 struct TBuildOptions {
     QString Template;
@@ -263,22 +260,5 @@ int vekBuildCommand(int argc, char** argv) {
     TBuildOptions Options;
     bool Help = false;
     const QString Error = ParseArguments(argc, argv, Options, Help);
-    if (Help) {
-        std::fputs(kBuildUsage, stdout);
-        return 0;
-    }
-    if (!Error.isEmpty()) {
-        PrintErr(QStringLiteral("vekora build: ") + Error);
-        std::fputs(kBuildUsage, stderr);
-        return 2;
-    }
-    try {
-        return Run(Options);
-    } catch (const Exception& E) {
-        PrintErr(QStringLiteral("vekora build: ") + E.Message());
-        return 1;
-    } catch (const std::exception& E) {
-        PrintErr(QStringLiteral("vekora build: ") + QString::fromUtf8(E.what()));
-        return 1;
-    }
+    return vekCliRun("build", kBuildUsage, Help, Error, [&Options] { return Run(Options); });
 }

@@ -1,6 +1,7 @@
 #include "cli/render_command.h"
 
 #include "cli/build_command.h"
+#include "cli/cli_support.h"
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
 #include "engine/vekEngineServices.h"
@@ -43,9 +44,7 @@ constexpr double kMaxZoom = 20;
 constexpr qint64 kMaxPixels = 200'000'000;
 
 void PrintErr(const QString& Text) {
-    const QByteArray Bytes = (QStringLiteral("vekora render: ") + Text).toUtf8();
-    std::fwrite(Bytes.constData(), 1, static_cast<size_t>(Bytes.size()), stderr);
-    std::fputc('\n', stderr);
+    vekCliPrintErr(QStringLiteral("vekora render: ") + Text);
 }
 
 struct TRenderOptions {
@@ -244,22 +243,5 @@ int vekRenderCommand(int argc, char** argv) {
     TRenderOptions Options;
     bool Help = false;
     const QString Error = ParseArguments(argc, argv, Options, Help);
-    if (Help) {
-        std::fputs(kRenderUsage, stdout);
-        return 0;
-    }
-    if (!Error.isEmpty()) {
-        PrintErr(Error);
-        std::fputs(kRenderUsage, stderr);
-        return 2;
-    }
-    try {
-        return Run(Options);
-    } catch (const Exception& E) {
-        PrintErr(E.Message());
-        return 1;
-    } catch (const std::exception& E) {
-        PrintErr(QString::fromUtf8(E.what()));
-        return 1;
-    }
+    return vekCliRun("render", kRenderUsage, Help, Error, [&Options] { return Run(Options); });
 }

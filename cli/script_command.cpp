@@ -1,5 +1,6 @@
 #include "cli/script_command.h"
 
+#include "cli/cli_support.h"
 #include "rtl/SysUtils.h"
 #include "script/bindings/tl_iclassesrtti.h"
 #include "script/runtime/tl_iinterpreter.h"
@@ -19,11 +20,7 @@ const char kScriptUsage[] = "Usage: vekora script FILE [--lang NAME] [--eval EXP
                             "the extension (.pas, .cpp, .vb, .bas, .js); a first line \"#language NAME\"\n"
                             "overrides both.\n";
 
-void PrintErr(const QString& Text) {
-    const QByteArray Bytes = Text.toUtf8();
-    std::fwrite(Bytes.constData(), 1, static_cast<size_t>(Bytes.size()), stderr);
-    std::fputc('\n', stderr);
-}
+constexpr auto& PrintErr = vekCliPrintErr;
 
 void PrintOut(const QString& Text) {
     const QByteArray Bytes = Text.toUtf8();

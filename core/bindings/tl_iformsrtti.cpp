@@ -183,15 +183,7 @@ void TtlControl::Fire(const TNotifyEvent& Event) {
 }
 
 bool TtlControl::Guard(const std::function<void()>& Call) {
-    try {
-        Call();
-        return true;
-    } catch (const Exception& E) {
-        vekErrorMsg(E.Message());
-    } catch (const std::exception& E) {
-        vekErrorMsg(QString::fromLocal8Bit(E.what()));
-    }
-    return false;
+    return tlRunHandler(Call);
 }
 
 void TtlControl::SetBounds(double X, double Y, double W, double H) {

@@ -13,6 +13,18 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QWidget>
 
+bool tlRunHandler(const std::function<void()>& Call) {
+    try {
+        Call();
+        return true;
+    } catch (const Exception& E) {
+        vekErrorMsg(E.Message());
+    } catch (const std::exception& E) {
+        vekErrorMsg(QString::fromLocal8Bit(E.what()));
+    }
+    return false;
+}
+
 TShiftState tlShiftOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
     TShiftState S;
     if (Modifiers & Qt::ShiftModifier) S.Include(ssShift);
@@ -206,16 +218,7 @@ bool TtlFormEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched != parent()) return false;
     TtlCommonCustomForm* F = FForm;
     const auto Fire = [F](const TNotifyEvent& Handler) {
-        if (!Handler) return true;
-        try {
-            Handler(F);
-            return true;
-        } catch (const Exception& E) {
-            vekErrorMsg(E.Message());
-        } catch (const std::exception& E) {
-            vekErrorMsg(QString::fromLocal8Bit(E.what()));
-        }
-        return false;
+        return !Handler || tlRunHandler([&] { Handler(F); });
     };
     switch (Event->type()) {
     case QEvent::WindowActivate: Fire(F->FOnActivate); break;
@@ -226,8 +229,8 @@ bool TtlFormEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
         bool CanClose = true;
         TCloseAction Action = caHide;
         // A handler that raises keeps the window open: closing stays the user's decision.
-        if (F->FOnCloseQuery && !Fire([&](TObject*) { F->FOnCloseQuery(F, CanClose); })) CanClose = false;
-        if (CanClose && F->FOnClose && !Fire([&](TObject*) { F->FOnClose(F, Action); })) Action = caNone;
+        if (F->FOnCloseQuery && !tlRunHandler([&] { F->FOnCloseQuery(F, CanClose); })) CanClose = false;
+        if (CanClose && F->FOnClose && !tlRunHandler([&] { F->FOnClose(F, Action); })) Action = caNone;
         if (!CanClose || Action == caNone) {
             Event->ignore();
             return true;
