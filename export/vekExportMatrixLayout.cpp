@@ -1,0 +1,311 @@
+// The layout of the export grid: edges sorted and merged into column and row boundaries, objects
+// written into cells (later ones over earlier ones), empty rows dropped, partly covered objects cut
+// into rectangular pieces and doubled frame lines removed.
+
+#include "core/platform/vekRes.h"
+#include "export/vekExportMatrix.h"
+#include <algorithm>
+#include <cmath>
+
+namespace vekora {
+
+namespace {
+
+// Eleven steps of Prepare advance the progress window.
+constexpr int kPrepareSteps = 11;
+
+} // namespace
+
+void TvekIEMatrix::Tick() {
+    if (FProgress) FProgress->Tick();
+}
+
+void TvekIEMatrix::CloseProgress() {
+    FProgress.reset();
+}
+
+void TvekIEMatrix::Prepare() {
+    if (ShowProgress) {
+        FProgress = std::make_unique<TvekProgress>();
+        FProgress->Execute(kPrepareSteps, vekResources().Get(QStringLiteral("ProgressWait")), false, true);
+    }
+    try {
+        if (FillArea) {
+            auto Style = std::make_unique<TvekIEMStyle>();
+            Style->Color = TAlphaColor(0xFFFFFFFFu);
+            const int StyleIndex = AddStyleInternal(std::move(Style));
+            auto Back = std::make_unique<TvekIEMObject>();
+            Back->StyleIndex = StyleIndex;
+            Back->Style = FIEMStyleList[size_t(StyleIndex)].get();
+            Back->IsText = true;
+            Back->Left = CropFillArea ? FMinLeft : 0;
+            Back->Top = CropFillArea ? FMinTop : 0;
+            Back->Width = FMaxWidth;
+            Back->Height = FMaxHeight;
+            AddPos(FXPos, 0);
+            AddPos(FYPos, 0);
+            // First in the list, so it lies under every other object.
+            auto Placement = std::make_unique<TvekIEMObjectList>();
+            Placement->Obj = std::move(Back);
+            Placement->dx = 1;
+            Placement->dy = 1;
+            FIEMObjectList.insert(FIEMObjectList.begin(), std::move(Placement));
+        }
+        OrderByCells();
+        FWidth = int(FXPos.size());
+        FHeight = int(FYPos.size());
+        Render();
+        if (!EmptyLines) {
+            int y = 0;
+            while (y < FHeight - 1) {
+                bool Empty = true;
+                for (int x = 0; x < FWidth && Empty; ++x) Empty = GetCell(x, y) == -1;
+                if (Empty)
+                    DeleteMatrixLine(y);
+                else
+                    ++y;
+            }
+        }
+        Analyse();
+        if (OptFrames) OptimizeFrames();
+    } catch (...) {
+        CloseProgress();
+        throw;
+    }
+    CloseProgress();
+}
+
+bool TvekIEMatrix::QuickFind(const std::vector<std::unique_ptr<TvekIEMPos>>& List, long double Value,
+                             int& Index) const {
+    bool Result = false;
+    int Lo = 0, Hi = int(List.size()) - 1;
+    while (Lo <= Hi) {
+        const int Mid = (Lo + Hi) / 2;
+        if (List[size_t(Mid)]->Value < Value) {
+            Lo = Mid + 1;
+        } else {
+            Hi = Mid - 1;
+            if (List[size_t(Mid)]->Value == Value) {
+                Result = true;
+                Lo = Mid;
+            }
+        }
+    }
+    Index = Lo;
+    return Result;
+}
+
+void TvekIEMatrix::OrderPosArray(std::vector<std::unique_ptr<TvekIEMPos>>& List, bool IsRows) {
+    auto Sort = [&List] {
+        std::stable_sort(List.begin(), List.end(),
+                         [](const std::unique_ptr<TvekIEMPos>& A, const std::unique_ptr<TvekIEMPos>& B) {
+                             return A->Value < B->Value;
+                         });
+    };
+    Sort();
+    Tick();
+    // Of two close positions the greater survives, so a chain of close positions ends in its last one.
+    size_t I = 0;
+    while (I + 1 < List.size()) {
+        if (Inaccuracy > List[I + 1]->Value - List[I]->Value)
+            List.erase(List.begin() + std::ptrdiff_t(I));
+        else
+            ++I;
+    }
+    Tick();
+    const long double MaxCell = IsRows ? MaxCellHeight : MaxCellWidth;
+    const size_t Before = List.size();
+    if (MaxCell > 0) {
+        for (size_t K = 0; K + 1 < Before; ++K) {
+            const long double From = List[K]->Value;
+            const long double D = List[K + 1]->Value - From;
+            if (D <= MaxCell) continue;
+            const long long N = (long long)std::trunc(D / MaxCell);
+            for (long long J = 1; J <= N; ++J) AddPos(List, From + (long double)J * MaxCell);
+        }
+    }
+    Tick();
+    if (List.size() != Before) Sort();
+    Tick();
+}
+
+void TvekIEMatrix::OrderByCells() {
+    OrderPosArray(FXPos, false);
+    OrderPosArray(FYPos, true);
+    // The first position at or after the edge, and the number of positions up to the far edge.
+    auto Span = [this](const std::vector<std::unique_ptr<TvekIEMPos>>& List, long double From,
+                       long double Size, int& Pos, int& Count) {
+        int K = 0;
+        QuickFind(List, From, K);
+        if (K >= int(List.size())) return;
+        Pos = K;
+        Count = 0;
+        long double V = From;
+        int J = K;
+        while (V < From + Size && J < int(List.size()) - 1) {
+            ++J;
+            V = List[size_t(J)]->Value;
+            ++Count;
+        }
+    };
+    for (auto& P : FIEMObjectList) {
+        Span(FXPos, P->Obj->Left, P->Obj->Width, P->x, P->dx);
+        Span(FYPos, P->Obj->Top, P->Obj->Height, P->y, P->dy);
+    }
+    Tick();
+}
+
+void TvekIEMatrix::FillAreaCells(int x, int y, int dx, int dy, int Value) {
+    for (int Row = std::max(y, 0); Row < std::min(y + dy, FHeight); ++Row)
+        for (int Col = std::max(x, 0); Col < std::min(x + dx, FWidth); ++Col)
+            FMatrix[size_t(Row) * size_t(FWidth) + size_t(Col)] = Value;
+}
+
+void TvekIEMatrix::ReplaceArea(int ObjId, int x, int y, int dx, int dy, int Value) {
+    for (int Row = std::max(y, 0); Row < std::min(y + dy, FHeight); ++Row)
+        for (int Col = std::max(x, 0); Col < std::min(x + dx, FWidth); ++Col) {
+            int& Cell = FMatrix[size_t(Row) * size_t(FWidth) + size_t(Col)];
+            if (Cell == ObjId) Cell = Value;
+        }
+}
+
+void TvekIEMatrix::Render() {
+    FMatrix.assign(size_t(FWidth) * size_t(FHeight), -1);
+    for (size_t I = 0; I < FIEMObjectList.size(); ++I) {
+        TvekIEMObjectList* P = FIEMObjectList[I].get();
+        TvekIEMObject* Obj = P->Obj.get();
+        // A transparent object takes the fill of the object under its top-left cell, unless its text
+        // would vanish in it.
+        if (Obj->Style != nullptr && Obj->Style->Color == 0) {
+            const TvekIEMObject* Below = GetObject(P->x, P->y);
+            if (Below != nullptr && Below->Style != nullptr && Below->Style->Color != 0 &&
+                Obj->Style->Font->Color() != Below->Style->Color) {
+                const TAlphaColor Fill = Below->Style->Color;
+                SetStyleCopy(Obj, Obj->Style, [Fill](TvekIEMStyle& Copy) { Copy.Color = Fill; });
+            }
+        }
+        FillAreaCells(P->x, P->y, P->dx, P->dy, int(I));
+    }
+    Tick();
+}
+
+void TvekIEMatrix::DeleteMatrixLine(int y) {
+    if (y < 0 || y >= FHeight) return;
+    const long double H = y < FHeight - 1 ? FYPos[size_t(y) + 1]->Value - FYPos[size_t(y)]->Value : 0;
+    for (size_t I = size_t(y) + 1; I < FYPos.size(); ++I) FYPos[I]->Value -= H;
+    FYPos.erase(FYPos.begin() + y);
+    const size_t W = size_t(FWidth);
+    std::copy(FMatrix.begin() + std::ptrdiff_t((size_t(y) + 1) * W),
+              FMatrix.begin() + std::ptrdiff_t(FHeight * W), FMatrix.begin() + std::ptrdiff_t(size_t(y) * W));
+    --FHeight;
+}
+
+void TvekIEMatrix::FindRectArea(int x, int y, int& dx, int& dy) const {
+    const int Id = GetCell(x, y);
+    auto RunFrom = [&](int Row) {
+        int N = 0;
+        while (x + N < FWidth && GetCell(x + N, Row) == Id) ++N;
+        return N;
+    };
+    dx = RunFrom(y);
+    dy = 1;
+    for (int Row = y + 1; Row < FHeight && GetCell(x, Row) == Id; ++Row) {
+        if (RunFrom(Row) < dx) break;
+        ++dy;
+    }
+}
+
+void TvekIEMatrix::Analyse() {
+    for (int y = 0; y < FHeight; ++y)
+        for (int x = 0; x < FWidth; ++x) {
+            const int Id = GetCell(x, y);
+            if (Id < 0) continue;
+            TvekIEMObjectList* P = FIEMObjectList[size_t(Id)].get();
+            if (P->Exist) continue;
+            int dx = 0, dy = 0;
+            FindRectArea(x, y, dx, dy);
+            // Rows removed above moved the object: its span still fits, so only the place changes.
+            if (P->dx == dx && P->dy == dy) {
+                P->x = x;
+                P->y = y;
+            }
+            if (P->x == x && P->y == y && P->dx == dx && P->dy == dy)
+                P->Exist = true;
+            else
+                CutObject(Id, x, y, dx, dy);
+        }
+    Tick();
+}
+
+void TvekIEMatrix::CutObject(int ObjId, int x, int y, int dx, int dy) {
+    TvekIEMObject* Cut = FIEMObjectList[size_t(ObjId)]->Obj.get();
+    auto Piece = std::make_unique<TvekIEMObject>();
+    Piece->StyleIndex = Cut->StyleIndex;
+    Piece->Style = Cut->Style;
+    Piece->Left = GetXPosById(x);
+    Piece->Top = GetYPosById(y);
+    Piece->Width = GetXPosById(x + dx) - Piece->Left;
+    Piece->Height = GetYPosById(y + dy) - Piece->Top;
+    Piece->Parent = Cut;
+    Piece->IsText = Cut->IsText;
+    Piece->IsRichText = Cut->IsRichText;
+    Piece->HTMLTags = Cut->HTMLTags;
+    // The piece that holds enough of the object carries its content; the others stay empty.
+    if (Cut->Top + Cut->Height - Piece->Top > Cut->Height / 3 &&
+        Cut->Left + Cut->Width - Piece->Left > Cut->Width / 3) {
+        Piece->SetImage(Cut->ReleaseImage());
+        Piece->Link = Cut->Link;
+        Cut->Link = nullptr;
+        Piece->IsText = Cut->IsText;
+        Piece->Memo()->Assign(Cut->Memo());
+        Cut->Memo()->Clear();
+        Cut->IsText = true;
+    }
+    const int PieceId = AddInternalObject(std::move(Piece), x, y, dx, dy);
+    ReplaceArea(ObjId, x, y, dx, dy, PieceId);
+    CloneFrames(ObjId, PieceId);
+    FIEMObjectList[size_t(PieceId)]->Exist = true;
+}
+
+void TvekIEMatrix::CloneFrames(int Obj1, int Obj2) {
+    TvekIEMObject* Cut = GetObjectById(Obj1);
+    TvekIEMObject* Piece = GetObjectById(Obj2);
+    if (Cut == nullptr || Piece == nullptr || Cut->Style == nullptr || Piece->Style == nullptr) return;
+    const TvekFrameTypes Old = Cut->Style->FrameTyp;
+    TvekFrameTypes Sides;
+    if (Old.Contains(ftTop) && Cut->Top == Piece->Top) Sides.Include(ftTop);
+    if (Old.Contains(ftLeft) && Cut->Left == Piece->Left) Sides.Include(ftLeft);
+    if (Old.Contains(ftBottom) && Cut->Top + Cut->Height == Piece->Top + Piece->Height)
+        Sides.Include(ftBottom);
+    if (Old.Contains(ftRight) && Cut->Left + Cut->Width == Piece->Left + Piece->Width) Sides.Include(ftRight);
+    if (Sides == Piece->Style->FrameTyp) return;
+    SetStyleCopy(Piece, Cut->Style, [Sides](TvekIEMStyle& Copy) { Copy.FrameTyp = Sides; });
+}
+
+void TvekIEMatrix::OptimizeFrames() {
+    auto SameLine = [](const TvekIEMStyle* A, const TvekIEMStyle* B) {
+        return A->FrameWidth == B->FrameWidth && A->FrameColor == B->FrameColor;
+    };
+    for (int y = 0; y < FHeight; ++y)
+        for (int x = 0; x < FWidth; ++x) {
+            TvekIEMObject* Obj = GetObject(x, y);
+            if (Obj == nullptr || Obj->Style == nullptr) continue;
+            TvekFrameTypes Sides = Obj->Style->FrameTyp;
+            if (Sides.Contains(ftTop) && y > 0) {
+                const TvekIEMObject* Above = GetObject(x, y - 1);
+                if (Above != nullptr && Above != Obj && Above->Style != nullptr &&
+                    Above->Style->FrameTyp.Contains(ftBottom) && SameLine(Above->Style, Obj->Style))
+                    Sides = Sides - TvekFrameTypes{ftTop};
+            }
+            if (Sides.Contains(ftLeft) && x > 0) {
+                const TvekIEMObject* Before = GetObject(x - 1, y);
+                if (Before != nullptr && Before != Obj && Before->Style != nullptr &&
+                    Before->Style->FrameTyp.Contains(ftRight) && SameLine(Before->Style, Obj->Style))
+                    Sides = Sides - TvekFrameTypes{ftLeft};
+            }
+            if (Sides == Obj->Style->FrameTyp) continue;
+            SetStyleCopy(Obj, Obj->Style, [Sides](TvekIEMStyle& Copy) { Copy.FrameTyp = Sides; });
+        }
+}
+
+} // namespace vekora
