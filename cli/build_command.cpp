@@ -146,17 +146,6 @@ QString ParseArguments(int argc, char** argv, TBuildOptions& Options, bool& Help
     return QString();
 }
 
-// Text objects measure with the GUI font machinery, which needs an application object; a console run
-// draws nowhere.
-std::unique_ptr<QCoreApplication> EnsureApplication() {
-    if (QCoreApplication::instance() != nullptr) return nullptr;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int AppArgc = 1;
-    static char AppName[] = "vekora";
-    static char* AppArgv[] = {AppName, nullptr};
-    return std::make_unique<QApplication>(AppArgc, AppArgv);
-}
-
 // A text as an expression of the report's script: a quoted string.
 QString QuotedText(const QString& Text) {
     QString Result = Text;
@@ -169,7 +158,7 @@ int Run(const TBuildOptions& Options) {
         PrintErr(QStringLiteral("vekora build: cannot open template '%1'").arg(Options.Template));
         return 1;
     }
-    const auto App = EnsureApplication();
+    const auto App = vekora::vekCliMakeApplication();
     vekRegisterEngineServices();
 
     // Datasets first: the template's references to them resolve while it loads. A demo table that

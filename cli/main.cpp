@@ -1,6 +1,7 @@
 // The vekora command: builds, renders and checks reports from the command line.
 
 #include "cli/build_command.h"
+#include "cli/export_command.h"
 #include "cli/render_command.h"
 #include "cli/script_command.h"
 #include "rtl/Conversions.h"
@@ -15,6 +16,8 @@ const char kUsage[] = "Usage: vekora [--help] [--version]\n"
                       "       vekora script FILE [--lang NAME] [--eval EXPR]...\n"
                       "       vekora build TEMPLATE [--dataset NAME=FILE] [--var NAME=VALUE] [-o OUT]\n"
                       "       vekora render SOURCE [--page N|--pages RANGE] [--zoom Z] -o OUT.png\n"
+                      "       vekora export SOURCE --format NAME -o OUT [--pages RANGE]\n"
+                      "       vekora export --list\n"
                       "\n"
                       "Options:\n"
                       "  --help      show this help and exit\n"
@@ -23,7 +26,8 @@ const char kUsage[] = "Usage: vekora [--help] [--version]\n"
                       "Commands:\n"
                       "  script      compile and run a script, print the values of expressions\n"
                       "  build       build a report template, print its page count, save it\n"
-                      "  render      draw the pages of a prepared report or a template into PNG files\n";
+                      "  render      draw the pages of a prepared report or a template into PNG files\n"
+                      "  export      write a prepared report or a template with an export filter\n";
 
 int usageError(const char* arg) {
     std::fprintf(stderr, "vekora: unknown option or command '%s'\n\n%s", arg, kUsage);
@@ -50,5 +54,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(first, "script") == 0) return vekScriptCommand(argc - 1, argv + 1);
     if (std::strcmp(first, "build") == 0) return vekBuildCommand(argc - 1, argv + 1);
     if (std::strcmp(first, "render") == 0) return vekRenderCommand(argc - 1, argv + 1);
+    if (std::strcmp(first, "export") == 0) return vekora::vekExportCommand(argc - 1, argv + 1);
     return usageError(first);
 }

@@ -3,6 +3,7 @@
 #include "core/platform/vekQtDialogs.h"
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
+#include "export/vekExportLibrary.h"
 #include "rtl/Conversions.h"
 #include "rtl/Dialogs.h"
 #include "script/runtime/tl_iinterpreter.h"
@@ -105,7 +106,8 @@ const std::vector<TvekDemoSample>& vekDemoSamples() {
 }
 
 void vekDemoCreateExportFilters(TComponent* Owner) {
-    Q_UNUSED(Owner);
+    vekora::vekRegisterExportLibrary();
+    vekora::vekCreateExportFilters(Owner);
 }
 
 TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDir(AppDir) {

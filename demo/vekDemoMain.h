@@ -64,8 +64,8 @@ private:
     TvekReport* FReport = nullptr;
 };
 
-// The export filters the preview offers; each registers itself when created. None exist yet: filters
-// join here as they arrive, in the order of the preview's export menu.
+// The export filters the preview offers, in the order of its export menu; each registers itself when
+// created and is owned by Owner. A filter whose class is not registered is left out.
 void vekDemoCreateExportFilters(TComponent* Owner);
 
 // Saves pictures of the window and of the selected sample's preview into Dir ("demo-main.png",

@@ -2,6 +2,7 @@
 
 #include "core/platform/vekRes.h"
 #include "export/vekrcExports.h"
+#include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include <algorithm>
 
@@ -9,22 +10,58 @@ namespace vekora {
 
 namespace {
 
-std::vector<TClass>& FilterClasses() {
+// The export menu: the order in which programs create the filters.
+const char* const kMenuOrder[] = {
+    "TvekSimpleTextExport", "TvekHTMLExport", "TvekJPEGExport", "TvekGIFExport", "TvekPNGExport",
+    "TvekTIFFExport",       "TvekBMPExport",  "TvekXMLExport",  "TvekRTFExport", "TvekPDFExport",
+    "TvekCSVExport",        "TvekODTExport",  "TvekODSExport",
+};
+
+std::vector<TClass>& ExtraClasses() {
     static std::vector<TClass> Classes;
     return Classes;
+}
+
+bool IsFilterClass(TClass Class) {
+    return Class != nullptr && Class->InheritsFrom(TvekCustomExportFilter::StaticClass());
 }
 
 } // namespace
 
 void vekRegisterExportFilterClass(TClass FilterClass) {
-    std::vector<TClass>& Classes = FilterClasses();
-    if (std::find(Classes.begin(), Classes.end(), FilterClass) != Classes.end()) return;
+    if (!IsFilterClass(FilterClass))
+        throw Exception(QStringLiteral("%1 is no export filter class")
+                            .arg(FilterClass != nullptr ? FilterClass->ClassName() : QStringLiteral("nil")));
     RegisterClass(FilterClass);
-    Classes.push_back(FilterClass);
+    std::vector<TClass>& Classes = ExtraClasses();
+    if (std::find(Classes.begin(), Classes.end(), FilterClass) == Classes.end())
+        Classes.push_back(FilterClass);
 }
 
-const std::vector<TClass>& vekExportFilterClasses() {
-    return FilterClasses();
+std::vector<TClass> vekExportFilterClasses() {
+    std::vector<TClass> Classes;
+    for (const char* Name : kMenuOrder) {
+        const TClass Class = GetClass(QString::fromLatin1(Name));
+        if (IsFilterClass(Class) && Class->CanCreate()) Classes.push_back(Class);
+    }
+    for (TClass Class : ExtraClasses())
+        if (Class->CanCreate() && std::find(Classes.begin(), Classes.end(), Class) == Classes.end())
+            Classes.push_back(Class);
+    return Classes;
+}
+
+QString vekExportFilterName(const TvekCustomExportFilter* Filter) {
+    if (Filter->ClassNameIs(QStringLiteral("TvekJPEGExport"))) return QStringLiteral("jpeg");
+    QString Name = Filter->DefaultExt.toLower();
+    if (Name.startsWith(u'.')) Name.remove(0, 1);
+    return Name;
+}
+
+std::vector<TvekCustomExportFilter*> vekCreateExportFilters(TComponent* Owner) {
+    std::vector<TvekCustomExportFilter*> Filters;
+    for (TClass Class : vekExportFilterClasses())
+        Filters.push_back(static_cast<TvekCustomExportFilter*>(Class->Create(Owner)));
+    return Filters;
 }
 
 void vekRegisterExportLibrary() {
@@ -32,7 +69,7 @@ void vekRegisterExportLibrary() {
     if (Done) return;
     Done = true;
     vekrcExportsAddTable(vekResources());
-    // The filter classes of this library register here as they arrive, in the order of the export menu.
+    // The filter classes of this library register here as they arrive.
 }
 
 } // namespace vekora

@@ -2,7 +2,10 @@
 // The export library's registration: its string table joins the resource store and its filter classes
 // become creatable by name, so that a program or the command line can make the filter it needs.
 
+#include "core/report/vekServices.h"
 #include "rtl/Object.h"
+#include <QtCore/QString>
+#include <memory>
 #include <vector>
 
 namespace vekora {
@@ -10,10 +13,21 @@ namespace vekora {
 // Registers everything the export library provides; later calls do nothing.
 void vekRegisterExportLibrary();
 
-// Makes an export filter class creatable by name and lists it among vekExportFilterClasses (once).
-// Libraries of further filters call it from their own registration.
+// Makes an export filter class creatable by name. Libraries of further filters may call it from their
+// own registration; registering the class by name alone (RegisterClass) is enough for the filters of
+// the export menu.
 void vekRegisterExportFilterClass(TClass FilterClass);
-// The registered filter classes in the order of registration.
-const std::vector<TClass>& vekExportFilterClasses();
+
+// The export filter classes registered now: those of the export menu in its order, then any other class
+// given to vekRegisterExportFilterClass, in the order of registration.
+std::vector<TClass> vekExportFilterClasses();
+
+// The name a filter goes by on the command line: its default extension without the dot, in lower case
+// ("pdf", "html", "ods"); the JPEG filter, whose default extension is ".jpg", is "jpeg".
+QString vekExportFilterName(const TvekCustomExportFilter* Filter);
+
+// A filter of each class of vekExportFilterClasses, in that order, owned by Owner (which may be nil);
+// each is listed in vekExportFilters while it lives.
+std::vector<TvekCustomExportFilter*> vekCreateExportFilters(TComponent* Owner);
 
 } // namespace vekora
