@@ -1,6 +1,7 @@
 #include "export/vekExportLibrary.h"
 
 #include "core/platform/vekRes.h"
+#include "export/vekExportCSV.h"
 #include "export/vekrcExports.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -69,7 +70,7 @@ void vekRegisterExportLibrary() {
     if (Done) return;
     Done = true;
     vekrcExportsAddTable(vekResources());
-    // The filter classes of this library register here as they arrive.
+    RegisterClasses({TvekCSVExport::StaticClass()});
 }
 
 } // namespace vekora

@@ -1,0 +1,72 @@
+#include "export/vekExportFile.h"
+
+#include "core/platform/vekUtils.h"
+#include "core/report/vekReport.h"
+#include <QtCore/QFileInfo>
+
+namespace vekora {
+
+namespace {
+
+QString WithExtension(const QString& FileName, const QString& Ext) {
+    const QString Suffix = QFileInfo(FileName).suffix();
+    return (Suffix.isEmpty() ? FileName : FileName.left(FileName.size() - Suffix.size() - 1)) + Ext;
+}
+
+} // namespace
+
+bool TvekExportOutput::Open(TvekCustomExportFilter* Filter, const QString& DefaultExt) {
+    FOwn.reset();
+    FStream = nullptr;
+    if (Filter->SlaveExport) {
+        const QString ReportFile = Filter->Report != nullptr ? Filter->Report->FileName() : QString();
+        if (!ReportFile.isEmpty())
+            Filter->FileName =
+                WithExtension(GetTemporaryFolder() + QFileInfo(ReportFile).fileName(), DefaultExt);
+        else
+            Filter->FileName = WithExtension(GetTempFile(), DefaultExt);
+    }
+    if (Filter->Stream != nullptr) {
+        FStream = Filter->Stream;
+        return true;
+    }
+    if (Filter->FileName.isEmpty()) return false;
+    if (!Filter->FileName.contains(u'/') && !Filter->DefaultPath.isEmpty())
+        Filter->FileName = Filter->DefaultPath + u'/' + Filter->FileName;
+    const QFileInfo Folder(QFileInfo(Filter->FileName).absolutePath());
+    if (!Folder.isDir() || !Folder.isWritable()) return false;
+    FOwn = std::make_unique<TMemoryStream>();
+    FStream = FOwn.get();
+    return true;
+}
+
+void TvekExportOutput::Close(TvekCustomExportFilter* Filter) {
+    if (FOwn) {
+        WriteFileAtomically(Filter->FileName, FOwn->Bytes());
+        if (Filter->Files() != nullptr) Filter->Files()->Add(Filter->FileName);
+    }
+    Discard();
+}
+
+void TvekExportOutput::Discard() {
+    FOwn.reset();
+    FStream = nullptr;
+}
+
+void vekSetupTextGrid(TvekIEMatrix& Grid, bool ExportNotPrintable) {
+    Grid.Background = false;
+    Grid.BackImage = false;
+    Grid.Printable = ExportNotPrintable;
+    Grid.RichText = true;
+    Grid.PlainRich = true;
+    Grid.FillArea = false;
+    Grid.CropFillArea = true;
+    Grid.Inaccuracy = 0.5;
+    Grid.DeleteHTMLTags = true;
+    Grid.Images = false;
+    Grid.Wrap = true;
+    Grid.ShowProgress = false;
+    Grid.OptFrames = true;
+}
+
+} // namespace vekora

@@ -1,0 +1,37 @@
+#pragma once
+// What the filters that write one document share: choosing the output (the caller's stream or the
+// filter's own file) and finishing it. The filter's own file is collected in memory and written to a
+// temporary file renamed over the old one at the end, so an export that fails leaves no half document.
+
+#include "core/report/vekServices.h"
+#include "export/vekExportMatrix.h"
+#include "rtl/Streams.h"
+#include <QtCore/QString>
+#include <memory>
+
+namespace vekora {
+
+class TvekExportOutput {
+public:
+    // Makes up the file name of a slave export (the temporary folder and the report's file name, or a
+    // new temporary file, with the extension DefaultExt), puts DefaultPath before a bare file name, and
+    // opens the output. False when there is neither a file name nor a stream, or the file's folder
+    // cannot be written.
+    bool Open(TvekCustomExportFilter* Filter, const QString& DefaultExt);
+    // The stream to write to; valid between Open and Close.
+    TStream* Stream() const { return FStream; }
+    // Writes the filter's own file (nothing for the caller's stream) and ends the output.
+    void Close(TvekCustomExportFilter* Filter);
+    // Ends the output without writing the file.
+    void Discard();
+
+private:
+    std::unique_ptr<TMemoryStream> FOwn;
+    TStream* FStream = nullptr;
+};
+
+// The grid set up for the text-like exports (plain text and CSV): laid out in lines of plain text, no
+// pictures, no background, doubled frame lines removed.
+void vekSetupTextGrid(TvekIEMatrix& Grid, bool ExportNotPrintable);
+
+} // namespace vekora
