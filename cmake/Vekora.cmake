@@ -37,10 +37,15 @@ function(vekora_pch target)
 endfunction()
 
 # vekora_test(<name> DEPS <libraries>...): one GoogleTest program made of every .cpp below the caller's
-# folder, run by CTest.
+# folder, except those of subfolders that build a test program of their own, run by CTest.
 function(vekora_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE own_programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(own IN LISTS own_programs)
+    get_filename_component(own_dir ${own} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
