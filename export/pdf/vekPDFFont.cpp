@@ -1,0 +1,217 @@
+#include "export/pdf/vekPDFFont.h"
+
+#include "core/platform/vekRes.h"
+#include "export/pdf/vekTrueTypeCollection.h"
+#include "rtl/Streams.h"
+#include <cmath>
+#include <fontconfig/fontconfig.h>
+
+namespace vekora {
+
+namespace {
+
+// Families that are always present where the program runs (Liberation Sans is metric-compatible with
+// Arial), tried in turn when a report's font has no usable TrueType file.
+const char* const FallbackFamilies[] = {"Liberation Sans", "DejaVu Sans"};
+
+const QStringList& SimulatedFamilies() {
+    static const QStringList names = {
+        QString::fromUtf16(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"),
+        QString::fromUtf16(u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"),
+        QString::fromUtf16(u"\uFF2D\uFF33 \u660E\u671D"),
+        QString::fromUtf16(u"\uFF2D\uFF33 \uFF30\u660E\u671D"),
+        QStringLiteral("MS UI Gothic"),
+        QStringLiteral("Arial Unicode MS"),
+    };
+    return names;
+}
+
+} // namespace
+
+bool FontNeedsBoldItalicSimulation(const TFont& font) {
+    return SimulatedFamilies().contains(font.Family, Qt::CaseInsensitive);
+}
+
+TvekPDFFont::TvekPDFFont(const TFont& font) : SourceFont(font) {
+    FSubstituteName = font.Family;
+    FDpiFX = 96.0 / 72.0;
+    PDFdpi_divider = 1.0 / (750 * FDpiFX);
+    SourceFont.Size = float(std::nearbyint(750 * 96.0 / 72.0));
+    FontData = std::make_unique<TMemoryStream>();
+    GetFontFile();
+}
+
+TvekPDFFont::~TvekPDFFont() {
+    Cleanup();
+}
+
+void TvekPDFFont::Cleanup() {
+    FCurrentFont = nullptr;
+    TrueTypeTables.reset();
+    FontData.reset();
+    FSourceData.reset();
+    FontDataSize = 0;
+    Widths.clear();
+    UsedAlphabet.clear();
+    UsedAlphabetUnicode.clear();
+    FComposedList.clear();
+}
+
+TvekFontFileMatch TvekPDFFont::FindFontFile(const QString& family, bool bold, bool italic) {
+    TvekFontFileMatch result;
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult status = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &status);
+    FcPatternDestroy(pattern);
+    if (!match) return result;
+    FcChar8* text = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch)
+        result.FileName = QString::fromUtf8(reinterpret_cast<const char*>(text));
+    int index = 0;
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) result.FaceIndex = index & 0xFFFF;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &text) == FcResultMatch)
+        result.Family = QString::fromUtf8(reinterpret_cast<const char*>(text));
+    if (FcPatternGetString(match, FC_FONTFORMAT, 0, &text) == FcResultMatch)
+        result.TrueType = qstrcmp(reinterpret_cast<const char*>(text), "TrueType") == 0;
+    FcPatternDestroy(match);
+    return result;
+}
+
+bool TvekPDFFont::LoadFamily(const QString& family, QString& failure) {
+    FCurrentFont = nullptr;
+    TrueTypeTables.reset();
+    FontData = std::make_unique<TMemoryStream>();
+    FontDataSize = 0;
+    const bool bold = SourceFont.Style.Contains(fsBold), italic = SourceFont.Style.Contains(fsItalic);
+    const TvekFontFileMatch match = FindFontFile(family, bold, italic);
+    if (match.FileName.isEmpty()) {
+        failure = vekResFormat(QStringLiteral("PDFFontNoFile"), {family});
+        return false;
+    }
+    try {
+        FontData->LoadFromFile(match.FileName);
+        FontDataSize = FontData->Size();
+        FontData->SetPosition(0);
+        auto tables = std::make_unique<TrueTypeCollection>();
+        tables->Initialize(reinterpret_cast<const uint8_t*>(FontData->Memory()), size_t(FontDataSize));
+        TFont wanted = SourceFont;
+        wanted.Family = match.Family.isEmpty() ? family : match.Family;
+        TrueTypeFont* font = tables->GetTrueTypeFont(wanted, false);
+        // The face fontconfig chose, when no face carries exactly the family's name and style bits.
+        if (!font && size_t(match.FaceIndex) < tables->FontCollection().size()) {
+            font = tables->FontCollection()[size_t(match.FaceIndex)].get();
+            if (!font->IsLoaded()) font->PrepareFont(TrueTypeCollection::DroppedTags());
+        }
+        if (!font) throw Exception(QStringLiteral("Font not found in collection."));
+        OUTLINETEXTMETRICW probe;
+        font->GetOutlineTextMetrics(probe); // a font that cannot be measured fails here, not mid-page
+        TrueTypeTables = std::move(tables);
+        FCurrentFont = font;
+        FSubstituteName = font->FamilyName().isEmpty() ? wanted.Family : font->FamilyName();
+        return true;
+    } catch (const Exception& e) {
+        failure = QStringLiteral("%1: %2").arg(match.FileName, e.Message());
+        TrueTypeTables.reset();
+        FontData = std::make_unique<TMemoryStream>();
+        FontDataSize = 0;
+        return false;
+    }
+}
+
+void TvekPDFFont::GetFontFile() {
+    ReplacementNote.clear();
+    const QString requested = TrueTypeCollection::SubstituteFamilyName(FSubstituteName);
+    QString failure;
+    if (LoadFamily(requested, failure)) return;
+    for (const char* fallback : FallbackFamilies) {
+        QString ignored;
+        if (LoadFamily(QString::fromLatin1(fallback), ignored)) {
+            ReplacementNote = vekResFormat(QStringLiteral("PDFFontReplaced"),
+                                           {SourceFont.Family, failure, FSubstituteName});
+            return;
+        }
+    }
+    throw Exception(failure);
+}
+
+void TvekPDFFont::FillOutlineTextMetrix() {
+    if (FCurrentFont) FCurrentFont->GetOutlineTextMetrics(TextMetric);
+}
+
+int TvekPDFFont::GetGlyphIndices(const QString& text, std::vector<uint16_t>& glyphs, bool flag,
+                                 std::vector<uint32_t>& widths, std::vector<char32_t>* characters) {
+    glyphs.clear();
+    widths.clear();
+    if (characters) characters->clear();
+    if (text.isEmpty() || !FCurrentFont) return 0;
+    return FCurrentFont->GetGlyphIndices(text, glyphs, widths, flag, FComposedList, characters);
+}
+
+std::vector<uint16_t> TvekPDFFont::RemapString(const QString& text, bool rtl) {
+    LastRemappedStrWidth = 0;
+    LastRemappedStrSpacesCount = 0;
+    std::vector<uint16_t> glyphs;
+    std::vector<uint32_t> widths;
+    const int n = GetGlyphIndices(text, glyphs, rtl, widths, &LastRemappedChars);
+    // Each glyph carries the character it was looked up for, so the ToUnicode map is right whatever
+    // the direction or the characters the font lacks.
+    for (int j = 0; j < n; ++j) {
+        LastRemappedStrWidth += int(widths[size_t(j)]);
+        const char32_t c = LastRemappedChars[size_t(j)];
+        if (c == U' ') ++LastRemappedStrSpacesCount;
+        if (!UsedAlphabet.contains(glyphs[size_t(j)])) {
+            UsedAlphabet.append(glyphs[size_t(j)]);
+            Widths.append(int(widths[size_t(j)]));
+            UsedAlphabetUnicode.append(QString::fromUcs4(&c, 1));
+        }
+    }
+    return glyphs;
+}
+
+void TvekPDFFont::PackFontFile() {
+    if (!PackFont || FPacked || !FCurrentFont) return;
+    FPacked = true;
+    QList<int> keep;
+    for (uint16_t g : UsedAlphabet) keep.append(g);
+    for (uint16_t g : FComposedList) keep.append(g);
+    FCurrentFont->SetUsedGlyphs(keep);
+    QByteArray result;
+    FCurrentFont->PackFont(false, true, nullptr, result);
+    if (result.isEmpty()) return;
+    FSourceData = std::move(FontData);
+    FontData = std::make_unique<TMemoryStream>(result);
+    FontDataSize = result.size();
+    FontData->SetPosition(0);
+}
+
+QByteArray TvekPDFFont::GetFontName() const {
+    QByteArray name = FSubstituteName.toUtf8();
+    if (!FontNeedsBoldItalicSimulation(SourceFont)) {
+        const bool bold = SourceFont.Style.Contains(fsBold), italic = SourceFont.Style.Contains(fsItalic);
+        if (bold && italic)
+            name += ",BoldItalic";
+        else if (bold)
+            name += ",Bold";
+        else if (italic)
+            name += ",Italic";
+    }
+    // A PDF name holds the regular characters 0x21..0x7E; the delimiters, "#" and every other byte are
+    // written as "#" and two hexadecimal digits.
+    QByteArray result;
+    for (char ch : name) {
+        const uint8_t b = uint8_t(ch);
+        if (b < 0x21 || b > 0x7E || QByteArrayView("#()<>[]{}/%").contains(ch))
+            result += '#' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
+        else
+            result += ch;
+    }
+    return result;
+}
+
+} // namespace vekora

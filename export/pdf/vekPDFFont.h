@@ -1,0 +1,98 @@
+#pragma once
+// One font of a PDF document while it is written: the TrueType file of the installed font (found through
+// fontconfig), the glyphs and widths of every printed line, the glyphs used with their characters, and
+// the subset that is embedded. The document writes it as a Type0 font over a CIDFontType2 font with
+// Identity-H encoding, whose character codes are glyph indices.
+
+#include "core/platform/Graphics.h"
+#include "export/pdf/vekTrueTypeFont.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <memory>
+#include <vector>
+
+class TMemoryStream;
+
+namespace vekora {
+
+class TrueTypeCollection;
+
+// What fontconfig gives for a family and style: the file, the face inside it, the family the file
+// holds and whether its outlines are TrueType.
+struct TvekFontFileMatch {
+    QString FileName;
+    int FaceIndex = 0;
+    QString Family;
+    bool TrueType = false;
+};
+
+class TvekPDFFont {
+public:
+    // A PDF font of font's family and style (the size does not matter: glyphs are measured at 1000).
+    explicit TvekPDFFont(const TFont& font);
+    virtual ~TvekPDFFont();
+    TvekPDFFont(const TvekPDFFont&) = delete;
+    TvekPDFFont& operator=(const TvekPDFFont&) = delete;
+
+    // Finds, loads and parses the font file. A family without a usable TrueType file is replaced by one
+    // that has one; ReplacementNote then says which replaced which.
+    void GetFontFile();
+    void FillOutlineTextMetrix();
+    // Glyphs, widths (thousandths of the em) and characters of text; an empty text gives 0.
+    int GetGlyphIndices(const QString& text, std::vector<uint16_t>& glyphs, bool flag,
+                        std::vector<uint32_t>& widths, std::vector<char32_t>* characters = nullptr);
+    // The line as glyph indices, in the order of the text (rtl reverses the characters the ToUnicode map
+    // gives the glyphs). Records every new glyph with its width and character, and sets
+    // LastRemappedStrWidth, LastRemappedStrSpacesCount and LastRemappedChars.
+    std::vector<uint16_t> RemapString(const QString& text, bool rtl);
+    // Replaces FontData by the subset of the used glyphs and their components.
+    void PackFontFile();
+    // The font's PDF name: the family, a style suffix, and "#xx" for the bytes a name cannot hold.
+    QByteArray GetFontName() const;
+    void Cleanup();
+
+    // The installed font file of family with the given style, as fontconfig resolves it (an alias like
+    // Arial gives its metric-compatible family). An empty FileName when there is none.
+    static TvekFontFileMatch FindFontFile(const QString& family, bool bold, bool italic);
+
+    std::unique_ptr<TrueTypeCollection> TrueTypeTables;
+    QString FSubstituteName;
+    TrueTypeFont* FCurrentFont = nullptr;
+    int Index = 0;
+    QList<int> Widths;
+    QList<uint16_t> UsedAlphabet;
+    // The character of each used glyph (one or two UTF-16 code units), parallel to UsedAlphabet.
+    QList<QString> UsedAlphabetUnicode;
+    QList<uint16_t> FComposedList;
+    OUTLINETEXTMETRICW TextMetric;
+    // The resource name, "/F" and the font's index in the document's font list.
+    QByteArray Name;
+    TFont SourceFont;
+    // Object number of the Type0 font, valid when Saved.
+    int Reference = 0;
+    bool Saved = false;
+    bool PackFont = true;
+    std::unique_ptr<TMemoryStream> FontData;
+    qint64 FontDataSize = 0;
+    double PDFdpi_divider = 0;
+    double FDpiFX = 0;
+    int LastRemappedStrWidth = 0;
+    int LastRemappedStrSpacesCount = 0;
+    // The character of each glyph of the last remapped line.
+    std::vector<char32_t> LastRemappedChars;
+    // Set when the font's family could not be used as it is: which family replaced it, and why.
+    QString ReplacementNote;
+
+private:
+    bool LoadFamily(const QString& family, QString& failure);
+
+    // The file the parsed tables point into, kept while FontData holds the subset.
+    std::unique_ptr<TMemoryStream> FSourceData;
+    bool FPacked = false;
+};
+
+// The families whose bold and italic are drawn from the regular font by the text operators.
+bool FontNeedsBoldItalicSimulation(const TFont& font);
+
+} // namespace vekora
