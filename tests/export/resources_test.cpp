@@ -43,7 +43,7 @@ TEST(ExportResources, TableHoldsEveryKeyOnceInStoredOrder) {
     QString CodePage;
     const std::vector<TRow> Rows = ReadRows(&CodePage);
     EXPECT_EQ(CodePage, u"1252");
-    ASSERT_EQ(Rows.size(), 243u);
+    ASSERT_EQ(Rows.size(), 245u);
     QStringList Names;
     for (const TRow& Row : Rows) {
         EXPECT_FALSE(Names.contains(Row.Name)) << Row.Name.toStdString();
