@@ -32,9 +32,10 @@ QString TvekCSVExport::GetDescription() {
 
 TModalResult TvekCSVExport::ShowModal() {
     TvekExportDialogSpec Spec;
-    Spec.Caption = 8850;
-    Spec.FileFilter = 8851;
-    Spec.DefaultExt = 8852;
+    Spec.Caption = vekGet(8850);
+    Spec.FileFilter = vekGet(8851);
+    Spec.DefaultExt = vekGet(8852);
+    Spec.SettingsCaption = vekGet(8302);
     Spec.Checks = {{vekGet(8304), &OEMCodepage}};
     Spec.Separator = &Separator;
     Spec.OpenAfterExport = &OpenAfterExport;

@@ -2,6 +2,7 @@
 
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
+#include "rtl/Conversions.h"
 #include "rtl/Dialogs.h"
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QCheckBox>
@@ -18,11 +19,11 @@
 namespace vekora {
 
 TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExportDialogSpec& Spec) {
-    if (Filter->Stream != nullptr) return mrOk;
+    if (Filter->Stream != nullptr && Spec.SkipWithStream) return mrOk;
     if (Filter->SlaveExport && Spec.OpenAfterExport != nullptr) *Spec.OpenAfterExport = false;
 
     QDialog Dialog;
-    Dialog.setWindowTitle(vekGet(Spec.Caption));
+    Dialog.setWindowTitle(Spec.Caption);
     auto* Layout = new QVBoxLayout(&Dialog);
     auto* Range = new QGroupBox(vekGet(7), &Dialog);
     auto* RangeLayout = new QVBoxLayout(Range);
@@ -40,16 +41,29 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
         Pages->setChecked(true);
     }
     QObject::connect(PageNumbers, &QLineEdit::textEdited, Pages, [Pages] { Pages->setChecked(true); });
+    auto AddChecks = [](const std::vector<TvekExportDialogSpec::TCheck>& Checks, QWidget* Parent,
+                        QVBoxLayout* To) {
+        std::vector<QCheckBox*> Boxes;
+        for (const auto& Check : Checks) {
+            auto* Box = new QCheckBox(Check.Text, Parent);
+            Box->setChecked(*Check.Value);
+            To->addWidget(Box);
+            Boxes.push_back(Box);
+        }
+        return Boxes;
+    };
+    const std::vector<QCheckBox*> RangeBoxes = AddChecks(Spec.RangeChecks, Range, RangeLayout);
     Layout->addWidget(Range);
 
-    auto* Settings = new QGroupBox(vekGet(8302), &Dialog);
+    auto* Settings = new QGroupBox(Spec.SettingsCaption, &Dialog);
     auto* SettingsLayout = new QVBoxLayout(Settings);
-    std::vector<QCheckBox*> Boxes;
-    for (const auto& Check : Spec.Checks) {
-        auto* Box = new QCheckBox(Check.Text, Settings);
-        Box->setChecked(*Check.Value);
-        SettingsLayout->addWidget(Box);
-        Boxes.push_back(Box);
+    const std::vector<QCheckBox*> Boxes = AddChecks(Spec.Checks, Settings, SettingsLayout);
+    std::vector<QLineEdit*> Numbers;
+    for (const auto& Number : Spec.Numbers) {
+        SettingsLayout->addWidget(new QLabel(Number.Text, Settings));
+        Numbers.push_back(new QLineEdit(QString::number(*Number.Value), Settings));
+        Numbers.back()->setEnabled(Number.Enabled);
+        SettingsLayout->addWidget(Numbers.back());
     }
     QLineEdit* Separator = nullptr;
     if (Spec.Separator != nullptr) {
@@ -73,24 +87,26 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
     Layout->addWidget(Buttons);
 
     if (Dialog.exec() != QDialog::Accepted) return mrCancel;
+    for (size_t I = 0; I < Numbers.size(); ++I) *Spec.Numbers[I].Value = StrToInt(Numbers[I]->text());
     Filter->PageNumbers.clear();
     Filter->CurPage = false;
     if (Current->isChecked()) Filter->CurPage = true;
     if (Pages->isChecked()) Filter->PageNumbers = PageNumbers->text();
     for (size_t I = 0; I < Boxes.size(); ++I) *Spec.Checks[I].Value = Boxes[I]->isChecked();
+    for (size_t I = 0; I < RangeBoxes.size(); ++I) *Spec.RangeChecks[I].Value = RangeBoxes[I]->isChecked();
     if (Separator != nullptr) *Spec.Separator = Separator->text();
     if (Open != nullptr) *Spec.OpenAfterExport = Open->isChecked();
     if (Filter->SlaveExport) return mrOk;
 
     TFileDialogParams Params;
-    Params.Filter = vekGet(Spec.FileFilter);
-    Params.DefaultExt = vekGet(Spec.DefaultExt);
+    Params.Filter = Spec.FileFilter;
+    Params.DefaultExt = Spec.DefaultExt;
     if (Params.DefaultExt.startsWith(u'.')) Params.DefaultExt.remove(0, 1);
     Params.OverwritePrompt = Filter->OverwritePrompt;
     Params.InitialDir = Filter->DefaultPath;
     Params.FileName = Filter->FileName;
     if (Params.FileName.isEmpty() && Filter->Report != nullptr && !Filter->Report->FileName().isEmpty())
-        Params.FileName = QFileInfo(Filter->Report->FileName()).completeBaseName() + vekGet(Spec.DefaultExt);
+        Params.FileName = QFileInfo(Filter->Report->FileName()).completeBaseName() + Spec.DefaultExt;
     if (!DialogService().SaveFileDialog(Params)) return mrCancel;
     Filter->FileName = Params.FileName;
     return mrOk;

@@ -1,6 +1,6 @@
 #pragma once
-// The options dialog of the plain-text and CSV exports: the page range, the filter's check boxes (and
-// the CSV separator), "Open after export", then the save dialog.
+// The options dialog of the plain-text, CSV and image exports: the page range, the filter's check boxes,
+// number fields and separator, "Open after export", then the save dialog.
 
 #include "core/report/vekServices.h"
 #include <QtCore/QString>
@@ -9,21 +9,32 @@
 namespace vekora {
 
 struct TvekExportDialogSpec {
-    int Caption = 0;    // resource number of the window caption
-    int FileFilter = 0; // resource number of the save dialog's filter
-    int DefaultExt = 0; // resource number of the save dialog's default extension
+    QString Caption;
+    QString FileFilter; // the save dialog's filter
+    QString DefaultExt; // the save dialog's default extension, with its dot
+    QString SettingsCaption;
     struct TCheck {
         QString Text;
         bool* Value;
     };
-    std::vector<TCheck> Checks;   // in the settings group
-    QString* Separator = nullptr; // a separator field when set
+    struct TNumber {
+        QString Text;
+        int* Value;
+        bool Enabled;
+    };
+    std::vector<TCheck> RangeChecks; // below the page range
+    std::vector<TCheck> Checks;      // in the settings group
+    std::vector<TNumber> Numbers;    // integer fields in the settings group
+    QString* Separator = nullptr;    // a separator field when set
     bool* OpenAfterExport = nullptr;
+    // The dialog is skipped (mrOk) when the filter writes into a stream.
+    bool SkipWithStream = true;
 };
 
-// With a stream set on the filter, mrOk at once. Otherwise shows the dialog; on OK reads the page range
-// and the options back and, unless the filter is a slave export, asks for the file name (mrCancel when
-// that is cancelled). A slave export switches OpenAfterExport off.
+// With a stream set on the filter (and SkipWithStream), mrOk at once. Otherwise shows the dialog; on OK
+// reads the page range and the options back and, unless the filter is a slave export, asks for the file
+// name (mrCancel when that is cancelled). A slave export switches OpenAfterExport off. A number field
+// that holds no integer raises EConvertError when OK is pressed.
 TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExportDialogSpec& Spec);
 
 } // namespace vekora

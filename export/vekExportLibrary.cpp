@@ -2,6 +2,7 @@
 
 #include "core/platform/vekRes.h"
 #include "export/vekExportCSV.h"
+#include "export/vekExportImage.h"
 #include "export/vekrcExports.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -70,7 +71,9 @@ void vekRegisterExportLibrary() {
     if (Done) return;
     Done = true;
     vekrcExportsAddTable(vekResources());
-    RegisterClasses({TvekCSVExport::StaticClass()});
+    RegisterClasses({TvekJPEGExport::StaticClass(), TvekGIFExport::StaticClass(),
+                     TvekPNGExport::StaticClass(), TvekTIFFExport::StaticClass(),
+                     TvekBMPExport::StaticClass(), TvekCSVExport::StaticClass()});
 }
 
 } // namespace vekora

@@ -1,0 +1,187 @@
+// The page image exports: picture sizes at a resolution, cropping, objects that do not print, file
+// names, one tall picture, and every format through the command decoded with QImageReader.
+
+#include "core/objects/vekMemoView.h"
+#include "core/report/vekReport.h"
+#include "engine/vekEngineServices.h"
+#include "export/vekExportImage.h"
+#include "export/vekExportLibrary.h"
+#include "rtl/Streams.h"
+#include "tests/support/RunVekora.h"
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImageReader>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vekora;
+
+namespace {
+
+const QString ImageRowsTemplate = QStringLiteral(VEKORA_TEST_DATA "/engine/render_rows.vk3");
+
+// A page of 400 x 300 units with one red box at (10, 20), 30 x 40.
+struct TPage {
+    TPage() : Page(nullptr), Box(nullptr) {
+        Page.SetBounds(0, 0, 400, 300);
+        Box.SetBounds(10, 20, 30, 40);
+        Box.SetColor(TAlphaColor(0xFFFF0000u));
+    }
+    TvekMemoView Page;
+    TvekMemoView Box;
+};
+
+template <class T> std::unique_ptr<T> MakeFilter() {
+    vekRegisterExportLibrary();
+    return std::unique_ptr<T>(TvekCustomExportFilter::CreateNoRegister<T>());
+}
+
+// Runs the filter over Pages copies of the page; the first picture written into the stream.
+QImage ExportToStream(TvekCustomImageExport& Filter, TPage& P, int Pages = 1) {
+    TMemoryStream Out;
+    Filter.Stream = &Out;
+    EXPECT_TRUE(Filter.Start());
+    for (int I = 0; I < Pages; ++I) {
+        Filter.StartPage(&P.Page, I);
+        Filter.ExportObject(&P.Box);
+        Filter.FinishPage(&P.Page, I);
+    }
+    Filter.Finish();
+    Filter.Stream = nullptr;
+    QBuffer Buffer;
+    Buffer.setData(Out.Bytes());
+    Buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&Buffer).read();
+}
+
+QStringList Files(const QTemporaryDir& Dir) {
+    return QDir(Dir.path()).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(ImageExport, ResolutionScalesThePicture) {
+    for (const int Dpi : {96, 192}) {
+        auto Filter = MakeFilter<TvekPNGExport>();
+        Filter->Resolution = Dpi;
+        TPage P;
+        const QImage Image = ExportToStream(*Filter, P);
+        EXPECT_EQ(Image.size(), QSize(400, 300) * (Dpi / 96)) << Dpi;
+        EXPECT_EQ(Image.pixelColor(Dpi / 96 * 20, Dpi / 96 * 40), QColor(Qt::red)) << Dpi;
+        EXPECT_EQ(Image.pixelColor(Dpi / 96 * 200, Dpi / 96 * 200), QColor(Qt::white)) << Dpi;
+    }
+}
+
+TEST(ImageExport, CroppingKeepsWhatTheObjectsCover) {
+    auto Filter = MakeFilter<TvekBMPExport>();
+    Filter->CropImages = true;
+    TPage P;
+    EXPECT_EQ(ExportToStream(*Filter, P).size(), QSize(31, 41));
+
+    // Without a drawn object the page stays whole.
+    P.Box.SetPrintable(false);
+    auto Empty = MakeFilter<TvekBMPExport>();
+    Empty->CropImages = true;
+    const QImage Whole = ExportToStream(*Empty, P);
+    EXPECT_EQ(Whole.size(), QSize(400, 300));
+    // An object that does not print is not drawn either.
+    EXPECT_EQ(Whole.pixelColor(20, 40), QColor(Qt::white));
+    auto All = MakeFilter<TvekBMPExport>();
+    All->ExportNotPrintable = true;
+    EXPECT_EQ(ExportToStream(*All, P).pixelColor(20, 40), QColor(Qt::red));
+}
+
+TEST(ImageExport, FileNamesCountTheExportedPages) {
+    QTemporaryDir Dir;
+    TPage P;
+    auto Separate = MakeFilter<TvekJPEGExport>();
+    Separate->FileName = Dir.filePath(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(Separate->Start());
+    for (int Index : {2, 3, 4}) {
+        Separate->StartPage(&P.Page, Index);
+        Separate->FinishPage(&P.Page, Index);
+    }
+    Separate->Finish();
+    EXPECT_EQ(Files(Dir), QStringList({"a.1.jpeg", "a.2.jpeg", "a.3.jpeg"}));
+
+    auto Single = MakeFilter<TvekJPEGExport>();
+    Single->SeparateFiles = false;
+    Single->FileName = Dir.filePath(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(Single->Start());
+    Single->StartPage(&P.Page, 0);
+    Single->FinishPage(&P.Page, 0);
+    Single->Finish();
+    EXPECT_TRUE(Files(Dir).contains(QStringLiteral("b.jpeg")));
+    EXPECT_FALSE(MakeFilter<TvekGIFExport>()->Start()); // nothing to write to
+}
+
+TEST(ImageExport, OversizedPageIsAClearError) {
+    auto Filter = MakeFilter<TvekPNGExport>();
+    Filter->Resolution = 96 * 100;
+    TPage P;
+    TMemoryStream Out;
+    Filter->Stream = &Out;
+    ASSERT_TRUE(Filter->Start());
+    EXPECT_THROW(Filter->StartPage(&P.Page, 0), Exception);
+    Filter->Stream = nullptr;
+}
+
+TEST(ImageExport, EveryFormatThroughTheCommand) {
+    QTemporaryDir Dir;
+    const struct {
+        const char* Format;
+        const char* Written;
+        const char* Decoder;
+    } Cases[] = {{"bmp", "rows.%1.bmp", "bmp"},
+                 {"tif", "rows.%1.tif", "tiff"},
+                 {"jpeg", "rows.%1.jpeg", "jpeg"},
+                 {"gif", "rows.%1.gif", "gif"},
+                 {"png", "rows.%1.png", "png"}};
+    for (const auto& Case : Cases) {
+        const vek_test::TVekoraRun R =
+            vek_test::RunVekora({"export", ImageRowsTemplate, "--format", Case.Format, "--pages", "2-3", "-o",
+                                 Dir.filePath(QStringLiteral("rows.x"))});
+        ASSERT_EQ(R.Code, 0) << Case.Format << R.Err.toStdString();
+        for (int Page = 1; Page <= 2; ++Page) {
+            QImageReader Reader(Dir.filePath(QString::fromLatin1(Case.Written).arg(Page)));
+            EXPECT_EQ(Reader.format(), QByteArray(Case.Decoder)) << Case.Format;
+            const QImage Image = Reader.read();
+            EXPECT_EQ(Image.size(), QSize(378, 227)) << Case.Format << " " << Page;
+            // The red box of the template at its 5 mm margins.
+            const QColor C = Image.pixelColor(28, 28);
+            EXPECT_TRUE(C.red() > 200 && C.green() < 60 && C.blue() < 60) << Case.Format;
+        }
+    }
+    const vek_test::TVekoraRun Listed = vek_test::RunVekora({"export", "--list"});
+    EXPECT_TRUE(Listed.Out.startsWith(QStringLiteral("jpeg\tJPEG image\ngif\tGif image\npng\tPNG image\n")))
+        << Listed.Out.toStdString();
+}
+
+TEST(ImageExport, CombinedPictureHasRoomForEveryPage) {
+    QTemporaryDir Dir;
+    const QString Prepared = Dir.filePath(QStringLiteral("rows.vkp"));
+    ASSERT_EQ(vek_test::RunVekora({"build", ImageRowsTemplate, "-o", Prepared}).Code, 0);
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Report.EngineOptions()->NewSilentMode = simSilent;
+    Report.PreviewPages()->LoadFromFile(Prepared, true);
+    ASSERT_EQ(Report.PreviewPages()->Count(), 4);
+    auto Filter = MakeFilter<TvekPNGExport>();
+    Filter->SeparateFiles = false;
+    Filter->ShowDialog = false;
+    Filter->PageNumbers = QStringLiteral("2-3");
+    TMemoryStream Out;
+    Filter->Stream = &Out;
+    ASSERT_TRUE(Report.PreviewPages()->Export(Filter.get()));
+    Filter->Stream = nullptr;
+    const QImage Image = QImage::fromData(Out.Bytes());
+    // All four pages are counted, though two are drawn: they fill the top half.
+    ASSERT_EQ(Image.size(), QSize(378, 4 * 227));
+    for (const int Top : {0, 227}) {
+        const QColor C = Image.pixelColor(28, Top + 28);
+        EXPECT_TRUE(C.red() > 200 && C.green() < 60 && C.blue() < 60) << Top;
+    }
+    EXPECT_EQ(Image.pixelColor(28, 2 * 227 + 28), QColor(Qt::white));
+    EXPECT_EQ(Image.pixelColor(28, 3 * 227 + 28), QColor(Qt::white));
+}
