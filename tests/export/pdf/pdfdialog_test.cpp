@@ -1,0 +1,48 @@
+// The PDF options dialog: its captions come from the resource store, the page-numbers edit takes only
+// a page list and choosing it by typing.
+
+#include "export/pdf/vekExportPDFDialog.h"
+#include "export/vekExportLibrary.h"
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace vekora;
+
+TEST(PDFExportDialog, CaptionsFromTheResourceStore) {
+    vekRegisterExportLibrary();
+    TvekPDFExportDialog D;
+    EXPECT_EQ(D.windowTitle(), QStringLiteral("Export to PDF"));
+    EXPECT_EQ(D.size(), QSize(292, 335));
+    const QStringList Tabs = {QStringLiteral("Export"), QStringLiteral("Information"),
+                              QStringLiteral("Security"), QStringLiteral("Viewer")};
+    for (int I = 0; I < 4; ++I) EXPECT_EQ(D.Pages->tabText(I), Tabs[I]);
+    EXPECT_EQ(D.GroupPageRange->title(), QStringLiteral("Page range"));
+    EXPECT_EQ(D.PageNumbersRB->text(), QStringLiteral("Pages:"));
+    EXPECT_EQ(D.EmbeddedCB->text(), QStringLiteral("Embedded fonts"));
+    EXPECT_EQ(D.OpenCB->text(), QStringLiteral("Open after export"));
+    EXPECT_EQ(D.ProducerL->text(), QStringLiteral("Producer"));
+    EXPECT_EQ(D.UserPassL->text(), QStringLiteral("User password"));
+    EXPECT_EQ(D.AnnotCB->text(), QStringLiteral("Add or modify text annotations"));
+    EXPECT_EQ(D.PrintScalingCB->text(), QStringLiteral("Print scaling"));
+    EXPECT_EQ(D.OkB->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(D.AllRB->isChecked());
+    EXPECT_TRUE(D.OkB->isDefault());
+}
+
+TEST(PDFExportDialog, PageNumbersTakeOnlyAPageList) {
+    vekRegisterExportLibrary();
+    TvekPDFExportDialog D;
+    QTest::keyClicks(D.PageNumbersE, QStringLiteral("ab"));
+    EXPECT_EQ(D.PageNumbersE->text(), QString());
+    EXPECT_TRUE(D.AllRB->isChecked());
+    QTest::keyClicks(D.PageNumbersE, QStringLiteral("1,3x-5"));
+    EXPECT_EQ(D.PageNumbersE->text(), QStringLiteral("1,3-5"));
+    EXPECT_TRUE(D.PageNumbersRB->isChecked());
+}
