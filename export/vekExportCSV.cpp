@@ -9,7 +9,7 @@
 
 namespace vekora {
 
-TvekCSVExport::TvekCSVExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {
+TvekCSVExport::TvekCSVExport(TComponent* AOwner) : TvekTextGridExport(AOwner) {
     Separator = QString(FormatSettings.ListSeparator);
     FilterDesc = vekGet(8851);
     DefaultExt = vekGet(8852);
@@ -40,37 +40,6 @@ TModalResult TvekCSVExport::ShowModal() {
     Spec.Separator = &Separator;
     Spec.OpenAfterExport = &OpenAfterExport;
     return vekRunExportDialog(this, Spec);
-}
-
-bool TvekCSVExport::Start() {
-    try {
-        if (!FOutput.Open(this, vekGet(8852))) return false;
-    } catch (const Exception&) {
-        return false;
-    }
-    FMatrix = std::make_unique<TvekIEMatrix>(
-        UseFileCache, Report != nullptr ? Report->EngineOptions()->TempDir : QString());
-    vekSetupTextGrid(*FMatrix, ExportNotPrintable);
-    return true;
-}
-
-void TvekCSVExport::StartPage(TvekComponent*, int) {
-    FMatrix->Clear();
-}
-
-void TvekCSVExport::ExportObject(TvekComponent* Obj) {
-    if (auto* View = dynamic_cast<TvekView*>(Obj)) FMatrix->AddObject(View);
-}
-
-void TvekCSVExport::FinishPage(TvekComponent* Page, int) {
-    FPage = Page;
-    ExportPage(FOutput.Stream());
-}
-
-void TvekCSVExport::Finish() {
-    FMatrix.reset();
-    FOutput.Close(this);
-    if (OpenAfterExport && Stream == nullptr) ShellExecute(FileName);
 }
 
 QByteArray TvekCSVExport::SeparatorChar() const {

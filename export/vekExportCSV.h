@@ -11,8 +11,8 @@
 
 namespace vekora {
 
-class TvekCSVExport : public TvekCustomExportFilter {
-    VEK_CLASS(TvekCSVExport, TvekCustomExportFilter)
+class TvekCSVExport : public TvekTextGridExport {
+    VEK_CLASS(TvekCSVExport, TvekTextGridExport)
 public:
     explicit TvekCSVExport(TComponent* AOwner);
     ~TvekCSVExport() override;
@@ -21,29 +21,18 @@ public:
     static QString GetDescription();
     QString FilterDescription() override { return GetDescription(); }
     TModalResult ShowModal() override;
-    bool Start() override;
-    void StartPage(TvekComponent* Page, int Index) override;
-    void ExportObject(TvekComponent* Obj) override;
-    void FinishPage(TvekComponent* Page, int Index) override;
-    void Finish() override;
 
     // One field as written: the text (UTF-8) quoted when it must be, followed by the separator.
     QByteArray PrepareString(const QByteArray& S) const;
 
     QString Separator;
-    bool OEMCodepage = false;
-    bool OpenAfterExport = false;
     bool NoSysSymbols = true;
     bool ForcedQuotes = false;
 
 private:
-    void ExportPage(TStream* Stream);
+    void ExportPage(TStream* Stream) override;
     // The first character of Separator, or the list separator of the number settings when it is empty.
     QByteArray SeparatorChar() const;
-
-    std::unique_ptr<TvekIEMatrix> FMatrix;
-    TvekExportOutput FOutput;
-    TvekComponent* FPage = nullptr;
 };
 
 } // namespace vekora

@@ -1,7 +1,9 @@
 #include "export/vekExportFile.h"
 
+#include "core/platform/vekFMX.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
+#include "rtl/SysUtils.h"
 #include <QtCore/QFileInfo>
 
 namespace vekora {
@@ -51,6 +53,41 @@ void TvekExportOutput::Close(TvekCustomExportFilter* Filter) {
 void TvekExportOutput::Discard() {
     FOwn.reset();
     FStream = nullptr;
+}
+
+TvekTextGridExport::TvekTextGridExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {}
+
+TvekTextGridExport::~TvekTextGridExport() = default;
+
+bool TvekTextGridExport::Start() {
+    try {
+        if (!FOutput.Open(this, DefaultExt)) return false;
+    } catch (const Exception&) {
+        return false;
+    }
+    FMatrix = std::make_unique<TvekIEMatrix>(
+        UseFileCache, Report != nullptr ? Report->EngineOptions()->TempDir : QString());
+    vekSetupTextGrid(*FMatrix, ExportNotPrintable);
+    return true;
+}
+
+void TvekTextGridExport::StartPage(TvekComponent*, int) {
+    FMatrix->Clear();
+}
+
+void TvekTextGridExport::ExportObject(TvekComponent* Obj) {
+    if (auto* View = dynamic_cast<TvekView*>(Obj)) FMatrix->AddObject(View);
+}
+
+void TvekTextGridExport::FinishPage(TvekComponent* Page, int) {
+    FPage = Page;
+    ExportPage(FOutput.Stream());
+}
+
+void TvekTextGridExport::Finish() {
+    FMatrix.reset();
+    FOutput.Close(this);
+    if (OpenAfterExport && Stream == nullptr) ShellExecute(FileName);
 }
 
 void vekSetupTextGrid(TvekIEMatrix& Grid, bool ExportNotPrintable) {

@@ -30,6 +30,33 @@ private:
     TStream* FStream = nullptr;
 };
 
+// The filters that lay each page into a grid of their own and write it as text (plain text, CSV): the
+// output, the grid set up by vekSetupTextGrid, and opening the file afterwards when asked.
+class TvekTextGridExport : public TvekCustomExportFilter {
+    VEK_CLASS(TvekTextGridExport, TvekCustomExportFilter)
+public:
+    ~TvekTextGridExport() override;
+    bool Start() override;
+    void StartPage(TvekComponent* Page, int Index) override;
+    void ExportObject(TvekComponent* Obj) override;
+    void FinishPage(TvekComponent* Page, int Index) override;
+    void Finish() override;
+
+    bool OEMCodepage = false;
+    bool OpenAfterExport = false;
+
+protected:
+    explicit TvekTextGridExport(TComponent* AOwner);
+    // Lays out the page's grid and writes it.
+    virtual void ExportPage(TStream* Stream) = 0;
+
+    std::unique_ptr<TvekIEMatrix> FMatrix;
+    TvekComponent* FPage = nullptr;
+
+private:
+    TvekExportOutput FOutput;
+};
+
 // The grid set up for the text-like exports (plain text and CSV): laid out in lines of plain text, no
 // pictures, no background, doubled frame lines removed.
 void vekSetupTextGrid(TvekIEMatrix& Grid, bool ExportNotPrintable);

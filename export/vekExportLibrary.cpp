@@ -3,6 +3,7 @@
 #include "core/platform/vekRes.h"
 #include "export/vekExportCSV.h"
 #include "export/vekExportImage.h"
+#include "export/vekExportText.h"
 #include "export/vekrcExports.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -71,9 +72,10 @@ void vekRegisterExportLibrary() {
     if (Done) return;
     Done = true;
     vekrcExportsAddTable(vekResources());
-    RegisterClasses({TvekJPEGExport::StaticClass(), TvekGIFExport::StaticClass(),
-                     TvekPNGExport::StaticClass(), TvekTIFFExport::StaticClass(),
-                     TvekBMPExport::StaticClass(), TvekCSVExport::StaticClass()});
+    RegisterClasses({TvekSimpleTextExport::StaticClass(), TvekJPEGExport::StaticClass(),
+                     TvekGIFExport::StaticClass(), TvekPNGExport::StaticClass(),
+                     TvekTIFFExport::StaticClass(), TvekBMPExport::StaticClass(),
+                     TvekCSVExport::StaticClass()});
 }
 
 } // namespace vekora

@@ -154,7 +154,7 @@ TEST(ImageExport, EveryFormatThroughTheCommand) {
         }
     }
     const vek_test::TVekoraRun Listed = vek_test::RunVekora({"export", "--list"});
-    EXPECT_TRUE(Listed.Out.startsWith(QStringLiteral("jpeg\tJPEG image\ngif\tGif image\npng\tPNG image\n")))
+    EXPECT_TRUE(Listed.Out.contains(QStringLiteral("\njpeg\tJPEG image\ngif\tGif image\npng\tPNG image\n")))
         << Listed.Out.toStdString();
 }
 
