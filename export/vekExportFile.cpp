@@ -90,6 +90,15 @@ void TvekTextGridExport::Finish() {
     if (OpenAfterExport && Stream == nullptr) ShellExecute(FileName);
 }
 
+void vekExportReportError(TvekCustomExportFilter* Filter, const QString& Message) {
+    TvekReport* Report = Filter->Report;
+    const TvekSilentMode Mode = Report != nullptr ? Report->EngineOptions()->NewSilentMode : simMessageBoxes;
+    if (Mode == simSilent && Report != nullptr)
+        Report->Errors()->Add(Message);
+    else
+        vekCommonErrorHandler(Mode, Message);
+}
+
 void vekSetupTextGrid(TvekIEMatrix& Grid, bool ExportNotPrintable) {
     Grid.Background = false;
     Grid.BackImage = false;

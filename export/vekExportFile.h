@@ -57,6 +57,10 @@ private:
     TvekExportOutput FOutput;
 };
 
+// Reports an error met while writing by the report's silent mode: an error box, the report's error
+// list, or raised again.
+void vekExportReportError(TvekCustomExportFilter* Filter, const QString& Message);
+
 // The grid set up for the text-like exports (plain text and CSV): laid out in lines of plain text, no
 // pictures, no background, doubled frame lines removed.
 void vekSetupTextGrid(TvekIEMatrix& Grid, bool ExportNotPrintable);

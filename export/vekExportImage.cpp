@@ -6,6 +6,7 @@
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "export/vekExportDialogs.h"
+#include "export/vekExportFile.h"
 #include "export/vekImageConverter.h"
 #include "rtl/Bitmap.h"
 #include "rtl/Streams.h"
@@ -205,12 +206,7 @@ void TvekCustomImageExport::Save() {
     try {
         SaveImage(FBitmap->Image(), FFileSuffix, ImageExtension());
     } catch (const Exception& E) {
-        const TvekSilentMode Mode =
-            Report != nullptr ? Report->EngineOptions()->NewSilentMode : simMessageBoxes;
-        if (Mode == simSilent && Report != nullptr)
-            Report->Errors()->Add(E.Message());
-        else
-            vekCommonErrorHandler(Mode, E.Message());
+        vekExportReportError(this, E.Message());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "export/vekExportCSV.h"
 #include "export/vekExportImage.h"
 #include "export/vekExportText.h"
+#include "export/vekExportXML.h"
 #include "export/vekrcExports.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -75,7 +76,7 @@ void vekRegisterExportLibrary() {
     RegisterClasses({TvekSimpleTextExport::StaticClass(), TvekJPEGExport::StaticClass(),
                      TvekGIFExport::StaticClass(), TvekPNGExport::StaticClass(),
                      TvekTIFFExport::StaticClass(), TvekBMPExport::StaticClass(),
-                     TvekCSVExport::StaticClass()});
+                     TvekXMLExport::StaticClass(), TvekCSVExport::StaticClass()});
 }
 
 } // namespace vekora
