@@ -1,0 +1,478 @@
+#include "export/pdf/vekExportPDF.h"
+#include "core/designer/vekDsgnIntf.h"
+#include "core/objects/vekPages.h"
+#include "core/objects/vekViews.h"
+#include "core/platform/vekFMX.h"
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
+#include "core/report/vekReport.h"
+#include "core/xml/vekDeflate.h"
+#include "export/pdf/vekmd5.h"
+#include "export/vekExportLibrary.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryFile>
+#include <QtCore/QUuid>
+#include <cmath>
+#include <cstdio>
+
+namespace vekora {
+
+namespace {
+
+constexpr double MmToPoints = 72 / 25.4;
+
+// The opened output file's temporary name: beside the target, so the rename at the end stays on one
+// file system.
+QString TempNameBeside(const QString& FileName) {
+    QTemporaryFile Probe(FileName + QStringLiteral(".XXXXXX"));
+    Probe.setAutoRemove(false);
+    if (!Probe.open()) return FileName + QStringLiteral(".part");
+    const QString Name = Probe.fileName();
+    Probe.close();
+    return Name;
+}
+
+} // namespace
+
+TvekPDFExport::TvekPDFExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {
+    Author = QStringLiteral("Vekora");
+    Subject = QStringLiteral("Vekora PDF export");
+    if (QCoreApplication::instance() != nullptr) Creator = QCoreApplication::applicationName();
+    SetProtectionFlags({ePrint, eModify, eCopy, eAnnot});
+    FilterDesc = vekGet(8707);
+    DefaultExt = vekGet(8708);
+}
+
+TvekPDFExport::~TvekPDFExport() {
+    Clear();
+}
+
+void TvekPDFExport::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekPDFExport;
+    P.Prop("Compressed", &C::Compressed, &C::Compressed).Default(true);
+    P.Prop("EmbeddedFonts", &C::EmbeddedFonts, &C::EmbeddedFonts).Default(false);
+    P.Prop("EmbedFontsIfProtected", &C::EmbedFontsIfProtected, &C::EmbedFontsIfProtected).Default(true);
+    P.Prop("OpenAfterExport", &C::OpenAfterExport, &C::OpenAfterExport).Default(false);
+    P.Prop("PrintOptimized", &C::PrintOptimized, &C::PrintOptimized).Default(false);
+    P.Prop("Outline", &C::Outline, &C::Outline).Default(false);
+    P.Prop("Background", &C::Background, &C::Background).Default(false);
+    P.Prop("HTMLTags", &C::HTMLTags, &C::HTMLTags).Default(true);
+    P.Prop("Quality", &C::Quality, &C::Quality).Default(95);
+    P.Prop("Title", &C::Title, &C::Title);
+    P.Prop("Author", &C::Author, &C::Author);
+    P.Prop("Subject", &C::Subject, &C::Subject);
+    P.Prop("Keywords", &C::Keywords, &C::Keywords);
+    P.Prop("Creator", &C::Creator, &C::Creator);
+    P.Prop("Producer", &C::Producer, &C::Producer);
+    P.Prop("ProtectionFlags", &C::ProtectionFlags, &C::SetProtectionFlags);
+    P.Prop("HideToolbar", &C::HideToolbar, &C::HideToolbar).Default(false);
+    P.Prop("HideMenubar", &C::HideMenubar, &C::HideMenubar).Default(false);
+    P.Prop("HideWindowUI", &C::HideWindowUI, &C::HideWindowUI).Default(false);
+    P.Prop("FitWindow", &C::FitWindow, &C::FitWindow).Default(false);
+    P.Prop("CenterWindow", &C::CenterWindow, &C::CenterWindow).Default(false);
+    P.Prop("PrintScaling", &C::PrintScaling, &C::PrintScaling).Default(false);
+}
+
+QString TvekPDFExport::GetDescription() {
+    return vekResources().Get(QStringLiteral("PDFexport"));
+}
+
+TModalResult TvekPDFExport::ShowModal() {
+    // The options dialog comes with the outline and link code; without it the options stand as set.
+    return mrOk;
+}
+
+void TvekPDFExport::SetProtectionFlags(TvekPDFEncBits Value) {
+    FProtectionFlags = Value;
+    FEncBits = -64 + (Value.Contains(ePrint) ? 4 : 0) + (Value.Contains(eModify) ? 8 : 0) +
+               (Value.Contains(eCopy) ? 16 : 0) + (Value.Contains(eAnnot) ? 32 : 0);
+}
+
+// --- writer ----------------------------------------------------------------------------------------------
+
+void TvekPDFExport::Write(TStream* Stream, const QByteArray& Text) {
+    Stream->WriteBuffer(Text);
+}
+void TvekPDFExport::Write(TStream* Stream, const QString& Text) {
+    Stream->WriteBuffer(Text.toLocal8Bit());
+}
+void TvekPDFExport::WriteLn(TStream* Stream, const QByteArray& Text) {
+    Stream->WriteBuffer(Text + "\r\n");
+}
+void TvekPDFExport::WriteLn(TStream* Stream, const QString& Text) {
+    WriteLn(Stream, Text.toLocal8Bit());
+}
+
+QByteArray TvekPDFExport::ObjNumber(int N) {
+    return QByteArray::number(N) + " 0 obj";
+}
+QByteArray TvekPDFExport::ObjNumberRef(int N) {
+    return QByteArray::number(N) + " 0 R";
+}
+QByteArray TvekPDFExport::PrepXrefPos(qint64 Offset) {
+    return QByteArray::number(Offset).rightJustified(10, '0');
+}
+
+int TvekPDFExport::UpdateXRef() {
+    FXRef << QString::fromLatin1(PrepXrefPos(FOutput->Position()));
+    return int(FXRef.size());
+}
+
+void TvekPDFExport::SetXRefPos(int N) {
+    if (N >= 1 && N <= FXRef.size()) FXRef[N - 1] = QString::fromLatin1(PrepXrefPos(FOutput->Position()));
+}
+
+QByteArray TvekPDFExport::PdfFloat(double Value) {
+    // A number that is no number would make the operator unreadable; such a value draws at 0.
+    if (!std::isfinite(Value)) Value = 0;
+    return vkFloat2Str(Value, 2, u'.').toLatin1();
+}
+
+QByteArray TvekPDFExport::GetPDFColor(TAlphaColor Color) {
+    const quint32 RGB = quint32(Color) & 0xFFFFFFu;
+    if (RGB == 0) return "0 0 0";
+    if (RGB == 0xFFFFFF) return "1 1 1";
+    if (quint32(Color) == quint32(FLastColor)) return FLastColorResult;
+    FLastColor = Color;
+    FLastColorResult = PdfFloat(((RGB >> 16) & 0xFF) / 255.0) + ' ' + PdfFloat(((RGB >> 8) & 0xFF) / 255.0) +
+                       ' ' + PdfFloat((RGB & 0xFF) / 255.0);
+    return FLastColorResult;
+}
+
+QByteArray TvekPDFExport::PdfColor(TAlphaColor Color) {
+    auto Part = [](int C) -> QByteArray {
+        if (C == 0) return "0";
+        if (C == 255) return "1";
+        return "0." + QByteArray::number(C * 100 / 256).rightJustified(2, '0');
+    };
+    const quint32 V = quint32(Color);
+    return Part(int((V >> 16) & 0xFF)) + ' ' + Part(int((V >> 8) & 0xFF)) + ' ' + Part(int(V & 0xFF));
+}
+
+void TvekPDFExport::PdfFillRect(double X1, double Y1, double X2, double Y2, TAlphaColor Color) {
+    const QByteArray C = PdfColor(Color);
+    TStream* S = OutStream.get();
+    WriteLn(S, PdfFloat(0) + " w");
+    WriteLn(S, C + " RG");
+    WriteLn(S, C + " rg");
+    WriteLn(S, PdfFloat(X1) + ' ' + PdfFloat(Y1) + " m");
+    WriteLn(S, PdfFloat(X2) + ' ' + PdfFloat(Y1) + " l");
+    WriteLn(S, PdfFloat(X2) + ' ' + PdfFloat(Y2) + " l");
+    WriteLn(S, PdfFloat(X1) + ' ' + PdfFloat(Y2) + " l");
+    WriteLn(S, QByteArray("B"));
+}
+
+QByteArray TvekPDFExport::StrToUTF16H(const QString& S) {
+    QByteArray Result = "FEFF";
+    for (QChar C : S) Result += QByteArray::number(C.unicode(), 16).toUpper().rightJustified(4, '0');
+    return Result;
+}
+
+QByteArray TvekPDFExport::StrToUTF16(const QString& S) {
+    QByteArray Result("\xFE\xFF", 2);
+    for (QChar C : S) {
+        Result += char(C.unicode() >> 8);
+        Result += char(C.unicode() & 0xFF);
+    }
+    return Result;
+}
+
+QByteArray TvekPDFExport::EscapeSpecialChar(const QByteArray& S) {
+    QByteArray Result;
+    Result.reserve(S.size() + 8);
+    for (char C : S) {
+        switch (C) {
+        case '(': Result += "\\("; break;
+        case ')': Result += "\\)"; break;
+        case '\\': Result += "\\\\"; break;
+        case '\r': Result += "\\r"; break;
+        case '\n': Result += "\\n"; break;
+        default: Result += C;
+        }
+    }
+    return Result;
+}
+
+QByteArray TvekPDFExport::PrepareString(const QString& Text, int ObjNumber) const {
+    if (!FProtection) return '<' + StrToUTF16H(Text) + '>';
+    return '(' + CryptStr(StrToUTF16(Text), ObjNumber, true) + ')';
+}
+
+// --- document ----------------------------------------------------------------------------------------
+
+void TvekPDFExport::Clear() {
+    FXRef.clear();
+    FPagesRef.clear();
+    FPages.clear();
+    FPageFonts.clear();
+    FFonts.clear();
+    FXObjects.clear();
+    FUsedXObjects.clear();
+    FPageAnnots.clear();
+    OutStream.reset();
+    FPicTotalSize = 0;
+    FLastColor = TAlphaColor(0xFF000000u);
+    FLastColorResult = "0 0 0";
+    FOutlineRoot = 0;
+    FOutput = nullptr;
+    // A document that did not reach its end leaves no half-written file behind.
+    FOwnedOutput.reset();
+    if (!FTempFileName.isEmpty()) QFile::remove(FTempFileName);
+    FTempFileName.clear();
+    FTargetFileName.clear();
+}
+
+void TvekPDFExport::AddPage(double Height) {
+    FPages.push_back(TvekPDFPage{Height});
+}
+
+void TvekPDFExport::ClearXObject() {
+    FUsedXObjects.clear();
+}
+
+bool TvekPDFExport::Start() {
+    if (SlaveExport) {
+        QString Base = Report != nullptr ? QFileInfo(Report->FileName()).completeBaseName() : QString();
+        if (Base.isEmpty()) {
+            QTemporaryFile Temp(QDir::tempPath() + QStringLiteral("/vekXXXXXX"));
+            Temp.setAutoRemove(false);
+            if (Temp.open()) Base = QFileInfo(Temp.fileName()).fileName();
+        }
+        FileName = QDir::tempPath() + u'/' + Base + vekGet(8708);
+    }
+    if (FileName.isEmpty() && Stream == nullptr) return false;
+    if (Stream == nullptr && !FileName.contains(u'/') && !DefaultPath.isEmpty())
+        FileName = DefaultPath + u'/' + FileName;
+    Clear();
+    FProtection = !OwnerPassword.isEmpty() || !UserPassword.isEmpty();
+    if (Stream != nullptr) {
+        FOutput = Stream;
+    } else {
+        FTargetFileName = FileName;
+        FTempFileName = TempNameBeside(FileName);
+        try {
+            FOwnedOutput = std::make_unique<TFileStream>(FTempFileName, fmCreate);
+        } catch (...) {
+            QFile::remove(FTempFileName);
+            FTempFileName.clear();
+            // The error names the file the user asked for.
+            FOwnedOutput = std::make_unique<TFileStream>(FileName, fmCreate);
+            FTargetFileName.clear();
+        }
+        FOutput = FOwnedOutput.get();
+    }
+    FFileID = MD5String(QUuid::createUuid().toByteArray());
+    if (FProtection) {
+        PrepareKeys();
+        EmbeddedFonts = EmbedFontsIfProtected;
+    }
+    WriteLn(FOutput, QByteArray("%PDF-1.5"));
+    UpdateXRef(); // 1: the page tree, written last
+    return true;
+}
+
+void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
+    Q_UNUSED(Index);
+    ClearXObject();
+    AddPage(Page->Height() * 0.75);
+    FWidth = Page->Width() * 0.75;
+    FHeight = Page->Height() * 0.75;
+    auto* RP = dynamic_cast<TvekReportPage*>(Page);
+    FMarginLeft = RP != nullptr ? RP->LeftMargin() * 0.05 : 0;
+    FMarginTop = RP != nullptr ? RP->TopMargin() * 0.05 : 0;
+    OutStream = std::make_unique<TMemoryStream>();
+    if (RP != nullptr && quint32(RP->Color()) != 0)
+        PdfFillRect(RP->LeftMargin() * MmToPoints, RP->BottomMargin() * MmToPoints,
+                    FWidth - RP->RightMargin() * MmToPoints, FHeight - RP->TopMargin() * MmToPoints,
+                    RP->Color());
+}
+
+void TvekPDFExport::ExportObject(TvekComponent* Obj) {
+    auto* View = dynamic_cast<TvekView*>(Obj);
+    if (View != nullptr && OutStream != nullptr && (ExportNotPrintable || View->Printable())) AddObject(View);
+}
+
+void TvekPDFExport::AddObject(TvekView* Obj) {
+    Q_UNUSED(Obj);
+}
+
+void TvekPDFExport::WriteFont(TvekPDFFont* Font) {
+    Q_UNUSED(Font);
+}
+
+void TvekPDFExport::WriteStreamObject(int N, TMemoryStream* Data) {
+    QByteArray Bytes(static_cast<const char*>(Data->Memory()), qsizetype(Data->Size()));
+    if (FProtection) Bytes = CryptBytes(Bytes, N);
+    FOutput->WriteBuffer(Bytes);
+}
+
+void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
+    Q_UNUSED(Page);
+    Q_UNUSED(Index);
+    if (OutStream == nullptr) return;
+    const int N = UpdateXRef();
+    WriteLn(FOutput, ObjNumber(N));
+    if (Compressed) {
+        TMemoryStream Packed;
+        vekDeflateStream(OutStream.get(), &Packed, zcFastest);
+        WriteLn(FOutput, "<< /Filter /FlateDecode /Length " + QByteArray::number(Packed.Size()) +
+                             " /Length1 " + QByteArray::number(OutStream->Size()) + " >>");
+        WriteLn(FOutput, QByteArray("stream"));
+        WriteStreamObject(N, &Packed);
+        WriteLn(FOutput, QByteArray());
+    } else {
+        WriteLn(FOutput, "<< /Length " + QByteArray::number(OutStream->Size()) + " >>");
+        WriteLn(FOutput, QByteArray("stream"));
+        WriteStreamObject(N, OutStream.get());
+    }
+    WriteLn(FOutput, QByteArray("endstream"));
+    WriteLn(FOutput, QByteArray("endobj"));
+    OutStream.reset();
+
+    for (TvekPDFFont* Font : FPageFonts)
+        if (!Font->Saved) {
+            Font->Reference = UpdateXRef();
+            Font->Saved = true;
+        }
+
+    const int P = UpdateXRef();
+    FPagesRef << QString::number(P);
+    WriteLn(FOutput, ObjNumber(P));
+    WriteLn(FOutput, QByteArray("<<"));
+    WriteLn(FOutput, QByteArray("/Type /Page"));
+    WriteLn(FOutput, QByteArray("/Parent 1 0 R"));
+    WriteLn(FOutput, "/MediaBox [0 0 " + PdfFloat(FWidth) + ' ' + PdfFloat(FHeight) + " ]");
+    if (!FPageAnnots.isEmpty()) {
+        WriteLn(FOutput, QByteArray("/Annots ["));
+        Write(FOutput, FPageAnnots);
+        WriteLn(FOutput, QByteArray("]"));
+        FPageAnnots.clear();
+    }
+    WriteLn(FOutput, QByteArray("/Resources <<"));
+    QByteArray Fonts = "/Font << ";
+    for (TvekPDFFont* Font : FPageFonts)
+        Fonts += Font->Name + ' ' + QByteArray::number(Font->Reference) + " 0 R ";
+    WriteLn(FOutput, Fonts + ">>");
+    if (!FUsedXObjects.empty()) {
+        QByteArray XObjects = "/XObject << ";
+        for (int I : FUsedXObjects)
+            XObjects += "/Im" + QByteArray::number(I) + ' ' + QByteArray::number(FXObjects[size_t(I)].ObjId) +
+                        " 0 R ";
+        WriteLn(FOutput, XObjects + ">>");
+    }
+    WriteLn(FOutput, QByteArray("/ProcSet [/PDF /Text /ImageC ]"));
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, "/Contents " + ObjNumberRef(N));
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray("endobj"));
+    ClearXObject();
+}
+
+void TvekPDFExport::Finish() {
+    if (FOutput == nullptr) return;
+    for (const auto& Font : FFonts) WriteFont(Font.get());
+
+    SetXRefPos(1);
+    WriteLn(FOutput, ObjNumber(1));
+    WriteLn(FOutput, QByteArray("<<"));
+    WriteLn(FOutput, QByteArray("/Type /Pages"));
+    QByteArray Kids = "/Kids [";
+    for (const QString& P : FPagesRef) Kids += P.toLatin1() + " 0 R ";
+    WriteLn(FOutput, Kids + "]");
+    WriteLn(FOutput, "/Count " + QByteArray::number(FPagesRef.size()));
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray("endobj"));
+
+    const int I = UpdateXRef();
+    WriteLn(FOutput, ObjNumber(I));
+    WriteLn(FOutput, QByteArray("<<"));
+    WriteLn(FOutput, "/Title " + PrepareString(Title, I));
+    WriteLn(FOutput, "/Author " + PrepareString(Author, I));
+    WriteLn(FOutput, "/Subject " + PrepareString(Subject, I));
+    WriteLn(FOutput, "/Keywords " + PrepareString(Keywords, I));
+    WriteLn(FOutput, "/Creator " + PrepareString(Creator, I));
+    WriteLn(FOutput, "/Producer " + PrepareString(Producer, I));
+    const QString Date =
+        QStringLiteral("D:") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (!FProtection) {
+        WriteLn(FOutput, "/CreationDate (" + Date.toLatin1() + ")");
+        WriteLn(FOutput, "/ModDate (" + Date.toLatin1() + ")");
+    } else {
+        WriteLn(FOutput, "/CreationDate " + PrepareString(Date, I));
+        WriteLn(FOutput, "/ModDate " + PrepareString(Date, I));
+    }
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray("endobj"));
+
+    WriteOutlineAndAnnots();
+
+    const int R = UpdateXRef();
+    WriteLn(FOutput, ObjNumber(R));
+    WriteLn(FOutput, QByteArray("<<"));
+    WriteLn(FOutput, QByteArray("/Type /Catalog"));
+    WriteLn(FOutput, "/Pages " + ObjNumberRef(1));
+    WriteLn(FOutput, Outline ? QByteArray("/PageMode /UseOutlines") : QByteArray("/PageMode /UseNone"));
+    if (FOutlineRoot > 0) WriteLn(FOutput, "/Outlines " + ObjNumberRef(FOutlineRoot));
+    WriteLn(FOutput, QByteArray("/ViewerPreferences <<"));
+    if (!Title.isEmpty()) WriteLn(FOutput, QByteArray("/DisplayDocTitle true"));
+    if (HideToolbar) WriteLn(FOutput, QByteArray("/HideToolbar true"));
+    if (HideMenubar) WriteLn(FOutput, QByteArray("/HideMenubar true"));
+    if (HideWindowUI) WriteLn(FOutput, QByteArray("/HideWindowUI true"));
+    if (FitWindow) WriteLn(FOutput, QByteArray("/FitWindow true"));
+    if (CenterWindow) WriteLn(FOutput, QByteArray("/CenterWindow true"));
+    if (!PrintScaling) WriteLn(FOutput, QByteArray("/PrintScaling /None"));
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray("endobj"));
+
+    const qint64 S = FOutput->Position();
+    WriteLn(FOutput, QByteArray("xref"));
+    WriteLn(FOutput, "0 " + QByteArray::number(FXRef.size() + 1));
+    WriteLn(FOutput, QByteArray("0000000000 65535 f"));
+    for (const QString& Pos : FXRef) WriteLn(FOutput, Pos.toLatin1() + " 00000 n");
+    WriteLn(FOutput, QByteArray("trailer"));
+    WriteLn(FOutput, QByteArray("<<"));
+    WriteLn(FOutput, "/Size " + QByteArray::number(FXRef.size() + 1));
+    WriteLn(FOutput, "/Root " + ObjNumberRef(R));
+    WriteLn(FOutput, "/Info " + ObjNumberRef(I));
+    WriteLn(FOutput, "/ID [<" + FFileID.toLatin1() + "><" + FFileID.toLatin1() + ">]");
+    if (FProtection) {
+        WriteLn(FOutput, QByteArray("/Encrypt <<"));
+        WriteLn(FOutput, QByteArray("/Filter /Standard"));
+        WriteLn(FOutput, QByteArray("/V 2"));
+        WriteLn(FOutput, QByteArray("/R 3"));
+        WriteLn(FOutput, QByteArray("/Length 128"));
+        WriteLn(FOutput, "/P " + QByteArray::number(FEncBits));
+        WriteLn(FOutput, "/O (" + EscapeSpecialChar(FOPass) + ")");
+        WriteLn(FOutput, "/U (" + EscapeSpecialChar(FUPass) + ")");
+        WriteLn(FOutput, QByteArray(">>"));
+    }
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray("startxref"));
+    WriteLn(FOutput, QByteArray::number(S));
+    WriteLn(FOutput, QByteArray("%%EOF"));
+
+    // The finished file replaces the old one only now.
+    const bool OwnFile = FOwnedOutput != nullptr;
+    const QString Temp = FTempFileName, Target = FTargetFileName;
+    FOwnedOutput.reset();
+    if (!Temp.isEmpty()) {
+        if (std::rename(QFile::encodeName(Temp).constData(), QFile::encodeName(Target).constData()) != 0) {
+            Clear();
+            throw EWriteError(QStringLiteral("Cannot create file \"%1\".").arg(Target));
+        }
+        FTempFileName.clear();
+    }
+    Clear();
+    if (OpenAfterExport && OwnFile) ShellExecute(FileName);
+}
+
+void vekRegisterExportPDF() {
+    RegisterClasses({TvekPDFExport::StaticClass()});
+}
+
+} // namespace vekora

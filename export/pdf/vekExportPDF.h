@@ -1,0 +1,170 @@
+#pragma once
+// The PDF export filter: writes the prepared pages of a report as a PDF 1.5 document in one pass.
+// Objects are numbered in writing order; each page's content collects in OutStream between StartPage and
+// FinishPage, which writes the content stream and the page object; Finish writes the fonts, the page
+// tree (always object 1), Info, catalog, cross-reference table and trailer. With a password the
+// standard security handler (revision 3, 128-bit RC4) encrypts every stream and text string.
+
+#include "core/objects/vekViews.h"
+#include "core/report/vekServices.h"
+#include "export/pdf/vekPDFFont.h"
+#include "rtl/Streams.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vekora {
+
+VEK_ENUM(TvekPDFEncBit, ePrint, eModify, eCopy, eAnnot)
+VEK_SET(TvekPDFEncBits, TvekPDFEncBit)
+
+struct TvekPDFPage {
+    double Height = 0; // points
+};
+
+// An image written into the document: its object number and the MD5 of its stream.
+struct TvekPDFXObject {
+    int ObjId = 0;
+    uint8_t Hash[16] = {};
+};
+
+class TvekPDFExport : public TvekCustomExportFilter {
+    VEK_CLASS(TvekPDFExport, TvekCustomExportFilter)
+public:
+    explicit TvekPDFExport(TComponent* AOwner);
+    ~TvekPDFExport() override;
+    static void DeclareProperties(TPropertyBuilder& P);
+
+    static QString GetDescription();
+    QString FilterDescription() override { return GetDescription(); }
+    TModalResult ShowModal() override;
+    bool Start() override;
+    void StartPage(TvekComponent* Page, int Index) override;
+    void ExportObject(TvekComponent* Obj) override;
+    void FinishPage(TvekComponent* Page, int Index) override;
+    void Finish() override;
+
+    TvekPDFEncBits ProtectionFlags() const { return FProtectionFlags; }
+    // Stores the permissions and recomputes the /P value.
+    void SetProtectionFlags(TvekPDFEncBits Value);
+    // The /P value of the current permissions.
+    int32_t EncBits() const { return FEncBits; }
+
+    // --- writer operations shared by the drawing, font, outline and picture code ---
+    // The text's bytes (a Unicode text in the system's 8-bit encoding), with CR LF after WriteLn.
+    static void Write(TStream* Stream, const QByteArray& Text);
+    static void Write(TStream* Stream, const QString& Text);
+    static void WriteLn(TStream* Stream, const QByteArray& Text);
+    static void WriteLn(TStream* Stream, const QString& Text);
+    static QByteArray ObjNumber(int N);    // "n 0 obj"
+    static QByteArray ObjNumberRef(int N); // "n 0 R"
+    static QByteArray PrepXrefPos(qint64 Offset);
+    // Records the output's position as the next object's offset; returns that object's number.
+    int UpdateXRef();
+    // Replaces the provisional offset of object N (reserved earlier by UpdateXRef) by the current
+    // position, just before the object is written.
+    void SetXRefPos(int N);
+    // Every real number in the document: two decimals, "." as separator.
+    static QByteArray PdfFloat(double Value);
+    // The operands "r g b" of an ARGB colour (alpha ignored), cached for the last colour.
+    QByteArray GetPDFColor(TAlphaColor Color);
+    // The operands of the page background's colour: 0, 1 or "0." and component * 100 div 256.
+    static QByteArray PdfColor(TAlphaColor Color);
+    // A filled rectangle of the margin area in the page's content.
+    void PdfFillRect(double X1, double Y1, double X2, double Y2, TAlphaColor Color);
+    // A document text string: a hexadecimal UTF-16 string, or when protected the encrypted UTF-16
+    // bytes as an escaped literal string.
+    QByteArray PrepareString(const QString& Text, int ObjNumber) const;
+    // "(", ")", "\" and CR, LF escaped with a backslash; every other byte unchanged.
+    static QByteArray EscapeSpecialChar(const QByteArray& S);
+    static QByteArray StrToUTF16H(const QString& S); // "FEFF" and four hex digits per code unit
+    static QByteArray StrToUTF16(const QString& S);  // FE FF and each code unit high byte first
+
+    // --- security ---
+    static QByteArray PadPassword(const QByteArray& Password);
+    void PrepareKeys();
+    // The object's RC4 key: MD5 of the document key, the number's three low bytes and generation 0.
+    QByteArray ObjectKey(int ObjNumber) const;
+    // The bytes RC4-encrypted with object ObjNumber's key (when Crypt), then escaped.
+    QByteArray CryptStr(const QByteArray& Bytes, int ObjNumber, bool Crypt) const;
+    QByteArray CryptBytes(const QByteArray& Bytes, int ObjNumber) const;
+    void CryptStream(TStream* Source, TStream* Target, int ObjNumber) const;
+    static QByteArray PMD52Str(const uint8_t* Digest);
+    bool IsProtected() const { return FProtection; }
+
+    // --- options ---
+    bool Compressed = true;
+    bool EmbeddedFonts = false;
+    bool EmbedFontsIfProtected = true;
+    bool OpenAfterExport = false;
+    bool PrintOptimized = false;
+    bool Outline = false;
+    bool Background = false;
+    bool HTMLTags = true;
+    int Quality = 95;
+    QString Title;
+    QString Author;
+    QString Subject;
+    QString Keywords;
+    QString Creator;
+    QString Producer;
+    QByteArray UserPassword;
+    QByteArray OwnerPassword;
+    bool HideToolbar = false;
+    bool HideMenubar = false;
+    bool HideWindowUI = false;
+    bool FitWindow = false;
+    bool CenterWindow = false;
+    bool PrintScaling = false;
+
+    // --- per-document state ---
+    TStream* FOutput = nullptr; // the caller's Stream or FOwnedOutput
+    QStringList FXRef;          // object n at n-1: ten-digit offset
+    QStringList FPagesRef;
+    std::vector<TvekPDFPage> FPages;
+    // Fonts in order of first use (owned), and those listed in the page resources (not owned; never
+    // emptied within a document, so the index of a font is the same in both lists).
+    std::vector<std::unique_ptr<TvekPDFFont>> FFonts;
+    std::vector<TvekPDFFont*> FPageFonts;
+    std::vector<TvekPDFXObject> FXObjects;
+    std::vector<int> FUsedXObjects;
+    QByteArray FPageAnnots; // the current page's "a 0 R" lines
+    std::unique_ptr<TMemoryStream> OutStream;
+    double FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0; // points
+    QString FFileID;
+    QByteArray FOPass, FUPass, FEncKey;
+    qint64 FPicTotalSize = 0;
+    TAlphaColor FLastColor = TAlphaColor(0xFF000000u);
+    QByteArray FLastColorResult = "0 0 0";
+    // Object number of the outline's root when one was written; the catalog names it.
+    int FOutlineRoot = 0;
+
+protected:
+    // Draws one view into OutStream; the drawing code of each object kind plugs in here.
+    virtual void AddObject(TvekView* Obj);
+    // Writes the objects of one font at its reserved number.
+    virtual void WriteFont(TvekPDFFont* Font);
+    // Writes the outline and the link annotations (Finish, before the catalog).
+    virtual void WriteOutlineAndAnnots() {}
+    // Empties the current page's image table.
+    void ClearXObject();
+    void Clear();
+
+private:
+    void AddPage(double Height);
+    void WriteStreamObject(int N, TMemoryStream* Data);
+
+    TvekPDFEncBits FProtectionFlags;
+    int32_t FEncBits = -4;
+    bool FProtection = false;
+    std::unique_ptr<TStream> FOwnedOutput;
+    QString FTempFileName; // the file being written; renamed over FileName at Finish
+    QString FTargetFileName;
+};
+
+// Registers the export library's texts and the PDF filter's class, so programs can make it by name.
+void vekRegisterExportPDF();
+
+} // namespace vekora
