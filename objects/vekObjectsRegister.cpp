@@ -1,0 +1,26 @@
+#include "objects/vekObjectsRegister.h"
+#include "core/bindings/vekClassRTTI.h"
+#include "core/designer/vekDsgnIntf.h"
+#include "objects/vekChBox.h"
+#include "objects/vekChBoxRTTI.h"
+#include "objects/vekGradient.h"
+#include "objects/vekGradientRTTI.h"
+
+namespace vekora {
+
+void vekRegisterObjects() {
+    static const bool Registered = [] {
+        // The report's own classes and bindings come first: ours name TvekView as their parent.
+        vekRegisterReportBindings();
+        TvekObjectCollection* Objects = vekObjects();
+        Objects->RegisterObject1(TvekGradientView::StaticClass(), nullptr, QString(), QString(), 0, 141, {});
+        Objects->RegisterObject1(TvekCheckBoxView::StaticClass(), nullptr, QString(), QString(), 0, 116, {});
+        RegisterClasses({TvekGradientObject::StaticClass(), TvekCheckBoxObject::StaticClass()});
+        tlRegisterRTTIModule(&tlCreateRTTIModule<TvekGradientFunctions>);
+        tlRegisterRTTIModule(&tlCreateRTTIModule<TvekCheckBoxFunctions>);
+        return true;
+    }();
+    Q_UNUSED(Registered);
+}
+
+} // namespace vekora

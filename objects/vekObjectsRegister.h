@@ -1,0 +1,9 @@
+#pragma once
+// The report objects of this library: their classes for templates, their palette entries and their script
+// bindings. Called once by the program before templates are read or scripts made; later calls do nothing.
+
+namespace vekora {
+
+void vekRegisterObjects();
+
+} // namespace vekora
