@@ -5,6 +5,7 @@
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
 #include "engine/vekEngineServices.h"
+#include "objects/vekObjectsRegister.h"
 #include "rtl/SysUtils.h"
 #include "rtl/db/DBClient.h"
 #include <QtCore/QCoreApplication>
@@ -160,6 +161,7 @@ int Run(const TBuildOptions& Options) {
     }
     const auto App = vekora::vekCliMakeApplication();
     vekRegisterEngineServices();
+    vekora::vekRegisterObjects();
 
     // Datasets first: the template's references to them resolve while it loads. A demo table that
     // fails is reported; the others still serve.

@@ -2,6 +2,7 @@
 
 #include "cli/build_command.h"
 #include "engine/vekEngineServices.h"
+#include "objects/vekObjectsRegister.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -142,6 +143,7 @@ int TvekCliSource::Load(const char* Command, const QString& Source, const QStrin
     }
     FApp = vekCliMakeApplication();
     vekRegisterEngineServices();
+    vekora::vekRegisterObjects();
 
     QString PreparedFile = Source;
     if (!Prepared) {

@@ -3,6 +3,7 @@
 #include "cli/cli_support.h"
 #include "core/report/vekReport.h"
 #include "engine/vekExportDriver.h"
+#include "export/pdf/vekExportPDF.h"
 #include "export/vekExportLibrary.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QDir>
@@ -80,6 +81,7 @@ QString ParseArguments(int argc, char** argv, TExportOptions& Options, bool& Hel
 // A filter of every registered class; they stay in the filter registry while they live.
 std::vector<std::unique_ptr<TvekCustomExportFilter>> CreateFilters() {
     vekRegisterExportLibrary();
+    vekRegisterExportPDF();
     std::vector<std::unique_ptr<TvekCustomExportFilter>> Filters;
     for (TvekCustomExportFilter* Filter : vekCreateExportFilters(nullptr)) Filters.emplace_back(Filter);
     return Filters;

@@ -3,7 +3,9 @@
 #include "core/platform/vekQtDialogs.h"
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
+#include "export/pdf/vekExportPDF.h"
 #include "export/vekExportLibrary.h"
+#include "objects/vekObjectsRegister.h"
 #include "rtl/Conversions.h"
 #include "rtl/Dialogs.h"
 #include "script/runtime/tl_iinterpreter.h"
@@ -107,6 +109,7 @@ const std::vector<TvekDemoSample>& vekDemoSamples() {
 
 void vekDemoCreateExportFilters(TComponent* Owner) {
     vekora::vekRegisterExportLibrary();
+    vekora::vekRegisterExportPDF();
     vekora::vekCreateExportFilters(Owner);
 }
 
@@ -176,6 +179,7 @@ TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDi
 TForm2::~TForm2() = default;
 
 void TForm2::FormCreate() {
+    vekora::vekRegisterObjects();
     FComponents = std::make_unique<TComponent>(nullptr);
     FReport = new TvekReport(FComponents.get());
     vekDemoCreateExportFilters(FComponents.get());

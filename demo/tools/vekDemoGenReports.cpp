@@ -7,6 +7,8 @@
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
 #include "demo/vekDemoData.h"
+#include "objects/vekChBox.h"
+#include "objects/vekGradient.h"
 #include "rtl/DateUtils.h"
 #include <QtCore/QDir>
 #include <tuple>
@@ -483,9 +485,9 @@ void Sample31(const QString& Dir, TDataModule3* D) {
     TSample S(D, QStringLiteral("Rotation, fills and shapes"),
               {QStringLiteral("Rotated text, fills and shapes."), QString(),
                QStringLiteral("Text turned by 90, 180, 270 and 45 degrees, every kind of shape with its own "
-                              "fill and frame, and lines with arrow heads.")});
+                              "fill and frame, lines with arrow heads, gradient fills and check boxes.")});
     S.Title(QStringLiteral("Rotation, fills and shapes"));
-    auto* B = S.Band<TvekMasterData>(520);
+    auto* B = S.Band<TvekMasterData>(700);
     B->SetRowCount(1);
     const int Angles[] = {0, 90, 180, 270, 45};
     for (int I = 0; I < 5; ++I) {
@@ -518,6 +520,33 @@ void Sample31(const QString& Dir, TDataModule3* D) {
         L->FArrowStart = I > 0;
         L->FArrowSolid = I == 2;
         L->Frame()->SetWidth(2);
+    }
+    const vekora::TvekGradientStyle Styles[] = {vekora::gsHorizontal, vekora::gsVertical,
+                                                vekora::gsElliptic,   vekora::gsRectangle,
+                                                vekora::gsVertCenter, vekora::gsHorizCenter};
+    for (int I = 0; I < 6; ++I) {
+        auto* G = S.Make<vekora::TvekGradientView>(B);
+        G->SetBounds(10 + I * 117, 515, 105, 80);
+        G->FStyle = Styles[I];
+        G->FBeginColor = kNavy;
+        G->FEndColor = TAlphaColor(Fills[I]);
+        G->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+    }
+    // Check boxes: the four checked marks, then the unchecked ones, the last from an expression.
+    const vekora::TvekCheckStyle Checks[] = {vekora::csCross, vekora::csCheck, vekora::csLineCross,
+                                             vekora::csPlus};
+    const vekora::TvekUncheckStyle Unchecks[] = {vekora::usEmpty, vekora::usCross, vekora::usLineCross,
+                                                 vekora::usMinus};
+    for (int I = 0; I < 8; ++I) {
+        auto* C = S.Make<vekora::TvekCheckBoxView>(B);
+        C->SetBounds(10 + I * 88, 620, 24, 24);
+        C->FChecked = I < 4;
+        C->FCheckStyle = Checks[I % 4];
+        C->FUncheckStyle = Unchecks[I % 4];
+        C->FCheckColor = I < 4 ? kNavy : TAlphaColor(0xFFC0392B);
+        C->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+        if (I == 7) C->FExpression = QStringLiteral("1 > 2");
+        S.Text(B, 38 + I * 88, 622, 56, 20, I < 4 ? QStringLiteral("on") : QStringLiteral("off"));
     }
     S.Save(Dir, 31);
 }
