@@ -472,7 +472,9 @@ void TvekPDFExport::Finish() {
 }
 
 void vekRegisterExportPDF() {
-    RegisterClasses({TvekPDFExport::StaticClass()});
+    // The filter's texts live in the export library's table.
+    vekRegisterExportLibrary();
+    vekRegisterExportFilterClass(TvekPDFExport::StaticClass());
 }
 
 } // namespace vekora

@@ -1,8 +1,12 @@
 #include "demo/vekDemoMain.h"
 
+#include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
+#include "export/pdf/vekExportPDF.h"
+#include "objects/vekChBox.h"
+#include "objects/vekGradient.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -136,4 +140,23 @@ TEST_F(DemoMainWindow, PreviewShowsTheBuiltSample) {
     Watch.stop();
     EXPECT_GT(Shown, 1);
     EXPECT_EQ(Form.Report()->Errors()->Count(), 0) << Form.Report()->Errors()->Text().toStdString();
+}
+
+TEST_F(DemoMainWindow, PdfFilterAndTheNewObjectsOfSample31) {
+    TForm2 Form(vekDemoSamplesDir());
+    // The form's PDF filter is in the registry the preview's export menu reads.
+    int Pdf = 0;
+    TvekExportFilterCollection* Filters = vekExportFilters();
+    for (int I = 0; I < Filters->Count(); ++I)
+        if (auto* F = dynamic_cast<vekora::TvekPDFExport*>(Filters->GetExportFilterItem(I)->Filter)) {
+            ++Pdf;
+            EXPECT_EQ(F->FilterDescription(), "PDF file");
+        }
+    EXPECT_EQ(Pdf, 1);
+    ASSERT_TRUE(Form.SelectSample(31));
+    TvekReport* R = Form.Report();
+    EXPECT_NE(dynamic_cast<vekora::TvekGradientView*>(R->FindObject("Gradient6")), nullptr);
+    auto* Box = dynamic_cast<vekora::TvekCheckBoxView*>(R->FindObject("CheckBox8"));
+    ASSERT_NE(Box, nullptr);
+    EXPECT_EQ(Box->FExpression, "1 > 2");
 }

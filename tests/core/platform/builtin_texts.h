@@ -254,4 +254,6 @@ inline const BuiltInTextRow BuiltInTexts[] = {
     {"161", "Paste content"},
     {"162", "Save to"},
     {"163", "File"},
+    {"obGrad", "Gradient object"},
+    {"obChBox", "CheckBox object"},
 };
