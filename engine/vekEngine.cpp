@@ -224,6 +224,8 @@ void TvekEngine::Finalize() {
         FCurBand = nullptr;
         FLastBandOnPage = nullptr;
         FStartNewPageBand = nullptr;
+        FVMasterBand = nullptr;
+        FVPageList.clear();
         FKeepBand = nullptr;
         FKeepOutline = nullptr;
         FKeeping = false;
@@ -405,6 +407,7 @@ void TvekEngine::InitPage() {
     CurY = 0;
     CurColumn = 1;
     FPageCurX = 0;
+    FVMasterBand = nullptr;
     FIsFirstPage = true;
     FIsLastPage = false;
     if (PreviewPages->Outline) PreviewPages->Outline->LevelRoot();
@@ -586,7 +589,8 @@ void TvekEngine::AddPageOutline() {
 
 void TvekEngine::AddBandOutline(TvekBand* Band) {
     TvekCustomOutline* Outline = PreviewPages->Outline.get();
-    if (Outline == nullptr || Band->FOutlineText.isEmpty()) return;
+    // Vertical bands (their group headers) have no place of their own on the page to point to.
+    if (Outline == nullptr || Band->FOutlineText.isEmpty() || Band->Vertical()) return;
     Report->SetCurObject(Band->Name());
     const double H = Band->FStretched ? Band->FStretchedHeight : Band->Height();
     const int Top = int(std::nearbyint(CurY - H));

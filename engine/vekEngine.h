@@ -6,10 +6,8 @@
 // The work is split over four files: vekEngine.cpp (the run, pages, geometry, outline),
 // vekEngineBands.cpp (the band tree, data-band loop, groups, columns), vekEngineOutput.cpp (printing
 // one band: stretching, shifting, fitting, splitting, subreports) and vekEngineKeep.cpp (page and
-// column breaks, keep-together, reprinted headers).
-//
-// Vertical bands are not laid out yet: a horizontal band never has any, and a vertical band adds
-// nothing to the page.
+// column breaks, keep-together, reprinted headers), with vekEngineVertical.cpp for vertical bands
+// (data laid across a horizontal band as cells, output slice by slice over side-by-side pages).
 
 #include "core/report/vekServices.h"
 #include "rtl/Component.h"
@@ -152,13 +150,19 @@ private:
     void DoSubReports(TvekBand* Band);
     void CheckSubReports(TvekBand* Band);
 
-    // --- vertical bands (vekEngineVertical.cpp): not laid out yet, a page behaves as without them ---
+    // --- vertical bands (vekEngineVertical.cpp) ---
+    // Moves the objects of a horizontal band that lie within a vertical band into it, as its cells.
+    void MakeCells(TvekBand* HBand);
     // Lays the vertical bands crossing a horizontal band out into it.
     void ShowVBands(TvekBand* HBand);
+    // Runs vertical data bands, their headers, footers and groups, from left to right.
+    void ShowVBandTree(const std::vector<TvekBand*>& Bands);
     // Adds a vertical band's cells to the horizontal band being printed.
     void AddVBand(TvekBand* VBand);
     // Hands a horizontal band with vertical cells to the store slice by slice.
     void RenderVBand(TvekBand* HBand);
+    // Whether the band is the horizontal band whose cells are being laid out and printed now.
+    bool IsVMasterPrint(const TvekBand* Band) const;
     // Runs Stretch, Body and UnStretch; UnStretch also when Body raises.
     void StretchedPrint(TvekBand* Band, const std::function<void()>& Body);
 
@@ -203,6 +207,10 @@ private:
     TvekReportPage* FPage = nullptr;
     double FPageCurX = 0;
     TvekBand* FStartNewPageBand = nullptr;
+    // The horizontal band being filled with cells, and the object index at which each of its
+    // side-by-side pages begins (the last entry is the end).
+    TvekBand* FVMasterBand = nullptr;
+    std::vector<int> FVPageList;
     // Subreport pages being printed, outermost first.
     std::vector<TvekReportPage*> FRunningSubPages;
     // Outline levels entered per band and not yet left.

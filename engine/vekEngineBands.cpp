@@ -136,14 +136,16 @@ void TvekEngine::PreparePage(TStrings* Errors, bool IsVertical) {
         auto* B = dynamic_cast<TvekBand*>(C);
         if (B == nullptr || B->Vertical() != IsVertical) continue;
         Bands.push_back(B);
-        // The objects may have changed since the last run: the tree is always made afresh.
-        B->FShiftChildren.clear();
-        PrepareShiftTree(B);
         B->FSubBands.clear();
         B->FHeader = nullptr;
         B->FFooter = nullptr;
         B->FGroup = nullptr;
         B->FHasVBands = false;
+        if (!IsVertical) MakeCells(B);
+        // The objects may have changed since the last run: the tree is always made afresh, and
+        // without the objects that became cells.
+        B->FShiftChildren.clear();
+        PrepareShiftTree(B);
         if (auto* DB = dynamic_cast<TvekDataBand*>(B);
             DB != nullptr && DB->DataSet() == nullptr && DB->RowCount() > 0) {
             DB->SetDataSet(DB->VirtualDataSet());

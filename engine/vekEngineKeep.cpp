@@ -29,7 +29,8 @@ void TvekEngine::StartKeep(TvekBand* Band, int Position) {
 }
 
 void TvekEngine::StartKeepAt(TvekBand* Band, int Position, TvekXMLItem* OutlinePosition, int AnchorPosition) {
-    if (FKeeping || FIsFirstBand) return;
+    // Vertical bands only add cells to a horizontal band: there is no output of theirs to keep.
+    if (FKeeping || FIsFirstBand || (Band != nullptr && Band->Vertical())) return;
     FKeepCurY = CurY;
     FKeeping = true;
     FKeepBand = Band;

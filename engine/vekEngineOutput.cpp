@@ -13,6 +13,7 @@
 #include "rtl/SysUtils.h"
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace vek_engine_output {
@@ -78,6 +79,29 @@ void TvekEngine::StretchedPrint(TvekBand* Band, const std::function<void()>& Bod
 }
 
 void TvekEngine::DoShow(TvekBand* Band) {
+    // A horizontal band crossed by vertical bands gets its cells first; they are output with it.
+    const bool WithCells = Band->FHasVBands && !Is<TvekPageHeader>(Band);
+    const double SaveCurX = CurX;
+    std::vector<int> SaveVPageList;
+    TvekBand* SaveVMasterBand = nullptr;
+    if (WithCells) {
+        Report->SetCurObject(Band->Name());
+        Band->BeforePrint();
+        Report->DoBeforePrint(Band);
+        ShowVBands(Band);
+        CurX = 0;
+        CurLine = Band->FLineN;
+        CurLineThrough = Band->FLineThrough;
+        PreviewPages->AddPageAction = apAdd;
+        SaveVPageList = FVPageList;
+        SaveVMasterBand = FVMasterBand;
+    }
+    // Bands with cells printed meanwhile (headers after a break) lay out their own.
+    auto RestoreVLayout = [&] {
+        if (!WithCells) return;
+        FVPageList = SaveVPageList;
+        FVMasterBand = SaveVMasterBand;
+    };
     // Vertical bands only add cells to the horizontal band they cross.
     if (Band->Vertical()) {
         AddVBand(Band);
@@ -101,6 +125,8 @@ void TvekEngine::DoShow(TvekBand* Band) {
     }
 
     bool Split = false;
+    std::optional<double> CurXAfterBreak;
+    RestoreVLayout();
     StretchedPrint(Band, [&] {
         Band->FStretchedHeight = Band->Height();
         if (Band->Visible() && !MultiColumn && !Is<TvekOverlay>(Band) && !Band->IsKind(okNullBand) &&
@@ -109,7 +135,8 @@ void TvekEngine::DoShow(TvekBand* Band) {
             const bool TallerThanPage = Band->Height() > PageHeight - FooterHeight();
             // A header reprinted at the top of a page prints where it is (the outer condition):
             // moving it would only open the next page, which reprints it again, without end.
-            if ((Band->FAllowSplit && !FKeeping) || TallerThanPage) {
+            // A band with cells is never split: it moves whole.
+            if (!WithCells && ((Band->FAllowSplit && !FKeeping) || TallerThanPage)) {
                 if (!Band->FAllowSplit && Band->FLineThrough > 1 && !Band->FStartNewPage) {
                     FCurBand = Band;
                     NewColumn();
@@ -119,7 +146,10 @@ void TvekEngine::DoShow(TvekBand* Band) {
                 Split = true;
             } else {
                 if (!FKeeping) CheckSuppress(Band);
-                if (!(Is<TvekChild>(Band) && FCallFromPHeader)) NewColumn();
+                if (!(Is<TvekChild>(Band) && FCallFromPHeader)) {
+                    NewColumn();
+                    CurXAfterBreak = CurX;
+                }
             }
         }
         if (!Band->Visible() || Split) return;
@@ -131,9 +161,11 @@ void TvekEngine::DoShow(TvekBand* Band) {
             Band->SetTop(CurY);
         }
         if (FOutputTo == nullptr) {
-            if (Band->FHasVBands && !Is<TvekPageHeader>(Band))
+            if (WithCells) {
+                RestoreVLayout();
+                Band->SetLeft(0);
                 RenderVBand(Band);
-            else if (!(FCallFromAddPage && PreviewPages->BandExists(Band)))
+            } else if (!(FCallFromAddPage && PreviewPages->BandExists(Band)))
                 PreviewPages->AddObject(Band);
         } else {
             auto* Copy = static_cast<TvekBand*>(Band->ClassType()->Create(FOutputTo));
@@ -142,6 +174,8 @@ void TvekEngine::DoShow(TvekBand* Band) {
         }
         CurY += Band->Height();
     });
+    // The cells moved CurX along the row; the next band starts where this one would have.
+    if (WithCells) CurX = CurXAfterBreak.value_or(SaveCurX);
     FAggregates->Reset(Band);
     if (Band->Visible()) CheckSubReports(Band);
 }
@@ -150,19 +184,31 @@ void TvekEngine::DoShow(TvekBand* Band) {
 
 void TvekEngine::Stretch(TvekBand* Band) {
     FCurBand = Band;
-    if (Band->FShiftChildren.empty()) PrepareShiftTree(Band);
-    Report->SetCurObject(Band->Name());
-    Band->BeforePrint();
-    Report->DoBeforePrint(Band);
+    // A band with cells ran its before-print step before its cells were laid out, and the cells took
+    // their data then: the vertical datasets have passed their last record by now. Its shift tree
+    // is its own objects' only (the cells are freed after the print).
+    const bool VMaster = IsVMasterPrint(Band);
+    if (Band->FShiftChildren.empty() && !VMaster) PrepareShiftTree(Band);
+    const size_t CellsFrom = VMaster ? size_t(Band->FOriginalObjectsCount) : Band->Objects().size();
+    if (!VMaster) {
+        Report->SetCurObject(Band->Name());
+        Band->BeforePrint();
+        Report->DoBeforePrint(Band);
+    }
 
     bool HasGrown = false;
     bool HasSubReportsOnParent = false;
-    for (TvekReportComponent* O : vek_engine_output::PrintableObjects(Band)) {
+    const std::vector<TvekComponent*> Objects = Band->Objects();
+    for (size_t I = 0; I < Objects.size(); ++I) {
+        auto* O = dynamic_cast<TvekReportComponent*>(Objects[I]);
+        if (O == nullptr) continue;
         if (auto* Sub = dynamic_cast<TvekSubreport*>(O); Sub != nullptr && Sub->FPrintOnParent)
             HasSubReportsOnParent = true;
-        Report->SetCurObject(O->Name());
-        O->BeforePrint();
-        if (Band->Visible()) {
+        if (I < CellsFrom) {
+            Report->SetCurObject(O->Name());
+            O->BeforePrint();
+        }
+        if (Band->Visible() && I < CellsFrom) {
             Report->DoBeforePrint(O);
             if (O->Visible()) {
                 O->GetData();
@@ -217,7 +263,9 @@ void TvekEngine::UnStretch(TvekBand* Band) {
             Report->SetCurObject(O->Name());
             Report->DoAfterPrint(O);
         }
-    for (TvekReportComponent* O : Objects) O->AfterPrint();
+    // Cells are freed below; only the band's own objects have a before-print state to restore.
+    const int Own = IsVMasterPrint(Band) ? Band->FOriginalObjectsCount : int(Objects.size());
+    for (int I = 0; I < int(Objects.size()) && I < Own; ++I) Objects[size_t(I)]->AfterPrint();
     Report->SetCurObject(Band->Name());
     Report->DoAfterPrint(Band);
     Band->AfterPrint();

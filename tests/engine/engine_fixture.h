@@ -33,6 +33,7 @@ struct RecordedBand {
     QStringList Texts;
     std::vector<double> ObjectTops;
     std::vector<double> ObjectHeights;
+    std::vector<double> ObjectLefts;
 };
 
 struct RecordedPage {
@@ -85,6 +86,7 @@ public:
             if (auto* M = dynamic_cast<TvekCustomMemoView*>(C)) R.Texts << M->Text().trimmed();
             R.ObjectTops.push_back(C->Top());
             R.ObjectHeights.push_back(C->Height());
+            R.ObjectLefts.push_back(C->Left());
         }
         Pages.at(size_t(CurPage)).Bands.push_back(R);
     }
