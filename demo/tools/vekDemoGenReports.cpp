@@ -682,38 +682,66 @@ void Sample36(const QString& Dir, TDataModule3* D) {
     S.Save(Dir, 36);
 }
 
-// A long list of countries (three rounds) on a page that grows instead of breaking.
-void EndlessSample(const QString& Dir, TDataModule3* D, int Number, bool Wide) {
-    TSample S(
-        D, Wide ? QStringLiteral("Endlesspage width and height") : QStringLiteral("Endlesspage height"),
-        {Wide ? QStringLiteral("Endless page width and height.") : QStringLiteral("Endless page height."),
-         QString(),
-         Wide ? QStringLiteral("The page grows to the right and downwards: a row wider than the paper and "
-                               "more rows than fit on one sheet still print on one page.")
-              : QStringLiteral("The page grows downwards as far as the data need: all the records print "
-                               "on one long page instead of several sheets.")});
+// A long list of orders on a page that grows downwards instead of breaking.
+void EndlessSample(const QString& Dir, TDataModule3* D, int Number) {
+    TSample S(D, QStringLiteral("Endlesspage height"),
+              {QStringLiteral("Endless page height."), QString(),
+               QStringLiteral("The page grows downwards as far as the data need: all the records print "
+                              "on one long page instead of several sheets.")});
     S.Page->FEndlessHeight = true;
-    S.Page->FEndlessWidth = Wide;
     S.Title(QStringLiteral("One long page"));
     auto* G = S.Band<TvekMasterData>(20, D->FCustomers);
-    const double W = Wide ? 1400 : kWidth;
     auto* Row = S.Band<TvekDetailData>(20, D->FOrders);
-    G->SetWidth(W);
-    Row->SetWidth(W);
-    S.Caption(G, 0, 0, W, 20, F("Customers", "Company"));
-    std::vector<std::pair<double, QString>> Cols = {
-        {100, F("Orders", "Order No")},
-        {150, QStringLiteral("[DateToStr(<Orders.\"Sale Date\">)]")},
-        {150, F("Orders", "Ship VIA")},
-        {318.11, F("Orders", "Items Total")}};
-    if (Wide) {
-        Cols.back().first = 150;
-        Cols.push_back({200, F("Orders", "Ship To Addr1")});
-        Cols.push_back({200, F("Orders", "Ship To City")});
-        Cols.push_back({200, F("Orders", "Ship To Country")});
-        Cols.push_back({250, F("Orders", "Payment Method")});
-    }
-    S.Cells(Row, Cols, true);
+    S.Caption(G, 0, 0, kWidth, 20, F("Customers", "Company"));
+    S.Cells(Row,
+            {{100, F("Orders", "Order No")},
+             {150, QStringLiteral("[DateToStr(<Orders.\"Sale Date\">)]")},
+             {150, F("Orders", "Ship VIA")},
+             {318.11, F("Orders", "Items Total")}},
+            true);
+    S.Save(Dir, Number);
+}
+
+// One row per customer with the customer's orders across it, one column per order (a vertical band
+// over the orders), on a page that grows to the right and downwards as far as the rows need.
+void EndlessWideSample(const QString& Dir, TDataModule3* D, int Number) {
+    TSample S(D, QStringLiteral("Endlesspage width and height"),
+              {QStringLiteral("Endless page width and height."), QString(),
+               QStringLiteral("Every customer's orders run across the customer's row, one column per "
+                              "order: the page grows to the right as far as the longest row needs and "
+                              "downwards as far as the customers need, so every row prints whole on one "
+                              "page.")});
+    S.Page->FEndlessHeight = true;
+    S.Page->FEndlessWidth = true;
+    S.Title(QStringLiteral("One long page"));
+    const double CompanyWidth = 200, OrderWidth = 230, RowHeight = 58;
+    auto* Row = S.Band<TvekMasterData>(RowHeight, D->FCustomers);
+
+    // The vertical bands cross the row: their parts of it are the row's cells.
+    auto* Company = S.Make<TvekHeader>(S.Page);
+    Company->SetVertical(true);
+    Company->SetBounds(0, Row->Top(), CompanyWidth, RowHeight);
+    auto* Order = S.Make<TvekMasterData>(S.Page);
+    Order->SetVertical(true);
+    Order->SetBounds(CompanyWidth, Row->Top(), OrderWidth, RowHeight);
+    S.Use(D->FOrders);
+    Order->SetDataSet(D->FOrders);
+
+    S.Caption(Row, 0, 2, CompanyWidth - 4, RowHeight - 4,
+              QStringLiteral("%1\n%2").arg(F("Customers", "Company"), F("Customers", "City")));
+    const double X = CompanyWidth + 4, W = OrderWidth - 8;
+    auto* Box = S.Make<TvekShapeView>(Row);
+    Box->SetBounds(CompanyWidth, 2, OrderWidth - 4, RowHeight - 4);
+    Box->SetColor(kPale);
+    S.Text(Row, X, 4, W, 18,
+           QStringLiteral("Order %1, %2")
+               .arg(F("Orders", "Order No"), QStringLiteral("[DateToStr(<Orders.\"Sale Date\">)]")),
+           10, {fsBold})
+        ->Font()
+        ->SetColor(kNavy);
+    S.Text(Row, X, 21, W, 16,
+           QStringLiteral("%1, %2").arg(F("Orders", "Ship VIA"), F("Orders", "Payment Method")), 9);
+    S.Text(Row, X, 37, W, 16, QStringLiteral("Total %1").arg(F("Orders", "Items Total")), 9, {}, haRight);
     S.Save(Dir, Number);
 }
 
@@ -769,8 +797,8 @@ void vekDemoWriteTemplates(const QString& Dir, TDataModule3* Data) {
          {Sample1, Sample2, Sample3, Sample4, Sample5, Sample6, Sample7, Sample8, Sample9, Sample10, Sample11,
           Sample12, Sample13, Sample31, Sample32, Sample33, Sample34, Sample35, Sample36})
         Fn(Dir, Data);
-    EndlessSample(Dir, Data, 93, false);
-    EndlessSample(Dir, Data, 94, true);
+    EndlessSample(Dir, Data, 93);
+    EndlessWideSample(Dir, Data, 94);
     DrillSample(Dir, Data, 97, false);
     DrillSample(Dir, Data, 98, true);
 }

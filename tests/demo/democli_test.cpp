@@ -2,6 +2,7 @@
 
 #include "demo/vekDemoData.h"
 
+#include "core/objects/vekPages.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -76,4 +77,25 @@ TEST(DemoCli, RenderSampleOneWithTheDemoTables) {
         for (int X = 0; X < Page.width() && !Ink; ++X)
             Ink = qBlue(Page.pixel(X, Y)) > qRed(Page.pixel(X, Y)) + 40;
     EXPECT_TRUE(Ink);
+}
+
+TEST(DemoCli, EndlessWidthSampleHoldsItsWholeRows) {
+    QTemporaryDir Dir;
+    TRun R = RunVekora({"render", Sample(94), "--data", kDataDir, "-o", Dir.filePath("s94.png")});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    // One page: the customers' rows grow it downwards, their orders to the right.
+    EXPECT_FALSE(QFile::exists(Dir.filePath("s94.2.png")));
+    QImage Page(Dir.filePath("s94.1.png"));
+    ASSERT_FALSE(Page.isNull());
+    // A 200-unit company column and four order columns of 230 need more than A4's width.
+    EXPECT_GT(Page.width(), 794);
+    // The right-most order column ends at the right margin (10 mm); its navy order headings are there.
+    const int Right = Page.width() - int(10 * vk01cm), Left = Right - 230;
+    int Navy = 0;
+    for (int Y = 0; Y < Page.height(); ++Y)
+        for (int X = Left; X < Right; ++X) {
+            const QRgb P = Page.pixel(X, Y);
+            if (qRed(P) < 110 && qBlue(P) > qRed(P) + 30) ++Navy;
+        }
+    EXPECT_GT(Navy, 100);
 }
