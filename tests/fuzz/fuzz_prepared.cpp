@@ -1,0 +1,31 @@
+// Prepared reports: loaded as the preview or the command loads a saved report, and their first pages
+// drawn small.
+
+#include "core/platform/Graphics.h"
+#include "core/report/vekReport.h"
+#include "engine/vekEngineServices.h"
+#include "rtl/Streams.h"
+#include <QtCore/QByteArray>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vekRegisterEngineServices();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    TMemoryStream Input(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
+    TvekReport Report(nullptr);
+    Report.EngineOptions()->NewSilentMode = simSilent;
+    TvekCustomPreviewPages* Pages = Report.PreviewPages();
+    Pages->LoadFromStream(&Input);
+    for (int I = 0; I < std::min(Pages->Count(), 3); ++I) {
+        TBitmapCanvas Canvas(120, 160);
+        Canvas.BeginScene();
+        Pages->DrawPage(I, &Canvas, 0.15, 0.15, 0, 0);
+        Canvas.EndScene();
+    }
+    return 0;
+}
