@@ -188,15 +188,22 @@ TFileStream::TFileStream(const QString& AFileName, quint16 Mode) : FFileName(AFi
         default: Fail(QStringLiteral("Invalid file mode (%1)").arg(Mode));
         }
     }
+    // Reading waits for nothing: a FIFO must not block the open, and only regular files are read, so a
+    // device such as /dev/zero or a pipe cannot feed endless or never-ending input.
+    const bool ReadOnly = !Create && (Mode & 0x0003) == fmOpenRead;
+    if (ReadOnly) Flags |= O_NONBLOCK;
     FHandle = ::open(Path.constData(), Flags, 0666);
     if (FHandle < 0) Fail(StreamsErrnoText(errno));
 
     struct stat Info {};
-    if (::fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+    const bool Known = ::fstat(FHandle, &Info) == 0;
+    if ((Known && S_ISDIR(Info.st_mode)) || (ReadOnly && (!Known || !S_ISREG(Info.st_mode)))) {
         ::close(FHandle);
         FHandle = -1;
-        Fail(StreamsErrnoText(EISDIR));
+        Fail(Known && S_ISDIR(Info.st_mode) ? StreamsErrnoText(EISDIR)
+                                            : QStringLiteral("Not a regular file"));
     }
+    if (ReadOnly) ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
     const quint16 Share = Create ? fmShareCompat : (Mode & 0x00F0);
     int Lock = 0;
     if (Share == fmShareExclusive)

@@ -41,23 +41,38 @@ TFieldDef* TFieldDefs::Items(int Index) const {
     return FItems[size_t(Index)].get();
 }
 
+void TFieldDef::SetName(const QString& Value) {
+    FName = Value;
+    if (FOwner != nullptr) FOwner->FIndexStale = true;
+}
+
 TFieldDef* TFieldDefs::Add(const QString& Name, TFieldType DataType, int Size, bool Required) {
     if (Name.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Field name missing"));
     if (IndexOf(Name) >= 0) throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(Name));
     auto Def = std::make_unique<TFieldDef>(Name, DataType, Size, Required);
     Def->FFieldNo = Count() + 1;
+    Def->FOwner = this;
+    FIndex.insert(Name.toCaseFolded(), Count());
     FItems.push_back(std::move(Def));
     return FItems.back().get();
 }
 
 void TFieldDefs::Clear() {
     FItems.clear();
+    FIndex.clear();
+    FIndexStale = false;
 }
 
 int TFieldDefs::IndexOf(const QString& Name) const {
-    for (int I = 0; I < Count(); ++I)
-        if (FItems[size_t(I)]->Name().compare(Name, Qt::CaseInsensitive) == 0) return I;
-    return -1;
+    if (FIndexStale) {
+        // Renamed definitions may share a name now: the first one is the one found.
+        auto* Self = const_cast<TFieldDefs*>(this);
+        Self->FIndex.clear();
+        for (int I = Count() - 1; I >= 0; --I)
+            Self->FIndex.insert(FItems[size_t(I)]->Name().toCaseFolded(), I);
+        Self->FIndexStale = false;
+    }
+    return FIndex.value(Name.toCaseFolded(), -1);
 }
 
 TFieldDef* TFieldDefs::Find(const QString& Name) const {
@@ -480,12 +495,15 @@ TField* TFields::FieldByName(const QString& FieldName) const {
 }
 
 void TFields::Add(TField* Field) {
-    if (Field != nullptr && IndexOf(Field) < 0) FItems.push_back(Field);
+    if (Field == nullptr || FMembers.contains(Field)) return;
+    FItems.push_back(Field);
+    FMembers.insert(Field);
 }
 
 void TFields::Clear() {
     std::vector<TField*> Items;
     Items.swap(FItems);
+    FMembers.clear();
     for (auto It = Items.rbegin(); It != Items.rend(); ++It) delete *It;
 }
 

@@ -23,6 +23,9 @@
 #include "rtl/Streams.h"
 #include "rtl/Variant.h"
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QString>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +35,7 @@ class TDataSet;
 class TDataSource;
 class TDataLink;
 class TFields;
+class TFieldDefs;
 
 VEK_DECLARE_EXCEPTION(EDatabaseError, Exception)
 
@@ -64,7 +68,7 @@ public:
         : FName(AName), FDataType(ADataType), FSize(ASize), FRequired(ARequired) {}
 
     const QString& Name() const { return FName; }
-    void SetName(const QString& Value) { FName = Value; }
+    void SetName(const QString& Value);
     TFieldType DataType() const { return FDataType; }
     void SetDataType(TFieldType Value) { FDataType = Value; }
     // Characters of a string field; decimals of a BCD field; 0 for the others.
@@ -80,6 +84,8 @@ public:
 
 private:
     friend class TFieldDefs;
+    // The list that holds the definition, whose name index a rename makes stale.
+    TFieldDefs* FOwner = nullptr;
     QString FName;
     TFieldType FDataType = ftUnknown;
     int FSize = 0;
@@ -111,8 +117,13 @@ public:
     void Assign(TPersistent* Source) override;
 
 private:
+    friend class TFieldDef;
     TDataSet* FDataSet;
     std::vector<std::unique_ptr<TFieldDef>> FItems;
+    // Case-folded name -> index, so that a packet of many fields loads in linear time; rebuilt when a
+    // definition is renamed.
+    QHash<QString, int> FIndex;
+    bool FIndexStale = false;
     bool FUpdated = false;
 };
 
@@ -478,6 +489,7 @@ public:
 private:
     TDataSet* FDataSet;
     std::vector<TField*> FItems;
+    QSet<const TField*> FMembers;
 };
 
 // A read-only view of a blob's bytes, positioned at 0.
