@@ -12,6 +12,8 @@
 #include <vector>
 
 QString SNestingTooDeep = QStringLiteral("Statements or expressions nested too deeply");
+QString SUnterminatedComment = QStringLiteral("Unterminated comment");
+QString SUnterminatedString = QStringLiteral("Unterminated string");
 
 enum class TtlGrammarKind {
     Rule, // a rule definition (a child of the grammar root)
@@ -305,6 +307,7 @@ bool TtlILParser::MakeILScript(const QString& Text) {
     ResetRun(true);
     FRunErrorMsg.clear();
     FRunErrorPos.clear();
+    FRunErrorPlain = 0;
     FTermFlag = false;
     FILScript->Clear();
     FILHeight = 0;
@@ -340,14 +343,28 @@ bool TtlILParser::MakeILScript(const QString& Text) {
             FRunErrorMsg = SNestingTooDeep;
             FParser.SkipSpaces();
             FRunErrorPos = FParser.GetXYPosition();
+            FRunErrorPlain = FParser.Position();
         }
+        NoteUnclosedText();
         return false;
     }
+    NoteUnclosedText();
     if (Matched && FRunErrorMsg.isEmpty()) {
         BuildILDocument();
         Result = FRunErrorMsg.isEmpty();
     }
     return Result;
+}
+
+void TtlILParser::NoteUnclosedText() {
+    // A comment or string without its end swallowed what followed it; that is the error to show, unless
+    // an error stands before it.
+    const int Unclosed = FParser.UnclosedPosition();
+    if (Unclosed == 0 || (!FRunErrorMsg.isEmpty() && FRunErrorPlain < Unclosed)) return;
+    FRunErrorMsg = FParser.UnclosedIsComment() ? SUnterminatedComment : SUnterminatedString;
+    FParser.SetPosition(Unclosed);
+    FRunErrorPos = FParser.GetXYPosition();
+    FRunErrorPlain = Unclosed;
 }
 
 void TtlILParser::AppendXY(QString& Out, int Position) const {
@@ -684,6 +701,7 @@ void TtlILParser::AddError(const TtlGrammarElement* Item, int StartPos) {
     FParser.SetPosition(StartPos);
     FParser.SkipSpaces();
     FRunErrorPos = FParser.GetXYPosition();
+    FRunErrorPlain = FParser.Position();
     FTermFlag = Item->Term;
     ++FErrorSerial;
 }
@@ -769,6 +787,7 @@ bool TtlILParser::Include(const QString& UnitName, int LineIndex) {
         } else if (FRunErrorMsg.isEmpty() && !FHost->ErrorMsg.isEmpty()) {
             FRunErrorMsg = FHost->ErrorMsg;
             FRunErrorPos = FHost->ErrorPos;
+            FRunErrorPlain = Position;
             FTermFlag = false;
             ++FErrorSerial;
             if (FHost->ErrorUnit.isEmpty()) FHost->ErrorUnit = UnitName;

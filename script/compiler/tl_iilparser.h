@@ -38,6 +38,9 @@ class TtlXMLItem;
 
 // Reported when the grammar interpreter exceeds its recursion limit (deeply nested code).
 extern QString SNestingTooDeep;
+// Reported at the start of a block comment or string literal that the text ends inside.
+extern QString SUnterminatedComment;
+extern QString SUnterminatedString;
 
 // What the compiler needs of the script it compiles for, and where it leaves its result. The script
 // component fills the inputs before a compilation and reads the error fields after it; the compilers of
@@ -141,6 +144,8 @@ private:
     // Appends "line:col" of Position, as TtlParser::GetXYPosition gives it.
     void AppendXY(QString& Out, int Position) const;
     [[noreturn]] void RaiseNestingError();
+    // Makes an unterminated comment or string the run's error unless an earlier error stands.
+    void NoteUnclosedText();
 
     std::shared_ptr<const TtlCompiledGrammar> FRules;
     std::unique_ptr<TtlXMLDocument> FILScript;
@@ -163,6 +168,7 @@ private:
     std::vector<TtlWordEntry> FWordCache;
     QString FRunErrorMsg;
     QString FRunErrorPos;
+    int FRunErrorPlain = 0; // FRunErrorPos as a plain position of the text (0 when there is no error)
     bool FTermFlag = false;
     quint64 FErrorSerial = 0; // counts recorded errors, so a loop knows whether its last repetition made one
     int FDepth = 0;           // interpreter steps active, including those of the including compilers

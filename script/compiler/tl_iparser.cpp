@@ -160,7 +160,14 @@ bool TtlParser::IsKeyWord(const QString& Word) const {
     return FCaseSensitive ? FKeywordsExact.contains(Word) : FKeywordsFolded.contains(Word.toCaseFolded());
 }
 
+void TtlParser::NoteUnclosed(int Pos, bool Comment) {
+    if (FUnclosedPosition != 0 && FUnclosedPosition <= Pos) return;
+    FUnclosedPosition = Pos;
+    FUnclosedIsComment = Comment;
+}
+
 void TtlParser::SetText(const QString& Value) {
+    FUnclosedPosition = 0;
     FText = Value;
     FSize = int(Value.size());
     FPosition = FLastPosition = 1;
@@ -205,6 +212,7 @@ void TtlParser::SkipSpaces() {
                 continue;
             }
             const QString* Close = nullptr;
+            const int CommentStart = FPosition;
             if (!FCommentBlock1.isEmpty() && TextAt(FPosition, FCommentBlock11)) {
                 FPosition += FCommentBlock11.size();
                 Close = &FCommentBlock12;
@@ -214,6 +222,8 @@ void TtlParser::SkipSpaces() {
             }
             if (Close) {
                 while (FPosition <= FSize && !Close->isEmpty() && !TextAt(FPosition, *Close)) ++FPosition;
+                // A comment that runs to the end of the text would hide the rest of the program.
+                if (FPosition > FSize && !Close->isEmpty()) NoteUnclosed(CommentStart, true);
                 FPosition = std::min(FPosition + int(Close->size()), FSize + 1);
                 continue;
             }
@@ -271,13 +281,17 @@ bool TtlParser::ReadQuotedPiece(QString& Piece) {
     const QChar Quote = FStringQuotes[0];
     int P = FPosition + 1;
     QString Text;
+    const auto Unterminated = [this] {
+        NoteUnclosed(FPosition, false);
+        return false;
+    };
     for (;;) {
-        if (P > FSize) return false;
+        if (P > FSize) return Unterminated();
         const QChar C = At(P);
         if (FSpecStrChar && C == u'\\') {
             const QChar Escaped = At(P + 1);
             // An escaped line end or the end of the text leaves the string unterminated as well.
-            if (P + 1 > FSize || tl_iparser_impl::EndsStringBadly(Escaped)) return false;
+            if (P + 1 > FSize || tl_iparser_impl::EndsStringBadly(Escaped)) return Unterminated();
             P += 2;
             const QChar Lower = Escaped.toLower();
             if (Lower == u'n') {
@@ -304,7 +318,7 @@ bool TtlParser::ReadQuotedPiece(QString& Piece) {
             ++P;
             break;
         }
-        if (tl_iparser_impl::EndsStringBadly(C)) return false;
+        if (tl_iparser_impl::EndsStringBadly(C)) return Unterminated();
         Text += C;
         ++P;
     }

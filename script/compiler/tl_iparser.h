@@ -96,6 +96,12 @@ public:
     // bracket (which is left in place).
     QString GetVKString();
 
+    // The first block comment or string literal (lowest position) that the readers met without its
+    // end: 0 when none, else its 1-based position; UnclosedIsComment tells which of the two. SetText
+    // forgets it.
+    int UnclosedPosition() const { return FUnclosedPosition; }
+    bool UnclosedIsComment() const { return FUnclosedIsComment; }
+
     // Positions.
     QString GetXYPosition() const;
     // The plain position of (column X, line Y); -1 when the line does not exist.
@@ -110,6 +116,7 @@ private:
     bool ReadQuotedPiece(QString& Piece);
     bool ReadControlCharPiece(QString& Piece);
     static void SplitCommentBlock(const QString& Value, QString& Open, QString& Close);
+    void NoteUnclosed(int Pos, bool Comment);
 
     bool FCaseSensitive = false;
     QString FCommentBlock1, FCommentBlock11, FCommentBlock12;
@@ -129,4 +136,6 @@ private:
     QString FText;
     QList<int> FYList;
     bool FSpecStrChar = false;
+    int FUnclosedPosition = 0;
+    bool FUnclosedIsComment = false;
 };

@@ -3,6 +3,8 @@
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_itools.h"
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tl_iexpression_cpp {
 
@@ -38,41 +40,63 @@ bool OperatorAllowed(TtlVarType LeftTyp, TtlOperatorType Op) {
     }
 }
 
-// The type of a subtree; records the position of the first operator whose operands do not fit (left
-// subtrees before right ones, children before parents).
-TypeDesc ComputeType(TtlExpressionNode* Node, const TtlScript* Script, QString& ErrorPos) {
-    if (Node == nullptr) return {fvtVariant, QString()};
-    auto* OpNode = dynamic_cast<TtlOperatorNode*>(Node);
-    if (OpNode == nullptr) return {Node->FTyp, Node->FTypeName};
-    const TypeDesc L = ComputeType(Node->FLeft, Script, ErrorPos);
-    const TypeDesc R = ComputeType(Node->FRight, Script, ErrorPos);
-    const TtlOperatorType Op = OpNode->FOp;
-    if (Op == opNone || Op == opLeftBracket || Op == opRightBracket) {
-        Node->FTyp = L.Typ;
-        Node->FTypeName = L.TypeName;
-        return L;
+// The type of a tree; records the position of the first operator whose operands do not fit (left
+// subtrees before right ones, children before parents). Walks with a stack of its own: a long chain of
+// operators makes a tree as deep as the chain is long.
+TypeDesc ComputeType(TtlExpressionNode* Root, const TtlScript* Script, QString& ErrorPos) {
+    if (Root == nullptr) return {fvtVariant, QString()};
+    const auto TypeOf = [](const TtlExpressionNode* Node) -> TypeDesc {
+        return Node == nullptr ? TypeDesc{fvtVariant, QString()} : TypeDesc{Node->FTyp, Node->FTypeName};
+    };
+    struct Step {
+        TtlExpressionNode* Node;
+        bool ChildrenDone;
+    };
+    std::vector<Step> Pending{{Root, false}};
+    while (!Pending.empty()) {
+        const Step Current = Pending.back();
+        auto* OpNode = dynamic_cast<TtlOperatorNode*>(Current.Node);
+        if (OpNode == nullptr) { // an operand keeps the type it was made with
+            Pending.pop_back();
+            continue;
+        }
+        if (!Current.ChildrenDone) {
+            Pending.back().ChildrenDone = true;
+            if (OpNode->FRight != nullptr) Pending.push_back({OpNode->FRight, false});
+            if (OpNode->FLeft != nullptr) Pending.push_back({OpNode->FLeft, false});
+            continue;
+        }
+        Pending.pop_back();
+        const TypeDesc L = TypeOf(OpNode->FLeft);
+        const TypeDesc R = TypeOf(OpNode->FRight);
+        const TtlOperatorType Op = OpNode->FOp;
+        if (Op == opNone || Op == opLeftBracket || Op == opRightBracket) {
+            OpNode->FTyp = L.Typ;
+            OpNode->FTypeName = L.TypeName;
+            continue;
+        }
+        if (L.Typ == fvtBool && R.Typ == fvtBool) OpNode->FOptimizeBool = true;
+        bool Compatible;
+        if (Op == opIs && L.Typ == fvtClass && R.Typ == fvtClass)
+            Compatible = true;
+        else
+            Compatible =
+                TypesCompatible(L.Typ, L.TypeName, R.Typ, R.TypeName, Script) && OperatorAllowed(L.Typ, Op);
+        TypeDesc Result = L;
+        if (Compatible) {
+            if ((L.Typ == fvtInt && R.Typ == fvtFloat) || (L.Typ == fvtFloat && R.Typ == fvtInt))
+                Result.Typ = fvtFloat;
+            if ((L.Typ == fvtFloat && R.Typ == fvtInt64) || (L.Typ == fvtInt64 && R.Typ == fvtFloat))
+                Result.Typ = fvtFloat;
+            if (Op == opDivFloat && IsIntegerKind(L.Typ) && IsIntegerKind(R.Typ)) Result.Typ = fvtFloat;
+            if (IsComparison(Op) || Op == opIn || Op == opIs) Result = {fvtBool, QString()};
+        } else if (ErrorPos.isEmpty()) {
+            ErrorPos = OpNode->FSourcePos;
+        }
+        OpNode->FTyp = Result.Typ;
+        OpNode->FTypeName = Result.TypeName;
     }
-    if (L.Typ == fvtBool && R.Typ == fvtBool) OpNode->FOptimizeBool = true;
-    bool Compatible;
-    if (Op == opIs && L.Typ == fvtClass && R.Typ == fvtClass)
-        Compatible = true;
-    else
-        Compatible =
-            TypesCompatible(L.Typ, L.TypeName, R.Typ, R.TypeName, Script) && OperatorAllowed(L.Typ, Op);
-    TypeDesc Result = L;
-    if (Compatible) {
-        if ((L.Typ == fvtInt && R.Typ == fvtFloat) || (L.Typ == fvtFloat && R.Typ == fvtInt))
-            Result.Typ = fvtFloat;
-        if ((L.Typ == fvtFloat && R.Typ == fvtInt64) || (L.Typ == fvtInt64 && R.Typ == fvtFloat))
-            Result.Typ = fvtFloat;
-        if (Op == opDivFloat && IsIntegerKind(L.Typ) && IsIntegerKind(R.Typ)) Result.Typ = fvtFloat;
-        if (IsComparison(Op) || Op == opIn || Op == opIs) Result = {fvtBool, QString()};
-    } else if (ErrorPos.isEmpty()) {
-        ErrorPos = Node->FSourcePos;
-    }
-    Node->FTyp = Result.Typ;
-    Node->FTypeName = Result.TypeName;
-    return Result;
+    return TypeOf(Root);
 }
 
 // The designator node over the same variable as Target, or nil.
@@ -90,8 +114,34 @@ using namespace tl_iexpression_cpp;
 TtlExpressionNode::TtlExpressionNode() : TtlCustomVariable(QString(), fvtVariant, QString()) {}
 
 TtlExpressionNode::~TtlExpressionNode() {
-    delete FLeft;
-    delete FRight;
+    // Freed without recursion: the tree of a long chain is as deep as the chain is long. Each node is
+    // deleted with its slots emptied first.
+    std::vector<TtlExpressionNode*> Pending;
+    const auto Take = [&Pending](TtlExpressionNode*& Slot) {
+        if (Slot != nullptr) Pending.push_back(std::exchange(Slot, nullptr));
+    };
+    Take(FLeft);
+    Take(FRight);
+    while (!Pending.empty()) {
+        TtlExpressionNode* Node = Pending.back();
+        Pending.pop_back();
+        Take(Node->FLeft);
+        Take(Node->FRight);
+        delete Node;
+    }
+}
+
+int TtlExpressionNode::Depth() const {
+    int Deepest = 0;
+    std::vector<std::pair<const TtlExpressionNode*, int>> Pending{{this, 1}};
+    while (!Pending.empty()) {
+        const auto [Node, Level] = Pending.back();
+        Pending.pop_back();
+        Deepest = std::max(Deepest, Level);
+        if (Node->FLeft != nullptr) Pending.push_back({Node->FLeft, Level + 1});
+        if (Node->FRight != nullptr) Pending.push_back({Node->FRight, Level + 1});
+    }
+    return Deepest;
 }
 
 void TtlExpressionNode::AddNode(TtlExpressionNode* Node) {

@@ -38,6 +38,8 @@ public:
     ~TtlExpressionNode() override;
     // Lower binds tighter.
     virtual int Priority() const = 0;
+    // Levels of the subtree, this node included (counted without recursion).
+    int Depth() const;
     // Fills the left slot when empty, else the right one when empty; sets the node's parent either way.
     void AddNode(TtlExpressionNode* Node);
     void RemoveNode(TtlExpressionNode* Node);
@@ -128,6 +130,9 @@ public:
 
 class TtlExpression : public TtlCustomExpression {
 public:
+    // Evaluation recurses once per level of the tree; deeper expressions are refused when compiled.
+    static constexpr int MaxDepth = 4096;
+
     explicit TtlExpression(TtlScript* AScript);
     ~TtlExpression() override;
 

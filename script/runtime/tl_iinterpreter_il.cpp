@@ -798,6 +798,10 @@ TtlExpression* TtlILCompiler::DoExpression(TtlXMLItem* Item, TtlScript* Prog) {
     Expression->FSourcePos = Pos;
     AddExpressionItems(Item, Expression.get(), Prog);
     Expression->FSource = ExpressionSource(Pos, Item->Prop(QStringLiteral("pos1")));
+    if (Expression->FNode != nullptr && Expression->FNode->Depth() > TtlExpression::MaxDepth) {
+        FErrorPos = Pos;
+        Raise(SNestingTooDeep);
+    }
     const QString BadPos = Expression->Finalize();
     if (!BadPos.isEmpty()) {
         FErrorPos = BadPos;
