@@ -1,4 +1,5 @@
 #include "core/objects/vekDMPClass.h"
+#include "core/objects/vekViews.h"
 
 #include "core/designer/vekDsgnIntf.h"
 #include "core/platform/vekRes.h"
@@ -207,10 +208,10 @@ double TvekDMPMemoView::CalcWidth() {
 
 void TvekDMPMemoView::DrawFrame() {
     const int SX = FX, SY = FY, SX1 = FX1, SY1 = FY1;
-    FX = int(std::nearbyint((AbsLeft() - vk1CharX / 2) * FScaleX + FOffsetX));
-    FY = int(std::nearbyint((AbsTop() - vk1CharY / 2) * FScaleY + FOffsetY));
-    FX1 = int(std::nearbyint((AbsLeft() + Width() + vk1CharX / 2) * FScaleX + FOffsetX));
-    FY1 = int(std::nearbyint((AbsTop() + Height() + vk1CharY / 2) * FScaleY + FOffsetY));
+    FX = vekViewRound((AbsLeft() - vk1CharX / 2) * FScaleX + FOffsetX);
+    FY = vekViewRound((AbsTop() - vk1CharY / 2) * FScaleY + FOffsetY);
+    FX1 = vekViewRound((AbsLeft() + Width() + vk1CharX / 2) * FScaleX + FOffsetX);
+    FY1 = vekViewRound((AbsTop() + Height() + vk1CharY / 2) * FScaleY + FOffsetY);
     TvekCustomMemoView::DrawFrame();
     FX = SX, FY = SY, FX1 = SX1, FY1 = SY1;
 }
@@ -224,8 +225,8 @@ QString TvekDMPMemoView::Diff(TvekComponent* AComponent) {
 }
 
 QString TvekDMPMemoView::GetoutBoundText() {
-    const int Lines = std::max(0, int(std::nearbyint(Height() / vk1CharY)));
-    const int Chars = std::max(0, int(std::nearbyint(Width() / vk1CharX)));
+    const int Lines = std::max(0, vekViewRound(Height() / vk1CharY));
+    const int Chars = std::max(0, vekViewRound(Width() / vk1CharX));
     QString Result;
     for (int I = 0; I < Lines && I < Memo()->Count(); ++I) Result += Memo()->Get(I).left(Chars) + "\r\n";
     return Result;

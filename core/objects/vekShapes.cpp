@@ -2,6 +2,7 @@
 
 #include "core/data/vekDataSets.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
@@ -10,10 +11,6 @@
 #include <cmath>
 
 namespace {
-
-int ShapeRound(long double Value) {
-    return int(std::nearbyint(Value));
-}
 
 TStrokeDash ShapeDash(TvekFrameStyle Style) {
     switch (Style) {
@@ -88,7 +85,7 @@ QPolygonF TvekCustomLineView::ArrowHead(long double X1, long double Y1, long dou
 
 void TvekCustomLineView::DrawArrow(long double X1, long double Y1, long double X2, long double Y2) {
     QPolygonF Head = ArrowHead(X1, Y1, X2, Y2, FArrowWidth * FScaleX, FArrowLength * FScaleX);
-    for (QPointF& Pt : Head) Pt = QPointF(ShapeRound(Pt.x()), ShapeRound(Pt.y()));
+    for (QPointF& Pt : Head) Pt = QPointF(vekViewRound(Pt.x()), vekViewRound(Pt.y()));
     if (FArrowSolid) {
         FCanvas->Fill.Kind = bkSolid;
         FCanvas->Fill.Color = Frame()->Color();
@@ -114,14 +111,14 @@ void TvekCustomLineView::Draw(TCanvas* Canvas, long double ScaleX, long double S
         if (Frame()->Color() == 0 || Frame()->Width() == 0) return;
         Canvas->Stroke.Kind = bkSolid;
         Canvas->Stroke.Color = Frame()->Color();
-        Canvas->Stroke.Thickness = float(ShapeRound(Frame()->Width() * ScaleX));
+        Canvas->Stroke.Thickness = float(vekViewRound(Frame()->Width() * ScaleX));
         Canvas->Stroke.Dash = ShapeDash(Frame()->Style());
         Canvas->DrawLine(QPointF(FX, FY), QPointF(FX1, FY1), 1);
     } else {
         DrawFrame();
         Canvas->Stroke.Kind = bkSolid;
         Canvas->Stroke.Color = Frame()->Color();
-        Canvas->Stroke.Thickness = float(std::max(1, ShapeRound(Frame()->Width() * ScaleX)));
+        Canvas->Stroke.Thickness = float(std::max(1, vekViewRound(Frame()->Width() * ScaleX)));
         Canvas->Stroke.Dash = sdSolid;
     }
     if (FArrowStart) DrawArrow(FX1, FY1, FX, FY);
@@ -172,7 +169,7 @@ void TvekShapeView::DesignCreated(quint16 Flags) {
 }
 
 int TvekShapeView::CornerRadius() const {
-    return FCurve != 0 ? ShapeRound(FCurve * FScaleX * 10) : std::min(FDX, FDY) / 4;
+    return FCurve != 0 ? vekViewRound(FCurve * FScaleX * 10) : std::min(FDX, FDY) / 4;
 }
 
 void TvekShapeView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
@@ -310,14 +307,14 @@ QRectF TvekPictureView::PictureRect() const {
         if (FKeepAspectRatio) {
             const double KX = FDX / W, KY = FDY / H;
             if (KY > KX)
-                R.setBottom(R.top() + ShapeRound(H * KX));
+                R.setBottom(R.top() + vekViewRound(H * KX));
             else
-                R.setRight(R.left() + ShapeRound(W * KY));
+                R.setRight(R.left() + vekViewRound(W * KY));
             if (FCenter) R.translate((FDX - R.width()) / 2, (FDY - R.height()) / 2);
         }
         return R;
     }
-    const int PW = ShapeRound(W * FScaleX), PH = ShapeRound(H * FScaleY);
+    const int PW = vekViewRound(W * FScaleX), PH = vekViewRound(H * FScaleY);
     QRectF R(FX, FY, PW, PH);
     if (FCenter) R.translate((FDX - PW) / 2, (FDY - PH) / 2);
     return R;

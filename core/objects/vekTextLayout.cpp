@@ -1,7 +1,9 @@
 #include "core/objects/vekTextLayout.h"
 
 #include "core/objects/vekMemoView.h"
+#include <QtCore/QStringList>
 #include <QtGui/QPainter>
+#include <algorithm>
 #include <cmath>
 
 QString vekNormalizeText(const QString& Text, bool RemoveLastLF) {
@@ -9,6 +11,53 @@ QString vekNormalizeText(const QString& Text, bool RemoveLastLF) {
     S.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (RemoveLastLF && Text.endsWith(u'\n')) S.chop(1);
     return S;
+}
+
+QString vekVisibleText(const QString& S, double Width, double Height, double Pitch, TvekHAlign HAlign,
+                       TvekVAlign VAlign, bool WordWrap) {
+    if (!(Pitch > 0) || !std::isfinite(Width) || !std::isfinite(Height)) return S;
+    const double Rows = std::ceil(std::max(Height, 0.0) / Pitch) + 2;
+    const double PerRow = std::ceil(std::max(Width, 0.0) / (Pitch / 10)) + 2;
+    if (double(S.size()) <= 4 * Rows * PerRow) return S;
+    const auto RowCount = qsizetype(Rows);
+    const auto RowChars = qsizetype(PerRow);
+    if (VAlign == vaCenter) {
+        // The middle rows: as many characters around the middle as the box could show.
+        const qsizetype Keep = RowCount * RowChars;
+        return S.mid(S.size() / 2 - Keep / 2, Keep);
+    }
+    // Whole lines from the top (or the bottom), each wrapped into rows of at most RowChars characters;
+    // without wrapping a line is one row, of which a left-aligned one shows only its beginning.
+    const bool FromEnd = VAlign == vaBottom;
+    QStringList Kept;
+    qsizetype Left = RowCount;
+    qsizetype Pos = FromEnd ? S.size() : 0;
+    while (Left > 0 && (FromEnd ? Pos > 0 : Pos < S.size())) {
+        qsizetype Start, End;
+        if (FromEnd) {
+            End = Pos;
+            Start = S.lastIndexOf(u'\n', End - 1) + 1;
+            Pos = Start - 1;
+        } else {
+            Start = Pos;
+            End = S.indexOf(u'\n', Start);
+            if (End < 0) End = S.size();
+            Pos = End + 1;
+        }
+        qsizetype Length = End - Start;
+        if (WordWrap) {
+            const qsizetype Take = std::min(Length, Left * RowChars);
+            if (FromEnd) Start = End - Take;
+            Length = Take;
+            Left -= std::max<qsizetype>(1, (Take + RowChars - 1) / RowChars);
+        } else {
+            if (HAlign == haLeft) Length = std::min(Length, RowChars);
+            --Left;
+        }
+        Kept.append(S.mid(Start, Length));
+    }
+    if (FromEnd) std::reverse(Kept.begin(), Kept.end());
+    return Kept.join(u'\n');
 }
 
 TTextAlign vekHAlignToTextAlign(TvekHAlign Align) {
@@ -131,8 +180,12 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
     };
 
     if (!S.isEmpty() && Canvas != nullptr) {
+        // A text of megabytes is laid out only as far as the box can show it.
+        // The longer side serves both ways, so rotated text is covered too.
+        const double Extent = std::max(FTextRect.width(), FTextRect.height());
+        const QString Shown = vekVisibleText(S, Extent, Extent, Pitch, FHAlign, FVAlign, FWordWrap);
         if (IsAdvancedRendererNeeded()) {
-            TAdvancedTextRenderer Renderer(TextCanvas, S, &DrawFont, FTextRect, FHAlign, FVAlign,
+            TAdvancedTextRenderer Renderer(TextCanvas, Shown, &DrawFont, FTextRect, FHAlign, FVAlign,
                                            float(Pitch), FRotation, FWordWrap, false, FAllowHTMLTags, false,
                                            float(FScaleX));
             DrawUnderlines();
@@ -154,7 +207,7 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
                 R = QRectF(-W / 2, -H / 2, W, H);
             }
             DrawFont.AssignToCanvas(TextCanvas);
-            TextCanvas->FillText(R, S, FWordWrap, 1, {}, vekHAlignToTextAlign(FHAlign),
+            TextCanvas->FillText(R, Shown, FWordWrap, 1, {}, vekHAlignToTextAlign(FHAlign),
                                  vekVAlignToTextAlign(FVAlign));
             TextCanvas->RestoreState(State);
             TextCanvas->SetMatrix(SavedMatrix);

@@ -5,15 +5,15 @@
 #include "core/xml/vekXML.h"
 #include "rtl/Conversions.h"
 #include <QtGui/QPainter>
+#include <algorithm>
 #include <cmath>
 
-namespace {
-
 int vekViewRound(long double Value) {
-    return int(std::nearbyint(double(Value)));
+    constexpr double Limit = 1e9;
+    const double Rounded = std::nearbyint(double(Value));
+    if (std::isnan(Rounded)) return 0;
+    return int(std::clamp(Rounded, -Limit, Limit));
 }
-
-} // namespace
 
 QString vekViewAttr(const QString& Name, const QString& Value) {
     return u' ' + Name + QStringLiteral("=\"") + Value + u'"';

@@ -60,6 +60,9 @@ bool vekFindBracketed(const QString& Str, const QString& Open, const QString& Cl
 
 // One attribute of a prepared object's difference text: a blank, Name="Value" (Value already escaped).
 QString vekViewAttr(const QString& Name, const QString& Value);
+// Pixels as an integer, rounded half to even and clamped to +-1e9 (not a number gives 0), so that
+// a coordinate far outside any page cannot overflow, nor the difference of two of them.
+int vekViewRound(long double Value);
 
 // The calc host of the object's report, or nil when the object is not in a report that has one.
 IvekCalcHost* vekCalcHost(const TvekComponent* Obj);

@@ -540,3 +540,7 @@ TBitmapCanvas::TBitmapCanvas(int Width, int Height)
     FImage.fill(Qt::transparent);
     SetDevice(&FImage);
 }
+
+TBitmapCanvas::~TBitmapCanvas() {
+    EndScene();
+}

@@ -242,6 +242,8 @@ private:
 class TBitmapCanvas : public TCanvas {
 public:
     TBitmapCanvas(int Width, int Height);
+    // Ends an open scene while the image still exists (an exception may leave a scene open).
+    ~TBitmapCanvas() override;
     QImage& Image() { return FImage; }
 
 private:

@@ -15,12 +15,15 @@
 #include "engine/vekEngineServices.h"
 #include "engine/vekPrinter.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Format.h"
 #include "rtl/Handles.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <cmath>
+#include <functional>
 
 namespace {
 const QString vekReportVersion = QStringLiteral("2022.1.2");
@@ -642,6 +645,48 @@ bool TvekReport::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound)
     return Exists;
 }
 
+namespace {
+// The templates whose ancestors are being loaded, outermost first: a template met again closes a cycle.
+QStringList& vekAncestorChain() {
+    thread_local QStringList Chain;
+    return Chain;
+}
+
+// The largest coordinate or size a template may give, in 1/96 inch (about 26 m): far beyond any paper,
+// and small enough that drawing and page breaking stay within integers and finite time.
+constexpr double vekMaxExtent = 100000;
+
+// Refuses what lies beyond the bound: each such value is reported, naming its object, and set to 0 so
+// that whoever goes on with the report meets no endless pages.
+void vekCheckExtents(TvekReport* Report, TStrings* Errors) {
+    const auto Check = [Errors](TvekComponent* Obj, const char* Property, double Value, double Limit,
+                                const std::function<void(double)>& Reset) {
+        if (std::isfinite(Value) && std::fabs(Value) <= Limit) return;
+        Errors->Add(Format(vekResources().Get(QStringLiteral("clOutOfBounds")),
+                           {Variant(Obj->Name()), Variant(QString::fromLatin1(Property)),
+                            Variant(QString::number(Value)), Variant(QString::number(Limit))}));
+        Reset(0);
+    };
+    for (TvekComponent* Obj : Report->AllObjects()) {
+        Check(Obj, "Left", Obj->Left(), vekMaxExtent, [Obj](double V) { Obj->SetLeft(V); });
+        Check(Obj, "Top", Obj->Top(), vekMaxExtent, [Obj](double V) { Obj->SetTop(V); });
+        Check(Obj, "Width", Obj->Width(), vekMaxExtent, [Obj](double V) { Obj->SetWidth(V); });
+        Check(Obj, "Height", Obj->Height(), vekMaxExtent, [Obj](double V) { Obj->SetHeight(V); });
+        auto* Page = dynamic_cast<TvekReportPage*>(Obj);
+        if (Page == nullptr) continue;
+        // Paper and margins are in mm.
+        const double MaxMM = vekMaxExtent * 25.4 / 96;
+        Check(Page, "PaperWidth", Page->PaperWidth(), MaxMM, [Page](double) { Page->SetPaperWidth(210); });
+        Check(Page, "PaperHeight", Page->PaperHeight(), MaxMM, [Page](double) { Page->SetPaperHeight(297); });
+        Check(Page, "LeftMargin", Page->LeftMargin(), MaxMM, [Page](double V) { Page->SetLeftMargin(V); });
+        Check(Page, "RightMargin", Page->RightMargin(), MaxMM, [Page](double V) { Page->SetRightMargin(V); });
+        Check(Page, "TopMargin", Page->TopMargin(), MaxMM, [Page](double V) { Page->SetTopMargin(V); });
+        Check(Page, "BottomMargin", Page->BottomMargin(), MaxMM,
+              [Page](double V) { Page->SetBottomMargin(V); });
+    }
+}
+} // namespace
+
 void TvekReport::DoLoadFromStream() {
     bool Converted = false;
     if (ConverterHooks()->OnLoad) Converted = ConverterHooks()->OnLoad(this, FLoadStream);
@@ -718,6 +763,7 @@ void TvekReport::LoadFromStream(TStream* Stream) {
     FLoadStream = nullptr;
     Compressor.reset();
     Crypter.reset();
+    vekCheckExtents(this, FErrors.get());
     CheckDataPage();
 
     const bool ConvertNulls = FEngineOptions->ConvertNulls;
@@ -753,7 +799,7 @@ void TvekReport::LoadFromStream(TStream* Stream) {
     else if (!FReloading && !FEngineOptions->EnableThreadSafe && !Decrypted &&
              !FReportOptions->CheckPassword())
         Clear();
-    else
+    else if (vekAncestorChain().isEmpty()) // an ancestor's errors are the inheriting template's to report
         ReportErrors();
 }
 
@@ -845,6 +891,14 @@ void TvekReport::SetAncestorFlags(bool Value) {
     for (TvekComponent* Obj : AllObjects()) Obj->FAncestor = Value;
 }
 
+namespace {
+QString vekTemplateIdentity(const QString& FileName) {
+    const QFileInfo Info(FileName);
+    const QString Canonical = Info.canonicalFilePath();
+    return Canonical.isEmpty() ? Info.absoluteFilePath() : Canonical;
+}
+} // namespace
+
 void TvekReport::SetParentReport(const QString& Value) {
     FParentReport = Value;
     FParentReportObject.reset();
@@ -862,6 +916,37 @@ void TvekReport::SetParentReport(const QString& Value) {
             Loaded = vekReportFolderOf(FFileName) + Value;
             if (FFileName.isEmpty() || !QFileInfo::exists(Loaded)) Loaded = GetApplicationFolder() + Value;
         }
+        // A template that inherits from itself, directly or through others, would load for ever.
+        QStringList& Chain = vekAncestorChain();
+        const bool Outermost = Chain.isEmpty();
+        if (Outermost && !FFileName.isEmpty()) Chain.append(vekTemplateIdentity(FFileName));
+        const QString Identity = vekTemplateIdentity(Loaded);
+        if (Chain.contains(Identity)) {
+            QStringList Cycle = Chain.mid(Chain.indexOf(Identity));
+            Cycle.append(Identity);
+            if (Outermost) Chain.clear();
+            throw Exception(Format(vekResources().Get(QStringLiteral("clInheritCycle")),
+                                   {Variant(Cycle.join(QStringLiteral(" -> ")))}));
+        }
+        Chain.append(Identity);
+        struct ChainGuard {
+            QStringList& Chain;
+            bool Outermost;
+            ~ChainGuard() {
+                if (Outermost)
+                    Chain.clear();
+                else if (!Chain.isEmpty())
+                    Chain.removeLast();
+            }
+        } Guard{Chain, Outermost};
+        // Only a regular file is an ancestor: a missing one, a folder or a device is an error, raised
+        // before anything of this report is cleared.
+        const QFileInfo Info(Loaded);
+        if (!Info.isFile())
+            throw Exception(Format(vekResources().Get(QStringLiteral("clNoParent")),
+                                   {Variant(Loaded), Variant(vekResources().Get(
+                                                         Info.exists() ? QStringLiteral("clNotRegular")
+                                                                       : QStringLiteral("clNoSuchFile")))}));
         LoadFromFile(Loaded);
     }
     FParentReportObject = std::make_unique<TvekReport>();
