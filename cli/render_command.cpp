@@ -104,19 +104,26 @@ int Run(const TRenderOptions& Options) {
 
     for (int Index : Indexes) {
         const QPoint Size = Pages->GetPageSize(Index);
-        const int Width = std::max(1, int(std::ceil(Size.x() * Options.Zoom)));
-        const int Height = std::max(1, int(std::ceil(Size.y() * Options.Zoom)));
-        if (qint64(Width) * Height > kMaxPixels) {
+        // In floating point first: a damaged page may claim any size.
+        const double W = std::max(1.0, std::ceil(Size.x() * Options.Zoom));
+        const double H = std::max(1.0, std::ceil(Size.y() * Options.Zoom));
+        if (W * H > double(kMaxPixels)) {
             PrintErr(QStringLiteral("page %1 would be %2 x %3 pixels; use a smaller --zoom")
                          .arg(Index + 1)
-                         .arg(Width)
-                         .arg(Height));
+                         .arg(W, 0, 'f', 0)
+                         .arg(H, 0, 'f', 0));
             return 1;
         }
+        const int Width = int(W), Height = int(H);
         TBitmapCanvas Canvas(Width, Height);
         Canvas.BeginScene();
         Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
-        Pages->DrawPage(Index, &Canvas, Options.Zoom, Options.Zoom, 0, 0);
+        try {
+            Pages->DrawPage(Index, &Canvas, Options.Zoom, Options.Zoom, 0, 0);
+        } catch (const Exception& E) {
+            PrintErr(QStringLiteral("%1: page %2: %3").arg(Options.Source).arg(Index + 1).arg(E.Message()));
+            return 1;
+        }
         Canvas.EndScene();
         const QString FileName = PageFileName(Options.Output, Index + 1);
         if (!Canvas.Image().save(FileName, "PNG")) {
@@ -126,7 +133,10 @@ int Run(const TRenderOptions& Options) {
         std::printf("%s\n", FileName.toLocal8Bit().constData());
     }
     std::fflush(stdout);
-    return 0;
+    // What drawing met (a stored picture that does not decode, drawn empty) makes the run fail.
+    for (int I = 0; I < Report.Errors()->Count(); ++I)
+        PrintErr(QStringLiteral("%1: %2").arg(Options.Source, Report.Errors()->Get(I)));
+    return Report.Errors()->Count() > 0 ? 1 : 0;
 }
 
 } // namespace vek_render_command

@@ -3,12 +3,14 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
 #include "core/report/vekReport.h"
 #include "core/xml/vekXML.h"
 #include "engine/vekOutline.h"
 #include "engine/vekPreviewPages.h"
+#include <QtCore/QFileInfo>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>
@@ -46,7 +48,7 @@ bool TvekPageBitmapCache::Contains(int Index) const {
 namespace vekpagedrawing {
 
 int RoundInt(double Value) {
-    return int(std::nearbyint(Value));
+    return vekViewRound(Value);
 }
 
 bool IsPrinterCanvas(TCanvas* Canvas) {
@@ -222,7 +224,12 @@ bool vekIsOpenableUrl(const QUrl& Url) {
     if (!Url.isValid() || Url.isRelative()) return false;
     const QString Scheme = Url.scheme().toLower();
     if (Scheme == QLatin1String("http") || Scheme == QLatin1String("https")) return !Url.host().isEmpty();
-    if (Scheme == QLatin1String("mailto") || Scheme == QLatin1String("file")) return !Url.path().isEmpty();
+    if (Scheme == QLatin1String("mailto")) return !Url.path().isEmpty();
+    if (Scheme == QLatin1String("file")) {
+        // The desktop's opener would run a program or browse a device: only plain documents open.
+        const QFileInfo Info(Url.toLocalFile());
+        return !Url.path().isEmpty() && Info.isFile() && !Info.isExecutable();
+    }
     return false;
 }
 

@@ -57,5 +57,6 @@ std::unique_ptr<TvekPictureView> vekMakePageBackground(TvekReportPage* Page, dou
 // Opens an outside link. The default hands it to QDesktopServices; tests and programs without a
 // desktop replace it. Only URLs that vekIsOpenableUrl accepts reach it.
 std::function<bool(const QUrl& Url)>& vekOpenUrlHandler();
-// True for a well-formed absolute http, https, mailto or file URL.
+// True for a well-formed absolute http, https or mailto URL, and for a file URL that names an existing
+// regular file that is not executable.
 bool vekIsOpenableUrl(const QUrl& Url);

@@ -39,7 +39,7 @@ bool IsPreviewVisible(const TvekComponent* Obj) {
 }
 
 int RoundPixels(double Value) {
-    return int(std::nearbyint(Value));
+    return vekViewRound(Value);
 }
 
 } // namespace vek_preview_pages
@@ -522,8 +522,16 @@ void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekC
             Obj->FAliasName = Child->Name();
         }
         if (auto* Picture = dynamic_cast<TvekPictureView*>(Obj))
-            if (Picture->Picture()->IsEmpty())
-                FPictureCache->GetPicture(Picture->FImageIndex, Picture->Picture());
+            if (Picture->Picture()->IsEmpty()) {
+                // A stored picture that does not decode is drawn empty; the report hears of it.
+                try {
+                    FPictureCache->GetPicture(Picture->FImageIndex, Picture->Picture());
+                } catch (const Exception& E) {
+                    Picture->Picture()->Clear();
+                    if (Report != nullptr)
+                        Report->Errors()->Add(Picture->Name() + QStringLiteral(": ") + E.Message());
+                }
+            }
         DoObjects(Child, Obj, Owner);
     }
 }

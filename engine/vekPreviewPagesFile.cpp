@@ -218,7 +218,7 @@ void TvekPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
             bool Ok = false;
             const int Index =
                 Item->Name().startsWith(QLatin1String("page")) ? Item->Name().mid(4).toInt(&Ok) : 0;
-            if (!Ok || Index < -1 || Index >= int(SourcePages.size()))
+            if (!Ok || Index < 0 || Index >= int(SourcePages.size()))
                 throw EConvertError(
                     QStringLiteral("Page %1: \"%2\" names no source page").arg(I + 1).arg(Item->Name()));
         }

@@ -1,4 +1,5 @@
 #include "engine/vekPreviewWorkspace.h"
+#include "core/objects/vekViews.h"
 
 #include "core/bindings/tl_iwidgetevents.h"
 #include "core/objects/vekPages.h"
@@ -22,7 +23,7 @@ constexpr int DrawWindow = 40;
 } // namespace vekpreviewworkspace
 
 int vekPreviewRound(double Value) {
-    return int(std::nearbyint(Value));
+    return vekViewRound(Value);
 }
 
 void vekPreviewGuard(const std::function<void()>& Body) {

@@ -237,7 +237,7 @@ TEST_F(ObjectOverTest, LinksLeadToPagesAnchorsAndOnlySafeOutsideAddresses) {
         {"https://example.com/a?b=1", "", "https://example.com/a?b=1"},
         {"http://example.com", "", "http://example.com"},
         {"mailto:someone@example.com", "", "mailto:someone@example.com"},
-        {"file:///tmp/report.pdf", "", "file:///tmp/report.pdf"},
+        {"file:///tmp/no-such-report.pdf", "", ""}, // only an existing, non-executable file opens
         {"javascript:alert(1)", "", ""},
         {"ftp://example.com/x", "", ""},
         {"rm -rf ~; echo", "", ""},
