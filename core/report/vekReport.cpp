@@ -909,36 +909,37 @@ void TvekReport::SetParentReport(const QString& Value) {
     const QString SavedFileName = FFileName;
     TvekXMLSerializer* SavedSerializer = FXMLSerializer;
     QString Loaded = Value;
+    if (!OnLoadTemplate && !Value.startsWith(u'/')) {
+        Loaded = vekReportFolderOf(FFileName) + Value;
+        if (FFileName.isEmpty() || !QFileInfo::exists(Loaded)) Loaded = GetApplicationFolder() + Value;
+    }
+    // A template that inherits from itself, directly or through others, would load for ever. The
+    // chain stays while the ancestor is copied too, since the copy reads its parent again.
+    QStringList& Chain = vekAncestorChain();
+    const bool Outermost = Chain.isEmpty();
+    if (Outermost && !FFileName.isEmpty()) Chain.append(vekTemplateIdentity(FFileName));
+    const QString Identity = vekTemplateIdentity(Loaded);
+    if (Chain.contains(Identity)) {
+        QStringList Cycle = Chain.mid(Chain.indexOf(Identity));
+        Cycle.append(Identity);
+        if (Outermost) Chain.clear();
+        throw Exception(Format(vekResources().Get(QStringLiteral("clInheritCycle")),
+                               {Variant(Cycle.join(QStringLiteral(" -> ")))}));
+    }
+    Chain.append(Identity);
+    struct ChainGuard {
+        QStringList& Chain;
+        bool Outermost;
+        ~ChainGuard() {
+            if (Outermost)
+                Chain.clear();
+            else if (!Chain.isEmpty())
+                Chain.removeLast();
+        }
+    } Guard{Chain, Outermost};
     if (OnLoadTemplate)
         OnLoadTemplate(this, Value);
     else {
-        if (!Value.startsWith(u'/')) {
-            Loaded = vekReportFolderOf(FFileName) + Value;
-            if (FFileName.isEmpty() || !QFileInfo::exists(Loaded)) Loaded = GetApplicationFolder() + Value;
-        }
-        // A template that inherits from itself, directly or through others, would load for ever.
-        QStringList& Chain = vekAncestorChain();
-        const bool Outermost = Chain.isEmpty();
-        if (Outermost && !FFileName.isEmpty()) Chain.append(vekTemplateIdentity(FFileName));
-        const QString Identity = vekTemplateIdentity(Loaded);
-        if (Chain.contains(Identity)) {
-            QStringList Cycle = Chain.mid(Chain.indexOf(Identity));
-            Cycle.append(Identity);
-            if (Outermost) Chain.clear();
-            throw Exception(Format(vekResources().Get(QStringLiteral("clInheritCycle")),
-                                   {Variant(Cycle.join(QStringLiteral(" -> ")))}));
-        }
-        Chain.append(Identity);
-        struct ChainGuard {
-            QStringList& Chain;
-            bool Outermost;
-            ~ChainGuard() {
-                if (Outermost)
-                    Chain.clear();
-                else if (!Chain.isEmpty())
-                    Chain.removeLast();
-            }
-        } Guard{Chain, Outermost};
         // Only a regular file is an ancestor: a missing one, a folder or a device is an error, raised
         // before anything of this report is cleared.
         const QFileInfo Info(Loaded);

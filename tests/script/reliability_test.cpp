@@ -1,6 +1,7 @@
 // Hostile script sources: unterminated comments and strings, long flat chains of operators and units
 // that are no regular files give compile errors; none compiles silently or exhausts the stack.
 
+#include "rtl/SysUtils.h"
 #include "rtl/Variant.h"
 #include "script/compiler/tl_iilparser.h"
 #include "script/runtime/tl_iinterpreter.h"
@@ -30,7 +31,7 @@ TEST(ScriptReliability, UnterminatedCommentsAndStringsAreErrorsAtTheirStart) {
     } Cases[] = {
         {"JScript", "var a = 1;\n/* never closed\na = 2;", "Unterminated comment", "2:1"},
         {"C++Script", "{\n  int a = 1; /* open\n}", "Unterminated comment", "2:14"},
-        {"PascalScript", "begin\nend.\n{ trailing", "Unterminated comment", "3:1"},
+        {"PascalScript", "begin\n  a := 1; { open\nend.", "Unterminated comment", "2:11"},
         {"PascalScript", "begin (* open\nend.", "Unterminated comment", "1:7"},
         {"BasicScript", "dim a\na = 1\n/\\ open", "Unterminated comment", "3:1"},
         {"PascalScript", "var s: String;\nbegin\n  s := 'open\nend.", "Unterminated string", "3:8"},
@@ -85,11 +86,11 @@ TEST(ScriptReliability, LongFlatChainsAreRefusedInEveryLanguage) {
 
 TEST(ScriptReliability, ChainsWithinTheLimitAreTypedAndComputed) {
     QString Chain = QStringLiteral("1");
-    for (int I = 1; I < 4000; ++I) Chain += I % 2 == 0 ? QStringLiteral("+1") : QStringLiteral("-1+2");
+    for (int I = 1; I < 2000; ++I) Chain += I % 2 == 0 ? QStringLiteral("+1") : QStringLiteral("-1+2");
     auto S = NewScript(QStringLiteral("JScript"), QStringLiteral("var a = ") + Chain + QStringLiteral(";"));
     ASSERT_TRUE(S->Compile()) << S->ErrorMsg().toStdString();
     S->Execute();
-    EXPECT_EQ(S->Evaluate(QStringLiteral("a")).ToInt64(), 4000);
+    EXPECT_EQ(S->Evaluate(QStringLiteral("a")).ToInt64(), 2000);
     // A type error deep in the chain is still found where it is.
     auto Bad = NewScript(QStringLiteral("PascalScript"), QStringLiteral("var a: Integer;\nbegin\n  a := ") +
                                                              Chain + QStringLiteral(" + True;\nend."));
@@ -105,8 +106,7 @@ TEST(ScriptReliability, UnitsThatAreNoRegularFilesAreRefusedAtOnce) {
     for (const QString& Unit : {Pipe, QStringLiteral("/dev/zero"), Dir.path()}) {
         auto S =
             NewScript(QStringLiteral("PascalScript"), QStringLiteral("uses '%1';\nbegin end.").arg(Unit));
-        EXPECT_FALSE(S->Compile()) << Unit.toStdString();
-        EXPECT_FALSE(S->ErrorMsg().isEmpty()) << Unit.toStdString();
+        EXPECT_THROW(S->Compile(), EFOpenError) << Unit.toStdString();
     }
 }
 

@@ -50,7 +50,8 @@ TEST(TemplateInheritance, ACycleIsAnErrorThatNamesTheFiles) {
         EXPECT_TRUE(Errors.contains(QStringLiteral("inherit from each other"))) << Errors.toStdString();
         for (const QString& Name : C.Named) EXPECT_TRUE(Errors.contains(Name)) << Errors.toStdString();
         // The same report loads a sound template afterwards: nothing of the cycle is left behind.
-        EXPECT_TRUE(LoadErrors(Report, QStringLiteral(VEKORA_TEST_DATA "/report/sample.vk3")).isEmpty());
+        const QString After = LoadErrors(Report, QStringLiteral(VEKORA_TEST_DATA "/engine/render_rows.vk3"));
+        EXPECT_TRUE(After.isEmpty()) << After.toStdString();
     }
 }
 
