@@ -134,9 +134,10 @@ int Run(const TRenderOptions& Options) {
     }
     std::fflush(stdout);
     // What drawing met (a stored picture that does not decode, drawn empty) makes the run fail.
-    for (int I = 0; I < Report.Errors()->Count(); ++I)
-        PrintErr(QStringLiteral("%1: %2").arg(Options.Source, Report.Errors()->Get(I)));
-    return Report.Errors()->Count() > 0 ? 1 : 0;
+    TStrings* Errors = Source.Report().Errors();
+    for (int I = 0; I < Errors->Count(); ++I)
+        PrintErr(QStringLiteral("%1: %2").arg(Options.Source, Errors->Get(I)));
+    return Errors->Count() > 0 ? 1 : 0;
 }
 
 } // namespace vek_render_command

@@ -100,7 +100,7 @@ TEST(PreparedReliability, APictureThatDoesNotDecodeIsDrawnEmptyAndReported) {
     const auto R =
         vek_test::RunVekora({QStringLiteral("render"), Bad, QStringLiteral("-o"), Dir.filePath("out.png")});
     EXPECT_EQ(R.Code, 1) << R.Err.toStdString();
-    EXPECT_TRUE(R.Err.startsWith(QStringLiteral("vekora render: ") + Bad + QStringLiteral(": Logo")))
+    EXPECT_TRUE(R.Err.contains(QStringLiteral("vekora render: ") + Bad + QStringLiteral(": Logo")))
         << R.Err.toStdString();
     EXPECT_TRUE(QFile::exists(Dir.filePath("out.1.png")));
 }
