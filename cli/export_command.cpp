@@ -5,6 +5,7 @@
 #include "engine/vekExportDriver.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/vekExportLibrary.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -130,6 +131,8 @@ int Run(const TExportOptions& Options) {
     Filter->OverwritePrompt = false;
     Filter->FileName = QFileInfo(Options.Output).absoluteFilePath();
     Filter->PageNumbers = Options.Pages;
+    // The filter lists the files it writes (the picture filters write one per page).
+    Filter->SetFiles(new TStringList());
     const bool Done = Report.PreviewPages()->Export(Filter);
     if (!Done || Report.Errors()->Count() > 0) {
         for (int I = 0; I < Report.Errors()->Count(); ++I) PrintErr(Report.Errors()->Get(I));

@@ -1,0 +1,40 @@
+// Every demo sample, built with the demo's tables, exports to every text, spreadsheet and picture format
+// through the command without an error; spreadsheets are well-formed XML.
+
+#include "tests/support/RunVekora.h"
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(DemoExport, EverySampleToEveryFormat) {
+    QTemporaryDir Dir;
+    const QDir Samples(QStringLiteral(VEKORA_DEMO_DIR "/samples"));
+    const QStringList Files = Samples.entryList({QStringLiteral("*.vk3")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(Files.isEmpty());
+    for (const QString& File : Files) {
+        const QString Name = QFileInfo(File).completeBaseName();
+        const QString Prepared = Dir.filePath(Name + QStringLiteral(".vkp"));
+        const vek_test::TVekoraRun Built =
+            vek_test::RunVekora({"build", Samples.filePath(File), "--data",
+                                 QStringLiteral(VEKORA_DEMO_DIR "/Data"), "-o", Prepared});
+        ASSERT_EQ(Built.Code, 0) << File.toStdString() << "\n" << Built.Err.toStdString();
+        for (const char* Format : {"csv", "txt", "xls", "bmp", "tif", "jpeg", "gif", "png"}) {
+            const QString Out = Dir.filePath(QStringLiteral("%1.%2").arg(Name, QLatin1String(Format)));
+            const vek_test::TVekoraRun R =
+                vek_test::RunVekora({"export", Prepared, "--format", Format, "-o", Out});
+            EXPECT_EQ(R.Code, 0) << File.toStdString() << " " << Format << "\n" << R.Err.toStdString();
+            const QStringList Written = R.Out.split(u'\n', Qt::SkipEmptyParts);
+            EXPECT_FALSE(Written.isEmpty()) << File.toStdString() << " " << Format;
+            for (const QString& W : Written) EXPECT_GT(QFileInfo(W.trimmed()).size(), 0) << W.toStdString();
+            if (QLatin1String(Format) == QLatin1String("xls")) {
+                QProcess Lint;
+                Lint.start(QStringLiteral("xmllint"), {"--noout", Out});
+                ASSERT_TRUE(Lint.waitForFinished(60000));
+                EXPECT_EQ(Lint.exitCode(), 0)
+                    << File.toStdString() << Lint.readAllStandardError().toStdString();
+            }
+        }
+    }
+}
