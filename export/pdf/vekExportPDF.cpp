@@ -81,11 +81,6 @@ QString TvekPDFExport::GetDescription() {
     return vekResources().Get(QStringLiteral("PDFexport"));
 }
 
-TModalResult TvekPDFExport::ShowModal() {
-    // The options dialog comes with the outline and link code; without it the options stand as set.
-    return mrOk;
-}
-
 void TvekPDFExport::SetProtectionFlags(TvekPDFEncBits Value) {
     FProtectionFlags = Value;
     FEncBits = -64 + (Value.Contains(ePrint) ? 4 : 0) + (Value.Contains(eModify) ? 8 : 0) +
@@ -218,6 +213,8 @@ void TvekPDFExport::Clear() {
     FLastColor = TAlphaColor(0xFF000000u);
     FLastColorResult = "0 0 0";
     FOutlineRoot = 0;
+    FAnnots.clear();
+    FExportedPages.clear();
     FOutput = nullptr;
     // A document that did not reach its end leaves no half-written file behind.
     FOwnedOutput.reset();
@@ -294,14 +291,6 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
 void TvekPDFExport::ExportObject(TvekComponent* Obj) {
     auto* View = dynamic_cast<TvekView*>(Obj);
     if (View != nullptr && OutStream != nullptr && (ExportNotPrintable || View->Printable())) AddObject(View);
-}
-
-void TvekPDFExport::AddObject(TvekView* Obj) {
-    Q_UNUSED(Obj);
-}
-
-void TvekPDFExport::WriteFont(TvekPDFFont* Font) {
-    Q_UNUSED(Font);
 }
 
 void TvekPDFExport::WriteStreamObject(int N, TMemoryStream* Data) {

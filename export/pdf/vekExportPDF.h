@@ -15,10 +15,32 @@
 #include <memory>
 #include <vector>
 
+class TvekCustomMemoView;
+
 namespace vekora {
 
 VEK_ENUM(TvekPDFEncBit, ePrint, eModify, eCopy, eAnnot)
 VEK_SET(TvekPDFEncBits, TvekPDFEncBit)
+
+// One item of the document outline; the nodes are owned by the filter while Finish writes them.
+struct TvekPDFOutlineNode {
+    int Number = 0;    // object number of the outline item
+    int Dest = 0;      // prepared page index of the destination
+    int Top = 0;       // pixels from the page top
+    int CountTree = 0; // descendants, all levels
+    int Count = 0;     // direct children
+    QString Title;
+    TvekPDFOutlineNode *First = nullptr, *Last = nullptr, *Next = nullptr, *Prev = nullptr, *Parent = nullptr;
+};
+
+// One link annotation: a web link (Hyperlink) or a jump to a page of the document.
+struct TvekPDFAnnot {
+    int Number = 0;
+    QByteArray Rect; // "left bottom right top" in points
+    QString Hyperlink;
+    int DestPage = 0; // prepared page index
+    int DestY = 0;    // points
+};
 
 struct TvekPDFPage {
     double Height = 0; // points
@@ -140,6 +162,27 @@ public:
     QByteArray FLastColorResult = "0 0 0";
     // Object number of the outline's root when one was written; the catalog names it.
     int FOutlineRoot = 0;
+    std::vector<TvekPDFAnnot> FAnnots;
+
+    // --- text objects (vekPDFText.cpp) ---
+    double GetLeft(double X) const;
+    double GetTop(double Y) const;
+    // The text object's HTML-like tags are to be honoured (it is then drawn as a picture).
+    bool HTMLTagsOf(TvekCustomMemoView* Memo) const;
+    // The index of the font of the page resources for Font, created on first use.
+    int GetObjFontNumber(const TFont& Font);
+    TvekPDFFont* GetGlobalFont(const TFont& Font);
+    static QByteArray StrToHex(const std::vector<uint16_t>& Glyphs);
+    // The glyphs as a TJ array body: the adjustment (thousandths of the font size) after every blank.
+    static QByteArray StrToHexSp(const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,
+                                 double Adjustment);
+
+    // --- outline and links (vekPDFOutline.cpp) ---
+    // A link over Rect for an object's hyperlink: "#anchor", "@page" or an address.
+    void WriteLink(const QString& Url, const QByteArray& Rect);
+    void WritePageAnchor(int Page, double Top, const QByteArray& Rect);
+    void WriteExternalLink(const QString& Url, const QByteArray& Rect);
+    bool IsPageInRange(int Index) const;
 
 protected:
     // Draws one view into OutStream; the drawing code of each object kind plugs in here.
@@ -147,7 +190,17 @@ protected:
     // Writes the objects of one font at its reserved number.
     virtual void WriteFont(TvekPDFFont* Font);
     // Writes the outline and the link annotations (Finish, before the catalog).
-    virtual void WriteOutlineAndAnnots() {}
+    virtual void WriteOutlineAndAnnots();
+    // Objects other than text (lines, shapes, check boxes, pictures); nothing yet.
+    virtual void AddGraphicObject(TvekView* Obj);
+    // The frame lines of an object; nothing yet.
+    virtual void MakeUpFrames(TvekView* Obj);
+    void AddTextObject(TvekCustomMemoView* Memo);
+    void PrepareOutline(TvekCustomOutline* Source, TvekPDFOutlineNode* Parent, int& Number);
+    void WriteOutline(TvekPDFOutlineNode* Node);
+    void WriteAnnots();
+    // The position of prepared page Index among the exported pages, or -1.
+    int ExportedPagePosition(int Index) const;
     // Empties the current page's image table.
     void ClearXObject();
     void Clear();
@@ -162,6 +215,10 @@ private:
     std::unique_ptr<TStream> FOwnedOutput;
     QString FTempFileName; // the file being written; renamed over FileName at Finish
     QString FTargetFileName;
+    // The exported pages (1-based numbers as text) when a page list was given.
+    QStringList FExportedPages;
+    // The outline's items while Finish writes them.
+    std::vector<std::unique_ptr<TvekPDFOutlineNode>> FOutlineNodes;
 };
 
 // Registers the export library's texts and the PDF filter's class, so programs can make it by name.

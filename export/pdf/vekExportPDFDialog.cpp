@@ -1,6 +1,11 @@
 #include "export/pdf/vekExportPDFDialog.h"
 
 #include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
+#include "core/report/vekReport.h"
+#include "export/pdf/vekExportPDF.h"
+#include "rtl/Dialogs.h"
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
@@ -137,6 +142,101 @@ void TvekPDFExportDialog::FormCreate() {
 
 void TvekPDFExportDialog::PageNumbersEChange() {
     PageNumbersRB->setChecked(true);
+}
+
+// The filter's side of the dialog: options into the controls, and back after OK.
+TModalResult TvekPDFExport::ShowModal() {
+    if (Title.isEmpty() && Report != nullptr) Title = Report->ReportOptions()->Name;
+    if (Stream != nullptr) return mrOk;
+    Outline = Report != nullptr ? Report->PreviewOptions()->OutlineVisible : true;
+    TvekPDFExportDialog D;
+    D.OpenCB->setVisible(!SlaveExport);
+    if (SlaveExport) OpenAfterExport = false;
+    TFileDialogParams Save;
+    Save.Filter = vekGet(8707);
+    Save.DefaultExt = vekGet(8708);
+    Save.OverwritePrompt = OverwritePrompt;
+    if (FileName.isEmpty() && !SlaveExport) {
+        const QString ReportFile = Report != nullptr ? vekUnixPath2WinPath(Report->FileName()) : QString();
+        const QString Base = QFileInfo(QString(ReportFile).replace(u'\\', u'/')).completeBaseName();
+        if (!Base.isEmpty()) Save.FileName = Base + Save.DefaultExt;
+    } else {
+        Save.FileName = FileName;
+    }
+
+    D.CompressedCB->setChecked(Compressed);
+    D.EmbeddedCB->setChecked(EmbeddedFonts);
+    D.PrintOptCB->setChecked(PrintOptimized);
+    D.OutlineCB->setChecked(Outline);
+    D.OutlineCB->setEnabled(Outline);
+    D.BackgrCB->setChecked(Background);
+    D.OpenCB->setChecked(OpenAfterExport);
+    if (CurPage) D.CurPageRB->setChecked(true);
+    if (!PageNumbers.isEmpty()) {
+        D.PageNumbersE->setText(PageNumbers);
+        D.PageNumbersRB->setChecked(true);
+    }
+    D.TitleE->setText(Title);
+    D.AuthorE->setText(Author);
+    D.SubjectE->setText(Subject);
+    D.KeywordsE->setText(Keywords);
+    D.CreatorE->setText(Creator);
+    D.ProducerE->setText(Producer);
+    D.OwnPassE->setText(QString::fromLocal8Bit(OwnerPassword));
+    D.UserPassE->setText(QString::fromLocal8Bit(UserPassword));
+    D.PrintCB->setChecked(ProtectionFlags().Contains(ePrint));
+    D.ModCB->setChecked(ProtectionFlags().Contains(eModify));
+    D.CopyCB->setChecked(ProtectionFlags().Contains(eCopy));
+    D.AnnotCB->setChecked(ProtectionFlags().Contains(eAnnot));
+    D.HideToolbarCB->setChecked(HideToolbar);
+    D.HideMenubarCB->setChecked(HideMenubar);
+    D.HideWindowUICB->setChecked(HideWindowUI);
+    D.FitWindowCB->setChecked(FitWindow);
+    D.CenterWindowCB->setChecked(CenterWindow);
+    D.PrintScalingCB->setChecked(PrintScaling);
+
+    TModalResult Result = D.ShowModal();
+    if (Result != mrOk) return Result;
+    OwnerPassword = D.OwnPassE->text().toLocal8Bit();
+    UserPassword = D.UserPassE->text().toLocal8Bit();
+    TvekPDFEncBits Flags;
+    if (D.PrintCB->isChecked()) Flags.Include(ePrint);
+    if (D.ModCB->isChecked()) Flags.Include(eModify);
+    if (D.CopyCB->isChecked()) Flags.Include(eCopy);
+    if (D.AnnotCB->isChecked()) Flags.Include(eAnnot);
+    SetProtectionFlags(Flags);
+    PageNumbers.clear();
+    CurPage = false;
+    if (D.CurPageRB->isChecked())
+        CurPage = true;
+    else if (D.PageNumbersRB->isChecked())
+        PageNumbers = D.PageNumbersE->text();
+    Compressed = D.CompressedCB->isChecked();
+    EmbeddedFonts = D.EmbeddedCB->isChecked();
+    PrintOptimized = D.PrintOptCB->isChecked();
+    Outline = D.OutlineCB->isChecked();
+    Background = D.BackgrCB->isChecked();
+    OpenAfterExport = D.OpenCB->isChecked();
+    Title = D.TitleE->text();
+    Author = D.AuthorE->text();
+    Subject = D.SubjectE->text();
+    Keywords = D.KeywordsE->text();
+    Creator = D.CreatorE->text();
+    Producer = D.ProducerE->text();
+    HideToolbar = D.HideToolbarCB->isChecked();
+    HideMenubar = D.HideMenubarCB->isChecked();
+    HideWindowUI = D.HideWindowUICB->isChecked();
+    FitWindow = D.FitWindowCB->isChecked();
+    CenterWindow = D.CenterWindowCB->isChecked();
+    PrintScaling = D.PrintScalingCB->isChecked();
+    if (!SlaveExport) {
+        if (!DefaultPath.isEmpty()) Save.InitialDir = DefaultPath;
+        if (DialogService().SaveFileDialog(Save))
+            FileName = Save.FileName;
+        else
+            Result = mrCancel;
+    }
+    return Result;
 }
 
 } // namespace vekora

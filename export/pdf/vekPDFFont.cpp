@@ -1,8 +1,11 @@
 #include "export/pdf/vekPDFFont.h"
 
 #include "core/platform/vekRes.h"
+#include "core/xml/vekDeflate.h"
+#include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekTrueTypeCollection.h"
 #include "rtl/Streams.h"
+#include <algorithm>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
 
@@ -212,6 +215,146 @@ QByteArray TvekPDFFont::GetFontName() const {
             result += ch;
     }
     return result;
+}
+
+namespace {
+
+// A stream object's dictionary, data and end: deflated when Compressed, encrypted with the object's key
+// in a protected document.
+void WriteFontStream(TvekPDFExport& Filter, int N, const QByteArray& Data, bool EmptyLineAfterData) {
+    QByteArray Body = Data;
+    QByteArray Dict;
+    if (Filter.Compressed) {
+        TMemoryStream Source(Data), Packed;
+        vekDeflateStream(&Source, &Packed, zcFastest);
+        Body = Packed.Bytes();
+        Dict = "<< /Length " + QByteArray::number(Body.size()) + "  /Filter /FlateDecode /Length1 " +
+               QByteArray::number(Data.size()) + " >>";
+    } else {
+        Dict = "<< /Length " + QByteArray::number(Data.size()) + " /Length1 " +
+               QByteArray::number(Data.size()) + " >>";
+    }
+    if (Filter.IsProtected()) Body = Filter.CryptBytes(Body, N);
+    TvekPDFExport::WriteLn(Filter.FOutput, Dict);
+    TvekPDFExport::WriteLn(Filter.FOutput, QByteArray("stream"));
+    Filter.FOutput->WriteBuffer(Body);
+    if (EmptyLineAfterData) TvekPDFExport::WriteLn(Filter.FOutput, QByteArray());
+    TvekPDFExport::WriteLn(Filter.FOutput, QByteArray("endstream"));
+    TvekPDFExport::WriteLn(Filter.FOutput, QByteArray("endobj"));
+}
+
+// The ToUnicode map: glyph index to the character it was printed for, in blocks of at most 100.
+QByteArray ToUnicodeMap(const TvekPDFFont& Font, const QByteArray& Name) {
+    QByteArray Map;
+    auto Line = [&Map](const QByteArray& Text) { Map += Text + "\r\n"; };
+    Line("/CIDInit /ProcSet findresource begin");
+    Line("12 dict begin");
+    Line("begincmap");
+    Line("/CIDSystemInfo");
+    Line("<< /Registry (Adobe)");
+    Line("/Ordering (UCS)");
+    Line("/Supplement 0");
+    Line(">> def");
+    Line("/CMapName /" + QByteArray(Name).replace(',', '+') + " def");
+    Line("/CMapType 2 def");
+    Line("1 begincodespacerange");
+    Line("<0000> <FFFF>");
+    Line("endcodespacerange");
+    const qsizetype Count = Font.UsedAlphabet.size();
+    for (qsizetype Start = 0; Start < Count; Start += 100) {
+        const qsizetype End = std::min(Count, Start + 100);
+        Line(QByteArray::number(End - Start) + " beginbfchar");
+        for (qsizetype I = Start; I < End; ++I) {
+            std::vector<uint16_t> Units;
+            for (QChar C : Font.UsedAlphabetUnicode[I]) Units.push_back(C.unicode());
+            Line('<' + TvekPDFExport::StrToHex({Font.UsedAlphabet[I]}) + "> <" +
+                 TvekPDFExport::StrToHex(Units) + '>');
+        }
+        Line("endbfchar");
+    }
+    Line("endcmap");
+    Line("CMapName currentdict /CMap defineresource pop");
+    Line("end");
+    Line("end");
+    return Map;
+}
+
+} // namespace
+
+void TvekPDFExport::WriteFont(TvekPDFFont* Font) {
+    const QByteArray Name = Font->GetFontName();
+    int FileObject = 0;
+    if (EmbeddedFonts) {
+        FileObject = UpdateXRef();
+        WriteLn(FOutput, ObjNumber(FileObject));
+        Font->PackFontFile();
+        WriteFontStream(*this, FileObject, Font->FontData ? Font->FontData->Bytes() : QByteArray(), true);
+    }
+
+    // The descriptor's metrics are in glyph space: thousandths of the em, as the widths.
+    const OUTLINETEXTMETRICW& M = Font->TextMetric;
+    const double Scale = M.otmEMSquare ? 1000.0 / M.otmEMSquare : 1;
+    auto Glyph = [Scale](double V) { return QByteArray::number(qint64(std::nearbyint(V * Scale))); };
+    const int Descriptor = UpdateXRef();
+    WriteLn(FOutput, ObjNumber(Descriptor));
+    WriteLn(FOutput, QByteArray("<<"));
+    WriteLn(FOutput, QByteArray("/Type /FontDescriptor"));
+    WriteLn(FOutput, "/FontName /" + Name);
+    WriteLn(FOutput, "/FontFamily " + PrepareString(Font->FSubstituteName, Descriptor));
+    WriteLn(FOutput, QByteArray("/Flags 32"));
+    WriteLn(FOutput, "/FontBBox [" + Glyph(M.otmrcFontBoxLeft) + ' ' + Glyph(M.otmrcFontBoxBottom) + ' ' +
+                         Glyph(M.otmrcFontBoxRight) + ' ' + Glyph(M.otmrcFontBoxTop) + " ]");
+    WriteLn(FOutput, "/ItalicAngle " + QByteArray::number(M.otmItalicAngle / 10));
+    WriteLn(FOutput, "/Ascent " + Glyph(M.otmAscent));
+    WriteLn(FOutput, "/Descent " + Glyph(M.otmDescent));
+    WriteLn(FOutput, "/Leading " + Glyph(M.tmInternalLeading));
+    WriteLn(FOutput, "/CapHeight " + Glyph(M.otmsCapEmHeight));
+    WriteLn(FOutput,
+            "/StemV " + QByteArray::number(50 + qint64(std::nearbyint(std::pow(M.tmWeight / 65.0, 2)))));
+    WriteLn(FOutput, "/AvgWidth " + Glyph(M.tmAveCharWidth));
+    WriteLn(FOutput, "/MaxWidth " + Glyph(M.tmMaxCharWidth));
+    WriteLn(FOutput, "/MissingWidth " + Glyph(M.tmAveCharWidth));
+    if (EmbeddedFonts) WriteLn(FOutput, "/FontFile2 " + ObjNumberRef(FileObject));
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray("endobj"));
+
+    const int ToUnicode = UpdateXRef();
+    WriteLn(FOutput, ObjNumber(ToUnicode));
+    WriteFontStream(*this, ToUnicode, ToUnicodeMap(*Font, Name), false);
+
+    const int SystemInfo = UpdateXRef();
+    WriteLn(FOutput, ObjNumber(SystemInfo));
+    WriteLn(FOutput, QByteArray("<<"));
+    WriteLn(FOutput, QByteArray("/Registry (Adobe) /Ordering (Identity) /Supplement 0"));
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray("endobj"));
+
+    const int CIDFont = UpdateXRef();
+    WriteLn(FOutput, ObjNumber(CIDFont));
+    WriteLn(FOutput, QByteArray("<<"));
+    WriteLn(FOutput, QByteArray("/Type /Font"));
+    WriteLn(FOutput, QByteArray("/Subtype /CIDFontType2"));
+    WriteLn(FOutput, "/BaseFont /" + Name);
+    WriteLn(FOutput, "/CIDSystemInfo " + ObjNumberRef(SystemInfo));
+    WriteLn(FOutput, "/FontDescriptor " + ObjNumberRef(Descriptor));
+    QByteArray W = "/W [ ";
+    for (qsizetype I = 0; I < Font->UsedAlphabet.size(); ++I)
+        W += QByteArray::number(Font->UsedAlphabet[I]) + " [" + QByteArray::number(Font->Widths[I]) + "] ";
+    WriteLn(FOutput, W + ']');
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray("endobj"));
+
+    SetXRefPos(Font->Reference);
+    WriteLn(FOutput, ObjNumber(Font->Reference));
+    WriteLn(FOutput, QByteArray("<<"));
+    WriteLn(FOutput, QByteArray("/Type /Font"));
+    WriteLn(FOutput, QByteArray("/Subtype /Type0"));
+    WriteLn(FOutput, "/BaseFont /" + Name);
+    WriteLn(FOutput, QByteArray("/Encoding /Identity-H"));
+    WriteLn(FOutput, "/DescendantFonts [" + ObjNumberRef(CIDFont) + ']');
+    WriteLn(FOutput, "/ToUnicode " + ObjNumberRef(ToUnicode));
+    WriteLn(FOutput, QByteArray(">>"));
+    WriteLn(FOutput, QByteArray("endobj"));
 }
 
 } // namespace vekora

@@ -1,0 +1,225 @@
+// Text objects in a PDF: real text in embedded Type0 fonts that pdffonts and pdftotext read back, the
+// document outline and link annotations as qpdf sees them, and the options dialog's settings reaching
+// the file.
+
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "engine/vekEngineServices.h"
+#include "export/pdf/vekExportPDF.h"
+#include "export/pdf/vekExportPDFDialog.h"
+#include "rtl/Dialogs.h"
+#include "tests/export/pdf/pdf_tools.h"
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vekora;
+
+namespace pdftext_test {
+
+using pdftools::Tool;
+using pdftools::ToolRun;
+
+class PDFTextTest : public testing::Test {
+protected:
+    PDFTextTest() {
+        vekRegisterExportPDF();
+        Filter.reset(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+        Filter->ShowDialog = false;
+        Filter->FileName = Dir.filePath(QStringLiteral("text.pdf"));
+        Page = std::make_unique<TvekReportPage>(nullptr);
+        Page->SetWidth(794);
+        Page->SetHeight(1123);
+    }
+    TvekMemoView* Memo(double X, double Y, double W, double H, const QString& Text,
+                       TvekHAlign Align = haLeft) {
+        auto* M = new TvekMemoView(Page.get());
+        M->SetBounds(X, Y, W, H);
+        M->SetText(Text);
+        M->Font()->SetName(QStringLiteral("Arial"));
+        M->Font()->SetSize(12);
+        M->SetHAlign(Align);
+        Memos.push_back(M);
+        return M;
+    }
+    void Export(int Pages = 1) {
+        ASSERT_TRUE(Filter->Start());
+        for (int I = 0; I < Pages; ++I) {
+            Filter->StartPage(Page.get(), I);
+            for (TvekMemoView* M : Memos) Filter->ExportObject(M);
+            Filter->FinishPage(Page.get(), I);
+        }
+        Filter->Finish();
+    }
+    QString Text() { return Tool(QStringLiteral("pdftotext"), {Filter->FileName, QStringLiteral("-")}).Out; }
+    QJsonObject Json() {
+        const ToolRun R = Tool(QStringLiteral("qpdf"), {QStringLiteral("--json"), Filter->FileName});
+        return QJsonDocument::fromJson(R.Out.toUtf8()).object();
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TvekPDFExport> Filter;
+    std::unique_ptr<TvekReportPage> Page;
+    std::vector<TvekMemoView*> Memos;
+};
+
+} // namespace pdftext_test
+
+using namespace pdftext_test;
+
+TEST_F(PDFTextTest, AlignedRotatedAndJustifiedTextsComeBackInOrder) {
+    Memo(40, 40, 600, 30, QStringLiteral("Invoice total 1234.56"));
+    Memo(40, 80, 600, 30, QStringLiteral("Итого к оплате"), haCenter);
+    Memo(40, 120, 600, 30, QStringLiteral("Σύνολο πληρωμής"), haRight);
+    auto* Bold = Memo(40, 160, 600, 30, QStringLiteral("Bold heading"));
+    Bold->Font()->SetStyle({fsBold, fsUnderline});
+    Memo(40, 200, 300, 120,
+         QStringLiteral("Justified lines spread their words over the whole width of the object, "
+                        "but the last line of a paragraph keeps its natural spacing."),
+         haBlock);
+    Memo(400, 400, 200, 200, QStringLiteral("Rotated text"))->SetRotation(90);
+    for (bool Compressed : {true, false}) {
+        SCOPED_TRACE(Compressed ? "compressed" : "plain");
+        Filter->Compressed = Compressed;
+        Filter->EmbeddedFonts = true;
+        Export();
+        const ToolRun Check = Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName});
+        EXPECT_EQ(Check.Code, 0) << Check.Out.toStdString();
+
+        const ToolRun Fonts = Tool(QStringLiteral("pdffonts"), {Filter->FileName});
+        const QStringList Rows = Fonts.Out.split(u'\n', Qt::SkipEmptyParts).mid(2);
+        ASSERT_EQ(Rows.size(), 2) << Fonts.Out.toStdString(); // regular and bold
+        for (const QString& Row : Rows) {
+            EXPECT_TRUE(Row.contains(QStringLiteral("CID TrueType"))) << Row.toStdString();
+            EXPECT_TRUE(Row.contains(QStringLiteral("Identity-H"))) << Row.toStdString();
+            const QStringList Cols = Row.split(u' ', Qt::SkipEmptyParts);
+            // emb, sub, uni, object number, generation
+            EXPECT_EQ(Cols[Cols.size() - 5], QStringLiteral("yes")) << Row.toStdString();
+            EXPECT_EQ(Cols[Cols.size() - 3], QStringLiteral("yes")) << Row.toStdString();
+        }
+        EXPECT_TRUE(Fonts.Out.contains(QStringLiteral("Liberation#20Sans,Bold")) ||
+                    Fonts.Out.contains(QStringLiteral("Liberation Sans,Bold")))
+            << Fonts.Out.toStdString();
+
+        const QString T = Text();
+        qsizetype At = -1;
+        for (const QString& Piece :
+             {QStringLiteral("Invoice total 1234.56"), QStringLiteral("Итого к оплате"),
+              QStringLiteral("Σύνολο πληρωμής"), QStringLiteral("Bold heading"),
+              QStringLiteral("Justified lines"), QStringLiteral("natural spacing.")}) {
+            const qsizetype Next = T.indexOf(Piece);
+            EXPECT_GT(Next, At) << Piece.toStdString() << "\n" << T.toStdString();
+            At = std::max(At, Next);
+        }
+        EXPECT_TRUE(T.contains(QStringLiteral("Rotated text"))) << T.toStdString();
+    }
+    const QByteArray Pdf = [&] {
+        QFile F(Filter->FileName);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }();
+    // 12 points are selected as 11.96; justified lines go out as TJ with shifts at the blanks.
+    EXPECT_TRUE(Pdf.contains("/F0 11.96 Tf")) << Pdf.left(3000).constData();
+    EXPECT_TRUE(Pdf.contains("] TJ"));
+    EXPECT_TRUE(Pdf.contains("0.00 1.00 -1.00 0.00 "));
+}
+
+TEST_F(PDFTextTest, LinksAndOutlineInTheDocument) {
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Filter->Report = &Report;
+    TvekCustomPreviewPages* Pages = Report.PreviewPages();
+    ASSERT_NE(Pages, nullptr);
+    TvekCustomOutline* Outline = Pages->Outline.get();
+    ASSERT_NE(Outline, nullptr);
+    Outline->LevelRoot();
+    Pages->CurPage = 0;
+    Outline->AddItem(QStringLiteral("Chapter Ω"), 100);
+    Outline->AddItem(QStringLiteral("Section"), 400);
+    Outline->LevelRoot();
+    Pages->CurPage = 1;
+    Outline->AddItem(QStringLiteral("Chapter 2"), 0);
+    Outline->LevelRoot();
+
+    Memo(40, 40, 200, 20, QStringLiteral("web"))->SetURL(QStringLiteral("https://example.com/ü?q=(1)"));
+    Memo(40, 80, 200, 20, QStringLiteral("page"))->SetURL(QStringLiteral("@2"));
+    Memo(40, 120, 200, 20, QStringLiteral("nowhere"))->SetURL(QStringLiteral("#no such anchor"));
+    Filter->Outline = true;
+    Export(2);
+    EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
+
+    const QJsonObject J = Json();
+    const QJsonArray Outlines = J.value(QStringLiteral("outlines")).toArray();
+    ASSERT_EQ(Outlines.size(), 2) << QJsonDocument(J).toJson().left(2000).toStdString();
+    EXPECT_EQ(Outlines[0].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Chapter Ω"));
+    EXPECT_EQ(Outlines[0].toObject().value(QStringLiteral("kids")).toArray().size(), 1);
+    EXPECT_EQ(Outlines[1].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 2);
+
+    // Two links per page (the unknown anchor has none): a web link and a jump to page 2.
+    const QJsonArray PageList = J.value(QStringLiteral("pages")).toArray();
+    ASSERT_EQ(PageList.size(), 2);
+    const QByteArray Pdf = [&] {
+        QFile F(Filter->FileName);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }();
+    EXPECT_EQ(Pdf.count("/Subtype /Link"), 4);
+    EXPECT_TRUE(Pdf.contains("/URI (https://example.com/%C3%BC?q=%281%29)")) << Pdf.constData();
+    const QString Second =
+        PageList[1].toObject().value(QStringLiteral("object")).toString().split(u' ').first();
+    EXPECT_TRUE(Pdf.contains("/Dest [" + Second.toLatin1() + " 0 R /XYZ null "));
+}
+
+TEST_F(PDFTextTest, DialogSettingsReachTheFile) {
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Report.ReportOptions()->Name = QStringLiteral("Quarterly");
+    Filter->Report = &Report;
+    Filter->FileName.clear();
+    Memo(40, 40, 300, 30, QStringLiteral("Dialog export"));
+
+    // The save-file dialog answers with the test's file name.
+    struct SaveAnswer : TConsoleDialogService {
+        QString Name;
+        bool SaveFileDialog(TFileDialogParams& Params) override {
+            Params.FileName = Name;
+            return true;
+        }
+    };
+    auto Service = std::make_unique<SaveAnswer>();
+    Service->Name = Dir.filePath(QStringLiteral("dialog.pdf"));
+    TDialogServiceOverride Override(std::move(Service));
+
+    QTimer::singleShot(0, [] {
+        for (QWidget* W : QApplication::topLevelWidgets()) {
+            auto* D = qobject_cast<TvekPDFExportDialog*>(W);
+            if (D == nullptr || !D->isVisible()) continue;
+            EXPECT_EQ(D->TitleE->text(), QStringLiteral("Quarterly"));
+            D->CompressedCB->setChecked(false);
+            D->EmbeddedCB->setChecked(true);
+            D->AuthorE->setText(QStringLiteral("Ann Author"));
+            D->HideToolbarCB->setChecked(true);
+            D->OkB->click();
+        }
+    });
+    ASSERT_EQ(Filter->ShowModal(), mrOk);
+    EXPECT_EQ(Filter->FileName, Dir.filePath(QStringLiteral("dialog.pdf")));
+    Export();
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Pdf = F.readAll();
+    EXPECT_FALSE(Pdf.contains("/FlateDecode"));
+    EXPECT_TRUE(Pdf.contains("/FontFile2"));
+    EXPECT_TRUE(Pdf.contains("/HideToolbar true"));
+    const ToolRun Info = Tool(QStringLiteral("pdfinfo"), {Filter->FileName});
+    EXPECT_TRUE(Info.Out.contains(QStringLiteral("Ann Author"))) << Info.Out.toStdString();
+    EXPECT_TRUE(Info.Out.contains(QStringLiteral("Quarterly"))) << Info.Out.toStdString();
+}
