@@ -223,3 +223,36 @@ TEST_F(PDFTextTest, DialogSettingsReachTheFile) {
     EXPECT_TRUE(Info.Out.contains(QStringLiteral("Ann Author"))) << Info.Out.toStdString();
     EXPECT_TRUE(Info.Out.contains(QStringLiteral("Quarterly"))) << Info.Out.toStdString();
 }
+
+TEST_F(PDFTextTest, FontObjectsAreWellFormed) {
+    QString Alphabet;
+    for (char16_t C = u'!'; C <= u'~'; ++C) Alphabet += QChar(C);
+    for (char16_t C = u'А'; C <= u'я'; ++C) Alphabet += QChar(C);
+    for (char16_t C = u'Α'; C <= u'Ω'; ++C) Alphabet += QChar(C);
+    Memo(20, 20, 700, 400, Alphabet)->SetWordWrap(true);
+    Filter->Compressed = false;
+    Filter->EmbeddedFonts = true;
+    Export();
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Pdf = F.readAll();
+    // One ToUnicode map: one /Ordering, blocks of at most 100 entries that cover every used glyph.
+    EXPECT_EQ(Pdf.count("/Ordering (UCS)"), 1);
+    int Entries = 0, Blocks = 0;
+    for (qsizetype At = Pdf.indexOf(" beginbfchar"); At >= 0; At = Pdf.indexOf(" beginbfchar", At + 1)) {
+        const qsizetype LineStart = Pdf.lastIndexOf('\n', At) + 1;
+        const int N = Pdf.mid(LineStart, At - LineStart).toInt();
+        EXPECT_LE(N, 100);
+        Entries += N;
+        ++Blocks;
+    }
+    EXPECT_GE(Blocks, 2);
+    const int Wide =
+        int(Pdf.mid(Pdf.indexOf("/W [ ")).left(Pdf.mid(Pdf.indexOf("/W [ ")).indexOf('\n')).count('['));
+    EXPECT_EQ(Entries, Wide - 1);
+    // Descriptor metrics in thousandths of the em: Liberation Sans has an ascent of 1854 of 2048 units.
+    EXPECT_TRUE(Pdf.contains("/Ascent 905")) << Pdf.mid(Pdf.indexOf("/FontDescriptor"), 400).constData();
+    EXPECT_TRUE(Pdf.contains("/MaxWidth "));
+    const ToolRun Text = Tool(QStringLiteral("pdftotext"), {Filter->FileName, QStringLiteral("-")});
+    EXPECT_TRUE(QString(Text.Out).remove(u'\n').contains(Alphabet.left(60))) << Text.Out.toStdString();
+}
