@@ -172,6 +172,9 @@ public:
     // The index of the font of the page resources for Font, created on first use.
     int GetObjFontNumber(const TFont& Font);
     TvekPDFFont* GetGlobalFont(const TFont& Font);
+    // The one-dimensional barcode object, known only by its class name: it has no vector drawing here
+    // and goes out as a picture drawn at twice the report resolution.
+    static bool IsBarCodeView(const TvekView* Obj);
     static QByteArray StrToHex(const std::vector<uint16_t>& Glyphs);
     // The glyphs as a TJ array body: the adjustment (thousandths of the font size) after every blank.
     static QByteArray StrToHexSp(const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,

@@ -81,6 +81,10 @@ void TvekPDFExport::AddObject(TvekView* Obj) {
         AddGraphicObject(Obj);
 }
 
+bool TvekPDFExport::IsBarCodeView(const TvekView* Obj) {
+    return Obj != nullptr && Obj->ClassName() == QStringLiteral("TvekBarCodeView");
+}
+
 void TvekPDFExport::AddGraphicObject(TvekView* Obj) {
     Q_UNUSED(Obj);
 }

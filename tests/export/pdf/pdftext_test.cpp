@@ -256,3 +256,41 @@ TEST_F(PDFTextTest, FontObjectsAreWellFormed) {
     const ToolRun Text = Tool(QStringLiteral("pdftotext"), {Filter->FileName, QStringLiteral("-")});
     EXPECT_TRUE(QString(Text.Out).remove(u'\n').contains(Alphabet.left(60))) << Text.Out.toStdString();
 }
+
+namespace pdftext_test {
+
+// Stands in for the barcode object, which the export knows by its class name only.
+class TvekBarCodeView : public TvekView {
+    VEK_CLASS(TvekBarCodeView, TvekView)
+public:
+    TvekBarCodeView() : TvekView(nullptr) {}
+};
+
+} // namespace pdftext_test
+
+TEST_F(PDFTextTest, SimulatedStylesEmptyTextAndBarcodes) {
+    auto* Sim = Memo(40, 40, 400, 30, QStringLiteral("Simulated"));
+    Sim->Font()->SetName(QStringLiteral("Arial Unicode MS"));
+    Sim->Font()->SetStyle({fsBold, fsItalic});
+    auto* Plain = Memo(40, 80, 400, 30, QStringLiteral("Plain"));
+    Plain->Font()->SetName(QStringLiteral("Arial Unicode MS"));
+    Memo(40, 120, 400, 30, QString())->SetColor(TAlphaColor(0xFFFF0000u));
+    Filter->Compressed = false;
+    Export();
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Pdf = F.readAll();
+    // One font for both styles of a simulated family; bold and italic by the text operators.
+    EXPECT_EQ(Filter->FFonts.size(), 0u); // cleared after the document
+    EXPECT_EQ(Pdf.count("/Subtype /Type0"), 1);
+    EXPECT_TRUE(Pdf.contains(" Tm\r\n2 Tr 0.34 w 0 0 0 RG\r\n"));
+    EXPECT_TRUE(Pdf.contains("1 0 0.3333 1 "));
+    EXPECT_EQ(Pdf.count("BT\r\n"), 2);                  // the empty object writes no text
+    EXPECT_TRUE(Pdf.contains("1.00 0.00 0.00 rg\r\n")); // the fill of the empty object
+    EXPECT_TRUE(
+        Tool(QStringLiteral("pdftotext"), {Filter->FileName, QStringLiteral("-")}).Out.contains("Simulated"));
+
+    pdftext_test::TvekBarCodeView Bar;
+    EXPECT_TRUE(TvekPDFExport::IsBarCodeView(&Bar));
+    EXPECT_FALSE(TvekPDFExport::IsBarCodeView(Memos.front()));
+}
