@@ -90,9 +90,14 @@ void TvekEngine::NewPage() {
     FLastBandOnPage = FCurBand;
     const double BreakY = CurY;
     EndPage();
-    if (FPage->FEndlessHeight)
-        ResizeLastPage(PageWidth + (FPage->LeftMargin() + FPage->RightMargin()) * vk01cm,
-                       FooterHeight() + BreakY + (FPage->TopMargin() + FPage->BottomMargin()) * vk01cm);
+    // A page endless in width only is as wide as its rows too, not just the last page of the instance.
+    if (FPage->FEndlessHeight || FPage->FEndlessWidth)
+        ResizeLastPage(FPage->FEndlessWidth
+                           ? PageWidth + (FPage->LeftMargin() + FPage->RightMargin()) * vk01cm
+                           : FPage->PaperWidth() * vk01cm,
+                       FPage->FEndlessHeight
+                           ? FooterHeight() + BreakY + (FPage->TopMargin() + FPage->BottomMargin()) * vk01cm
+                           : FPage->PaperHeight() * vk01cm);
     AddPage();
     FLastBandOnPage = nullptr;
     if (Moving) {

@@ -197,6 +197,24 @@ TEST(EngineVertical, EndlessWidthGrowsThePageInsteadOfSlicing) {
     EXPECT_NEAR(P.PaperHeight, 300 / vk01cm, 1e-6);
 }
 
+TEST(EngineVertical, EndlessWidthAppliesToEveryPageOfTheInstance) {
+    // Only the width is endless: rows that run out of height go on on a new page, and the page they
+    // leave is as wide as its rows too.
+    CellsFixture V(450, false, false);
+    V.F.Page->FEndlessWidth = true;
+    V.F.Page->SetSizeAndDimensions(vekCustomPaperSize, 450 / vk01cm, 70 / vk01cm);
+    V.Row->SetRowCount(2);
+    V.Row->SetHeight(40);
+    ASSERT_TRUE(V.F.Run()) << V.F.Report->Errors()->Text().toStdString();
+    ASSERT_EQ(V.F.Store.Pages.size(), 2u);
+    for (const RecordedPage& P : V.F.Store.Pages) {
+        EXPECT_EQ(P.Bands.size(), 1u);
+        ASSERT_TRUE(P.Resized);
+        EXPECT_NEAR(P.PaperWidth, 1050 / vk01cm, 1e-6);
+        EXPECT_NEAR(P.PaperHeight, 70 / vk01cm, 1e-6);
+    }
+}
+
 TEST(EngineVertical, RowsOfOneSliceLeaveThePageToItsOwnEnd) {
     // Cells that fit on the page: the page ends once, after its last row, so its column footer prints
     // once below the rows and a page footer kept off the first page stays off.
