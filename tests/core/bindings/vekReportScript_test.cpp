@@ -1,6 +1,7 @@
 // Report scripts during a build: a template's script changes texts and variables and asks the engine,
 // and a dialog page shown before the build decides whether it goes on.
 
+#include "core/bindings/tl_iformsrtti.h"
 #include "core/bindings/vekClassRTTI.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekDialogControls.h"
@@ -11,7 +12,10 @@
 #include "rtl/Streams.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include "tests/core/objects/vekDialogTestControls.h"
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -22,6 +26,17 @@ void SetScript(TvekReport& Report, const QStringList& Lines) {
     for (const QString& Line : Lines) Script.Add(Line);
     Report.SetScriptText(&Script);
     Report.SetScriptLanguage(QStringLiteral("PascalScript"));
+}
+
+const char* const FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The lines of the forms-and-controls script, with the font file filled in.
+QStringList FormsScript() {
+    QFile File(QStringLiteral(VEKORA_TEST_DATA "/script/bindings/forms.pas"));
+    if (!File.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(File.readAll())
+        .replace(QStringLiteral("@FONTFILE@"), QString::fromLatin1(FontFile))
+        .split(u'\n');
 }
 
 } // namespace vekReportScript_test
@@ -137,4 +152,58 @@ TEST(VekReportScript, DialogPageDecidesWhetherTheBuildGoesOn) {
         EXPECT_EQ(Clicks, 1) << C.Result;
         EXPECT_EQ(Built, C.Built) << C.Result;
     }
+}
+
+// What the forms-and-controls script logs, here and through the command.
+const char* const FormsScriptLog =
+    "query;stays;query;may close;300x200 2 3 3 4;show;300 40 160;Courier New 20 0.5 -21;"
+    "1 default cancel;3 between 15;red blue;no fourth;4 3;black,green,blue,red 0;green;"
+    "red,black,green,blue;at top red;red,BLACK,green,blue;3 BLACK;BLACK,red,green,blue;b a;font;no font;"
+    "2 second line;2;40 1 1;Label tip Courier New -21;150 30;TLabel.STARTTRIGGERANIMATION is not supported;"
+    "hide;";
+
+// A report's script builds a form with controls: form events, published properties over the widgets,
+// list and combo items, memo lines, painting, fonts, line metrics, cloning and animation.
+TEST(VekReportScript, FormsAndControlsOfTheScript) {
+    if (!QFile::exists(QString::fromLatin1(FontFile))) GTEST_SKIP() << "no DejaVu Sans";
+    TvekReport Report;
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetName(QStringLiteral("Page1"));
+    const QStringList Lines = FormsScript();
+    ASSERT_FALSE(Lines.isEmpty());
+    SetScript(Report, Lines);
+    ASSERT_TRUE(Report.PrepareReport());
+    TtlScript* S = Report.Script();
+    EXPECT_EQ(S->GetVariables(QStringLiteral("Log")).ToString().toStdString(), FormsScriptLog);
+
+    // The widgets behind the properties.
+    auto* Form = dynamic_cast<TtlCommonCustomForm*>(tlObjectOf(S->GetVariables(QStringLiteral("F"))));
+    ASSERT_NE(Form, nullptr);
+    const Qt::WindowFlags Flags = Form->Form()->windowFlags();
+    EXPECT_TRUE(Flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(Flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(Flags & Qt::WindowMaximizeButtonHint);
+    auto* Label = dynamic_cast<TtlControl*>(tlObjectOf(S->GetVariables(QStringLiteral("Lb"))));
+    ASSERT_NE(Label, nullptr);
+    EXPECT_EQ(Label->Widget()->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(Label->Widget()->font().pixelSize(), 20);
+    EXPECT_EQ(Label->Widget()->cursor().shape(), Qt::PointingHandCursor);
+    auto* Effect = qobject_cast<QGraphicsOpacityEffect*>(Label->Widget()->graphicsEffect());
+    ASSERT_NE(Effect, nullptr);
+    EXPECT_DOUBLE_EQ(Effect->opacity(), 0.5);
+    auto* List = dynamic_cast<TtlControl*>(tlObjectOf(S->GetVariables(QStringLiteral("L"))));
+    ASSERT_NE(List, nullptr);
+    EXPECT_EQ(static_cast<QListWidget*>(List->Widget())->selectedItems().size(), 2);
+    // The button painted itself onto the bitmap.
+    auto* Bitmap = dynamic_cast<TBitmap*>(tlObjectOf(S->GetVariables(QStringLiteral("Bmp"))));
+    ASSERT_NE(Bitmap, nullptr);
+    EXPECT_EQ(qAlpha(Bitmap->Image().pixel(50, 25)), 255);
+    // The button's modal result closes its form.
+    auto* Button = dynamic_cast<TtlControl*>(tlObjectOf(S->GetVariables(QStringLiteral("B"))));
+    ASSERT_NE(Button, nullptr);
+    Form->Show();
+    static_cast<QPushButton*>(Button->Widget())->click();
+    EXPECT_EQ(Form->ModalResult(), 1);
+    delete Form;
 }
