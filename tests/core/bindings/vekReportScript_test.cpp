@@ -12,6 +12,7 @@
 #include "rtl/Streams.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include "tests/core/objects/vekDialogTestControls.h"
+#include "tests/support/FormsScript.h"
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -26,17 +27,6 @@ void SetScript(TvekReport& Report, const QStringList& Lines) {
     for (const QString& Line : Lines) Script.Add(Line);
     Report.SetScriptText(&Script);
     Report.SetScriptLanguage(QStringLiteral("PascalScript"));
-}
-
-const char* const FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// The lines of the forms-and-controls script, with the font file filled in.
-QStringList FormsScript() {
-    QFile File(QStringLiteral(VEKORA_TEST_DATA "/script/bindings/forms.pas"));
-    if (!File.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(File.readAll())
-        .replace(QStringLiteral("@FONTFILE@"), QString::fromLatin1(FontFile))
-        .split(u'\n');
 }
 
 } // namespace vekReportScript_test
@@ -154,28 +144,20 @@ TEST(VekReportScript, DialogPageDecidesWhetherTheBuildGoesOn) {
     }
 }
 
-// What the forms-and-controls script logs, here and through the command.
-const char* const FormsScriptLog =
-    "query;stays;query;may close;300x200 2 3 3 4;show;300 40 160;Courier New 20 0.5 -21;"
-    "1 default cancel;3 between 15;red blue;no fourth;4 3;black,green,blue,red 0;green;"
-    "red,black,green,blue;at top red;red,BLACK,green,blue;3 BLACK;BLACK,red,green,blue;b a;font;no font;"
-    "2 second line;2;40 1 1;Label tip Courier New -21;150 30;TLabel.STARTTRIGGERANIMATION is not supported;"
-    "hide;";
-
 // A report's script builds a form with controls: form events, published properties over the widgets,
 // list and combo items, memo lines, painting, fonts, line metrics, cloning and animation.
 TEST(VekReportScript, FormsAndControlsOfTheScript) {
-    if (!QFile::exists(QString::fromLatin1(FontFile))) GTEST_SKIP() << "no DejaVu Sans";
+    if (!QFile::exists(QString::fromLatin1(vek_test::FormsScriptFontFile))) GTEST_SKIP() << "no DejaVu Sans";
     TvekReport Report;
     Report.EngineOptions()->NewSilentMode = simReThrow;
     auto* Page = new TvekReportPage(&Report);
     Page->SetName(QStringLiteral("Page1"));
-    const QStringList Lines = FormsScript();
+    const QStringList Lines = vek_test::FormsScriptText().split(u'\n');
     ASSERT_FALSE(Lines.isEmpty());
     SetScript(Report, Lines);
     ASSERT_TRUE(Report.PrepareReport());
     TtlScript* S = Report.Script();
-    EXPECT_EQ(S->GetVariables(QStringLiteral("Log")).ToString().toStdString(), FormsScriptLog);
+    EXPECT_EQ(S->GetVariables(QStringLiteral("Log")).ToString().toStdString(), vek_test::FormsScriptLog);
 
     // The widgets behind the properties.
     auto* Form = dynamic_cast<TtlCommonCustomForm*>(tlObjectOf(S->GetVariables(QStringLiteral("F"))));
