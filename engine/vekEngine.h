@@ -171,8 +171,8 @@ private:
     void EndColumn();
     // Takes the kept output off the page; returns whether it did.
     bool CutKeptOutput();
-    // Puts it back at (X, CurY), moving outline items and anchors along.
-    void PasteKeptOutput(double X);
+    // Puts it back at (X, CurY), moving outline items and anchors along, PageShift pages on.
+    void PasteKeptOutput(double X, int PageShift);
 
     std::unique_ptr<TvekAggregateHost> FAggregateHost;
     std::unique_ptr<TvekAggregateList> FAggregates;

@@ -61,12 +61,12 @@ bool TvekEngine::CutKeptOutput() {
     return true;
 }
 
-void TvekEngine::PasteKeptOutput(double X) {
+void TvekEngine::PasteKeptOutput(double X, int PageShift) {
     FAggregates->EndKeep();
     PreviewPages->PasteObjects(X, CurY);
     const int NewTop = int(std::nearbyint(CurY));
-    if (PreviewPages->Outline) PreviewPages->Outline->ShiftItems(FKeepOutline, NewTop);
-    PreviewPages->ShiftAnchors(FKeepAnchor, NewTop);
+    if (PreviewPages->Outline) PreviewPages->Outline->ShiftItems(FKeepOutline, NewTop, PageShift);
+    PreviewPages->ShiftAnchors(FKeepAnchor, NewTop, PageShift);
     CurY = PreviewPages->GetLastY(X);
     if (FKeepFooter) FAggregates->AddValue(FKeepBand, 0);
 }
@@ -101,7 +101,7 @@ void TvekEngine::NewPage() {
     AddPage();
     FLastBandOnPage = nullptr;
     if (Moving) {
-        PasteKeptOutput(0);
+        PasteKeptOutput(0, 1);
         if (RemovedHeader != nullptr) AddToHeaderList(RemovedHeader);
     }
     FKeeping = false;
@@ -123,13 +123,8 @@ void TvekEngine::NewColumn() {
     EndColumn();
     AddColumn();
     FLastBandOnPage = nullptr;
-    if (Moving) {
-        // The output stays on this page: outline items and anchors keep their page.
-        FAggregates->EndKeep();
-        PreviewPages->PasteObjects(CurX, CurY);
-        CurY = PreviewPages->GetLastY(CurX);
-        if (FKeepFooter) FAggregates->AddValue(FKeepBand, 0);
-    }
+    // The output stays on this page: outline items and anchors keep their page and take its new top.
+    if (Moving) PasteKeptOutput(CurX, 0);
     FKeeping = false;
     FKeepHeader = false;
 }

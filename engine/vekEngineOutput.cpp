@@ -588,13 +588,28 @@ void TvekEngine::CheckSubReports(TvekBand* Band) {
     const double SaveCurX = CurX, SaveCurY = CurY, SavePageCurX = FPageCurX;
     int FarPage = SavePage, FarColumn = SaveColumn;
     double FarY = SaveCurY;
+    // A band printed from the header list (a title, a page header, a reprinted header) hosts the
+    // subreport, but the subreport's bands are printed afresh: each of its records goes to the store,
+    // not only the first one that the header list's duplicate test lets through.
+    const bool SaveFromAddPage = FCallFromAddPage, SaveFromPHeader = FCallFromPHeader;
+    FCallFromAddPage = false;
+    FCallFromPHeader = false;
+    auto RestoreFlags = [&] {
+        FCallFromAddPage = SaveFromAddPage;
+        FCallFromPHeader = SaveFromPHeader;
+    };
     for (TvekSubreport* Sub : Subs) {
         PreviewPages->CurPage = SavePage;
         CurColumn = SaveColumn;
         FPageCurX = SavePageCurX + Sub->Left();
         CurX = SaveCurX + Sub->Left();
         CurY = SaveCurY - Band->FStretchedHeight + Sub->Top();
-        RunPage(Sub->Page());
+        try {
+            RunPage(Sub->Page());
+        } catch (...) {
+            RestoreFlags();
+            throw;
+        }
         const int P = PreviewPages->CurPage;
         if (P > FarPage ||
             (P == FarPage && (CurColumn > FarColumn || (CurColumn == FarColumn && CurY > FarY)))) {
@@ -603,6 +618,7 @@ void TvekEngine::CheckSubReports(TvekBand* Band) {
             FarY = CurY;
         }
     }
+    RestoreFlags();
     PreviewPages->CurPage = FarPage;
     CurColumn = FarColumn;
     CurX = SavePageCurX;

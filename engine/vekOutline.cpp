@@ -90,7 +90,7 @@ void TvekOutline::GetItem(int Index, QString& Text, int& Page, int& Top) {
     Top = vekoutline_Int(Item, QStringLiteral("top"), Top);
 }
 
-void TvekOutline::ShiftItems(TvekXMLItem* From, int NewTop) {
+void TvekOutline::ShiftItems(TvekXMLItem* From, int NewTop, int PageShift) {
     if (!From || !From->Parent()) return;
     TvekXMLItem* Parent = From->Parent();
     const int Index = Parent->IndexOf(From);
@@ -101,7 +101,8 @@ void TvekOutline::ShiftItems(TvekXMLItem* From, int NewTop) {
     while (!Pending.empty()) {
         TvekXMLItem* Item = Pending.back();
         Pending.pop_back();
-        Item->SetProp(QStringLiteral("page"), IntToStr(vekoutline_Int(Item, QStringLiteral("page"), 0) + 1));
+        Item->SetProp(QStringLiteral("page"),
+                      IntToStr(vekoutline_Int(Item, QStringLiteral("page"), 0) + PageShift));
         Item->SetProp(QStringLiteral("top"),
                       IntToStr(vekoutline_Int(Item, QStringLiteral("top"), 0) + CorrY));
         for (int I = Item->Count() - 1; I >= 0; --I) Pending.push_back(Item->Items(I));
@@ -161,13 +162,14 @@ int TvekAnchors::GetAnchorCurPosition() {
     return Root()->Count() - 1;
 }
 
-void TvekAnchors::ShiftAnchors(int From, int NewTop) {
+void TvekAnchors::ShiftAnchors(int From, int NewTop, int PageShift) {
     TvekXMLItem* Node = Root();
     if (From + 1 < 0 || From + 1 >= Node->Count()) return;
     const int CorrY = NewTop - vekoutline_Int(Node->Items(From + 1), QStringLiteral("top"), 0);
     for (int I = From + 1; I < Node->Count(); ++I) {
         TvekXMLItem* Item = Node->Items(I);
-        Item->SetProp(QStringLiteral("page"), IntToStr(vekoutline_Int(Item, QStringLiteral("page"), 0) + 1));
+        Item->SetProp(QStringLiteral("page"),
+                      IntToStr(vekoutline_Int(Item, QStringLiteral("page"), 0) + PageShift));
         Item->SetProp(QStringLiteral("top"),
                       IntToStr(vekoutline_Int(Item, QStringLiteral("top"), 0) + CorrY));
     }

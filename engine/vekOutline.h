@@ -57,9 +57,9 @@ public:
     void LevelUp() override;
     // Child Index of the current item: Page and Top are left alone when their attribute is empty.
     void GetItem(int Index, QString& Text, int& Page, int& Top) override;
-    // The items added after From (its next sibling and that sibling's subtree) move to the next page,
+    // The items added after From (its next sibling and that sibling's subtree) move PageShift pages on,
     // shifted so that the sibling's top becomes NewTop. Nothing when From is null or the last child.
-    void ShiftItems(TvekXMLItem* From, int NewTop) override;
+    void ShiftItems(TvekXMLItem* From, int NewTop, int PageShift = 1) override;
     // The last child of the current item (the position to hand back to ShiftItems), or null.
     TvekXMLItem* GetCurPosition() override;
 
@@ -94,8 +94,8 @@ public:
     int GetAnchorPage(const QString& Text);
     // The position to hand back to ShiftAnchors: the number of anchors - 1.
     int GetAnchorCurPosition();
-    // Anchors after From move to the next page, shifted so that the first of them gets NewTop.
-    void ShiftAnchors(int From, int NewTop);
+    // Anchors after From move PageShift pages on, shifted so that the first of them gets NewTop.
+    void ShiftAnchors(int From, int NewTop, int PageShift = 1);
     // The "anchors" node of the store's document, created when missing.
     TvekXMLItem* Root();
     // As TvekOutline::CheckPages.

@@ -456,8 +456,8 @@ int TvekPreviewPages::GetAnchorCurPosition() {
     return FAnchors->GetAnchorCurPosition();
 }
 
-void TvekPreviewPages::ShiftAnchors(int From, int NewTop) {
-    FAnchors->ShiftAnchors(From, NewTop);
+void TvekPreviewPages::ShiftAnchors(int From, int NewTop, int PageShift) {
+    FAnchors->ShiftAnchors(From, NewTop, PageShift);
 }
 
 void TvekPreviewPages::AddPicture(TvekPictureView* Picture) {

@@ -59,7 +59,7 @@ public:
     void IncLogicalPageNumber() override;
     void ResetLogicalPageNumber() override;
     void PasteObjects(double X, double Y) override;
-    void ShiftAnchors(int From, int NewTop) override;
+    void ShiftAnchors(int From, int NewTop, int PageShift = 1) override;
     void AddPicture(TvekPictureView* Picture) override;
     bool BandExists(TvekBand* Band) override;
     int GetCurPosition() override;

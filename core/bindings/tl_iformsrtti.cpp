@@ -9,13 +9,16 @@
 #include "rtl/SysUtils.h"
 #include "script/bindings/tl_iclassesrtti.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QItemSelectionModel>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
+#include <QtGui/QKeySequence>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDial>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -41,10 +44,6 @@ public:
         CallHandler(Args);
     }
 };
-
-[[noreturn]] void FormsNotSupported(const QString& Member) {
-    throw EtlNotSupported(QStringLiteral("%1 is not supported").arg(Member));
-}
 
 template <class T> T* FormsArgObject(const TtlMethodHelper* Caller, int Index) {
     TObject* Obj = tlObjectOf(Caller->GetVParam(Index));
@@ -96,6 +95,64 @@ private:
 
 } // namespace tl_iformsrtti_cpp
 
+namespace vekora {
+namespace {
+
+// The lines of a memo as a string list: a change goes straight into the editor's text.
+class TtlMemoStrings : public TStrings {
+    TL_NAMED_CLASS(TtlMemoStrings, TStrings, "TStrings")
+public:
+    explicit TtlMemoStrings(QPlainTextEdit* Editor = nullptr) : FEditor(Editor) {}
+    QString Get(int Index) const override {
+        const QStringList L = Lines();
+        Check(Index, L.size(), 0);
+        return L[Index];
+    }
+    int GetCount() const override { return int(Lines().size()); }
+    void Put(int Index, const QString& S) override {
+        QStringList L = Lines();
+        Check(Index, L.size(), 0);
+        L[Index] = S;
+        SetLines(L);
+    }
+    void Insert(int Index, const QString& S) override {
+        QStringList L = Lines();
+        Check(Index, L.size(), 1);
+        L.insert(Index, S);
+        SetLines(L);
+    }
+    void Delete(int Index) override {
+        QStringList L = Lines();
+        Check(Index, L.size(), 0);
+        L.removeAt(Index);
+        SetLines(L);
+    }
+    void Clear() override {
+        if (FEditor) FEditor->clear();
+    }
+
+private:
+    // An empty memo has no lines; a final line break ends the last line rather than starting one.
+    QStringList Lines() const {
+        if (!FEditor) return {};
+        QString Text = FEditor->toPlainText();
+        if (Text.isEmpty()) return {};
+        if (Text.endsWith(u'\n')) Text.chop(1);
+        return Text.split(u'\n');
+    }
+    void SetLines(const QStringList& L) {
+        if (FEditor) FEditor->setPlainText(L.join(u'\n'));
+    }
+    static void Check(int Index, qsizetype Count, int Extra) {
+        if (Index < 0 || Index >= Count + Extra)
+            throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    }
+    QPointer<QPlainTextEdit> FEditor;
+};
+
+} // namespace
+} // namespace vekora
+
 using namespace tl_iformsrtti_cpp;
 
 // --- display objects -----------------------------------------------------------------------------------
@@ -105,6 +162,44 @@ QWidget* tlContainerOf(TFmxObject* Obj) {
     if (auto* F = dynamic_cast<TtlCommonCustomForm*>(Obj)) return F->Form();
     return nullptr;
 }
+
+namespace vekora {
+
+void tlRealignChildren(TFmxObject* Parent) {
+    QWidget* Container = tlContainerOf(Parent);
+    if (Container == nullptr) return;
+    const QRect Room = Container->contentsRect();
+    int L = Room.left(), T = Room.top(), R = Room.left() + Room.width(), B = Room.top() + Room.height();
+    for (int I = 0; I < Parent->ChildrenCount(); ++I) {
+        auto* C = dynamic_cast<TtlControl*>(Parent->Children(I));
+        if (C == nullptr || C->Widget() == nullptr || !C->Visible() || C->Align() == alNone) continue;
+        QWidget* W = C->Widget();
+        const int Width = std::min(W->width(), std::max(0, R - L));
+        const int Height = std::min(W->height(), std::max(0, B - T));
+        switch (C->Align()) {
+        case alTop:
+            W->setGeometry(L, T, std::max(0, R - L), Height);
+            T += Height;
+            break;
+        case alBottom:
+            W->setGeometry(L, B - Height, std::max(0, R - L), Height);
+            B -= Height;
+            break;
+        case alLeft:
+            W->setGeometry(L, T, Width, std::max(0, B - T));
+            L += Width;
+            break;
+        case alRight:
+            W->setGeometry(R - Width, T, Width, std::max(0, B - T));
+            R -= Width;
+            break;
+        case alClient: W->setGeometry(L, T, std::max(0, R - L), std::max(0, B - T)); break;
+        case alNone: break;
+        }
+    }
+}
+
+} // namespace vekora
 
 void tlPlaceChildWidgets(TFmxObject* Parent) {
     QWidget* Container = tlContainerOf(Parent);
@@ -121,6 +216,7 @@ void tlPlaceChildWidgets(TFmxObject* Parent) {
         }
         tlPlaceChildWidgets(Child);
     }
+    vekora::tlRealignChildren(Parent);
 }
 
 TtlControl::TtlControl(TComponent* AOwner) : TFmxObject(AOwner) {
@@ -128,6 +224,7 @@ TtlControl::TtlControl(TComponent* AOwner) : TFmxObject(AOwner) {
 }
 
 TtlControl::~TtlControl() {
+    tlFreeIfLive(FFont);
     delete FWidget.data();
 }
 
@@ -139,6 +236,10 @@ void TtlControl::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("Enabled", &TtlControl::Enabled, &TtlControl::SetEnabled);
     P.Prop("Visible", &TtlControl::Visible, &TtlControl::SetVisible);
     P.Prop("Hint", &TtlControl::Hint, &TtlControl::SetHint);
+    P.Prop("Align", &TtlControl::Align, &TtlControl::SetAlign).Default(vekora::alNone);
+    P.Prop("Opacity", &TtlControl::Opacity, &TtlControl::SetOpacity);
+    P.Prop("Cursor", &TtlControl::Cursor, &TtlControl::SetCursor).Type("TCursor").Default(0);
+    P.Prop("Font", &TtlControl::Font, &TtlControl::SetFont);
     using C = TtlControl;
     P.Event("OnClick", &C::FOnClick, &C::FOnClick);
     P.Event("OnDblClick", &C::FOnDblClick, &C::FOnDblClick);
@@ -173,7 +274,10 @@ void TtlControl::SetWidget(QWidget* W) {
     W->setMouseTracking(true);
     W->installEventFilter(new TtlControlEventFilter(this, W));
     if (auto* B = qobject_cast<QAbstractButton*>(W)) {
-        QObject::connect(B, &QAbstractButton::clicked, B, [this] { Fire(FOnClick); });
+        QObject::connect(B, &QAbstractButton::clicked, B, [this] {
+            Fire(FOnClick);
+            Guard([this] { AfterClick(); });
+        });
         if (B->isCheckable()) QObject::connect(B, &QAbstractButton::toggled, B, [this] { Fire(FOnChange); });
     }
 }
@@ -190,6 +294,76 @@ void TtlControl::SetBounds(double X, double Y, double W, double H) {
     if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(W) || !std::isfinite(H) || W < 0 || H < 0)
         throw EConvertError(QStringLiteral("Invalid bounds %1, %2, %3, %4").arg(X).arg(Y).arg(W).arg(H));
     if (FWidget) FWidget->setGeometry(qRound(X), qRound(Y), qRound(W), qRound(H));
+    if (FAlign != vekora::alNone)
+        if (auto* P = Parent()) vekora::tlRealignChildren(P);
+}
+
+void TtlControl::SetAlign(vekora::TAlign V) {
+    FAlign = V;
+    if (auto* P = Parent()) vekora::tlRealignChildren(P);
+}
+
+float TtlControl::Opacity() const {
+    auto* E = FWidget ? qobject_cast<QGraphicsOpacityEffect*>(FWidget->graphicsEffect()) : nullptr;
+    return E != nullptr ? float(E->opacity()) : 1.0f;
+}
+
+void TtlControl::SetOpacity(float V) {
+    if (!std::isfinite(V)) throw EConvertError(QStringLiteral("Invalid opacity %1").arg(V));
+    if (!FWidget) return;
+    V = std::clamp(V, 0.0f, 1.0f);
+    if (V >= 1) {
+        FWidget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* E = qobject_cast<QGraphicsOpacityEffect*>(FWidget->graphicsEffect());
+    if (E == nullptr) {
+        E = new QGraphicsOpacityEffect(FWidget);
+        FWidget->setGraphicsEffect(E);
+    }
+    E->setOpacity(V);
+}
+
+void TtlControl::SetCursor(int V) {
+    FCursor = TCursor(V);
+    if (!FWidget) return;
+    if (FCursor == crDefault)
+        FWidget->unsetCursor();
+    else
+        FWidget->setCursor(vekCursorShape(FCursor));
+}
+
+TtlScriptFont* TtlControl::Font() {
+    if (TObjectHandles::Instance().IsLive(FFont)) return static_cast<TtlScriptFont*>(HandleToObject(FFont));
+    auto* F = new TtlScriptFont();
+    const QFont Q = FWidget ? FWidget->font() : QFont();
+    TFont* T = F->Font();
+    T->Family = Q.family();
+    T->Size = float(Q.pixelSize() > 0 ? Q.pixelSize() : Q.pointSizeF() * 96 / 72);
+    TFontStyles Style;
+    if (Q.bold()) Style.Include(fsBold);
+    if (Q.italic()) Style.Include(fsItalic);
+    if (Q.underline()) Style.Include(fsUnderline);
+    if (Q.strikeOut()) Style.Include(fsStrikeout);
+    T->Style = Style;
+    F->OnChange = [this, F] {
+        if (!FWidget) return;
+        const TFont* S = F->Font();
+        QFont Q = FWidget->font();
+        Q.setFamily(S->Family);
+        Q.setPixelSize(std::max(1, qRound(S->Size)));
+        Q.setBold(S->Style.Contains(fsBold));
+        Q.setItalic(S->Style.Contains(fsItalic));
+        Q.setUnderline(S->Style.Contains(fsUnderline));
+        Q.setStrikeOut(S->Style.Contains(fsStrikeout));
+        FWidget->setFont(Q);
+    };
+    FFont = ObjectToHandle(F);
+    return F;
+}
+
+void TtlControl::SetFont(TtlScriptFont* V) {
+    if (V != nullptr && V != Font()) Font()->Assign(V);
 }
 
 void TtlControl::SetVisible(bool V) {
@@ -312,7 +486,41 @@ private:
 TL_CONTROL(TtlPanel, TtlStyledControl, "TPanel", new QFrame())
 TL_CONTROL(TtlCalloutPanel, TtlPanel, "TCalloutPanel", new QFrame())
 TL_CONTROL(TtlLabel, TtlTextControl, "TLabel", new QLabel())
-TL_CONTROL(TtlCustomButton, TtlTextControl, "TCustomButton", new QPushButton())
+// Push buttons: a modal result closes their form when they are clicked; the default button answers
+// Enter and the cancel button Escape.
+class TtlCustomButton : public TtlTextControl {
+    TL_NAMED_CLASS(TtlCustomButton, TtlTextControl, "TCustomButton")
+public:
+    explicit TtlCustomButton(TComponent* AOwner = nullptr) : TtlTextControl(AOwner) {
+        SetWidget(new QPushButton());
+    }
+    static void DeclareProperties(TPropertyBuilder& P) {
+        using C = TtlCustomButton;
+        P.Prop("ModalResult", &C::FModalResult, &C::FModalResult).Type("TModalResult").Default(0);
+        P.Prop("Default", &C::Default, &C::SetDefault).Default(false);
+        P.Prop("Cancel", &C::Cancel, &C::SetCancel).Default(false);
+    }
+    bool Default() const {
+        auto* B = qobject_cast<QPushButton*>(FWidget);
+        return B != nullptr && B->isDefault();
+    }
+    void SetDefault(bool V) {
+        if (auto* B = qobject_cast<QPushButton*>(FWidget)) B->setDefault(V);
+    }
+    bool Cancel() const {
+        auto* B = qobject_cast<QAbstractButton*>(FWidget);
+        return B != nullptr && B->shortcut() == QKeySequence(Qt::Key_Escape);
+    }
+    void SetCancel(bool V) {
+        if (auto* B = qobject_cast<QAbstractButton*>(FWidget))
+            B->setShortcut(V ? QKeySequence(Qt::Key_Escape) : QKeySequence());
+    }
+    void AfterClick() override {
+        if (FModalResult == mrNone || !FWidget) return;
+        if (auto* Form = qobject_cast<TvekForm*>(FWidget->window())) Form->SetModalResult(FModalResult);
+    }
+    int FModalResult = mrNone;
+};
 TL_CONTROL(TtlButton, TtlCustomButton, "TButton", new QPushButton())
 TL_CONTROL(TtlSpeedButton, TtlCustomButton, "TSpeedButton", new QPushButton())
 TL_CONTROL(TtlExpanderButton, TtlCustomButton, "TExpanderButton", new QPushButton())
@@ -386,6 +594,7 @@ public:
     explicit TtlMemo(TComponent* AOwner = nullptr) : TtlStyledControl(AOwner) {
         auto* E = new QPlainTextEdit();
         SetWidget(E);
+        FLines = std::make_unique<vekora::TtlMemoStrings>(E);
         QObject::connect(E, &QPlainTextEdit::textChanged, E, [this] {
             Fire(FOnChangeTracking);
             Fire(FOnChange);
@@ -393,6 +602,7 @@ public:
     }
     static void DeclareProperties(TPropertyBuilder& P) {
         P.Prop("Text", &TtlMemo::Text, &TtlMemo::SetText);
+        P.Prop("Lines", &TtlMemo::Lines, &TtlMemo::SetLines);
         P.Event("OnChange", &TtlMemo::FOnChange, &TtlMemo::FOnChange);
         P.Event("OnChangeTracking", &TtlMemo::FOnChangeTracking, &TtlMemo::FOnChangeTracking);
     }
@@ -403,16 +613,143 @@ public:
     }
     QString Text() const override { return Editor()->toPlainText(); }
     void SetText(const QString& V) override { Editor()->setPlainText(V); }
+    TStrings* Lines() const { return FLines.get(); }
+    void SetLines(TStrings* V) {
+        if (V != nullptr && V != FLines.get()) SetText(V->Text());
+    }
     TNotifyEvent FOnChangeTracking;
+
+private:
+    std::unique_ptr<TStrings> FLines;
 };
 
+// The row of a list or combo box a script item stands for carries the item's handle.
+constexpr int ItemHandleRole = Qt::UserRole + 16;
+
+int HostRowCount(QWidget* Host) {
+    if (auto* L = qobject_cast<QListWidget*>(Host)) return L->count();
+    if (auto* B = qobject_cast<QComboBox*>(Host)) return B->count();
+    return 0;
+}
+
+TObjectHandle HostRowHandle(QWidget* Host, int Row) {
+    if (auto* L = qobject_cast<QListWidget*>(Host)) return L->item(Row)->data(ItemHandleRole).toLongLong();
+    if (auto* B = qobject_cast<QComboBox*>(Host)) return B->itemData(Row, ItemHandleRole).toLongLong();
+    return 0;
+}
+
+void SetHostRowHandle(QWidget* Host, int Row, TObjectHandle Handle) {
+    if (auto* L = qobject_cast<QListWidget*>(Host))
+        L->item(Row)->setData(ItemHandleRole, qint64(Handle));
+    else if (auto* B = qobject_cast<QComboBox*>(Host))
+        B->setItemData(Row, qint64(Handle), ItemHandleRole);
+}
+
+// A list box item. Added to a list or combo box it is one of its rows: its text is the row's text and
+// its index the row's place; freed, it takes its row with it.
 class TtlListBoxItem : public TtlTextControl {
     TL_NAMED_CLASS(TtlListBoxItem, TtlTextControl, "TListBoxItem")
 public:
     using TtlTextControl::TtlTextControl;
+    ~TtlListBoxItem() override {
+        const int R = Row();
+        if (R < 0) return;
+        if (auto* L = qobject_cast<QListWidget*>(FHost.data()))
+            delete L->takeItem(R);
+        else if (auto* B = qobject_cast<QComboBox*>(FHost.data()))
+            B->removeItem(R);
+    }
+    // The row this item is in its list or combo box; -1 when it is in none.
+    int Row() const {
+        QWidget* Host = FHost.data();
+        if (Host == nullptr) return -1;
+        const TObjectHandle Own = ObjectToHandle(const_cast<TtlListBoxItem*>(this));
+        for (int I = 0; I < HostRowCount(Host); ++I)
+            if (HostRowHandle(Host, I) == Own) return I;
+        return -1;
+    }
+    QWidget* Host() const { return Row() >= 0 ? FHost.data() : nullptr; }
+    void Bind(QWidget* Host, int Row) {
+        FHost = Host;
+        SetHostRowHandle(Host, Row, ObjectToHandle(this));
+    }
+    QString Text() const override {
+        const int R = Row();
+        if (R < 0) return FText;
+        if (auto* L = qobject_cast<QListWidget*>(FHost.data())) return L->item(R)->text();
+        return static_cast<QComboBox*>(FHost.data())->itemText(R);
+    }
+    void SetText(const QString& V) override {
+        FText = V;
+        const int R = Row();
+        if (R < 0) return;
+        if (auto* L = qobject_cast<QListWidget*>(FHost.data()))
+            L->item(R)->setText(V);
+        else
+            static_cast<QComboBox*>(FHost.data())->setItemText(R, V);
+    }
+    int Index() const {
+        const int R = Row();
+        return R >= 0 ? R : FIndex;
+    }
+    // Moves the item's row to Index (kept inside the list).
+    void SetIndex(int V) {
+        FIndex = V;
+        const int R = Row();
+        if (R < 0) return;
+        MoveRow(FHost.data(), R, std::clamp(V, 0, HostRowCount(FHost.data()) - 1));
+    }
+    static void MoveRow(QWidget* Host, int From, int To) {
+        if (From == To) return;
+        if (auto* L = qobject_cast<TvekListBox*>(Host)) {
+            L->Items()->Move(From, To);
+        } else if (auto* B = qobject_cast<QComboBox*>(Host)) {
+            const QString Text = B->itemText(From);
+            const QVariant Handle = B->itemData(From, ItemHandleRole);
+            const bool WasCurrent = B->currentIndex() == From;
+            B->removeItem(From);
+            B->insertItem(To, Text);
+            B->setItemData(To, Handle, ItemHandleRole);
+            if (WasCurrent) B->setCurrentIndex(To);
+        }
+    }
     TObjectHandle FData = 0;
     int FIndex = 0;
+
+private:
+    QPointer<QWidget> FHost;
 };
+
+// The item of a row: the one added there, or one made now and owned by the box's control.
+TtlListBoxItem* ItemOfRow(TtlControl* Box, QWidget* Host, int Row) {
+    if (Row < 0 || Row >= HostRowCount(Host)) return nullptr;
+    const TObjectHandle H = HostRowHandle(Host, Row);
+    if (H != 0 && TObjectHandles::Instance().IsLive(H))
+        if (auto* Item = dynamic_cast<TtlListBoxItem*>(HandleToObject(H)); Item && Item->Host() == Host)
+            return Item;
+    auto* Item = new TtlListBoxItem(Box);
+    Item->Bind(Host, Row);
+    return Item;
+}
+
+// Puts Item into Host at Row (the end for -1), out of the box it was in before.
+void InsertItemRow(TtlListBoxItem* Item, QWidget* Host, int Row) {
+    const QString Text = Item->Text();
+    if (QWidget* Old = Item->Host()) {
+        const int R = Item->Row();
+        if (auto* L = qobject_cast<QListWidget*>(Old))
+            delete L->takeItem(R);
+        else if (auto* B = qobject_cast<QComboBox*>(Old))
+            B->removeItem(R);
+    }
+    const int Count = HostRowCount(Host);
+    if (Row < 0 || Row > Count) Row = Count;
+    if (auto* L = qobject_cast<QListWidget*>(Host))
+        L->insertItem(Row, new QListWidgetItem(Text));
+    else if (auto* B = qobject_cast<QComboBox*>(Host))
+        B->insertItem(Row, Text);
+    Item->Bind(Host, Row);
+}
 
 class TtlCustomListBox : public TtlStyledControl {
     TL_NAMED_CLASS(TtlCustomListBox, TtlStyledControl, "TCustomListBox")
@@ -527,6 +864,14 @@ void TtlCommonCustomForm::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("Width", &TtlCommonCustomForm::Width, &TtlCommonCustomForm::SetWidth);
     P.Prop("Height", &TtlCommonCustomForm::Height, &TtlCommonCustomForm::SetHeight);
     P.Prop("BorderStyle", &TtlCommonCustomForm::BorderStyle, &TtlCommonCustomForm::SetBorderStyle);
+    using F = TtlCommonCustomForm;
+    P.Prop("ClientWidth", &F::ClientWidth, &F::SetClientWidth);
+    P.Prop("ClientHeight", &F::ClientHeight, &F::SetClientHeight);
+    P.Prop("Position", &F::Position, &F::SetPosition).Default(poDefaultPosOnly);
+    P.Prop("WindowState", &F::WindowState, &F::SetWindowState).Default(wsNormal);
+    P.Prop("FormStyle", &F::FormStyle, &F::SetFormStyle).Default(vekora::fsNormal);
+    P.Prop("BorderIcons", &F::BorderIcons, &F::SetBorderIcons);
+    P.Prop("ModalResult", &F::ModalResult, &F::SetModalResult).Type("TModalResult");
     P.Event("OnActivate", &TtlCommonCustomForm::FOnActivate, &TtlCommonCustomForm::FOnActivate);
     P.Event("OnCreate", &TtlCommonCustomForm::FOnCreate, &TtlCommonCustomForm::FOnCreate);
     P.Event("OnDestroy", &TtlCommonCustomForm::FOnDestroy, &TtlCommonCustomForm::FOnDestroy);
@@ -578,11 +923,99 @@ void TtlCommonCustomForm::SetHeight(int V) {
 void TtlCommonCustomForm::SetBorderStyle(int V) {
     if (V < 0 || V > 4) throw EConvertError(QStringLiteral("Invalid border style %1").arg(V));
     FBorderStyle = V;
+    ApplyWindowFlags();
+}
+
+void TtlCommonCustomForm::ApplyWindowFlags() {
+    using namespace vekora;
+    const int V = FBorderStyle;
     Qt::WindowFlags Flags = Qt::Dialog;
     if (V == 0) Flags |= Qt::FramelessWindowHint;
     if (V == 3 || V == 4) Flags = Qt::Tool;
     if (V == 1 || V == 3) Flags |= Qt::MSWindowsFixedSizeDialogHint;
-    Form()->setWindowFlags(Flags);
+    Flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (FBorderIcons.Contains(biSystemMenu)) Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (FBorderIcons.Contains(biMinimize)) Flags |= Qt::WindowMinimizeButtonHint;
+    if (FBorderIcons.Contains(biMaximize)) Flags |= Qt::WindowMaximizeButtonHint;
+    if (FBorderIcons.Contains(biHelp)) Flags |= Qt::WindowContextHelpButtonHint;
+    if (FFormStyle == fsStayOnTop) Flags |= Qt::WindowStaysOnTopHint;
+    TvekForm* W = Form();
+    const bool Visible = W->isVisible();
+    W->setWindowFlags(Flags);
+    // Qt hides a window whose flags change.
+    if (Visible) W->show();
+}
+
+int TtlCommonCustomForm::ClientWidth() const {
+    return Form()->contentsRect().width();
+}
+
+int TtlCommonCustomForm::ClientHeight() const {
+    return Form()->contentsRect().height();
+}
+
+void TtlCommonCustomForm::SetClientWidth(int V) {
+    TvekForm* W = Form();
+    W->resize(std::max(0, V + W->width() - W->contentsRect().width()), W->height());
+}
+
+void TtlCommonCustomForm::SetClientHeight(int V) {
+    TvekForm* W = Form();
+    W->resize(W->width(), std::max(0, V + W->height() - W->contentsRect().height()));
+}
+
+void TtlCommonCustomForm::SetPosition(TFormPosition V) {
+    FPosition = V;
+    if (Form()->isVisible()) PlaceForShowing();
+}
+
+void TtlCommonCustomForm::PlaceForShowing() {
+    if (FPosition == poScreenCenter || FPosition == poDesktopCenter) vekora::vekCenterOnScreen(Form());
+}
+
+TWindowState TtlCommonCustomForm::WindowState() const {
+    const Qt::WindowStates S = Form()->windowState();
+    if (S & Qt::WindowMinimized) return wsMinimized;
+    if (S & Qt::WindowMaximized) return wsMaximized;
+    return wsNormal;
+}
+
+void TtlCommonCustomForm::SetWindowState(TWindowState V) {
+    Form()->setWindowState(vekora::vekQtWindowState(V));
+}
+
+void TtlCommonCustomForm::SetFormStyle(vekora::TFormStyle V) {
+    FFormStyle = V;
+    ApplyWindowFlags();
+}
+
+void TtlCommonCustomForm::SetBorderIcons(vekora::TBorderIcons V) {
+    FBorderIcons = V;
+    ApplyWindowFlags();
+}
+
+bool TtlCommonCustomForm::CloseQuery() {
+    TvekForm* W = Form();
+    if (W->FormClosed()) return true;
+    bool CanClose = W->CloseQuery();
+    if (CanClose && FOnCloseQuery) FOnCloseQuery(this, CanClose);
+    return CanClose;
+}
+
+void TtlCommonCustomForm::Show() {
+    tlPlaceChildWidgets(this);
+    TvekForm* W = Form();
+    if (W->isVisible()) return;
+    PlaceForShowing();
+    if (FOnShow) FOnShow(this);
+    W->show();
+}
+
+void TtlCommonCustomForm::Hide() {
+    TvekForm* W = Form();
+    if (!W->isVisible()) return;
+    W->hide();
+    if (FOnHide) FOnHide(this);
 }
 
 int TtlCommonCustomForm::ModalResult() const {
@@ -595,6 +1028,7 @@ void TtlCommonCustomForm::SetModalResult(int V) {
 
 int TtlCommonCustomForm::ShowModal() {
     tlPlaceChildWidgets(this);
+    PlaceForShowing();
     if (FOnShow) FOnShow(this);
     const int Result = Form()->ShowModal();
     if (FOnHide) FOnHide(this);
@@ -852,13 +1286,14 @@ QWidget* FormsWidget(TtlControl* C) {
     return W;
 }
 
+// ObjectArg: where AddObject and RemoveObject find their object among the arguments.
 Variant FormsControlMethod(TtlControl* C, const QString& N, TtlMethodHelper* Caller,
-                           const std::function<Variant(TObject*)>& Own) {
+                           const std::function<Variant(TObject*)>& Own, int ObjectArg = 0) {
     if (N == u"ADDOBJECT") {
-        C->AddObject(FormsArgObject<TFmxObject>(Caller, 0));
+        C->AddObject(FormsArgObject<TFmxObject>(Caller, ObjectArg));
         tlPlaceChildWidgets(C);
     } else if (N == u"REMOVEOBJECT") {
-        auto* Obj = FormsArgObject<TFmxObject>(Caller, 0);
+        auto* Obj = FormsArgObject<TFmxObject>(Caller, ObjectArg);
         if (Obj->Parent() != C) return Variant(0);
         C->RemoveObject(Obj);
         if (auto* Child = dynamic_cast<TtlControl*>(Obj); Child && Child->Widget())
@@ -885,7 +1320,13 @@ Variant FormsControlMethod(TtlControl* C, const QString& N, TtlMethodHelper* Cal
         if (C->FOnCanFocus) C->FOnCanFocus(C, CanFocus);
         if (CanFocus) FormsWidget(C)->setFocus();
     } else if (N == u"PAINTTO") {
-        FormsNotSupported(QStringLiteral("TControl.PaintTo"));
+        // The widget as it shows now, drawn into the rectangle of the canvas.
+        auto* Canvas = FormsArgObject<TtlScriptCanvas>(Caller, 0);
+        const QRectF Rect = tlArgRect(Caller, 1);
+        QWidget* W = FormsWidget(C);
+        W->ensurePolished();
+        const QImage Image = W->grab().toImage();
+        Canvas->DrawInScene([&](TCanvas* Cv) { Cv->DrawBitmap(Image, QRectF(Image.rect()), Rect, 1); });
     } else if (N == u"REPAINT") {
         FormsWidget(C)->repaint();
     } else if (N == u"INVALIDATERECT") {
@@ -914,6 +1355,73 @@ Variant FormsEditMethod(TtlCustomEdit* E, const QString& N, TtlMethodHelper* Cal
             double(L->contentsRect().left() + L->fontMetrics().horizontalAdvance(L->text().left(A))));
     } else if (N == u"CONTENTRECT") {
         return Own(new TtlRectF(QRectF(L->contentsRect())));
+    }
+    return Variant(0);
+}
+
+// The list item argument at Index, which must stand in List; nil or another list's item raises.
+TtlListBoxItem* FormsListItemArg(const TtlMethodHelper* Caller, int Index, TvekListBox* List) {
+    auto* Item = FormsArgObject<TtlListBoxItem>(Caller, Index);
+    if (Item->Host() != List)
+        throw EListError(QStringLiteral("The item %1 is not in this list box").arg(Item->Text()));
+    return Item;
+}
+
+Variant FormsListMethod(TtlCustomListBox* C, const QString& N, TtlMethodHelper* Caller,
+                        const std::function<Variant(TObject*)>& Own) {
+    TvekListBox* L = C->List();
+    if (N == u"CLEAR") {
+        L->clear();
+    } else if (N == u"SELECTALL") {
+        L->selectAll();
+    } else if (N == u"CLEARSELECTION") {
+        L->clearSelection();
+    } else if (N == u"ITEMBYINDEX" || N == u"LISTITEMS.GET") {
+        return tlObjectToVariant(ItemOfRow(C, L, Caller->GetVParam(0).ToInt()));
+    } else if (N == u"ITEMBYPOINT") {
+        const QPoint P(qRound(FormsArgFloat(Caller, 0)), qRound(FormsArgFloat(Caller, 1)));
+        const QListWidgetItem* At = L->itemAt(L->viewport()->mapFrom(L, P));
+        return tlObjectToVariant(At != nullptr ? ItemOfRow(C, L, L->row(At)) : nullptr);
+    } else if (N == u"DRAGCHANGE") {
+        // The dragged item takes the place of the one it was dropped on.
+        TtlListBoxItem* Source = FormsListItemArg(Caller, 0, L);
+        TtlListBoxItem* Dest = FormsListItemArg(Caller, 1, L);
+        if (Source == Dest) return Variant(false);
+        TtlListBoxItem::MoveRow(L, Source->Row(), Dest->Row());
+        return Variant(true);
+    } else if (N == u"SELECTRANGE") {
+        const int A = FormsListItemArg(Caller, 0, L)->Row(), B = FormsListItemArg(Caller, 1, L)->Row();
+        // Through the selection model: the items' own selection keeps to one item in a single-selection
+        // list.
+        const QItemSelection Range(L->model()->index(std::min(A, B), 0),
+                                   L->model()->index(std::max(A, B), 0));
+        L->selectionModel()->select(Range, QItemSelectionModel::ClearAndSelect);
+    } else if (N == u"EXCHANGE") {
+        L->Items()->Exchange(FormsListItemArg(Caller, 0, L)->Row(), FormsListItemArg(Caller, 1, L)->Row());
+    } else if (N == u"ADDOBJECT" || N == u"INSERTOBJECT") {
+        const bool Insert = N == u"INSERTOBJECT";
+        auto* Obj = FormsArgObject<TFmxObject>(Caller, Insert ? 1 : 0);
+        if (auto* Item = dynamic_cast<TtlListBoxItem*>(Obj)) {
+            const int Row = Insert ? Caller->GetVParam(0).ToInt() : -1;
+            if (Insert && (Row < 0 || Row > L->count()))
+                throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Row));
+            InsertItemRow(Item, L, Row);
+            return Variant(0);
+        }
+        // Other objects become child controls, as in any control.
+        return FormsControlMethod(C, QStringLiteral("ADDOBJECT"), Caller, Own, Insert ? 1 : 0);
+    } else if (N == u"REMOVEOBJECT") {
+        auto* Obj = FormsArgObject<TFmxObject>(Caller, 0);
+        if (auto* Item = dynamic_cast<TtlListBoxItem*>(Obj)) {
+            // The item stays, out of the list, with its text.
+            if (Item->Host() == L) {
+                const QString Text = Item->Text();
+                delete L->takeItem(Item->Row());
+                Item->SetText(Text);
+            }
+            return Variant(0);
+        }
+        return FormsControlMethod(C, N, Caller, Own);
     }
     return Variant(0);
 }
@@ -960,26 +1468,18 @@ Variant TtlFormsFunctions::CallMethod(TObject* Instance, TClass ClassType, const
     if (ClassType == TtlCustomEdit::StaticClass())
         return FormsEditMethod(static_cast<TtlCustomEdit*>(Instance), N, Caller, Own);
     if (ClassType == TtlMemo::StaticClass()) return FormsMemoMethod(static_cast<TtlMemo*>(Instance), N);
-    if (ClassType == TtlCustomListBox::StaticClass()) {
-        TvekListBox* L = static_cast<TtlCustomListBox*>(Instance)->List();
-        if (N == u"CLEAR")
-            L->clear();
-        else if (N == u"SELECTALL")
-            L->selectAll();
-        else if (N == u"CLEARSELECTION")
-            L->clearSelection();
-        else
-            FormsNotSupported(QStringLiteral("TCustomListBox.") + N);
-        return Variant(0);
-    }
+    if (ClassType == TtlCustomListBox::StaticClass())
+        return FormsListMethod(static_cast<TtlCustomListBox*>(Instance), N, Caller, Own);
     if (ClassType == TtlCustomComboBox::StaticClass()) {
-        QComboBox* B = static_cast<TtlCustomComboBox*>(Instance)->Box();
+        auto* C = static_cast<TtlCustomComboBox*>(Instance);
+        QComboBox* B = C->Box();
         if (N == u"CLEAR")
             B->clear();
         else if (N == u"DROPDOWN")
             B->showPopup();
-        else
-            FormsNotSupported(QStringLiteral("TCustomComboBox.") + N);
+        else if (N == u"LISTITEMS.GET")
+            return tlObjectToVariant(ItemOfRow(C, B, Caller->GetVParam(0).ToInt()));
+        // Assigning ListItems[] changes nothing: the items are the box's own.
         return Variant(0);
     }
     if (ClassType != nullptr && ClassType->InheritsFrom(TtlCommonCustomForm::StaticClass()) &&
@@ -1003,7 +1503,7 @@ Variant TtlFormsFunctions::CallMethod(TObject* Instance, TClass ClassType, const
         } else if (N == u"SCREENTOCLIENT") {
             return Owned(new TtlPointF(QPointF(W->mapFromGlobal(tlArgPoint(Caller, 0)))));
         } else if (N == u"CLOSEQUERY") {
-            return Variant(W->CloseQuery());
+            return Variant(F->CloseQuery());
         } else if (N == u"CLIENTRECT") {
             return Owned(new TtlRectF(QRectF(W->rect())));
         } else if (N == u"RELEASE") {
@@ -1014,10 +1514,9 @@ Variant TtlFormsFunctions::CallMethod(TObject* Instance, TClass ClassType, const
         } else if (N == u"CLOSE") {
             W->close();
         } else if (N == u"SHOW") {
-            tlPlaceChildWidgets(F);
-            W->show();
+            F->Show();
         } else if (N == u"HIDE") {
-            W->hide();
+            F->Hide();
         } else if (N == u"SHOWMODAL") {
             return Variant(F->ShowModal());
         } else if (N == u"CLOSEMODAL") {
@@ -1090,19 +1589,20 @@ Variant TtlFormsFunctions::GetProp(TObject* Instance, TClass ClassType, const QS
         if (N == u"DATA")
             return TObjectHandles::Instance().IsLive(I->FData) ? tlObjectToVariant(HandleToObject(I->FData))
                                                                : Variant(0);
-        if (N == u"INDEX") return Variant(I->FIndex);
+        if (N == u"INDEX") return Variant(I->Index());
     } else if (ClassType == TtlCustomListBox::StaticClass()) {
         TvekListBox* L = static_cast<TtlCustomListBox*>(Instance)->List();
         if (N == u"COUNT") return Variant(L->count());
         if (N == u"ITEMS") return tlObjectToVariant(L->Items());
         if (N == u"ITEMINDEX") return Variant(L->currentRow());
-        if (N == u"SELECTED") FormsNotSupported(QStringLiteral("TCustomListBox.Selected"));
+        if (N == u"SELECTED")
+            return tlObjectToVariant(ItemOfRow(static_cast<TtlControl*>(Instance), L, L->currentRow()));
     } else if (ClassType == TtlCustomComboBox::StaticClass()) {
         auto* C = static_cast<TtlCustomComboBox*>(Instance);
         if (N == u"COUNT") return Variant(C->Box()->count());
         if (N == u"ITEMS") return tlObjectToVariant(C->Items());
         if (N == u"ITEMINDEX") return Variant(C->Box()->currentIndex());
-        if (N == u"SELECTED") FormsNotSupported(QStringLiteral("TCustomComboBox.Selected"));
+        if (N == u"SELECTED") return tlObjectToVariant(ItemOfRow(C, C->Box(), C->Box()->currentIndex()));
     } else if (ClassType == TtlCustomForm::StaticClass()) {
         auto* F = static_cast<TtlCommonCustomForm*>(Instance);
         if (N == u"MODALRESULT") return Variant(F->ModalResult());
@@ -1163,7 +1663,7 @@ void TtlFormsFunctions::SetProp(TObject* Instance, TClass ClassType, const QStri
         if (N == u"DATA")
             I->FData = ObjectToHandle(tlObjectOf(Value));
         else if (N == u"INDEX")
-            I->FIndex = Value.ToInt();
+            I->SetIndex(Value.ToInt());
     } else if (ClassType == TtlCustomListBox::StaticClass() ||
                ClassType == TtlCustomComboBox::StaticClass()) {
         const bool IsList = ClassType == TtlCustomListBox::StaticClass();

@@ -3,12 +3,28 @@
 // data modules, the application object, and the constants scripts use with them.
 
 #include "core/bindings/tl_igraphicsrtti.h"
+#include "core/objects/vekDialogControls.h"
+#include "core/platform/Cursors.h"
 #include "rtl/StringList.h"
 #include "script/bindings/tl_ievents.h"
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class TvekForm;
+
+namespace vekora {
+
+// Where a control sits in its parent: docked to an edge (taking the room the controls before it left)
+// or filling what is left.
+VEK_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
+VEK_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
+VEK_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
+VEK_SET(TBorderIcons, TBorderIcon)
+
+// Places the aligned child controls of Parent in its widget, in child order.
+void tlRealignChildren(TFmxObject* Parent);
+
+} // namespace vekora
 
 // The widget the children of a display object are placed in (nil for objects that show nothing).
 QWidget* tlContainerOf(TFmxObject* Obj);
@@ -45,6 +61,18 @@ public:
     }
     virtual QString Text() const { return FText; }
     virtual void SetText(const QString& V) { FText = V; }
+    vekora::TAlign Align() const { return FAlign; }
+    void SetAlign(vekora::TAlign V);
+    // Below 1 the widget is drawn see-through.
+    float Opacity() const;
+    void SetOpacity(float V);
+    int Cursor() const { return FCursor; }
+    void SetCursor(int V);
+    // The widget's font; changes to it reach the widget.
+    TtlScriptFont* Font();
+    void SetFont(TtlScriptFont* V);
+    // After the script's OnClick: buttons pass their modal result on to their form.
+    virtual void AfterClick() {}
     QString StyleLookup;
     bool FAutoCapture = false;
     bool FDisableFocusEffect = false;
@@ -70,6 +98,9 @@ protected:
     QPointer<QWidget> FWidget;
     QString FText;
     bool FVisible = true;
+    vekora::TAlign FAlign = vekora::alNone;
+    TCursor FCursor = crDefault;
+    TObjectHandle FFont = 0;
 };
 
 // Every script control class: its C++ class, its script name and its script ancestor.
@@ -102,13 +133,35 @@ public:
     int ModalResult() const;
     void SetModalResult(int V);
     int ShowModal();
+    // Show and Hide fire OnShow and OnHide, as ShowModal does.
+    void Show();
+    void Hide();
+    // The script's OnCloseQuery decides (true without one, and at once after the form closed).
+    bool CloseQuery();
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientWidth(int V);
+    void SetClientHeight(int V);
+    TFormPosition Position() const { return FPosition; }
+    void SetPosition(TFormPosition V);
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState V);
+    vekora::TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(vekora::TFormStyle V);
+    vekora::TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(vekora::TBorderIcons V);
     TNotifyEvent FOnShow, FOnHide, FOnCreate, FOnDestroy, FOnActivate, FOnDeactivate, FOnPaint, FOnResize;
     TCloseEvent FOnClose;
     TCloseQueryEvent FOnCloseQuery;
 
 private:
+    void ApplyWindowFlags();
+    void PlaceForShowing();
     QPointer<TvekForm> FForm;
     int FBorderStyle = 2;
+    TFormPosition FPosition = poDefaultPosOnly;
+    vekora::TFormStyle FFormStyle = vekora::fsNormal;
+    vekora::TBorderIcons FBorderIcons{vekora::biSystemMenu, vekora::biMinimize, vekora::biMaximize};
 };
 
 class TtlCustomForm : public TtlCommonCustomForm {

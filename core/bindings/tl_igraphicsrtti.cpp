@@ -3,9 +3,12 @@
 #include "core/bindings/tl_igraphicsrtti.h"
 #include "core/platform/AlphaColors.h"
 #include "rtl/Bitmap.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 #include <cmath>
 
 namespace tl_igraphicsrtti_cpp {
@@ -111,6 +114,17 @@ void TtlScriptFont::SetSize(double Value) {
     if (!(Value > 0) || !std::isfinite(Value))
         throw EConvertError(QStringLiteral("Invalid font size %1").arg(Value));
     FFont->Size = float(Value);
+    Changed();
+}
+
+void TtlScriptFont::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TtlScriptFont*>(Source);
+    if (S == nullptr) {
+        inherited::Assign(Source);
+        return;
+    }
+    *FFont = *S->FFont;
+    Changed();
 }
 
 void TtlScriptFont::DeclareProperties(TPropertyBuilder& P) {
@@ -194,6 +208,17 @@ bool TtlScriptCanvas::BeginScene() {
     return true;
 }
 
+void TtlScriptCanvas::DrawInScene(const std::function<void(TCanvas*)>& Draw) {
+    if (!BeginScene()) return;
+    try {
+        Draw(Canvas());
+    } catch (...) {
+        EndScene();
+        throw;
+    }
+    EndScene();
+}
+
 void TtlScriptCanvas::EndScene() {
     if (FSceneDepth == 0) return;
     if (--FSceneDepth > 0) return;
@@ -238,20 +263,68 @@ TtlScriptStrokeBrush* TtlScriptCanvas::StrokeWrapper() {
 namespace tl_igraphicsrtti_cpp {
 // Runs a drawing call inside a scene: the script's own, or one opened for this call.
 template <class F> void GfxInScene(TtlScriptCanvas* C, F&& Draw) {
-    if (!C->BeginScene()) return;
-    try {
-        Draw(C->Canvas());
-    } catch (...) {
-        C->EndScene();
-        throw;
-    }
-    C->EndScene();
+    C->DrawInScene(Draw);
 }
 
 TTextAlign GfxArgAlign(const TtlMethodHelper* Caller, int Index) {
     return GfxArgEnum<TTextAlign>(Caller, Index, 3);
 }
 } // namespace tl_igraphicsrtti_cpp
+
+namespace vekora {
+
+TtlLineMetricInfo::TtlLineMetricInfo() : FText(std::make_unique<TStringList>()) {}
+
+TtlLineMetricInfo::~TtlLineMetricInfo() = default;
+
+void TtlLineMetricInfo::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop("Count", &TtlLineMetricInfo::Count);
+    P.Prop("Lines", &TtlLineMetricInfo::Lines);
+}
+
+void TtlLineMetricInfo::SetLines(const QString& Text, std::vector<TLine> Lines) {
+    FLines = std::move(Lines);
+    FText->Clear();
+    for (const TLine& L : FLines) FText->Add(Text.mid(L.Index, L.Length));
+}
+
+namespace {
+
+// Fonts bigger than this are no fonts a report means to load.
+constexpr qint64 GfxMaxFontBytes = 64 * 1024 * 1024;
+
+} // namespace
+
+// Adds the font file held by the rest of the stream to the fonts texts can use; false when the bytes
+// are no font the system can read.
+bool GfxLoadFont(TStream* Stream) {
+    if (Stream->Size() - Stream->Position() > GfxMaxFontBytes) return false;
+    const QByteArray Bytes = Stream->ReadRemaining();
+    return !Bytes.isEmpty() && QFontDatabase::addApplicationFontFromData(Bytes) >= 0;
+}
+
+// Lays Text out in Rect as FillText does and records each line in Info.
+void GfxMeasureLines(TCanvas* Canvas, TtlLineMetricInfo* Info, const QRectF& Rect, const QString& Text,
+                     bool WordWrap, TTextAlign TextAlign, TTextAlign VTextAlign) {
+    // One character a line break, so that the layout's positions are positions in the text.
+    QString T = Text;
+    T.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::vector<TtlLineMetricInfo::TLine> Lines;
+    if (!T.isEmpty()) {
+        const TvekTextFrame Frame(T, Canvas->CurrentQFont(), Rect.width(), WordWrap, TextAlign, false);
+        const QPointF Origin(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Frame.Height(), VTextAlign));
+        for (int I = 0; I < Frame.LineCount(); ++I) {
+            const int Start = Frame.LineStart(I);
+            int Length = Frame.LineLength(I);
+            // The break that ends a line belongs to no line.
+            if (Length > 0 && (T[Start + Length - 1] == u'\n' || T[Start + Length - 1] == u'\r')) --Length;
+            Lines.push_back({Start, Length, Frame.LineRect(I).translated(Origin)});
+        }
+    }
+    Info->SetLines(T, std::move(Lines));
+}
+
+} // namespace vekora
 
 // --- the module ----------------------------------------------------------------------------------------
 
@@ -311,7 +384,7 @@ TtlGraphicsFunctions::TtlGraphicsFunctions(TtlScript* AScript) : TtlRTTIModule(A
                                {TtlGradientMarker::StaticClass(), "TPersistent"},
                                {TtlBrushBitmapMarker::StaticClass(), "TPersistent"},
                                {TtlBrushResourceMarker::StaticClass(), "TPersistent"},
-                               {TtlLineMetricInfoMarker::StaticClass(), "TObject"}};
+                               {vekora::TtlLineMetricInfo::StaticClass(), "TObject"}};
     for (const Marker& Mk : Markers1) S->AddClass(Mk.Class, QLatin1String(Mk.Ancestor));
     Cls = S->AddClass(TtlScriptBrush::StaticClass(), QStringLiteral("TPersistent"));
     if (Cls) {
@@ -565,9 +638,13 @@ Variant TtlGraphicsFunctions::CanvasMethod(TtlScriptCanvas* C, const QString& N,
             N == u"FILLPOLYGON" ? Cv->FillPolygon(Points, O) : Cv->DrawPolygon(Points, O);
         });
     } else if (N == u"LOADFONTFROMSTREAM") {
-        GfxNotSupported(QStringLiteral("TCanvas.LoadFontFromStream"));
+        return Variant(vekora::GfxLoadFont(GfxArgObject<TStream>(Caller, 0)));
     } else if (N == u"MEASURELINES") {
-        GfxNotSupported(QStringLiteral("TCanvas.MeasureLines"));
+        auto* Info = GfxArgObject<vekora::TtlLineMetricInfo>(Caller, 0);
+        const QRectF R = tlArgRect(Caller, 1);
+        vekora::GfxMeasureLines(C->Canvas(), Info, R, Caller->GetVParam(2).ToString(),
+                                Caller->GetVParam(3).ToBool(), GfxArgAlign(Caller, 5),
+                                GfxArgAlign(Caller, 6));
     } else if (N == u"FILLTEXT") {
         const QRectF R = tlArgRect(Caller, 0);
         const QString Text = Caller->GetVParam(1).ToString();

@@ -4,9 +4,12 @@
 
 #include "core/platform/Graphics.h"
 #include "rtl/Handles.h"
+#include "rtl/StringList.h"
 #include "script/bindings/tl_iclassesrtti.h"
 #include <QtGui/QPainterPath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TBitmap;
 
@@ -36,14 +39,27 @@ public:
     explicit TtlScriptFont(TFont* Target) : FFont(Target) {}
     static void DeclareProperties(TPropertyBuilder& P);
     QString Family() const { return FFont->Family; }
-    void SetFamily(const QString& Value) { FFont->Family = Value; }
+    void SetFamily(const QString& Value) {
+        FFont->Family = Value;
+        Changed();
+    }
     double Size() const { return FFont->Size; }
     void SetSize(double Value);
     TFontStyles Style() const { return FFont->Style; }
-    void SetStyle(TFontStyles Value) { FFont->Style = Value; }
+    void SetStyle(TFontStyles Value) {
+        FFont->Style = Value;
+        Changed();
+    }
     TFont* Font() const { return FFont; }
+    // Copies family, size and style from another script font.
+    void Assign(TPersistent* Source) override;
+    // Called after every change (a control's font passes it on to its widget).
+    std::function<void()> OnChange;
 
 private:
+    void Changed() {
+        if (OnChange) OnChange();
+    }
     TFont FOwn;
     TFont* FFont = &FOwn;
 };
@@ -93,10 +109,37 @@ TL_GFX_MARKER(TtlGradientPointsMarker, TPersistent, "TGradientPoints")
 TL_GFX_MARKER(TtlGradientMarker, TPersistent, "TGradient")
 TL_GFX_MARKER(TtlBrushBitmapMarker, TPersistent, "TBrushBitmap")
 TL_GFX_MARKER(TtlBrushResourceMarker, TPersistent, "TBrushResource")
-TL_GFX_MARKER(TtlLineMetricInfoMarker, TObject, "TLineMetricInfo")
 TL_GFX_MARKER(TtlSplineMarker, TObject, "TSpline")
 TL_GFX_MARKER(TtlBoundsMarker, TPersistent, "TBounds")
 TL_GFX_MARKER(TtlTransformMarker, TPersistent, "TTransform")
+
+namespace vekora {
+
+// The lines of a text as TCanvas.MeasureLines lays it out in a rectangle: for each line where it starts
+// in the text (from 0), how many characters it holds, its text and its rectangle.
+class TtlLineMetricInfo : public TObject {
+    TL_NAMED_CLASS(TtlLineMetricInfo, TObject, "TLineMetricInfo")
+public:
+    TtlLineMetricInfo();
+    ~TtlLineMetricInfo() override;
+    static void DeclareProperties(TPropertyBuilder& P);
+    struct TLine {
+        int Index;
+        int Length;
+        QRectF Rect;
+    };
+    int Count() const { return int(FLines.size()); }
+    // The text of every line, in order.
+    TStringList* Lines() const { return FText.get(); }
+    const std::vector<TLine>& Metrics() const { return FLines; }
+    void SetLines(const QString& Text, std::vector<TLine> Lines);
+
+private:
+    std::vector<TLine> FLines;
+    std::unique_ptr<TStringList> FText;
+};
+
+} // namespace vekora
 
 class TtlScriptPathData : public TPersistent {
     TL_NAMED_CLASS(TtlScriptPathData, TPersistent, "TPathData")
@@ -125,6 +168,8 @@ public:
     TCanvas* Canvas();
     bool BeginScene();
     void EndScene();
+    // Runs a drawing call inside a scene: the script's own, or one opened for this call.
+    void DrawInScene(const std::function<void(TCanvas*)>& Draw);
     int Width();
     int Height();
     TtlScriptFont* FontWrapper();

@@ -115,7 +115,10 @@ bool TtlControlEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
     case QEvent::FocusOut: C->Fire(C->FOnExit); break;
     case QEvent::Enter: C->Fire(C->FOnMouseEnter); break;
     case QEvent::Leave: C->Fire(C->FOnMouseLeave); break;
-    case QEvent::Resize: C->Fire(C->FOnResize); break;
+    case QEvent::Resize:
+        vekora::tlRealignChildren(C);
+        C->Fire(C->FOnResize);
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const TKeyEvent& Handler = Event->type() == QEvent::KeyPress ? C->FOnKeyDown : C->FOnKeyUp;
@@ -223,13 +226,16 @@ bool TtlFormEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
     switch (Event->type()) {
     case QEvent::WindowActivate: Fire(F->FOnActivate); break;
     case QEvent::WindowDeactivate: Fire(F->FOnDeactivate); break;
-    case QEvent::Resize: Fire(F->FOnResize); break;
+    case QEvent::Resize:
+        vekora::tlRealignChildren(F);
+        Fire(F->FOnResize);
+        break;
     case QEvent::Paint: Fire(F->FOnPaint); break;
     case QEvent::Close: {
         bool CanClose = true;
         TCloseAction Action = caHide;
         // A handler that raises keeps the window open: closing stays the user's decision.
-        if (F->FOnCloseQuery && !tlRunHandler([&] { F->FOnCloseQuery(F, CanClose); })) CanClose = false;
+        if (!tlRunHandler([&] { CanClose = F->CloseQuery(); })) CanClose = false;
         if (CanClose && F->FOnClose && !tlRunHandler([&] { F->FOnClose(F, Action); })) Action = caNone;
         if (!CanClose || Action == caNone) {
             Event->ignore();

@@ -590,13 +590,7 @@ void TvekDialogPage::SetColor(TAlphaColor Value) {
 void TvekDialogPage::SetPosition(TFormPosition Value) {
     FPosition = Value;
     if (FForm == nullptr) return;
-    if (Value == poScreenCenter || Value == poDesktopCenter) {
-        const QScreen* Screen = QGuiApplication::primaryScreen();
-        if (Screen == nullptr) return;
-        QRect R = FForm->frameGeometry();
-        R.moveCenter(Screen->availableGeometry().center());
-        FForm->move(R.topLeft());
-    }
+    if (Value == poScreenCenter || Value == poDesktopCenter) vekora::vekCenterOnScreen(FForm.get());
 }
 
 int TvekDialogPage::ModalResult() const {
@@ -646,10 +640,7 @@ void TvekDialogPage::Initialize() {
     if (FForm->isVisible()) FForm->hide();
     ApplyGeometry();
     SetPosition(FPosition);
-    Qt::WindowStates States = Qt::WindowNoState;
-    if (FWindowState == wsMaximized) States = Qt::WindowMaximized;
-    if (FWindowState == wsMinimized) States = Qt::WindowMinimized;
-    FForm->setWindowState(States);
+    FForm->setWindowState(vekora::vekQtWindowState(FWindowState));
     FForm->FOnActivate = [this] { DoActivate(); };
     FForm->FOnDeactivate = [this] { FormEvent(FOnDeactivate); };
     FForm->FOnResize = [this] { FormEvent(FOnResize); };
@@ -766,3 +757,13 @@ void vekRegisterDialogClasses() {
     }();
     Q_UNUSED(Registered);
 }
+
+namespace vekora {
+
+Qt::WindowStates vekQtWindowState(TWindowState State) {
+    if (State == wsMaximized) return Qt::WindowMaximized;
+    if (State == wsMinimized) return Qt::WindowMinimized;
+    return Qt::WindowNoState;
+}
+
+} // namespace vekora

@@ -1,6 +1,7 @@
 #include "core/objects/vekMemoView.h"
 
 #include "core/data/vekDataSets.h"
+#include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
 #include "core/xml/vekXML.h"
@@ -403,4 +404,12 @@ void TvekCustomMemoView::ApplyStyle(TvekStyleItem* Style) {
     SetColor(Style->Color());
     Font()->Assign(Style->Font());
     if (Style->Frame() != nullptr) Frame()->Assign(Style->Frame());
+}
+
+QString TvekCustomMemoView::GetDescription() {
+    return vekResources().Get(QStringLiteral("obText"));
+}
+
+QString TvekSysMemoView::GetDescription() {
+    return vekResources().Get(QStringLiteral("obSysText"));
 }

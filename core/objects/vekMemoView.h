@@ -37,7 +37,7 @@ public:
     static void PublishMemoProperties(TPropertyBuilder& P, bool DataLink);
 
     bool IsKind(TvekObjectKind Kind) const override { return Kind == okView || Kind == okTextObject; }
-    QString GetDescription() override { return QStringLiteral("Text object"); }
+    QString GetDescription() override;
     QString GetXMLText() const override { return FMemo->Text(); }
     void SetXMLText(const QString& Value) override { FMemo->SetText(Value); }
 
@@ -205,5 +205,5 @@ class TvekSysMemoView : public TvekCustomMemoView {
 public:
     explicit TvekSysMemoView(TComponent* AOwner) : TvekCustomMemoView(AOwner) {}
     static void DeclareProperties(TPropertyBuilder& P);
-    QString GetDescription() override { return QStringLiteral("System text"); }
+    QString GetDescription() override;
 };

@@ -1,10 +1,12 @@
 #include "core/objects/vekTextLayout.h"
 
 #include "core/objects/vekMemoView.h"
+#include "core/report/vekReport.h"
 #include <QtCore/QStringList>
 #include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 QString vekNormalizeText(const QString& Text, bool RemoveLastLF) {
     QString S = Text;
@@ -92,14 +94,31 @@ int vekSplitStringFit(TCanvas* Canvas, const QString& S, double Width) {
     return std::max(1, Lo);
 }
 
+namespace vekora {
 namespace {
 
-// The canvas measuring runs on when no report lends its own: small and made per call.
-struct TvekLayoutMeasure {
-    TBitmapCanvas Canvas{1, 1};
+// The canvas measuring runs on: the report's shared measuring bitmap, or, for an object outside a
+// report, a 1 x 1 bitmap made for the call.
+class TvekLayoutMeasure {
+public:
+    explicit TvekLayoutMeasure(const TvekComponent* Obj) {
+        if (auto* R = dynamic_cast<TvekReport*>(Obj->Report())) {
+            Canvas = R->GetDrawBitmap();
+        } else {
+            FOwn = std::make_unique<TBitmapCanvas>(1, 1);
+            Canvas = FOwn.get();
+        }
+    }
+    TvekLayoutMeasure(const TvekLayoutMeasure&) = delete;
+    TvekLayoutMeasure& operator=(const TvekLayoutMeasure&) = delete;
+    TBitmapCanvas* Canvas;
+
+private:
+    std::unique_ptr<TBitmapCanvas> FOwn;
 };
 
 } // namespace
+} // namespace vekora
 
 QString TvekCustomMemoView::NormalizedText(const QString& S, bool RemoveLastLF) const {
     return vekNormalizeText(S, RemoveLastLF);
@@ -230,17 +249,17 @@ double TvekCustomMemoView::MeasureAdvancedHeight(TCanvas* C, const QString& S, T
 double TvekCustomMemoView::CalcHeight() {
     const QString S = NormalizedText(Text(), true);
     if (S.isEmpty()) return 0;
-    TvekLayoutMeasure M;
-    BeginDraw(&M.Canvas, 1, 1, 0, 0);
+    vekora::TvekLayoutMeasure M(this);
+    BeginDraw(M.Canvas, 1, 1, 0, 0);
     TvekFont* F = CurrentFont();
     double H;
     if (IsAdvancedRendererNeeded()) {
-        H = MeasureAdvancedHeight(&M.Canvas, S, F);
+        H = MeasureAdvancedHeight(M.Canvas, S, F);
     } else {
-        F->AssignToCanvas(&M.Canvas);
+        F->AssignToCanvas(M.Canvas);
         QRectF R(0, 0, FTextRect.width(), 10000);
-        M.Canvas.MeasureText(R, S, FWordWrap, {}, vekHAlignToTextAlign(FHAlign),
-                             vekVAlignToTextAlign(FVAlign));
+        M.Canvas->MeasureText(R, S, FWordWrap, {}, vekHAlignToTextAlign(FHAlign),
+                              vekVAlignToTextAlign(FVAlign));
         H = R.height();
     }
     return H + 4 + AdjustCalcHeight();
@@ -249,19 +268,19 @@ double TvekCustomMemoView::CalcHeight() {
 double TvekCustomMemoView::CalcWidth() {
     const QString S = NormalizedText(Text(), true);
     if (S.isEmpty()) return 0;
-    TvekLayoutMeasure M;
-    BeginDraw(&M.Canvas, 1, 1, 0, 0);
-    const double Extra = M.Canvas.ClassName() == QStringLiteral("TCanvasD2D") ? 4 : 2;
+    vekora::TvekLayoutMeasure M(this);
+    BeginDraw(M.Canvas, 1, 1, 0, 0);
+    const double Extra = M.Canvas->ClassName() == QStringLiteral("TCanvasD2D") ? 4 : 2;
     TvekFont* F = CurrentFont();
     double W;
     if (IsAdvancedRendererNeeded()) {
-        TAdvancedTextRenderer Renderer(&M.Canvas, S, F, QRectF(0, 0, 10000, 10000), FHAlign, FVAlign, 0,
+        TAdvancedTextRenderer Renderer(M.Canvas, S, F, QRectF(0, 0, 10000, 10000), FHAlign, FVAlign, 0,
                                        FRotation, FWordWrap, false, FAllowHTMLTags, false, 1);
         W = Renderer.CalcWidth() + Renderer.SpaceWidth;
     } else {
-        F->AssignToCanvas(&M.Canvas);
+        F->AssignToCanvas(M.Canvas);
         QRectF R(0, 0, 10000, 10000);
-        M.Canvas.MeasureText(R, S + u' ', FWordWrap, {}, TTextAlign::Leading, TTextAlign::Leading);
+        M.Canvas->MeasureText(R, S + u' ', FWordWrap, {}, TTextAlign::Leading, TTextAlign::Leading);
         W = R.width();
     }
     return W + AdjustCalcWidth() + Extra;
@@ -270,8 +289,8 @@ double TvekCustomMemoView::CalcWidth() {
 void TvekCustomMemoView::WrapText(double& TextHeight, TCanvas* Bitmap, TvekWideStrings* Lines) {
     TextHeight = 0;
     if (Lines == nullptr) return;
-    TvekLayoutMeasure M;
-    TCanvas* C = Bitmap != nullptr ? Bitmap : &M.Canvas;
+    vekora::TvekLayoutMeasure M(this);
+    TCanvas* C = Bitmap != nullptr ? Bitmap : M.Canvas;
     BeginDraw(C, 1, 1, 0, 0);
     TvekFont* F = Font();
     if (IsAdvancedRendererNeeded()) {
@@ -335,11 +354,11 @@ void TvekCustomMemoView::InitPart() {
 }
 
 double TvekCustomMemoView::DrawPart() {
-    TvekLayoutMeasure M;
-    BeginDraw(&M.Canvas, 1, 1, 0, 0);
+    vekora::TvekLayoutMeasure M(this);
+    BeginDraw(M.Canvas, 1, 1, 0, 0);
     if (IsAdvancedRendererNeeded()) {
         TvekFont* F = CurrentFont();
-        TAdvancedTextRenderer Renderer(&M.Canvas, FPartMemo, F, FTextRect, FHAlign, FVAlign,
+        TAdvancedTextRenderer Renderer(M.Canvas, FPartMemo, F, FTextRect, FHAlign, FVAlign,
                                        float(FLineSpacing + F->GetHeight()), FRotation, FWordWrap, false,
                                        FAllowHTMLTags, false, 1);
         int N = 0;
@@ -353,7 +372,7 @@ double TvekCustomMemoView::DrawPart() {
         return H == 0 ? 0 : Height() - H;
     }
     if (FPartMemo.isEmpty()) return 0;
-    Font()->AssignToCanvas(&M.Canvas);
+    Font()->AssignToCanvas(M.Canvas);
     const int Len = int(FPartMemo.size());
     QString Trial;
     double LastFit = 0;
@@ -365,8 +384,8 @@ double TvekCustomMemoView::DrawPart() {
         const int End = I == Len - 1 ? Len : I;
         const QString Next = Trial + FPartMemo.mid(PieceStart, End - PieceStart);
         QRectF R(0, 0, FTextRect.width(), 10000);
-        M.Canvas.MeasureText(R, Next, FWordWrap, {}, vekHAlignToTextAlign(FHAlign),
-                             vekVAlignToTextAlign(FVAlign));
+        M.Canvas->MeasureText(R, Next, FWordWrap, {}, vekHAlignToTextAlign(FHAlign),
+                              vekVAlignToTextAlign(FVAlign));
         const double H = Next.trimmed().isEmpty() ? 0 : R.height();
         if (H > Height()) break;
         Trial = Next;

@@ -159,6 +159,18 @@ int TvekTextFrame::LineCount() const {
     return FLayout.lineCount();
 }
 
+int TvekTextFrame::LineStart(int Index) const {
+    return FLayout.lineAt(Index).textStart();
+}
+
+int TvekTextFrame::LineLength(int Index) const {
+    return FLayout.lineAt(Index).textLength();
+}
+
+QRectF TvekTextFrame::LineRect(int Index) const {
+    return FLayout.lineAt(Index).naturalTextRect();
+}
+
 void TvekTextFrame::Draw(QPainter& Painter, QPointF Origin, const QColor& Color) const {
     // Glyph runs carry the glyph positions of this layout, so the painter's device and transform only
     // change how they are rasterized, never where they go.

@@ -115,6 +115,11 @@ public:
     // From the top of the box to the bottom (baseline + descent) of the last line; 0 without lines.
     double Height() const { return FHeight; }
     int LineCount() const;
+    // Where line Index starts in the text, how many characters it holds, and its rectangle in the box
+    // (the line's aligned text, from the top of its line to the top of the next).
+    int LineStart(int Index) const;
+    int LineLength(int Index) const;
+    QRectF LineRect(int Index) const;
     // Draws the lines with the box's top-left corner at Origin, in the painter's current transform.
     void Draw(QPainter& Painter, QPointF Origin, const QColor& Color) const;
 

@@ -439,6 +439,15 @@ void TvekListBoxStrings::Exchange(int Index1, int Index2) {
     FListBox->UpdateItemWidget(LowItem);
 }
 
+void TvekListBoxStrings::Move(int CurIndex, int NewIndex) {
+    CheckIndex(CurIndex);
+    CheckIndex(NewIndex);
+    if (CurIndex == NewIndex) return;
+    QListWidgetItem* Item = FListBox->takeItem(CurIndex);
+    FListBox->insertItem(NewIndex, Item);
+    FListBox->UpdateItemWidget(Item);
+}
+
 void TvekListBoxStrings::Clear() {
     if (FListBox) FListBox->clear();
 }

@@ -203,6 +203,8 @@ public:
     void Insert(int Index, const QString& S) override;
     void Delete(int Index) override;
     void Exchange(int Index1, int Index2) override;
+    // Moves the item itself, with everything it carries.
+    void Move(int CurIndex, int NewIndex) override;
     void Clear() override;
     // Compares texts ignoring case.
     int IndexOf(const QString& S) const override;

@@ -167,3 +167,15 @@ void TvekForm::reject() {
     }
     QDialog::reject();
 }
+
+namespace vekora {
+
+void vekCenterOnScreen(QWidget* Window) {
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    if (Screen == nullptr) return;
+    QRect R = Window->frameGeometry();
+    R.moveCenter(Screen->availableGeometry().center());
+    Window->move(R.topLeft());
+}
+
+} // namespace vekora

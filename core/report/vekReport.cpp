@@ -422,6 +422,7 @@ TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
     FStyles = std::make_unique<TvekStyles>(this);
     FSysVariables = std::make_unique<TStringList>();
     FEnabledDataSets = std::make_unique<TvekReportDataSets>(this);
+    FDrawBitmap = std::make_unique<TBitmapCanvas>(1, 1);
     TvekReportServiceFactories& Services = vekReportServices();
     // Doubles a test registered first stay.
     if (!Services.CreateEngine && !Services.CreatePreviewPages) vekRegisterEngineServices();
@@ -448,6 +449,7 @@ TvekReport::~TvekReport() {
     FExpressionCache.reset();
     delete FScript;
     FScript = nullptr;
+    delete FParentForm.data();
 }
 
 void TvekReport::DeclareProperties(TPropertyBuilder& P) {

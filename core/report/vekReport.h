@@ -13,6 +13,7 @@
 #include "core/data/vekDataSets.h"
 #include "core/data/vekVariables.h"
 #include "core/objects/vekViews.h"
+#include "core/platform/Graphics.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekClass.h"
 #include "core/report/vekServices.h"
@@ -23,9 +24,11 @@
 #include "rtl/ShiftState.h"
 #include "rtl/StringList.h"
 #include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
 
+class QThread;
 class QTimer;
 class TtlScript;
 class TtlCustomVariable;
@@ -64,6 +67,8 @@ public:
     int MaxMemSize = 10;
     bool PrintIfEmpty = true;
     bool EnableThreadSafe = false;
+    // The thread a program builds the report in, when not the main one; not published, not copied.
+    QThread* ReportThread = nullptr;
     TvekSilentMode NewSilentMode = simMessageBoxes;
     QString TempDir;
     bool UseFileCache = false;
@@ -430,6 +435,11 @@ public:
     int PagesCount() const { return int(Objects().size()); }
     TvekComponent* Pages(int Index) const { return Objects().at(size_t(Index)); }
     TvekProgress* Progress() const { return FProgress.get(); }
+    // The 1 x 1 bitmap whose canvas every text measurement of the report's objects uses.
+    TBitmapCanvas* GetDrawBitmap() const { return FDrawBitmap.get(); }
+    // The form the report is shown embedded in; the report frees it when it is freed itself.
+    QWidget* ParentForm() const { return FParentForm.data(); }
+    void SetParentForm(QWidget* Value) { FParentForm = Value; }
 
     // --- events of the host program ---
     TvekComponentEvent OnAfterPrint;
@@ -530,6 +540,8 @@ private:
     QString FVersion;
     TvekXMLSerializer* FXMLSerializer = nullptr;
     bool FStreamLoaded = false;
+    std::unique_ptr<TBitmapCanvas> FDrawBitmap;
+    QPointer<QWidget> FParentForm;
     // Upper-cased names of the report variables being evaluated now: a variable met again while its
     // own value is computed refers to itself.
     QStringList FVariablesInCalc;

@@ -103,7 +103,7 @@ void TvekCustomOutline::LevelUp() {
 void TvekCustomOutline::GetItem(int, QString&, int&, int&) {
     vekServiceAbstract("GetItem");
 }
-void TvekCustomOutline::ShiftItems(TvekXMLItem*, int) {
+void TvekCustomOutline::ShiftItems(TvekXMLItem*, int, int) {
     vekServiceAbstract("ShiftItems");
 }
 TvekXMLItem* TvekCustomOutline::GetCurPosition() {
@@ -162,7 +162,7 @@ void TvekCustomPreviewPages::ResetLogicalPageNumber() {
 void TvekCustomPreviewPages::PasteObjects(double, double) {
     vekServiceAbstract("PasteObjects");
 }
-void TvekCustomPreviewPages::ShiftAnchors(int, int) {
+void TvekCustomPreviewPages::ShiftAnchors(int, int, int) {
     vekServiceAbstract("ShiftAnchors");
 }
 void TvekCustomPreviewPages::AddPicture(TvekPictureView*) {

@@ -92,7 +92,9 @@ public:
     virtual void LevelRoot();
     virtual void LevelUp();
     virtual void GetItem(int Index, QString& Text, int& Page, int& Top);
-    virtual void ShiftItems(TvekXMLItem* From, int NewTop);
+    // PageShift: how many pages the items move on (1 when kept output moves to the next page, 0 when
+    // it moves to the next column of the same page).
+    virtual void ShiftItems(TvekXMLItem* From, int NewTop, int PageShift = 1);
     virtual TvekXMLItem* GetCurPosition();
     int Count() { return GetCount(); }
     TvekCustomEngine* Engine() const;
@@ -131,7 +133,8 @@ public:
     virtual void IncLogicalPageNumber();
     virtual void ResetLogicalPageNumber();
     virtual void PasteObjects(double X, double Y);
-    virtual void ShiftAnchors(int From, int NewTop);
+    // PageShift as for the outline's ShiftItems.
+    virtual void ShiftAnchors(int From, int NewTop, int PageShift = 1);
     virtual void AddPicture(TvekPictureView* Picture);
     virtual bool BandExists(TvekBand* Band);
     virtual int GetCurPosition();

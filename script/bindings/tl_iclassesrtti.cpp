@@ -3,6 +3,7 @@
 #include "script/bindings/tl_iclassesrtti.h"
 #include "rtl/Collection.h"
 #include "rtl/Component.h"
+#include "rtl/Dialogs.h"
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
@@ -12,7 +13,15 @@
 #include "script/bindings/tl_iinirtti.h"
 #include "script/bindings/tl_ixmlrtti.h"
 #include "script/runtime/tl_xml.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEasingCurve>
+#include <QtCore/QEventLoop>
+#include <QtCore/QSequentialAnimationGroup>
+#include <QtCore/QVariantAnimation>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
 
 namespace tl_iclassesrtti_cpp {
 
@@ -113,8 +122,21 @@ Variant ClassesFmxCall(TFmxObject* F, const QString& N, const TtlMethodHelper* C
         F->AddObjectsToList(ClassesArgObject<TList>(Caller, 0));
     else if (N == u"GETTABORDERLIST")
         F->GetTabOrderList(ClassesArgObject<TList>(Caller, 0), Caller->GetVParam(1).ToBool());
+    else if (N == u"CLONE")
+        return tlObjectToVariant(F->Clone(ClassesArgObject<TComponent>(Caller, 0)));
+    else if (N == u"ANIMATEFLOAT" || N == u"ANIMATECOLOR" || N == u"ANIMATEFLOATWAIT")
+        F->AnimateProperty(ClassesArgStr(Caller, 0), Caller->GetVParam(1).ToDouble(),
+                           Caller->GetVParam(2).ToDouble(), 0, ClassesArgInt(Caller, 3),
+                           ClassesArgInt(Caller, 4), N == u"ANIMATECOLOR", N == u"ANIMATEFLOATWAIT");
+    else if (N == u"ANIMATEFLOATDELAY")
+        F->AnimateProperty(ClassesArgStr(Caller, 0), Caller->GetVParam(1).ToDouble(),
+                           Caller->GetVParam(2).ToDouble(), Caller->GetVParam(3).ToDouble(),
+                           ClassesArgInt(Caller, 4), ClassesArgInt(Caller, 5), false, false);
+    else if (N == u"STOPPROPERTYANIMATION")
+        F->StopPropertyAnimation(ClassesArgStr(Caller, 0));
     else
-        // Cloning, styles, animations, triggers and the toolkit's object streams.
+        // Styles, named animation objects, triggers and the toolkit's own object streams have nothing
+        // here to stand on.
         throw EtlNotSupported(QStringLiteral("%1.%2 is not supported").arg(F->ClassName(), N));
     return Variant(0);
 }
@@ -171,8 +193,115 @@ void TtlMatrix::DeclareProperties(TPropertyBuilder& P) {
 // TFmxObject
 
 TFmxObject::~TFmxObject() {
+    // A running animation must not reach the object once it is gone.
+    for (const QPointer<QAbstractAnimation>& A : FAnimations) delete A.data();
     DeleteChildren();
     SetParent(nullptr);
+}
+
+TFmxObject* TFmxObject::Clone(TComponent* AOwner) const {
+    TClass Class = ClassType();
+    if (!Class->CanCreate())
+        throw EtlNotSupported(QStringLiteral("%1 objects cannot be cloned").arg(Class->ClassName()));
+    auto* Source = const_cast<TFmxObject*>(this);
+    std::unique_ptr<TObject> Made(Class->Create(AOwner));
+    auto* Copy = static_cast<TFmxObject*>(Made.get());
+    for (const TPropInfo* P : GetPropInfos(Class)) {
+        if (P->IsReadOnly() || P->Kind() == tkMethod || P->Name().compare(u"Name", Qt::CaseInsensitive) == 0)
+            continue;
+        P->SetValue(Copy, P->GetValue(Source));
+    }
+    for (const TFmxObject* Child : FChildren) Copy->AddObject(Child->Clone(AOwner));
+    Made.release();
+    return Copy;
+}
+
+namespace {
+
+// The easing of an animation: the interpolation's curve at the start, the end or both.
+QEasingCurve ClassesEasing(int AnimationType, int Interpolation) {
+    static const QEasingCurve::Type InCurves[] = {
+        QEasingCurve::InQuad, QEasingCurve::InCubic, QEasingCurve::InQuart, QEasingCurve::InQuint,
+        QEasingCurve::InSine, QEasingCurve::InExpo,  QEasingCurve::InCirc,  QEasingCurve::InElastic,
+        QEasingCurve::InBack, QEasingCurve::InBounce};
+    if (Interpolation < 1 || Interpolation > int(std::size(InCurves)))
+        return QEasingCurve(QEasingCurve::Linear);
+    // Every curve family lists In, Out, InOut in this order.
+    return QEasingCurve(QEasingCurve::Type(InCurves[Interpolation - 1] + std::clamp(AnimationType, 0, 2)));
+}
+
+// The value at Progress (0 to 1) between two numbers, or between two colours channel by channel.
+Variant ClassesBetween(double From, double To, double Progress, bool IsColor) {
+    if (!IsColor) return Variant(From + (To - From) * Progress);
+    const auto A = quint32(qint64(From)), B = quint32(qint64(To));
+    quint32 Result = 0;
+    for (int Shift = 0; Shift < 32; Shift += 8) {
+        const double CA = (A >> Shift) & 0xFF, CB = (B >> Shift) & 0xFF;
+        Result |= quint32(std::clamp(qRound(CA + (CB - CA) * Progress), 0, 255)) << Shift;
+    }
+    return Variant(qint32(Result));
+}
+
+} // namespace
+
+void TFmxObject::AnimateProperty(const QString& PropName, double NewValue, double Duration, double Delay,
+                                 int AnimationType, int Interpolation, bool IsColor, bool Wait) {
+    const TPropInfo& Prop = FindPropInfo(this, PropName);
+    if (Prop.IsReadOnly())
+        throw EPropertyError(QStringLiteral("The property %1 cannot be changed").arg(PropName));
+    StopPropertyAnimation(PropName);
+    const double From = Prop.GetValue(this).ToDouble();
+    const int Milliseconds = std::isfinite(Duration) ? int(std::clamp(Duration, 0.0, 3600.0) * 1000) : 0;
+    const int Pause = std::isfinite(Delay) ? int(std::clamp(Delay, 0.0, 3600.0) * 1000) : 0;
+    if (QCoreApplication::instance() == nullptr || Milliseconds <= 0) {
+        Prop.SetValue(this, ClassesBetween(From, NewValue, 1, IsColor));
+        return;
+    }
+    auto* Move = new QVariantAnimation();
+    Move->setStartValue(0.0);
+    Move->setEndValue(1.0);
+    Move->setDuration(Milliseconds);
+    Move->setEasingCurve(ClassesEasing(AnimationType, Interpolation));
+    const QString Name = Prop.Name();
+    auto Failure = std::make_shared<QString>();
+    QObject::connect(Move, &QVariantAnimation::valueChanged, Move,
+                     [this, Name, From, NewValue, IsColor, Move, Wait, Failure](const QVariant& V) {
+                         // A value the property refuses ends the animation; the error never enters Qt.
+                         try {
+                             SetPropValue(this, Name, ClassesBetween(From, NewValue, V.toDouble(), IsColor));
+                         } catch (const Exception& E) {
+                             *Failure = E.Message();
+                         } catch (const std::exception& E) {
+                             *Failure = QString::fromLocal8Bit(E.what());
+                         }
+                         if (Failure->isEmpty()) return;
+                         Move->stop();
+                         if (!Wait) ShowMessage(*Failure);
+                     });
+    auto* Group = new QSequentialAnimationGroup();
+    Group->setObjectName(Name);
+    if (Pause > 0) Group->addPause(Pause);
+    Group->addAnimation(Move);
+    FAnimations.removeAll(nullptr);
+    FAnimations.append(Group);
+    if (!Wait) {
+        Group->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
+    }
+    QEventLoop Loop;
+    QObject::connect(Group, &QAbstractAnimation::finished, &Loop, &QEventLoop::quit);
+    // Freed with its object while waiting: the wait ends too.
+    QObject::connect(Group, &QObject::destroyed, &Loop, &QEventLoop::quit);
+    QPointer<QAbstractAnimation> Running(Group);
+    Group->start(QAbstractAnimation::DeleteWhenStopped);
+    if (Running && Running->state() == QAbstractAnimation::Running) Loop.exec();
+    if (!Failure->isEmpty()) throw EPropertyError(*Failure);
+}
+
+void TFmxObject::StopPropertyAnimation(const QString& PropName) {
+    for (const QPointer<QAbstractAnimation>& A : FAnimations)
+        if (A && A->objectName().compare(PropName, Qt::CaseInsensitive) == 0) A->stop();
+    FAnimations.removeAll(nullptr);
 }
 
 void TFmxObject::AddObject(TFmxObject* AObject) {
@@ -274,6 +403,11 @@ TtlClassesFunctions::TtlClassesFunctions(TtlScript* AScript) : TtlRTTIModule(ASc
         S->AddConst(QLatin1String(Name), QStringLiteral("Integer"), Variant(Value));
     S->AddEnum(QStringLiteral("TDuplicates"), QStringLiteral("dupIgnore, dupAccept, dupError"));
     S->AddEnum(QStringLiteral("TPrinterOrientation"), QStringLiteral("poPortrait, poLandscape"));
+    // The easing arguments of the display objects' property animations.
+    S->AddEnum(QStringLiteral("TAnimationType"), QStringLiteral("atIn, atOut, atInOut"));
+    S->AddEnum(QStringLiteral("TInterpolationType"),
+               QStringLiteral("itLinear, itQuadratic, itCubic, itQuartic, itQuintic, itSinusoidal, "
+                              "itExponential, itCircular, itElastic, itBack, itBounce"));
 
     const TtlCallMethodNewEvent M = [this](TObject* I, TClass C, const QString& N, TtlMethodHelper* H) {
         return CallMethod(I, C, N, H);

@@ -6,7 +6,9 @@
 #include "rtl/Component.h"
 #include "rtl/List.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QAbstractAnimation>
 #include <QtCore/QPointF>
+#include <QtCore/QPointer>
 #include <QtCore/QRectF>
 
 // The geometry records the wrappers below hold, part by part as Single values.
@@ -116,9 +118,25 @@ public:
     // Moves the object among its siblings (clamped to the list); ignored without a parent.
     void SetIndex(int Value);
 
+    // A new object of the same class owned by AOwner, with the values of every writable published
+    // property (not the name or the event handlers) and clones of the children. Raises
+    // EtlNotSupported for a class that cannot be made.
+    TFmxObject* Clone(TComponent* AOwner) const;
+    // Moves the published number property PropName (a colour with IsColor, channel by channel) from its
+    // value to NewValue in Duration seconds, after Delay seconds, eased by Interpolation (0 linear, 1
+    // quadratic, 2 cubic, 3 quartic, 4 quintic, 5 sinusoidal, 6 exponential, 7 circular, 8 elastic, 9
+    // back, 10 bounce) at its start, end or both (AnimationType 0, 1, 2). An animation of the same
+    // property stops first. With Wait the call returns when it has ended. Without an event loop, or
+    // with no duration, the property takes NewValue at once.
+    void AnimateProperty(const QString& PropName, double NewValue, double Duration, double Delay,
+                         int AnimationType, int Interpolation, bool IsColor, bool Wait);
+    // Stops the animations of PropName where they are.
+    void StopPropertyAnimation(const QString& PropName);
+
 private:
     QList<TFmxObject*> FChildren;
     TFmxObject* FParent = nullptr;
+    QList<QPointer<QAbstractAnimation>> FAnimations;
 };
 
 class TtlClassesFunctions : public TtlRTTIModule {

@@ -97,7 +97,7 @@ public:
     }
     int GetCurPosition() override { return CurPage < 0 ? 0 : int(Pages.at(size_t(CurPage)).Bands.size()); }
     int GetAnchorCurPosition() override { return -1; }
-    void ShiftAnchors(int, int) override {}
+    void ShiftAnchors(int, int, int) override {}
     void CutObjects(int Position) override {
         auto& Bands = Pages.at(size_t(CurPage)).Bands;
         while (int(Bands.size()) > Position) {
@@ -251,6 +251,16 @@ public:
             M->SetText(Field);
         }
         return M;
+    }
+
+    // A subreport of 300 x 20 at (Left, Top) in Band, printing SubPage.
+    TvekSubreport* AddSubreport(TvekBand* Band, const QString& Name, TvekReportPage* SubPage, double Left = 0,
+                                double Top = 10) {
+        auto* Sub = new TvekSubreport(Band);
+        Sub->SetName(Name);
+        Sub->SetBounds(Left, Top, 300, 20);
+        Sub->SetPage(SubPage);
+        return Sub;
     }
 
     // The group changes with the table's field of that name.

@@ -264,6 +264,55 @@ TEST(EngineOutput, SideBySideSubreportsContinueBelowTheLongerOne) {
     EXPECT_EQ(F.Store.Pages[0].Bands[3].Left, 350);
 }
 
+// A subreport of three records standing in a band of the given class; the page has one record.
+QString SubreportIn(TClass HostClass, double HostTop) {
+    EngineFixture F;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 100, 20);
+    Master->SetRowCount(1);
+    TvekBand* Host = Master;
+    if (HostClass != TvekMasterData::StaticClass()) {
+        Host = static_cast<TvekBand*>(HostClass->Create(F.Page));
+        Host->SetName("Host");
+        Host->SetBounds(0, HostTop, 700, 30);
+    }
+    TvekReportPage* SubPage = F.AddPage("SubPage");
+    F.AddSubreport(Host, "Sub", SubPage);
+    auto* Regions = F.AddBand<TvekMasterData>("Region", 0, 20, SubPage);
+    EngineTable T("Regions", Rows({"Region 1", "Region 2", "Region 3"}));
+    Regions->SetDataSet(T.get());
+    F.AddMemo(Regions, "Name", T.get(), "Name");
+    if (!F.Run()) return QStringLiteral("(the run failed)");
+    return F.Dump() + " / " + F.Store.Tops(0);
+}
+
+TEST(EngineOutput, SubreportPrintsEveryRecordWhereverItsBandStands) {
+    struct Case {
+        TClass Host;
+        double Top;
+        const char* Expected;
+    };
+    // The title and the page header print from the list of bands reprinted at the top of a page; the
+    // subreport's records are no reprint and all of them print.
+    const Case Cases[] = {
+        {TvekReportTitle::StaticClass(), 0,
+         "Host Region[Region 1] Region[Region 2] Region[Region 3] MD / "
+         "Host@0 Region@10 Region@30 Region@50 MD@70"},
+        {TvekPageHeader::StaticClass(), 0,
+         "Host Region[Region 1] Region[Region 2] Region[Region 3] MD / "
+         "Host@0 Region@10 Region@30 Region@50 MD@70"},
+        {TvekHeader::StaticClass(), 50,
+         "Host Region[Region 1] Region[Region 2] Region[Region 3] MD / "
+         "Host@0 Region@10 Region@30 Region@50 MD@70"},
+        {TvekMasterData::StaticClass(), 0,
+         "MD Region[Region 1] Region[Region 2] Region[Region 3] / MD@0 Region@10 Region@30 Region@50"},
+        {TvekReportSummary::StaticClass(), 200,
+         "MD Host Region[Region 1] Region[Region 2] Region[Region 3] / "
+         "MD@0 Host@20 Region@30 Region@50 Region@70"},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(SubreportIn(C.Host, C.Top), C.Expected) << C.Host->ClassName().toStdString();
+}
+
 TEST(EngineOutput, TallBandSplitsWhereItIsOnlyOnItsFirstRecord) {
     EngineFixture F;
     F.AddBand<TvekReportTitle>("Title", 0, 50);

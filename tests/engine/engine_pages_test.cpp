@@ -268,10 +268,7 @@ TEST(EnginePages, SubreportReachingItsOwnPagePrintsOnce) {
     auto* Master = F.AddBand<TvekMasterData>("MD", 0, 30);
     Master->SetRowCount(1);
     TvekReportPage* SubPage = F.AddPage("SubPage");
-    auto* Outer = new TvekSubreport(Master);
-    Outer->SetName("Outer");
-    Outer->SetBounds(0, 10, 300, 20);
-    Outer->SetPage(SubPage);
+    F.AddSubreport(Master, "Outer", SubPage);
     auto* Inner = F.AddBand<TvekMasterData>("Inner", 0, 20, SubPage);
     Inner->SetRowCount(1);
     auto* Again = new TvekSubreport(Inner);

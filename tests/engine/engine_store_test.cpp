@@ -100,4 +100,49 @@ TEST(EngineStore, PageObjectsAndTotalsThroughTheReportsExpressions) {
     EXPECT_EQ(engine_store_test::PageTexts(Pages, 1).join('|'), "9 rows|9");
 }
 
+TEST(EngineStore, OutputKeptTogetherTakesItsOutlineAndAnchorsToTheNextColumn) {
+    engine_store_test::StoreReport S;
+    S.Page->SetColumns(2);
+    S.AddBand<TvekReportTitle>("ReportTitle1", 0, 20);
+    auto* Master = S.AddBand<TvekMasterData>("MasterData1", 30, 50);
+    Master->SetRowCount(6);
+    Master->FKeepTogether = true;
+    Master->FOutlineText = "'Row ' + IntToStr(<Line>)";
+    S.AddMemo(Master, "Row", "[Line]");
+    S.AddBand<TvekDetailData>("DetailData1", 90, 50)->SetRowCount(1);
+    S.Report->OnBeforePrint = [&](TvekComponent* C) {
+        if (C == Master)
+            static_cast<TvekPreviewPages*>(S.Report->PreviewPages())
+                ->AddAnchor("Row" + QString::number(S.Report->Engine()->CurLine));
+    };
+
+    ASSERT_TRUE(S.Report->PrepareReport());
+    TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
+    ASSERT_EQ(Pages->Count(), 1);
+    // Under the title (20) three records of 100 fit; the fourth one's detail does not, so the record
+    // and its detail move to the top of the second column, below the title.
+    EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "1|2|3|4|5|6");
+    TvekCustomOutline* Outline = Pages->Outline.get();
+    Outline->LevelRoot();
+    ASSERT_EQ(Outline->Count(), 6);
+    TvekXMLItem* Anchors = static_cast<TvekPreviewPages*>(Pages)->Anchors()->Root();
+    ASSERT_EQ(Anchors->Count(), 6);
+    struct Expected {
+        int Index;
+        int Top;
+    };
+    for (const Expected& E : {Expected{2, 220}, Expected{3, 20}, Expected{4, 120}}) {
+        QString Text;
+        int Page = -1, Top = -1;
+        Outline->GetItem(E.Index, Text, Page, Top);
+        EXPECT_EQ(Text, "Row " + QString::number(E.Index + 1));
+        EXPECT_EQ(Page, 0) << E.Index;
+        EXPECT_EQ(Top, E.Top) << E.Index;
+        TvekXMLItem* Anchor = Anchors->Items(E.Index);
+        EXPECT_EQ(Anchor->Prop("text"), "Row" + QString::number(E.Index + 1));
+        EXPECT_EQ(Anchor->Prop("page"), "0") << E.Index;
+        EXPECT_EQ(Anchor->Prop("top"), QString::number(E.Top)) << E.Index;
+    }
+}
+
 } // namespace engine_store_test

@@ -70,7 +70,7 @@ TEST(ScriptGraphics, PolygonsAndBadArguments) {
         {"B.Canvas.FillRect(nil, 0, 0, 15, 1, ctRound);", "EConvertError"},
         {"B.Canvas.FillRect(R, 0, 0, 16, 1, ctRound);", "EConvertError"},
         {"B.Canvas.FillText(R, 'x', False, 1, 0, 7, 0);", "EConvertError"},
-        {"B.Canvas.LoadFontFromStream(nil);", "ENotSupportedError"},
+        {"B.Canvas.LoadFontFromStream(nil);", "EConvertError"},
         {"B.Free; B.Canvas.Clear(claRed);", "EInvalidPointer"}};
     for (const auto& [Line, Error] : Bad) {
         TtlScript S2;
@@ -125,7 +125,7 @@ TEST(ScriptForms, ReturnedWrappersAreFreedWithTheScript) {
     EXPECT_LE(TObjectHandles::Instance().Count(), Before + 2); // the script's own handles only
 }
 
-// Edits, check boxes, list and combo boxes reach their widgets; members without a counterpart say so.
+// Edits, check boxes, list and combo boxes reach their widgets; bad arguments are script errors.
 TEST(ScriptForms, ControlsReadAndWriteTheirWidgets) {
     TtlScript S;
     ASSERT_EQ(
@@ -144,7 +144,7 @@ TEST(ScriptForms, ControlsReadAndWriteTheirWidgets) {
     EXPECT_EQ(S.GetVariables("n").ToInt(), 21);
     EXPECT_EQ(S.GetVariables("ki").ToInt(), 32);
 
-    for (const char* Line : {"L.ItemIndex := 5;", "L.ItemByIndex(0);", "L.PaintTo(nil, nil, nil);"}) {
+    for (const char* Line : {"L.ItemIndex := 5;", "L.Exchange(nil, nil);", "L.PaintTo(nil, nil, nil);"}) {
         TtlScript S2;
         const std::string Result =
             RunBindingsScript(S2, {"var L: TListBox;", "begin", "  L := TListBox.Create(nil);", "  try",

@@ -1,6 +1,7 @@
 // Report scripts during a build: a template's script changes texts and variables and asks the engine,
 // and a dialog page shown before the build decides whether it goes on.
 
+#include "core/bindings/tl_iformsrtti.h"
 #include "core/bindings/vekClassRTTI.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekDialogControls.h"
@@ -11,7 +12,11 @@
 #include "rtl/Streams.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include "tests/core/objects/vekDialogTestControls.h"
+#include "tests/support/FormsScript.h"
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -137,4 +142,50 @@ TEST(VekReportScript, DialogPageDecidesWhetherTheBuildGoesOn) {
         EXPECT_EQ(Clicks, 1) << C.Result;
         EXPECT_EQ(Built, C.Built) << C.Result;
     }
+}
+
+// A report's script builds a form with controls: form events, published properties over the widgets,
+// list and combo items, memo lines, painting, fonts, line metrics, cloning and animation.
+TEST(VekReportScript, FormsAndControlsOfTheScript) {
+    if (!QFile::exists(QString::fromLatin1(vek_test::FormsScriptFontFile))) GTEST_SKIP() << "no DejaVu Sans";
+    TvekReport Report;
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetName(QStringLiteral("Page1"));
+    const QStringList Lines = vek_test::FormsScriptText().split(u'\n');
+    ASSERT_FALSE(Lines.isEmpty());
+    SetScript(Report, Lines);
+    ASSERT_TRUE(Report.PrepareReport());
+    TtlScript* S = Report.Script();
+    EXPECT_EQ(S->GetVariables(QStringLiteral("Log")).ToString().toStdString(), vek_test::FormsScriptLog);
+
+    // The widgets behind the properties.
+    auto* Form = dynamic_cast<TtlCommonCustomForm*>(tlObjectOf(S->GetVariables(QStringLiteral("F"))));
+    ASSERT_NE(Form, nullptr);
+    const Qt::WindowFlags Flags = Form->Form()->windowFlags();
+    EXPECT_TRUE(Flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(Flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(Flags & Qt::WindowMaximizeButtonHint);
+    auto* Label = dynamic_cast<TtlControl*>(tlObjectOf(S->GetVariables(QStringLiteral("Lb"))));
+    ASSERT_NE(Label, nullptr);
+    EXPECT_EQ(Label->Widget()->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(Label->Widget()->font().pixelSize(), 20);
+    EXPECT_EQ(Label->Widget()->cursor().shape(), Qt::PointingHandCursor);
+    auto* Effect = qobject_cast<QGraphicsOpacityEffect*>(Label->Widget()->graphicsEffect());
+    ASSERT_NE(Effect, nullptr);
+    EXPECT_DOUBLE_EQ(Effect->opacity(), 0.5);
+    auto* List = dynamic_cast<TtlControl*>(tlObjectOf(S->GetVariables(QStringLiteral("L"))));
+    ASSERT_NE(List, nullptr);
+    EXPECT_EQ(static_cast<QListWidget*>(List->Widget())->selectedItems().size(), 2);
+    // The button painted itself onto the bitmap.
+    auto* Bitmap = dynamic_cast<TBitmap*>(tlObjectOf(S->GetVariables(QStringLiteral("Bmp"))));
+    ASSERT_NE(Bitmap, nullptr);
+    EXPECT_EQ(qAlpha(Bitmap->Image().pixel(50, 25)), 255);
+    // The button's modal result closes its form.
+    auto* Button = dynamic_cast<TtlControl*>(tlObjectOf(S->GetVariables(QStringLiteral("B"))));
+    ASSERT_NE(Button, nullptr);
+    Form->Show();
+    static_cast<QPushButton*>(Button->Widget())->click();
+    EXPECT_EQ(Form->ModalResult(), 1);
+    delete Form;
 }

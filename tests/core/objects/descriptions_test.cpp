@@ -4,8 +4,11 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekDialogControls.h"
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekRes.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -19,6 +22,8 @@ TEST(VekObjectDescriptions, EveryClassHasItsText) {
         {[] { return new TvekDataPage(nullptr); }, "Data page"},
         {[] { return new TvekDialogPage(nullptr); }, "Dialog form"},
         {[] { return new TvekMasterData(nullptr); }, "Data band"},
+        {[] { return new TvekMemoView(nullptr); }, "Text object"},
+        {[] { return new TvekSysMemoView(nullptr); }, "System text"},
         {[] { return new TvekLineView(nullptr); }, "Line object"},
         {[] { return new TvekShapeView(nullptr); }, "Shape object"},
         {[] { return new TvekPictureView(nullptr); }, "Picture object"},
@@ -31,4 +36,20 @@ TEST(VekObjectDescriptions, EveryClassHasItsText) {
         std::unique_ptr<TvekComponent> Obj(C.Make());
         EXPECT_EQ(Obj->GetDescription(), QString::fromLatin1(C.Text)) << Obj->ClassName().toStdString();
     }
+}
+
+// A translated table changes the descriptions of the text objects too.
+TEST(VekObjectDescriptions, TextObjectsFollowTheResourceTable) {
+    TvekResources& Res = vekResources();
+    const QString Text = Res.Get("obText"), SysText = Res.Get("obSysText");
+    EXPECT_EQ(Text, "Text object");
+    EXPECT_EQ(SysText, "System text");
+    Res.Add("obText", "Textobjekt");
+    Res.Add("obSysText", "Systemtext");
+    TvekMemoView Memo(nullptr);
+    TvekSysMemoView Sys(nullptr);
+    const QString Translated = Memo.GetDescription() + "|" + Sys.GetDescription();
+    Res.Add("obText", Text);
+    Res.Add("obSysText", SysText);
+    EXPECT_EQ(Translated, "Textobjekt|Systemtext");
 }

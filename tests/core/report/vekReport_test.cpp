@@ -1,9 +1,14 @@
 #include "core/report/vekReport.h"
 
 #include "core/data/vekDataSets.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
 #include "core/platform/vekForm.h"
 #include "rtl/IniFiles.h"
+#include "rtl/TypInfo.h"
 #include <QtCore/QDir>
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
 
 TEST(VekReport, NewReportIsEmptyWithDefaults) {
@@ -42,9 +47,12 @@ TEST(VekReport, OptionAssignCopiesOnlyItsFields) {
     A.MaxMemSize = 99;
     A.EnableThreadSafe = true;
     A.DestroyForms = false;
+    QThread Thread;
+    A.ReportThread = &Thread;
     B.Assign(&A);
     EXPECT_EQ(B.MaxMemSize, 99);
     EXPECT_FALSE(B.EnableThreadSafe);
+    EXPECT_EQ(B.ReportThread, nullptr);
     EXPECT_TRUE(B.DestroyForms);
     TvekPreviewOptions P;
     B.Assign(&P); // another class: ignored
@@ -117,4 +125,58 @@ TEST(VekReport, IniFileBecomesTheLibrarysSettingsFile) {
     EXPECT_EQ(R.GetIniFile()->FileName(), File);
     R.SetIniFile(QString());
     EXPECT_EQ(vekIniFileName(), vekDefaultIniFileName());
+}
+
+TEST(VekReport, ThreadReferenceIsNoPublishedProperty) {
+    TvekEngineOptions O;
+    EXPECT_EQ(O.ReportThread, nullptr);
+    EXPECT_EQ(GetPropInfo(&O, "ReportThread"), nullptr);
+    EXPECT_NE(GetPropInfo(&O, "DoublePass"), nullptr);
+}
+
+// Text objects of a report measure on the report's one measuring bitmap, which ends up holding the
+// font of the last text measured; objects outside a report measure the same on a bitmap of their own.
+TEST(VekReport, TextMeasuringUsesTheSharedBitmap) {
+    TvekReport R;
+    TBitmapCanvas* Bitmap = R.GetDrawBitmap();
+    ASSERT_NE(Bitmap, nullptr);
+    EXPECT_EQ(R.GetDrawBitmap(), Bitmap);
+    EXPECT_EQ(Bitmap->Image().size(), QSize(1, 1));
+    auto* Page = new TvekReportPage(&R);
+    auto* Band = new TvekMasterData(Page);
+    Band->SetBounds(0, 0, 400, 100);
+    auto* Memo = new TvekMemoView(Band);
+    Memo->SetBounds(0, 0, 200, 20);
+    Memo->SetText("Three words here");
+    Memo->Font()->SetName("Courier New");
+    Memo->Font()->SetSize(20);
+    const double InReport = Memo->CalcHeight();
+    EXPECT_EQ(Bitmap->Font.Family, "Courier New");
+    EXPECT_NEAR(Bitmap->Font.Size, 20 * 96 / 72.0, 1e-4);
+
+    TvekMemoView Alone(nullptr);
+    Alone.SetBounds(0, 0, 200, 20);
+    Alone.SetText("Three words here");
+    Alone.Font()->SetName("Courier New");
+    Alone.Font()->SetSize(20);
+    EXPECT_DOUBLE_EQ(Alone.CalcHeight(), InReport);
+    Memo->Font()->SetName("Times New Roman");
+    Memo->CalcWidth();
+    EXPECT_EQ(Bitmap->Font.Family, "Times New Roman");
+}
+
+TEST(VekReport, FreesTheFormItIsEmbeddedIn) {
+    QPointer<QWidget> Form = new QWidget();
+    {
+        TvekReport R;
+        EXPECT_EQ(R.ParentForm(), nullptr);
+        R.SetParentForm(Form);
+        EXPECT_EQ(R.ParentForm(), Form.data());
+    }
+    EXPECT_TRUE(Form.isNull());
+    // A form freed first is forgotten, not freed twice.
+    TvekReport R;
+    R.SetParentForm(new QWidget());
+    delete R.ParentForm();
+    EXPECT_EQ(R.ParentForm(), nullptr);
 }
