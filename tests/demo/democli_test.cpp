@@ -26,10 +26,6 @@ QString Sample(int Number) {
 
 const QString kDataDir = QStringLiteral(VEKORA_DEMO_DIR "/Data");
 
-} // namespace democli_test
-
-using namespace democli_test;
-
 TEST(DemoCli, BuildWithTheDemoTables) {
     // Customers, orders and items linked as in the program: more than one page, no complaint.
     TRun R = RunVekora({"build", Sample(4), "--data", kDataDir});
@@ -77,3 +73,5 @@ TEST(DemoCli, RenderSampleOneWithTheDemoTables) {
             Ink = qBlue(Page.pixel(X, Y)) > qRed(Page.pixel(X, Y)) + 40;
     EXPECT_TRUE(Ink);
 }
+
+} // namespace democli_test
