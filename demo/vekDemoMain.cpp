@@ -1,8 +1,11 @@
 #include "demo/vekDemoMain.h"
 
 #include "core/platform/vekQtDialogs.h"
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
+#include "engine/vekPageDrawing.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/vekExportLibrary.h"
 #include "objects/vekObjectsRegister.h"
@@ -13,18 +16,21 @@
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
+#include <algorithm>
 
 namespace vekDemoMainForm {
 
 const char kHomePage[] = "https://example.org/vekora";
+// Pixels the sample tree keeps free beside its longest name.
+const int kTreeSlack = 8;
 
 // The logo: a rounded square with the letter V.
 QPixmap DemoLogo() {
@@ -115,7 +121,7 @@ void vekDemoCreateExportFilters(TComponent* Owner) {
 
 TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDir(AppDir) {
     if (!FAppDir.endsWith(u'/')) FAppDir += u'/';
-    setWindowTitle(QStringLiteral("Vekora for Firemonkey"));
+    setWindowTitle(QStringLiteral("Vekora for Qt"));
     setFixedSize(567, 561);
     setProperty("Tag", 42);
 
@@ -126,7 +132,7 @@ TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDi
     auto* Logo = new QLabel(ToolBar);
     Logo->setGeometry(8, 8, 50, 50);
     Logo->setPixmap(DemoLogo());
-    Lb1 = new QLabel(QStringLiteral("Vekora for FireMonkey"), ToolBar);
+    Lb1 = new QLabel(QStringLiteral("Vekora for Qt"), ToolBar);
     QFont TitleFont(QStringLiteral("Tahoma"));
     TitleFont.setPointSizeF(14);
     TitleFont.setBold(true);
@@ -155,9 +161,19 @@ TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDi
         auto* Item = new QTreeWidgetItem(Group, QStringList{S.Text});
         Item->setData(0, Qt::UserRole, S.Tag);
     }
+    // The tree is as wide as its longest sample name needs, and the window grows with it.
+    TreeView1->expandAll();
+    const int TreeWidth =
+        std::max(TreeView1->width(), static_cast<QAbstractItemView*>(TreeView1)->sizeHintForColumn(0) +
+                                         2 * TreeView1->frameWidth() +
+                                         TreeView1->verticalScrollBar()->sizeHint().width() + kTreeSlack);
+    const int Grow = TreeWidth - TreeView1->width();
+    setFixedSize(width() + Grow, height());
+    ToolBar->resize(width(), ToolBar->height());
+    TreeView1->resize(TreeWidth, TreeView1->height());
 
     auto* Panel3 = new QFrame(this);
-    Panel3->setGeometry(217, 67, 567 - 217, 561 - 67);
+    Panel3->setGeometry(TreeWidth, 67, 567 - 217, 561 - 67);
     Label2 = new QLabel(Panel3);
     Label2->setGeometry(16, 16, 321, 425);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -209,7 +225,10 @@ void TForm2::btnDesignClick() {
 }
 
 void TForm2::Label6Click() {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage)));
+    // The preview's way to outside links: a computer without a browser says so.
+    const QUrl Url(QString::fromLatin1(kHomePage));
+    if (!vekOpenUrlHandler()(Url))
+        vekErrorMsg(vekResFormat(QStringLiteral("clCantOpenURL"), {Variant(Url.toDisplayString())}));
 }
 
 bool TForm2::eventFilter(QObject* Watched, QEvent* Event) {

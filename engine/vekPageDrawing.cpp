@@ -6,6 +6,8 @@
 #include "core/objects/vekViews.h"
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "core/xml/vekXML.h"
 #include "engine/vekOutline.h"
@@ -195,7 +197,10 @@ void FollowLink(TvekCustomPreviewPages& Pages, TvekCustomPreview* Preview, TvekA
         return;
     }
     const QUrl Url(URL.trimmed(), QUrl::StrictMode);
-    if (vekIsOpenableUrl(Url) && vekOpenUrlHandler()) vekOpenUrlHandler()(Url);
+    if (!vekIsOpenableUrl(Url) || !vekOpenUrlHandler()) return;
+    // Without a program for the link (no browser, no mail client) the user learns why nothing opens.
+    if (!vekOpenUrlHandler()(Url))
+        vekErrorMsg(vekResFormat(QStringLiteral("clCantOpenURL"), {Variant(Url.toDisplayString())}));
 }
 
 } // namespace vekpagedrawing
@@ -218,6 +223,12 @@ std::function<bool(const QUrl& Url)>& vekOpenUrlHandler() {
         return QDesktopServices::openUrl(Url);
     };
     return Handler;
+}
+
+QRectF vekPageObjectRect(const TvekReportPage* Page, int Index, const TvekComponent* Obj) {
+    const double Left = vekpagedrawing::MirroredPage(Page, Index) ? Page->RightMargin() : Page->LeftMargin();
+    return QRectF(Left * vk01cm + Obj->AbsLeft(), Page->TopMargin() * vk01cm + Obj->AbsTop(), Obj->Width(),
+                  Obj->Height());
 }
 
 bool vekIsOpenableUrl(const QUrl& Url) {

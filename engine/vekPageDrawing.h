@@ -5,15 +5,18 @@
 //
 // Hyperlinks of views: "@" + a page number shows that page, "#" + an anchor name shows the anchor's
 // page at its top; any other address opens through vekOpenUrl, and only for http, https, mailto and
-// file URLs. A link to a page outside the report, a non-numeric page or a missing anchor does nothing.
+// file URLs; when nothing on the computer opens it, the user gets an error message. A link to a page
+// outside the report, a non-numeric page or a missing anchor does nothing.
 
 #include "core/report/vekServices.h"
+#include <QtCore/QRectF>
 #include <QtCore/QUrl>
 #include <functional>
 #include <memory>
 
 class TCanvas;
 class TvekAnchors;
+class TvekComponent;
 class TvekPictureView;
 class TvekReportPage;
 
@@ -49,6 +52,10 @@ void vekDrawPreviewPage(TvekCustomPreviewPages& Pages, TvekPageBitmapCache& Cach
 void vekPreviewObjectOver(TvekCustomPreviewPages& Pages, int Index, int X, int Y, TMouseButton Button,
                           TShiftState Shift, double Scale, double OffsetX, double OffsetY, bool Click,
                           TCursor& Cursor, bool DBClick, TvekAnchors* Anchors = nullptr);
+
+// Where an object of page Index lies on the paper: report pixels from the paper's top-left corner, the
+// margins included (a mirrored page exchanges its left and right margins).
+QRectF vekPageObjectRect(const TvekReportPage* Page, int Index, const TvekComponent* Obj);
 
 // The page's background as a picture view over its printable area, whose top-left corner is at
 // (Left, Top) report units: the page's colour, frame and background picture, stretched.

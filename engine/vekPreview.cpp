@@ -8,6 +8,7 @@
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
+#include "engine/vekPageDrawing.h"
 #include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPageSettings.h"
 #include "engine/vekSearchDialog.h"
@@ -22,6 +23,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <cmath>
 
 namespace vekpreview {
@@ -31,9 +33,26 @@ constexpr double MinZoom = 0.25;
 constexpr double MaxZoom = 5.0;
 // Pages added one by one while a build runs; the rest arrive with the final layout.
 constexpr int LiveLayoutPages = 50;
+// Pixels the outline pane keeps free beside its widest item.
+constexpr int OutlineSlack = 8;
+// Report pixels shown above a found text object.
+constexpr int FoundContext = 40;
 
 QString VkpFilter() {
     return vekResources().Get(QStringLiteral("clVKPfiles")) + QStringLiteral(" (*.vkp)|*.vkp");
+}
+// The name Save As offers: the report's name, else its template's, as a prepared report file. A
+// name may hold characters a file name cannot.
+QString SuggestedFileName(const TvekReport* Report) {
+    if (Report == nullptr) return QString();
+    QString Name = Report->ReportOptions()->Name.trimmed();
+    if (Name.isEmpty()) Name = QFileInfo(Report->FileName()).completeBaseName();
+    QString Safe;
+    for (const QChar C : Name)
+        Safe += C == u'/' || C == u'\\' || C.category() == QChar::Other_Control ? u'-' : C;
+    // A name of dots alone would name a folder.
+    if (Safe.count(u'.') == Safe.size()) return QString();
+    return Safe + QStringLiteral(".vkp");
 }
 } // namespace vekpreview
 
@@ -346,6 +365,19 @@ void TvekPreview::UpdateOutline() {
         throw;
     }
     FOutline->setUpdatesEnabled(true);
+    FitOutlineWidth();
+}
+
+void TvekPreview::FitOutlineWidth() {
+    if (FOutline->topLevelItemCount() == 0) return;
+    // The widest shown item with its indentation, the frame and room for a vertical scroll bar.
+    const int Needed = static_cast<QAbstractItemView*>(FOutline)->sizeHintForColumn(0) +
+                       2 * FOutline->frameWidth() + FOutline->verticalScrollBar()->sizeHint().width() +
+                       vekpreview::OutlineSlack;
+    // The pages keep the larger part of the window; until the control is laid out, its window's
+    // width tells how large it will be.
+    const int Limit = std::max(FOutlineWidth, std::max(width(), window()->width()) / 2);
+    if (Needed > FOutlineWidth) SetOutlineWidth(std::min(Needed, Limit));
 }
 
 void TvekPreview::UpdateOutlineLevel(QTreeWidgetItem* Parent) {
@@ -485,6 +517,7 @@ void TvekPreview::RefreshReport() {
     if (Report == nullptr || Building()) return;
     const int OldOffset = FWorkspace->VertPosition();
     const int P = FPageNo;
+    ClearFound();
     Lock();
     FRefreshing = true;
     try {
@@ -528,6 +561,7 @@ void TvekPreview::SaveToFile() {
     Params.Filter = vekpreview::VkpFilter();
     Params.DefaultExt = QStringLiteral("vkp");
     Params.OverwritePrompt = true;
+    Params.FileName = vekpreview::SuggestedFileName(Report);
     if (!DialogService().SaveFileDialog(Params) || Params.FileName.isEmpty()) return;
     FWorkspace->viewport()->update();
     const QFileInfo Info(Params.FileName);
@@ -561,6 +595,7 @@ void TvekPreview::LoadFromFile(const QString& FileName) {
     if (Building() || PreviewPages == nullptr) return;
     Lock();
     ShowMessage(vekResources().Get(QStringLiteral("clLoading")));
+    ClearFound();
     try {
         PreviewPages->LoadFromFile(FileName, false);
         FPageNo = 1;
@@ -600,6 +635,7 @@ void TvekPreview::Clear() {
 }
 
 void TvekPreview::ClearPanes() {
+    ClearFound();
     FWorkspace->ClearPageList();
     FThumbnail->ClearPageList();
     UpdateOutline();
@@ -616,6 +652,7 @@ void TvekPreview::ClearPanes() {
 
 void TvekPreview::AddPage() {
     if (Building() || PreviewPages == nullptr) return;
+    ClearFound();
     PreviewPages->AddEmptyPage(FPageNo - 1);
     UpdatePages();
     SetPageNo(FPageNo);
@@ -623,6 +660,7 @@ void TvekPreview::AddPage() {
 
 void TvekPreview::DeletePage() {
     if (Building() || PreviewPages == nullptr || PageCount() == 0) return;
+    ClearFound();
     PreviewPages->DeletePage(FPageNo - 1);
     if (PageCount() <= FPageNo) FPageNo = std::max(1, FPageNo - 1);
     UpdatePages();
@@ -637,18 +675,40 @@ void TvekPreview::Find() {
 bool TvekPreview::FindText(const QString& Text, bool FromTop, bool CaseSensitive) {
     if (Building() || Text.isEmpty()) return false;
     const Qt::CaseSensitivity Case = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (int I = FromTop ? 0 : FPageNo - 1; I < PageCount(); ++I) {
+    const int StartPage = FromTop ? 0 : FPageNo - 1;
+    // A further search from the page of the marked object does not find that object again.
+    const int After = !FromTop && FFoundPage == StartPage ? FFoundObject : -1;
+    for (int I = std::max(0, StartPage); I < PageCount(); ++I) {
         TvekReportPage* Page = PreviewPages->GetPage(I);
         if (Page == nullptr) continue;
-        for (TvekComponent* C : Page->AllObjects()) {
-            auto* Memo = dynamic_cast<TvekCustomMemoView*>(C);
-            if (Memo != nullptr && Memo->Text().contains(Text, Case)) {
-                SetPageNo(I + 1);
-                return true;
-            }
+        const TvekComponent::TObjectList Objects = Page->AllObjects();
+        for (int K = I == StartPage ? After + 1 : 0; K < int(Objects.size()); ++K) {
+            auto* Memo = dynamic_cast<TvekCustomMemoView*>(Objects[size_t(K)]);
+            if (Memo == nullptr || !Memo->Text().contains(Text, Case)) continue;
+            FFoundPage = I;
+            FFoundObject = K;
+            FFoundRect = vekPageObjectRect(Page, I, Memo);
+            SetPageNo(I + 1);
+            // The find comes into view with a little of what stands above it; near the top of its
+            // page the page's top edge stays in view.
+            const int Top = int(std::trunc(Memo->AbsTop())) - vekpreview::FoundContext;
+            if (Top > 0) SetPosition(I + 1, Top);
+            FWorkspace->ClearBackBuffer();
+            FWorkspace->viewport()->update();
+            return true;
         }
     }
+    ClearFound();
     return false;
+}
+
+void TvekPreview::ClearFound() {
+    if (FFoundPage < 0) return;
+    FFoundPage = -1;
+    FFoundObject = -1;
+    FFoundRect = QRectF();
+    FWorkspace->ClearBackBuffer();
+    FWorkspace->viewport()->update();
 }
 
 void TvekPreview::PageSetupDlg() {
@@ -674,6 +734,7 @@ void TvekPreview::PageSetupDlg() {
         } else {
             Lock();
             try {
+                ClearFound();
                 PreviewPages->ModifyPage(FPageNo - 1, Page);
             } catch (...) {
                 Unlock();
@@ -720,8 +781,10 @@ void TvekPreview::Edit() {
         Lock();
         try {
             // The designer may have replaced the page: its report's first page is the result.
-            if (Temp->DesignPreviewPage() && Temp->PagesCount() > 0)
+            if (Temp->DesignPreviewPage() && Temp->PagesCount() > 0) {
+                ClearFound();
                 PreviewPages->ModifyPage(FPageNo - 1, dynamic_cast<TvekReportPage*>(Temp->Pages(0)));
+            }
         } catch (...) {
             Unlock();
             throw;
@@ -754,6 +817,7 @@ void TvekPreview::KeyDown(QKeyEvent* Event) {
     case Qt::Key_O:
         if (Buttons.Contains(pbLoad)) LoadFromFile();
         break;
+    case Qt::Key_F: Find(); break;
     default: break;
     }
 }

@@ -8,6 +8,7 @@
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "engine/vekPreviewWorkspace.h"
+#include <QtCore/QRectF>
 #include <functional>
 
 class QFrame;
@@ -77,11 +78,18 @@ public:
     void PageSetupDlg();
     void AddPage();
     void DeletePage();
-    // Asks for a text and moves to the next page whose text objects hold it.
+    // Asks for a text and moves to the next page whose text objects hold it (Ctrl+F too).
     void Find();
     // The first page from the current one (page 1 with FromTop) with a text object holding Text
-    // becomes current; false when none does.
+    // becomes current, that object comes into view and the page area marks it; false (and no mark)
+    // when none does. Without FromTop a search on the page of the marked object goes on after it.
     bool FindText(const QString& Text, bool FromTop, bool CaseSensitive);
+    // The object the last search found: its page (0-based; -1 when nothing is marked) and its
+    // rectangle in report pixels from the paper's top-left corner.
+    int FoundPage() const { return FFoundPage; }
+    const QRectF& FoundRect() const { return FFoundRect; }
+    // Removes the mark; the pages it stood on have changed.
+    void ClearFound();
     void Clear();
     // Asks a running build to stop.
     void Cancel();
@@ -150,6 +158,8 @@ private:
     // The window this control fills; nil when a program placed it on a form of its own.
     TvekPreviewForm* PreviewForm() const;
     void UpdateOutlineLevel(QTreeWidgetItem* Parent);
+    // Widens the side pane so that the outline's items show whole, up to half of the control.
+    void FitOutlineWidth();
     void OnOutlineClick(QTreeWidgetItem* Item);
     void ApplySplitterSizes();
     // Empty page lists and outline, page 1, no scroll range.
@@ -178,4 +188,8 @@ private:
     // Set while the control scrolls to a page it chose: the scroll's own page report is not taken.
     bool FScrollingToPage = false;
     int FLayoutDepth = 0;
+    int FFoundPage = -1;
+    // The found object's place among its page's objects, where a further search goes on.
+    int FFoundObject = -1;
+    QRectF FFoundRect;
 };

@@ -6,7 +6,9 @@
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "rtl/Conversions.h"
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -22,6 +24,9 @@ QImage Glyph(int Row, int Col) {
     vekResources().LoadImageFromResouce(Image, Row, Col);
     return Image;
 }
+
+// How long the note on leaving full screen stays, in milliseconds.
+constexpr int FullScreenNoteTime = 4000;
 
 QLabel* NewPanel(QWidget* Parent, int Width) {
     auto* Panel = new QLabel(Parent);
@@ -128,6 +133,9 @@ void TvekPreviewForm::FormCreate() {
     ExportMailMI = RightMenu->addAction(vekGet(152));
     ExportMailMI->setVisible(false);
     FindMI = RightMenu->addAction(vekGet(110));
+    // The key itself is the control's (Ctrl+F); the menu only names it.
+    FindMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    FindMI->setShortcutContext(Qt::WidgetShortcut);
     FullScrMI = RightMenu->addAction(QIcon(QPixmap::fromImage(FullScreenBtn->Bitmap())), vekGet(150));
     ZoomInMI = RightMenu->addAction(vekGet(125));
     ZoomOutMI = RightMenu->addAction(vekGet(127));
@@ -138,6 +146,14 @@ void TvekPreviewForm::FormCreate() {
     HintPanel->setFrameShape(QFrame::Box);
     HintPanel->setAutoFillBackground(true);
     HintPanel->hide();
+
+    // Full screen has no bars: a note says how to leave it.
+    FullScreenNote = new QLabel(vekResources().Get(QStringLiteral("clFullScreenExit")), this);
+    FullScreenNote->setAlignment(Qt::AlignCenter);
+    FullScreenNote->setFrameShape(QFrame::Box);
+    FullScreenNote->setAutoFillBackground(true);
+    FullScreenNote->setMargin(8);
+    FullScreenNote->hide();
 
     auto Wire = [this](auto* Sender, auto Signal, auto Body) {
         connect(Sender, Signal, this, [Body] { vekPreviewGuard(Body); });
@@ -407,12 +423,23 @@ void TvekPreviewForm::SwitchToFullScreen() {
         FOldState = windowState();
         setWindowState(windowState() | Qt::WindowMaximized);
         FFullScreen = true;
+        FullScreenNote->adjustSize();
+        FullScreenNote->move((width() - FullScreenNote->width()) / 2, 12);
+        FullScreenNote->show();
+        FullScreenNote->raise();
+        QTimer::singleShot(vekpreviewform::FullScreenNoteTime, FullScreenNote, &QWidget::hide);
     } else {
+        FullScreenNote->hide();
         setWindowState(FOldState);
         StatusBar->show();
         ToolBar->show();
         FFullScreen = false;
     }
+}
+
+void TvekPreviewForm::resizeEvent(QResizeEvent* Event) {
+    TvekCustomPreviewForm::resizeEvent(Event);
+    FullScreenNote->move((width() - FullScreenNote->width()) / 2, 12);
 }
 
 void TvekPreviewForm::CancelOrClose() {
@@ -474,6 +501,8 @@ bool TvekPreviewForm::eventFilter(QObject* Watched, QEvent* Event) {
                Control != nullptr && Control->parent() == ToolBar) {
         if (Event->type() == QEvent::Enter) vekPreviewGuard([&] { ShowToolHint(Control); });
         if (Event->type() == QEvent::Leave) HintPanel->hide();
+        // The callout is the toolbar's one hint: the buttons' own tooltips stay away.
+        if (Event->type() == QEvent::ToolTip) return true;
     }
     return TvekCustomPreviewForm::eventFilter(Watched, Event);
 }
@@ -481,7 +510,13 @@ bool TvekPreviewForm::eventFilter(QObject* Watched, QEvent* Event) {
 void TvekPreviewForm::keyPressEvent(QKeyEvent* Event) {
     vekPreviewGuard([&] {
         switch (Event->key()) {
-        case Qt::Key_Escape: CancelOrClose(); break;
+        // Full screen is left first; the next Escape closes.
+        case Qt::Key_Escape:
+            if (FFullScreen)
+                SwitchToFullScreen();
+            else
+                CancelOrClose();
+            break;
         case Qt::Key_F11: SwitchToFullScreen(); break;
         case Qt::Key_F1: vekResources().Help(nullptr); break;
         default: TvekCustomPreviewForm::keyPressEvent(Event); return;

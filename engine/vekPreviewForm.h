@@ -91,6 +91,8 @@ public:
     QAction* ZoomInMI;
     QAction* ZoomOutMI;
     QLabel* HintPanel;
+    // Shown for a few seconds on entering full screen: how to leave it.
+    QLabel* FullScreenNote;
 
     TvekCustomExportFilter* PDFExport() const { return FPDFExport; }
     // Every toolbar control in its order, for laying the toolbar out.
@@ -98,6 +100,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void DoClose() override;
 

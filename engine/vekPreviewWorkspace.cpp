@@ -292,6 +292,21 @@ void TvekPreviewWorkspace::DrawRectangle(TCanvas& Canvas, const QRect& R) {
     }
 }
 
+void TvekPreviewWorkspace::DrawFoundMark(TCanvas& Canvas, double PageLeft, double PageTop) {
+    const QRectF F = FPreview->FoundRect();
+    const QRectF M(PageLeft + F.left() * FZoom, PageTop + F.top() * FZoom, F.width() * FZoom,
+                   F.height() * FZoom);
+    // A see-through fill keeps the text readable; the frame finds it at any zoom.
+    Canvas.Fill.Kind = bkSolid;
+    Canvas.Fill.Color = vekFoundFillColor;
+    Canvas.FillRect(M, 0, 0, AllCorners, 1);
+    Canvas.Stroke.Kind = bkSolid;
+    Canvas.Stroke.Color = vekFoundFrameColor;
+    Canvas.Stroke.Thickness = 2;
+    Canvas.Stroke.Dash = sdSolid;
+    Canvas.DrawRect(M.adjusted(-1, -1, 1, 1), 0, 0, AllCorners, 1);
+}
+
 void TvekPreviewWorkspace::DrawOnePage(TCanvas& Canvas, int Index, const QRect& P, const QRect& R) {
     // Edges are exclusive: right = left + width.
     const double PL = P.left(), PT = P.top(), PR = P.left() + P.width(), PB = P.top() + P.height();
@@ -326,6 +341,7 @@ void TvekPreviewWorkspace::DrawOnePage(TCanvas& Canvas, int Index, const QRect& 
     Canvas.Stroke.Dash = sdSolid;
     Canvas.DrawPath(Border, 1);
     PreviewPages()->DrawPage(Index, &Canvas, FZoom, FZoom, PL, PT, QRectF(QPointF(RL, RT), QPointF(RR, RB)));
+    if (!FIsThumbnail && FPreview != nullptr && FPreview->FoundPage() == Index) DrawFoundMark(Canvas, PL, PT);
     Canvas.RestoreState(State);
 
     if (FIsThumbnail) {

@@ -124,6 +124,9 @@ protected:
 private:
     void DrawRectangle(TCanvas& Canvas, const QRect& R);
     void DrawOnePage(TCanvas& Canvas, int Index, const QRect& P, const QRect& R);
+    // The mark over the text object the preview's last search found, on the page drawn at PageLeft,
+    // PageTop.
+    void DrawFoundMark(TCanvas& Canvas, double PageLeft, double PageTop);
     // The page under a point of the view and its bounds in layout coordinates.
     int PageAt(QPointF Pos, QRect& Bounds) const;
     void HandleMouseDown(QMouseEvent* Event);
@@ -153,6 +156,10 @@ private:
     bool FDoubleBuffered = true;
     std::vector<QRect> FLastDrawn;
 };
+
+// The mark over a found text: a see-through yellow fill and an orange frame.
+constexpr TAlphaColor vekFoundFillColor = TAlphaColor(0x60FFE000u);
+constexpr TAlphaColor vekFoundFrameColor = TAlphaColor(0xFFFF8000u);
 
 // The nearest integer, halves to the even neighbour.
 int vekPreviewRound(double Value);

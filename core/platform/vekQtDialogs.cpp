@@ -1,6 +1,8 @@
 #include "core/platform/vekQtDialogs.h"
 
 #include <QtCore/QFileInfo>
+#include <QtGui/QResizeEvent>
+#include <QtGui/QShowEvent>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QAbstractButton>
@@ -11,9 +13,39 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+namespace vekqtdialogs {
+// Room a window frame takes beside its title: the icon and the buttons.
+constexpr int TitleBarReserve = 150;
+
+// A box sizes itself for its text and leaves its title only a little room; under a window frame a
+// short text would leave the title cut. Once sized, the box widens to its title with the frame's
+// buttons beside it.
+class TTitledMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    // The box sizes itself on showing and again on later layout requests.
+    void showEvent(QShowEvent* Event) override {
+        QMessageBox::showEvent(Event);
+        FitTitle();
+    }
+    void resizeEvent(QResizeEvent* Event) override {
+        QMessageBox::resizeEvent(Event);
+        FitTitle();
+    }
+
+private:
+    void FitTitle() {
+        const int Width = fontMetrics().horizontalAdvance(windowTitle()) + TitleBarReserve;
+        if (width() < Width) setFixedWidth(Width);
+    }
+};
+} // namespace vekqtdialogs
+
 TModalResult TQtDialogService::MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                                           TMsgDlgBtn DefaultButton, const QString& Caption) {
-    QMessageBox Box(QApplication::activeWindow());
+    vekqtdialogs::TTitledMessageBox Box(QApplication::activeWindow());
     switch (DlgType) {
     case mtWarning: Box.setIcon(QMessageBox::Warning); break;
     case mtError: Box.setIcon(QMessageBox::Critical); break;

@@ -11,7 +11,10 @@
 #include "objects/vekGradient.h"
 #include "rtl/DateUtils.h"
 #include <QtCore/QDir>
+#include <algorithm>
+#include <cmath>
 #include <tuple>
+#include <vector>
 
 namespace vekDemoGenReports {
 
@@ -79,6 +82,33 @@ struct TSample {
             M->SetParentFont(false);
         }
         return M;
+    }
+
+    // Gives the band made last a new height; the next band keeps its distance below it.
+    void SetLastBandHeight(TvekBand* B, double Height) {
+        NextBandTop += Height - B->Height();
+        B->SetHeight(Height);
+    }
+
+    // Makes a text object as tall as its font needs for one line, descenders included, and answers
+    // that height. The object's own text may be an expression, so a sample with tall and deep letters
+    // is measured in its place.
+    double FitHeight(TvekMemoView* M) {
+        const QString Saved = M->Text();
+        M->SetText(QStringLiteral("\u00c9gjpqy"));
+        const double H = std::ceil(M->CalcHeight());
+        M->SetText(Saved);
+        M->SetHeight(std::max(H, M->Height()));
+        return M->Height();
+    }
+
+    // Lines of text stacked from Top down, each as tall as its font needs: per line a text, a size
+    // and a style. Answers the bottom of the last line.
+    double Lines(TvekComponent* Parent, double L, double Top, double W,
+                 const std::vector<std::tuple<QString, float, TFontStyles>>& Rows) {
+        double Y = Top;
+        for (const auto& [S, Size, Style] : Rows) Y += FitHeight(Text(Parent, L, Y, W, 1, S, Size, Style));
+        return Y;
     }
 
     // A bold white caption on the accent colour.
@@ -277,20 +307,25 @@ void Sample5(const QString& Dir, TDataModule3* D) {
 }
 
 void Sample6(const QString& Dir, TDataModule3* D) {
-    TSample S(
-        D, QStringLiteral("Multi-column list"),
-        {QStringLiteral("Multi-column page."), QString(),
-         QStringLiteral("The page has three columns: the list of customers fills the first column, then "
-                        "the second and the third, before a new page starts.")});
+    TSample S(D, QStringLiteral("Multi-column list"),
+              {QStringLiteral("Multi-column page."), QString(),
+               QStringLiteral("The page has three columns: the list of orders fills the first column, then "
+                              "the second and the third, before a new page starts.")});
     S.Page->SetColumns(3);
     const double W = S.Page->ColumnWidth() * vk01cm;
     auto* T = S.Band<TvekReportTitle>(40);
-    S.Text(T, 0, 4, kWidth, 30, QStringLiteral("Customers in three columns"), 18, {fsBold}, haCenter);
+    S.Text(T, 0, 4, kWidth, 30, QStringLiteral("Orders in three columns"), 18, {fsBold}, haCenter);
     auto* H = S.Band<TvekColumnHeader>(22);
-    S.Caption(H, 0, 0, W - 8, 22, QStringLiteral("Company / City"));
-    auto* B = S.Band<TvekMasterData>(34, D->FCustomers);
-    S.Text(B, 0, 0, W - 8, 16, F("Customers", "Company"), 10, {fsBold});
-    S.Text(B, 0, 16, W - 8, 16, QStringLiteral("[Customers.\"City\"], [Customers.\"Country\"]"), 9);
+    S.Caption(H, 0, 0, W - 8, 22, QStringLiteral("Company / Order / Total"));
+    auto* B = S.Band<TvekMasterData>(20, D->FSales);
+    const double Bottom = S.Lines(
+        B, 0, 2, W - 8,
+        {{F("Sales", "Company"), 10, {fsBold}},
+         {QStringLiteral("Order [Sales.\"OrderNo\"] of [DateToStr(<Sales.\"SaleDate\">)]"), 9, {}},
+         {QStringLiteral("[Sales.\"Country\"], total [FormatFloat('#,##0.00', <Sales.\"ItemsTotal\">)]"),
+          9,
+          {}}});
+    S.SetLastBandHeight(B, Bottom + 4);
     S.PageFooter();
     S.Save(Dir, 6);
 }
@@ -301,16 +336,18 @@ void Sample7(const QString& Dir, TDataModule3* D) {
                QStringLiteral("The data band prints its records in four columns across the page: the "
                               "countries of the country table, each with its capital and continent.")});
     S.Title(QStringLiteral("Countries in columns"));
-    auto* B = S.Band<TvekMasterData>(56, D->FCountry);
+    auto* B = S.Band<TvekMasterData>(20, D->FCountry);
     B->SetColumns(4);
     B->FColumnWidth = kWidth / 4;
     auto* Box = S.Make<TvekShapeView>(B);
-    Box->SetBounds(2, 2, kWidth / 4 - 6, 50);
     Box->FShape = skRoundRectangle;
     Box->SetColor(kPale);
-    S.Text(B, 6, 4, kWidth / 4 - 14, 18, F("Country", "Name"), 11, {fsBold});
-    S.Text(B, 6, 20, kWidth / 4 - 14, 16, F("Country", "Capital"), 9);
-    S.Text(B, 6, 35, kWidth / 4 - 14, 16, F("Country", "Continent"), 8, {fsItalic});
+    const double Bottom = S.Lines(B, 6, 4, kWidth / 4 - 14,
+                                  {{F("Country", "Name"), 11, {fsBold}},
+                                   {F("Country", "Capital"), 9, {}},
+                                   {F("Country", "Continent"), 8, {fsItalic}}});
+    Box->SetBounds(2, 2, kWidth / 4 - 6, Bottom);
+    S.SetLastBandHeight(B, Bottom + 6);
     S.PageFooter();
     S.Save(Dir, 7);
 }
@@ -674,9 +711,12 @@ void Sample36(const QString& Dir, TDataModule3* D) {
     auto* B =
         S.Table(D->FUnicode, 24,
                 {{110, "Language", "Language"}, {130, "Name", "Native"}, {478.11, "Greeting", "Greeting"}});
+    // The highlight of every other row takes the row's font as well, so that it changes the fill only.
     for (TvekComponent* C : B->Objects()) {
-        static_cast<TvekMemoView*>(C)->Font()->SetName(QStringLiteral("DejaVu Sans"));
-        static_cast<TvekMemoView*>(C)->SetParentFont(false);
+        auto* M = static_cast<TvekMemoView*>(C);
+        M->Font()->SetName(QStringLiteral("DejaVu Sans"));
+        M->SetParentFont(false);
+        M->Highlight()->SetFont(M->Font());
     }
     S.PageFooter();
     S.Save(Dir, 36);

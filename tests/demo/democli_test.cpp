@@ -27,10 +27,6 @@ QString Sample(int Number) {
 
 const QString kDataDir = QStringLiteral(VEKORA_DEMO_DIR "/Data");
 
-} // namespace democli_test
-
-using namespace democli_test;
-
 TEST(DemoCli, BuildWithTheDemoTables) {
     // Customers, orders and items linked as in the program: more than one page, no complaint.
     TRun R = RunVekora({"build", Sample(4), "--data", kDataDir});
@@ -99,3 +95,5 @@ TEST(DemoCli, EndlessWidthSampleHoldsItsWholeRows) {
         }
     EXPECT_GT(Navy, 100);
 }
+
+} // namespace democli_test

@@ -4,16 +4,21 @@
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
+#include "engine/vekPageDrawing.h"
 #include "export/pdf/vekExportPDF.h"
 #include "objects/vekChBox.h"
 #include "objects/vekGradient.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -43,7 +48,9 @@ struct DemoMainWindow : ::testing::Test {
 TEST_F(DemoMainWindow, TreeOfSamplesAndFirstDescription) {
     ASSERT_TRUE(Errors.isEmpty());
     TForm2 Form(vekDemoSamplesDir());
-    EXPECT_EQ(Form.windowTitle(), "Vekora for Firemonkey");
+    // The program names the library it runs on.
+    EXPECT_EQ(Form.windowTitle(), "Vekora for Qt");
+    EXPECT_EQ(Form.Lb1->text(), "Vekora for Qt");
     // Four groups in order, with their samples in the tree's order.
     ASSERT_EQ(Form.TreeView1->topLevelItemCount(), 4);
     const char* Groups[] = {"Basic reports", "Cross Tabs", "Dialogs and script", "Other features"};
@@ -67,6 +74,48 @@ TEST_F(DemoMainWindow, TreeOfSamplesAndFirstDescription) {
     EXPECT_EQ(Form.SelectedTag(), 0);
     EXPECT_TRUE(Form.Label2->text().isEmpty());
     EXPECT_EQ(Form.Report()->PagesCount(), 0);
+}
+
+TEST_F(DemoMainWindow, EverySampleNameReadsWholeInTheTree) {
+    TForm2 Form(vekDemoSamplesDir());
+    Form.show();
+    QApplication::processEvents();
+    QTreeWidget* Tree = Form.TreeView1;
+    // The widest name with its indentation fits the column, and the column the view.
+    EXPECT_GE(Tree->columnWidth(0), static_cast<QAbstractItemView*>(Tree)->sizeHintForColumn(0));
+    EXPECT_GE(Tree->viewport()->width(), static_cast<QAbstractItemView*>(Tree)->sizeHintForColumn(0));
+    const QFontMetrics Metrics(Tree->font());
+    for (int G = 0; G < Tree->topLevelItemCount(); ++G)
+        for (int I = 0; I < Tree->topLevelItem(G)->childCount(); ++I) {
+            QTreeWidgetItem* Item = Tree->topLevelItem(G)->child(I);
+            const QRect Shown = Tree->visualItemRect(Item);
+            EXPECT_LE(Shown.left() + Metrics.horizontalAdvance(Item->text(0)), Tree->viewport()->width())
+                << Item->text(0).toStdString();
+        }
+    // The description and the buttons moved with the tree, inside the window.
+    EXPECT_LE(Form.btnPreview->mapTo(&Form, QPoint(Form.btnPreview->width(), 0)).x(), Form.width());
+    EXPECT_GE(Form.Label2->mapTo(&Form, QPoint(0, 0)).x(), Tree->width());
+}
+
+TEST_F(DemoMainWindow, AHomePageThatNothingOpensTellsTheUser) {
+    TForm2 Form(vekDemoSamplesDir());
+    auto Boxes = std::make_unique<vekora::TRecordingDialogs>();
+    vekora::TRecordingDialogs* Shown = Boxes.get();
+    TDialogServiceOverride Override(std::move(Boxes));
+    const auto Saved = vekOpenUrlHandler();
+    QStringList Opened;
+    for (bool Opens : {false, true}) {
+        vekOpenUrlHandler() = [&](const QUrl& Url) {
+            Opened << Url.toString();
+            return Opens;
+        };
+        Form.Label6Click();
+    }
+    vekOpenUrlHandler() = Saved;
+    EXPECT_EQ(Opened, (QStringList{"https://example.org/vekora", "https://example.org/vekora"}));
+    EXPECT_EQ(
+        Shown->Messages,
+        QStringList{"Could not open https://example.org/vekora: no program on this computer opens it."});
 }
 
 TEST_F(DemoMainWindow, EveryTemplateLoadsCleanly) {

@@ -6,6 +6,7 @@
 #include "engine/vekOutline.h"
 #include "engine/vekPageDrawing.h"
 #include "tests/engine/pagedrawing_support.h"
+#include "tests/support/RecordingDialogs.h"
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QColor>
@@ -252,6 +253,29 @@ TEST_F(ObjectOverTest, LinksLeadToPagesAnchorsAndOnlySafeOutsideAddresses) {
         EXPECT_EQ(Preview.Calls.join(' ').toStdString(), C.Preview) << C.URL;
         EXPECT_EQ(Opened.join(' ').toStdString(), C.Opened) << C.URL;
     }
+}
+
+TEST_F(ObjectOverTest, AnOutsideLinkThatNothingOpensTellsTheUser) {
+    auto Boxes = std::make_unique<vekora::TRecordingDialogs>();
+    vekora::TRecordingDialogs* Shown = Boxes.get();
+    TDialogServiceOverride Override(std::move(Boxes));
+    View->SetURL("https://example.org/prices");
+    // A computer without a browser: the handler cannot open the address.
+    vekOpenUrlHandler() = [this](const QUrl& Url) {
+        Opened << Url.toString();
+        return false;
+    };
+    EXPECT_NO_THROW(Over(60, 40, true));
+    EXPECT_EQ(Opened.size(), 1);
+    ASSERT_EQ(Shown->Messages.size(), 1);
+    EXPECT_EQ(Shown->Messages[0],
+              "Could not open https://example.org/prices: no program on this computer opens it.");
+    // Links that open, and those that lead inside the report, say nothing.
+    vekOpenUrlHandler() = [](const QUrl&) { return true; };
+    Over(60, 40, true);
+    View->SetURL("@2");
+    Over(60, 40, true);
+    EXPECT_EQ(Shown->Messages.size(), 1);
 }
 
 TEST_F(ObjectOverTest, MovingShowsCursorUrlAndHintWithoutFollowingLinks) {

@@ -1,16 +1,30 @@
 // The preview over real builds: a report built into a preview control, a rebuild that refuses page
-// commands while it runs, and the window's picture for the documentation.
+// commands while it runs, the window's picture for the documentation, and the window as a user drives
+// it: Find with Ctrl+F and the mark on the page, full screen and Escape, the outline's width, the
+// toolbar's hints and the name Save As offers.
 
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekCtrls.h"
+#include "core/platform/vekFMXControls.h"
 #include "engine/vekEngineServices.h"
 #include "engine/vekPreview.h"
 #include "engine/vekPreviewForm.h"
+#include "engine/vekSearchDialog.h"
+#include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QHelpEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 #include <gtest/gtest.h>
 
 namespace preview_build_test {
@@ -155,6 +169,188 @@ TEST(PreviewBuild, TheStatusLineCountsFirstPassPagesThenShowsPageOfTotal) {
     EXPECT_EQ(Form.PageE->text(), QStringLiteral("1"));
     EXPECT_EQ(Form.PreviewControl()->Thumbnail()->PageList().Count(), Pages);
     B.Report->SetPreview(nullptr);
+}
+
+// --- the window as a user drives it ------------------------------------------------------------------
+
+// The window over a built report, shown at a fixed size and zoom 1.
+struct ShownReport {
+    explicit ShownReport(int Rows) : B(Rows) {
+        B.Report->PreviewOptions()->Maximized = false;
+        B.Report->PreviewOptions()->ZoomMode = zmDefault;
+        B.Report->PreviewOptions()->Zoom = 1;
+    }
+    void Show() {
+        B.Report->SetPreview(Form.Preview());
+        EXPECT_TRUE(B.Report->PrepareReport());
+        Form.Init();
+        Form.resize(1000, 760);
+        Form.show();
+        QApplication::processEvents();
+    }
+    ~ShownReport() { B.Report->SetPreview(nullptr); }
+    TvekPreview* Preview() { return Form.PreviewControl(); }
+    // Where the found object is in the page area's viewport.
+    QRect FoundOnScreen() {
+        TvekPreviewWorkspace* W = Preview()->Workspace();
+        const QRect Page =
+            W->PageList()
+                .GetPageBounds(Preview()->FoundPage(), W->ClientRect().width(), W->Zoom(), false)
+                .translated(-W->Offset());
+        const QRectF F = Preview()->FoundRect();
+        return QRectF(Page.left() + F.left() * W->Zoom(), Page.top() + F.top() * W->Zoom(),
+                      F.width() * W->Zoom(), F.height() * W->Zoom())
+            .toRect();
+    }
+    BuiltReport B;
+    TvekPreviewForm Form;
+};
+
+// Answers the find dialog, once it shows, with Text.
+void AnswerFind(const QString& Text) {
+    QTimer::singleShot(0, [Text] {
+        auto* D = dynamic_cast<TvekSearchDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(D, nullptr);
+        D->TextE->setText(Text);
+        D->TopCB->setChecked(true);
+        D->OkB->click();
+    });
+}
+
+TEST(PreviewDesktop, CtrlFOpensFindAndTheFoundTextIsMarkedOnThePage) {
+    ShownReport S(60);
+    S.Show();
+    TvekPreview* P = S.Preview();
+    auto Boxes = std::make_unique<vekora::TRecordingDialogs>();
+    vekora::TRecordingDialogs* Shown = Boxes.get();
+    TDialogServiceOverride Override(std::move(Boxes));
+    P->setFocus();
+    AnswerFind(QStringLiteral("Customer 47"));
+    QTest::keyClick(P, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(P->FoundPage(), 1) << "row 47 is on the second page";
+    EXPECT_EQ(P->PageNo(), 2);
+    EXPECT_TRUE(Shown->Messages.isEmpty());
+
+    // On screen: the orange frame around the object and the yellow fill in its empty part.
+    P->Workspace()->viewport()->repaint();
+    const QImage Shot = P->Workspace()->viewport()->grab().toImage();
+    const QRect R = S.FoundOnScreen();
+    ASSERT_TRUE(Shot.rect().contains(R)) << "the found object is in view";
+    const QColor Frame = Shot.pixelColor(R.center().x(), R.top() - 1);
+    EXPECT_EQ(Frame, QColor(255, 128, 0)) << Frame.name().toStdString();
+    const QColor Fill = Shot.pixelColor(R.right() - 3, R.center().y());
+    EXPECT_GT(Fill.red(), 240);
+    EXPECT_LT(Fill.blue(), 200) << Fill.name().toStdString();
+
+    // A further search goes on after the marked object; the mark follows.
+    const QRectF First = P->FoundRect();
+    EXPECT_TRUE(P->FindText(QStringLiteral("Customer 4"), false, false));
+    EXPECT_EQ(P->FoundPage(), 1);
+    EXPECT_GT(P->FoundRect().top(), First.top());
+
+    // A text that is nowhere: the box says so and nothing stays marked.
+    AnswerFind(QStringLiteral("no such words"));
+    QTest::keyClick(P, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(Shown->Messages, QStringList{QStringLiteral("Text not found")});
+    EXPECT_EQ(P->FoundPage(), -1);
+
+    // Under a real display (xvfb-run with QT_QPA_PLATFORM=xcb) the window's picture can be kept.
+    const QString Picture = qEnvironmentVariable("VEKORA_FIND_SCREENSHOT");
+    if (!Picture.isEmpty()) {
+        P->FindText(QStringLiteral("Customer 47"), true, false);
+        QApplication::processEvents();
+        ASSERT_TRUE(S.Form.grab().save(Picture, "PNG"));
+    }
+}
+
+TEST(PreviewDesktop, EscapeInFullScreenLeavesFullScreenFirst) {
+    ShownReport S(5);
+    S.Show();
+    QTest::keyClick(S.Preview(), Qt::Key_F11);
+    ASSERT_TRUE(S.Form.FullScreen());
+    // The bars are gone; a note says how to leave.
+    EXPECT_TRUE(S.Form.FullScreenNote->isVisible());
+    EXPECT_EQ(S.Form.FullScreenNote->text(), QStringLiteral("Press Esc to leave full screen"));
+    QTest::keyClick(S.Preview(), Qt::Key_Escape);
+    EXPECT_FALSE(S.Form.FullScreen());
+    EXPECT_TRUE(S.Form.isVisible());
+    EXPECT_TRUE(S.Form.ToolBar->isVisible());
+    EXPECT_FALSE(S.Form.FullScreenNote->isVisible());
+    QTest::keyClick(S.Preview(), Qt::Key_Escape);
+    EXPECT_FALSE(S.Form.isVisible());
+}
+
+TEST(PreviewDesktop, TheOutlinePaneOpensWideEnoughForItsItems) {
+    ShownReport S(30);
+    auto* Master = static_cast<TvekMasterData*>(S.B.Report->FindObject(QStringLiteral("MasterData1")));
+    Master->FOutlineText = QStringLiteral("'Order of the customer number ' + IntToStr(<Line>)");
+    S.B.Report->PreviewOptions()->OutlineVisible = true;
+    S.Show();
+    TvekTreeView* Tree = S.Preview()->OutlineTree();
+    ASSERT_EQ(Tree->topLevelItemCount(), 30);
+    ASSERT_TRUE(Tree->isVisible());
+    // No item is cut: the column, as wide as the view, holds the widest.
+    EXPECT_GE(Tree->viewport()->width(), static_cast<QAbstractItemView*>(Tree)->sizeHintForColumn(0));
+    EXPECT_GE(Tree->columnWidth(0), static_cast<QAbstractItemView*>(Tree)->sizeHintForColumn(0));
+    // The pages keep the larger part of the window.
+    EXPECT_LE(Tree->width(), S.Form.width() / 2);
+}
+
+TEST(PreviewDesktop, EveryToolbarButtonShowsOneHint) {
+    ShownReport S(5);
+    S.Show();
+    // A plain button with a tooltip shows it: the check below can see a tooltip.
+    QToolButton Plain;
+    Plain.setToolTip(QStringLiteral("plain"));
+    Plain.show();
+    QHelpEvent Probe(QEvent::ToolTip, QPoint(2, 2), Plain.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&Plain, &Probe);
+    ASSERT_TRUE(QToolTip::isVisible());
+    ASSERT_EQ(QToolTip::text(), QStringLiteral("plain"));
+    int Buttons = 0;
+    for (QWidget* W : S.Form.ToolBarControls()) {
+        auto* Button = dynamic_cast<TvekToolButton*>(W);
+        if (Button == nullptr || Button->isHidden()) continue;
+        ++Buttons;
+        SCOPED_TRACE(Button->Hint().toStdString());
+        QEvent Enter(QEvent::Enter);
+        QApplication::sendEvent(Button, &Enter);
+        EXPECT_TRUE(S.Form.HintPanel->isVisible());
+        EXPECT_EQ(S.Form.HintPanel->text(), Button->Hint());
+        QHelpEvent Help(QEvent::ToolTip, QPoint(2, 2), Button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(Button, &Help);
+        EXPECT_NE(QToolTip::text(), Button->Hint());
+        QEvent Leave(QEvent::Leave);
+        QApplication::sendEvent(Button, &Leave);
+    }
+    EXPECT_GE(Buttons, 10);
+}
+
+TEST(PreviewDesktop, SaveAsOffersTheReportsName) {
+    struct Case {
+        const char* Name;
+        const char* FileName;
+        const char* Offered;
+    };
+    const Case Cases[] = {
+        {"Monthly sales", "", "Monthly sales.vkp"},
+        {"Q1/Q2 sales", "", "Q1-Q2 sales.vkp"},
+        {"", "/data/reports/orders.vk3", "orders.vkp"},
+        {"..", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ShownReport S(3);
+        S.B.Report->ReportOptions()->Name = QString::fromUtf8(C.Name);
+        S.B.Report->SetFileName(QString::fromUtf8(C.FileName));
+        S.Show();
+        auto Boxes = std::make_unique<vekora::TRecordingDialogs>();
+        vekora::TRecordingDialogs* Shown = Boxes.get();
+        TDialogServiceOverride Override(std::move(Boxes));
+        S.Preview()->SaveToFile();
+        EXPECT_EQ(Shown->Offered, QStringList{QString::fromUtf8(C.Offered)});
+    }
 }
 
 } // namespace preview_build_test

@@ -12,6 +12,7 @@
 #include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPages.h"
 #include "rtl/Dialogs.h"
+#include "tests/support/RecordingDialogs.h"
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
@@ -92,26 +93,7 @@ public:
 };
 
 // Messages are recorded rather than printed; file dialogs answer with FileName.
-class PreviewTestDialogs : public TDialogService {
-public:
-    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
-                            const QString&) override {
-        Messages << Msg;
-        return mrOk;
-    }
-    bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
-    bool OpenFileDialog(TFileDialogParams& Params) override { return Answer(Params); }
-    bool SaveFileDialog(TFileDialogParams& Params) override { return Answer(Params); }
-    bool PrintDialog(TPrintDialogParams&) override { return false; }
-    bool Answer(TFileDialogParams& Params) {
-        Filters << Params.Filter;
-        Params.FileName = FileName;
-        return !FileName.isEmpty();
-    }
-    QStringList Messages;
-    QStringList Filters;
-    QString FileName;
-};
+using PreviewTestDialogs = vekora::TRecordingDialogs;
 
 // A control attached to a report and a store of Count A4 pages, shown at a given size.
 struct PreviewRig {

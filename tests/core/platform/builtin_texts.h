@@ -256,4 +256,6 @@ inline const BuiltInTextRow BuiltInTexts[] = {
     {"163", "File"},
     {"obGrad", "Gradient object"},
     {"obChBox", "CheckBox object"},
+    {"clCantOpenURL", "Could not open %s: no program on this computer opens it."},
+    {"clFullScreenExit", "Press Esc to leave full screen"},
 };

@@ -26,7 +26,7 @@ protected:
 
 TEST(ResourceStore, EveryBuiltInKeyResolvesToItsText) {
     TvekResources& Store = vekResources();
-    EXPECT_EQ(Store.Count(), 273);
+    EXPECT_EQ(Store.Count(), 275);
     for (const BuiltInTextRow& Row : BuiltInTexts)
         EXPECT_EQ(Store.Get(QString::fromUtf8(Row.Key)), QString::fromUtf8(Row.Text)) << Row.Key;
     EXPECT_EQ(vekGet(207), "Other");

@@ -48,6 +48,23 @@ TEST(TQtDialogService, MessageBoxAnswersWithTheClickedButton) {
     }
 }
 
+TEST(TQtDialogService, AShortMessageUnderALongerTitleLeavesRoomForTheWholeTitle) {
+    TDialogServiceOverride Installed(std::make_unique<TQtDialogService>());
+    for (const QString& Caption :
+         {QString(), QStringLiteral("The report could not find what you asked for")}) {
+        int Width = 0, TitleWidth = 0;
+        WhenModal([&](QWidget* Modal) {
+            Width = Modal->width();
+            TitleWidth = Modal->fontMetrics().horizontalAdvance(Modal->windowTitle());
+            Modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+        });
+        DialogService().MessageDlg(QStringLiteral("Text not found"), mtInformation, TMsgDlgButtons(mbOK),
+                                   mbOK, Caption);
+        // A window frame puts its icon and buttons beside the title.
+        EXPECT_GE(Width, TitleWidth + 150) << Caption.toStdString();
+    }
+}
+
 TEST(TQtDialogService, InputQueryReturnsTheTypedText) {
     TDialogServiceOverride Installed(std::make_unique<TQtDialogService>());
     WhenModal([](QWidget* Modal) {
