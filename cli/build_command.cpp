@@ -197,6 +197,13 @@ int Run(const TBuildOptions& Options) {
         PrintErr(QStringLiteral("vekora build: %1: %2").arg(Options.Template, E.Message()));
         return 1;
     }
+    // A template that did not load whole (bad XML, a file cut short, no template at all) would build an
+    // empty or partial report; the user hears why instead.
+    if (Report.Errors()->Count() > 0) {
+        for (int I = 0; I < Report.Errors()->Count(); ++I)
+            PrintErr(QStringLiteral("vekora build: %1: %2").arg(Options.Template, Report.Errors()->Get(I)));
+        return 1;
+    }
     Report.EngineOptions()->NewSilentMode = simSilent;
     // The datasets given are the report's: expressions name their fields.
     for (const auto& DataSet : DataSets) {

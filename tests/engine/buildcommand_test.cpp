@@ -156,4 +156,33 @@ TEST(BuildCommand, ErrorsGoToStandardErrorWithAFailingExitCode) {
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath("no")));
 }
 
+TEST(BuildCommand, TemplatesThatDoNotLoadAreErrors) {
+    QTemporaryDir Dir;
+    const QString Whole = ListTemplate();
+    const struct {
+        const char* What;
+        QString Text;
+    } Cases[] = {
+        {"empty file", ""},
+        {"no template at all", "Cities of the world\n"},
+        {"end tag that does not match", QString(Whole).replace("</TvekPageFooter>", "</TvekPageHeader>")},
+        {"file cut off inside a tag", Whole.left(Whole.indexOf("DataSetName=") + 5)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const QString File = Dir.filePath("t.vk3");
+        WriteText(File, C.Text);
+        for (const char* Command : {"build", "render"}) {
+            const CommandResult R = vek_test::RunVekora(
+                QStringList{Command, File} +
+                (QString(Command) == "render" ? QStringList{"-o", Dir.filePath("p.png")} : QStringList{}));
+            EXPECT_EQ(R.Code, 1) << Command << ": " << R.Err.toStdString();
+            EXPECT_TRUE(R.Out.isEmpty()) << R.Out.toStdString();
+            EXPECT_TRUE(R.Err.contains(File + ": ")) << R.Err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath("p.png")));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath("p.1.png")));
+}
+
 } // namespace buildcommand_test
