@@ -16,6 +16,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QUuid>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -228,7 +229,7 @@ void TvekPDFExport::AddPage(double Height) {
 }
 
 void TvekPDFExport::ClearXObject() {
-    FUsedXObjects.clear();
+    for (TvekPDFXObject& X : FXObjects) X = TvekPDFXObject();
 }
 
 bool TvekPDFExport::Start() {
@@ -274,7 +275,7 @@ bool TvekPDFExport::Start() {
 
 void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Index);
-    ClearXObject();
+    FUsedXObjects.clear();
     AddPage(Page->Height() * 0.75);
     FWidth = Page->Width() * 0.75;
     FHeight = Page->Height() * 0.75;
@@ -348,7 +349,11 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     WriteLn(FOutput, Fonts + ">>");
     if (!FUsedXObjects.empty()) {
         QByteArray XObjects = "/XObject << ";
+        // An image drawn twice on the page is one entry of the dictionary.
+        std::vector<int> Used;
         for (int I : FUsedXObjects)
+            if (std::find(Used.begin(), Used.end(), I) == Used.end()) Used.push_back(I);
+        for (int I : Used)
             XObjects += "/Im" + QByteArray::number(I) + ' ' + QByteArray::number(FXObjects[size_t(I)].ObjId) +
                         " 0 R ";
         WriteLn(FOutput, XObjects + ">>");

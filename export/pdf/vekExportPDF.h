@@ -5,6 +5,9 @@
 // tree (always object 1), Info, catalog, cross-reference table and trailer. With a password the
 // standard security handler (revision 3, 128-bit RC4) encrypts every stream and text string.
 
+#include "core/objects/vekFrames.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekShapes.h"
 #include "core/objects/vekViews.h"
 #include "core/report/vekServices.h"
 #include "export/pdf/vekPDFFont.h"
@@ -14,8 +17,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class TvekCustomMemoView;
 
 namespace vekora {
 
@@ -188,23 +189,47 @@ public:
     bool IsPageInRange(int Index) const;
 
 protected:
-    // Draws one view into OutStream; the drawing code of each object kind plugs in here.
+    // Draws one view into OutStream: text objects with a plain brush and no tags to honour through
+    // AddTextObject, everything else through AddGraphicObject.
     virtual void AddObject(TvekView* Obj);
+    // Lines, shapes and check boxes as vector paths, every other object as a picture.
+    virtual void AddGraphicObject(TvekView* Obj);
+
+    // --- vector drawing and pictures (vekExportPDFDraw.cpp) ---
+    static QByteArray GetPDFDash(TvekFrameStyle Style, double Width);
+    void Cmd(const QByteArray& Operands, const QByteArray& Operator);
+    QByteArray CmdCoords(double X, double Y) const;
+    void CmdMove(double X, double Y);
+    void CmdLine(double X, double Y);
+    void CmdBezier(double X1, double Y1, double X2, double Y2, double X3, double Y3);
+    void Out(const QByteArray& Line);
+    void AddLine(TvekCustomLineView* Obj);
+    // An arrow head whose tip is (X2, Y2); all in points.
+    void DrawArrow(TvekCustomLineView* Obj, double X1, double Y1, double X2, double Y2);
+    void AddShape(TvekShapeView* Obj);
+    void WriteRoundedRect(TvekShapeView* Obj);
+    static bool IsCheckBox(TvekView* Obj);
+    void ExportChebox(TvekView* Obj);
+    // The frame lines of a text or picture object.
+    virtual void MakeUpFrames(TvekView* Obj);
+    // The object drawn by itself onto a bitmap, placed as an image (with a soft mask where transparent),
+    // shared with an identical image of the same page.
+    void AddAsPicture(TvekView* Obj);
+    int FindXObject(const uint8_t* Digest) const;
+    int AddXObject(int ObjId, const uint8_t* Digest);
+    static void GetStreamHash(const QByteArray& Data, uint8_t* Digest);
+    void WriteImageStream(int N, const QByteArray& Dictionary, const QByteArray& Data);
     // Writes the objects of one font at its reserved number.
     virtual void WriteFont(TvekPDFFont* Font);
     // Writes the outline and the link annotations (Finish, before the catalog).
     virtual void WriteOutlineAndAnnots();
-    // Objects other than text (lines, shapes, check boxes, pictures); nothing yet.
-    virtual void AddGraphicObject(TvekView* Obj);
-    // The frame lines of an object; nothing yet.
-    virtual void MakeUpFrames(TvekView* Obj);
     void AddTextObject(TvekCustomMemoView* Memo);
     void PrepareOutline(TvekCustomOutline* Source, TvekPDFOutlineNode* Parent, int& Number);
     void WriteOutline(TvekPDFOutlineNode* Node);
     void WriteAnnots();
     // The position of prepared page Index among the exported pages, or -1.
     int ExportedPagePosition(int Index) const;
-    // Empties the current page's image table.
+    // Blanks the image table's entries (images are shared within a page only); indexes keep growing.
     void ClearXObject();
     void Clear();
 

@@ -85,14 +85,6 @@ bool TvekPDFExport::IsBarCodeView(const TvekView* Obj) {
     return Obj != nullptr && Obj->ClassName() == QStringLiteral("TvekBarCodeView");
 }
 
-void TvekPDFExport::AddGraphicObject(TvekView* Obj) {
-    Q_UNUSED(Obj);
-}
-
-void TvekPDFExport::MakeUpFrames(TvekView* Obj) {
-    Q_UNUSED(Obj);
-}
-
 // Horizontal start of a line of Width inside Available from Left.
 static double GetHTextPos(TvekHAlign Align, double Left, double Available, double Width) {
     switch (Align) {

@@ -18,15 +18,15 @@ using namespace vekora;
 
 namespace exportpdf_test {
 
-struct TRun {
+struct TToolRun {
     int Code = -1;
     QByteArray Out;
 };
 
-TRun RunTool(const QString& Program, const QStringList& Args) {
+TToolRun RunTool(const QString& Program, const QStringList& Args) {
     QProcess P;
     P.start(Program, Args);
-    TRun R;
+    TToolRun R;
     if (!P.waitForFinished(60000)) return R;
     R.Code = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
     R.Out = P.readAllStandardOutput() + P.readAllStandardError();
@@ -68,7 +68,7 @@ protected:
         QFile F(Filter->FileName);
         return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
     }
-    TRun Qpdf(const QStringList& Args) { return RunTool("qpdf", Args); }
+    TToolRun Qpdf(const QStringList& Args) { return RunTool("qpdf", Args); }
 
     QTemporaryDir Dir;
     std::unique_ptr<TvekPDFExport> Filter;
@@ -82,7 +82,7 @@ TEST_F(PDFExportTest, PagesWithFillsPassQpdfCheck) {
     for (bool Compressed : {true, false}) {
         Filter->Compressed = Compressed;
         Export({TAlphaColor(0xFF336699u), TAlphaColor(0), TAlphaColor(0xFFFFFFFFu)});
-        const TRun Check = Qpdf({"--check", Filter->FileName});
+        const TToolRun Check = Qpdf({"--check", Filter->FileName});
         EXPECT_EQ(Check.Code, 0) << Check.Out.constData();
         EXPECT_TRUE(Check.Out.contains("No syntax or stream encoding errors")) << Check.Out.constData();
         EXPECT_EQ(RunTool("pdfinfo", {Filter->FileName}).Out.count("Pages:           3"), 1);
@@ -121,7 +121,7 @@ TEST_F(PDFExportTest, CrossReferenceTableHasOneTwentyByteLinePerObject) {
 
 TEST_F(PDFExportTest, NoPagesStillMakeADocument) {
     Export({});
-    const TRun Check = Qpdf({"--check", Filter->FileName});
+    const TToolRun Check = Qpdf({"--check", Filter->FileName});
     EXPECT_EQ(Check.Code, 0) << Check.Out.constData();
     EXPECT_TRUE(Bytes().contains("/Kids []\r\n/Count 0"));
 }
@@ -142,7 +142,7 @@ TEST_F(PDFExportTest, InfoCatalogAndViewerPreferences) {
     EXPECT_TRUE(Pdf.contains("/PageMode /UseOutlines\r\n/ViewerPreferences <<\r\n/DisplayDocTitle true\r\n"
                              "/HideToolbar true\r\n/CenterWindow true\r\n/PrintScaling /None\r\n>>"));
     EXPECT_FALSE(Pdf.contains("/Outlines"));
-    const TRun Info = RunTool("pdfinfo", {"-enc", "UTF-8", Filter->FileName});
+    const TToolRun Info = RunTool("pdfinfo", {"-enc", "UTF-8", Filter->FileName});
     EXPECT_TRUE(Info.Out.contains(QString::fromUtf8("Title:           Sales (€)").toUtf8()))
         << Info.Out.constData();
 }
@@ -238,10 +238,10 @@ TEST_F(PDFExportTest, ProtectedDocumentsOpenOnlyWithAPassword) {
         Export({TAlphaColor(0xFF336699u), TAlphaColor(0xFF00FF00u)});
         const QString F = Filter->FileName;
         for (const char* Pass : {"user", "owner"}) {
-            const TRun Check = Qpdf({"--check", QString("--password=") + Pass, F});
+            const TToolRun Check = Qpdf({"--check", QString("--password=") + Pass, F});
             EXPECT_EQ(Check.Code, 0) << Pass << Check.Out.constData();
         }
-        const TRun Json = Qpdf({"--json", "--json-key=encrypt", "--password=user", F});
+        const TToolRun Json = Qpdf({"--json", "--json-key=encrypt", "--password=user", F});
         ASSERT_EQ(Json.Code, 0) << Json.Out.constData();
         const QJsonObject E = QJsonDocument::fromJson(Json.Out).object()["encrypt"].toObject();
         EXPECT_TRUE(E["encrypted"].toBool());
@@ -258,7 +258,7 @@ TEST_F(PDFExportTest, ProtectedDocumentsOpenOnlyWithAPassword) {
         EXPECT_EQ(Caps["modify"].toBool(), QString(C.Modify) == "all");
         EXPECT_EQ(Caps["extract"].toBool(), C.Flags.Contains(eCopy));
         EXPECT_EQ(Caps["modifyannotations"].toBool(), C.Flags.Contains(eAnnot));
-        const TRun Wrong = Qpdf({"--check", "--password=wrong", F});
+        const TToolRun Wrong = Qpdf({"--check", "--password=wrong", F});
         EXPECT_NE(Wrong.Code, 0);
         EXPECT_TRUE(Wrong.Out.contains("invalid password")) << Wrong.Out.constData();
         // Decrypted, the first page's content is the fill again and Info reads back.
@@ -269,7 +269,7 @@ TEST_F(PDFExportTest, ProtectedDocumentsOpenOnlyWithAPassword) {
         ASSERT_TRUE(D.open(QIODevice::ReadOnly));
         const QByteArray Text = D.readAll();
         EXPECT_TRUE(Text.contains("0.19 0.39 0.59 rg")) << Text.left(2000).constData();
-        const TRun Info = RunTool("pdfinfo", {"-upw", "user", F});
+        const TToolRun Info = RunTool("pdfinfo", {"-upw", "user", F});
         EXPECT_TRUE(Info.Out.contains("Subject:         Vekora PDF export")) << Info.Out.constData();
         EXPECT_TRUE(Info.Out.contains("Encrypted:       yes")) << Info.Out.constData();
     }
@@ -279,7 +279,7 @@ TEST_F(PDFExportTest, AUserPasswordAloneBecomesTheOwnerPasswordToo) {
     Filter->UserPassword = "secret";
     Export({TAlphaColor(0xFFFF0000u)});
     EXPECT_EQ(Filter->OwnerPassword, "secret");
-    const TRun Json = Qpdf({"--json", "--json-key=encrypt", "--password=secret", Filter->FileName});
+    const TToolRun Json = Qpdf({"--json", "--json-key=encrypt", "--password=secret", Filter->FileName});
     const QJsonObject E = QJsonDocument::fromJson(Json.Out).object()["encrypt"].toObject();
     EXPECT_TRUE(E["ownerpasswordmatched"].toBool()) << Json.Out.constData();
     EXPECT_TRUE(E["userpasswordmatched"].toBool());
