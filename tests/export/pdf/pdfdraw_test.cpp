@@ -36,6 +36,13 @@ public:
     }
 };
 
+// Stands for the two-dimensional barcode object, also known by its class name only.
+class TvekBarcode2DView : public TvekBarCodeView {
+    VEK_CLASS(TvekBarcode2DView, TvekBarCodeView)
+public:
+    using TvekBarCodeView::TvekBarCodeView;
+};
+
 QByteArray RunProgram(const QString& Program, const QStringList& Args, int* Code = nullptr) {
     QProcess P;
     P.start(Program, Args);
@@ -93,6 +100,23 @@ protected:
         const QByteArray P = Pdf();
         const qsizetype S = P.indexOf("stream\r\n") + 8;
         return P.mid(S, P.indexOf("endstream", S) - S);
+    }
+    // The page as the objects draw themselves at zoom 1 on white, and as pdftoppm renders the export.
+    static QImage OwnDrawing(TvekReportPage* Page) {
+        TBitmapCanvas Canvas(int(Page->Width()), int(Page->Height()));
+        if (!Canvas.BeginScene()) return QImage();
+        Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+        for (TvekComponent* C : Page->Objects()) static_cast<TvekView*>(C)->Draw(&Canvas, 1, 1, 0, 0);
+        Canvas.EndScene();
+        return Canvas.Image().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage Rendered() const {
+        RunProgram("pdftoppm", {"-r", "96", "-png", "-singlefile", Filter->FileName, Dir.filePath("page")});
+        return QImage(Dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+    }
+    static bool Near(QRgb A, QRgb B) {
+        return std::abs(qRed(A) - qRed(B)) <= 32 && std::abs(qGreen(A) - qGreen(B)) <= 32 &&
+               std::abs(qBlue(A) - qBlue(B)) <= 32;
     }
     void ExpectQpdfCheck() {
         int Code = -1;
@@ -208,15 +232,19 @@ TEST_F(PDFDrawTest, PicturesAreSharedWithinAPageAndMaskedWhereTransparent) {
     Invisible->SetPicture(&Clear);
     Invisible->SetTransparent(true);
     Add<TvekPictureView>(P2.get(), 50, 50, 40, 30)->SetPicture(&Red);
-    auto* Bars = Add<TvekBarCodeView>(P2.get(), 50, 200, 100, 40);
-    Q_UNUSED(Bars);
+    Add<TvekBarCodeView>(P2.get(), 50, 200, 100, 40);
+    Add<TvekBarcode2DView>(P2.get(), 50, 300, 60, 60);
     Export({P1.get(), P2.get()});
     ExpectQpdfCheck();
     const QByteArray Doc = Pdf();
     // Page 1: the red picture once (two Do), the blue one with its mask; the empty one not at all.
     EXPECT_EQ(Doc.count("/Im0 Do"), 2);
-    EXPECT_EQ(Doc.count("/XObject << /Im0 "), 1);
-    EXPECT_TRUE(Doc.contains("/XObject << /Im0 ")) << Doc.left(3000).constData();
+    // The resources of page 1 name each image once, though the red one is drawn twice.
+    const qsizetype R = Doc.indexOf("/XObject << /Im0 ");
+    ASSERT_GE(R, 0) << Doc.left(3000).constData();
+    const QByteArray Resources = Doc.mid(R, Doc.indexOf(">>", R) - R);
+    EXPECT_EQ(Resources.count("/Im0 "), 1) << Resources.constData();
+    EXPECT_EQ(Resources.count("/Im"), 2) << Resources.constData();
     // Red (entry 0), the blue picture's mask (1) and image (2); the invisible picture draws nothing.
     const QByteArray Page1 = Doc.left(Doc.indexOf("/Type /Page\r\n"));
     EXPECT_EQ(Page1.count(" Do\r\n"), 3);
@@ -225,7 +253,7 @@ TEST_F(PDFDrawTest, PicturesAreSharedWithinAPageAndMaskedWhereTransparent) {
     const QByteArray List = RunProgram("pdfimages", {"-list", Filter->FileName});
     const QStringList Rows = QString::fromLatin1(List).split('\n', Qt::SkipEmptyParts).mid(2);
     // One row per use: the red image twice (one object), the blue image with its mask, then page 2.
-    ASSERT_EQ(Rows.size(), 6) << List.constData();
+    ASSERT_EQ(Rows.size(), 7) << List.constData();
     const QRegularExpression Jpeg(
         "^\\s*1\\s+\\d+\\s+image\\s+41\\s+31\\s+rgb\\s+3\\s+8\\s+jpeg\\s+no\\s+(\\d+)");
     const auto M0 = Jpeg.match(Rows[0]), M1 = Jpeg.match(Rows[1]);
@@ -237,6 +265,10 @@ TEST_F(PDFDrawTest, PicturesAreSharedWithinAPageAndMaskedWhereTransparent) {
     // The barcode: lossless (Flate, listed as "image"), drawn at twice the resolution.
     EXPECT_TRUE(Rows[5].contains(
         QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+202\\s+82\\s+rgb\\s+3\\s+8\\s+image")))
+        << List.constData();
+    // The two-dimensional barcode: lossless too, at the report's resolution.
+    EXPECT_TRUE(
+        Rows[6].contains(QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+61\\s+61\\s+rgb\\s+3\\s+8\\s+image")))
         << List.constData();
 }
 
@@ -287,21 +319,43 @@ TEST_F(PDFDrawTest, RenderedPageMatchesTheReportsOwnDrawing) {
     Export({Page.get()});
     ExpectQpdfCheck();
 
-    TBitmapCanvas Canvas(794, 1123);
-    ASSERT_TRUE(Canvas.BeginScene());
-    Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
-    for (TvekComponent* C : Page->Objects()) static_cast<TvekView*>(C)->Draw(&Canvas, 1, 1, 0, 0);
-    Canvas.EndScene();
-    const QImage Own = Canvas.Image().convertToFormat(QImage::Format_RGB32);
-    RunProgram("pdftoppm", {"-r", "96", "-png", "-singlefile", Filter->FileName, Dir.filePath("page")});
-    const QImage Pdf = QImage(Dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage Own = OwnDrawing(Page.get()), Pdf = Rendered();
     ASSERT_EQ(Pdf.size(), Own.size());
     qint64 Close = 0;
     for (int Y = 0; Y < Own.height(); ++Y)
-        for (int X = 0; X < Own.width(); ++X) {
-            const QRgb A = Own.pixel(X, Y), B = Pdf.pixel(X, Y);
-            Close += std::abs(qRed(A) - qRed(B)) <= 32 && std::abs(qGreen(A) - qGreen(B)) <= 32 &&
-                     std::abs(qBlue(A) - qBlue(B)) <= 32;
-        }
+        for (int X = 0; X < Own.width(); ++X) Close += Near(Own.pixel(X, Y), Pdf.pixel(X, Y));
     EXPECT_GE(double(Close) / (Own.width() * Own.height()), 0.98);
+}
+
+TEST_F(PDFDrawTest, HalfTransparentPicturesKeepTheirColoursAndShareTheirMask) {
+    // Colours that are neither black nor saturated: stored premultiplied, or read against a /Matte of
+    // black, they would come out darker or lighter than the report draws them.
+    Filter->Compressed = true;
+    auto Page = NewPage();
+    TBitmap Violet = SolidPicture(60, 40, qRgba(100, 50, 200, 128)),
+            Green = SolidPicture(60, 40, qRgba(40, 160, 90, 128));
+    TBitmap* Pictures[] = {&Violet, &Green};
+    for (int I = 0; I < 2; ++I) {
+        auto* P = Add<TvekPictureView>(Page.get(), 100 + I * 200, 100, 60, 40);
+        P->SetPicture(Pictures[I]);
+        P->SetTransparent(true);
+    }
+    Export({Page.get()});
+    ExpectQpdfCheck();
+    const QImage Own = OwnDrawing(Page.get()), Shown = Rendered();
+    ASSERT_EQ(Shown.size(), Own.size());
+    for (int X : {130, 330}) {
+        const QRgb A = Own.pixel(X, 120), B = Shown.pixel(X, 120);
+        EXPECT_NE(A, qRgb(255, 255, 255)) << X;
+        EXPECT_TRUE(Near(A, B)) << X << ": " << QColor(A).name().toStdString() << " drawn, "
+                                << QColor(B).name().toStdString() << " rendered";
+    }
+    // The same alpha: one mask object, named by both images.
+    const QString Doc = QString::fromLatin1(Pdf());
+    EXPECT_EQ(Doc.count("/ColorSpace /DeviceGray"), 1);
+    QStringList Masks;
+    for (auto It = QRegularExpression("/SMask (\\d+) 0 R").globalMatch(Doc); It.hasNext();)
+        Masks << It.next().captured(1);
+    ASSERT_EQ(Masks.size(), 2);
+    EXPECT_EQ(Masks[0], Masks[1]);
 }
