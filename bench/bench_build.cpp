@@ -5,6 +5,8 @@
 //   --max-memory 5; the goal is a peak under 500 MB at 1,000,000 rows while the page count grows.
 // Counters: pages, pages per second, peak resident memory of the build in MB.
 
+#include "bench/bench_list.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,6 +25,8 @@
 extern char** environ;
 
 namespace bench_build {
+
+using namespace bench_list;
 
 struct BuildRun {
     int Pages = -1;
@@ -63,46 +67,6 @@ BuildRun RunBuild(const QTemporaryDir& Dir, const std::vector<std::string>& Args
     return Run;
 }
 
-void WriteFile(const QString& Name, const QString& Text) {
-    QFile F(Name);
-    if (F.open(QIODevice::WriteOnly)) F.write(Text.toUtf8());
-}
-
-QString Memo(const QString& Name, int Left, int Width, const QString& Text) {
-    return QString(R"(<TvekMemoView Name="%1" Left="%2" Top="0" Width="%3" Height="18" Text="%4"/>)")
-        .arg(Name)
-        .arg(Left)
-        .arg(Width)
-        .arg(Text);
-}
-
-// Fields: the five row expressions; Group: the group condition; Sum: the summed expression.
-QString ListTemplate(const QStringList& Fields, const QString& Group, const QString& Sum,
-                     const QString& DataPage, const QString& DataSetName) {
-    QString Row;
-    for (int I = 0; I < Fields.size(); ++I)
-        Row += Memo(QString("F%1").arg(I), I * 140, 140, "[" + Fields[I] + "]");
-    return QString(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
-<TvekReport Version="2022.1.2" ReportOptions.Name="Bench" ScriptLanguage="PascalScript" ScriptText.Text="begin&#10;end.">
-%1
-  <TvekReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
-    <TvekPageHeader Name="PageHeader1" Height="24" Left="0" Top="10" Width="718.1107">%2</TvekPageHeader>
-    <TvekGroupHeader Name="GroupHeader1" Height="20" Left="0" Top="50" Width="718.1107" Condition="%3">%4</TvekGroupHeader>
-    <TvekMasterData Name="MasterData1" Height="18" Left="0" Top="90" Width="718.1107" DataSetName="%5">%6</TvekMasterData>
-    <TvekGroupFooter Name="GroupFooter1" Height="20" Left="0" Top="130" Width="718.1107">%7</TvekGroupFooter>
-    <TvekPageFooter Name="PageFooter1" Height="20" Left="0" Top="200" Width="718.1107">%8</TvekPageFooter>
-  </TvekReportPage>
-</TvekReport>
-)")
-        .arg(DataPage, Memo("H1", 0, 400, "List of rows"), Group, Memo("G1", 0, 400, "[" + Group + "]"),
-             DataSetName, Row, Memo("S1", 0, 400, "Total: [SUM(" + Sum + ",MasterData1)]"),
-             Memo("P1", 0, 200, "Page [Page#]"));
-}
-
-QString Field(const QString& Name) {
-    return "Rows.&#34;" + Name + "&#34;";
-}
-
 void Report(benchmark::State& State, const BuildRun& Run) {
     if (Run.Pages < 0) {
         State.SkipWithError("vekora build failed");
@@ -116,24 +80,7 @@ void Report(benchmark::State& State, const BuildRun& Run) {
 
 void Build10k(benchmark::State& State) {
     QTemporaryDir Dir;
-    QString Packet = R"(<?xml version="1.0" encoding="UTF-8"?>
-<DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="Id" fieldtype="i4"/><FIELD attrname="Region" fieldtype="string" WIDTH="20"/><FIELD attrname="Name" fieldtype="string" WIDTH="30"/><FIELD attrname="Qty" fieldtype="i4"/><FIELD attrname="Amount" fieldtype="r8"/></FIELDS><PARAMS/></METADATA><ROWDATA>
-)";
-    constexpr int Rows = 10000;
-    for (int I = 0; I < Rows; ++I)
-        Packet += QString(R"(<ROW Id="%1" Region="Region %2" Name="Customer %1" Qty="%3" Amount="%4.25"/>)")
-                      .arg(I + 1)
-                      .arg(I * 20 / Rows, 2, 10, QChar('0'))
-                      .arg(I % 7 + 1)
-                      .arg(I % 100) +
-                  '\n';
-    Packet += "</ROWDATA></DATAPACKET>\n";
-    WriteFile(Dir.filePath("rows.xml"), Packet);
-    WriteFile(Dir.filePath("list.vk3"),
-              ListTemplate({Field("Id"), Field("Region"), Field("Name"), Field("Qty"), Field("Amount")},
-                           Field("Region"), "&#60;" + Field("Amount") + "&#62;", "", "Rows"));
-    const std::vector<std::string> Args = {Dir.filePath("list.vk3").toStdString(), "--dataset",
-                                           "Rows=" + Dir.filePath("rows.xml").toStdString()};
+    const std::vector<std::string> Args = WritePacketList(Dir, 10000);
     for (auto _ : State) Report(State, RunBuild(Dir, Args));
 }
 BENCHMARK(Build10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

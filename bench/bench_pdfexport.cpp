@@ -1,0 +1,130 @@
+// Exporting the 10,000-record list report (see bench_list.h) to PDF with its fonts embedded: loading the
+// prepared report and writing the document, against building it with `vekora build` (a child process,
+// timed once). The goal is an export no slower than the build, and a file smaller than the one Qt's
+// PDF printer makes of the same pages (which always embeds its fonts).
+// Counters: pages, build_s, export_per_build (goal <= 1), pdf_KB, qt_pdf_KB, size_per_qt (goal < 1).
+
+#include "bench/bench_list.h"
+
+#include "core/report/vekReport.h"
+#include "engine/vekEngineServices.h"
+#include "engine/vekPrinter.h"
+#include "engine/vekQtPrinter.h"
+#include "export/pdf/vekExportPDF.h"
+#include "objects/vekObjectsRegister.h"
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtWidgets/QApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+
+using namespace vekora;
+
+namespace bench_pdfexport {
+
+struct TPrepared {
+    QTemporaryDir Dir;
+    QString File; // the prepared report
+    double BuildSeconds = -1;
+    double QtPdfKB = -1;
+};
+
+void EnsureApplication() {
+    static int Argc = 1;
+    static char Name[] = "bench_pdfexport";
+    static char* Argv[] = {Name, nullptr};
+    if (QApplication::instance() == nullptr) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(Argc, Argv);
+    }
+    vekRegisterEngineServices();
+    vekRegisterObjects();
+    vekRegisterExportPDF();
+}
+
+std::unique_ptr<TvekReport> LoadPrepared(const QString& File) {
+    auto Report = std::make_unique<TvekReport>(nullptr);
+    Report->EngineOptions()->NewSilentMode = simSilent;
+    Report->SetShowProgress(false);
+    Report->PreviewPages()->LoadFromFile(File, true);
+    return Report;
+}
+
+// Prints the prepared pages to a PDF file through Qt's PDF printer; the file's size in KB.
+double QtPrintedKB(const QString& Prepared, const QString& Pdf) {
+    auto Service = std::make_shared<TvekPdfPrintService>();
+    Service->AddPrinter({.Name = "Pdf", .FileName = Pdf});
+    TvekPrintServiceScope Scope(Service);
+    vekFreePrinters();
+    auto Report = LoadPrepared(Prepared);
+    Report->PrintOptions()->ShowDialog = false;
+    Report->PrintOptions()->Printer = "Pdf";
+    const bool Printed = Report->PreviewPages()->Print();
+    Report.reset();
+    vekFreePrinters();
+    return Printed ? double(QFileInfo(Pdf).size()) / 1024 : -1;
+}
+
+// Built once for every benchmark of the program.
+TPrepared& Prepared() {
+    static TPrepared P = [] {
+        TPrepared R;
+        std::vector<std::string> Args = bench_list::WritePacketList(R.Dir, 10000);
+        R.File = R.Dir.filePath("list.vkp");
+        QStringList BuildArgs{"build"};
+        for (const std::string& A : Args) BuildArgs << QString::fromStdString(A);
+        BuildArgs << "-o" << R.File;
+        QProcess Build;
+        QElapsedTimer Timer;
+        Timer.start();
+        Build.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), BuildArgs);
+        if (Build.waitForFinished(600000) && Build.exitStatus() == QProcess::NormalExit &&
+            Build.exitCode() == 0)
+            R.BuildSeconds = double(Timer.nsecsElapsed()) / 1e9;
+        return R;
+    }();
+    return P;
+}
+
+void ExportPDF10k(benchmark::State& State) {
+    EnsureApplication();
+    TPrepared& P = Prepared();
+    if (P.BuildSeconds < 0) {
+        State.SkipWithError("vekora build failed");
+        return;
+    }
+    if (P.QtPdfKB < 0) P.QtPdfKB = QtPrintedKB(P.File, P.Dir.filePath("qt.pdf"));
+    const QString Out = P.Dir.filePath("list.pdf");
+    int Pages = 0;
+    double Seconds = 0;
+    for (auto _ : State) {
+        const auto Start = std::chrono::steady_clock::now();
+        auto Report = LoadPrepared(P.File);
+        std::unique_ptr<TvekPDFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+        Filter->ShowDialog = false;
+        Filter->ShowProgress = false;
+        Filter->EmbeddedFonts = true;
+        Filter->FileName = Out;
+        const bool Done = Report->PreviewPages()->Export(Filter.get());
+        const double S = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+        if (!Done) {
+            State.SkipWithError("the export failed");
+            return;
+        }
+        State.SetIterationTime(S);
+        Seconds += S;
+        Pages = Report->PreviewPages()->Count();
+    }
+    const double PdfKB = double(QFileInfo(Out).size()) / 1024;
+    State.counters["pages"] = Pages;
+    State.counters["build_s"] = P.BuildSeconds;
+    State.counters["export_per_build"] = Seconds / double(State.iterations()) / P.BuildSeconds;
+    State.counters["pdf_KB"] = PdfKB;
+    State.counters["qt_pdf_KB"] = P.QtPdfKB;
+    State.counters["size_per_qt"] = P.QtPdfKB > 0 ? PdfKB / P.QtPdfKB : 0;
+}
+BENCHMARK(ExportPDF10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace bench_pdfexport
