@@ -6,6 +6,7 @@
 #include "rtl/Dialogs.h"
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGroupBox>
@@ -47,6 +48,7 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
         for (const auto& Check : Checks) {
             auto* Box = new QCheckBox(Check.Text, Parent);
             Box->setChecked(*Check.Value);
+            Box->setEnabled(Check.Enabled);
             To->addWidget(Box);
             Boxes.push_back(Box);
         }
@@ -65,6 +67,14 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
         Numbers.back()->setEnabled(Number.Enabled);
         SettingsLayout->addWidget(Numbers.back());
     }
+    std::vector<QComboBox*> Choices;
+    for (const auto& Choice : Spec.Choices) {
+        SettingsLayout->addWidget(new QLabel(Choice.Text, Settings));
+        Choices.push_back(new QComboBox(Settings));
+        Choices.back()->addItems(Choice.Items);
+        Choices.back()->setCurrentIndex(*Choice.Index);
+        SettingsLayout->addWidget(Choices.back());
+    }
     QLineEdit* Separator = nullptr;
     if (Spec.Separator != nullptr) {
         SettingsLayout->addWidget(new QLabel(vekGet(8853), Settings));
@@ -74,7 +84,7 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
     Layout->addWidget(Settings);
     QCheckBox* Open = nullptr;
     if (Spec.OpenAfterExport != nullptr) {
-        Open = new QCheckBox(vekGet(8706), &Dialog);
+        Open = new QCheckBox(Spec.OpenAfterText.isEmpty() ? vekGet(8706) : Spec.OpenAfterText, &Dialog);
         Open->setChecked(*Spec.OpenAfterExport);
         Open->setVisible(!Filter->SlaveExport);
         Layout->addWidget(Open);
@@ -93,6 +103,7 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
     if (Current->isChecked()) Filter->CurPage = true;
     if (Pages->isChecked()) Filter->PageNumbers = PageNumbers->text();
     for (size_t I = 0; I < Boxes.size(); ++I) *Spec.Checks[I].Value = Boxes[I]->isChecked();
+    for (size_t I = 0; I < Choices.size(); ++I) *Spec.Choices[I].Index = Choices[I]->currentIndex();
     for (size_t I = 0; I < RangeBoxes.size(); ++I) *Spec.RangeChecks[I].Value = RangeBoxes[I]->isChecked();
     if (Separator != nullptr) *Spec.Separator = Separator->text();
     if (Open != nullptr) *Spec.OpenAfterExport = Open->isChecked();

@@ -4,6 +4,7 @@
 
 #include "core/report/vekServices.h"
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <vector>
 
 namespace vekora {
@@ -16,6 +17,7 @@ struct TvekExportDialogSpec {
     struct TCheck {
         QString Text;
         bool* Value;
+        bool Enabled = true;
     };
     struct TNumber {
         QString Text;
@@ -25,8 +27,15 @@ struct TvekExportDialogSpec {
     std::vector<TCheck> RangeChecks; // below the page range
     std::vector<TCheck> Checks;      // in the settings group
     std::vector<TNumber> Numbers;    // integer fields in the settings group
-    QString* Separator = nullptr;    // a separator field when set
+    struct TChoice {
+        QString Text;
+        QStringList Items;
+        int* Index; // the chosen item
+    };
+    std::vector<TChoice> Choices; // drop-down lists in the settings group
+    QString* Separator = nullptr; // a separator field when set
     bool* OpenAfterExport = nullptr;
+    QString OpenAfterText; // the caption of the open-after box; empty for the common one
     // The dialog is skipped (mrOk) when the filter writes into a stream.
     bool SkipWithStream = true;
 };

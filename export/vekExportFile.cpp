@@ -8,26 +8,22 @@
 
 namespace vekora {
 
-namespace {
-
-QString WithExtension(const QString& FileName, const QString& Ext) {
+QString vekChangeFileExt(const QString& FileName, const QString& Ext) {
     const QString Suffix = QFileInfo(FileName).suffix();
     return (Suffix.isEmpty() ? FileName : FileName.left(FileName.size() - Suffix.size() - 1)) + Ext;
 }
 
-} // namespace
+QString vekSlaveExportFileName(const TvekCustomExportFilter* Filter, const QString& DefaultExt) {
+    const QString ReportFile = Filter->Report != nullptr ? Filter->Report->FileName() : QString();
+    if (!ReportFile.isEmpty())
+        return vekChangeFileExt(GetTemporaryFolder() + QFileInfo(ReportFile).fileName(), DefaultExt);
+    return vekChangeFileExt(GetTempFile(), DefaultExt);
+}
 
 bool TvekExportOutput::Open(TvekCustomExportFilter* Filter, const QString& DefaultExt) {
     FOwn.reset();
     FStream = nullptr;
-    if (Filter->SlaveExport) {
-        const QString ReportFile = Filter->Report != nullptr ? Filter->Report->FileName() : QString();
-        if (!ReportFile.isEmpty())
-            Filter->FileName =
-                WithExtension(GetTemporaryFolder() + QFileInfo(ReportFile).fileName(), DefaultExt);
-        else
-            Filter->FileName = WithExtension(GetTempFile(), DefaultExt);
-    }
+    if (Filter->SlaveExport) Filter->FileName = vekSlaveExportFileName(Filter, DefaultExt);
     if (Filter->Stream != nullptr) {
         FStream = Filter->Stream;
         return true;

@@ -57,6 +57,14 @@ private:
     TvekExportOutput FOutput;
 };
 
+// The file name with its extension (the text after the last dot of its name) replaced by Ext, which
+// holds its own dot; Ext is appended to a name without extension.
+QString vekChangeFileExt(const QString& FileName, const QString& Ext);
+
+// The file of a slave export: the report's file name (without folder) in the temporary folder, or a new
+// temporary file when the report has none, with the extension DefaultExt.
+QString vekSlaveExportFileName(const TvekCustomExportFilter* Filter, const QString& DefaultExt);
+
 // Reports an error met while writing by the report's silent mode: an error box, the report's error
 // list, or raised again.
 void vekExportReportError(TvekCustomExportFilter* Filter, const QString& Message);

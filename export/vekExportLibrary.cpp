@@ -2,6 +2,7 @@
 
 #include "core/platform/vekRes.h"
 #include "export/vekExportCSV.h"
+#include "export/vekExportHTML.h"
 #include "export/vekExportImage.h"
 #include "export/vekExportText.h"
 #include "export/vekExportXML.h"
@@ -73,10 +74,10 @@ void vekRegisterExportLibrary() {
     if (Done) return;
     Done = true;
     vekrcExportsAddTable(vekResources());
-    RegisterClasses({TvekSimpleTextExport::StaticClass(), TvekJPEGExport::StaticClass(),
-                     TvekGIFExport::StaticClass(), TvekPNGExport::StaticClass(),
-                     TvekTIFFExport::StaticClass(), TvekBMPExport::StaticClass(),
-                     TvekXMLExport::StaticClass(), TvekCSVExport::StaticClass()});
+    RegisterClasses(
+        {TvekSimpleTextExport::StaticClass(), TvekHTMLExport::StaticClass(), TvekJPEGExport::StaticClass(),
+         TvekGIFExport::StaticClass(), TvekPNGExport::StaticClass(), TvekTIFFExport::StaticClass(),
+         TvekBMPExport::StaticClass(), TvekXMLExport::StaticClass(), TvekCSVExport::StaticClass()});
 }
 
 } // namespace vekora

@@ -1,0 +1,125 @@
+#pragma once
+// The HTML export: the pages laid out on the export grid and written as HTML 4.01 tables, one CSS class
+// per grid style, pictures as files in a companion folder, page anchors and page links; optionally one
+// document per page, and a frameset page with a navigator bar above the report.
+// Report text never reaches a document as markup: it is escaped for where it goes, texts that allow
+// formatting tags have those tags translated into HTML of their own, and links go only to web, mail,
+// file and relative addresses.
+
+#include "core/platform/vekProgress.h"
+#include "core/report/vekServices.h"
+#include "export/vekExportMatrix.h"
+#include "export/vekImageConverter.h"
+#include "rtl/Bitmap.h"
+#include "rtl/Streams.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <memory>
+
+namespace vekora {
+
+// Supplies the navigator page in place of the built-in one.
+using TvekHTMLExportGetNavTemplate =
+    std::function<void(const QString& ReportName, bool Multipage, bool PicsInSameFolder,
+                       const QString& Prefix, int TotalPages, QString& Template)>;
+// Supplies the frameset page in place of the built-in one.
+using TvekHTMLExportGetMainTemplate =
+    std::function<void(const QString& Title, const QString& FrameFolder, bool Multipage, QString& Template)>;
+
+class TvekHTMLExport : public TvekCustomExportFilter {
+    VEK_CLASS(TvekHTMLExport, TvekCustomExportFilter)
+public:
+    explicit TvekHTMLExport(TComponent* AOwner);
+    ~TvekHTMLExport() override;
+    static void DeclareProperties(TPropertyBuilder& P);
+
+    static QString GetDescription();
+    QString FilterDescription() override { return GetDescription(); }
+    TModalResult ShowModal() override;
+    bool Start() override;
+    void StartPage(TvekComponent* Page, int Index) override;
+    void ExportObject(TvekComponent* Obj) override;
+    void FinishPage(TvekComponent* Page, int Index) override;
+    void Finish() override;
+
+    // Where companion files are written, how a document refers to them, and how the frameset page does.
+    QString GetPicsFolder();
+    QString GetPicsFolderRel() const;
+    QString GetFrameFolder() const;
+
+    bool OpenAfterExport = false;
+    bool FixedWidth = true;
+    bool ExportPictures = true;
+    bool PicsInSameFolder = false;
+    bool ExportStyles = true;
+    bool Navigator = false;
+    bool Multipage = false;
+    bool MozillaFrames = false; // only stored
+    bool AbsLinks = false;
+    bool Background = false;
+    bool Centered = false;
+    bool EmptyLines = true;
+    QStringList HTMLDocumentBegin;
+    QStringList HTMLDocumentBody;
+    QStringList HTMLDocumentEnd;
+    QString URLTarget;
+    bool Print = false;
+    TvekPictureType PictureType = gpPNG;
+
+    // Navigator options.
+    bool Server = false;
+    QString PrintLink;
+    QString RefreshLink;
+    QString ReportPath;
+    bool UseTemplates = false;
+    TvekHTMLExportGetNavTemplate OnGetNavTemplate;
+    TvekHTMLExportGetMainTemplate OnGetMainTemplate;
+
+private:
+    // A slave export writes one document with its pictures beside it, and opens nothing.
+    void ApplySlaveOptions();
+    // Writes one complete document from the grid.
+    void ExportPage(QByteArray& Out, TvekProgress* Progress);
+    QString PageTableCell(int x, int y);
+    QString CellLink(const QString& URL) const;
+    // Saves a companion picture and gives the reference to it.
+    QString SavePicture(const TBitmap* Bitmap, const QString& Name);
+    // Writes a companion or main file at once (replacing an old one) and lists it.
+    void WriteFile(const QString& FileName, const QByteArray& Bytes);
+    void WriteNavigator();
+    void WriteFrameset();
+    QString ReportTitle() const;
+
+    std::unique_ptr<TvekIEMatrix> FMatrix;
+    int FCurrentPage = 0;
+    int FPicturesCount = 0;
+    std::unique_ptr<TBitmap> FBackground;
+    bool FHasBackground = false;
+};
+
+// --- escaping, shared with the tests ---------------------------------------------------------------------
+
+// Text for HTML element content: markup characters as entity references, control characters other than
+// tab, line feed and carriage return left out.
+QString vekHTMLEscapeText(const QString& S);
+// Text for a quoted attribute value: as element content, with both quote characters escaped too.
+QString vekHTMLEscapeAttr(const QString& S);
+// Text inside a double-quoted script string: backslash escapes for quotes and backslashes, and \uXXXX for
+// control characters, markup characters and everything outside ASCII, so the string cannot end the script.
+QString vekHTMLScriptString(const QString& S);
+// A link address fit for an href attribute (not yet attribute-escaped), or an empty text when the
+// address is not to be linked: only http, https, mailto and file addresses and relative addresses pass.
+// Tabs, line ends and other control characters are removed first, as browsers do; characters that a URL
+// cannot hold as they stand are percent-encoded as UTF-8.
+QString vekHTMLSafeURL(const QString& URL);
+// Every ASCII letter and digit as it stands, every other character as the percent-encoded bytes of its
+// UTF-8 form ("é" is "%C3%A9").
+QString HTMLCodeStr(const QString& S);
+// A text whose formatting tags (<b>, <i>, <u>, <strike>, <sub>, <sup>, <nowrap>, <font color=...> and the
+// closing forms) become HTML elements and styles of this export; everything else of the text, unknown
+// tags included, is escaped. The defaults are those of the object's font.
+QString vekHTMLTaggedText(const QString& S, TAlphaColor DefColor, int DefSize, TFontStyles DefStyle);
+
+} // namespace vekora
