@@ -1,5 +1,6 @@
 // Every demo sample, built with the demo's tables, exports to every text, spreadsheet and picture format
-// through the command without an error; spreadsheets are well-formed XML.
+// through the command without an error; spreadsheets are well-formed XML, and HTML documents pass the
+// HTML parser without a complaint.
 
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
@@ -20,7 +21,7 @@ TEST(DemoExport, EverySampleToEveryFormat) {
             vek_test::RunVekora({"build", Samples.filePath(File), "--data",
                                  QStringLiteral(VEKORA_DEMO_DIR "/Data"), "-o", Prepared});
         ASSERT_EQ(Built.Code, 0) << File.toStdString() << "\n" << Built.Err.toStdString();
-        for (const char* Format : {"csv", "txt", "xls", "bmp", "tif", "jpeg", "gif", "png"}) {
+        for (const char* Format : {"csv", "txt", "xls", "html", "bmp", "tif", "jpeg", "gif", "png"}) {
             const QString Out = Dir.filePath(QStringLiteral("%1.%2").arg(Name, QLatin1String(Format)));
             const vek_test::TVekoraRun R =
                 vek_test::RunVekora({"export", Prepared, "--format", Format, "-o", Out});
@@ -34,6 +35,15 @@ TEST(DemoExport, EverySampleToEveryFormat) {
                 ASSERT_TRUE(Lint.waitForFinished(60000));
                 EXPECT_EQ(Lint.exitCode(), 0)
                     << File.toStdString() << Lint.readAllStandardError().toStdString();
+            }
+            if (QLatin1String(Format) == QLatin1String("html")) {
+                // The HTML parser reports its complaints but still exits with 0.
+                QProcess Lint;
+                Lint.start(QStringLiteral("xmllint"), {"--html", "--noout", Out});
+                ASSERT_TRUE(Lint.waitForFinished(60000));
+                const QByteArray Complaints = Lint.readAllStandardError();
+                EXPECT_TRUE(Lint.exitCode() == 0 && Complaints.isEmpty()) << File.toStdString() << "\n"
+                                                                          << Complaints.toStdString();
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "export/vekExportLibrary.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "tests/support/RecordingDialogs.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -17,6 +18,12 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -445,6 +452,49 @@ TEST(HTMLExport, CommandWritesTheDocumentAndItsPictures) {
     ExpectTextNotMarkup(Out);
     ExpectPicturesExist(Out, 3);
     EXPECT_TRUE(vek_test::RunVekora({"export", "--list"}).Out.contains(u"\nhtml\tHTML file\n"));
+}
+
+TEST(HTMLExport, DialogReadsThePictureFormatAndTheNavigator) {
+    auto Dialogs = std::make_unique<TRecordingDialogs>();
+    Dialogs->FileName = QStringLiteral("/tmp/picked.html");
+    TRecordingDialogs* Shown = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    const struct {
+        bool Slave;
+        int Picture;
+        bool Pictures;
+        TvekPictureType Type;
+    } Cases[] = {{false, 3, true, gpGIF}, {false, 0, false, gpPNG}, {true, 1, true, gpJPG}};
+    for (const auto& C : Cases) {
+        auto Filter = MakeFilter();
+        Filter->SlaveExport = C.Slave;
+        Filter->Navigator = true;
+        QStringList Boxes;
+        bool NavigatorEnabled = false;
+        QTimer::singleShot(0, [&] {
+            auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(D, nullptr);
+            EXPECT_EQ(D->windowTitle(), u"Export to HTML table");
+            D->findChild<QComboBox*>()->setCurrentIndex(C.Picture);
+            for (QCheckBox* Box : D->findChildren<QCheckBox*>()) {
+                Boxes << Box->text();
+                if (Box->text() == u"Page navigator") NavigatorEnabled = Box->isEnabled();
+            }
+            for (QPushButton* B : D->findChildren<QPushButton*>())
+                if (B->text() == u"OK") B->click();
+        });
+        EXPECT_EQ(Filter->ShowModal(), mrOk);
+        EXPECT_EQ(Filter->ExportPictures, C.Pictures) << C.Picture;
+        EXPECT_EQ(Filter->PictureType, C.Type) << C.Picture;
+        EXPECT_EQ(NavigatorEnabled, !C.Slave);
+        // A slave export writes one document: the navigator is switched off and no file is asked for.
+        EXPECT_EQ(Filter->Navigator, !C.Slave);
+        EXPECT_EQ(Filter->FileName, C.Slave ? QString() : QStringLiteral("/tmp/picked.html"));
+        EXPECT_TRUE(Boxes.contains(u"Styles") && Boxes.contains(u"All in one folder") &&
+                    Boxes.contains(u"Multipage") && Boxes.contains(u"Background"))
+            << Boxes.join(u',').toStdString();
+    }
+    EXPECT_EQ(Shown->Filters, (QStringList(2, QStringLiteral("HTML file (*.html)|*.html"))));
 }
 
 } // namespace exporthtml_test
