@@ -209,3 +209,16 @@ TEST_F(DemoMainWindow, PdfFilterAndTheNewObjectsOfSample31) {
     ASSERT_NE(Box, nullptr);
     EXPECT_EQ(Box->FExpression, "1 > 2");
 }
+
+TEST_F(DemoMainWindow, HtmlFilterFollowsThePlainTextFilterInTheExportMenu) {
+    TForm2 Form(vekDemoSamplesDir());
+    QStringList Names;
+    TvekExportFilterCollection* Filters = vekExportFilters();
+    for (int I = 0; I < Filters->Count(); ++I) Names << Filters->GetExportFilterItem(I)->Filter->ClassName();
+    const qsizetype Text = Names.indexOf(QStringLiteral("TvekSimpleTextExport"));
+    ASSERT_GE(Text, 0) << Names.join(u',').toStdString();
+    ASSERT_LT(Text + 1, Names.size());
+    EXPECT_EQ(Names[Text + 1], u"TvekHTMLExport") << Names.join(u',').toStdString();
+    EXPECT_EQ(Names.count(QStringLiteral("TvekHTMLExport")), 1);
+    EXPECT_EQ(Filters->GetExportFilterItem(int(Text + 1))->Filter->FilterDescription(), u"HTML file");
+}
