@@ -4,6 +4,7 @@
 #include "export/vekExportCSV.h"
 #include "export/vekExportHTML.h"
 #include "export/vekExportImage.h"
+#include "export/vekExportODF.h"
 #include "export/vekExportText.h"
 #include "export/vekExportXML.h"
 #include "export/vekrcExports.h"
@@ -74,10 +75,11 @@ void vekRegisterExportLibrary() {
     if (Done) return;
     Done = true;
     vekrcExportsAddTable(vekResources());
-    RegisterClasses(
-        {TvekSimpleTextExport::StaticClass(), TvekHTMLExport::StaticClass(), TvekJPEGExport::StaticClass(),
-         TvekGIFExport::StaticClass(), TvekPNGExport::StaticClass(), TvekTIFFExport::StaticClass(),
-         TvekBMPExport::StaticClass(), TvekXMLExport::StaticClass(), TvekCSVExport::StaticClass()});
+    RegisterClasses({TvekSimpleTextExport::StaticClass(), TvekHTMLExport::StaticClass(),
+                     TvekJPEGExport::StaticClass(), TvekGIFExport::StaticClass(),
+                     TvekPNGExport::StaticClass(), TvekTIFFExport::StaticClass(),
+                     TvekBMPExport::StaticClass(), TvekXMLExport::StaticClass(), TvekCSVExport::StaticClass(),
+                     TvekODTExport::StaticClass(), TvekODSExport::StaticClass()});
 }
 
 } // namespace vekora

@@ -4,13 +4,14 @@
 
 #include "rtl/Bitmap.h"
 #include "rtl/Streams.h"
+#include "rtl/TypInfo.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
 namespace vekora {
 
-enum TvekPictureType { gpPNG, gpBMP, gpEMF, gpWMF, gpJPG, gpGIF };
+VEK_ENUM(TvekPictureType, gpPNG, gpBMP, gpEMF, gpWMF, gpJPG, gpGIF)
 
 // The file extension without the dot ("png", "bmp", "jpg", "gif"); empty for a value outside the kinds.
 QString GetPicFileExtension(TvekPictureType PicType);

@@ -7,6 +7,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils libzxing-dev xvfb xauth unzip libxml2-utils
+  libreoffice-calc-nogui libreoffice-writer-nogui
 )
 missing=()
 for p in "${packages[@]}"; do

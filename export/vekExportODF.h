@@ -1,0 +1,127 @@
+#pragma once
+// The OpenDocument exports: all pages stacked into one export grid and written as an OpenDocument
+// package (a spreadsheet or a text document). Each grid row becomes a table row and each object a
+// table cell holding paragraphs, a number or a picture; each page becomes a table of its own, or all
+// pages one table. The package's parts are written into a staging folder, packed with the ZIP writer
+// (mimetype first and stored) and the folder is removed.
+
+#include "core/platform/Graphics.h"
+#include "core/report/vekServices.h"
+#include "core/xml/vekXML.h"
+#include "export/vekExportFile.h"
+#include "export/vekExportMatrix.h"
+#include "export/vekImageConverter.h"
+#include "rtl/TypInfo.h"
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <memory>
+#include <vector>
+
+namespace vekora {
+
+class TvekODFExport : public TvekCustomExportFilter {
+    VEK_CLASS(TvekODFExport, TvekCustomExportFilter)
+public:
+    explicit TvekODFExport(TComponent* AOwner);
+    ~TvekODFExport() override;
+    static void DeclareProperties(TPropertyBuilder& P);
+
+    TModalResult ShowModal() override;
+    bool Start() override;
+    void StartPage(TvekComponent* Page, int Index) override;
+    void ExportObject(TvekComponent* Obj) override;
+    void FinishPage(TvekComponent* Page, int Index) override;
+    void Finish() override;
+
+    // "spreadsheet", "text", or empty for the base class.
+    const QString& ExportType() const { return FExportType; }
+    // The first page reduced to a fifth, as the package's thumbnail shows it; empty before StartPage.
+    const QImage& Thumbnail() const;
+
+    TvekPictureType PictureType = gpPNG;
+    // Kept for the option's sake: the styles are always written.
+    bool ExportStyles = true;
+    bool ExportPageBreaks = true;
+    bool OpenAfterExport = false;
+    bool Wysiwyg = true;
+    bool Background = true;
+    QString Creator = QStringLiteral("Vekora");
+    bool EmptyLines = true;
+    bool SingleSheet = false;
+    QString Language = QStringLiteral("en");
+
+protected:
+    TvekODFExport(TComponent* AOwner, const QString& ExportType);
+
+private:
+    struct TSpanStyle;
+    bool IsText() const { return FExportType == u"text"; }
+    void ExportPage(TStream* Out);
+    void CreateStyles(const QString& FileName);
+    void CreateContent(const QString& FileName);
+    void ExportBody(TvekXMLItem* Parent);
+    void ExportRows(TvekXMLItem* Parent, int First, int Last, int Page);
+    void CreateRow(TvekXMLItem* Row, int y, bool PageBreak);
+    QString CreateRowStyle(int y, bool PageBreak);
+    void CreateDataCell(TvekXMLItem* Cell, TvekIEMObject* Obj, int dx, int dy);
+    void CreateAdjacentCell(TvekXMLItem* Cell, int Count);
+    void AddPic(TvekXMLItem* Element, TvekIEMObject* Obj);
+    void SplitOnTags(TvekXMLItem* Paragraph, TvekIEMObject* Obj, const QString& Line);
+    QString AddStyle(TAlphaColor Color, TFontStyles Style);
+    bool IsRowEmpty(int y) const;
+    QString ColumnWidth(int x) const;
+    void Tick();
+    bool IsTerminated() const;
+
+    QString FExportType;
+    std::unique_ptr<TvekIEMatrix> FMatrix;
+    TvekExportOutput FOutput;
+    bool FFirstPage = true;
+    long double FPageLeft = 0, FPageTop = 0, FPageRight = 0, FPageBottom = 0;
+    long double FPageWidth = 0, FPageHeight = 0;
+    TPrinterOrientation FPageOrientation = poPortrait;
+    std::unique_ptr<TBitmapCanvas> FThumb;
+    long double FThumbScale = 0.2;
+    QString FTempFolder;
+    std::unique_ptr<TvekProgress> FProgress;
+    // State of the content while it is built.
+    TvekXMLItem* FStyleNode = nullptr;
+    QStringList FRowStyleNames;
+    std::vector<TSpanStyle> FStyles;
+    int FPicCount = 0;
+    QStringList FPicFiles;
+};
+
+// The spreadsheet: "Open Document Spreadsheet", files ".ods".
+class TvekODSExport : public TvekODFExport {
+    VEK_CLASS(TvekODSExport, TvekODFExport)
+public:
+    explicit TvekODSExport(TComponent* AOwner);
+    static QString GetDescription();
+    QString FilterDescription() override { return GetDescription(); }
+};
+
+// The text document: "Open Document Text", files ".odt".
+class TvekODTExport : public TvekODFExport {
+    VEK_CLASS(TvekODTExport, TvekODFExport)
+public:
+    explicit TvekODTExport(TComponent* AOwner);
+    static QString GetDescription();
+    QString FilterDescription() override { return GetDescription(); }
+};
+
+// Report text as element text: one final CR LF removed, "&", '"', "<" and ">" as entities, line feeds
+// dropped (so lines are separated by single CRs).
+QString vekOdfPrepareString(const QString& Text);
+// Runs of spaces as the text:s elements a consumer keeps: a leading run, the blanks after the first of
+// an inner run, and a final single blank; lines separated by CR are treated one by one.
+QString vekOdfProcessSpaces(const QString& Text);
+// The decimal places of a display format: the precision of "%2.2f" (2), the digit places after the
+// point of "#,##0.00" (2); 0 without a point.
+int vekOdfDecimalPlaces(const QString& Format);
+// The value of a numeric cell's text: "-", the digits, and each decimal mark as "."; empty when the
+// result is no number (no digit, two decimal marks, a sign that is not in front). DecimalMarks are the
+// characters that count as the decimal mark.
+QString vekOdfNumberValue(const QString& Text, const QString& DecimalMarks);
+
+} // namespace vekora
