@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace vekora;
+
 namespace {
 
 constexpr int BenchRows = 100000;

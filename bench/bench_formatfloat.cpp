@@ -5,6 +5,8 @@
 #include "rtl/FormatFloat.h"
 #include <benchmark/benchmark.h>
 
+using namespace vekora;
+
 namespace {
 
 void BM_FormatFloatGrouped(benchmark::State& state) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+using namespace vekora;
+
 namespace {
 
 std::vector<std::unique_ptr<TvekMemoView>> vekBenchMemos(bool Block) {

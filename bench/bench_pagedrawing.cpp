@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+using namespace vekora;
+
 namespace {
 
 // Hands out one page.

@@ -8,6 +8,8 @@
 #include "script/runtime/tl_iinterpreter.h"
 #include <benchmark/benchmark.h>
 
+using namespace vekora;
+
 namespace {
 
 TtlDesignator* VarDesignator(TtlScript* S, TtlCustomVariable* V) {

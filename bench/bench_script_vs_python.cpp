@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace vekora;
+
 namespace {
 
 const int LoopCount = 1000000;

@@ -3,6 +3,8 @@
 #include "script/compiler/tl_iilparser.h"
 #include <benchmark/benchmark.h>
 
+using namespace vekora;
+
 namespace {
 
 // About 5,000 lines: routines with declarations, loops, conditions and expressions, then a main block.

@@ -5,6 +5,8 @@
 #include <QtGui/QGuiApplication>
 #include <benchmark/benchmark.h>
 
+using namespace vekora;
+
 namespace {
 
 void EnsureApplication() {

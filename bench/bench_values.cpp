@@ -5,6 +5,8 @@
 #include "rtl/Variant.h"
 #include <benchmark/benchmark.h>
 
+using namespace vekora;
+
 namespace {
 
 void BM_VariantIntegerLoop(benchmark::State& state) {

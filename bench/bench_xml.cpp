@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+using namespace vekora;
+
 namespace {
 
 constexpr int TemplateObjects = 5000;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 namespace vek_build_command {
 
 const char kBuildUsage[] =
@@ -260,3 +262,5 @@ int vekBuildCommand(int argc, char** argv) {
     const QString Error = ParseArguments(argc, argv, Options, Help);
     return vekCliRun("build", kBuildUsage, Help, Error, [&Options] { return Run(Options); });
 }
+
+} // namespace vekora

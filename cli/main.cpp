@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace vekora;
+
 namespace {
 
 const char kUsage[] = "Usage: vekora [--help] [--version]\n"

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <set>
 
+namespace vekora {
+
 namespace vek_render_command {
 
 const char kRenderUsage[] =
@@ -149,3 +151,5 @@ int vekRenderCommand(int argc, char** argv) {
     const QString Error = ParseArguments(argc, argv, Options, Help);
     return vekCliRun("render", kRenderUsage, Help, Error, [&Options] { return Run(Options); });
 }
+
+} // namespace vekora

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace vekora {
+
 namespace vek_script_command {
 
 const char kScriptUsage[] = "Usage: vekora script FILE [--lang NAME] [--eval EXPR]...\n"
@@ -148,3 +150,5 @@ int vekScriptCommand(int argc, char** argv) {
     }
     return 0;
 }
+
+} // namespace vekora

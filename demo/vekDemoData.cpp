@@ -4,6 +4,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+namespace vekora {
+
 namespace vekDemoDataModule {
 
 const char kBioAliases[] = "Species No=Species No;Category=Category;Common_Name=Common Name;"
@@ -148,3 +150,5 @@ std::unique_ptr<TDataModule3> vekDemoRegisterTables(const QString& DataDir, QStr
     Errors << Module->Errors();
     return Module;
 }
+
+} // namespace vekora

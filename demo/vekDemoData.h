@@ -14,6 +14,8 @@
 #include <QtCore/QStringList>
 #include <memory>
 
+namespace vekora {
+
 class TDataModule3 : public TComponent {
     VEK_CLASS(TDataModule3, TComponent)
 public:
@@ -62,3 +64,5 @@ const QStringList& vekDemoDataFiles();
 // The data module with the nine tables loaded from DataDir, for the demo window and the command line;
 // the datasets stay registered until the module is freed. Errors gets one line per table that failed.
 std::unique_ptr<TDataModule3> vekDemoRegisterTables(const QString& DataDir, QStringList& Errors);
+
+} // namespace vekora

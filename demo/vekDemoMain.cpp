@@ -26,6 +26,8 @@
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
 
+namespace vekora {
+
 namespace vekDemoMainForm {
 
 const char kHomePage[] = "https://example.org/vekora";
@@ -294,3 +296,5 @@ int vekDemoRun(QApplication& App) {
     if (Shot > 0 && Shot + 1 < Args.size()) vekDemoScreenshots(Form, Args[Shot + 1]);
     return App.exec();
 }
+
+} // namespace vekora

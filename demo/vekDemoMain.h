@@ -14,6 +14,9 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace vekora {
+
 class TComponent;
 class TDataModule3;
 class TvekReport;
@@ -75,3 +78,5 @@ void vekDemoScreenshots(TForm2& Form, const QString& Dir);
 // The program: loads the data from <program folder>/Data (reporting tables that fail), shows the main
 // window and runs the event loop. "--screenshot DIR" takes the pictures of vekDemoScreenshots.
 int vekDemoRun(QApplication& App);
+
+} // namespace vekora

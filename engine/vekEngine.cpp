@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vekora {
+
 namespace vek_engine_run {
 
 // Aggregates evaluate through the report; a report that is no aggregate host of its own is served
@@ -605,3 +607,5 @@ void TvekEngine::OutlineUp(TvekBand* Band) {
     --It->second;
     if (PreviewPages->Outline) PreviewPages->Outline->LevelUp();
 }
+
+} // namespace vekora

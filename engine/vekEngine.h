@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace vekora {
+
 class TStrings;
 class TvekAggregateList;
 class TvekAggregateHost;
@@ -220,3 +222,5 @@ private:
     double FEndlessWidth = 0;
     double FEndlessHeight = 0;
 };
+
+} // namespace vekora

@@ -10,6 +10,8 @@
 #include "engine/vekEngine.h"
 #include <cmath>
 
+namespace vekora {
+
 namespace vek_engine_bands {
 
 constexpr int BandHeader = 4;
@@ -423,3 +425,5 @@ void TvekEngine::ResetSuppressValues(TvekBand* Band) {
     for (TvekComponent* C : Band->Objects())
         if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(C)) Memo->ResetSuppress();
 }
+
+} // namespace vekora

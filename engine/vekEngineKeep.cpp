@@ -8,6 +8,8 @@
 #include "engine/vekEngine.h"
 #include <cmath>
 
+namespace vekora {
+
 void TvekEngine::AddToHeaderList(TvekBand* Band) {
     const bool Reprinted =
         (Is<TvekHeader>(Band) && static_cast<TvekHeader*>(Band)->FReprintOnNewPage) ||
@@ -171,3 +173,5 @@ void TvekEngine::EndColumn() {
     });
     FAggregates->Reset(Footer);
 }
+
+} // namespace vekora

@@ -16,6 +16,8 @@
 #include <optional>
 #include <set>
 
+namespace vekora {
+
 namespace vek_engine_output {
 
 constexpr double Tolerance = 0.0001;
@@ -627,3 +629,5 @@ void TvekEngine::CheckSubReports(TvekBand* Band) {
     CurY = FarY;
     FPageCurX = SavePageCurX;
 }
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 #include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPages.h"
 
+namespace vekora {
+
 void vekRegisterEngineServices() {
     TvekReportServiceFactories& Services = vekReportServices();
     Services.CreateEngine = [](TvekReport* R) { return new TvekEngine(R); };
@@ -11,3 +13,5 @@ void vekRegisterEngineServices() {
     vekRegisterPreviewForm();
     // The engine and the prepared-pages store register here as they land.
 }
+
+} // namespace vekora

@@ -62,6 +62,8 @@ bool TvekEngine::IsVMasterPrint(const TvekBand* Band) const {
     return Band != nullptr && Band == FVMasterBand && Band->FOriginalObjectsCount >= 0;
 }
 
+namespace vekora {
+
 void TvekEngine::ShowVBands(TvekBand* HBand) {
     FVMasterBand = HBand;
     HBand->FOriginalObjectsCount = int(HBand->Objects().size());
@@ -236,3 +238,5 @@ void TvekEngine::RenderVBand(TvekBand* HBand) {
     }
     Restore();
 }
+
+} // namespace vekora

@@ -15,6 +15,8 @@
 #include <QtCore/QRegularExpression>
 #include <set>
 
+namespace vekora {
+
 namespace vekexportdriver {
 
 // One export run over one store and filter.
@@ -223,3 +225,5 @@ bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter
     }
     return Result;
 }
+
+} // namespace vekora

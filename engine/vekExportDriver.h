@@ -9,6 +9,8 @@
 #include "core/report/vekServices.h"
 #include <set>
 
+namespace vekora {
+
 class TCanvas;
 
 // Thrown inside the page loop when the report's Terminated flag is set: the export ends after the
@@ -38,3 +40,5 @@ std::set<int> vekPageRangeIndexes(const QString& PageNumbers, int Total);
 // The dot-matrix export filter printing hands dot-matrix reports to; nil unless a program installs one.
 // Exporting through it runs the report's OnPrintReport and OnAfterPrintReport around the export.
 TvekCustomExportFilter*& vekDotMatrixExportFilter();
+
+} // namespace vekora

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vekora {
+
 namespace {
 
 TvekXMLItem* vekoutline_Node(TvekXMLItem* Root, const char* Name) {
@@ -340,3 +342,5 @@ void TvekDictionary::LoadFromXML(
         throw;
     }
 }
+
+} // namespace vekora

@@ -20,6 +20,8 @@
 #include <set>
 #include <vector>
 
+namespace vekora {
+
 class TvekXMLItem;
 
 // What the anchors and logical page numbers use of the store: its current page, first page and engine
@@ -193,3 +195,5 @@ private:
     std::map<QString, int, TvekDictionaryLess> FNames;
     std::vector<TvekSourceName> FSourceNames;
 };
+
+} // namespace vekora

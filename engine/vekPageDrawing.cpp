@@ -19,6 +19,8 @@
 #include <cmath>
 #include <vector>
 
+namespace vekora {
+
 struct TvekPageBitmapCache::TData {
     struct TEntry {
         int Index;
@@ -386,3 +388,5 @@ void vekPreviewObjectOver(TvekCustomPreviewPages& Pages, int Index, int X, int Y
         }
     }
 }
+
+} // namespace vekora

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+namespace vekora {
+
 class TCanvas;
 class TvekAnchors;
 class TvekComponent;
@@ -67,3 +69,5 @@ std::function<bool(const QUrl& Url)>& vekOpenUrlHandler();
 // True for a well-formed absolute http, https or mailto URL, and for a file URL that names an existing
 // regular file that is not executable.
 bool vekIsOpenableUrl(const QUrl& Url);
+
+} // namespace vekora

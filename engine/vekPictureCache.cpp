@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace vekora {
+
 // ----------------------------------------------------------------------------------------- TvekCacheList
 
 TvekCacheItem* TvekCacheList::Add() {
@@ -242,3 +244,5 @@ void TvekPictureCache::LoadFromXML(TvekXMLItem* Item) {
         throw;
     }
 }
+
+} // namespace vekora

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TvekXMLItem;
 
 // Where one image starts.
@@ -121,3 +123,5 @@ private:
     bool FUseFileCache = false;
     qint64 FSegmentLimit = vekPictureSegmentLimit;
 };
+
+} // namespace vekora

@@ -26,6 +26,8 @@
 #include <QtWidgets/QScrollBar>
 #include <cmath>
 
+namespace vekora {
+
 namespace vekpreview {
 // Pixels of the page area kept free for the vertical scroll bar and the gaps beside the pages.
 constexpr int ScrollReserve = 26;
@@ -848,3 +850,5 @@ bool TvekPreview::eventFilter(QObject* Watched, QEvent* Event) {
     }
     return TvekCustomPreview::eventFilter(Watched, Event);
 }
+
+} // namespace vekora

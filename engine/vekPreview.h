@@ -16,6 +16,9 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTreeWidgetItem;
+
+namespace vekora {
+
 class TvekPreviewForm;
 class TvekSplitter;
 class TvekTreeView;
@@ -193,3 +196,5 @@ private:
     int FFoundObject = -1;
     QRectF FFoundRect;
 };
+
+} // namespace vekora

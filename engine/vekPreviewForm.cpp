@@ -18,6 +18,8 @@
 #include <QtWidgets/QSizeGrip>
 #include <QtWidgets/QVBoxLayout>
 
+namespace vekora {
+
 namespace vekpreviewform {
 QImage Glyph(int Row, int Col) {
     QImage Image;
@@ -530,3 +532,5 @@ void vekRegisterPreviewForm() {
         return new TvekPreviewForm();
     };
 }
+
+} // namespace vekora

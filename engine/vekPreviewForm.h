@@ -13,6 +13,9 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
+
+namespace vekora {
+
 class TvekToolButton;
 class TvekToolSeparator;
 
@@ -126,3 +129,5 @@ private:
 
 // Registers the preview window with the report services, so that reports preview in it.
 void vekRegisterPreviewForm();
+
+} // namespace vekora

@@ -17,6 +17,8 @@
 #include <QtWidgets/QRadioButton>
 #include <cmath>
 
+namespace vekora {
+
 double mmToUnits(double mm, TvekDesignerUnits Units) {
     return Units == duInches ? mm / 25.4 : mm / 10;
 }
@@ -315,3 +317,5 @@ bool vekShowPageSettings(TvekReportPage* Page, TvekReport* Report, bool& NeedReb
     NeedRebuild = Form.NeedRebuild();
     return true;
 }
+
+} // namespace vekora

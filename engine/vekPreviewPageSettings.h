@@ -14,6 +14,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace vekora {
+
 class TvekReport;
 class TvekReportPage;
 
@@ -94,3 +97,5 @@ private:
 // says whether every page is to follow).
 bool vekShowPageSettings(TvekReportPage* Page, TvekReport* Report, bool& NeedRebuild,
                          QWidget* Parent = nullptr);
+
+} // namespace vekora

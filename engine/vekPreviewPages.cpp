@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vekora {
+
 namespace vek_preview_pages {
 
 // Bytes an XML item takes besides its texts, for the memory estimate.
@@ -742,3 +744,5 @@ bool TvekPreviewPages::Export(TComponent* Filter) {
     Links.ClearPageCache = [this] { ClearPageCache(); };
     return vekExportPreviewPages(*this, ExportFilter, Links);
 }
+
+} // namespace vekora

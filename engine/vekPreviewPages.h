@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TCanvas;
 class TvekPageBitmapCache;
 class TvekXMLDocument;
@@ -174,3 +176,5 @@ private:
     qint64 FXMLSize = 0;
     double FLastY = 0;
 };
+
+} // namespace vekora

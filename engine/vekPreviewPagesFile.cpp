@@ -13,6 +13,8 @@
 #include <QtCore/QFileInfo>
 #include <algorithm>
 
+namespace vekora {
+
 namespace vek_preview_pages_file {
 
 const QString DotMatrixAttr = QStringLiteral("DotMatrixReport");
@@ -258,3 +260,5 @@ void TvekPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
         Report->ReportOptions()->Name = ReportName;
     }
 }
+
+} // namespace vekora

@@ -11,6 +11,8 @@
 #include <QtGui/QPainterPath>
 #include <cmath>
 
+namespace vekora {
+
 namespace vekpreviewworkspace {
 // Gap between pages and around the layout, in device pixels.
 constexpr int Gap = 10;
@@ -465,3 +467,5 @@ void TvekPreviewWorkspace::mouseReleaseEvent(QMouseEvent* Event) {
     vekPreviewGuard([&] { HandleMouseUp(Event); });
     Event->accept();
 }
+
+} // namespace vekora

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+namespace vekora {
+
 class TCanvas;
 class TvekCustomPreviewPages;
 class TvekPreview;
@@ -169,3 +171,5 @@ void vekPreviewGuard(const std::function<void()>& Body);
 // The mouse state of a Qt event in the library's terms.
 TShiftState vekShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons, bool Double = false);
 TMouseButton vekMouseButtonOf(Qt::MouseButton Button);
+
+} // namespace vekora

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace vekora {
+
 namespace vekPrintPagesImpl {
 
 constexpr double MmPerInch = 25.4;
@@ -528,3 +530,5 @@ bool vekPrintPreviewPages(TvekCustomPreviewPages& Pages) {
     }
     return Result;
 }
+
+} // namespace vekora

@@ -6,6 +6,8 @@
 
 #include "core/report/vekServices.h"
 
+namespace vekora {
+
 // True when the pages went to the printer. False when there is no printer, the user cancelled the
 // print dialog, or the printer failed; a failure is reported through the report's error handler
 // first. A page-range text that is not one raises EConvertError.
@@ -23,3 +25,5 @@ TvekSheetSplit vekSplitPage(double Width, double Height, double SheetWidth, doub
 // How many pages of PageWidth x PageHeight fit whole on a sheet (at least one): Across times Down.
 // Rotated: the sheet turned holds more.
 TvekSheetSplit vekJoinGrid(double SheetWidth, double SheetHeight, double PageWidth, double PageHeight);
+
+} // namespace vekora

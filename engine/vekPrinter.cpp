@@ -3,6 +3,8 @@
 #include <QtCore/QCoreApplication>
 #include <utility>
 
+namespace vekora {
+
 const TvekPaperInfo vekPaperInfo[vekPaperCount] = {
     {1, "", 2159, 2794},  {2, "", 2159, 2794},   {3, "", 2794, 4318},  {4, "", 4318, 2794},
     {5, "", 2159, 3556},  {6, "", 1397, 2159},   {7, "", 1842, 2667},  {8, "", 2970, 4200},
@@ -245,3 +247,5 @@ void vekFreePrinters() {
 void vekSetPrinters(std::unique_ptr<TvekCustomPrinters> List) {
     vekPrinterList::GlobalList() = std::move(List);
 }
+
+} // namespace vekora

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TCanvas;
 
 VEK_ENUM(TPrinterOrientation, poPortrait, poLandscape)
@@ -236,3 +238,5 @@ TvekCustomPrinters* vekPrinters();
 void vekFreePrinters();
 // Makes List the program's printer list (null: the next vekPrinters call builds one from the system).
 void vekSetPrinters(std::unique_ptr<TvekCustomPrinters> List);
+
+} // namespace vekora

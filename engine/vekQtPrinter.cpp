@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace vekora {
+
 TvekPrintService::~TvekPrintService() = default;
 
 // ---------------------------------------------------------------------------------------------------------
@@ -340,3 +342,5 @@ void TvekPrinters::FillPrinters() {
         FPrinters->Add(Device.Name);
     }
 }
+
+} // namespace vekora

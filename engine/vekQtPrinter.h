@@ -13,6 +13,8 @@
 #include <QtPrintSupport/QPrinter>
 #include <memory>
 
+namespace vekora {
+
 // A print device as the system lists it.
 struct TvekPrintDevice {
     QString Name;
@@ -162,3 +164,5 @@ private:
 
 // The paper number of a Qt page size: its table number, or 256 when the table lacks it.
 int vekPaperNumberOf(const QPageSize& Size);
+
+} // namespace vekora

@@ -7,6 +7,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+namespace vekora {
+
 QString& vekLastSearchText() {
     static QString Text;
     return Text;
@@ -101,3 +103,5 @@ bool vekShowSearchDialog(TvekSearchParams& Params, QWidget* Parent) {
     Params.CaseSensitive = Dialog.CaseCB->isChecked();
     return true;
 }
+
+} // namespace vekora

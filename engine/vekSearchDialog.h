@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace vekora {
+
 class TvekSearchDialog : public QDialog {
 public:
     explicit TvekSearchDialog(QWidget* Parent = nullptr);
@@ -55,3 +57,5 @@ struct TvekSearchParams {
 
 // Runs the dialog modally; true on OK (Params then holds the choices).
 bool vekShowSearchDialog(TvekSearchParams& Params, QWidget* Parent = nullptr);
+
+} // namespace vekora

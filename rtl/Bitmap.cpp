@@ -6,6 +6,8 @@
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 
+namespace vekora {
+
 void TBitmap::SetSize(int AWidth, int AHeight) {
     if (AWidth < 0 || AHeight < 0)
         throw EInvalidGraphic(QStringLiteral("Invalid bitmap size %1 x %2").arg(AWidth).arg(AHeight));
@@ -104,3 +106,5 @@ void TBitmap::DefineProperties(TFiler* Filer) {
 void TBitmap::Changed() {
     if (OnChange) OnChange(this);
 }
+
+} // namespace vekora

@@ -7,6 +7,8 @@
 #include <QtGui/QImage>
 #include <functional>
 
+namespace vekora {
+
 VEK_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
 
 class TBitmap : public TPersistent {
@@ -53,3 +55,5 @@ private:
     void LoadFromBytes(const QByteArray& Bytes);
     QImage FImage;
 };
+
+} // namespace vekora

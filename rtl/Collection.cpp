@@ -1,6 +1,8 @@
 #include "rtl/Collection.h"
 #include <algorithm>
 
+namespace vekora {
+
 TCollection::TCollection(TClass ItemClass) : FItemClass(ItemClass) {
     if (ItemClass == nullptr || !ItemClass->InheritsFrom(TCollectionItem::StaticClass()))
         throw EConvertError(QStringLiteral("A collection needs a collection item class"));
@@ -131,3 +133,5 @@ void TCollectionItem::Changed(bool AllItems) {
     if (FCollection != nullptr && FCollection->FUpdateCount == 0)
         FCollection->Update(AllItems ? nullptr : this);
 }
+
+} // namespace vekora

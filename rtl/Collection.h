@@ -7,6 +7,8 @@
 #include "rtl/TypInfo.h"
 #include <vector>
 
+namespace vekora {
+
 class TCollectionItem;
 
 class TCollection : public TPersistent {
@@ -87,3 +89,5 @@ private:
     TCollection* FCollection = nullptr;
     int FID = 0;
 };
+
+} // namespace vekora

@@ -1,6 +1,8 @@
 #include "rtl/Component.h"
 #include <algorithm>
 
+namespace vekora {
+
 bool IsValidIdent(const QString& Name) {
     if (Name.isEmpty()) return false;
     const QChar First = Name.at(0);
@@ -184,3 +186,5 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
             C->Notification(AComponent, Operation);
     }
 }
+
+} // namespace vekora

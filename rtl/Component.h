@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace vekora {
+
 VEK_DECLARE_EXCEPTION(EComponentError, Exception)
 
 VEK_ENUM(TComponentStateItem, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
@@ -108,3 +110,5 @@ template <class T> void LinkFreeNotified(TComponent* Owner, T*& Field, T* Value)
     Field = Value;
     if (Value != nullptr) Value->FreeNotification(Owner);
 }
+
+} // namespace vekora

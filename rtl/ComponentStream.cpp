@@ -29,6 +29,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace vekora {
+
 namespace vek_componentstream {
 
 constexpr int MaxTag = vaNullVariant;
@@ -724,3 +726,5 @@ void TReader::FixupReferences() {
             }
         }
 }
+
+} // namespace vekora

@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+namespace vekora {
+
 class TReader;
 class TWriter;
 class TCollection;
@@ -193,3 +195,5 @@ private:
     bool FPropHandled = false;
     qint64 FValueOffset = 0;
 };
+
+} // namespace vekora

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+namespace vekora {
+
 namespace ConversionsImpl {
 
 bool isBlank(QChar c) {
@@ -285,3 +287,5 @@ bool StrToBool(const QString& text) {
         throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
     return value;
 }
+
+} // namespace vekora

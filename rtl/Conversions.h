@@ -4,6 +4,8 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QString>
 
+namespace vekora {
+
 QString IntToStr(qint64 value);
 QString IntToHex(qint64 value, int digits);
 // Decimal, "$" or "0x" hexadecimal, surrounding blanks and a sign; raises EConvertError
@@ -41,3 +43,5 @@ TFormatSettings FormatSettingsFromLocaleName(const QString& name);
 // tokens ("dd/mm/yyyy" and separator "." for separatorToken "/"); the first separator met is stored in
 // separator.
 QString FormatFromStrftime(const QString& pattern, QChar separatorToken, QChar& separator);
+
+} // namespace vekora

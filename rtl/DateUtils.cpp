@@ -3,6 +3,8 @@
 #include <QtCore/QDateTime>
 #include <cmath>
 
+namespace vekora {
+
 namespace DateUtilsImpl {
 
 constexpr qint64 MSecsPerDay = 86400000;
@@ -557,3 +559,5 @@ TDateTime StrToDateTime(const QString& text) {
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
     return v;
 }
+
+} // namespace vekora

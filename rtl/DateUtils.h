@@ -4,6 +4,8 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QString>
 
+namespace vekora {
+
 using TDateTime = double;
 
 TDateTime EncodeDate(int year, int month, int day); // raises EConvertError on an invalid date
@@ -31,3 +33,5 @@ bool TryStrToDateTime(const QString& text, TDateTime& value);
 
 QString FormatDateTime(const QString& format, TDateTime dateTime);
 QString FormatDateTime(const QString& format, TDateTime dateTime, const TFormatSettings& settings);
+
+} // namespace vekora

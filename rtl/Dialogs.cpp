@@ -2,6 +2,8 @@
 
 #include <QtCore/QCoreApplication>
 
+namespace vekora {
+
 TModalResult ModalResultOfButton(TMsgDlgBtn Button) {
     switch (Button) {
     case mbYes: return mrYes;
@@ -176,3 +178,5 @@ bool InputQuery(const QString& ACaption, const QString& APrompt, QString& Value)
     Value = Edited;
     return true;
 }
+
+} // namespace vekora

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace vekora {
+
 // Dialog kinds, in the platform's order.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -192,3 +194,5 @@ void ShowMessage(const QString& Msg);
 // The text entered, or ADefault when cancelled.
 QString InputBox(const QString& ACaption, const QString& APrompt, const QString& ADefault);
 bool InputQuery(const QString& ACaption, const QString& APrompt, QString& Value);
+
+} // namespace vekora

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace vekora {
+
 TFloatDecimal FloatToDecimal(double value) {
     TFloatDecimal d;
     d.Negative = std::signbit(value);
@@ -76,3 +78,5 @@ QString FloatSpecialText(double value) {
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     return QString();
 }
+
+} // namespace vekora

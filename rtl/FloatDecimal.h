@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <string>
 
+namespace vekora {
+
 // A finite double as at most 15 significant decimal digits: value = 0.Digits x 10^Exponent.
 // Digits holds no leading zeros; an empty Digits means zero (Exponent is then 0).
 struct TFloatDecimal {
@@ -25,3 +27,5 @@ void RoundDecimalSignificant(TFloatDecimal& d, int count);
 
 // Text of the special values ("NAN", "INF", "-INF"); empty for a finite value.
 QString FloatSpecialText(double value);
+
+} // namespace vekora

@@ -2,6 +2,8 @@
 #include "rtl/FloatDecimal.h"
 #include <cmath>
 
+namespace vekora {
+
 namespace format_impl {
 
 // Widths and precisions beyond this are refused: a pattern from a template must not exhaust memory.
@@ -346,3 +348,5 @@ QString FormatVarArray(const QString& format, const Variant& args) {
     for (int i = low; i <= high; ++i) list.push_back(args.GetElement(&i, 1));
     return Format(format, list, FormatSettings);
 }
+
+} // namespace vekora

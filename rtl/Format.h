@@ -21,9 +21,13 @@
 #include <initializer_list>
 #include <vector>
 
+namespace vekora {
+
 QString Format(const QString& format, const std::vector<Variant>& args);
 QString Format(const QString& format, const std::vector<Variant>& args, const TFormatSettings& settings);
 QString Format(const QString& format, std::initializer_list<Variant> args);
 // The elements of a one-dimensional variant array (a script array) as the arguments, from the low to
 // the high bound. A value that is not an array is the single argument.
 QString FormatVarArray(const QString& format, const Variant& args);
+
+} // namespace vekora

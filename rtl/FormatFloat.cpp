@@ -4,6 +4,8 @@
 #include "rtl/FloatDecimal.h"
 #include <cmath>
 
+namespace vekora {
+
 namespace FormatFloatImpl {
 
 bool isQuote(QChar c) {
@@ -315,3 +317,5 @@ QString FormatMaskText(const QString& editMask, const QString& value) {
     }
     return out;
 }
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QString>
 
+namespace vekora {
+
 // Formats value by a pattern of up to three sections separated by ";" (positive; negative; zero).
 // Placeholders: "0" a digit or a zero, "#" a digit or nothing, "." the decimal separator, "," thousands
 // grouping, "E+" "E-" "e+" "e-" scientific notation; text in quotes and other characters are copied.
@@ -14,3 +16,5 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
 
 // Places the characters of value into the edit mask editMask ("mask;save literals;blank").
 QString FormatMaskText(const QString& editMask, const QString& value);
+
+} // namespace vekora

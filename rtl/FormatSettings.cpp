@@ -6,6 +6,8 @@
 #include <langinfo.h>
 #include <locale.h>
 
+namespace vekora {
+
 TFormatSettings FormatSettings;
 
 TFormatSettings::TFormatSettings() {
@@ -226,3 +228,5 @@ QString FormatFromStrftime(const QString& pattern, QChar separatorToken, QChar& 
     }
     return out;
 }
+
+} // namespace vekora

@@ -1,6 +1,8 @@
 #include "rtl/Handles.h"
 #include <QtCore/QMutexLocker>
 
+namespace vekora {
+
 TObjectHandles& TObjectHandles::Instance() {
     // Never destroyed: objects freed during program exit still find the table.
     static TObjectHandles* Table = new TObjectHandles();
@@ -42,3 +44,5 @@ void TObjectHandles::Forget(TObject* Obj) {
     FObjects.remove(Obj->FHandle);
     Obj->FHandle = 0;
 }
+
+} // namespace vekora

@@ -7,6 +7,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 
+namespace vekora {
+
 VEK_DECLARE_EXCEPTION(EInvalidPointer, Exception)
 VEK_DECLARE_EXCEPTION(EInvalidCast, Exception)
 
@@ -53,3 +55,5 @@ template <class T> T* HandleToObjectAs(TObjectHandle Handle) {
                                .arg(Obj->ClassName(), T::StaticClass()->ClassName()));
     return static_cast<T*>(Obj);
 }
+
+} // namespace vekora

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace vekora {
+
 namespace {
 bool IniSameName(const QString& A, const QString& B) {
     return A.compare(B, Qt::CaseInsensitive) == 0;
@@ -456,3 +458,5 @@ void TIniFile::AfterChange() {
     if (FFileName.isEmpty()) throw EIniFileException(QStringLiteral("The ini file has no name"));
     WriteFileAtomically(FFileName, FContent.Format().toUtf8());
 }
+
+} // namespace vekora

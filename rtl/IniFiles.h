@@ -22,6 +22,8 @@
 #include <QtCore/QString>
 #include <vector>
 
+namespace vekora {
+
 class TStrings;
 class TStream;
 
@@ -163,3 +165,5 @@ protected:
     void BeforeAccess() override;
     void AfterChange() override;
 };
+
+} // namespace vekora

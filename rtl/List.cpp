@@ -3,6 +3,8 @@
 #include "rtl/MergeSort.h"
 #include <algorithm>
 
+namespace vekora {
+
 TList::~TList() {
     // Descendants' Notify can no longer run here; plain removal is all that is left to do.
     FList.clear();
@@ -121,3 +123,5 @@ void TList::SetItems(int Index, void* Item) {
 }
 
 void TList::Notify(void* /*Ptr*/, TListNotification /*Action*/) {}
+
+} // namespace vekora

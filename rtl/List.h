@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+namespace vekora {
+
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 
 // Negative when Item1 sorts before Item2, 0 when equal, positive after.
@@ -56,3 +58,5 @@ private:
     void CheckIndex(int Index) const;
     std::vector<void*> FList;
 };
+
+} // namespace vekora

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace vekora {
+
 // Sorts Items so that Less(b, a) is false for every neighbour pair a, b when Less is an ordering;
 // with an inconsistent Less the order is unspecified but every item stays exactly once.
 template <class T, class LessFn> void VekMergeSort(std::vector<T>& Items, LessFn Less) {
@@ -23,3 +25,5 @@ template <class T, class LessFn> void VekMergeSort(std::vector<T>& Items, LessFn
         Items.swap(Buffer);
     }
 }
+
+} // namespace vekora

@@ -1,6 +1,8 @@
 #include "rtl/Object.h"
 #include "rtl/Handles.h"
 
+namespace vekora {
+
 bool TClassInfo::InheritsFrom(TClass AClass) const {
     for (TClass C = this; C != nullptr; C = C->FParent)
         if (C == AClass) return true;
@@ -49,3 +51,5 @@ void TPersistent::DefineProperties(TFiler*) {}
 QString TPersistent::GetNamePath() {
     return ClassName();
 }
+
+} // namespace vekora

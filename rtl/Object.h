@@ -14,6 +14,8 @@
 #include <QtCore/QString>
 #include <type_traits>
 
+namespace vekora {
+
 class TObject;
 class TPersistent;
 class TComponent;
@@ -126,3 +128,5 @@ private:
     friend class TWriter;
     friend class TReader;
 };
+
+} // namespace vekora

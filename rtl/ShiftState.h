@@ -4,8 +4,12 @@
 
 #include "rtl/TypInfo.h"
 
+namespace vekora {
+
 VEK_ENUM(TShiftStateItem, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen,
          ssCommand, ssHorizontal)
 VEK_SET(TShiftState, TShiftStateItem)
 
 VEK_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
+
+} // namespace vekora

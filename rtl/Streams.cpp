@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vekora {
+
 namespace {
 // Largest byte count moved by one read(2)/write(2) call.
 constexpr qint64 StreamsMaxChunk = qint64(1) << 30;
@@ -298,3 +300,5 @@ void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes) {
     if (!File.commit())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, File.errorString()));
 }
+
+} // namespace vekora

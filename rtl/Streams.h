@@ -7,6 +7,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+namespace vekora {
+
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 // The classic names of the origins.
 inline constexpr TSeekOrigin soFromBeginning = soBeginning;
@@ -124,3 +126,5 @@ QByteArray ReadFileBytes(const QString& FileName);
 // write leaves the old file whole. Raises EFOpenError when the file cannot be created, EWriteError when
 // the write or the rename fails.
 void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes);
+
+} // namespace vekora

@@ -5,6 +5,8 @@
 #include <QtCore/QStringDecoder>
 #include <exception>
 
+namespace vekora {
+
 namespace {
 // Brackets a series of changes with BeginUpdate/EndUpdate, also when one of them raises.
 class TStringsUpdateScope {
@@ -614,3 +616,5 @@ void TStringList::SetUpdateState(bool Updating) {
     else
         Changed();
 }
+
+} // namespace vekora

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+namespace vekora {
+
 class TStream;
 class TStringList;
 
@@ -214,3 +216,5 @@ private:
     bool FCaseSensitive = false;
     bool FOwnsObjects = false;
 };
+
+} // namespace vekora

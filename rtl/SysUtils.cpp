@@ -1,5 +1,7 @@
 #include "rtl/SysUtils.h"
 
+namespace vekora {
+
 Exception::Exception(const QString& message) {
     SetMessage(message);
 }
@@ -8,3 +10,5 @@ void Exception::SetMessage(const QString& message) {
     FMessage = message;
     FWhat = message.toUtf8();
 }
+
+} // namespace vekora

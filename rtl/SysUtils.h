@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <exception>
 
+namespace vekora {
+
 // Base of every exception the library raises. It carries a class name (so that scripts can report
 // "EConvertError" and the like) and a message.
 class Exception : public std::exception {
@@ -89,3 +91,5 @@ struct TFormatSettings {
 };
 
 extern TFormatSettings FormatSettings;
+
+} // namespace vekora

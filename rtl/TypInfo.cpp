@@ -4,6 +4,8 @@
 #include <QtCore/QMutexLocker>
 #include <algorithm>
 
+namespace vekora {
+
 namespace vek_typinfo_registry {
 
 // Interned type information and the property lists. Never destroyed, so objects freed at program exit
@@ -484,3 +486,5 @@ TClass FindClass(const QString& ClassName) {
     if (C == nullptr) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
     return C;
 }
+
+} // namespace vekora

@@ -38,6 +38,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace vekora {
+
 VEK_DECLARE_EXCEPTION(EPropertyError, Exception)
 VEK_DECLARE_EXCEPTION(EPropertyConvertError, Exception)
 VEK_DECLARE_EXCEPTION(EFilerError, EStreamError)
@@ -630,3 +632,5 @@ void UnRegisterClass(TClass AClass);
 TClass GetClass(const QString& ClassName);
 // As GetClass, raising EClassNotFound "Class <name> not found".
 TClass FindClass(const QString& ClassName);
+
+} // namespace vekora

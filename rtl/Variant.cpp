@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace vekora {
+
 namespace variant_internal {
 
 QString KindTypeText(const Variant& v) {
@@ -597,3 +599,5 @@ void VarArrayRedim(Variant& array, int highBound) {
     d.Items = std::move(items);
     d.High[last] = highBound;
 }
+
+} // namespace vekora

@@ -32,6 +32,8 @@
 #include <initializer_list>
 #include <vector>
 
+namespace vekora {
+
 VEK_DECLARE_EXCEPTION(EVariantTypeCastError, EVariantError)
 VEK_DECLARE_EXCEPTION(EVariantOverflowError, EVariantError)
 VEK_DECLARE_EXCEPTION(EVariantInvalidOpError, EVariantError)
@@ -450,3 +452,5 @@ inline bool operator>=(const Variant& a, const Variant& b) {
     const auto r = VarCompareValueInline(a, b);
     return r == TVariantRelationship::vrGreaterThan || r == TVariantRelationship::vrEqual;
 }
+
+} // namespace vekora

@@ -3,6 +3,8 @@
 
 #include "rtl/Variant.h"
 
+namespace vekora {
+
 namespace variant_internal {
 
 QString KindTypeText(const Variant& v);
@@ -23,3 +25,5 @@ bool DoubleToCurrency(double d, qint64& out);
 qint64 ToInt64For(const Variant& v, int toType);
 
 } // namespace variant_internal
+
+} // namespace vekora

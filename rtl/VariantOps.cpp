@@ -4,6 +4,8 @@
 #include "rtl/VariantInternal.h"
 #include <cmath>
 
+namespace vekora {
+
 namespace variant_ops {
 
 using namespace variant_internal; // visible inside this namespace only
@@ -412,3 +414,5 @@ bool VarSameValue(const Variant& a, const Variant& b) {
         ++idx[d];
     }
 }
+
+} // namespace vekora

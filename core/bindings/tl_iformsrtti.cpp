@@ -29,6 +29,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 
+namespace vekora {
+
 namespace tl_iformsrtti_cpp {
 
 // The bridge of notify events: the script procedure gets the sender.
@@ -1697,3 +1699,5 @@ void vekRegisterScriptBindings() {
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlFormsFunctions>);
     vekRegisterReportBindings();
 }
+
+} // namespace vekora

@@ -10,6 +10,8 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+namespace vekora {
+
 class TvekForm;
 
 namespace vekora {
@@ -213,3 +215,5 @@ public:
 // Adds the report core's binding modules (graphics, forms and controls) to every script made after
 // the call, after the base classes. Called once by the report core when it sets up scripts.
 void vekRegisterScriptBindings();
+
+} // namespace vekora

@@ -11,6 +11,8 @@
 #include <QtGui/QTextLayout>
 #include <cmath>
 
+namespace vekora {
+
 namespace tl_igraphicsrtti_cpp {
 
 template <class T> T* GfxArgObject(const TtlMethodHelper* Caller, int Index, bool AllowNil = false) {
@@ -789,3 +791,5 @@ void TtlGraphicsFunctions::SetProp(TObject* Instance, TClass ClassType, const QS
         }
     }
 }
+
+} // namespace vekora

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TBitmap;
 
 // A class whose script name differs from its C++ name (the C++ names of the drawing layer are taken by
@@ -219,3 +221,5 @@ QPointF tlArgPoint(const TtlMethodHelper* Caller, int Index);
 // Canvas matrices and script matrices hold the same parts, row by row.
 TMatrix tlMatrixOf(const TtlMatrixRecord& M);
 TtlMatrixRecord tlMatrixRecordOf(const TMatrix& M);
+
+} // namespace vekora

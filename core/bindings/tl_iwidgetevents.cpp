@@ -13,6 +13,8 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QWidget>
 
+namespace vekora {
+
 bool tlRunHandler(const std::function<void()>& Call) {
     try {
         Call();
@@ -247,3 +249,5 @@ bool TtlFormEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
     }
     return false;
 }
+
+} // namespace vekora

@@ -10,6 +10,9 @@
 
 class QWidget;
 class QEvent;
+
+namespace vekora {
+
 class TtlControl;
 class TtlCommonCustomForm;
 
@@ -39,3 +42,5 @@ public:
 private:
     TtlCommonCustomForm* FForm;
 };
+
+} // namespace vekora

@@ -23,6 +23,8 @@
 #include "rtl/SysUtils.h"
 #include <cmath>
 
+namespace vekora {
+
 namespace vekClassRTTI_cpp {
 
 // An object argument the member cannot do without: nil, a freed object (tlObjectOf raises for it) and an
@@ -472,3 +474,5 @@ void vekRegisterReportBindings() {
     vekRegisterDMPClasses();
     tlRegisterRTTIModule(&tlCreateRTTIModule<TvekClassFunctions>);
 }
+
+} // namespace vekora

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 
+namespace vekora {
+
 class TList;
 class TvekComponent;
 
@@ -45,3 +47,5 @@ private:
 
 // Adds the report classes module to the scripts made after the call (once; later calls do nothing).
 void vekRegisterReportBindings();
+
+} // namespace vekora

@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace vekora {
+
 namespace {
 
 // Variables may name each other; a chain deeper than this is treated as plain text.
@@ -434,3 +436,5 @@ Variant TvekAggregateList::GetValue(TvekComponent* ParentBand, const QString& Na
     }
     return Variant::Null();
 }
+
+} // namespace vekora

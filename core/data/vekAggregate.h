@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TvekComponent;
 class TvekBand;
 class TvekReportPage;
@@ -117,3 +119,5 @@ private:
 // Splits the parameters of a call whose opening parenthesis is at Pos (0-based): up to three texts
 // (untrimmed); Pos is left one past the closing parenthesis.
 void vekAggregateGet3Params(const QString& S, int& Pos, QString& P1, QString& P2, QString& P3);
+
+} // namespace vekora

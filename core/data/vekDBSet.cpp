@@ -3,6 +3,8 @@
 #include "core/platform/vekRes.h"
 #include "core/text/vekUnicodeUtils.h"
 
+namespace vekora {
+
 namespace vek_dbset {
 
 // Restores the adapter's handlers on the way out of Finalize, whatever Close or the bookmark did.
@@ -378,3 +380,5 @@ void TvekDBDataset::AssignBlobTo(const QString& FieldName, TObject* Target) {
         Stream->SetPosition(0);
     }
 }
+
+} // namespace vekora

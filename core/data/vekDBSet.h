@@ -11,6 +11,8 @@
 #include "core/data/vekDataSets.h"
 #include "rtl/db/DB.h"
 
+namespace vekora {
+
 class TvekDBDataset : public TvekCustomDBDataSet {
     VEK_CLASS(TvekDBDataset, TvekCustomDBDataSet)
 public:
@@ -83,3 +85,5 @@ private:
     TDataSetNotifyEvent FSavedAfterOpen;
     TDataSetNotifyEvent FSavedBeforeClose;
 };
+
+} // namespace vekora

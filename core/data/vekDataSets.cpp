@@ -5,6 +5,8 @@
 #include "core/platform/vekRes.h"
 #include "core/report/vekGlobalDataSets.h"
 
+namespace vekora {
+
 namespace vek_datasets {
 
 // A resource text, or the library's own wording when the loaded table lacks the key.
@@ -278,3 +280,5 @@ QString TvekCustomDBDataSet::GetAlias(const QString& Name) const {
 void vekRegisterDataSetClasses() {
     RegisterClasses({TvekUserDataSet::StaticClass(), TvekDBDataset::StaticClass()});
 }
+
+} // namespace vekora

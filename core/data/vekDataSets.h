@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+namespace vekora {
+
 VEK_ENUM(TvekRangeBegin, rbFirst, rbCurrent)
 VEK_ENUM(TvekRangeEnd, reLast, reCurrent, reCount)
 VEK_ENUM(TvekFieldType, fftNumeric, fftString, fftBoolean)
@@ -203,3 +205,5 @@ public:
 
 // Makes the dataset classes known by name to the serializer and the designer.
 void vekRegisterDataSetClasses();
+
+} // namespace vekora

@@ -3,6 +3,8 @@
 #include "core/platform/vekFMX.h"
 #include "core/xml/vekXMLSerializer.h"
 
+namespace vekora {
+
 namespace {
 bool vekVarIsHeader(const QString& Name) {
     return Name.startsWith(u' ');
@@ -200,3 +202,5 @@ void TvekArray::SetVariable(const Variant& Key, const Variant& Value) {
     if (I < 0) Item->SetName(Key.ToString());
     Item->SetValue(Value);
 }
+
+} // namespace vekora

@@ -13,6 +13,8 @@
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 
+namespace vekora {
+
 class TvekVariable : public TCollectionItem {
     VEK_CLASS(TvekVariable, TCollectionItem)
 public:
@@ -83,3 +85,5 @@ public:
     Variant Variables(const Variant& Key) const;
     void SetVariable(const Variant& Key, const Variant& Value);
 };
+
+} // namespace vekora

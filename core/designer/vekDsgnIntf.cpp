@@ -14,6 +14,8 @@
 #include <QtWidgets/QMenu>
 #include <cmath>
 
+namespace vekora {
+
 namespace {
 
 QString DsgnInvPropText() {
@@ -859,3 +861,5 @@ TvekPropertyList* vekCreatePropertyList(const std::vector<TPersistent*>& Objects
     }
     return Lists.front().release();
 }
+
+} // namespace vekora

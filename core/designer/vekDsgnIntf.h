@@ -23,6 +23,9 @@
 #include <vector>
 
 class QMenu;
+
+namespace vekora {
+
 class TBitmap;
 class TCanvas;
 class TvekCustomDesigner;
@@ -517,3 +520,5 @@ private:
 // them. Nil for no objects; the caller owns the list.
 TvekPropertyList* vekCreatePropertyList(const std::vector<TPersistent*>& Objects,
                                         TvekCustomDesigner* Designer);
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 #include "core/platform/vekRes.h"
 #include <cmath>
 
+namespace vekora {
+
 namespace {
 
 // The character cell of dot-matrix pages.
@@ -347,3 +349,5 @@ void vekRegisterBandClasses() {
     for (TClass C : vekBandClasses()) RegisterClass(C);
     RegisterClasses({TvekDataBand::StaticClass(), TvekNullBand::StaticClass()});
 }
+
+} // namespace vekora

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TvekChild;
 class TvekUserDataSet;
 
@@ -131,8 +133,7 @@ private:
 
 VEK_BAND_CLASS(TvekHeader, TvekBand)
 bool FReprintOnNewPage = false;
-}
-;
+};
 VEK_BAND_CLASS(TvekFooter, TvekBand)
 }
 ;
@@ -213,3 +214,5 @@ bool IsKind(TvekObjectKind Kind) const override {
 extern const std::array<TClass, 18>& vekBandClasses();
 // Registers every band class for the template reader.
 void vekRegisterBandClasses();
+
+} // namespace vekora

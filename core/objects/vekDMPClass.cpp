@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include <cmath>
 
+namespace vekora {
+
 namespace vekDMPClass_cpp {
 
 // Whole cells: Round goes to the nearest (halves to even), Trunc drops the fraction. Trunc allows for the
@@ -346,3 +348,5 @@ void vekUnregisterDMPClasses() {
     Objects->Unregister(TvekDMPLineView::StaticClass());
     Objects->Unregister(TvekDMPCommand::StaticClass());
 }
+
+} // namespace vekora

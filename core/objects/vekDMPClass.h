@@ -9,6 +9,8 @@
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
 
+namespace vekora {
+
 inline constexpr double vk1CharX = 9.6;
 inline constexpr double vk1CharY = 17;
 
@@ -122,3 +124,5 @@ private:
 // Registers the page for the template reader and the three objects in the designer's palette.
 void vekRegisterDMPClasses();
 void vekUnregisterDMPClasses();
+
+} // namespace vekora

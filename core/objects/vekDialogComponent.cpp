@@ -3,6 +3,8 @@
 #include "rtl/ComponentStream.h"
 #include <cmath>
 
+namespace vekora {
+
 TvekDialogComponent::TvekDialogComponent(TComponent* AOwner)
     : TvekComponent(AOwner), FImage(std::make_unique<TBitmap>(28, 28)) {
     SetvkComponentStyle(vkComponentStyle() - TvekComponentStyle{csPreviewVisible});
@@ -27,3 +29,5 @@ void TvekDialogComponent::DefineProperties(TFiler* Filer) {
         QStringLiteral("pTop"), [this](TReader* R) { SetTop(R->ReadInteger()); },
         [this](TWriter* W) { W->WriteInteger(qint64(std::nearbyint(Top()))); }, InReport);
 }
+
+} // namespace vekora

@@ -7,6 +7,8 @@
 #include "rtl/Bitmap.h"
 #include <memory>
 
+namespace vekora {
+
 class TvekDialogComponent : public TvekComponent {
     VEK_CLASS(TvekDialogComponent, TvekComponent)
 public:
@@ -31,3 +33,5 @@ private:
     std::unique_ptr<TBitmap> FImage;
     bool FImageIsLoaded = false;
 };
+
+} // namespace vekora

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+namespace vekora {
+
 class TvekDialogPage;
 
 VEK_ENUM(TFmxFormBorderStyle, bsNone, bsSingle, bsSizeable, bsToolWindow, bsSizeToolWin)
@@ -213,3 +215,5 @@ TModalResult vekRunDialogPage(TvekComponent* DialogPage);
 // Registers the dialog page for the template reader and lets the report engines show dialog pages
 // through vekRunDialogPage (once).
 void vekRegisterDialogClasses();
+
+} // namespace vekora

@@ -3,6 +3,8 @@
 #include "rtl/Conversions.h"
 #include <cmath>
 
+namespace vekora {
+
 namespace {
 
 QString vekFrameAttr(const QString& Name, const QString& Value) {
@@ -191,3 +193,5 @@ void TvekHighlight::Assign(TPersistent* Source) {
     FColor = H->FColor;
     FCondition = H->FCondition;
 }
+
+} // namespace vekora

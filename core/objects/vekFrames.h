@@ -9,6 +9,8 @@
 #include "rtl/TypInfo.h"
 #include <memory>
 
+namespace vekora {
+
 VEK_ENUM(TvekFrameStyle, fsSolid, fsDash, fsDot, fsDashDot, fsDashDotDot, fsDouble, fsAltDot, fsSquare)
 VEK_ENUM(TvekFrameType, ftLeft, ftRight, ftTop, ftBottom)
 VEK_SET(TvekFrameTypes, TvekFrameType)
@@ -127,3 +129,5 @@ private:
     QString FCondition;
     std::unique_ptr<TvekFont> FFont;
 };
+
+} // namespace vekora

@@ -193,9 +193,9 @@ QString TvekCustomMemoView::FormatData(const Variant& Value, TvekFormat* Format)
             if (F.contains(u'#') || F.startsWith(u'0'))
                 Result = FormatFloat(F, Value.ToDouble());
             else if (F.contains(u'd', Qt::CaseInsensitive) || F.contains(u'u', Qt::CaseInsensitive))
-                Result = ::Format(F, {Variant(qint64(Value.ToInt64()))});
+                Result = vekora::Format(F, {Variant(qint64(Value.ToInt64()))});
             else
-                Result = ::Format(F, {Variant(Value.ToDouble())});
+                Result = vekora::Format(F, {Variant(Value.ToDouble())});
             const QChar LocaleDecimal = FormatSettings.DecimalSeparator;
             const QChar LocaleThousand = FormatSettings.ThousandSeparator;
             qsizetype DecimalAt = -1;

@@ -10,6 +10,8 @@
 #include "core/text/vekUnicodeUtils.h"
 #include <memory>
 
+namespace vekora {
+
 VEK_ENUM(TvekFormatKind, fkText, fkNumeric, fkDateTime, fkBoolean)
 
 class TvekFormat : public TPersistent {
@@ -207,3 +209,5 @@ public:
     static void DeclareProperties(TPropertyBuilder& P);
     QString GetDescription() override;
 };
+
+} // namespace vekora

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <utility>
 
+namespace vekora {
+
 // ---------------------------------------------------------------- TvekPage
 
 TvekPage::TvekPage(TComponent* AOwner) : TvekComponent(AOwner) {}
@@ -246,3 +248,5 @@ void TvekReportPage::Draw(TCanvas* Canvas, long double ScaleX, long double Scale
     Background.Draw(Canvas, ScaleX, ScaleY, OffsetX + FLeftMargin * vk01cm * ScaleX,
                     OffsetY + FTopMargin * vk01cm * ScaleY);
 }
+
+} // namespace vekora

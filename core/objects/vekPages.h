@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 inline constexpr double vk01cm = 3.77953;
 // Paper number of a custom size.
 inline constexpr int vekCustomPaperSize = 256;
@@ -161,3 +163,5 @@ public:
 };
 
 void vekRegisterPageClasses();
+
+} // namespace vekora

@@ -10,6 +10,8 @@
 #include <QtCore/QFile>
 #include <cmath>
 
+namespace vekora {
+
 namespace {
 
 TStrokeDash ShapeDash(TvekFrameStyle Style) {
@@ -421,3 +423,5 @@ void vekRegisterShapeClasses() {
     RegisterClasses({TvekLineView::StaticClass(), TvekShapeView::StaticClass(),
                      TvekPictureView::StaticClass(), TvekSubreport::StaticClass()});
 }
+
+} // namespace vekora

@@ -7,6 +7,8 @@
 #include <QtGui/QPolygonF>
 #include <memory>
 
+namespace vekora {
+
 VEK_ENUM(TvekShapeKind, skRectangle, skRoundRectangle, skEllipse, skTriangle, skDiamond, skDiagonal1,
          skDiagonal2)
 
@@ -148,3 +150,5 @@ private:
 };
 
 void vekRegisterShapeClasses();
+
+} // namespace vekora

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+namespace vekora {
+
 QString vekNormalizeText(const QString& Text, bool RemoveLastLF) {
     QString S = Text;
     S.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -404,3 +406,5 @@ double TvekCustomMemoView::DrawPart() {
     if (FPartMemo.isEmpty()) return 0;
     return Height() - LastFit;
 }
+
+} // namespace vekora

@@ -6,6 +6,8 @@
 #include "core/text/vekTextRenderer.h"
 #include <QtCore/QString>
 
+namespace vekora {
+
 // CR LF becomes LF; with RemoveLastLF one final line feed goes.
 QString vekNormalizeText(const QString& Text, bool RemoveLastLF);
 // The canvas alignments of the text objects' alignments (block is leading).
@@ -24,3 +26,5 @@ int vekSplitStringFit(TCanvas* Canvas, const QString& S, double Width);
 // Markers of WrapText's output lines on the advanced path: the first and the last line of a paragraph.
 inline constexpr int vekWrapFirstLine = 1;
 inline constexpr int vekWrapLastLine = 2;
+
+} // namespace vekora

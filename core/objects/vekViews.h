@@ -14,6 +14,8 @@
 #include "rtl/Variant.h"
 #include <vector>
 
+namespace vekora {
+
 class TvekDataSet;
 class TvekView;
 class TvekFastCanvasLayer;
@@ -227,3 +229,5 @@ public:
 private:
     TvekStretchMode FStretchMode = smDontStretch;
 };
+
+} // namespace vekora

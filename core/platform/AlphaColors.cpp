@@ -3,6 +3,8 @@
 #include "rtl/SysUtils.h"
 #include <QtGui/QColor>
 
+namespace vekora {
+
 const QList<TvekNamedColor>& vekNamedColors() {
     static const QList<TvekNamedColor> Table = [] {
         QList<TvekNamedColor> List;
@@ -76,3 +78,5 @@ TAlphaColor StringToAlphaColor(const QString& Text) {
 void GetAlphaColorValues(const std::function<void(const QString&)>& Proc) {
     for (const TvekNamedColor& C : vekNamedColors()) Proc(C.Name);
 }
+
+} // namespace vekora

@@ -7,6 +7,8 @@
 #include <QtCore/QStringList>
 #include <functional>
 
+namespace vekora {
+
 struct TvekNamedColor {
     QString Name; // without the "cla" prefix
     TAlphaColor Color;
@@ -26,3 +28,5 @@ QString AlphaColorToString(TAlphaColor Color);
 TAlphaColor StringToAlphaColor(const QString& Text);
 // Calls Proc with every colour name (without prefix), in list order.
 void GetAlphaColorValues(const std::function<void(const QString&)>& Proc);
+
+} // namespace vekora

@@ -2,6 +2,8 @@
 
 #include "rtl/SysUtils.h"
 
+namespace vekora {
+
 const QList<TvekNamedCursor>& vekNamedCursors() {
     static const QList<TvekNamedCursor> Table = {
         {"crDefault", crDefault, Qt::ArrowCursor},
@@ -74,3 +76,5 @@ Qt::CursorShape vekCursorShape(TCursor Cursor) {
         if (C.Cursor == Cursor) return C.Shape;
     return Qt::ArrowCursor;
 }
+
+} // namespace vekora

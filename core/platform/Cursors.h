@@ -6,6 +6,8 @@
 #include <QtGui/QCursor>
 #include <functional>
 
+namespace vekora {
+
 using TCursor = qint16;
 
 inline constexpr TCursor crDefault = 0;
@@ -52,3 +54,5 @@ TCursor StringToCursor(const QString& Text);
 void GetCursorValues(const std::function<void(const QString&)>& Proc);
 // The Qt cursor shape of a cursor number; crDefault and unknown numbers give the arrow.
 Qt::CursorShape vekCursorShape(TCursor Cursor);
+
+} // namespace vekora

@@ -21,6 +21,8 @@
 class QPainter;
 class QPaintDevice;
 
+namespace vekora {
+
 // 32-bit ARGB colour (alpha in the top byte), held as a signed integer as templates and scripts store
 // it: write constants as TAlphaColor(0xFF000000u).
 using TAlphaColor = qint32;
@@ -254,3 +256,5 @@ public:
 private:
     QImage FImage;
 };
+
+} // namespace vekora

@@ -7,6 +7,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitterHandle>
 
+namespace vekora {
+
 // ---------------------------------------------------------------------------------------------------
 // TvekScrollWin
 
@@ -162,3 +164,5 @@ void TvekEditWithButton::resizeEvent(QResizeEvent* Event) {
     QLineEdit::resizeEvent(Event);
     FButton->move(width() - FButton->width() - 1, (height() - FButton->height()) / 2);
 }
+
+} // namespace vekora

@@ -10,6 +10,8 @@
 
 class QPainter;
 
+namespace vekora {
+
 class TvekScrollWin : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -76,3 +78,5 @@ protected:
 private:
     TvekEditButton* FButton;
 };
+
+} // namespace vekora

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <memory>
 
+namespace vekora {
+
 // ---------------------------------------------------------------------------------------------------
 // TvekFont
 
@@ -387,3 +389,5 @@ int TvekStringList::CompareStrings(const QString& S1, const QString& S2) const {
     if (!FUseUnicode) return TStringList::CompareStrings(S1, S2);
     return CaseSensitive() ? vekCompareStr(S1, S2) : vekCompareText(S1, S2);
 }
+
+} // namespace vekora

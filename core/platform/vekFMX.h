@@ -14,6 +14,8 @@
 
 class QWidget;
 
+namespace vekora {
+
 // The library's screen resolution: read by a new font and by the printing code; nothing changes it.
 inline constexpr int vekScreenPixelsPerInch = 96;
 
@@ -220,3 +222,5 @@ public:
 private:
     bool FUseUnicode = false;
 };
+
+} // namespace vekora

@@ -10,6 +10,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+namespace vekora {
+
 // ---------------------------------------------------------------------------------------------------
 // TvekImageList
 
@@ -643,3 +645,5 @@ void TvekListBox::dropEvent(QDropEvent* Event) {
         vekfmxcontrols_drag::ReportError(E);
     }
 }
+
+} // namespace vekora

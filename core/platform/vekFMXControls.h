@@ -18,6 +18,8 @@ class QMimeData;
 class QMouseEvent;
 class QPushButton;
 
+namespace vekora {
+
 // A press with the left button that becomes a drag once the mouse has moved far enough with the button
 // held; a plain click (or the first half of a double click) stays a click.
 class TvekItemDragGesture {
@@ -276,3 +278,5 @@ private:
     QString FButtonText;
     bool FShowButtons = false;
 };
+
+} // namespace vekora

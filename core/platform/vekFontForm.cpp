@@ -13,6 +13,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+namespace vekora {
+
 namespace vekfontform {
 QString SizeText(float Size) {
     return QString::number(double(Size), 'g', 7);
@@ -185,3 +187,5 @@ bool TvekFontForm::eventFilter(QObject* Watched, QEvent* Event) {
     }
     return TvekForm::eventFilter(Watched, Event);
 }
+
+} // namespace vekora

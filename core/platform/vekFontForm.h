@@ -12,6 +12,9 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+
+namespace vekora {
+
 class TvekFont;
 class TvekToolButton;
 
@@ -47,3 +50,5 @@ private:
     std::unique_ptr<TvekFont> FFontS;
     bool FIsCallFromEdit = false;
 };
+
+} // namespace vekora

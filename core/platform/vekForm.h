@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace vekora {
+
 class TMemIniFile;
 
 // The library's settings file: "VekoraFMX.config" in the user's home folder unless a program names
@@ -81,3 +83,5 @@ private:
     bool FStorePosition = false;
     QString FIniFile;
 };
+
+} // namespace vekora

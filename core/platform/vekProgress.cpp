@@ -10,6 +10,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
+namespace vekora {
+
 TvekProgress::TvekProgress(QWidget* Parent) : QWidget(Parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setFixedSize(271, 147);
     Panel1 = new QFrame(this);
@@ -90,3 +92,5 @@ void TvekProgress::keyPressEvent(QKeyEvent* Event) {
     }
     QWidget::keyPressEvent(Event);
 }
+
+} // namespace vekora

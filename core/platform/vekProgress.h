@@ -10,6 +10,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace vekora {
+
 class TvekProgress : public QWidget {
     Q_OBJECT
 public:
@@ -50,3 +52,5 @@ private:
     QString FMessage;
     bool FProgress = true;
 };
+
+} // namespace vekora

@@ -6,6 +6,8 @@
 
 class QMessageBox;
 
+namespace vekora {
+
 class TQtDialogService : public TDialogService {
 public:
     TModalResult MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
@@ -20,3 +22,5 @@ public:
 bool vekInstallQtDialogService();
 // The Qt name filters of a filter written as "Text files (*.txt)|*.txt|All files|*".
 QStringList vekQtNameFilters(const QString& Filter);
+
+} // namespace vekora

@@ -12,6 +12,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
+namespace vekora {
+
 namespace vekReportPrompts_cpp {
 // A text of the string table, or the built-in English one while the table has none under that number.
 QString vekPromptText(int ID, const char* Fallback) {
@@ -100,3 +102,5 @@ bool vekQtInheritErrorPrompt(bool& DeleteDuplicates) {
 bool vekQtPromptsWanted() {
     return dynamic_cast<TQtDialogService*>(&DialogService()) != nullptr;
 }
+
+} // namespace vekora

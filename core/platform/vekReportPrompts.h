@@ -11,6 +11,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace vekora {
+
 class TvekPasswordForm : public TvekForm {
 public:
     explicit TvekPasswordForm(QWidget* Parent = nullptr);
@@ -40,3 +42,5 @@ bool vekQtPasswordPrompt(QString& Password);
 bool vekQtInheritErrorPrompt(bool& DeleteDuplicates);
 // Whether the program shows windows: it installed the Qt dialog service.
 bool vekQtPromptsWanted();
+
+} // namespace vekora

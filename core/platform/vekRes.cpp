@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace vekora {
+
 namespace vekResImpl {
 
 [[noreturn]] void InvalidFormat() {
@@ -382,3 +384,5 @@ QString vekResFormat(const QString& Key, const std::vector<Variant>& Args) {
         return Pattern;
     }
 }
+
+} // namespace vekora

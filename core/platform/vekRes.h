@@ -12,6 +12,8 @@
 #include <QtGui/QImage>
 #include <vector>
 
+namespace vekora {
+
 class TvekResources : public TObject {
     VEK_CLASS(TvekResources, TObject)
 public:
@@ -85,3 +87,5 @@ QString vekGet(int ID);
 // The key's text used as a format pattern over Args. Texts can come from language files, so a pattern
 // that does not fit the arguments gives the plain text instead of a misread argument.
 QString vekResFormat(const QString& Key, const std::vector<Variant>& Args);
+
+} // namespace vekora

@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+namespace vekora {
+
 namespace vekUtilsImpl {
 
 constexpr long double AreaTolerance = 0.0001L;
@@ -75,7 +77,10 @@ bool IsHexDigit(QChar C) {
 namespace vekUtilsImpl {
 
 QString FormSection(const QWidget* Form) {
-    return QStringLiteral("Form.") + QString::fromLatin1(Form->metaObject()->className());
+    // The section names the class as the program knows it, without the library's namespace.
+    QString Name = QString::fromLatin1(Form->metaObject()->className());
+    Name.remove(QStringLiteral("vekora::"));
+    return QStringLiteral("Form.") + Name;
 }
 
 } // namespace vekUtilsImpl
@@ -510,3 +515,5 @@ QString GetAppPath() {
 QString vekUnixPath2WinPath(const QString& Path) {
     return Path;
 }
+
+} // namespace vekora

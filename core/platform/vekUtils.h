@@ -10,6 +10,9 @@
 #include <QtCore/QString>
 
 class QWidget;
+
+namespace vekora {
+
 class TCustomIniFile;
 class TCollection;
 class TComponent;
@@ -128,3 +131,5 @@ QString vekCreateTempFile(const QString& TempDir);
 // Where language files are sought: empty, that is the current folder.
 QString GetAppPath();
 QString vekUnixPath2WinPath(const QString& Path);
+
+} // namespace vekora

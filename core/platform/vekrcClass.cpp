@@ -8,6 +8,8 @@ static void vekrcClassRegisterQrc() {
     Q_INIT_RESOURCE(vekRes);
 }
 
+namespace vekora {
+
 void vekrcClassInitResources() {
     static const bool Done = [] {
         vekrcClassRegisterQrc();
@@ -23,3 +25,5 @@ void vekrcClassAddTable(TvekResources& Store) {
         throw Exception(QStringLiteral("The built-in string table is missing from the program"));
     Store.AddXML(Table.readAll());
 }
+
+} // namespace vekora

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vekora {
+
 // The report core's own string table (res/vekrcClass.xml, built into the program).
 
 class TvekResources;
@@ -7,3 +10,5 @@ class TvekResources;
 void vekrcClassAddTable(TvekResources& Store);
 // Makes the library's built-in resources (string table, button strip) reachable; safe to call often.
 void vekrcClassInitResources();
+
+} // namespace vekora

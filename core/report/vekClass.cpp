@@ -9,6 +9,8 @@
 #include <QtCore/QMutexLocker>
 #include <cmath>
 
+namespace vekora {
+
 QRecursiveMutex LoadLock;
 
 namespace vek_class {
@@ -478,3 +480,5 @@ QString TvekComponent::AllDiff(TvekComponent* AComponent) {
                   DiffAttr(QStringLiteral("t"), FloatToStr(FTop));
     return Result;
 }
+
+} // namespace vekora

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TvekDataSet;
 
 VEK_DECLARE_EXCEPTION(EDuplicateName, Exception)
@@ -231,3 +233,5 @@ private:
     QString FDescription;
     TvekComponentStyle FComponentStyle{csPreviewVisible};
 };
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 #include "rtl/SysUtils.h"
 #include "script/runtime/tl_iinterpreter.h"
 
+namespace vekora {
+
 namespace vekExpressionCache_cpp {
 bool vekSameLanguage(const QString& A, const char* B) {
     return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0;
@@ -118,3 +120,5 @@ Variant TvekExpressionCache::Calc(const QString& Expression, QString& ErrorMsg, 
     if (FMainScript != nullptr) FMainScript->SetMainProg(true);
     return Result;
 }
+
+} // namespace vekora

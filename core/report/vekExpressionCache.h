@@ -14,6 +14,8 @@
 #include <QtCore/QString>
 #include <memory>
 
+namespace vekora {
+
 class TtlScript;
 class TtlCustomVariable;
 
@@ -53,3 +55,5 @@ private:
     QString FScriptLanguage = QStringLiteral("PascalScript");
     bool FCaseSensitive = false;
 };
+
+} // namespace vekora

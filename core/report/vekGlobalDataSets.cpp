@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vekora {
+
 TvekGlobalDataSetList::TvekGlobalDataSetList() : FCriticalSection(std::make_unique<QRecursiveMutex>()) {}
 
 TvekGlobalDataSetList::~TvekGlobalDataSetList() {
@@ -94,3 +96,5 @@ bool FloatDiff(double A, double B) {
 quint8 ShiftToByte(TShiftState Shift) {
     return quint8(Shift.Bits() & 0xFF);
 }
+
+} // namespace vekora

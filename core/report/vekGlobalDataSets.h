@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TComponent;
 class TStrings;
 class TvekDataSet;
@@ -75,3 +77,5 @@ long double Round8(long double Value);
 bool FloatDiff(double A, double B);
 // The low eight bits of the set (Shift, Alt, Ctrl, left, right and middle button, double click, touch).
 quint8 ShiftToByte(TShiftState Shift);
+
+} // namespace vekora

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <functional>
 
+namespace vekora {
+
 namespace {
 const QString vekReportVersion = QStringLiteral("2022.1.2");
 
@@ -1237,3 +1239,5 @@ void TvekReport::SetProgressMessage(const QString& Text, bool IsHint) {
     if (FPreviewForm) FPreviewForm->SetMessageText(Text, IsHint);
     AppHandleMessage();
 }
+
+} // namespace vekora

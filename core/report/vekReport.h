@@ -30,6 +30,9 @@
 
 class QThread;
 class QTimer;
+
+namespace vekora {
+
 class TtlScript;
 class TtlCustomVariable;
 class TtlMethodHelper;
@@ -553,3 +556,5 @@ private:
 
 // vekCommonErrorHandler with the report's silent mode.
 void vekCommonErrorHandler(TvekReport* Report, const QString& Text);
+
+} // namespace vekora

@@ -15,6 +15,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 
+namespace vekora {
+
 namespace vekReportBuild_cpp {
 const QString vekFloatDivByZero = QStringLiteral("Floating point division by zero");
 
@@ -576,3 +578,5 @@ bool TvekReport::Print() {
 bool TvekReport::Export(TvekCustomExportFilter* Filter) {
     return FPreviewPages ? FPreviewPages->Export(Filter) : false;
 }
+
+} // namespace vekora

@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QFile>
 
+namespace vekora {
+
 namespace {
 [[noreturn]] void vekServiceAbstract(const char* Operation) {
     throw EAbstractError(QStringLiteral("Abstract error: %1").arg(QLatin1String(Operation)));
@@ -392,3 +394,5 @@ TvekCustomWizard::TvekCustomWizard(TvekCustomDesigner* ADesigner)
 bool TvekCustomWizard::Execute() {
     vekServiceAbstract("Execute");
 }
+
+} // namespace vekora

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+namespace vekora {
+
 class TCanvas;
 class TStrings;
 class TStringList;
@@ -416,3 +418,5 @@ public:
 
     std::unique_ptr<TStream> Stream;
 };
+
+} // namespace vekora

@@ -6,6 +6,8 @@
 #include "core/xml/vekXMLSerializer.h"
 #include "rtl/TypInfo.h"
 
+namespace vekora {
+
 namespace vek_styles {
 TPersistent* MakeStyleFrame() {
     return new TvekFrame();
@@ -260,3 +262,5 @@ void TvekStyleSheet::SaveToFile(const QString& FileName) {
     for (const auto& S : FItems) S->SaveToXMLItem(Doc.Root()->Add());
     Doc.SaveToFile(FileName);
 }
+
+} // namespace vekora

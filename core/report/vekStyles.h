@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TvekComponent;
 
 // Makes the frame a style carries (a default frame); a TvekFrame by default.
@@ -110,3 +112,5 @@ public:
 private:
     std::vector<std::unique_ptr<TvekStyles>> FItems;
 };
+
+} // namespace vekora

@@ -3,6 +3,8 @@
 #include "core/platform/AlphaColors.h"
 #include <cmath>
 
+namespace vekora {
+
 bool vekTagColor(const QString& Value, TAlphaColor& Color) {
     if (Value.size() > 3 && Value.startsWith(QStringLiteral("\"#")) && Value.endsWith(u'"')) {
         const QString Digits = Value.mid(2, Value.size() - 3);
@@ -167,3 +169,5 @@ void TvekHTMLTagsList::ExpandHTMLTags(QString& Text) {
         Text = QStringLiteral(" ");
     }
 }
+
+} // namespace vekora

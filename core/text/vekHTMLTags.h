@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 VEK_ENUM(TSubStyle, ssNormal, ssSubscript, ssSuperscript)
 
 // The formatting of one character.
@@ -81,3 +83,5 @@ private:
 // The colour of a tag value: a colour name (as "cl" + name) or, in double quotes, "#" and hexadecimal
 // digits read as RRGGBB (opaque). False when the value names no colour.
 bool vekTagColor(const QString& Value, TAlphaColor& Color);
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 #include <QtGui/QPainter>
 #include <cmath>
 
+namespace vekora {
+
 TStyleDescriptor StyleDescriptor(TFontStyles Style, TAlphaColor Color, TSubStyle SubType) {
     return TStyleDescriptor{Style, Color, SubType};
 }
@@ -538,3 +540,5 @@ float TAdvancedTextRenderer::CalcWidth() {
         for (auto& L : P->Lines) W = std::max(W, L->Width);
     return W + SpaceWidth;
 }
+
+} // namespace vekora

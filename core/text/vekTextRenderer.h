@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 VEK_ENUM(TvekHAlign, haLeft, haRight, haCenter, haBlock)
 VEK_ENUM(TvekVAlign, vaTop, vaBottom, vaCenter)
 
@@ -161,3 +163,5 @@ private:
     void SplitToParagraphs();
     void AdjustParagraphLines();
 };
+
+} // namespace vekora

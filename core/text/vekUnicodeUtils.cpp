@@ -4,6 +4,8 @@
 #include "rtl/StringList.h"
 #include <QtCore/QStringDecoder>
 
+namespace vekora {
+
 TvekWideStrings::~TvekWideStrings() {
     Clear();
 }
@@ -253,3 +255,5 @@ void TvekWideStrings::WriteDataW(TWriter* Writer) {
     for (const TWString& Item : FList) Writer->WriteString(Item.WString);
     Writer->WriteListEnd();
 }
+
+} // namespace vekora

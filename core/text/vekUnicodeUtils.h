@@ -6,6 +6,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+namespace vekora {
+
 class TReader;
 class TWriter;
 
@@ -86,3 +88,5 @@ private:
     void CheckIndex(int Index) const;
     QList<TWString> FList;
 };
+
+} // namespace vekora

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+namespace vekora {
+
 namespace vekDeflateImpl {
 
 int ZLibLevel(TZCompressionLevel Level) {
@@ -61,3 +63,5 @@ void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level) 
         } while (Z.avail_out == 0);
     } while (Flush != Z_FINISH);
 }
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 
+namespace vekora {
+
 enum TZCompressionLevel { zcNone, zcFastest, zcDefault, zcMax };
 
 // A failure inside zlib while compressing.
@@ -12,3 +14,5 @@ VEK_DECLARE_EXCEPTION(EZCompressionError, Exception)
 // Compresses Source from its first byte to its end (whatever its position; it ends at its end) into
 // Dest at Dest's position: zlib header, deflate data, Adler-32 trailer. Nothing else is written.
 void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level);
+
+} // namespace vekora

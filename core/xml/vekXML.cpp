@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace vekora {
+
 namespace vek_xml {
 
 constexpr int BlockSize = 4096;
@@ -647,3 +649,5 @@ void TvekXMLDocument::LoadItem(TvekXMLItem* Item) {
     }
     Item->FLoaded = true;
 }
+
+} // namespace vekora

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 // Broken XML; the message is always "Invalid file format".
 class TvekInvalidXMLException : public Exception {
 public:
@@ -225,3 +227,5 @@ private:
     bool FTempFileCreated = false;
     bool FOldVersion = false;
 };
+
+} // namespace vekora

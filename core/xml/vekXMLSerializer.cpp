@@ -10,6 +10,8 @@
 #include <QtCore/QSet>
 #include <cmath>
 
+namespace vekora {
+
 namespace vek_xmlserializer {
 
 // Nested persistent objects are written to this depth at most, so an object graph with a cycle
@@ -563,3 +565,5 @@ void TvekXMLSerializer::FixupReferences() {
 void TvekXMLSerializer::ClearFixups() {
     FFixups.clear();
 }
+
+} // namespace vekora

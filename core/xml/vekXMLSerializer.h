@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TvekComponent;
 
 // Asked for the object a component inherits from (nil when none).
@@ -99,3 +101,5 @@ private:
     bool FOldFormat = false;
     QHash<QString, TClass> FClassCache; // by upper-case name
 };
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 #include "demo/vekDemoMain.h"
 #include <QtWidgets/QApplication>
 
+using namespace vekora;
+
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
     return vekDemoRun(App);

@@ -8,6 +8,8 @@
 #include <QtGui/QGuiApplication>
 #include <cstdio>
 
+using namespace vekora;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("Usage: vekora-demo-gen OUTDIR\n", stderr);

@@ -3,9 +3,13 @@
 
 #include <QtCore/QString>
 
+namespace vekora {
+
 class TDataModule3;
 
 // Writes the nine data packets into DataDir.
 void vekDemoWriteData(const QString& DataDir);
 // Writes every sample template ("<number>.vk3") into Dir; the templates name the module's datasets.
 void vekDemoWriteTemplates(const QString& Dir, TDataModule3* Data);
+
+} // namespace vekora

@@ -12,6 +12,8 @@
 #include <QtGui/QPainterPath>
 #include <cmath>
 
+namespace vekora {
+
 namespace vekDemoGenData {
 
 // A small deterministic generator (xorshift32); the standard engines' distributions differ between
@@ -538,3 +540,5 @@ void vekDemoWriteData(const QString& DataDir) {
     WriteUnicode(DataDir);
     WriteCountries(DataDir);
 }
+
+} // namespace vekora

@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+namespace vekora {
+
 namespace vekDemoGenReports {
 
 const double kWidth = 190 * vk01cm; // A4 less 10 mm margins
@@ -842,3 +844,5 @@ void vekDemoWriteTemplates(const QString& Dir, TDataModule3* Data) {
     DrillSample(Dir, Data, 97, false);
     DrillSample(Dir, Data, 98, true);
 }
+
+} // namespace vekora

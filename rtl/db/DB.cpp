@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vekora {
+
 namespace vek_db {
 
 const QString& ClosedDataSetText() {
@@ -849,3 +851,5 @@ void TDataLink::SetDataSource(TDataSource* Value) {
     if (FDataSource != nullptr) FDataSource->FLinks.push_back(this);
     ActiveChanged();
 }
+
+} // namespace vekora

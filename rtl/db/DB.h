@@ -30,6 +30,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TStrings;
 class TDataSet;
 class TDataSource;
@@ -664,3 +666,5 @@ protected:
 private:
     TDataSource* FDataSource = nullptr;
 };
+
+} // namespace vekora

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace vekora {
+
 // Records live in two flat row-major arrays: scalar values as variants, blob contents as byte arrays.
 struct TClientDataSet::TStore {
     TFieldDefs Defs;
@@ -1177,3 +1179,5 @@ void RegisterDBClasses() {
          TDateTimeField::StaticClass(),   TSQLTimeStampField::StaticClass(), TMemoField::StaticClass(),
          TWideMemoField::StaticClass(),   TBlobField::StaticClass(),         TGraphicField::StaticClass()});
 }
+
+} // namespace vekora

@@ -65,6 +65,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 VEK_DECLARE_EXCEPTION(EDataPacketError, EDatabaseError)
 
 // The ROW attribute name that stands for a field name, and back.
@@ -156,3 +158,5 @@ private:
 
 // Makes the dataset, data source and field classes findable by name.
 void RegisterDBClasses();
+
+} // namespace vekora

@@ -23,6 +23,8 @@
 #include <iterator>
 #include <memory>
 
+namespace vekora {
+
 namespace tl_iclassesrtti_cpp {
 
 // The object argument at Index as a T (nil stays nil); another class is a conversion error.
@@ -698,3 +700,5 @@ void tlRegisterClassesRTTI() {
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlIniFunctions>);
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlDialogsFunctions>);
 }
+
+} // namespace vekora

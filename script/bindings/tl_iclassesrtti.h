@@ -11,6 +11,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
 
+namespace vekora {
+
 // The geometry records the wrappers below hold, part by part as Single values.
 struct TtlRectFRecord {
     float FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
@@ -153,3 +155,5 @@ private:
 // Adds the base-class, ini-file and dialog modules to tlRTTIModules (once). Programs that give scripts
 // these classes call it before their scripts add their modules.
 void tlRegisterClassesRTTI();
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 #include "rtl/Dialogs.h"
 #include "rtl/TypInfo.h"
 
+namespace vekora {
+
 namespace tl_idialogsrtti_cpp {
 
 // Script numbering of TOpenOptions members that change what the service is asked.
@@ -188,3 +190,5 @@ Variant TtlDialogsFunctions::CallMethod(TObject* Instance, TClass ClassType, con
     }
     return Variant(0);
 }
+
+} // namespace vekora

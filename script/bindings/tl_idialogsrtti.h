@@ -7,6 +7,8 @@
 #include "rtl/TypInfo.h"
 #include "script/runtime/tl_iinterpreter.h"
 
+namespace vekora {
+
 // The common dialogs scripts create: their settings are published, Execute asks the dialog service.
 class TCommonDialog : public TComponent {
     VEK_CLASS(TCommonDialog, TComponent)
@@ -76,3 +78,5 @@ private:
     Variant CallMethod(TObject* Instance, TClass ClassType, const QString& MethodName,
                        TtlMethodHelper* Caller);
 };
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 #include "rtl/TypInfo.h"
 #include <memory>
 
+namespace vekora {
+
 int tlShiftToInt(TShiftState Shift) {
     return static_cast<int>(Shift.Bits() & 0x3FF);
 }
@@ -104,3 +106,5 @@ void TtlDragDropEvent::DoEvent(TObject* Sender, const TDragObject& Data, const Q
     const auto Pt = std::make_unique<TtlPointF>(Point);
     CallHandler({tlObjectToVariant(Sender), tlObjectToVariant(Drag.get()), tlObjectToVariant(Pt.get())});
 }
+
+} // namespace vekora

@@ -11,6 +11,8 @@
 #include <QtCore/QRectF>
 #include <QtCore/QStringList>
 
+namespace vekora {
+
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // What a drag carries: the object dragged, file names and a data value.
@@ -128,3 +130,5 @@ class TtlDragDropEvent : public TtlCustomEvent {
     TL_EVENT_BRIDGE(TtlDragDropEvent, TDragDropEvent, 3)
     void DoEvent(TObject* Sender, const TDragObject& Data, const QPointF& Point);
 };
+
+} // namespace vekora

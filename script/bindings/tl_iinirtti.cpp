@@ -6,6 +6,8 @@
 #include "rtl/StringList.h"
 #include <memory>
 
+namespace vekora {
+
 namespace tl_iinirtti_cpp {
 
 template <class T> T* IniArgObject(const TtlMethodHelper* Caller, int Index) {
@@ -212,3 +214,5 @@ Variant TtlIniFunctions::CallMethod(TObject* Instance, TClass ClassType, const Q
     }
     return Variant(0);
 }
+
+} // namespace vekora

@@ -4,6 +4,8 @@
 
 #include "script/runtime/tl_iinterpreter.h"
 
+namespace vekora {
+
 class TtlIniFunctions : public TtlRTTIModule {
 public:
     explicit TtlIniFunctions(TtlScript* AScript);
@@ -12,3 +14,5 @@ private:
     Variant CallMethod(TObject* Instance, TClass ClassType, const QString& MethodName,
                        TtlMethodHelper* Caller);
 };
+
+} // namespace vekora

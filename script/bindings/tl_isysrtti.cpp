@@ -11,6 +11,8 @@
 #include <limits>
 #include <random>
 
+namespace vekora {
+
 namespace tl_isysrtti_cpp {
 
 // The longest text SetLength makes: beyond it a script asks for gigabytes by mistake.
@@ -248,18 +250,18 @@ Variant TtlSysFunctions::CallMethod1(TObject*, TClass, const QString& MethodName
     if (MethodName == u"DATETOSTR") return DateToStr(A.ToDateTime());
     if (MethodName == u"TIMETOSTR") return TimeToStr(A.ToDateTime());
     if (MethodName == u"DATETIMETOSTR") return DateTimeToStr(A.ToDateTime());
-    if (MethodName == u"BOOLTOSTR") return ::BoolToStr(A.ToBool());
+    if (MethodName == u"BOOLTOSTR") return vekora::BoolToStr(A.ToBool());
     return Variant::Unassigned();
 }
 
 Variant TtlSysFunctions::CallMethod2(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
     const Variant A = Caller->GetVParam(0);
-    if (MethodName == u"STRTOINT") return ::StrToInt(A.ToString());
-    if (MethodName == u"STRTOINT64") return static_cast<long long>(::StrToInt64(A.ToString()));
-    if (MethodName == u"STRTOFLOAT") return ::StrToFloat(A.ToString());
-    if (MethodName == u"STRTODATE") return Variant::FromDate(::StrToDate(A.ToString()));
-    if (MethodName == u"STRTOTIME") return Variant::FromDate(::StrToTime(A.ToString()));
-    if (MethodName == u"STRTODATETIME") return Variant::FromDate(::StrToDateTime(A.ToString()));
+    if (MethodName == u"STRTOINT") return vekora::StrToInt(A.ToString());
+    if (MethodName == u"STRTOINT64") return static_cast<long long>(vekora::StrToInt64(A.ToString()));
+    if (MethodName == u"STRTOFLOAT") return vekora::StrToFloat(A.ToString());
+    if (MethodName == u"STRTODATE") return Variant::FromDate(vekora::StrToDate(A.ToString()));
+    if (MethodName == u"STRTOTIME") return Variant::FromDate(vekora::StrToTime(A.ToString()));
+    if (MethodName == u"STRTODATETIME") return Variant::FromDate(vekora::StrToDateTime(A.ToString()));
     if (MethodName == u"STRTOBOOL") return A.ToBool();
     return Variant::Unassigned();
 }
@@ -268,43 +270,44 @@ Variant TtlSysFunctions::CallMethod3(TObject*, TClass, const QString& MethodName
     const QString Fmt = Caller->GetVParam(0).ToString();
     const Variant A = Caller->GetVParam(1);
     if (MethodName == u"FORMAT") return FormatVarArray(Fmt, A);
-    if (MethodName == u"FORMATFLOAT") return ::FormatFloat(Fmt, VarMul(A, Variant(1.0)).ToDouble());
-    if (MethodName == u"FORMATDATETIME") return ::FormatDateTime(Fmt, A.ToDateTime());
-    if (MethodName == u"FORMATMASKTEXT") return ::FormatMaskText(Fmt, A.ToString());
+    if (MethodName == u"FORMATFLOAT") return vekora::FormatFloat(Fmt, VarMul(A, Variant(1.0)).ToDouble());
+    if (MethodName == u"FORMATDATETIME") return vekora::FormatDateTime(Fmt, A.ToDateTime());
+    if (MethodName == u"FORMATMASKTEXT") return vekora::FormatMaskText(Fmt, A.ToString());
     return Variant::Unassigned();
 }
 
 Variant TtlSysFunctions::CallMethod4(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
     if (MethodName == u"ENCODEDATE")
-        return Variant::FromDate(::EncodeDate(Caller->GetVParam(0).ToInt(), Caller->GetVParam(1).ToInt(),
-                                              Caller->GetVParam(2).ToInt()));
+        return Variant::FromDate(vekora::EncodeDate(
+            Caller->GetVParam(0).ToInt(), Caller->GetVParam(1).ToInt(), Caller->GetVParam(2).ToInt()));
     if (MethodName == u"DECODEDATE") {
         int Year = 0, Month = 0, Day = 0;
-        ::DecodeDate(Caller->GetVParam(0).ToDateTime(), Year, Month, Day);
+        vekora::DecodeDate(Caller->GetVParam(0).ToDateTime(), Year, Month, Day);
         Caller->SetVParam(1, Year);
         Caller->SetVParam(2, Month);
         Caller->SetVParam(3, Day);
         return Variant::Unassigned();
     }
     if (MethodName == u"ENCODETIME")
-        return Variant::FromDate(::EncodeTime(Caller->GetVParam(0).ToInt(), Caller->GetVParam(1).ToInt(),
-                                              Caller->GetVParam(2).ToInt(), Caller->GetVParam(3).ToInt()));
+        return Variant::FromDate(
+            vekora::EncodeTime(Caller->GetVParam(0).ToInt(), Caller->GetVParam(1).ToInt(),
+                               Caller->GetVParam(2).ToInt(), Caller->GetVParam(3).ToInt()));
     if (MethodName == u"DECODETIME") {
         int Hour = 0, Min = 0, Sec = 0, MSec = 0;
-        ::DecodeTime(Caller->GetVParam(0).ToDateTime(), Hour, Min, Sec, MSec);
+        vekora::DecodeTime(Caller->GetVParam(0).ToDateTime(), Hour, Min, Sec, MSec);
         Caller->SetVParam(1, Hour);
         Caller->SetVParam(2, Min);
         Caller->SetVParam(3, Sec);
         Caller->SetVParam(4, MSec);
         return Variant::Unassigned();
     }
-    if (MethodName == u"DATE") return Variant::FromDate(::Date());
-    if (MethodName == u"TIME") return Variant::FromDate(::Time());
-    if (MethodName == u"NOW") return Variant::FromDate(::Now());
-    if (MethodName == u"DAYOFWEEK") return ::DayOfWeek(Caller->GetVParam(0).ToDateTime());
+    if (MethodName == u"DATE") return Variant::FromDate(vekora::Date());
+    if (MethodName == u"TIME") return Variant::FromDate(vekora::Time());
+    if (MethodName == u"NOW") return Variant::FromDate(vekora::Now());
+    if (MethodName == u"DAYOFWEEK") return vekora::DayOfWeek(Caller->GetVParam(0).ToDateTime());
     if (MethodName == u"ISLEAPYEAR") {
         const qint64 Year = Caller->GetVParam(0).ToInt64();
-        return Year >= 1 && Year <= 9999 ? ::IsLeapYear(static_cast<int>(Year))
+        return Year >= 1 && Year <= 9999 ? vekora::IsLeapYear(static_cast<int>(Year))
                                          : (Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0));
     }
     if (MethodName == u"DAYSINMONTH")
@@ -409,7 +412,7 @@ Variant TtlSysFunctions::CallMethod7(TObject*, TClass, const QString& MethodName
     }
     if (MethodName == u"RAISEEXCEPTION") throw Exception(Caller->GetVParam(0).ToString());
     if (MethodName == u"SHOWMESSAGE") {
-        ::ShowMessage(Caller->GetVParam(0).ToString());
+        vekora::ShowMessage(Caller->GetVParam(0).ToString());
         return Variant::Unassigned();
     }
     if (MethodName == u"RANDOMIZE") {
@@ -450,9 +453,11 @@ Variant TtlSysFunctions::CallMethod7(TObject*, TClass, const QString& MethodName
         std::vector<int> Pairs;
         for (int I = Bounds.ArrayLowBound(1); I <= Bounds.ArrayHighBound(1); ++I)
             Pairs.push_back(Bounds.GetElement({I}).ToInt());
-        return ::VarArrayCreate(Pairs, Caller->GetVParam(1).ToInt());
+        return vekora::VarArrayCreate(Pairs, Caller->GetVParam(1).ToInt());
     }
     if (MethodName == u"VARTYPE") return Caller->GetVParam(0).VarType();
     if (MethodName == u"VARTOSTR") return Caller->GetVParam(0).ToString();
     return Variant::Unassigned();
 }
+
+} // namespace vekora

@@ -5,6 +5,8 @@
 
 #include "script/runtime/tl_iinterpreter.h"
 
+namespace vekora {
+
 class TtlSysFunctions : public TtlRTTIModule {
 public:
     explicit TtlSysFunctions(TtlScript* AScript);
@@ -32,3 +34,5 @@ private:
     QString FCatOther = QStringLiteral("ctOther");
     QString FCatStr = QStringLiteral("ctString");
 };
+
+} // namespace vekora

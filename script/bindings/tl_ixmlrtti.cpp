@@ -4,6 +4,8 @@
 #include "rtl/Streams.h"
 #include "script/runtime/tl_xml.h"
 
+namespace vekora {
+
 namespace tl_ixmlrtti_cpp {
 
 template <class T> T* XmlArgObject(const TtlMethodHelper* Caller, int Index) {
@@ -125,3 +127,5 @@ void tlAddXMLClasses(TtlScript* S) {
         Cls->AddMethod(QLatin1String(Syntax), M);
     Cls->AddProperty(QStringLiteral("Root"), QStringLiteral("TtlXMLItem"), G);
 }
+
+} // namespace vekora

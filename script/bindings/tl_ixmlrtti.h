@@ -5,5 +5,9 @@
 
 #include "script/runtime/tl_iinterpreter.h"
 
+namespace vekora {
+
 // Registers TtlXMLItem and TtlXMLDocument (after TObject and TStream are registered).
 void tlAddXMLClasses(TtlScript* S);
+
+} // namespace vekora

@@ -4,8 +4,12 @@
 
 #include "rtl/Component.h"
 
+namespace vekora {
+
 class TtlBasic : public TComponent {
     VEK_CLASS(TtlBasic, TComponent)
 public:
     using TComponent::TComponent;
 };
+
+} // namespace vekora

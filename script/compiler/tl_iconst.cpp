@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace vekora {
+
 namespace tl_iconst_impl {
 
 constexpr std::array<TtlMessage, 19> Messages = {{
@@ -92,3 +94,5 @@ QString tlFormatMessage(const QString& Text, const QString& Arg) {
 QString tlNameMessage(const QString& Text, const QString& Name) {
     return Text + u'\'' + Name + u'\'';
 }
+
+} // namespace vekora

@@ -12,6 +12,8 @@
 #include <functional>
 #include <span>
 
+namespace vekora {
+
 extern QString SLangNotFound;         // "%s": the language name
 extern QString SInvalidLanguage;      //
 extern QString SIdRedeclared;         // followed by the name in single quotes (tlNameMessage)
@@ -53,3 +55,5 @@ void tlResetMessages();
 QString tlFormatMessage(const QString& Text, const QString& Arg);
 // Text followed by Name in single quotes ("Undeclared identifier: 'x'").
 QString tlNameMessage(const QString& Text, const QString& Name);
+
+} // namespace vekora

@@ -4,8 +4,12 @@
 
 #include "rtl/Component.h"
 
+namespace vekora {
+
 class TtlCPP : public TComponent {
     VEK_CLASS(TtlCPP, TComponent)
 public:
     using TComponent::TComponent;
 };
+
+} // namespace vekora

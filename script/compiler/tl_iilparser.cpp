@@ -11,6 +11,8 @@
 #include <pthread.h>
 #include <vector>
 
+namespace vekora {
+
 QString SNestingTooDeep = QStringLiteral("Statements or expressions nested too deeply");
 QString SUnterminatedComment = QStringLiteral("Unterminated comment");
 QString SUnterminatedString = QStringLiteral("Unterminated string");
@@ -797,3 +799,5 @@ bool TtlILParser::Include(const QString& UnitName, int LineIndex) {
     FParser.SetPosition(Position);
     return true;
 }
+
+} // namespace vekora

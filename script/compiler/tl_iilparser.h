@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TtlScript;
 class TtlXMLDocument;
 class TtlXMLItem;
@@ -175,3 +177,5 @@ private:
     quintptr FStackFloor = 0; // a safety net below the depth limit: the stack address Run must stay above
     int FILHeight = 0;        // levels below the IL root
 };
+
+} // namespace vekora

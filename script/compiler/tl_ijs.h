@@ -4,8 +4,12 @@
 
 #include "rtl/Component.h"
 
+namespace vekora {
+
 class TtlJScript : public TComponent {
     VEK_CLASS(TtlJScript, TComponent)
 public:
     using TComponent::TComponent;
 };
+
+} // namespace vekora

@@ -17,6 +17,8 @@ static void tlInitGrammarResources() {
     Q_INIT_RESOURCE(tl_grammars);
 }
 
+namespace vekora {
+
 namespace tl_ilanguages_impl {
 
 struct TtlLanguage {
@@ -125,3 +127,5 @@ void tlGetLanguageList(TStrings* List) {
     for (const auto& Entry : Languages.Entries)
         if (!Entry.Name.startsWith(u'@')) List->Add(Entry.Name);
 }
+
+} // namespace vekora

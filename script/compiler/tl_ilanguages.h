@@ -14,6 +14,8 @@
 
 #include <QtCore/QString>
 
+namespace vekora {
+
 class TStrings;
 
 // Registers the built-in languages now (they are also registered on first use of the list); for hosts
@@ -27,3 +29,5 @@ QString tlGetLanguage(const QString& Name);
 // Clears List, then adds the registered names in registration order, except hidden names (those that
 // begin with "@").
 void tlGetLanguageList(TStrings* List);
+
+} // namespace vekora

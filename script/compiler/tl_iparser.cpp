@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vekora {
+
 namespace tl_iparser_impl {
 
 bool IsDigit(QChar C) {
@@ -453,3 +455,5 @@ int TtlParser::GetPlainPosition(const QPoint& Point) const {
     if (Index < 0 || Index >= FYList.size()) return -1;
     return FYList[Index] + Point.x();
 }
+
+} // namespace vekora

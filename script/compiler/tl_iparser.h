@@ -15,6 +15,8 @@
 #include <QtCore/QStringList>
 #include <bitset>
 
+namespace vekora {
+
 class TtlXMLItem;
 
 class TtlParser {
@@ -139,3 +141,5 @@ private:
     int FUnclosedPosition = 0;
     bool FUnclosedIsComment = false;
 };
+
+} // namespace vekora

@@ -4,8 +4,12 @@
 
 #include "rtl/Component.h"
 
+namespace vekora {
+
 class TtlPascal : public TComponent {
     VEK_CLASS(TtlPascal, TComponent)
 public:
     using TComponent::TComponent;
 };
+
+} // namespace vekora

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace vekora {
+
 namespace tl_iexpression_cpp {
 
 // An operand slot that a malformed tree left empty raises instead of being dereferenced.
@@ -538,3 +540,5 @@ TtlCustomVariable* TtlExpression::SingleItem() {
     if (auto* O = dynamic_cast<TtlOperandNode*>(FNode)) return O;
     return nullptr;
 }
+
+} // namespace vekora

@@ -5,6 +5,8 @@
 
 #include "script/runtime/tl_iinterpreter.h"
 
+namespace vekora {
+
 enum TtlOperatorType {
     opNone,
     opGreat,
@@ -171,3 +173,5 @@ private:
 
 // A new operator node for an operator text (compared without regard to case), or nil.
 TtlOperatorNode* tlCreateOperatorNode(const QString& Op);
+
+} // namespace vekora

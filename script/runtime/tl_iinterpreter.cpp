@@ -6,6 +6,8 @@
 #include "script/runtime/tl_itools.h"
 #include <algorithm>
 
+namespace vekora {
+
 namespace tl_iinterpreter_cpp {
 
 // Script routine activations nested on this thread.
@@ -627,3 +629,5 @@ bool TtlScript::IsExecutableLine(int LineN, const QString& UnitName) const {
 QString TtlScript::LastSourcePos() const {
     return FLastStatement != nullptr ? FLastStatement->FSourcePos : QString();
 }
+
+} // namespace vekora

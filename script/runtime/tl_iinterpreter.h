@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace vekora {
+
 class TtlScript;
 class TtlStatement;
 class TtlCustomExpression;
@@ -1043,3 +1045,5 @@ private:
 
     std::vector<TEntry> FItems;
 };
+
+} // namespace vekora

@@ -10,6 +10,8 @@
 #include "script/runtime/tl_itools.h"
 #include <QtCore/QHash>
 
+namespace vekora {
+
 namespace tl_iinterpreter_classes_cpp {
 
 // The installed script bridges by object handle and upper-cased event name, so that a new assignment
@@ -615,3 +617,5 @@ void TtlScript::ClearRTTI() {
     }
     FRTTIAdded = false;
 }
+
+} // namespace vekora

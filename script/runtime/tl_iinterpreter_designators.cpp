@@ -5,6 +5,8 @@
 #include "script/runtime/tl_xml.h"
 #include <QtCore/QVarLengthArray>
 
+namespace vekora {
+
 TtlLateBindingResolver tlLateBindingResolver = nullptr;
 
 namespace tl_iinterpreter_designators_cpp {
@@ -373,3 +375,5 @@ bool tlValueInSetArray(const Variant& Value, const Variant& SetArray) {
     }
     return false;
 }
+
+} // namespace vekora

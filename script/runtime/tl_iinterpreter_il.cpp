@@ -12,6 +12,8 @@
 #include <exception>
 #include <memory>
 
+namespace vekora {
+
 namespace tl_iinterpreter_il_cpp {
 
 bool NameIs(const TtlXMLItem* Item, const char* Name) {
@@ -1159,3 +1161,5 @@ bool TtlScript::SetILCode(TStream* Stream) {
     if (FErrorMsg.isEmpty()) FErrorPos.clear();
     return FErrorMsg.isEmpty();
 }
+
+} // namespace vekora

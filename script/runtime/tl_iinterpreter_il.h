@@ -12,6 +12,8 @@
 #include <QtCore/QStringList>
 #include <vector>
 
+namespace vekora {
+
 class TtlXMLItem;
 class TtlExpression;
 class TtlSetExpression;
@@ -107,3 +109,5 @@ private:
 
 // Installs the resolver that late-bound designators use at run time (done by every compiler).
 void tlInstallLateBindingResolver();
+
+} // namespace vekora

@@ -3,6 +3,8 @@
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_iinterpreter.h"
 
+namespace vekora {
+
 namespace tl_iinterpreter_statements_cpp {
 
 // A statement whose parts were never filled in raises instead of dereferencing nil.
@@ -416,3 +418,5 @@ void TtlWithStmt::Execute() {
     ExecuteBlock(); // no items: clears the error position as every block does
     Part(FVariable)->SetValue(Part(FDesignator)->GetValue());
 }
+
+} // namespace vekora

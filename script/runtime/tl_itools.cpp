@@ -3,6 +3,8 @@
 #include "script/runtime/tl_itools.h"
 #include <memory>
 
+namespace vekora {
+
 TtlVarType StrToVarType(const QString& TypeName, const TtlScript* Script) {
     TtlCustomVariable* V = Script != nullptr ? Script->Find(TypeName) : nullptr;
     return V != nullptr ? V->FTyp : fvtClass;
@@ -285,3 +287,5 @@ TtlCustomVariable* ParseMethodSyntax(const QString& Syntax, const TtlScript* Scr
     }
     return Result.release();
 }
+
+} // namespace vekora

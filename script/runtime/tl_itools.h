@@ -6,6 +6,8 @@
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QPoint>
 
+namespace vekora {
+
 // The kind of the symbol found under TypeName from Script (its table, then its parents'); fvtClass when
 // there is none.
 TtlVarType StrToVarType(const QString& TypeName, const TtlScript* Script);
@@ -26,3 +28,5 @@ Variant ParserStringToVariant(const QString& Text);
 TtlCustomVariable* ParseMethodSyntax(const QString& Syntax, const TtlScript* Script);
 // "12:7" gives (7, 12); '' gives (0, 0). Raises EConvertError for a text that is not two numbers.
 QPoint tlPosToPoint(const QString& Pos);
+
+} // namespace vekora

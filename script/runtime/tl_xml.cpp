@@ -2,6 +2,8 @@
 
 #include "rtl/Streams.h"
 
+namespace vekora {
+
 namespace tl_xml_impl {
 
 constexpr int BlockSize = 4096;
@@ -501,3 +503,5 @@ QByteArray TtlXMLDocument::SaveToBytes() const {
     SaveToStream(&Stream);
     return Stream.Bytes();
 }
+
+} // namespace vekora

@@ -14,6 +14,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+namespace vekora {
+
 class TStream;
 
 // Escapes line feed, carriage return, '"', '&', '<' and '>' as decimal character references ("&#60;").
@@ -178,3 +180,5 @@ public:
 private:
     TtlXMLItem* FRoot;
 };
+
+} // namespace vekora

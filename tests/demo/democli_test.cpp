@@ -10,6 +10,8 @@
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace democli_test {
 
 struct TRun : vek_test::TVekoraRun {};

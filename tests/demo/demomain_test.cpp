@@ -22,6 +22,8 @@
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 QString vekDemoSamplesDir() {

@@ -13,6 +13,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace buildcommand_test {
 
 using CommandResult = vek_test::TVekoraRun;

@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <vector>
 
+using namespace vekora;
+
 // Failure messages show texts rather than bytes.
 inline void PrintTo(const QString& S, std::ostream* Os) {
     *Os << '"' << S.toStdString() << '"';

@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace engine_output_test {
 
 using namespace engine_fixture;

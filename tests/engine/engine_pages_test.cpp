@@ -6,6 +6,8 @@
 #include "engine_fixture.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace engine_pages_test {
 
 using namespace engine_fixture;

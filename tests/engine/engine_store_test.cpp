@@ -5,6 +5,8 @@
 #include "engine_fixture.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace engine_store_test {
 
 using namespace engine_fixture;

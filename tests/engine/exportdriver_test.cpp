@@ -6,6 +6,8 @@
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace exportdriver_test {
 
 using namespace pagedrawing_support;

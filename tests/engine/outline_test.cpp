@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace outline_test {
 
 // The base classes stand in for the store and the engine; the document root is a bare item.

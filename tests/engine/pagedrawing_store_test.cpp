@@ -6,6 +6,8 @@
 #include "tests/engine/pagedrawing_support.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace pagedrawing_store_test {
 
 using namespace pagedrawing_support;

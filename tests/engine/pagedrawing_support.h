@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+using namespace vekora;
+
 namespace pagedrawing_support {
 
 class TTestPages : public TvekCustomPreviewPages {

@@ -13,6 +13,8 @@
 #include <QtPrintSupport/QPrinter>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace pagedrawing_test {
 
 using namespace pagedrawing_support;

@@ -7,6 +7,8 @@
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace picturecache_test {
 
 QImage MakeImage(int W, int H, QRgb Color) {

@@ -27,6 +27,8 @@
 #include <QtWidgets/QToolTip>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace preview_build_test {
 
 // A report of Rows numbered rows, about 25 to an A4 page, with a title, page headers and page numbers.

@@ -26,6 +26,8 @@
 #include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace preview_test {
 
 // Prepared pages held as page objects. Each page draws a band of its own colour 100 report units

@@ -19,6 +19,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace previewpages_test {
 
 QImage PagePicture(int N) {

@@ -20,6 +20,8 @@
 #include <QtWidgets/QRadioButton>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace printdialogs_test {
 
 TEST(SearchDialog, ShowsItsTextsAndHidesTheReplacePanel) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
+using namespace vekora;
+
 namespace printers_test {
 
 TEST(PaperTable, HoldsSixtySixPapersInAscendingOrderWithoutFortyEightAndFortyNine) {

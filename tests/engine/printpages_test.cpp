@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+using namespace vekora;
+
 namespace printpages_test {
 
 // What the printer and the pages were asked, in order: "params ...", "begindoc", "begin", "draw pN/cM",

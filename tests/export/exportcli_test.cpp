@@ -6,6 +6,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 using vek_test::RunVekora;

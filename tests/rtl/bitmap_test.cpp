@@ -3,6 +3,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 TBitmap BmpTestPicture() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vekora;
+
 namespace {
 
 // Records every notification it receives, and drops its reference to a component being freed.

@@ -5,6 +5,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 VEK_ENUM(TCsTestShape, csShapeBox, csShapeCircle, csShapeLine)
 VEK_ENUM(TCsTestFlag, cfA, cfB, cfC)
 VEK_SET(TCsTestFlags, TCsTestFlag)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace vekora;
+
 namespace {
 
 // Tests that change the process-wide settings put them back.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace vekora;
+
 namespace {
 
 class DateSettings : public testing::Test {

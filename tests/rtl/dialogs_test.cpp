@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 // Everything the console service wrote to a temporary file.
 QString DialogsTestRead(std::FILE* File) {

@@ -2,6 +2,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 TEST(Exceptions, CarryClassNameAndMessage) {
     struct Case {
         std::function<void()> raise;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace vekora;
+
 namespace {
 
 struct FloatCase {

@@ -4,6 +4,8 @@
 #include "rtl/TypInfo.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 TEST(HandlesTest, LiveObjectsCrossAsHandles) {
     EXPECT_EQ(ObjectToHandle(nullptr), 0);
     EXPECT_EQ(HandleToObject(0), nullptr);

@@ -7,6 +7,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 // As std::string, which the test framework prints readably.
 std::string IniTestReadFile(const QString& Path) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+using namespace vekora;
+
 namespace {
 // Records what the list reports about items coming and going.
 class TRecordingList : public TList {

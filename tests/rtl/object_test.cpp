@@ -1,6 +1,8 @@
 #include "rtl/Object.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 class TObjTestShape : public TPersistent {

@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 QByteArray StreamsTestFileBytes(const QString& Path) {
     QFile File(Path);

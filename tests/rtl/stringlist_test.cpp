@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+using namespace vekora;
+
 namespace {
 QStringList StringListLines(const TStrings& List) {
     return List.ToStringList();

@@ -3,6 +3,8 @@
 #include "rtl/TypInfo.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 VEK_ENUM(TTypTestAlign, taTestLeft, taTestCenter, taTestRight)
 VEK_ENUM(TTypTestStyle, tsBold, tsItalic, tsUnderline)
 VEK_SET(TTypTestStyles, TTypTestStyle)

@@ -7,6 +7,8 @@
 #include <limits>
 #include <type_traits>
 
+using namespace vekora;
+
 namespace {
 
 const Variant kNull = Variant::Null();

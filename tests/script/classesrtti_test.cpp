@@ -6,6 +6,8 @@
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace classesrtti_test {
 
 // Compiles and runs a Pascal program with the base classes added; empty text when it ran.

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vekora;
+
 namespace compile_test {
 
 std::unique_ptr<TtlScript> NewScript(const QString& Language, const QString& Source) {

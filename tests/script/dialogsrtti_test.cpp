@@ -7,6 +7,8 @@
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace dialogsrtti_test {
 
 // Answers every question with what the test set, and records what it was asked.

@@ -7,6 +7,8 @@
 #include "script/bindings/tl_ievents.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 class TEventsTestControl : public TComponent {
     VEK_CLASS(TEventsTestControl, TComponent)
 public:

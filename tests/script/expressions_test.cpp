@@ -5,6 +5,8 @@
 #include "script_builders.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 using namespace sb;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace vekora;
+
 namespace grammar_test {
 
 using Pairs = std::vector<std::pair<const char*, const char*>>;

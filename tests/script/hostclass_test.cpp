@@ -9,6 +9,8 @@
 #include "script_builders.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 using namespace sb;
 
 // The native event: the host passes a value that the handler may change.

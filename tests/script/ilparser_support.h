@@ -6,6 +6,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QString>
 
+using namespace vekora;
+
 namespace ilparser_support {
 
 struct ILResult {

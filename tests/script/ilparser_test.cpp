@@ -11,6 +11,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace ilparser_test {
 
 using ilparser_support::CompileToIL;

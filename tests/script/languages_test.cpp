@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vekora;
+
 namespace languages_test {
 
 QStringList LanguageNames() {

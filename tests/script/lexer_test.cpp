@@ -5,6 +5,8 @@
 #include "script/runtime/tl_xml.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace lexer_test {
 
 void ConfigureLexer(TtlParser& Parser, const QString& Language) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vekora;
+
 namespace {
 
 class TypeToolsTest : public ::testing::Test {

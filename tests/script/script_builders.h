@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <vector>
 
+using namespace vekora;
+
 namespace sb {
 
 using Tok = std::function<void(TtlExpression*)>;

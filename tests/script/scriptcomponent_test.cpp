@@ -3,6 +3,8 @@
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 // A report owns its script: freeing the owner must free the script, and the script is found by name
 // among the owner's components like any other component.
 TEST(ScriptComponent, OwnerFreesItsScript) {

@@ -9,6 +9,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace scriptxml_test {
 
 struct EscapeCase {

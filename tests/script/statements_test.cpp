@@ -4,6 +4,8 @@
 #include "script_builders.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 using namespace sb;
 
 namespace {

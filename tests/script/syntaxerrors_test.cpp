@@ -4,6 +4,8 @@
 #include "ilparser_support.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace syntaxerrors_test {
 
 using ilparser_support::CompileToIL;

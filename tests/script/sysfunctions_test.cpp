@@ -9,6 +9,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 using namespace sb;
 
 class SysFunctionsTest : public ::testing::Test {

@@ -6,6 +6,8 @@
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace xmlrtti_test {
 
 // Compiles and runs a Pascal program with the base classes; the error text of compiling or running,

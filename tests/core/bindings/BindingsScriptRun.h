@@ -4,6 +4,8 @@
 #include "core/bindings/tl_iformsrtti.h"
 #include <string>
 
+using namespace vekora;
+
 namespace tl_bindings_test {
 
 // Empty text when the program compiled and ran, else the compile error or the run-time error.

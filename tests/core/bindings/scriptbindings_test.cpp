@@ -11,6 +11,8 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace scriptbindings_test {
 
 using tl_bindings_test::RunBindingsScript;

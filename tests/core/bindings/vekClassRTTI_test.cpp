@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vekora;
+
 namespace vekClassRTTI_test {
 
 void RegisterAllBindings() {

@@ -20,6 +20,8 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace vekReportScript_test {
 
 void SetScript(TvekReport& Report, const QStringList& Lines) {

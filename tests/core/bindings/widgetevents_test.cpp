@@ -12,6 +12,8 @@
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace widgetevents_test {
 
 using tl_bindings_test::RunBindingsScript;

@@ -8,6 +8,8 @@
 #include <QtCore/QHash>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 class TvekAggTestReport : public TvekComponent {
     VEK_CLASS(TvekAggTestReport, TvekComponent)
 public:

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vekora;
+
 class VekDBSetTest : public testing::Test {
 protected:
     // Eight customers, CustNo 1..8; the extra columns are null in every row but the first.

@@ -5,6 +5,8 @@
 #include "core/data/vekDataSets.h"
 #include "rtl/StringList.h"
 
+using namespace vekora;
+
 class TvekDataSetTestReport : public TvekComponent, public IvekDataSetReport {
     VEK_CLASS(TvekDataSetTestReport, TvekComponent)
 public:

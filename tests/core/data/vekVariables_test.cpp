@@ -4,6 +4,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 // Main and Other are category headers (leading blank).
 void vekFillFiveVariables(TvekVariables& V) {

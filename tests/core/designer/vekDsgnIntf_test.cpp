@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vekora;
+
 // --- objects under test ----------------------------------------------------------------------------------
 
 VEK_ENUM(TDsgnTestAlign, dtaLeft, dtaRight, dtaCenter, dtaBlock)

@@ -5,6 +5,8 @@
 #include "rtl/TypInfo.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 class TvekBandsTestPage : public TvekComponent {
     VEK_CLASS(TvekBandsTestPage, TvekComponent)
 public:

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace vekora;
+
 TEST(VekObjectDescriptions, EveryClassHasItsText) {
     struct Case {
         std::function<TvekComponent*()> Make;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 TEST(VekPages, NewPageTakesPaperNineFromTheTable) {
     TvekReportPage Page(nullptr);
     double W = 0, H = 0;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace vek_shapes_test {
 
 constexpr quint32 ShapeWhite = 0xFFFFFFFFu;

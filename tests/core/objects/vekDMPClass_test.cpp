@@ -7,6 +7,8 @@
 #include "rtl/Streams.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace vekDMPClass_test {
 
 // Report > dot-matrix page > band, the way templates build it.

@@ -16,6 +16,8 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace vekDialogControls_test {
 
 struct TDialogFixture {

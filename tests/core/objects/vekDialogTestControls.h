@@ -6,6 +6,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+using namespace vekora;
+
 class TvekTestButtonControl : public TvekDialogControl {
     VEK_CLASS(TvekTestButtonControl, TvekDialogControl)
 public:

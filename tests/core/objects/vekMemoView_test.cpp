@@ -6,6 +6,8 @@
 #include <QtCore/QDate>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 // The text of the first line, as the memo prints a one-line value.

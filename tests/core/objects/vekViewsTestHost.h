@@ -6,6 +6,8 @@
 #include <QtCore/QHash>
 #include <functional>
 
+using namespace vekora;
+
 class TvekViewsTestReport : public TvekComponent, public IvekCalcHost {
     VEK_CLASS(TvekViewsTestReport, TvekComponent)
 public:

@@ -4,6 +4,8 @@
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 // Counts the pixels of a colour in a rectangle of an image.

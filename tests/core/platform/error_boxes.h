@@ -4,6 +4,8 @@
 #include "rtl/Dialogs.h"
 #include <QtCore/QStringList>
 
+using namespace vekora;
+
 class PlatformErrorBoxes : public TDialogService {
 public:
     explicit PlatformErrorBoxes(QStringList& Texts) : FTexts(Texts) {}

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 // The bounding box of every pixel that differs from white.

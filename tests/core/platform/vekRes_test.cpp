@@ -8,6 +8,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 QByteArray ResTable(const QByteArray& Items,

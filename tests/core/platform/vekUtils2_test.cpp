@@ -7,6 +7,8 @@
 #include "tests/core/report/vekTestObjects.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace vek_utils2_test {
 
 class TUtils2Item : public TCollectionItem {

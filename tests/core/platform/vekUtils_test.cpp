@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+using namespace vekora;
+
 namespace {
 
 QStringList Pages(const QString& Text, int Total) {

@@ -8,6 +8,8 @@
 #include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 TEST(TvekImageList, ClearKeepsTheBitmaps) {
     QImage A(16, 16, QImage::Format_ARGB32), B(16, 16, QImage::Format_ARGB32);
     TvekImageList List;

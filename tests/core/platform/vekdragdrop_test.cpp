@@ -9,6 +9,8 @@
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 // Records the drag instead of running it.
 struct DragRecord {
     int Count = 0;

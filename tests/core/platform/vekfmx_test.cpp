@@ -8,6 +8,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 TEST(TvekFont, HeightSizeAndPixelsPerInch) {
     TvekFont Font;
     EXPECT_EQ(Font.Name(), QStringLiteral("Arial"));

@@ -10,6 +10,8 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 TEST(TvekFontForm, EditsTheFontAndReturnsOk) {
     TvekFontForm Form;
     TvekFont Edited;

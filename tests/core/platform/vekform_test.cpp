@@ -10,6 +10,8 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 TEST(TvekForm, TimerClosesTheFormWithItsModalResult) {
     for (TModalResult Wanted : {mrOk, mrCancel, mrYes}) {
         TvekForm Form;

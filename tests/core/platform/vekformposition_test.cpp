@@ -11,6 +11,8 @@
 #include <QtGui/QScreen>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 // A window that stores its position in the given file (section "Form.TvekForm": the section follows
 // the meta-object class).
 class PositionTestForm : public TvekForm {

@@ -9,6 +9,8 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 // Runs Action on the modal dialog once it is shown.
 void WhenModal(std::function<void(QWidget*)> Action) {

@@ -4,6 +4,8 @@
 #include "tests/core/report/vekTestObjects.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace vek_class_test {
 
 struct TPageFixture : testing::Test {

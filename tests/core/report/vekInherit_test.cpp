@@ -8,6 +8,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 TvekTestBoxView* vekInheritBox(TvekComponent* Parent, const QString& Name, const QString& Caption) {
     auto* Box = new TvekTestBoxView(Parent);

@@ -16,6 +16,8 @@
 #include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 class TvekBuildTestEngine : public TvekCustomEngine {
 public:
     using TvekCustomEngine::TvekCustomEngine;

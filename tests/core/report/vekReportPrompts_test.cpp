@@ -11,6 +11,8 @@
 #include <QtWidgets/QRadioButton>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 // Runs Action on the first window of type T that is shown, once the modal loop is running. The caller
 // keeps the returned timer until the window closed.
 template <class T> static std::unique_ptr<QTimer> vekPromptsAnswer(std::function<void(T*)> Action) {

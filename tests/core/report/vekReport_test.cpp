@@ -11,6 +11,8 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 TEST(VekReport, NewReportIsEmptyWithDefaults) {
     TvekReport R;
     EXPECT_EQ(R.PagesCount(), 0);

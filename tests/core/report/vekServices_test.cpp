@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 class TvekServicesTestFilter : public TvekCustomExportFilter {
 public:

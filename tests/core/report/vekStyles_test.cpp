@@ -8,6 +8,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 // A frame as styles carry it: one plain property, made through the frame factory.
 class TvekStyleTestFrame : public TPersistent {
     VEK_CLASS(TvekStyleTestFrame, TPersistent)

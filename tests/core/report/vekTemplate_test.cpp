@@ -11,6 +11,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 QByteArray vekTemplateBytes(const QString& File) {
     QFile F(File);

@@ -9,6 +9,8 @@
 #include "rtl/TypInfo.h"
 #include <vector>
 
+using namespace vekora;
+
 VEK_ENUM(TvekTestKind, tskNone, tskOne, tskTwo)
 VEK_SET(TvekTestKinds, TvekTestKind)
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 const TAlphaColor vekTagsBlack = TAlphaColor(0xFF000000u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 struct VekRendererEnv {
     TBitmapCanvas Canvas{200, 200};
     TvekFont Font;

@@ -4,6 +4,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 QStringList Items(const TvekWideStrings& List) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+using namespace vekora;
+
 namespace {
 
 // Inflates with zlib itself, independent of the writer.

@@ -8,6 +8,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace vek_serializer_test {
 
 const QByteArray TemplateHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";

@@ -7,6 +7,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace vek_xml_test {
 
 const QByteArray XmlHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";

@@ -5,6 +5,8 @@
 #include "rtl/db/DBClient.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 // Three records with Id 1..3, built in code.

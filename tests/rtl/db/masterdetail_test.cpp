@@ -3,6 +3,8 @@
 #include "rtl/db/DBClient.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 QString TablePath(const char* Name) {

@@ -8,6 +8,8 @@
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace {
 
 QString PacketDataPath(const QString& Name) {
