@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vekora {
+
 void vekCliPrintErr(const QString& Text) {
     const QByteArray Bytes = Text.toUtf8();
     std::fwrite(Bytes.constData(), 1, static_cast<size_t>(Bytes.size()), stderr);
@@ -41,8 +43,6 @@ int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& Arg
     }
     return 1;
 }
-
-namespace vekora {
 
 namespace {
 

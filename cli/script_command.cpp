@@ -93,7 +93,8 @@ int vekScriptCommand(int argc, char** argv) {
 
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly)) {
-        PrintErr(FileName + QStringLiteral(": cannot read the file: ") + File.errorString());
+        vek_script_command::PrintErr(FileName + QStringLiteral(": cannot read the file: ") +
+                                     File.errorString());
         return 1;
     }
     const QString Text = QString::fromUtf8(File.readAll());
@@ -103,7 +104,8 @@ int vekScriptCommand(int argc, char** argv) {
     const QString Directive = LanguageDirective(Text);
     if (!Directive.isEmpty()) Language = Directive;
     if (Language.isEmpty()) {
-        PrintErr(FileName + QStringLiteral(": the language is unknown; name it with --lang"));
+        vek_script_command::PrintErr(FileName +
+                                     QStringLiteral(": the language is unknown; name it with --lang"));
         return 1;
     }
 
@@ -120,18 +122,18 @@ int vekScriptCommand(int argc, char** argv) {
         Script.AddRTTI();
         if (!Script.Compile()) {
             const QString Where = Script.ErrorUnit().isEmpty() ? FileName : Script.ErrorUnit();
-            PrintErr(Located(Where, Script.ErrorPos(), Script.ErrorMsg()));
+            vek_script_command::PrintErr(Located(Where, Script.ErrorPos(), Script.ErrorMsg()));
             return 1;
         }
     } catch (const Exception& E) {
-        PrintErr(FileName + QStringLiteral(": ") + E.Message());
+        vek_script_command::PrintErr(FileName + QStringLiteral(": ") + E.Message());
         return 1;
     }
     try {
         Script.Execute();
     } catch (const Exception& E) {
         const QString Pos = Script.ErrorPos().isEmpty() ? Script.LastSourcePos() : Script.ErrorPos();
-        PrintErr(Located(FileName, Pos, E.Message()));
+        vek_script_command::PrintErr(Located(FileName, Pos, E.Message()));
         return 2;
     }
     for (const QString& Expr : Evals) {
@@ -139,11 +141,13 @@ int vekScriptCommand(int argc, char** argv) {
         try {
             Value = Script.Evaluate(Expr);
         } catch (const Exception& E) {
-            PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") + E.Message());
+            vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
+                                         E.Message());
             return 2;
         }
         if (Script.EvaluteRiseError()) {
-            PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") + Value.ToString());
+            vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
+                                         Value.ToString());
             return 1;
         }
         PrintOut(Value.ToString());

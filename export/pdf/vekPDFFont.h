@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-class TMemoryStream;
-
 namespace vekora {
+
+class TMemoryStream;
 
 class TrueTypeCollection;
 

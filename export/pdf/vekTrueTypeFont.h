@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-class TStream;
-
 namespace vekora {
+
+class TStream;
 
 class TrueTypeTable;
 class CmapTableClass;
