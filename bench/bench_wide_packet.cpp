@@ -5,6 +5,8 @@
 #include <QtCore/QByteArray>
 #include <benchmark/benchmark.h>
 
+using namespace vekora;
+
 namespace {
 
 constexpr int WideFields = 50000;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace vekora {
+
 // Writes one line of UTF-8 text to standard error.
 void vekCliPrintErr(const QString& Text);
 
@@ -17,8 +19,6 @@ void vekCliPrintErr(const QString& Text);
 // standard error (exit 1).
 int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& ArgumentError,
               const std::function<int()>& Run);
-
-namespace vekora {
 
 // Text objects measure with the GUI font machinery, which needs an application object; a console run
 // draws nowhere. Nil when an application exists already.

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace vekora {
+
 namespace {
 
 constexpr double Tolerance = 0.0001;
@@ -36,7 +37,6 @@ void SetObjects(TvekBand* Band, const std::vector<TvekComponent*>& Objects) {
 }
 
 } // namespace
-} // namespace vekora
 
 void TvekEngine::MakeCells(TvekBand* HBand) {
     if (vekora::PrintsWithoutCells(HBand)) return;
@@ -61,8 +61,6 @@ void TvekEngine::MakeCells(TvekBand* HBand) {
 bool TvekEngine::IsVMasterPrint(const TvekBand* Band) const {
     return Band != nullptr && Band == FVMasterBand && Band->FOriginalObjectsCount >= 0;
 }
-
-namespace vekora {
 
 void TvekEngine::ShowVBands(TvekBand* HBand) {
     FVMasterBand = HBand;

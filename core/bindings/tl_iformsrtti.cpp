@@ -97,7 +97,6 @@ private:
 
 } // namespace tl_iformsrtti_cpp
 
-namespace vekora {
 namespace {
 
 // The lines of a memo as a string list: a change goes straight into the editor's text.
@@ -153,7 +152,6 @@ private:
 };
 
 } // namespace
-} // namespace vekora
 
 using namespace tl_iformsrtti_cpp;
 
@@ -164,8 +162,6 @@ QWidget* tlContainerOf(TFmxObject* Obj) {
     if (auto* F = dynamic_cast<TtlCommonCustomForm*>(Obj)) return F->Form();
     return nullptr;
 }
-
-namespace vekora {
 
 void tlRealignChildren(TFmxObject* Parent) {
     QWidget* Container = tlContainerOf(Parent);
@@ -200,8 +196,6 @@ void tlRealignChildren(TFmxObject* Parent) {
         }
     }
 }
-
-} // namespace vekora
 
 void tlPlaceChildWidgets(TFmxObject* Parent) {
     QWidget* Container = tlContainerOf(Parent);

@@ -14,8 +14,6 @@ namespace vekora {
 
 class TvekForm;
 
-namespace vekora {
-
 // Where a control sits in its parent: docked to an edge (taking the room the controls before it left)
 // or filling what is left.
 VEK_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
@@ -25,8 +23,6 @@ VEK_SET(TBorderIcons, TBorderIcon)
 
 // Places the aligned child controls of Parent in its widget, in child order.
 void tlRealignChildren(TFmxObject* Parent);
-
-} // namespace vekora
 
 // The widget the children of a display object are placed in (nil for objects that show nothing).
 QWidget* tlContainerOf(TFmxObject* Obj);

@@ -273,8 +273,6 @@ TTextAlign GfxArgAlign(const TtlMethodHelper* Caller, int Index) {
 }
 } // namespace tl_igraphicsrtti_cpp
 
-namespace vekora {
-
 TtlLineMetricInfo::TtlLineMetricInfo() : FText(std::make_unique<TStringList>()) {}
 
 TtlLineMetricInfo::~TtlLineMetricInfo() = default;
@@ -325,8 +323,6 @@ void GfxMeasureLines(TCanvas* Canvas, TtlLineMetricInfo* Info, const QRectF& Rec
     }
     Info->SetLines(T, std::move(Lines));
 }
-
-} // namespace vekora
 
 // --- the module ----------------------------------------------------------------------------------------
 

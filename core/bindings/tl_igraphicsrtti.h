@@ -115,8 +115,6 @@ TL_GFX_MARKER(TtlSplineMarker, TObject, "TSpline")
 TL_GFX_MARKER(TtlBoundsMarker, TPersistent, "TBounds")
 TL_GFX_MARKER(TtlTransformMarker, TPersistent, "TTransform")
 
-namespace vekora {
-
 // The lines of a text as TCanvas.MeasureLines lays it out in a rectangle: for each line where it starts
 // in the text (from 0), how many characters it holds, its text and its rectangle.
 class TtlLineMetricInfo : public TObject {
@@ -140,8 +138,6 @@ private:
     std::vector<TLine> FLines;
     std::unique_ptr<TStringList> FText;
 };
-
-} // namespace vekora
 
 class TtlScriptPathData : public TPersistent {
     TL_NAMED_CLASS(TtlScriptPathData, TPersistent, "TPathData")

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace vekora {
+
 namespace vekDialogControls_cpp {
 
 int RoundUnits(double Value) {
@@ -757,8 +759,6 @@ void vekRegisterDialogClasses() {
     }();
     Q_UNUSED(Registered);
 }
-
-namespace vekora {
 
 Qt::WindowStates vekQtWindowState(TWindowState State) {
     if (State == wsMaximized) return Qt::WindowMaximized;

@@ -25,10 +25,8 @@ VEK_ENUM(TFormPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOn
          poDesktopCenter)
 VEK_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
 
-namespace vekora {
 // The Qt window state of a window state.
 Qt::WindowStates vekQtWindowState(TWindowState State);
-} // namespace vekora
 
 // The Tag a dialog page carries while it makes its form for a report that runs away from the user
 // interface: such a form reads nothing from the settings.

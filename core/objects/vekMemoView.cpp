@@ -11,6 +11,8 @@
 #include "rtl/FormatFloat.h"
 #include <cmath>
 
+namespace vekora {
+
 namespace {
 
 QString vekMemoAttr(const QString& Name, const QString& Value) {
@@ -413,3 +415,5 @@ QString TvekCustomMemoView::GetDescription() {
 QString TvekSysMemoView::GetDescription() {
     return vekResources().Get(QStringLiteral("obSysText"));
 }
+
+} // namespace vekora

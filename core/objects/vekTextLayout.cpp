@@ -96,7 +96,6 @@ int vekSplitStringFit(TCanvas* Canvas, const QString& S, double Width) {
     return std::max(1, Lo);
 }
 
-namespace vekora {
 namespace {
 
 // The canvas measuring runs on: the report's shared measuring bitmap, or, for an object outside a
@@ -120,7 +119,6 @@ private:
 };
 
 } // namespace
-} // namespace vekora
 
 QString TvekCustomMemoView::NormalizedText(const QString& S, bool RemoveLastLF) const {
     return vekNormalizeText(S, RemoveLastLF);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vekora {
+
 int vekViewRound(long double Value) {
     constexpr double Limit = 1e9;
     const double Rounded = std::nearbyint(double(Value));
@@ -356,3 +358,5 @@ void TvekStretcheable::DeclareProperties(TPropertyBuilder& P) {
     P.Prop(QStringLiteral("StretchMode"), &TvekStretcheable::StretchMode, &TvekStretcheable::SetStretchMode)
         .Default(smDontStretch);
 }
+
+} // namespace vekora

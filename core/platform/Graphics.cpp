@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vekora {
+
 QColor AlphaColorToQColor(TAlphaColor Color) {
     return QColor::fromRgba(QRgb(quint32(Color)));
 }
@@ -556,3 +558,5 @@ TBitmapCanvas::TBitmapCanvas(int Width, int Height)
 TBitmapCanvas::~TBitmapCanvas() {
     EndScene();
 }
+
+} // namespace vekora

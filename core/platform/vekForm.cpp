@@ -8,6 +8,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
+namespace vekora {
+
 namespace vekform_settings {
 QString& IniFileName() {
     static QString Name;
@@ -167,8 +169,6 @@ void TvekForm::reject() {
     }
     QDialog::reject();
 }
-
-namespace vekora {
 
 void vekCenterOnScreen(QWidget* Window) {
     const QScreen* Screen = QGuiApplication::primaryScreen();

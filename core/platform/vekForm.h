@@ -20,13 +20,9 @@ void vekSetIniFileName(const QString& FileName);
 // with UpdateFile. Raises EIniFileException when the file exists but cannot be read.
 std::unique_ptr<TMemIniFile> vekOpenIniFile(const QString& FileName = QString());
 
-namespace vekora {
-
 // Moves Window so that it stands in the middle of the primary screen's free area (nothing without a
 // screen).
 void vekCenterOnScreen(QWidget* Window);
-
-} // namespace vekora
 
 class TvekForm : public QDialog {
     Q_OBJECT

@@ -13,6 +13,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+namespace vekora {
+
 namespace vekqtdialogs {
 // Room a window frame takes beside its title: the icon and the buttons.
 constexpr int TitleBarReserve = 150;
@@ -176,3 +178,5 @@ bool vekInstallQtDialogService() {
     SetDialogService(std::make_unique<TQtDialogService>());
     return true;
 }
+
+} // namespace vekora

@@ -278,17 +278,17 @@ void TCryptoSHA1::GetDigest(uint8_t* Digest, int Size) {
 
 namespace {
 
-using TMatrix = TCryptoWhirlpoolMatrix;
+using TWhirlMatrix = TCryptoWhirlpoolMatrix;
 
 // One round ρ[K]: substitution, cyclical permutation of the columns, diffusion by the circulant matrix
 // cir(1, 1, 4, 1, 8, 5, 2, 9), key addition.
-TMatrix WhirlpoolRound(const TMatrix& A, const TMatrix& K) {
+TWhirlMatrix WhirlpoolRound(const TWhirlMatrix& A, const TWhirlMatrix& K) {
     static const int C[8] = {1, 1, 4, 1, 8, 5, 2, 9};
     const TCryptoTables& T = Tables();
-    TMatrix P;
+    TWhirlMatrix P;
     for (int I = 0; I < 8; ++I)
         for (int J = 0; J < 8; ++J) P[I][J] = T.WhirlpoolS[A[(I - J + 8) % 8][J]];
-    TMatrix R;
+    TWhirlMatrix R;
     for (int I = 0; I < 8; ++I)
         for (int J = 0; J < 8; ++J) {
             uint8_t V = 0;
@@ -310,14 +310,14 @@ void TCryptoWhirlpool::Reset() {
 }
 
 void TCryptoWhirlpool::Process(const uint8_t* Chunk) {
-    TMatrix M;
+    TWhirlMatrix M;
     for (int I = 0; I < 8; ++I)
         for (int J = 0; J < 8; ++J) M[I][J] = Chunk[8 * I + J];
-    TMatrix K = FState, S;
+    TWhirlMatrix K = FState, S;
     for (int I = 0; I < 8; ++I)
         for (int J = 0; J < 8; ++J) S[I][J] = M[I][J] ^ K[I][J];
     for (int Round = 1; Round <= 10; ++Round) {
-        TMatrix RC{};
+        TWhirlMatrix RC{};
         for (int J = 0; J < 8; ++J) RC[0][J] = Tables().WhirlpoolS[8 * (Round - 1) + J];
         K = WhirlpoolRound(K, RC);
         S = WhirlpoolRound(S, K);

@@ -20,6 +20,8 @@
 
 namespace vekora {
 
+class TvekCustomMemoView;
+
 VEK_ENUM(TvekPDFEncBit, ePrint, eModify, eCopy, eAnnot)
 VEK_SET(TvekPDFEncBits, TvekPDFEncBit)
 

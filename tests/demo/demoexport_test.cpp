@@ -9,6 +9,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 TEST(DemoExport, EverySampleToEveryFormat) {
     QTemporaryDir Dir;
     const QDir Samples(QStringLiteral(VEKORA_DEMO_DIR "/samples"));

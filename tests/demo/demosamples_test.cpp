@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
+using namespace vekora;
+
 namespace demosamples_test {
 
 // The module's tables and the window, with one sample built.

@@ -4,6 +4,8 @@
 #include "engine_fixture.h"
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace engine_vertical_test {
 
 using namespace engine_fixture;

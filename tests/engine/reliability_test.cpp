@@ -16,6 +16,8 @@
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
+using namespace vekora;
+
 namespace engine_reliability_test {
 
 QByteArray ReadAll(const QString& FileName) {

@@ -6,8 +6,6 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace vekora;
-
 namespace {
 
 using vek_test::RunVekora;

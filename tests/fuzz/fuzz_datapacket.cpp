@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace vekora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TClientDataSet DataSet(nullptr);
     DataSet.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)),

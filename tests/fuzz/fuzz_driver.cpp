@@ -30,6 +30,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace vekora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) __attribute__((weak));
 extern "C" void __sanitizer_set_death_callback(void (*Callback)()) __attribute__((weak));

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace vekora;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vekRegisterEngineServices();
     return 0;

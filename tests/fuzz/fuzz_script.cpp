@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace vekora;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tlRegisterClassesRTTI();
     return 0;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace vekora;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vekRegisterEngineServices();
     return 0;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+using namespace vekora;
+
 namespace reliability_test {
 
 std::unique_ptr<TtlScript> NewScript(const QString& Language, const QString& Source) {

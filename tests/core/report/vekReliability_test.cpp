@@ -17,6 +17,8 @@
 #include <limits>
 #include <sys/stat.h>
 
+using namespace vekora;
+
 namespace {
 
 const QString DataDir = QStringLiteral(VEKORA_TEST_DATA "/reliability/");

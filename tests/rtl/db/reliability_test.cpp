@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+using namespace vekora;
+
 namespace db_reliability_test {
 
 TEST(DataFiles, OnlyRegularFilesAreReadAndAFifoDoesNotBlock) {
