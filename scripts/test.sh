@@ -7,6 +7,9 @@ scripts/deps.sh
 scripts/check-format.sh
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEKORA_SANITIZE=ON >/dev/null
 cmake --build build/ci
+scripts/check-symbols.sh build/ci
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=UTC
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# intercept_tls_get_addr=0: the leak checker misreads the dynamic TLS of plugins loaded with dlopen on
+# this glibc and crashes at exit; without the interceptor it scans the threads as usual.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/ci --output-on-failure -j "$(nproc)"
