@@ -1,6 +1,6 @@
 // Every demo sample, built with the demo's tables, exports to every text, spreadsheet and picture format
-// through the command without an error; spreadsheets are well-formed XML, and HTML documents pass the
-// HTML parser without a complaint.
+// through the command without an error; spreadsheets are well-formed XML, HTML documents pass the HTML
+// parser without a complaint, and OpenDocument packages pass unzip with every XML part well-formed.
 
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
@@ -23,7 +23,8 @@ TEST(DemoExport, EverySampleToEveryFormat) {
             vek_test::RunVekora({"build", Samples.filePath(File), "--data",
                                  QStringLiteral(VEKORA_DEMO_DIR "/Data"), "-o", Prepared});
         ASSERT_EQ(Built.Code, 0) << File.toStdString() << "\n" << Built.Err.toStdString();
-        for (const char* Format : {"csv", "txt", "xls", "html", "bmp", "tif", "jpeg", "gif", "png"}) {
+        for (const char* Format :
+             {"csv", "txt", "xls", "html", "bmp", "tif", "jpeg", "gif", "png", "ods", "odt"}) {
             const QString Out = Dir.filePath(QStringLiteral("%1.%2").arg(Name, QLatin1String(Format)));
             const vek_test::TVekoraRun R =
                 vek_test::RunVekora({"export", Prepared, "--format", Format, "-o", Out});
@@ -46,6 +47,22 @@ TEST(DemoExport, EverySampleToEveryFormat) {
                 const QByteArray Complaints = Lint.readAllStandardError();
                 EXPECT_TRUE(Lint.exitCode() == 0 && Complaints.isEmpty()) << File.toStdString() << "\n"
                                                                           << Complaints.toStdString();
+            }
+            if (QLatin1String(Format).startsWith(QLatin1String("od"))) {
+                QProcess Unzip;
+                Unzip.start(QStringLiteral("unzip"), {"-tq", Out});
+                ASSERT_TRUE(Unzip.waitForFinished(60000));
+                EXPECT_EQ(Unzip.exitCode(), 0) << File.toStdString() << " " << Format;
+                for (const char* Part : {"content.xml", "styles.xml", "meta.xml", "META-INF/manifest.xml"}) {
+                    QProcess Lint;
+                    Lint.setStandardInputFile(QProcess::nullDevice());
+                    Lint.start(QStringLiteral("sh"),
+                               {"-c", QStringLiteral("unzip -p \"$0\" \"$1\" | xmllint --noout -"), Out,
+                                QLatin1String(Part)});
+                    ASSERT_TRUE(Lint.waitForFinished(60000));
+                    EXPECT_EQ(Lint.exitCode(), 0) << File.toStdString() << " " << Format << " " << Part
+                                                  << Lint.readAllStandardError().toStdString();
+                }
             }
         }
     }

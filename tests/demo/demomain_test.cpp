@@ -5,6 +5,7 @@
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
 #include "engine/vekPageDrawing.h"
+#include "engine/vekPreviewForm.h"
 #include "export/pdf/vekExportPDF.h"
 #include "objects/vekChBox.h"
 #include "objects/vekGradient.h"
@@ -15,9 +16,11 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtGui/QAction>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
@@ -223,4 +226,58 @@ TEST_F(DemoMainWindow, HtmlFilterFollowsThePlainTextFilterInTheExportMenu) {
     EXPECT_EQ(Names[Text + 1], u"TvekHTMLExport") << Names.join(u',').toStdString();
     EXPECT_EQ(Names.count(QStringLiteral("TvekHTMLExport")), 1);
     EXPECT_EQ(Filters->GetExportFilterItem(int(Text + 1))->Filter->FilterDescription(), u"HTML file");
+}
+
+TEST_F(DemoMainWindow, PreviewExportMenuOffersTheThirteenFiltersInOrder) {
+    // The demo's thirteen filters in their order; a filter whose library is not in this build has no class.
+    const std::pair<const char*, const char*> Entries[] = {{"TvekSimpleTextExport", "Text file..."},
+                                                           {"TvekHTMLExport", "HTML file..."},
+                                                           {"TvekJPEGExport", "JPEG image..."},
+                                                           {"TvekGIFExport", "Gif image..."},
+                                                           {"TvekPNGExport", "PNG image..."},
+                                                           {"TvekTIFFExport", "TIFF image..."},
+                                                           {"TvekBMPExport", "BMP image..."},
+                                                           {"TvekXMLExport", "Excel table (XML)..."},
+                                                           {"TvekRTFExport", "RTF file..."},
+                                                           {"TvekPDFExport", "PDF file..."},
+                                                           {"TvekCSVExport", "CSV file..."},
+                                                           {"TvekODTExport", "Open Document Text..."},
+                                                           {"TvekODSExport", "Open Document Spreadsheet..."}};
+    QStringList Expected;
+    auto Registered = [](const char* ClassName) {
+        int Count = 0;
+        TvekExportFilterCollection* Filters = vekExportFilters();
+        for (int I = 0; I < Filters->Count(); ++I)
+            if (Filters->GetExportFilterItem(I)->Filter->ClassName() == QLatin1String(ClassName)) ++Count;
+        return Count;
+    };
+    {
+        TForm2 Form(vekDemoSamplesDir());
+        for (const auto& [Class, Text] : Entries)
+            if (GetClass(QLatin1String(Class)) != nullptr) Expected << QLatin1String(Text);
+        ASSERT_TRUE(Form.SelectSample(4));
+        EXPECT_EQ(Registered("TvekODTExport"), 1);
+        EXPECT_EQ(Registered("TvekODSExport"), 1);
+        // The menu of the window's Export button and the one of its context menu, read while it shows.
+        QStringList Menu, Popup;
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, [&] {
+            for (QWidget* W : QApplication::topLevelWidgets())
+                if (auto* Preview = qobject_cast<TvekPreviewForm*>(W);
+                    Preview != nullptr && Preview->isVisible()) {
+                    for (QAction* A : Preview->ExportMI->actions()) Menu << A->text();
+                    for (QAction* A : Preview->ExportPopup->actions()) Popup << A->text();
+                    Watch.stop();
+                    Preview->close();
+                }
+        });
+        Watch.start(20);
+        Form.btnPreviewClick();
+        Watch.stop();
+        EXPECT_EQ(Menu, Expected) << Menu.join(u", ").toStdString();
+        EXPECT_EQ(Popup, Expected) << Popup.join(u", ").toStdString();
+    }
+    // The form owns its filters, the two OpenDocument ones too.
+    EXPECT_EQ(Registered("TvekODTExport"), 0);
+    EXPECT_EQ(Registered("TvekODSExport"), 0);
 }
