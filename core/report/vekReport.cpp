@@ -1151,8 +1151,10 @@ void TvekReport::DoParamEvent(const QString& EventName, Variant& Params, bool Ru
 namespace {
 // The script routine an object names in one of its event properties; empty when it has none.
 QString vekReportEventName(TvekComponent* Obj, const QString& Event) {
-    if (!IsPublishedProp(Obj, Event)) return QString();
-    const std::any Value = GetMethodProp(Obj, Event);
+    // Asked for every object printed: one look-up, and the name read from the object as it is now.
+    const TPropInfo* Prop = GetPropInfo(Obj, Event);
+    if (Prop == nullptr) return QString();
+    const std::any Value = Prop->GetMethod(Obj);
     const QString* Name = std::any_cast<QString>(&Value);
     return Name != nullptr ? *Name : QString();
 }

@@ -418,7 +418,37 @@ TtlCustomVariable* TtlScript::GetItem(int Index) const {
     return FItems[static_cast<size_t>(Index)].Symbol;
 }
 
+namespace {
+// Key compared with Name upper-cased, unit by unit, for an ASCII Name (no upper-cased copy is made:
+// every expression and call looks its names up).
+int tlCompareAsciiUpper(const QString& Key, const QString& Name) {
+    const qsizetype Count = std::min(Key.size(), Name.size());
+    const QChar* K = Key.constData();
+    const QChar* N = Name.constData();
+    for (qsizetype I = 0; I < Count; ++I) {
+        char16_t U = N[I].unicode();
+        if (U >= u'a' && U <= u'z') U -= u'a' - u'A';
+        if (K[I].unicode() != U) return K[I].unicode() < U ? -1 : 1;
+    }
+    return Key.size() == Name.size() ? 0 : (Key.size() < Name.size() ? -1 : 1);
+}
+
+bool tlIsAscii(const QString& Text) {
+    for (const QChar C : Text)
+        if (C.unicode() >= 0x80) return false;
+    return true;
+}
+} // namespace
+
 TtlCustomVariable* TtlScript::FindLocal(const QString& Name) const {
+    if (tlIsAscii(Name)) {
+        auto It = std::lower_bound(FItems.begin(), FItems.end(), Name, [](const TEntry& E, const QString& N) {
+            return tlCompareAsciiUpper(E.Key, N) < 0;
+        });
+        for (; It != FItems.end() && tlCompareAsciiUpper(It->Key, Name) == 0; ++It)
+            if (It->Symbol != nullptr) return It->Symbol;
+        return nullptr;
+    }
     const QString Key = Name.toUpper();
     auto It = std::lower_bound(FItems.begin(), FItems.end(), Key,
                                [](const TEntry& E, const QString& K) { return E.Key < K; });
