@@ -269,9 +269,17 @@ void TtlProcVariable::ClearLocals() {
     }
 }
 
+namespace {
+// Emptied frames of saved locals, kept for the next recursive call so that it allocates nothing.
+thread_local std::vector<std::vector<TtlLocalVariablesHelper>> tlSpareFrames;
+} // namespace
+
 int TtlProcVariable::SaveLocalVariables() {
     std::vector<TtlLocalVariablesHelper> Saved;
-    Saved.reserve(static_cast<size_t>(FProgram->Count()));
+    if (!tlSpareFrames.empty()) {
+        Saved = std::move(tlSpareFrames.back());
+        tlSpareFrames.pop_back();
+    }
     for (int I = 0; I < FProgram->Count(); ++I) {
         TtlCustomVariable* V = FProgram->GetItem(I);
         if (V != nullptr && V->Is(TtlSymbolClass(tlscVariable | tlscParam)))
@@ -284,6 +292,10 @@ int TtlProcVariable::SaveLocalVariables() {
 void TtlProcVariable::RestoreLocalVariables(int StackIndex, bool SkipVarParams, TtlDesignatorItem* DItem) {
     if (StackIndex < 0 || StackIndex >= static_cast<int>(FVarsStack.size())) return;
     // The values the inner call left in by-reference parameters go to the caller's arguments.
+    bool AnyVarParam = false;
+    for (TtlItemList* Item : FItems)
+        AnyVarParam = AnyVarParam || static_cast<TtlParamItem*>(Item)->FIsVarParam;
+    if (!AnyVarParam) DItem = nullptr;
     std::vector<Variant> VarParamValues;
     if (DItem != nullptr) {
         VarParamValues.resize(FItems.size());
@@ -292,12 +304,15 @@ void TtlProcVariable::RestoreLocalVariables(int StackIndex, bool SkipVarParams, 
             if (P->FIsVarParam) VarParamValues[I] = P->FValue;
         }
     }
-    for (const TtlLocalVariablesHelper& H : FVarsStack[static_cast<size_t>(StackIndex)]) {
+    std::vector<TtlLocalVariablesHelper>& Saved = FVarsStack[static_cast<size_t>(StackIndex)];
+    for (const TtlLocalVariablesHelper& H : Saved) {
         if (SkipVarParams && H.FVariableLink->Is(tlscParam) &&
             static_cast<TtlParamItem*>(H.FVariableLink)->FIsVarParam)
             continue;
         WriteRaw(H.FVariableLink, H.FValue);
     }
+    Saved.clear();
+    if (tlSpareFrames.size() < 64) tlSpareFrames.push_back(std::move(Saved));
     FVarsStack.erase(FVarsStack.begin() + StackIndex);
     if (DItem != nullptr) {
         for (size_t I = 0; I < FItems.size() && I < DItem->FItems.size(); ++I) {
