@@ -27,7 +27,8 @@ struct TFoldedHash {
 };
 struct TFoldedEqual {
     bool operator()(const QString& A, const QString& B) const noexcept {
-        return A.compare(B, Qt::CaseInsensitive) == 0;
+        // Names are mostly asked for as declared: the exact comparison first.
+        return A.size() == B.size() && (A == B || A.compare(B, Qt::CaseInsensitive) == 0);
     }
 };
 // A class's properties by name; the first of equal names wins, as in a search of the list.
