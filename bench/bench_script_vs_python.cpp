@@ -1,11 +1,18 @@
-// A 1,000,000-iteration loop with integer arithmetic and string building, compiled from source text by
-// the script engine, next to the same loop run by python3 (script_loop.py beside this file). The goal:
-// the script engine is no slower than CPython on this machine. Run a release build:
-//   build/release/bench/bench_script_vs_python
+// Script programs compiled from source text by the script engine, next to the same programs run by
+// python3 in the same run (script_loop.py beside this file):
+// - Loop/<language>: a 1,000,000-iteration loop with integer arithmetic and string building, in each of
+//   the four languages; the goals: no slower than CPython, and JScript within 10% of PascalScript.
+// - Fib30/<language>: a recursive fib(30) (1,664,079 calls); the goal: no slower than CPython.
+// Every time reported is processor time (the script engine's and python3's alike), steadier than the
+// wall clock on a busy machine. Run a release build: build/release/bench/bench_script_vs_python
 
 #include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 using namespace vekora;
@@ -13,43 +20,145 @@ using namespace vekora;
 namespace {
 
 const int LoopCount = 1000000;
+const int FibArgument = 30;
+const int FibResult = 832040;
 
-const char* const LoopSource = "var i, total: Integer;\n"
-                               "    s: String;\n"
-                               "begin\n"
-                               "  total := 0;\n"
-                               "  s := '';\n"
-                               "  for i := 1 to 1000000 do\n"
-                               "  begin\n"
-                               "    total := total + i * 3 mod 7;\n"
-                               "    s := s + 'x';\n"
-                               "  end;\n"
-                               "end.\n";
+struct TLanguageSource {
+    const char* Language;
+    const char* Loop;
+    const char* Fib;
+};
 
-void BM_CompiledScriptLoop(benchmark::State& State) {
-    TtlScript S;
-    S.AddRTTI();
-    S.SetSyntaxType(QStringLiteral("PascalScript"));
-    S.SetLines(QString::fromLatin1(LoopSource).split(u'\n'));
-    if (!S.Compile()) {
-        State.SkipWithError(S.ErrorMsg().toStdString().c_str());
-        return;
-    }
-    for (auto _ : State) {
-        S.Execute();
-        benchmark::DoNotOptimize(S.GetVariables(QStringLiteral("total")));
-    }
-    if (S.GetVariables(QStringLiteral("s")).ToString().size() != LoopCount)
-        State.SkipWithError("wrong string length");
-    State.SetItemsProcessed(State.iterations() * LoopCount);
+// The same two programs in each language; both leave their result in global variables.
+const TLanguageSource Sources[] = {
+    {"PascalScript",
+     "var i, total: Integer;\n"
+     "    s: String;\n"
+     "begin\n"
+     "  total := 0;\n"
+     "  s := '';\n"
+     "  for i := 1 to 1000000 do\n"
+     "  begin\n"
+     "    total := total + i * 3 mod 7;\n"
+     "    s := s + 'x';\n"
+     "  end;\n"
+     "end.\n",
+     "var result: Integer;\n"
+     "function Fib(n: Integer): Integer;\n"
+     "begin\n"
+     "  if n < 2 then Result := n\n"
+     "  else Result := Fib(n - 1) + Fib(n - 2);\n"
+     "end;\n"
+     "begin\n"
+     "  result := Fib(30);\n"
+     "end.\n"},
+    {"JScript",
+     "var i, total, s;\n"
+     "total = 0;\n"
+     "s = \"\";\n"
+     "for (i = 1; i <= 1000000; i++) {\n"
+     "  total = total + i * 3 % 7;\n"
+     "  s = s + \"x\";\n"
+     "}\n",
+     "var result;\n"
+     "function Fib(n) {\n"
+     "  if (n < 2) return n;\n"
+     "  return Fib(n - 1) + Fib(n - 2);\n"
+     "}\n"
+     "result = Fib(30);\n"},
+    {"C++Script",
+     "int i, total;\n"
+     "string s;\n"
+     "{\n"
+     "  total = 0;\n"
+     "  s = \"\";\n"
+     "  for (i = 1; i <= 1000000; i++) {\n"
+     "    total = total + i * 3 % 7;\n"
+     "    s = s + \"x\";\n"
+     "  }\n"
+     "}\n",
+     "int result;\n"
+     "int Fib(int n)\n"
+     "{\n"
+     "  if (n < 2) return n;\n"
+     "  return Fib(n - 1) + Fib(n - 2);\n"
+     "}\n"
+     "{\n"
+     "  result = Fib(30);\n"
+     "}\n"},
+    {"BasicScript",
+     "Dim i, total As Integer\n"
+     "Dim s As String\n"
+     "total = 0\n"
+     "s = \"\"\n"
+     "For i = 1 To 1000000\n"
+     "  total = total + i * 3 Mod 7\n"
+     "  s = s + \"x\"\n"
+     "Next\n",
+     "Dim result As Integer\n"
+     "Function Fib(n As Integer) As Integer\n"
+     "  If n < 2 Then\n"
+     "    Return n\n"
+     "  End If\n"
+     "  Return Fib(n - 1) + Fib(n - 2)\n"
+     "End Function\n"
+     "result = Fib(30)\n"},
+};
+
+double ProcessSeconds() {
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) / 1e9;
 }
-BENCHMARK(BM_CompiledScriptLoop)->Unit(benchmark::kMillisecond);
 
-// The time python3 reports for the same loop (its best of three runs inside one process).
-void BM_Python3Loop(benchmark::State& State) {
+// Runs S once per iteration, timed by processor time.
+void RunTimed(benchmark::State& State, TtlScript& S) {
+    for (auto _ : State) {
+        const double Start = ProcessSeconds();
+        S.Execute();
+        State.SetIterationTime(ProcessSeconds() - Start);
+    }
+}
+
+// Compiles Text in Language; false with the error reported to State.
+bool Compile(TtlScript& S, benchmark::State& State, const char* Language, const char* Text) {
+    S.AddRTTI();
+    S.SetSyntaxType(QString::fromLatin1(Language));
+    S.SetLines(QString::fromLatin1(Text).split(u'\n'));
+    if (S.Compile()) return true;
+    State.SkipWithError((S.ErrorMsg() + " at " + S.ErrorPos()).toStdString().c_str());
+    return false;
+}
+
+// Runs the loop (Fib false) or fib(30) of the language numbered by the benchmark's argument.
+void RunProgram(benchmark::State& State, bool Fib) {
+    const TLanguageSource& Source = Sources[State.range(0)];
+    State.SetLabel(Source.Language);
+    TtlScript S;
+    if (!Compile(S, State, Source.Language, Fib ? Source.Fib : Source.Loop)) return;
+    RunTimed(State, S);
+    if (Fib && S.GetVariables(QStringLiteral("result")).ToInt() != FibResult)
+        State.SkipWithError("wrong result");
+    if (!Fib && S.GetVariables(QStringLiteral("s")).ToString().size() != LoopCount)
+        State.SkipWithError("wrong string length");
+    if (!Fib) State.SetItemsProcessed(State.iterations() * LoopCount);
+}
+
+void BM_Loop(benchmark::State& State) {
+    RunProgram(State, false);
+}
+BENCHMARK(BM_Loop)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Fib30(benchmark::State& State) {
+    RunProgram(State, true);
+}
+BENCHMARK(BM_Fib30)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The time python3 reports for the same program (its best of three runs inside one process).
+void RunPython(benchmark::State& State, const char* Mode, int Argument) {
     std::string Script = __FILE__;
     Script = Script.substr(0, Script.find_last_of('/') + 1) + "script_loop.py";
-    const std::string Command = "python3 '" + Script + "' " + std::to_string(LoopCount);
+    const std::string Command = "python3 '" + Script + "' " + Mode + " " + std::to_string(Argument);
     for (auto _ : State) {
         FILE* Pipe = popen(Command.c_str(), "r");
         if (Pipe == nullptr) {
@@ -64,8 +173,17 @@ void BM_Python3Loop(benchmark::State& State) {
         }
         State.SetIterationTime(std::strtod(Buffer, nullptr));
     }
+}
+
+void BM_Python3Loop(benchmark::State& State) {
+    RunPython(State, "loop", LoopCount);
     State.SetItemsProcessed(State.iterations() * LoopCount);
 }
 BENCHMARK(BM_Python3Loop)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Python3Fib30(benchmark::State& State) {
+    RunPython(State, "fib", FibArgument);
+}
+BENCHMARK(BM_Python3Fib30)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -220,7 +220,9 @@ int Run(const TBuildOptions& Options) {
         }
         if (!Listed) List->Add(DataSet.get());
     }
-    // Engine options belong to the program, not to the template.
+    // Engine options belong to the program, not to the template. A command-line build has no display to
+    // show a progress window on (repainting it took a share of every page); the progress events still fire.
+    Report.SetShowProgress(false);
     if (Options.MaxMemory > 0) {
         Report.EngineOptions()->UseFileCache = true;
         Report.EngineOptions()->MaxMemSize = Options.MaxMemory;

@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
+#include <QtGui/QImageWriter>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -89,6 +91,29 @@ QString PageFileName(const QString& Output, int PageNo) {
     return Base + u'.' + QString::number(PageNo) + QStringLiteral(".png");
 }
 
+// Whether every pixel is opaque (a page drawn over white is, unless a picture left holes).
+bool IsOpaque(const QImage& Image) {
+    if (!Image.hasAlphaChannel()) return true;
+    const bool Direct =
+        Image.format() == QImage::Format_ARGB32 || Image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage Argb = Direct ? Image : Image.convertToFormat(QImage::Format_ARGB32);
+    for (int Y = 0; Y < Argb.height(); ++Y) {
+        const auto* Line = reinterpret_cast<const QRgb*>(Argb.constScanLine(Y));
+        for (int X = 0; X < Argb.width(); ++X)
+            if (qAlpha(Line[X]) != 255) return false;
+    }
+    return true;
+}
+
+// Writes a page as PNG. Compressing takes most of a render: zlib's fastest level (quality 80 is level 1
+// for Qt's PNG writer, against its default of the slowest) makes files a few per cent larger in a third
+// of the time, and an opaque page goes without the alpha channel. The pixels stay the same.
+bool WritePng(const QImage& Image, const QString& FileName) {
+    QImageWriter Writer(FileName, "PNG");
+    Writer.setQuality(80);
+    return Writer.write(IsOpaque(Image) ? Image.convertToFormat(QImage::Format_RGB32) : Image);
+}
+
 int Run(const TRenderOptions& Options) {
     vekora::TvekCliSource Source;
     if (const int Code = Source.Load("render", Options.Source, Options.BuildArgs); Code != 0) return Code;
@@ -128,7 +153,7 @@ int Run(const TRenderOptions& Options) {
         }
         Canvas.EndScene();
         const QString FileName = PageFileName(Options.Output, Index + 1);
-        if (!Canvas.Image().save(FileName, "PNG")) {
+        if (!WritePng(Canvas.Image(), FileName)) {
             PrintErr(QStringLiteral("cannot write '%1'").arg(FileName));
             return 1;
         }

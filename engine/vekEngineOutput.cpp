@@ -20,6 +20,12 @@ namespace vekora {
 
 namespace vek_engine_output {
 
+// As dynamic_cast<T*>, by a walk up the class references: far cheaper than the run-time type search,
+// and asked of every object printed. T declares VEK_CLASS itself.
+template <class T, class F> T* As(F* Obj) {
+    return Is<T>(Obj) ? static_cast<T*>(Obj) : nullptr;
+}
+
 constexpr double Tolerance = 0.0001;
 
 // Open intervals that share more than the tolerance.
@@ -42,7 +48,7 @@ constexpr double DMPCharY = 17;
 std::vector<TvekReportComponent*> PrintableObjects(TvekBand* Band) {
     std::vector<TvekReportComponent*> Result;
     for (TvekComponent* C : Band->Objects())
-        if (auto* RC = dynamic_cast<TvekReportComponent*>(C)) Result.push_back(RC);
+        if (auto* RC = vek_engine_output::As<TvekReportComponent>(C)) Result.push_back(RC);
     return Result;
 }
 
@@ -202,9 +208,9 @@ void TvekEngine::Stretch(TvekBand* Band) {
     bool HasSubReportsOnParent = false;
     const std::vector<TvekComponent*> Objects = Band->Objects();
     for (size_t I = 0; I < Objects.size(); ++I) {
-        auto* O = dynamic_cast<TvekReportComponent*>(Objects[I]);
+        auto* O = vek_engine_output::As<TvekReportComponent>(Objects[I]);
         if (O == nullptr) continue;
-        if (auto* Sub = dynamic_cast<TvekSubreport*>(O); Sub != nullptr && Sub->FPrintOnParent)
+        if (auto* Sub = vek_engine_output::As<TvekSubreport>(O); Sub != nullptr && Sub->FPrintOnParent)
             HasSubReportsOnParent = true;
         if (I < CellsFrom) {
             Report->SetCurObject(O->Name());
@@ -217,7 +223,7 @@ void TvekEngine::Stretch(TvekBand* Band) {
                 Report->DoNotifyEvent(O, O->FOnAfterData);
             }
         }
-        auto* S = dynamic_cast<TvekStretcheable*>(O);
+        auto* S = vek_engine_output::As<TvekStretcheable>(O);
         if (Band->Visible() && O->Visible() && S != nullptr && S->StretchMode() != smDontStretch) {
             S->SetFastCanvas(FFastCanvas.get());
             double H;
@@ -251,7 +257,7 @@ void TvekEngine::Stretch(TvekBand* Band) {
     Report->SetCurObject(Band->Name());
     Report->DoNotifyEvent(Band, Band->FOnAfterCalcHeight);
     for (TvekComponent* C : Band->Objects()) {
-        auto* S = dynamic_cast<TvekStretcheable*>(C);
+        auto* S = vek_engine_output::As<TvekStretcheable>(C);
         if (S == nullptr || S->StretchMode() != smMaxHeight) continue;
         S->SetHeight(MaxBottom - S->Top() -
                      (vek_engine_output::HasDMPBottomLine(S) ? vek_engine_output::DMPCharY : 0));
@@ -580,7 +586,7 @@ void TvekEngine::DoSubReports(TvekBand* Band) {
 void TvekEngine::CheckSubReports(TvekBand* Band) {
     std::vector<TvekSubreport*> Subs;
     for (TvekComponent* C : Band->Objects())
-        if (auto* Sub = dynamic_cast<TvekSubreport*>(C);
+        if (auto* Sub = vek_engine_output::As<TvekSubreport>(C);
             Sub != nullptr && Sub->Visible() && !Sub->FPrintOnParent && Sub->Page() != nullptr)
             Subs.push_back(Sub);
     if (Subs.empty()) return;

@@ -3,10 +3,36 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <algorithm>
+#include <unordered_map>
 
 namespace vekora {
 
 namespace vek_typinfo_registry {
+
+// Hash and equality of names ignoring case, as QString::compare with Qt::CaseInsensitive: every unit is
+// case-folded; a non-ASCII unit counts only when it folds to ASCII (the Kelvin sign to 'k'), so that
+// names that compare equal always hash alike.
+struct TFoldedHash {
+    size_t operator()(const QString& Name) const noexcept {
+        size_t H = 14695981039346656037ull;
+        for (const QChar C : Name) {
+            char16_t U = C.unicode();
+            if (U >= 0x80) U = C.toCaseFolded().unicode();
+            if (U >= 0x80) continue;
+            if (U >= u'A' && U <= u'Z') U += u'a' - u'A';
+            H = (H ^ U) * 1099511628211ull;
+        }
+        return H;
+    }
+};
+struct TFoldedEqual {
+    bool operator()(const QString& A, const QString& B) const noexcept {
+        // Names are mostly asked for as declared: the exact comparison first.
+        return A.size() == B.size() && (A == B || A.compare(B, Qt::CaseInsensitive) == 0);
+    }
+};
+// A class's properties by name; the first of equal names wins, as in a search of the list.
+using TPropIndex = std::unordered_map<QString, const TPropInfo*, TFoldedHash, TFoldedEqual>;
 
 // Interned type information and the property lists. Never destroyed, so objects freed at program exit
 // still find them.
@@ -18,6 +44,7 @@ struct TTypeStore {
     // Own declarations per class, and the full lists built from them.
     QHash<TClass, std::shared_ptr<TPropertyBuilder::TList>> Declared;
     QHash<TClass, std::vector<const TPropInfo*>*> Lists;
+    QHash<TClass, const TPropIndex*> Indexes;
     QHash<QString, TClass> Classes; // by upper-cased name
 };
 
@@ -331,9 +358,26 @@ std::vector<const TPropInfo*> GetPropList(TClass AClass, std::initializer_list<T
 }
 
 const TPropInfo* GetPropInfo(TClass AClass, const QString& PropName) {
-    for (const TPropInfo* P : GetPropInfos(AClass))
-        if (P->Name().compare(PropName, Qt::CaseInsensitive) == 0) return P;
-    return nullptr;
+    // Reports look properties up by name for every object they print: a hashed index per class.
+    TTypeStore& S = Store();
+    const TPropIndex* Index = nullptr;
+    {
+        QMutexLocker Lock(&S.Lock);
+        Index = S.Indexes.value(AClass);
+    }
+    if (Index == nullptr) {
+        auto* Fresh = new TPropIndex();
+        for (const TPropInfo* P : GetPropInfos(AClass)) Fresh->emplace(P->Name(), P);
+        QMutexLocker Lock(&S.Lock);
+        const TPropIndex*& Slot = S.Indexes[AClass];
+        if (Slot == nullptr)
+            Slot = Fresh;
+        else
+            delete Fresh;
+        Index = Slot;
+    }
+    const auto Found = Index->find(PropName);
+    return Found != Index->end() ? Found->second : nullptr;
 }
 
 const TPropInfo* GetPropInfo(const TObject* Instance, const QString& PropName) {

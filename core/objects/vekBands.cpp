@@ -111,7 +111,10 @@ void TvekBand::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 bool TvekBand::OnDotMatrixPage() const {
-    return Parent() != nullptr && Parent()->ClassNameIs(QStringLiteral("TvekDMPPage"));
+    // Asked whenever a band moves: names of another length are told apart without comparing them.
+    static const QString DMPPage = QStringLiteral("TvekDMPPage");
+    return Parent() != nullptr && Parent()->ClassType()->ClassName().size() == DMPPage.size() &&
+           Parent()->ClassNameIs(DMPPage);
 }
 
 void TvekBand::SetLeft(double Value) {

@@ -7,6 +7,8 @@
 #include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <typeinfo>
 
 namespace vekora {
 
@@ -23,7 +25,22 @@ QString vekViewAttr(const QString& Name, const QString& Value) {
 
 IvekCalcHost* vekCalcHost(const TvekComponent* Obj) {
     if (Obj == nullptr) return nullptr;
-    return dynamic_cast<IvekCalcHost*>(Obj->Report());
+    TvekComponent* Report = Obj->Report();
+    if (Report == nullptr) return nullptr;
+    // Every object printed asks, and the answer depends on the report's type only: where the host lies
+    // inside a report of the last type seen is remembered instead of searched for each time.
+    thread_local const std::type_info* LastType = nullptr;
+    thread_local std::ptrdiff_t LastOffset = 0;
+    thread_local bool LastIsHost = false;
+    const std::type_info& Type = typeid(*Report);
+    if (&Type != LastType) {
+        IvekCalcHost* Host = dynamic_cast<IvekCalcHost*>(Report);
+        LastIsHost = Host != nullptr;
+        LastOffset = LastIsHost ? reinterpret_cast<char*>(Host) - reinterpret_cast<char*>(Report) : 0;
+        LastType = &Type;
+    }
+    return LastIsHost ? reinterpret_cast<IvekCalcHost*>(reinterpret_cast<char*>(Report) + LastOffset)
+                      : nullptr;
 }
 
 bool vekFindBracketed(const QString& Str, const QString& Open, const QString& Close, int From, int& I, int& J,

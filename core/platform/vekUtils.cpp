@@ -246,10 +246,13 @@ QString vekGetBrackedVariableW(const QString& Str, const QString& OpenBracket, c
         ++J;
         const qsizetype At = J - 1; // 0-based
         if (A && B) {
-            if (!OpenBracket.isEmpty() && QStringView(Str).mid(At).startsWith(OpenBracket)) {
+            // The first character decides most positions without a comparison of the rest.
+            if (!OpenBracket.isEmpty() && Str[At] == OpenBracket[0] &&
+                QStringView(Str).mid(At).startsWith(OpenBracket)) {
                 if (Depth == 0) I = J;
                 ++Depth;
-            } else if (!CloseBracket.isEmpty() && QStringView(Str).mid(At).startsWith(CloseBracket)) {
+            } else if (!CloseBracket.isEmpty() && Str[At] == CloseBracket[0] &&
+                       QStringView(Str).mid(At).startsWith(CloseBracket)) {
                 --Depth;
             }
         }

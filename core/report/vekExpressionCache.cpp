@@ -23,6 +23,7 @@ TvekExpressionCache::~TvekExpressionCache() = default;
 
 void TvekExpressionCache::Clear() {
     FExpressions.clear();
+    FByText.clear();
     FScript->Clear();
 }
 
@@ -77,8 +78,9 @@ QString TvekExpressionCache::KeyOf(const QString& Expression) const {
 Variant TvekExpressionCache::Calc(const QString& Expression, QString& ErrorMsg, TtlScript* AScript) {
     ErrorMsg.clear();
     FScript->SetParent(AScript != nullptr ? AScript : FMainScript);
-    const QString Key = KeyOf(Expression);
-    TtlCustomVariable* Func = FExpressions.value(Key, nullptr);
+    TtlCustomVariable* Func = FByText.value(Expression, nullptr);
+    const bool KnownText = Func != nullptr;
+    if (!KnownText) Func = FExpressions.value(KeyOf(Expression), nullptr);
     if (Func == nullptr) {
         const int N = int(FExpressions.size());
         const QString FuncName = QStringLiteral("vk3f") + QString::number(N);
@@ -105,8 +107,9 @@ Variant TvekExpressionCache::Calc(const QString& Expression, QString& ErrorMsg, 
                        QStringLiteral("': ") + CompileError;
             return Variant::Null();
         }
-        FExpressions.insert(Key, Func);
+        FExpressions.insert(KeyOf(Expression), Func);
     }
+    if (!KnownText) FByText.insert(Expression, Func);
 
     Variant Result;
     if (FMainScript != nullptr) FMainScript->SetMainProg(false);

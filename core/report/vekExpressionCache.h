@@ -37,7 +37,10 @@ public:
     // Changing it empties the cache: the keys depend on it.
     void SetCaseSensitive(bool Value);
     const QString& ScriptLanguage() const { return FScriptLanguage; }
-    void SetScriptLanguage(const QString& Value) { FScriptLanguage = Value; }
+    void SetScriptLanguage(const QString& Value) {
+        if (Value != FScriptLanguage) FByText.clear(); // the key of a text depends on the language
+        FScriptLanguage = Value;
+    }
     // Number of compiled expressions.
     int Count() const { return int(FExpressions.size()); }
     // The cache's own script (holds the compiled functions).
@@ -50,6 +53,9 @@ private:
     QString KeyOf(const QString& Expression) const;
 
     QHash<QString, TtlCustomVariable*> FExpressions;
+    // The same functions by the text as written: the texts of a build repeat for every record, and
+    // this finds them without making their key.
+    QHash<QString, TtlCustomVariable*> FByText;
     TtlScript* FMainScript;
     std::unique_ptr<TtlScript> FScript;
     QString FScriptLanguage = QStringLiteral("PascalScript");

@@ -21,6 +21,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QTimer>
 #include <cmath>
 #include <functional>
@@ -326,7 +327,10 @@ TvekDataSetItem* TvekReportDataSets::Find(TvekDataSet* DataSet) const {
 TvekDataSetItem* TvekReportDataSets::Find(const QString& Name) const {
     for (int I = 0; I < Count(); ++I) {
         TvekDataSet* DS = Items(I)->DataSet();
-        if (DS != nullptr && DS->UserName().compare(Name, Qt::CaseInsensitive) == 0) return Items(I);
+        if (DS == nullptr) continue;
+        // Asked for every field a report prints: the exact comparison first.
+        const QString& UserName = DS->UserName();
+        if (UserName == Name || UserName.compare(Name, Qt::CaseInsensitive) == 0) return Items(I);
     }
     return nullptr;
 }
@@ -1151,8 +1155,25 @@ void TvekReport::DoParamEvent(const QString& EventName, Variant& Params, bool Ru
 namespace {
 // The script routine an object names in one of its event properties; empty when it has none.
 QString vekReportEventName(TvekComponent* Obj, const QString& Event) {
-    if (!IsPublishedProp(Obj, Event)) return QString();
-    const std::any Value = GetMethodProp(Obj, Event);
+    const TPropInfo* Prop = GetPropInfo(Obj, Event);
+    if (Prop == nullptr) return QString();
+    const std::any Value = Prop->GetMethod(Obj);
+    const QString* Name = std::any_cast<QString>(&Value);
+    return Name != nullptr ? *Name : QString();
+}
+
+// The routine an object names in its OnBeforePrint or OnAfterPrint. Asked for every object printed: the
+// property of each class is looked up once, the name is read from the object as it is now.
+QString vekPrintEventName(TvekComponent* Obj, bool After) {
+    thread_local QHash<TClass, const TPropInfo*> Props[2];
+    QHash<TClass, const TPropInfo*>& Known = Props[After ? 1 : 0];
+    const TClass Class = Obj->ClassType();
+    auto It = Known.constFind(Class);
+    if (It == Known.constEnd())
+        It = Known.insert(Class, GetPropInfo(Class, After ? QStringLiteral("OnAfterPrint")
+                                                          : QStringLiteral("OnBeforePrint")));
+    if (It.value() == nullptr) return QString();
+    const std::any Value = It.value()->GetMethod(Obj);
     const QString* Name = std::any_cast<QString>(&Value);
     return Name != nullptr ? *Name : QString();
 }
@@ -1160,12 +1181,12 @@ QString vekReportEventName(TvekComponent* Obj, const QString& Event) {
 
 void TvekReport::DoBeforePrint(TvekComponent* Obj) {
     if (OnBeforePrint) OnBeforePrint(Obj);
-    DoNotifyEvent(Obj, vekReportEventName(Obj, QStringLiteral("OnBeforePrint")));
+    DoNotifyEvent(Obj, vekPrintEventName(Obj, false));
 }
 
 void TvekReport::DoAfterPrint(TvekComponent* Obj) {
     if (OnAfterPrint) OnAfterPrint(Obj);
-    DoNotifyEvent(Obj, vekReportEventName(Obj, QStringLiteral("OnAfterPrint")));
+    DoNotifyEvent(Obj, vekPrintEventName(Obj, true));
 }
 
 void TvekReport::DoPreviewClick(TvekComponent* View, int Button, TShiftState Shift, bool& Modified,

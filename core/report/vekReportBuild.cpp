@@ -221,8 +221,14 @@ bool TvekReport::DoGetValue(const QString& Expr, Variant& Value) {
     }
 
     for (int I = 0; I < FSysVariables->Count(); ++I) {
-        if (FSysVariables->Strings(I).compare(Expr, Qt::CaseInsensitive) != 0) continue;
         const QString Name = FSysVariables->Strings(I);
+        // Names of another length, or whose first ASCII letters differ, never match ignoring case: most
+        // expressions skip the comparison.
+        if (Name.size() != Expr.size()) continue;
+        if (!Expr.isEmpty() && Name.front().unicode() < 0x80 && Expr.front().unicode() < 0x80 &&
+            (Name.front().unicode() | 0x20) != (Expr.front().unicode() | 0x20))
+            continue;
+        if (Name.compare(Expr, Qt::CaseInsensitive) != 0) continue;
         TvekCustomEngine* E = FEngine.get();
         TvekCustomPreviewPages* P = FPreviewPages.get();
         if (Name == QLatin1String("Date"))

@@ -1,5 +1,7 @@
 #include "rtl/db/DBClient.h"
 #include "rtl/DateUtils.h"
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
@@ -10,47 +12,179 @@
 
 namespace vekora {
 
-// Records live in two flat row-major arrays: scalar values as variants, blob contents as byte arrays.
+// Records live in columns, one per field definition, each in the compact form its type allows: numbers,
+// dates and Booleans as plain values with a null flag, texts packed one after another in one buffer,
+// blobs as byte arrays; any other type as variants. A million-row packet then costs tens of megabytes
+// rather than a variant object per cell. Rows are only ever appended.
 struct TClientDataSet::TStore {
+    enum TColumnKind : quint8 { ckInt, ckInt64, ckDouble, ckDate, ckBool, ckText, ckVariant, ckBlob };
+    struct TColumn {
+        TColumnKind Kind = ckVariant;
+        std::vector<quint8> Null;      // the typed scalar kinds: 1 where the cell is null
+        std::vector<qint64> Numbers;   // ckInt, ckInt64, ckBool
+        std::vector<double> Doubles;   // ckDouble, ckDate
+        std::vector<char16_t> Chars;   // ckText: every row's text, one after another
+        std::vector<qint64> Ends;      // ckText: where each row's text ends in Chars
+        std::vector<Variant> Values;   // ckVariant
+        std::vector<QByteArray> Blobs; // ckBlob
+    };
+
     TFieldDefs Defs;
-    std::vector<int> Slot; // per definition: its column in Values or in Blobs
     std::vector<char> IsBlob;
-    int ValueWidth = 0;
-    int BlobWidth = 0;
+    std::vector<TColumn> Columns;
     int RowCount = 0;
-    std::vector<Variant> Values;
-    std::vector<QByteArray> Blobs;
+
+    static TColumnKind KindOf(TFieldType Type, bool Blob) {
+        if (Blob) return ckBlob;
+        switch (Type) {
+        case ftSmallint:
+        case ftShortint:
+        case ftByte:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc: return ckInt;
+        case ftLargeint:
+        case ftLongWord: return ckInt64;
+        case ftFloat:
+        case ftCurrency:
+        case ftFMTBcd: return ckDouble;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+        case ftOraTimeStamp: return ckDate;
+        case ftBoolean: return ckBool;
+        case ftString:
+        case ftFixedChar:
+        case ftGuid:
+        case ftWideString:
+        case ftFixedWideChar: return ckText;
+        default: return ckVariant;
+        }
+    }
 
     void Layout(const TFieldDefs& FromDefs) {
         Defs.Assign(const_cast<TFieldDefs*>(&FromDefs));
-        Slot.clear();
         IsBlob.clear();
-        ValueWidth = BlobWidth = 0;
+        Columns.clear();
+        RowCount = 0;
         for (int I = 0; I < Defs.Count(); ++I) {
             const TClass FieldClass = DefaultFieldClass(Defs[I]->DataType());
             const bool Blob = FieldClass != nullptr && FieldClass->InheritsFrom(TBlobField::StaticClass());
             IsBlob.push_back(Blob ? 1 : 0);
-            Slot.push_back(Blob ? BlobWidth++ : ValueWidth++);
+            TColumn Column;
+            Column.Kind = KindOf(Defs[I]->DataType(), Blob);
+            Columns.push_back(std::move(Column));
         }
+    }
+    void Clear() {
+        for (TColumn& C : Columns) {
+            const TColumnKind Kind = C.Kind;
+            C = TColumn();
+            C.Kind = Kind;
+        }
+        RowCount = 0;
     }
     // Appends a row of nulls; returns its number.
     int AddRow() {
-        Values.insert(Values.end(), size_t(ValueWidth), Variant::Null());
-        Blobs.resize(Blobs.size() + size_t(BlobWidth));
+        for (TColumn& C : Columns) switch (C.Kind) {
+            case ckInt:
+            case ckInt64:
+            case ckBool:
+                C.Null.push_back(1);
+                C.Numbers.push_back(0);
+                break;
+            case ckDouble:
+            case ckDate:
+                C.Null.push_back(1);
+                C.Doubles.push_back(0);
+                break;
+            case ckText:
+                C.Null.push_back(1);
+                C.Ends.push_back(C.Ends.empty() ? 0 : C.Ends.back());
+                break;
+            case ckVariant: C.Values.push_back(Variant::Null()); break;
+            case ckBlob: C.Blobs.emplace_back(); break;
+            }
         return RowCount++;
     }
-    Variant& Value(int Row, int Def) {
-        return Values[size_t(Row) * size_t(ValueWidth) + size_t(Slot[size_t(Def)])];
+
+    bool IsNullAt(int Row, int Def) const {
+        const TColumn& C = Columns[size_t(Def)];
+        if (C.Kind == ckVariant) {
+            const Variant& V = C.Values[size_t(Row)];
+            return V.IsNull() || V.IsEmpty();
+        }
+        return C.Kind != ckBlob && C.Null[size_t(Row)] != 0;
     }
-    const Variant& Value(int Row, int Def) const {
-        return Values[size_t(Row) * size_t(ValueWidth) + size_t(Slot[size_t(Def)])];
+    // The text of a non-null cell of a text column.
+    QStringView Text(int Row, int Def) const {
+        const TColumn& C = Columns[size_t(Def)];
+        const qint64 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
+        return QStringView(C.Chars.data() + Start, C.Ends[size_t(Row)] - Start);
     }
-    QByteArray& Blob(int Row, int Def) {
-        return Blobs[size_t(Row) * size_t(BlobWidth) + size_t(Slot[size_t(Def)])];
+    Variant Value(int Row, int Def) const {
+        const TColumn& C = Columns[size_t(Def)];
+        if (C.Kind == ckVariant) return C.Values[size_t(Row)];
+        if (C.Kind == ckBlob || C.Null[size_t(Row)] != 0) return Variant::Null();
+        switch (C.Kind) {
+        case ckInt: return Variant(int(C.Numbers[size_t(Row)]));
+        case ckInt64: return Variant((long long)C.Numbers[size_t(Row)]);
+        case ckBool: return Variant(C.Numbers[size_t(Row)] != 0);
+        case ckDouble: return Variant(C.Doubles[size_t(Row)]);
+        case ckDate: return Variant::FromDate(C.Doubles[size_t(Row)]);
+        default: return Variant(Text(Row, Def).toString());
+        }
     }
-    const QByteArray& Blob(int Row, int Def) const {
-        return Blobs[size_t(Row) * size_t(BlobWidth) + size_t(Slot[size_t(Def)])];
+    // Sets a cell of the last row (the one being read or appended) to the text.
+    void SetText(int Row, int Def, QStringView Value) {
+        TColumn& C = Columns[size_t(Def)];
+        if (C.Kind != ckText || Row != RowCount - 1) {
+            SetValue(Row, Def, Variant(Value.toString()));
+            return;
+        }
+        const qint64 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
+        C.Chars.resize(size_t(Start));
+        C.Chars.insert(C.Chars.end(), Value.utf16(), Value.utf16() + Value.size());
+        C.Ends[size_t(Row)] = Start + Value.size();
+        C.Null[size_t(Row)] = 0;
     }
+    // Sets a cell to a value in its stored form (null, or the variant kind the field type keeps).
+    void SetValue(int Row, int Def, const Variant& V) {
+        TColumn& C = Columns[size_t(Def)];
+        const bool Null = V.IsNull() || V.IsEmpty();
+        const VarKind Wanted[] = {VarKind::Int,  VarKind::Int64,  VarKind::Double, VarKind::Date,
+                                  VarKind::Bool, VarKind::String, VarKind::Empty,  VarKind::Empty};
+        if (C.Kind != ckVariant && C.Kind != ckBlob &&
+            ((!Null && V.Kind() != Wanted[C.Kind]) || (C.Kind == ckText && Row != RowCount - 1)))
+            MakeVariantColumn(C, Def);
+        switch (C.Kind) {
+        case ckVariant: C.Values[size_t(Row)] = V; return;
+        case ckBlob: return;
+        case ckText:
+            if (Null) {
+                SetText(Row, Def, QStringView());
+                C.Null[size_t(Row)] = 1;
+            } else
+                SetText(Row, Def, V.RawString());
+            return;
+        case ckDouble:
+        case ckDate: C.Doubles[size_t(Row)] = Null ? 0 : V.RawDouble(); break;
+        case ckBool: C.Numbers[size_t(Row)] = !Null && V.RawBool() ? 1 : 0; break;
+        default: C.Numbers[size_t(Row)] = Null ? 0 : V.RawInt64(); break;
+        }
+        C.Null[size_t(Row)] = Null ? 1 : 0;
+    }
+    // A value of a kind the column does not keep: the column becomes one of variants.
+    void MakeVariantColumn(TColumn& C, int Def) {
+        std::vector<Variant> Values;
+        Values.reserve(size_t(RowCount));
+        for (int Row = 0; Row < RowCount; ++Row) Values.push_back(Value(Row, Def));
+        C = TColumn();
+        C.Values = std::move(Values);
+    }
+    QByteArray& Blob(int Row, int Def) { return Columns[size_t(Def)].Blobs[size_t(Row)]; }
+    const QByteArray& Blob(int Row, int Def) const { return Columns[size_t(Def)].Blobs[size_t(Row)]; }
 };
 
 namespace vek_dbclient {
@@ -384,9 +518,24 @@ int CompareCells(const Variant& A, const Variant& B) {
     return C < 0 ? -1 : (C > 0 ? 1 : 0);
 }
 
+// CompareCells for two stored rows of one field; texts are compared where they are kept.
+int CompareStored(const TClientDataSet::TStore& S, int RowA, int RowB, int Def) {
+    if (S.Columns[size_t(Def)].Kind == TClientDataSet::TStore::ckText) {
+        const bool NullA = S.IsNullAt(RowA, Def), NullB = S.IsNullAt(RowB, Def);
+        if (NullA || NullB) return NullA == NullB ? 0 : (NullA ? -1 : 1);
+        const QStringView A = S.Text(RowA, Def), B = S.Text(RowB, Def);
+        int C = A.compare(B, Qt::CaseInsensitive);
+        if (C == 0) C = A.compare(B, Qt::CaseSensitive);
+        return C < 0 ? -1 : (C > 0 ? 1 : 0);
+    }
+    return CompareCells(S.Value(RowA, Def), S.Value(RowB, Def));
+}
+
 class PacketReader {
 public:
-    PacketReader(const QByteArray& Bytes, const QString& Source) : FXml(Bytes), FSource(Source) {}
+    // Reads as it parses, a piece of the device at a time: a large file is never held whole in memory,
+    // nor decoded whole.
+    PacketReader(QIODevice* Device, const QString& Source) : FXml(Device), FSource(Source) {}
 
     void Read(TFieldDefs& Defs, TClientDataSet::TStore& Store) {
         if (!FXml.readNextStartElement()) FailXml(QStringLiteral("the packet has no root element"));
@@ -541,12 +690,12 @@ private:
             Store.Blob(Row, Def) = std::move(Bytes);
             return;
         }
-        Variant& Cell = Store.Value(Row, Def);
         if (F.Type == ftString || F.Type == ftWideString) {
-            Cell = Variant(Text.toString());
+            Store.SetText(Row, Def, Text);
             return;
         }
         if (Text.trimmed().isEmpty()) return; // stays null
+        Variant Cell;
         switch (F.Type) {
         case ftSmallint:
         case ftInteger:
@@ -595,6 +744,7 @@ private:
             break;
         }
         }
+        Store.SetValue(Row, Def, Cell);
     }
 
     QXmlStreamReader FXml;
@@ -747,10 +897,27 @@ int TClientDataSet::StoredRecordCount() const {
     return FStore ? FStore->RowCount : 0;
 }
 
+namespace vek_dbclient {
+
+// Reads the packet file Name into Defs and Store as a stream. Only a regular file is read (the file
+// stream refuses anything else and names the file).
+void ReadPacketFile(const QString& Name, TFieldDefs& Defs, TClientDataSet::TStore& Store) {
+    TFileStream Stream(Name, fmOpenRead | fmShareDenyWrite);
+    QFile File;
+    if (!File.open(Stream.Handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(Name, File.errorString()));
+    PacketReader(&File, Name).Read(Defs, Store);
+}
+
+} // namespace vek_dbclient
+
 void TClientDataSet::LoadFromFile(const QString& AFileName) {
     const QString Name = AFileName.isEmpty() ? FFileName : AFileName;
     if (Name.isEmpty()) throw EDatabaseError(QStringLiteral("Missing file name for the data packet"));
-    LoadFromBytes(ReadFileBytes(Name), Name);
+    auto Store = std::make_unique<TStore>();
+    TFieldDefs Defs;
+    vek_dbclient::ReadPacketFile(Name, Defs, *Store);
+    InstallPacket(std::move(Store));
 }
 
 void TClientDataSet::LoadFromStream(TStream* Stream) {
@@ -761,7 +928,10 @@ void TClientDataSet::LoadFromStream(TStream* Stream) {
 void TClientDataSet::LoadFromBytes(const QByteArray& Bytes, const QString& Source) {
     auto Store = std::make_unique<TStore>();
     TFieldDefs Defs;
-    vek_dbclient::PacketReader(Bytes, Source).Read(Defs, *Store);
+    QBuffer Buffer;
+    Buffer.setData(Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    vek_dbclient::PacketReader(&Buffer, Source).Read(Defs, *Store);
     InstallPacket(std::move(Store));
 }
 
@@ -785,9 +955,7 @@ void TClientDataSet::CreateDataSet() {
 
 void TClientDataSet::EmptyDataSet() {
     CheckActive();
-    FStore->Values.clear();
-    FStore->Blobs.clear();
-    FStore->RowCount = 0;
+    FStore->Clear();
     FSorted.clear();
     FView.clear();
     FPositionsValid = false;
@@ -817,7 +985,7 @@ void TClientDataSet::AppendRecord(const std::vector<Variant>& Values) {
         if (S.IsBlob[size_t(I)])
             S.Blob(Row, I) = std::move(Bytes[size_t(I)]);
         else
-            S.Value(Row, I) = std::move(Cells[size_t(I)]);
+            S.SetValue(Row, I, Cells[size_t(I)]);
     }
     // The new row sorts after its equals, as the stable order asks.
     std::vector<int> Keys;
@@ -825,7 +993,7 @@ void TClientDataSet::AppendRecord(const std::vector<Variant>& Values) {
         if (const int K = S.Defs.IndexOf(Name.trimmed()); K >= 0) Keys.push_back(K);
     const auto Less = [&](int A, int B) {
         for (int K : Keys) {
-            const int C = vek_dbclient::CompareCells(S.Value(A, K), S.Value(B, K));
+            const int C = vek_dbclient::CompareStored(S, A, B, K);
             if (C != 0) return C < 0;
         }
         return false;
@@ -851,7 +1019,7 @@ void TClientDataSet::AppendRecord(const std::vector<Variant>& Values) {
 void TClientDataSet::ReadFileStore() {
     auto Store = std::make_unique<TStore>();
     TFieldDefs Defs;
-    vek_dbclient::PacketReader(ReadFileBytes(FFileName), FFileName).Read(Defs, *Store);
+    vek_dbclient::ReadPacketFile(FFileName, Defs, *Store);
     FStore = std::move(Store);
 }
 
@@ -895,7 +1063,7 @@ std::vector<int> TClientDataSet::SortedRows(const QString& IndexNames) const {
     if (!Keys.empty())
         std::stable_sort(Rows.begin(), Rows.end(), [&](int A, int B) {
             for (int K : Keys) {
-                const int C = vek_dbclient::CompareCells(S.Value(A, K), S.Value(B, K));
+                const int C = vek_dbclient::CompareStored(S, A, B, K);
                 if (C != 0) return C < 0;
             }
             return false;
@@ -1139,8 +1307,8 @@ QByteArray TClientDataSet::SaveToBytes() {
                 Text = Type == ftMemo || Type == ftWideMemo ? BlobBytesToText(Type, Bytes)
                                                             : QString::fromLatin1(Bytes.toBase64());
             } else {
-                const Variant& V = FStore->Value(Row, I);
-                if (V.IsNull() || V.IsEmpty()) continue;
+                if (FStore->IsNullAt(Row, I)) continue;
+                const Variant V = FStore->Value(Row, I);
                 Text = vek_dbclient::CellText(Type, V);
             }
             if (!vek_dbclient::XmlCanHold(Text))

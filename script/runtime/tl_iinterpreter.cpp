@@ -269,9 +269,17 @@ void TtlProcVariable::ClearLocals() {
     }
 }
 
+namespace {
+// Emptied frames of saved locals, kept for the next recursive call so that it allocates nothing.
+thread_local std::vector<std::vector<TtlLocalVariablesHelper>> tlSpareFrames;
+} // namespace
+
 int TtlProcVariable::SaveLocalVariables() {
     std::vector<TtlLocalVariablesHelper> Saved;
-    Saved.reserve(static_cast<size_t>(FProgram->Count()));
+    if (!tlSpareFrames.empty()) {
+        Saved = std::move(tlSpareFrames.back());
+        tlSpareFrames.pop_back();
+    }
     for (int I = 0; I < FProgram->Count(); ++I) {
         TtlCustomVariable* V = FProgram->GetItem(I);
         if (V != nullptr && V->Is(TtlSymbolClass(tlscVariable | tlscParam)))
@@ -284,6 +292,10 @@ int TtlProcVariable::SaveLocalVariables() {
 void TtlProcVariable::RestoreLocalVariables(int StackIndex, bool SkipVarParams, TtlDesignatorItem* DItem) {
     if (StackIndex < 0 || StackIndex >= static_cast<int>(FVarsStack.size())) return;
     // The values the inner call left in by-reference parameters go to the caller's arguments.
+    bool AnyVarParam = false;
+    for (TtlItemList* Item : FItems)
+        AnyVarParam = AnyVarParam || static_cast<TtlParamItem*>(Item)->FIsVarParam;
+    if (!AnyVarParam) DItem = nullptr;
     std::vector<Variant> VarParamValues;
     if (DItem != nullptr) {
         VarParamValues.resize(FItems.size());
@@ -292,12 +304,15 @@ void TtlProcVariable::RestoreLocalVariables(int StackIndex, bool SkipVarParams, 
             if (P->FIsVarParam) VarParamValues[I] = P->FValue;
         }
     }
-    for (const TtlLocalVariablesHelper& H : FVarsStack[static_cast<size_t>(StackIndex)]) {
+    std::vector<TtlLocalVariablesHelper>& Saved = FVarsStack[static_cast<size_t>(StackIndex)];
+    for (const TtlLocalVariablesHelper& H : Saved) {
         if (SkipVarParams && H.FVariableLink->Is(tlscParam) &&
             static_cast<TtlParamItem*>(H.FVariableLink)->FIsVarParam)
             continue;
         WriteRaw(H.FVariableLink, H.FValue);
     }
+    Saved.clear();
+    if (tlSpareFrames.size() < 64) tlSpareFrames.push_back(std::move(Saved));
     FVarsStack.erase(FVarsStack.begin() + StackIndex);
     if (DItem != nullptr) {
         for (size_t I = 0; I < FItems.size() && I < DItem->FItems.size(); ++I) {
@@ -418,7 +433,37 @@ TtlCustomVariable* TtlScript::GetItem(int Index) const {
     return FItems[static_cast<size_t>(Index)].Symbol;
 }
 
+namespace {
+// Key compared with Name upper-cased, unit by unit, for an ASCII Name (no upper-cased copy is made:
+// every expression and call looks its names up).
+int tlCompareAsciiUpper(const QString& Key, const QString& Name) {
+    const qsizetype Count = std::min(Key.size(), Name.size());
+    const QChar* K = Key.constData();
+    const QChar* N = Name.constData();
+    for (qsizetype I = 0; I < Count; ++I) {
+        char16_t U = N[I].unicode();
+        if (U >= u'a' && U <= u'z') U -= u'a' - u'A';
+        if (K[I].unicode() != U) return K[I].unicode() < U ? -1 : 1;
+    }
+    return Key.size() == Name.size() ? 0 : (Key.size() < Name.size() ? -1 : 1);
+}
+
+bool tlIsAscii(const QString& Text) {
+    for (const QChar C : Text)
+        if (C.unicode() >= 0x80) return false;
+    return true;
+}
+} // namespace
+
 TtlCustomVariable* TtlScript::FindLocal(const QString& Name) const {
+    if (tlIsAscii(Name)) {
+        auto It = std::lower_bound(FItems.begin(), FItems.end(), Name, [](const TEntry& E, const QString& N) {
+            return tlCompareAsciiUpper(E.Key, N) < 0;
+        });
+        for (; It != FItems.end() && tlCompareAsciiUpper(It->Key, Name) == 0; ++It)
+            if (It->Symbol != nullptr) return It->Symbol;
+        return nullptr;
+    }
     const QString Key = Name.toUpper();
     auto It = std::lower_bound(FItems.begin(), FItems.end(), Key,
                                [](const TEntry& E, const QString& K) { return E.Key < K; });

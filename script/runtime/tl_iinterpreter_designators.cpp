@@ -179,7 +179,10 @@ void TtlDesignator::Finalize() {
         FTypeName = Cls != nullptr ? Cls->FTypeName : QString();
     }
     FIsReadOnly = Last->FIsReadOnly;
-    if (N == 1 && First->Is(tlscVariable)) {
+    // A parameter read or written by its name alone is a variable too: routines read their parameters
+    // on every call, and the general walk costs several times a plain read.
+    const bool PlainParam = First->Is(tlscParam) && First->FItems.empty() && Items(0)->Count() == 0;
+    if (N == 1 && (First->Is(tlscVariable) || PlainParam)) {
         FKind = dkVariable;
         FRefItem = First;
     } else if (N == 2 && First->Is(tlscStringVariable) && Items(1)->Count() > 0 &&

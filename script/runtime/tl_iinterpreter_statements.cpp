@@ -2,6 +2,8 @@
 
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include <climits>
+#include <typeinfo>
 
 namespace vekora {
 
@@ -42,22 +44,34 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr) {
     }
     if (Target->Is(tlscVariable) && (Target->FTyp == fvtVariant || Target->FTyp == fvtString) &&
         !Target->FIsReadOnly && !Target->FOnGetVarValue && Target->FValue.IsString()) {
-        Variant Before = Target->FValue;
+        QString Before = Target->FValue.RawString(); // shares the text: any write meanwhile detaches it
         const Variant V = Expr->GetValue();
         if (!V.IsString() || !Target->FValue.IsString() ||
-            Before.RawString().constData() != Target->FValue.RawString().constData() ||
-            Before.RawString().size() != Target->FValue.RawString().size()) {
-            Target->SetValue(VarAdd(Before, V));
+            Before.constData() != Target->FValue.RawString().constData() ||
+            Before.size() != Target->FValue.RawString().size()) {
+            Target->SetValue(VarAdd(Variant(std::move(Before)), V));
             return true;
         }
-        QString Text = Before.RawString();
-        Before = Variant();
-        Target->FValue = Variant();
-        Text.append(V.RawString());
-        Target->FValue = Variant(std::move(Text));
+        // Once Before lets go, the variable holds the only reference and the text grows where it lies.
+        Before = QString();
+        const_cast<QString&>(Target->FValue.RawString()).append(V.RawString());
         return true;
     }
     return false;
+}
+
+bool StepInPlace(TtlDesignator* Designator, int Step) {
+    // "i++" on a plain variable holding an integer (the loop counter of C-like languages): the same
+    // result as adding 1 through the designator, without its copies.
+    if (typeid(*Designator) != typeid(TtlVariableDesignator)) return false;
+    TtlCustomVariable* Var = Designator->FRefItem;
+    if (Var == nullptr || typeid(*Var) != typeid(TtlVariable) || Var->FIsReadOnly || Var->FOnGetVarValue ||
+        (Var->FTyp != fvtInt && Var->FTyp != fvtVariant) || Var->FValue.Kind() != VarKind::Int)
+        return false;
+    const qint64 Next = Var->FValue.RawInt64() + Step;
+    if (Next < INT_MIN || Next > INT_MAX) return false;
+    Var->FValue = Variant(int(Next));
+    return true;
 }
 
 } // namespace tl_iinterpreter_statements_cpp
@@ -171,11 +185,16 @@ void TtlCallStmt::Execute() {
     if (FModificator.isEmpty()) {
         FDesignator->FNeedResult = false;
         FDesignator->GetValue();
-    } else if (FModificator == QLatin1String("+")) {
-        FDesignator->SetValue(VarAdd(FDesignator->GetValue(), Variant(1)));
-    } else if (FModificator == QLatin1String("-")) {
-        FDesignator->SetValue(VarSub(FDesignator->GetValue(), Variant(1)));
+        return;
     }
+    if (FModificator.size() != 1) return;
+    const char16_t Op = FModificator.front().unicode();
+    if (Op != u'+' && Op != u'-') return;
+    if (StepInPlace(FDesignator, Op == u'+' ? 1 : -1)) return;
+    if (Op == u'+')
+        FDesignator->SetValue(VarAdd(FDesignator->GetValue(), Variant(1)));
+    else
+        FDesignator->SetValue(VarSub(FDesignator->GetValue(), Variant(1)));
 }
 
 TtlIfStmt::TtlIfStmt(TtlScript* AProgram, const QString& AUnitName, const QString& ASourcePos)

@@ -11,7 +11,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace vekora;
 
@@ -111,6 +113,29 @@ TEST(BuildCommand, BuildsSavesAndTheFileLoadsBackIntoAFreshStore) {
     ASSERT_EQ(Cities.size(), 60);
     EXPECT_EQ(Cities.first(), "City 1 & Co");
     EXPECT_EQ(Cities.last(), "City 60 & Co");
+}
+
+// A list with a title, a reprinted header, groups with sums, alternating-row highlights, script
+// handlers before and after printing, two passes and "Page N of M", from a data packet: the prepared
+// report is byte for byte the one saved in the fixture, so that no speed-up of the build changes what
+// it makes.
+TEST(BuildCommand, APreparedListIsByteForByteTheSavedOne) {
+    QTemporaryDir Dir;
+    const QString Data = QStringLiteral(VEKORA_TEST_DATA "/engine/");
+    const CommandResult R = RunBuild({Data + "build_list.vk3", "--dataset", "Rows=" + Data + "build_list.xml",
+                                      "-o", Dir.filePath("list.vkp")});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    EXPECT_EQ(R.Out.trimmed(), "5");
+    QFile Built(Dir.filePath("list.vkp"));
+    QFile Saved(Data + "build_list.vkp");
+    ASSERT_TRUE(Built.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    const QByteArray Got = Built.readAll(), Want = Saved.readAll();
+    EXPECT_EQ(Got.size(), Want.size());
+    EXPECT_TRUE(Got == Want) << "first difference at byte "
+                             << std::distance(
+                                    Got.begin(),
+                                    std::mismatch(Got.begin(), Got.end(), Want.begin(), Want.end()).first);
 }
 
 TEST(BuildCommand, ErrorsGoToStandardErrorWithAFailingExitCode) {

@@ -55,6 +55,20 @@ TEST_F(RenderCliTest, PreparedReportDrawsTheSameAsItsTemplate) {
             << Page;
 }
 
+// The page in the fixture was drawn and written before the PNG writer was made faster: the file may
+// differ, its pixels may not.
+TEST_F(RenderCliTest, PngPixelsAreThoseOfTheSavedPage) {
+    const QString Data = QStringLiteral(VEKORA_TEST_DATA "/engine/");
+    const RenderResult R =
+        RunVekora({"render", Data + "build_list.vkp", "--page", "2", "-o", Path("list.png")});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    const QImage Got(Path("list.2.png"));
+    const QImage Want(Data + "build_list.2.png");
+    ASSERT_FALSE(Got.isNull());
+    ASSERT_EQ(Got.size(), Want.size());
+    EXPECT_TRUE(Got.convertToFormat(QImage::Format_ARGB32) == Want.convertToFormat(QImage::Format_ARGB32));
+}
+
 TEST_F(RenderCliTest, PageRangeAndZoomChooseWhatIsDrawn) {
     RenderResult R = RunVekora({"render", Template, "--pages", "4, 2", "-o", Path("range.png")});
     ASSERT_EQ(R.Code, 0) << R.Err.toStdString();

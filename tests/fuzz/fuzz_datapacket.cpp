@@ -1,4 +1,5 @@
-// XML data packets: loaded as a dataset and read record by record, every field as text.
+// XML data packets: read as a stream into a dataset, read record by record with every field as text,
+// and ordered by their first field that is no blob.
 
 #include "rtl/db/DBClient.h"
 #include <QtCore/QByteArray>
@@ -15,5 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     int Rows = 0;
     for (DataSet.First(); !DataSet.Eof() && Rows < 1000; DataSet.Next(), ++Rows)
         for (int I = 0; I < DataSet.FieldCount(); ++I) DataSet.Fields()->Fields(I)->AsString();
+    // Ordering compares the stored cells of each column kind.
+    for (int I = 0; I < DataSet.FieldCount(); ++I)
+        if (!DataSet.Fields()->Fields(I)->IsBlob()) {
+            DataSet.SetIndexFieldNames(DataSet.Fields()->Fields(I)->FieldName());
+            break;
+        }
     return 0;
 }

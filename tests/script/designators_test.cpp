@@ -56,9 +56,10 @@ TEST_F(DesignatorTest, KindsAfterFinalize) {
     EXPECT_EQ(DA->FKind, dkArray);
     EXPECT_NE(dynamic_cast<TtlArrayDesignator*>(DA.get()), nullptr);
 
-    // A parameter is no TtlVariable: the general walk serves it.
+    // A parameter named alone is read and written as a plain variable, like a local.
     std::unique_ptr<TtlDesignator> DP(Dsg(&S, {{P}}));
-    EXPECT_EQ(DP->FKind, dkOther);
+    EXPECT_EQ(DP->FKind, dkVariable);
+    EXPECT_EQ(DP->FRefItem, P);
     DP->SetValue(Variant(5));
     EXPECT_EQ(DP->GetValue().ToInt(), 5);
 

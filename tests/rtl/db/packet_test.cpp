@@ -333,6 +333,75 @@ TEST(PacketRoundTrip, WrittenPacketReadsBackEqual) {
     }
 }
 
+// The variant kinds of the first Fields fields of every record, in the dataset's order.
+std::vector<std::vector<VarKind>> CellKinds(TClientDataSet& DS, int Fields) {
+    std::vector<std::vector<VarKind>> Rows;
+    for (DS.First(); !DS.Eof(); DS.Next()) {
+        std::vector<VarKind> Row;
+        for (int I = 0; I < Fields; ++I) Row.push_back(DS.Fields()->Fields(I)->Value().Kind());
+        Rows.push_back(Row);
+    }
+    return Rows;
+}
+
+// Records are kept in typed columns: every value reads back in the variant kind its field type gives,
+// nulls stay apart from empty texts, and a text index orders the packed texts as the variants did.
+TEST(PacketStore, CellsReadBackInTheKindsTheirTypesKeep) {
+    TClientDataSet DS(nullptr);
+    DS.FieldDefs()->Add(QStringLiteral("Name"), ftString, 10);
+    DS.FieldDefs()->Add(QStringLiteral("Small"), ftSmallint);
+    DS.FieldDefs()->Add(QStringLiteral("Big"), ftLargeint);
+    DS.FieldDefs()->Add(QStringLiteral("Real"), ftFloat);
+    DS.FieldDefs()->Add(QStringLiteral("Money"), ftCurrency);
+    DS.FieldDefs()->Add(QStringLiteral("Day"), ftDate);
+    DS.FieldDefs()->Add(QStringLiteral("Flag"), ftBoolean);
+    DS.FieldDefs()->Add(QStringLiteral("Fixed"), ftBCD, 2);
+    DS.FieldDefs()->Add(QStringLiteral("Note"), ftMemo);
+    DS.CreateDataSet();
+    DS.AppendRecord({Variant(QStringLiteral("b")), Variant(QStringLiteral("12")), Variant(1LL << 40),
+                     Variant(2.5), Variant(3), Variant::FromDate(45000.5), Variant(true),
+                     Variant(QStringLiteral("1.25")), Variant(QStringLiteral("memo"))});
+    DS.AppendRecord({Variant(QString()), Variant(-7)});
+    DS.AppendRecord({Variant(QStringLiteral("A")), Variant::Null(), Variant::Null(), Variant::Null(),
+                     Variant(), Variant::Null(), Variant(false)});
+    DS.AppendRecord({Variant::Null(), Variant(0), Variant(0LL), Variant(0.0)});
+    DS.AppendRecord({Variant(QStringLiteral("a"))});
+    ASSERT_EQ(DS.RecordCount(), 5);
+
+    using K = VarKind;
+    const std::vector<std::vector<VarKind>> Expected = {
+        {K::String, K::Int, K::Int64, K::Double, K::Currency, K::Date, K::Bool, K::Currency},
+        {K::String, K::Int, K::Null, K::Null, K::Null, K::Null, K::Null, K::Null},
+        {K::String, K::Null, K::Null, K::Null, K::Null, K::Null, K::Bool, K::Null},
+        {K::Null, K::Int, K::Int64, K::Double, K::Null, K::Null, K::Null, K::Null},
+        {K::String, K::Null, K::Null, K::Null, K::Null, K::Null, K::Null, K::Null},
+    };
+    EXPECT_EQ(CellKinds(DS, 8), Expected);
+    DS.First();
+    EXPECT_EQ(DS.FieldByName(QStringLiteral("Small"))->Value().ToInt(), 12);
+    EXPECT_EQ(DS.FieldByName(QStringLiteral("Big"))->Value().ToInt64(), 1LL << 40);
+    EXPECT_EQ(DS.FieldByName(QStringLiteral("Day"))->Value().ToDouble(), 45000.5);
+    EXPECT_EQ(DS.FieldByName(QStringLiteral("Fixed"))->Value().RawInt64(), 12500);
+    EXPECT_EQ(static_cast<TBlobField*>(DS.FieldByName(QStringLiteral("Note")))->Bytes(), "memo");
+    DS.Next();
+    EXPECT_FALSE(DS.FieldByName(QStringLiteral("Name"))->IsNull()); // an empty text is no null
+    EXPECT_EQ(DS.FieldByName(QStringLiteral("Name"))->Value().ToString(), "");
+
+    // Null first, then ignoring case, then upper before lower case; ties keep their order.
+    DS.SetIndexFieldNames(QStringLiteral("Name"));
+    QStringList Order;
+    for (DS.First(); !DS.Eof(); DS.Next())
+        Order << (DS.FieldByName(QStringLiteral("Name"))->IsNull()
+                      ? QStringLiteral("<null>")
+                      : DS.FieldByName(QStringLiteral("Name"))->AsString());
+    EXPECT_EQ(Order, QStringList({"<null>", "", "A", "a", "b"}));
+
+    TClientDataSet Copy(nullptr);
+    Copy.LoadFromBytes(DS.SaveToBytes(), QStringLiteral("copy"));
+    Copy.SetIndexFieldNames(QStringLiteral("Name"));
+    EXPECT_EQ(CellKinds(DS, 8), CellKinds(Copy, 8));
+}
+
 TEST(PacketRoundTrip, TextsWithMarkupAndLineBreaksSurvive) {
     TClientDataSet DS(nullptr);
     DS.FieldDefs()->Add(QStringLiteral("Text (raw)"), ftString, 50);
