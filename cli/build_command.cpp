@@ -4,8 +4,6 @@
 #include "core/data/vekDBSet.h"
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
-#include "engine/vekEngineServices.h"
-#include "objects/vekObjectsRegister.h"
 #include "rtl/SysUtils.h"
 #include "rtl/db/DBClient.h"
 #include <QtCore/QCoreApplication>
@@ -162,8 +160,6 @@ int Run(const TBuildOptions& Options) {
         return 1;
     }
     const auto App = vekora::vekCliMakeApplication();
-    vekRegisterEngineServices();
-    vekora::vekRegisterObjects();
 
     // Datasets first: the template's references to them resolve while it loads. A demo table that
     // fails is reported; the others still serve.

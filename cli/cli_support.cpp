@@ -1,8 +1,6 @@
 #include "cli/cli_support.h"
 
 #include "cli/build_command.h"
-#include "engine/vekEngineServices.h"
-#include "objects/vekObjectsRegister.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -142,8 +140,6 @@ int TvekCliSource::Load(const char* Command, const QString& Source, const QStrin
         return 2;
     }
     FApp = vekCliMakeApplication();
-    vekRegisterEngineServices();
-    vekora::vekRegisterObjects();
 
     QString PreparedFile = Source;
     if (!Prepared) {

@@ -3,7 +3,6 @@
 #include "cli/cli_support.h"
 #include "core/report/vekReport.h"
 #include "engine/vekExportDriver.h"
-#include "export/pdf/vekExportPDF.h"
 #include "export/vekExportLibrary.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -81,8 +80,6 @@ QString ParseArguments(int argc, char** argv, TExportOptions& Options, bool& Hel
 
 // A filter of every registered class; they stay in the filter registry while they live.
 std::vector<std::unique_ptr<TvekCustomExportFilter>> CreateFilters() {
-    vekRegisterExportLibrary();
-    vekRegisterExportPDF();
     std::vector<std::unique_ptr<TvekCustomExportFilter>> Filters;
     for (TvekCustomExportFilter* Filter : vekCreateExportFilters(nullptr)) Filters.emplace_back(Filter);
     return Filters;

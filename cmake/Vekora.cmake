@@ -1,6 +1,3 @@
-# Every library of the project, for programs (benchmarks) that may use any of them.
-add_library(vekora_all INTERFACE)
-
 # vekora_library(<target> [DIRS <folders relative to the caller>...] [DEPS <libraries>...])
 # A static library made of every .cpp and .h of the caller's folder (or of the DIRS given).
 function(vekora_library target)
@@ -21,14 +18,22 @@ function(vekora_library target)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
-    target_link_libraries(vekora_all INTERFACE ${target})
+    vekora_add_to_all(${target})
     return()
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_link_libraries(vekora_all INTERFACE ${target})
+  vekora_add_to_all(${target})
   vekora_pch(${target})
+endfunction()
+
+# The libraries below the top-level library vekora_all (made in init/) join it; the demo's library
+# stands above it and stays out.
+function(vekora_add_to_all target)
+  if(NOT TARGET vekora_all)
+    set_property(GLOBAL APPEND PROPERTY VEKORA_LIBRARIES ${target})
+  endif()
 endfunction()
 
 function(vekora_pch target)
@@ -36,10 +41,12 @@ function(vekora_pch target)
                             <vector> <string> <memory> <functional>)
 endfunction()
 
-# vekora_test(<name> DEPS <libraries>...): one GoogleTest program made of every .cpp below the caller's
-# folder, except those of subfolders that build a test program of their own, run by CTest.
+# vekora_test(<name> [BARE] DEPS <libraries>...): one GoogleTest program made of every .cpp below the
+# caller's folder, except those of subfolders that build a test program of their own, run by CTest. Its
+# entry point registers every library (vekInitialize) first, except for BARE programs (the run-time
+# layer and the script engine, whose tests see only what they register themselves).
 function(vekora_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "BARE" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB_RECURSE own_programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(own IN LISTS own_programs)
@@ -50,7 +57,11 @@ function(vekora_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vektest_main GTest::gtest GTest::gmock)
+  set(main vektest_main_init)
+  if(ARG_BARE)
+    set(main vektest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE VEKORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                              VEKORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   vekora_pch(${name})

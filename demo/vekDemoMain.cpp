@@ -6,9 +6,7 @@
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
 #include "engine/vekPageDrawing.h"
-#include "export/pdf/vekExportPDF.h"
 #include "export/vekExportLibrary.h"
-#include "objects/vekObjectsRegister.h"
 #include "rtl/Conversions.h"
 #include "rtl/Dialogs.h"
 #include "script/runtime/tl_iinterpreter.h"
@@ -116,8 +114,6 @@ const std::vector<TvekDemoSample>& vekDemoSamples() {
 }
 
 void vekDemoCreateExportFilters(TComponent* Owner) {
-    vekora::vekRegisterExportLibrary();
-    vekora::vekRegisterExportPDF();
     vekora::vekCreateExportFilters(Owner);
 }
 
@@ -197,7 +193,6 @@ TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDi
 TForm2::~TForm2() = default;
 
 void TForm2::FormCreate() {
-    vekora::vekRegisterObjects();
     FComponents = std::make_unique<TComponent>(nullptr);
     FReport = new TvekReport(FComponents.get());
     vekDemoCreateExportFilters(FComponents.get());

@@ -6,6 +6,7 @@
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMX.h"
 #include "core/report/vekReport.h"
+#include "core/report/vekServices.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Dialogs.h"
 #include <QtCore/QCoreApplication>
@@ -258,6 +259,9 @@ bool TvekEngine::RunDialogs() {
         if (P == nullptr || !P->Visible() || P->Objects().empty()) continue;
         if (OnRunDialog) {
             OnRunDialog(P);
+            if (P->ModalResult() == mrCancel) return false;
+        } else if (const auto& Run = vekReportServices().RunDialogPage) {
+            Run(P);
             if (P->ModalResult() == mrCancel) return false;
         } else if (P->ShowModal() == mrCancel) {
             return false;

@@ -6,6 +6,8 @@
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "rtl/Conversions.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QKeySequence>

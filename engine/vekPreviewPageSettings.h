@@ -3,7 +3,7 @@
 // in the length unit the designer uses, with the paper list of the current printer, and whether the
 // change applies to the current page only or to all pages.
 
-#include "engine/vekPrinter.h"
+#include "core/platform/vekPrinter.h"
 #include "rtl/TypInfo.h"
 #include <QtCore/QString>
 #include <QtWidgets/QDialog>

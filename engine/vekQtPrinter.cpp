@@ -108,10 +108,6 @@ TvekPrintServiceScope::~TvekPrintServiceScope() {
     vekSetPrintService(std::move(FPrevious));
 }
 
-TClass ActualvekPrinterClass() {
-    return TvekPrinters::StaticClass();
-}
-
 int vekPaperNumberOf(const QPageSize& Size) {
     const int Id = Size.windowsId();
     double W = 0, H = 0;

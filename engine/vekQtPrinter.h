@@ -5,7 +5,7 @@
 // The list learns of the system's printers through a print service: the system one asks CUPS (through
 // QPrinterInfo); a program or a test can install another, for instance printers that write PDF files.
 
-#include "engine/vekPrinter.h"
+#include "core/platform/vekPrinter.h"
 #include <QtCore/QList>
 #include <QtCore/QMarginsF>
 #include <QtGui/QPageLayout>

@@ -1,5 +1,6 @@
 #include "objects/vekObjectsRegister.h"
 #include "core/bindings/vekClassRTTI.h"
+#include "core/report/vekCoreLibrary.h"
 #include "core/designer/vekDsgnIntf.h"
 #include "objects/vekChBox.h"
 #include "objects/vekChBoxRTTI.h"
@@ -11,7 +12,7 @@ namespace vekora {
 void vekRegisterObjects() {
     static const bool Registered = [] {
         // The report's own classes and bindings come first: ours name TvekView as their parent.
-        vekRegisterReportBindings();
+        vekRegisterCore();
         TvekObjectCollection* Objects = vekObjects();
         Objects->RegisterObject1(TvekGradientView::StaticClass(), nullptr, QString(), QString(), 0, 141, {});
         Objects->RegisterObject1(TvekCheckBoxView::StaticClass(), nullptr, QString(), QString(), 0, 116, {});

@@ -13,9 +13,6 @@
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "core/report/vekStyles.h"
-#include "engine/vekEngine.h"
-#include "engine/vekOutline.h"
-#include "engine/vekPreviewPages.h"
 #include "rtl/DateUtils.h"
 #include "rtl/List.h"
 #include "rtl/Streams.h"
@@ -27,20 +24,8 @@ namespace vekora {
 
 namespace vekClassRTTI_cpp {
 
-// An object argument the member cannot do without: nil, a freed object (tlObjectOf raises for it) and an
-// object of another class are script errors.
-template <class T> T* RttiValueObject(const Variant& Value) {
-    TObject* Obj = tlObjectOf(Value);
-    if (Obj == nullptr)
-        throw EtlNilObject(QStringLiteral("A %1 is needed, not nil").arg(T::StaticClass()->ClassName()));
-    if (!Obj->InheritsFrom(T::StaticClass()))
-        throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
-                               .arg(Obj->ClassName(), T::StaticClass()->ClassName()));
-    return static_cast<T*>(Obj);
-}
-
 template <class T> T* RttiArgObject(const TtlMethodHelper* Caller, int Index) {
-    return RttiValueObject<T>(Caller->GetVParam(Index));
+    return vekRttiObject<T>(Caller->GetVParam(Index));
 }
 
 QString RttiArgStr(const TtlMethodHelper* Caller, int Index) {
@@ -57,14 +42,14 @@ template <class E> QString RttiEnumNames() {
     return VekEnumTypeInfo(static_cast<E*>(nullptr))->EnumNames.join(QStringLiteral(", "));
 }
 
-TtlClassVariable* RttiClass(TtlScript* S, TClass Class, const QString& Ancestor) {
-    if (TtlClassVariable* C = S->AddClass(Class, Ancestor)) return C;
-    return S->FindClass(Class->ClassName());
-}
-
 } // namespace vekClassRTTI_cpp
 
 using namespace vekClassRTTI_cpp;
+
+TtlClassVariable* vekRttiClass(TtlScript* S, TClass Class, const QString& Ancestor) {
+    if (TtlClassVariable* C = S->AddClass(Class, Ancestor)) return C;
+    return S->FindClass(Class->ClassName());
+}
 
 TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
     TtlScript* S = AScript;
@@ -105,7 +90,7 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
 
     TtlClassVariable* Cls = nullptr;
     if (S->FindClass(QStringLiteral("TPersistent")) != nullptr) {
-        Cls = RttiClass(S, TvekWideStrings::StaticClass(), QStringLiteral("TPersistent"));
+        Cls = vekRttiClass(S, TvekWideStrings::StaticClass(), QStringLiteral("TPersistent"));
         for (const char* Syntax :
              {"function Add(const S: string): Integer",
               "function AddObject(const S: string; AObject: TObject): Integer", "procedure Clear",
@@ -120,11 +105,11 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
                               M);
         Cls->AddDefaultProperty(QStringLiteral("Strings"), QStringLiteral("Integer"),
                                 QStringLiteral("string"), M);
-        Cls = RttiClass(S, TtlWideStrings::StaticClass(), QStringLiteral("TvekWideStrings"));
+        Cls = vekRttiClass(S, TtlWideStrings::StaticClass(), QStringLiteral("TvekWideStrings"));
         Cls->AddConstructor(QStringLiteral("constructor Create"));
     }
 
-    Cls = RttiClass(S, TvekDataSet::StaticClass(), QStringLiteral("TComponent"));
+    Cls = vekRttiClass(S, TvekDataSet::StaticClass(), QStringLiteral("TComponent"));
     for (const char* Syntax : {"procedure Open", "procedure Close", "procedure First", "procedure Next",
                                "procedure Prior", "function Eof: Boolean", "function FieldsCount: Integer",
                                "function HasField(const fName: String): Boolean",
@@ -140,11 +125,11 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
                           QStringLiteral("TvekFieldType"), M, true);
     Cls->AddIndexProperty(QStringLiteral("Value"), QStringLiteral("String"), QStringLiteral("Variant"), M,
                           true);
-    RttiClass(S, TvekUserDataSet::StaticClass(), QStringLiteral("TvekDataSet"));
-    RttiClass(S, TvekCustomDBDataSet::StaticClass(), QStringLiteral("TvekDataSet"));
-    RttiClass(S, TvekFont::StaticClass(), QStringLiteral("TPersistent"));
+    vekRttiClass(S, TvekUserDataSet::StaticClass(), QStringLiteral("TvekDataSet"));
+    vekRttiClass(S, TvekCustomDBDataSet::StaticClass(), QStringLiteral("TvekDataSet"));
+    vekRttiClass(S, TvekFont::StaticClass(), QStringLiteral("TPersistent"));
 
-    Cls = RttiClass(S, TvekComponent::StaticClass(), QStringLiteral("TComponent"));
+    Cls = vekRttiClass(S, TvekComponent::StaticClass(), QStringLiteral("TComponent"));
     for (const char* Syntax : {"procedure Clear", "function FindObject(s: String): TvekComponent",
                                "procedure LoadFromStream(Stream: TStream)",
                                "procedure SaveToStream(Stream: TStream; SaveChildren: Boolean = True)",
@@ -157,36 +142,36 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
     Cls->AddProperty(QStringLiteral("AbsLeft"), QStringLiteral("Double"), G);
     Cls->AddProperty(QStringLiteral("AbsTop"), QStringLiteral("Double"), G);
 
-    RttiClass(S, TvekReportComponent::StaticClass(), QStringLiteral("TvekComponent"));
-    RttiClass(S, TvekDialogComponent::StaticClass(), QStringLiteral("TvekComponent"));
-    Cls = RttiClass(S, TvekDialogControl::StaticClass(), QStringLiteral("TvekReportComponent"));
+    vekRttiClass(S, TvekReportComponent::StaticClass(), QStringLiteral("TvekComponent"));
+    vekRttiClass(S, TvekDialogComponent::StaticClass(), QStringLiteral("TvekComponent"));
+    Cls = vekRttiClass(S, TvekDialogControl::StaticClass(), QStringLiteral("TvekReportComponent"));
     Cls->AddMethod(QStringLiteral("procedure SetFocus"), M);
-    RttiClass(S, TvekFrameLine::StaticClass(), QStringLiteral("TPersistent"));
-    RttiClass(S, TvekFrame::StaticClass(), QStringLiteral("TPersistent"));
-    Cls = RttiClass(S, TvekView::StaticClass(), QStringLiteral("TvekReportComponent"));
+    vekRttiClass(S, TvekFrameLine::StaticClass(), QStringLiteral("TPersistent"));
+    vekRttiClass(S, TvekFrame::StaticClass(), QStringLiteral("TPersistent"));
+    Cls = vekRttiClass(S, TvekView::StaticClass(), QStringLiteral("TvekReportComponent"));
     Cls->AddProperty(QStringLiteral("TagStr"), QStringLiteral("String"), G, W);
-    RttiClass(S, TvekShapeView::StaticClass(), QStringLiteral("TvekView"));
-    Cls = RttiClass(S, TvekStretcheable::StaticClass(), QStringLiteral("TvekView"));
+    vekRttiClass(S, TvekShapeView::StaticClass(), QStringLiteral("TvekView"));
+    Cls = vekRttiClass(S, TvekStretcheable::StaticClass(), QStringLiteral("TvekView"));
     Cls->AddMethod(QStringLiteral("function CalcHeight: Double"), M);
-    RttiClass(S, TvekHighlight::StaticClass(), QStringLiteral("TPersistent"));
-    RttiClass(S, TvekFormat::StaticClass(), QStringLiteral("TPersistent"));
-    Cls = RttiClass(S, TvekCustomMemoView::StaticClass(), QStringLiteral("TvekStretcheable"));
+    vekRttiClass(S, TvekHighlight::StaticClass(), QStringLiteral("TPersistent"));
+    vekRttiClass(S, TvekFormat::StaticClass(), QStringLiteral("TPersistent"));
+    Cls = vekRttiClass(S, TvekCustomMemoView::StaticClass(), QStringLiteral("TvekStretcheable"));
     Cls->AddMethod(QStringLiteral("function CalcWidth: Double"), M);
     Cls->AddProperty(QStringLiteral("Text"), QStringLiteral("String"), G, W);
     Cls->AddProperty(QStringLiteral("Lines"), QStringLiteral("TWideStrings"), G, W);
     Cls->AddProperty(QStringLiteral("Value"), QStringLiteral("Variant"), G);
     for (TClass C :
          {TvekMemoView::StaticClass(), TvekSysMemoView::StaticClass(), TvekDMPMemoView::StaticClass()})
-        RttiClass(S, C, QStringLiteral("TvekCustomMemoView"));
-    RttiClass(S, TvekCustomLineView::StaticClass(), QStringLiteral("TvekStretcheable"));
-    RttiClass(S, TvekLineView::StaticClass(), QStringLiteral("TvekCustomLineView"));
-    RttiClass(S, TvekDMPLineView::StaticClass(), QStringLiteral("TvekCustomLineView"));
-    RttiClass(S, TvekDMPCommand::StaticClass(), QStringLiteral("TvekView"));
-    RttiClass(S, TvekSubreport::StaticClass(), QStringLiteral("TvekView"));
-    Cls = RttiClass(S, TvekPictureView::StaticClass(), QStringLiteral("TvekView"));
+        vekRttiClass(S, C, QStringLiteral("TvekCustomMemoView"));
+    vekRttiClass(S, TvekCustomLineView::StaticClass(), QStringLiteral("TvekStretcheable"));
+    vekRttiClass(S, TvekLineView::StaticClass(), QStringLiteral("TvekCustomLineView"));
+    vekRttiClass(S, TvekDMPLineView::StaticClass(), QStringLiteral("TvekCustomLineView"));
+    vekRttiClass(S, TvekDMPCommand::StaticClass(), QStringLiteral("TvekView"));
+    vekRttiClass(S, TvekSubreport::StaticClass(), QStringLiteral("TvekView"));
+    Cls = vekRttiClass(S, TvekPictureView::StaticClass(), QStringLiteral("TvekView"));
     Cls->AddMethod(QStringLiteral("procedure LoadFromFile(filename: String)"), M);
 
-    Cls = RttiClass(S, TvekBand::StaticClass(), QStringLiteral("TvekReportComponent"));
+    Cls = vekRttiClass(S, TvekBand::StaticClass(), QStringLiteral("TvekReportComponent"));
     Cls->AddProperty(QStringLiteral("Overflow"), QStringLiteral("Boolean"), G);
     for (TClass C :
          {TvekDataBand::StaticClass(), TvekHeader::StaticClass(), TvekFooter::StaticClass(),
@@ -194,33 +179,33 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
           TvekColumnFooter::StaticClass(), TvekGroupHeader::StaticClass(), TvekGroupFooter::StaticClass(),
           TvekReportTitle::StaticClass(), TvekReportSummary::StaticClass(), TvekChild::StaticClass(),
           TvekOverlay::StaticClass()})
-        RttiClass(S, C, QStringLiteral("TvekBand"));
+        vekRttiClass(S, C, QStringLiteral("TvekBand"));
     for (TClass C :
          {TvekMasterData::StaticClass(), TvekDetailData::StaticClass(), TvekSubdetailData::StaticClass(),
           TvekDataBand4::StaticClass(), TvekDataBand5::StaticClass(), TvekDataBand6::StaticClass()})
-        RttiClass(S, C, QStringLiteral("TvekDataBand"));
+        vekRttiClass(S, C, QStringLiteral("TvekDataBand"));
 
-    RttiClass(S, TvekPage::StaticClass(), QStringLiteral("TvekComponent"));
-    RttiClass(S, TvekReportPage::StaticClass(), QStringLiteral("TvekPage"));
-    RttiClass(S, TvekDataPage::StaticClass(), QStringLiteral("TvekPage"));
-    RttiClass(S, TvekDMPPage::StaticClass(), QStringLiteral("TvekReportPage"));
-    Cls = RttiClass(S, TvekDialogPage::StaticClass(), QStringLiteral("TvekPage"));
+    vekRttiClass(S, TvekPage::StaticClass(), QStringLiteral("TvekComponent"));
+    vekRttiClass(S, TvekReportPage::StaticClass(), QStringLiteral("TvekPage"));
+    vekRttiClass(S, TvekDataPage::StaticClass(), QStringLiteral("TvekPage"));
+    vekRttiClass(S, TvekDMPPage::StaticClass(), QStringLiteral("TvekReportPage"));
+    Cls = vekRttiClass(S, TvekDialogPage::StaticClass(), QStringLiteral("TvekPage"));
     Cls->AddMethod(QStringLiteral("function ShowModal: Integer"), M);
     Cls->AddProperty(QStringLiteral("ModalResult"), QStringLiteral("Integer"), G, W);
 
-    Cls = RttiClass(S, TvekEngineOptions::StaticClass(), QStringLiteral("TPersistent"));
+    Cls = vekRttiClass(S, TvekEngineOptions::StaticClass(), QStringLiteral("TPersistent"));
     Cls->AddProperty(QStringLiteral("DestroyForms"), QStringLiteral("Boolean"), G, W);
     for (TClass C : {TvekPrintOptions::StaticClass(), TvekPreviewOptions::StaticClass(),
                      TvekReportOptions::StaticClass()})
-        RttiClass(S, C, QStringLiteral("TPersistent"));
+        vekRttiClass(S, C, QStringLiteral("TPersistent"));
 
-    RttiClass(S, TvekVariable::StaticClass(), QStringLiteral("TCollectionItem"));
-    Cls = RttiClass(S, TvekVariables::StaticClass(), QStringLiteral("TCollection"));
+    vekRttiClass(S, TvekVariable::StaticClass(), QStringLiteral("TCollectionItem"));
+    Cls = vekRttiClass(S, TvekVariables::StaticClass(), QStringLiteral("TCollection"));
     Cls->AddConstructor(QStringLiteral("constructor Create"));
     Cls->AddDefaultProperty(QStringLiteral("Variables"), QStringLiteral("String"), QStringLiteral("Variant"),
                             M);
-    RttiClass(S, TvekStyleItem::StaticClass(), QStringLiteral("TCollectionItem"));
-    Cls = RttiClass(S, TvekStyles::StaticClass(), QStringLiteral("TCollection"));
+    vekRttiClass(S, TvekStyleItem::StaticClass(), QStringLiteral("TCollectionItem"));
+    Cls = vekRttiClass(S, TvekStyles::StaticClass(), QStringLiteral("TCollection"));
     Cls->AddConstructor(QStringLiteral("constructor Create(AReport: TvekReport)"), M);
     Cls->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"),
                             QStringLiteral("TvekStyleItem"), M, true);
@@ -230,13 +215,13 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
           "procedure LoadFromFile(const FileName: String)", "procedure LoadFromStream(Stream: TStream)",
           "procedure SaveToFile(const FileName: String)", "procedure SaveToStream(Stream: TStream)"})
         Cls->AddMethod(QLatin1String(Syntax), M);
-    Cls = RttiClass(S, TvekArray::StaticClass(), QStringLiteral("TCollection"));
+    Cls = vekRttiClass(S, TvekArray::StaticClass(), QStringLiteral("TCollection"));
     Cls->AddConstructor(QStringLiteral("constructor Create"));
     Cls->AddDefaultProperty(QStringLiteral("Variables"), QStringLiteral("Variant"), QStringLiteral("Variant"),
                             M);
     S->AddObject(QStringLiteral("vekGlobalVariables"), GlobalVariables());
 
-    Cls = RttiClass(S, TvekReport::StaticClass(), QStringLiteral("TvekComponent"));
+    Cls = vekRttiClass(S, TvekReport::StaticClass(), QStringLiteral("TvekComponent"));
     for (const char* Syntax : {"function Calc(const Expr: String): Variant",
                                "function GetDataset(const Alias: String): TvekDataset",
                                "function LoadFromFile(const FileName: String): Boolean",
@@ -245,19 +230,6 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
     Cls->AddProperty(QStringLiteral("Terminated"), QStringLiteral("Boolean"), G, W);
     Cls->AddProperty(QStringLiteral("Variables"), QStringLiteral("TvekVariables"), G);
     Cls->AddProperty(QStringLiteral("Styles"), QStringLiteral("TvekStyles"), G);
-
-    Cls = RttiClass(S, TvekCustomEngine::StaticClass(), QStringLiteral("TPersistent"));
-    for (const char* Syntax :
-         {"procedure AddAnchor(const Text: String)", "procedure NewPage", "procedure NewColumn",
-          "procedure ShowBand(Band: TvekBand)", "procedure StopReport", "function FreeSpace: Double",
-          "function GetAnchorPage(const Text: String): Integer"})
-        Cls->AddMethod(QLatin1String(Syntax), M);
-    RttiClass(S, TvekEngine::StaticClass(), QStringLiteral("TvekCustomEngine"));
-    Cls = RttiClass(S, TvekCustomOutline::StaticClass(), QStringLiteral("TPersistent"));
-    for (const char* Syntax :
-         {"procedure AddItem(const Text: String)", "procedure LevelRoot", "procedure LevelUp"})
-        Cls->AddMethod(QLatin1String(Syntax), M);
-    RttiClass(S, TvekOutline::StaticClass(), QStringLiteral("TvekCustomOutline"));
 
     const QString CatDate = QStringLiteral("ctDate");
     S->AddMethod(QStringLiteral("function DayOf(Date: TDateTime): Integer"), M, CatDate);
@@ -380,29 +352,6 @@ Variant TvekClassFunctions::CallMethod(TObject* Instance, TClass ClassType, cons
         if (N == u"GETDATASET") return tlObjectToVariant(R->FindDataSet(nullptr, RttiArgStr(Caller, 0)));
         if (N == u"LOADFROMFILE") return Variant(R->LoadFromFile(RttiArgStr(Caller, 0), false));
         if (N == u"SAVETOFILE") R->SaveToFile(RttiArgStr(Caller, 0));
-    } else if (ClassType == TvekCustomEngine::StaticClass()) {
-        auto* E = static_cast<TvekCustomEngine*>(Instance);
-        if (N == u"ADDANCHOR" || N == u"GETANCHORPAGE") {
-            auto* Pages = dynamic_cast<TvekPreviewPages*>(E->PreviewPages);
-            if (Pages == nullptr || Pages->Anchors() == nullptr)
-                throw Exception(QStringLiteral("The engine has no prepared pages"));
-            if (N == u"GETANCHORPAGE") return Variant(Pages->Anchors()->GetAnchorPage(RttiArgStr(Caller, 0)));
-            Pages->Anchors()->AddAnchor(RttiArgStr(Caller, 0));
-        }
-        if (N == u"NEWPAGE") E->NewPage();
-        if (N == u"NEWCOLUMN") E->NewColumn();
-        if (N == u"SHOWBAND") E->ShowBand(RttiArgObject<TvekBand>(Caller, 0));
-        if (N == u"STOPREPORT") E->StopReport();
-        if (N == u"FREESPACE") return Variant(E->FreeSpace());
-    } else if (ClassType == TvekCustomOutline::StaticClass()) {
-        auto* O = static_cast<TvekCustomOutline*>(Instance);
-        if (N == u"ADDITEM") {
-            TvekCustomEngine* E = O->Engine();
-            const double Y = E != nullptr ? E->CurY : 0;
-            O->AddItem(RttiArgStr(Caller, 0), int(std::clamp(std::nearbyint(Y), -2.0e9, 2.0e9)));
-        }
-        if (N == u"LEVELROOT") O->LevelRoot();
-        if (N == u"LEVELUP") O->LevelUp();
     }
     return Variant(0);
 }
@@ -452,14 +401,14 @@ void TvekClassFunctions::SetProp(TObject* Instance, TClass ClassType, const QStr
         if (N == u"TEXT") static_cast<TvekWideStrings*>(Instance)->SetText(Value.ToString());
     } else if (ClassType == TvekComponent::StaticClass()) {
         if (N == u"PARENT")
-            static_cast<TvekComponent*>(Instance)->SetParent(RttiValueObject<TvekComponent>(Value));
+            static_cast<TvekComponent*>(Instance)->SetParent(vekRttiObject<TvekComponent>(Value));
     } else if (ClassType == TvekView::StaticClass()) {
         if (N == u"TAGSTR") static_cast<TvekView*>(Instance)->SetTagStr(Value.ToString());
     } else if (ClassType == TvekCustomMemoView::StaticClass()) {
         auto* Memo = static_cast<TvekCustomMemoView*>(Instance);
         if (N == u"TEXT") Memo->SetText(Value.ToString());
         // A copy of the list: later changes of the script's list do not reach the text object.
-        if (N == u"LINES") Memo->Memo()->Assign(RttiValueObject<TPersistent>(Value));
+        if (N == u"LINES") Memo->Memo()->Assign(vekRttiObject<TPersistent>(Value));
     } else if (ClassType == TvekDialogPage::StaticClass()) {
         if (N == u"MODALRESULT") static_cast<TvekDialogPage*>(Instance)->SetModalResult(Value.ToInt());
     } else if (ClassType == TvekReport::StaticClass()) {

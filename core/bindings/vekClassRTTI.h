@@ -1,14 +1,16 @@
 #pragma once
 // The report object model for scripts: the length units, the enumerations of the report classes, the
 // classes from the object root through views, bands, pages, dialog objects and datasets to the report,
-// its engine and outline, the variables and style collections, the global variables, the date functions
+// the variables and style collections, the global variables, the date functions
 // and the declarations of the conditional and aggregate functions (the report registers its own working
 // aggregates before each run, and the last registration of a name is the one scripts find).
 //
 // Object arguments are checked: nil, a freed object or an object of another class is a script error.
 
 #include "core/text/vekUnicodeUtils.h"
+#include "rtl/Handles.h"
 #include "script/bindings/tl_iclassesrtti.h"
+#include "script/runtime/tl_iinterpreter.h"
 #include <map>
 #include <memory>
 
@@ -47,5 +49,20 @@ private:
 
 // Adds the report classes module to the scripts made after the call (once; later calls do nothing).
 void vekRegisterReportBindings();
+
+// An object argument a script member cannot do without: nil, a freed object (tlObjectOf raises for it)
+// and an object of another class are script errors.
+template <class T> T* vekRttiObject(const Variant& Value) {
+    TObject* Obj = tlObjectOf(Value);
+    if (Obj == nullptr)
+        throw EtlNilObject(QStringLiteral("A %1 is needed, not nil").arg(T::StaticClass()->ClassName()));
+    if (!Obj->InheritsFrom(T::StaticClass()))
+        throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a %2")
+                               .arg(Obj->ClassName(), T::StaticClass()->ClassName()));
+    return static_cast<T*>(Obj);
+}
+
+// Adds Class to the script under Ancestor; a class the script already has is returned as it is.
+TtlClassVariable* vekRttiClass(TtlScript* S, TClass Class, const QString& Ancestor);
 
 } // namespace vekora

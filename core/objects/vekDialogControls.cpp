@@ -4,8 +4,7 @@
 #include "core/platform/vekRes.h"
 #include "core/report/vekGlobalDataSets.h"
 #include "core/report/vekReport.h"
-#include "engine/vekEngine.h"
-#include "engine/vekEngineServices.h"
+#include "core/report/vekServices.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -742,22 +741,9 @@ TModalResult vekRunDialogPage(TvekComponent* DialogPage) {
 }
 
 void vekRegisterDialogClasses() {
-    static const bool Registered = [] {
-        RegisterClasses({TvekDialogPage::StaticClass()});
-        // Engines show the dialog pages through vekRunDialogPage unless their host set its own way.
-        TvekReportServiceFactories& Services = vekReportServices();
-        if (!Services.CreateEngine && !Services.CreatePreviewPages) vekRegisterEngineServices();
-        if (Services.CreateEngine) {
-            Services.CreateEngine = [Make = Services.CreateEngine](TvekReport* R) {
-                TvekCustomEngine* Engine = Make(R);
-                if (auto* E = dynamic_cast<TvekEngine*>(Engine); E != nullptr && !E->OnRunDialog)
-                    E->OnRunDialog = vekRunDialogPage;
-                return Engine;
-            };
-        }
-        return true;
-    }();
-    Q_UNUSED(Registered);
+    RegisterClasses({TvekDialogPage::StaticClass()});
+    // Engines show the dialog pages through vekRunDialogPage unless their host set its own way.
+    vekReportServices().RunDialogPage = vekRunDialogPage;
 }
 
 Qt::WindowStates vekQtWindowState(TWindowState State) {

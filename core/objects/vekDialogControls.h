@@ -211,7 +211,7 @@ void vekDrawDialogComponent(TvekDialogComponent* Component, TCanvas* Canvas);
 TModalResult vekRunDialogPage(TvekComponent* DialogPage);
 
 // Registers the dialog page for the template reader and lets the report engines show dialog pages
-// through vekRunDialogPage (once).
+// through vekRunDialogPage.
 void vekRegisterDialogClasses();
 
 } // namespace vekora

@@ -7,8 +7,8 @@
 
 #include "core/objects/vekBands.h"
 #include "core/objects/vekFrames.h"
+#include "core/platform/vekPrinter.h"
 #include "core/report/vekReport.h"
-#include "engine/vekPrinter.h"
 #include "rtl/Bitmap.h"
 #include "rtl/StringList.h"
 #include <memory>

@@ -7,13 +7,12 @@
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
 #include "core/platform/vekForm.h"
+#include "core/platform/vekPrinter.h"
 #include "core/platform/vekProgress.h"
 #include "core/platform/vekReportPrompts.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekExpressionCache.h"
 #include "core/report/vekGlobalDataSets.h"
-#include "engine/vekEngineServices.h"
-#include "engine/vekPrinter.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Format.h"
 #include "rtl/Handles.h"
@@ -370,31 +369,7 @@ void vekCommonErrorHandler(TvekReport* Report, const QString& Text) {
 
 // --- report ---------------------------------------------------------------------------------------------
 
-namespace {
-// The classes templates name and the script bindings every report script sees; once per program,
-// before the first template is read or script made.
-void vekReportRegisterClasses() {
-    static const bool Registered = [] {
-        vekRegisterBandClasses();
-        vekRegisterPageClasses();
-        vekRegisterShapeClasses();
-        vekRegisterDataSetClasses();
-        vekRegisterScriptBindings();
-        RegisterClasses({TvekReport::StaticClass(), TvekCustomMemoView::StaticClass(),
-                         TvekMemoView::StaticClass(), TvekSysMemoView::StaticClass(),
-                         TvekCustomLineView::StaticClass(), TvekFrame::StaticClass(),
-                         TvekHighlight::StaticClass(), TvekStyleItem::StaticClass()});
-        return true;
-    }();
-    Q_UNUSED(Registered);
-    // Styles of a report carry frames; a program may have put its own frame class there.
-    if (vekStyleFrameFactory == nullptr)
-        vekStyleFrameFactory = []() -> TPersistent* { return new TvekFrame; };
-}
-} // namespace
-
 TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
-    vekReportRegisterClasses();
     FVersion = vekReportVersion;
     FDataSets = std::make_unique<TvekReportDataSets>(this);
     FVariables = std::make_unique<TvekVariables>();
@@ -430,8 +405,6 @@ TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
     FEnabledDataSets = std::make_unique<TvekReportDataSets>(this);
     FDrawBitmap = std::make_unique<TBitmapCanvas>(1, 1);
     TvekReportServiceFactories& Services = vekReportServices();
-    // Doubles a test registered first stay.
-    if (!Services.CreateEngine && !Services.CreatePreviewPages) vekRegisterEngineServices();
     if (Services.CreateEngine) FEngine.reset(Services.CreateEngine(this));
     if (Services.CreatePreviewPages) FPreviewPages.reset(Services.CreatePreviewPages(this));
     if (FEngine && FPreviewPages) {

@@ -185,6 +185,9 @@ struct TvekReportServiceFactories {
     std::function<TvekCustomPreviewPages*(TvekReport*)> CreatePreviewPages;
     // The preview window; without it a report previews only through an external preview control.
     std::function<TvekCustomPreviewForm*(TvekReport*)> CreatePreviewForm;
+    // Shows a dialog page while the engine asks its dialogs (the report's dialog classes fill it in);
+    // empty: the engine shows the page modally itself.
+    std::function<TModalResult(TvekComponent* DialogPage)> RunDialogPage;
 };
 TvekReportServiceFactories& vekReportServices();
 

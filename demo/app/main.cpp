@@ -2,11 +2,13 @@
 // the main window.
 
 #include "demo/vekDemoMain.h"
+#include "init/vekInitialize.h"
 #include <QtWidgets/QApplication>
 
 using namespace vekora;
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
+    vekInitialize();
     return vekDemoRun(App);
 }

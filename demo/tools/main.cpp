@@ -3,6 +3,7 @@
 
 #include "demo/tools/vekDemoGen.h"
 #include "demo/vekDemoData.h"
+#include "init/vekInitialize.h"
 #include "rtl/Conversions.h"
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication App(argc, argv);
     InitFormatSettings();
+    vekInitialize();
     const QString Out = QString::fromLocal8Bit(argv[1]);
     const QString DataDir = QDir(Out).filePath(QStringLiteral("Data"));
     try {

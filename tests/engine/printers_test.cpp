@@ -1,6 +1,6 @@
 // The paper table, the virtual printer and the printer list without any system printer.
 
-#include "engine/vekPrinter.h"
+#include "core/platform/vekPrinter.h"
 #include "engine/vekQtPrinter.h"
 #include <gtest/gtest.h>
 #include <set>

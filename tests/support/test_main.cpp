@@ -7,6 +7,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#ifdef VEKORA_TEST_INITIALIZE
+#include "init/vekInitialize.h"
+#endif
 
 using namespace vekora;
 
@@ -17,6 +20,9 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
     FormatSettings = TFormatSettings::Invariant();
+#ifdef VEKORA_TEST_INITIALIZE
+    vekInitialize();
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

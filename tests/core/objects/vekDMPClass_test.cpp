@@ -2,8 +2,8 @@
 
 #include "core/objects/vekDMPClass.h"
 
+#include "core/platform/vekPrinter.h"
 #include "core/report/vekReport.h"
-#include "engine/vekPrinter.h"
 #include "rtl/Streams.h"
 #include <gtest/gtest.h>
 

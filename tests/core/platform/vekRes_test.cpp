@@ -27,8 +27,11 @@ protected:
 };
 
 TEST(ResourceStore, EveryBuiltInKeyResolvesToItsText) {
+    // The built-in table alone; the program's store also holds the tables other libraries register.
+    TvekResources BuiltIn;
+    vekrcClassAddTable(BuiltIn);
+    EXPECT_EQ(BuiltIn.Count(), 275);
     TvekResources& Store = vekResources();
-    EXPECT_EQ(Store.Count(), 275);
     for (const BuiltInTextRow& Row : BuiltInTexts)
         EXPECT_EQ(Store.Get(QString::fromUtf8(Row.Key)), QString::fromUtf8(Row.Text)) << Row.Key;
     EXPECT_EQ(vekGet(207), "Other");

@@ -230,8 +230,12 @@ protected:
     std::vector<std::unique_ptr<TvekCustomPrinter>> FPrinterList;
 };
 
-// The class of the printer list of this platform's back end.
+// The class of the printer list vekPrinters builds: the one a back end registered (the engine registers
+// the system's printers), else the list of the virtual printer alone.
 TClass ActualvekPrinterClass();
+// Registers the printer list class of a back end (a TvekCustomPrinters); a list built before stays until
+// it is freed.
+void vekSetPrinterClass(TClass Class);
 // The program's printer list, created on first call.
 TvekCustomPrinters* vekPrinters();
 // Frees the program's printer list; the next vekPrinters call builds it anew from the system.

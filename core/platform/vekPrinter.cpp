@@ -1,4 +1,4 @@
-#include "engine/vekPrinter.h"
+#include "core/platform/vekPrinter.h"
 #include "core/platform/vekRes.h"
 #include <QtCore/QCoreApplication>
 #include <utility>
@@ -220,7 +220,23 @@ std::unique_ptr<TvekCustomPrinters>& GlobalList() {
     static std::unique_ptr<TvekCustomPrinters> List;
     return List;
 }
+
+TClass& RegisteredClass() {
+    static TClass Class = nullptr;
+    return Class;
+}
 } // namespace vekPrinterList
+
+TClass ActualvekPrinterClass() {
+    const TClass Class = vekPrinterList::RegisteredClass();
+    return Class != nullptr ? Class : TvekCustomPrinters::StaticClass();
+}
+
+void vekSetPrinterClass(TClass Class) {
+    if (Class == nullptr || !Class->InheritsFrom(TvekCustomPrinters::StaticClass()))
+        throw EAbstractError(QStringLiteral("The printer list class is not a printer list"));
+    vekPrinterList::RegisteredClass() = Class;
+}
 
 TvekCustomPrinters* vekPrinters() {
     auto& List = vekPrinterList::GlobalList();

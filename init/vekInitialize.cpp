@@ -1,0 +1,20 @@
+#include "init/vekInitialize.h"
+
+#include "core/report/vekCoreLibrary.h"
+#include "engine/vekEngineServices.h"
+#include "export/pdf/vekExportPDF.h"
+#include "export/vekExportLibrary.h"
+#include "objects/vekObjectsRegister.h"
+
+namespace vekora {
+
+void vekInitialize() {
+    // In the order of the layers: each library's classes may name those of the libraries below.
+    vekRegisterCore();
+    vekRegisterEngineServices();
+    vekRegisterExportLibrary();
+    vekRegisterExportPDF();
+    vekRegisterObjects();
+}
+
+} // namespace vekora
