@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Every source file compiles on its own: each .cpp of the project, and each header of the libraries
-# alone, is checked with -fsyntax-only, without unity batches and without precompiled headers, in
-# parallel. The compile flags come from a configuration made for the purpose (nothing is built there).
+# alone, is checked with -fsyntax-only, without unity batches and without precompiled headers. The
+# compile flags come from a configuration made for the purpose (nothing is built there). The checks run
+# through ninja with the compiler's dependency lists, so a second pass checks only the files whose
+# sources or included headers changed. JOBS sets how many run at once (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/syntax
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=OFF \
-  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_CXX_COMPILER_LAUNCHER= >/dev/null
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_CXX_COMPILER_LAUNCHER= -DVEKORA_SANITIZE=OFF >/dev/null
 # The Qt code generators write headers the sources include.
 cmake --build "$build" --target all_autogen >/dev/null 2>&1 || true
-python3 - "$build" "${JOBS:-$(nproc)}" <<'PY'
-import concurrent.futures, json, os, shlex, subprocess, sys
-build, jobs = sys.argv[1], int(sys.argv[2])
+python3 - "$build" <<'PY'
+import json, os, shlex, sys
+build = sys.argv[1]
 root = os.getcwd()
 entries = json.load(open(os.path.join(build, "compile_commands.json")))
-jobs_list, flags_by_folder = [], {}
+checks, flags_by_folder = [], {}
 for e in entries:
     src = os.path.relpath(e["file"], root)
     if src.startswith("build") or src.startswith(".."):
@@ -30,32 +32,48 @@ for e in entries:
             continue
         if a in ("-c", "-MD", "-MMD") or a == e["file"] or a.startswith("-fsanitize"):
             continue
+        # Paths of the configuration are relative to its folder; ninja runs from the source root.
+        if a.startswith("-I") and not os.path.isabs(a[2:]):
+            a = "-I" + os.path.join(e["directory"], a[2:])
         keep.append(a)
     cmd = [args[0]] + keep
-    jobs_list.append((src, cmd + ["-fsyntax-only", e["file"]], e["directory"]))
-    flags_by_folder.setdefault(src.split("/")[0], (cmd, e["directory"]))
+    checks.append((src, cmd, False))
+    flags_by_folder.setdefault(src.split("/")[0], cmd)
 libraries = ("rtl", "script", "core", "engine", "export", "objects", "barcode", "designer", "init", "demo", "cli")
 for folder in libraries:
     if folder not in flags_by_folder or not os.path.isdir(folder):
         continue
-    cmd, directory = flags_by_folder[folder]
     for dirpath, _, files in os.walk(folder):
         for f in sorted(files):
             if f.endswith(".h"):
-                header = os.path.join(root, dirpath, f)
-                jobs_list.append((os.path.join(dirpath, f),
-                                  cmd + ["-fsyntax-only", "-x", "c++", "-include", header, "/dev/null"],
-                                  directory))
-def run(job):
-    src, cmd, directory = job
-    r = subprocess.run(cmd, cwd=directory, capture_output=True, text=True)
-    return src, r.returncode, r.stderr
-failed = 0
-with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-    for src, rc, err in pool.map(run, jobs_list):
-        if rc != 0:
-            failed += 1
-            print(f"{src}: does not compile on its own\n{err}", file=sys.stderr)
-print(f"{len(jobs_list)} files checked, {failed} failed")
-sys.exit(1 if failed else 0)
+                checks.append((os.path.join(dirpath, f), flags_by_folder[folder], True))
+def esc(path):
+    return path.replace("$", "$$").replace(" ", "$ ").replace(":", "$:")
+lines = [
+    f"builddir = {build}",
+    "rule source",
+    "  command = $flags -fsyntax-only -MD -MF $out.d -MT $out $in && touch $out",
+    "  depfile = $out.d",
+    "  deps = gcc",
+    "  description = $in",
+    "rule header",
+    "  command = $flags -fsyntax-only -MD -MF $out.d -MT $out -x c++ -include $in /dev/null && touch $out",
+    "  depfile = $out.d",
+    "  deps = gcc",
+    "  description = $in",
+]
+for src, cmd, header in checks:
+    out = os.path.join(build, "checked", src + ".ok")
+    lines.append(f"build {esc(out)}: {'header' if header else 'source'} {esc(src)}")
+    lines.append("  flags = " + " ".join(shlex.quote(a).replace("$", "$$") for a in cmd))
+text = "\n".join(lines) + "\n"
+target = os.path.join(build, "syntax.ninja")
+if not os.path.exists(target) or open(target).read() != text:
+    open(target, "w").write(text)
+print(f"{len(checks)} files to check")
 PY
+ninja -f "$build/syntax.ninja" -k 0 -j "${JOBS:-$(nproc)}" >"$build/syntax.log" 2>&1 || {
+  grep -v -e '^\[' -e '-fsyntax-only -MD' "$build/syntax.log" | sed 's/^FAILED: .*checked\/\(.*\)\.ok$/\1: does not compile on its own/' >&2
+  exit 1
+}
+echo "every file compiles on its own"

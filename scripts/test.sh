@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the code style, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# Installs what is missing, checks the code style, the layers of the includes and that every source
+# file compiles on its own, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/check-format.sh
+scripts/check-includes.sh
+scripts/check-syntax.sh
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEKORA_SANITIZE=ON >/dev/null
 cmake --build build/ci
 scripts/check-symbols.sh build/ci
