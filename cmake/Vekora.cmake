@@ -16,14 +16,22 @@ function(vekora_library target)
   if(NOT compiled)
     # A folder whose first sources have not arrived yet.
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                               $<INSTALL_INTERFACE:include/vekora>)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
     vekora_add_to_all(${target})
     return()
   endif()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                             $<INSTALL_INTERFACE:include/vekora>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  # Programs built against the installed package need the same language level, and the sanitizer
+  # run time when the libraries were built with it.
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  if(VEKORA_SANITIZE)
+    target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+  endif()
   vekora_add_to_all(${target})
   vekora_pch(${target})
 endfunction()

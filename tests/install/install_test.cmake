@@ -1,0 +1,27 @@
+# Runs with cmake -P: installs BUILD_DIR into WORK_DIR/prefix, builds CONSUMER_DIR against it and checks
+# that the program prints EXPECTED_PAGES for TEMPLATE.
+function(run)
+  execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGV}\n${out}\n${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+foreach(installed IN ITEMS bin/vekora include/vekora/core/report/vekReport.h include/vekora/init/vekInitialize.h)
+  if(NOT EXISTS ${prefix}/${installed})
+    message(FATAL_ERROR "the installation lacks ${installed}")
+  endif()
+endforeach()
+run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Debug
+    -DCMAKE_PREFIX_PATH=${prefix})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+run(${WORK_DIR}/build/pagecount ${TEMPLATE})
+string(STRIP "${run_output}" pages)
+if(NOT pages STREQUAL "${EXPECTED_PAGES}")
+  message(FATAL_ERROR "the program printed '${pages}', not ${EXPECTED_PAGES}")
+endif()
+message(STATUS "installed package: ${pages} page(s) built")
