@@ -1,8 +1,8 @@
 // Exporting the 10,000-record list report (see bench_list.h) to PDF with its fonts embedded: loading the
 // prepared report and writing the document, against building it with `vekora build` (a child process,
-// timed once). The goal is an export no slower than the build, and a file smaller than the one Qt's
-// PDF printer makes of the same pages (which always embeds its fonts).
-// Counters: pages, build_s, export_per_build (goal <= 1), pdf_KB, qt_pdf_KB, size_per_qt (goal < 1).
+// the mean of three runs). The goal is an export no slower than the build, and a file smaller than the one
+// Qt's PDF printer makes of the same pages (which always embeds its fonts). Counters: pages, build_s,
+// export_per_build (goal <= 1), pdf_KB, qt_pdf_KB, size_per_qt (goal < 1).
 
 #include "bench/bench_list.h"
 
@@ -76,13 +76,19 @@ TPrepared& Prepared() {
         QStringList BuildArgs{"build"};
         for (const std::string& A : Args) BuildArgs << QString::fromStdString(A);
         BuildArgs << "-o" << R.File;
-        QProcess Build;
-        QElapsedTimer Timer;
-        Timer.start();
-        Build.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), BuildArgs);
-        if (Build.waitForFinished(600000) && Build.exitStatus() == QProcess::NormalExit &&
-            Build.exitCode() == 0)
-            R.BuildSeconds = double(Timer.nsecsElapsed()) / 1e9;
+        // The mean of three builds, as the export's time is the mean of its iterations.
+        double Total = 0;
+        for (int I = 0; I < 3; ++I) {
+            QProcess Build;
+            QElapsedTimer Timer;
+            Timer.start();
+            Build.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), BuildArgs);
+            if (!Build.waitForFinished(600000) || Build.exitStatus() != QProcess::NormalExit ||
+                Build.exitCode() != 0)
+                return R;
+            Total += double(Timer.nsecsElapsed()) / 1e9;
+        }
+        R.BuildSeconds = Total / 3;
         return R;
     }();
     return P;

@@ -17,8 +17,10 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QUuid>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace vekora {
 
@@ -125,7 +127,72 @@ void TvekPDFExport::SetXRefPos(int N) {
 QByteArray TvekPDFExport::PdfFloat(double Value) {
     // A number that is no number would make the operator unreadable; such a value draws at 0.
     if (!std::isfinite(Value)) Value = 0;
-    return vkFloat2Str(Value, 2, u'.').toLatin1();
+    // The text vkFloat2Str (Value, 2) gives: fifteen significant digits, rounded half up to two
+    // decimals. Written here without strings in between, as it runs for every number of every page.
+    // Below a billion the fifteen digits move a value by less than 1e-6, so hundredths not within
+    // 1e-4 of a half round the same way straight from the binary value.
+    const double Hundredths = std::fabs(Value) * 100;
+    if (Hundredths < 1e11 && std::fabs(Hundredths - std::floor(Hundredths) - 0.5) > 1e-4) {
+        const auto N = static_cast<long long>(std::nearbyint(Hundredths));
+        char Text[24];
+        int P = int(sizeof Text);
+        Text[--P] = char('0' + N % 10);
+        Text[--P] = char('0' + N / 10 % 10);
+        Text[--P] = '.';
+        long long Whole = N / 100;
+        do {
+            Text[--P] = char('0' + Whole % 10);
+            Whole /= 10;
+        } while (Whole > 0);
+        if (std::signbit(Value) && N > 0) Text[--P] = '-';
+        return QByteArray(Text + P, qsizetype(sizeof Text) - P);
+    }
+    char Digits[24];
+    int Count = 0, Exponent = 0; // the value is 0.Digits times ten to the Exponent
+    if (Value != 0) {
+        char Text[40];
+        const auto End =
+            std::to_chars(Text, Text + sizeof Text, std::fabs(Value), std::chars_format::scientific, 14).ptr;
+        const char* E = std::find(Text, End, 'e');
+        Digits[Count++] = Text[0];
+        for (const char* P = Text + 2; P < E; ++P) Digits[Count++] = *P;
+        int Power = 0;
+        std::from_chars(E + (E[1] == '+' ? 2 : 1), End, Power);
+        Exponent = Power + 1;
+        const int Keep = Exponent + 2;
+        if (Keep < 0) {
+            Count = 0;
+        } else if (Keep < Count) {
+            const bool Up = Digits[Keep] >= '5';
+            Count = Keep;
+            if (Up) {
+                int I = Keep - 1;
+                while (I >= 0 && Digits[I] == '9') Digits[I--] = '0';
+                if (I >= 0) {
+                    ++Digits[I];
+                } else {
+                    std::memmove(Digits + 1, Digits, size_t(Count));
+                    Digits[0] = '1';
+                    ++Count;
+                    ++Exponent;
+                }
+            }
+        }
+        while (Count > 0 && Digits[Count - 1] == '0') --Count;
+        if (Count == 0) Exponent = 0;
+    }
+    const auto DigitAt = [&](int Pos) { return Pos >= 0 && Pos < Count ? Digits[Pos] : '0'; };
+    QByteArray Result;
+    Result.reserve(std::max(Exponent, 1) + 4);
+    if (std::signbit(Value) && Count > 0) Result += '-';
+    if (Exponent <= 0)
+        Result += '0';
+    else
+        for (int Pos = 0; Pos < Exponent; ++Pos) Result += DigitAt(Pos);
+    Result += '.';
+    Result += DigitAt(Exponent);
+    Result += DigitAt(Exponent + 1);
+    return Result;
 }
 
 QByteArray TvekPDFExport::GetPDFColor(TAlphaColor Color) {

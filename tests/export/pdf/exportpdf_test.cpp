@@ -2,6 +2,7 @@
 // and the standard security handler. Files are checked with qpdf, which reads them independently.
 
 #include "core/objects/vekPages.h"
+#include "core/platform/vekUtils.h"
 #include "export/pdf/vekExportPDF.h"
 #include "rtl/Streams.h"
 #include <QtCore/QDir>
@@ -12,7 +13,10 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <memory>
+#include <random>
+#include <vector>
 
 using namespace vekora;
 
@@ -175,6 +179,45 @@ TEST_F(PDFExportTest, ColourOperands) {
     EXPECT_EQ(Filter->GetPDFColor(TAlphaColor(0x80FFFFFFu)), "1 1 1");
     EXPECT_EQ(TvekPDFExport::PdfFloat(595.275), "595.28");
     EXPECT_EQ(TvekPDFExport::PdfFloat(std::nan("")), "0.00");
+}
+
+TEST(PDFNumbers, EveryNumberReadsAsTheReportsOwnTwoDecimalText) {
+    // Halves, carries into a new digit, negative values rounding to zero, tiny and huge values, and a
+    // spread of random coordinates: the PDF's number text is the report's vkFloat2Str text.
+    std::vector<double> Values = {0,
+                                  -0.0,
+                                  0.005,
+                                  0.015,
+                                  0.125,
+                                  -0.125,
+                                  1e-5,
+                                  -0.004,
+                                  9.995,
+                                  99.995,
+                                  0.995,
+                                  -9.999,
+                                  767.25,
+                                  1e20,
+                                  -1.5e300,
+                                  123456789012.345,
+                                  1e15,
+                                  0.5,
+                                  -0.5,
+                                  2.675,
+                                  1.005,
+                                  1e-300,
+                                  987654321.987,
+                                  -500000000.015,
+                                  99999999.995,
+                                  999999999.999};
+    std::mt19937_64 Random(37);
+    std::uniform_real_distribution<double> Coordinate(-2000, 2000);
+    std::uniform_real_distribution<double> Large(-1e10, 1e10);
+    for (int I = 0; I < 5000; ++I) Values.push_back(Coordinate(Random));
+    for (int I = 0; I < 1000; ++I) Values.push_back(Large(Random));
+    for (double V : Values)
+        EXPECT_EQ(TvekPDFExport::PdfFloat(V), vkFloat2Str(V, 2, u'.').toLatin1())
+            << std::setprecision(17) << V;
 }
 
 TEST_F(PDFExportTest, OutputPlaces) {
