@@ -1,7 +1,7 @@
 #include "objects/vekObjectsRegister.h"
 #include "core/bindings/vekClassRTTI.h"
-#include "core/report/vekCoreLibrary.h"
 #include "core/designer/vekDsgnIntf.h"
+#include "core/report/vekCoreLibrary.h"
 #include "objects/vekChBox.h"
 #include "objects/vekChBoxRTTI.h"
 #include "objects/vekGradient.h"

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace vekora {
 
@@ -37,6 +38,21 @@ QString TempNameBeside(const QString& FileName) {
     const QString Name = Probe.fileName();
     Probe.close();
     return Name;
+}
+
+// A temporary file is created readable by its owner only; the finished document gets the mode of the
+// file it replaces, or the mode a newly created file gets, as any other program's output would.
+void GiveTargetMode(const QString& Temp, const QString& Target) {
+    struct stat Old {};
+    mode_t Mode = 0;
+    if (::stat(QFile::encodeName(Target).constData(), &Old) == 0) {
+        Mode = Old.st_mode & 07777;
+    } else {
+        const mode_t Mask = ::umask(0);
+        ::umask(Mask);
+        Mode = 0666 & ~Mask;
+    }
+    ::chmod(QFile::encodeName(Temp).constData(), Mode);
 }
 
 } // namespace
@@ -522,6 +538,7 @@ void TvekPDFExport::Finish() {
     const QString Temp = FTempFileName, Target = FTargetFileName;
     FOwnedOutput.reset();
     if (!Temp.isEmpty()) {
+        GiveTargetMode(Temp, Target);
         if (std::rename(QFile::encodeName(Temp).constData(), QFile::encodeName(Target).constData()) != 0) {
             Clear();
             throw EWriteError(QStringLiteral("Cannot create file \"%1\".").arg(Target));

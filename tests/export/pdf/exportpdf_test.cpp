@@ -7,6 +7,7 @@
 #include "rtl/Streams.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
@@ -16,6 +17,7 @@
 #include <iomanip>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace vekora;
@@ -128,6 +130,21 @@ TEST_F(PDFExportTest, NoPagesStillMakeADocument) {
     const TToolRun Check = Qpdf({"--check", Filter->FileName});
     EXPECT_EQ(Check.Code, 0) << Check.Out.constData();
     EXPECT_TRUE(Bytes().contains("/Kids []\r\n/Count 0"));
+}
+
+// The document is written through a temporary file; it must still get an ordinary file's mode, or the
+// mode of the file it replaces, not the temporary file's owner-only one.
+TEST_F(PDFExportTest, FinishedFileHasAnOrdinaryFilesMode) {
+    const mode_t Mask = ::umask(022);
+    Export({TAlphaColor(0xFF00FF00u)});
+    EXPECT_EQ(QFileInfo(Filter->FileName).permissions() & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(Filter->FileName,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    Export({TAlphaColor(0xFF00FF00u)});
+    EXPECT_EQ(QFileInfo(Filter->FileName).permissions() & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    ::umask(Mask);
 }
 
 TEST_F(PDFExportTest, InfoCatalogAndViewerPreferences) {
