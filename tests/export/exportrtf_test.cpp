@@ -302,6 +302,32 @@ TEST(RTFExport, LongFontTableGoesOverSeveralLines) {
     for (const QString& L : Lines) EXPECT_LT(L.size(), 255) << L.toStdString();
     for (int I = 0; I < 12; ++I)
         EXPECT_TRUE(Doc.contains(QStringLiteral(" A Rather Long Family %1}").arg(I))) << I;
+
+    // A font name cannot break the table (font 0 is the fill behind everything).
+    const QString Odd = ExportRtf(
+        {{"x", 10, 10, 100, 20, [](TvekMemoView& M) { M.Font()->SetName(QStringLiteral("Fö{n}t")); }}});
+    EXPECT_TRUE(Odd.contains(u"{\\f1\\fcharset0 F\\u246\\'3f\\{n\\}t}")) << Odd.toStdString();
+}
+
+TEST(RTFExport, WritesItsFileOnlyWithAFileName) {
+    vekRegisterExportLibrary();
+    QTemporaryDir Dir;
+    std::unique_ptr<TvekRTFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekRTFExport>());
+    Filter->ShowProgress = false;
+    EXPECT_FALSE(Filter->Start());
+    Filter->FileName = QStringLiteral("out.rtf");
+    Filter->DefaultPath = Dir.path();
+    ASSERT_TRUE(Filter->Start());
+    TvekMemoView Memo(nullptr);
+    Memo.SetBounds(10, 10, 100, 20);
+    Memo.Memo()->SetText(QStringLiteral("saved"));
+    Filter->ExportObject(&Memo);
+    Filter->Finish();
+    QFile File(Dir.filePath(QStringLiteral("out.rtf")));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Doc = File.readAll();
+    EXPECT_TRUE(Doc.startsWith("{\\rtf1\\ansi\r\n"));
+    EXPECT_TRUE(Doc.contains(" saved\\cell}"));
 }
 
 TEST(RTFExport, DialogChoosesTheHeaderModeAndPrintingSuppressesRepeats) {
