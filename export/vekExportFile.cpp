@@ -86,6 +86,34 @@ void TvekTextGridExport::Finish() {
     if (OpenAfterExport && Stream == nullptr) ShellExecute(FileName);
 }
 
+std::unique_ptr<TvekIEMatrix> vekOpenDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,
+                                                  const QString& DefaultExt) {
+    try {
+        if (!Output.Open(Filter, DefaultExt)) return nullptr;
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    TvekReport* Report = Filter->Report;
+    return std::make_unique<TvekIEMatrix>(Filter->UseFileCache,
+                                          Report != nullptr ? Report->EngineOptions()->TempDir : QString());
+}
+
+bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,
+                          std::unique_ptr<TvekIEMatrix>& Grid, const std::function<void(TStream*)>& Write) {
+    try {
+        Grid->Prepare();
+        Write(Output.Stream());
+        Output.Close(Filter);
+    } catch (const Exception& E) {
+        Output.Discard();
+        Grid.reset();
+        vekExportReportError(Filter, E.Message());
+        return false;
+    }
+    Grid.reset();
+    return true;
+}
+
 void vekExportReportError(TvekCustomExportFilter* Filter, const QString& Message) {
     TvekReport* Report = Filter->Report;
     const TvekSilentMode Mode = Report != nullptr ? Report->EngineOptions()->NewSilentMode : simMessageBoxes;

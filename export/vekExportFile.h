@@ -7,6 +7,7 @@
 #include "export/vekExportMatrix.h"
 #include "rtl/Streams.h"
 #include <QtCore/QString>
+#include <functional>
 #include <memory>
 
 namespace vekora {
@@ -64,6 +65,15 @@ QString vekChangeFileExt(const QString& FileName, const QString& Ext);
 // The file of a slave export: the report's file name (without folder) in the temporary folder, or a new
 // temporary file when the report has none, with the extension DefaultExt.
 QString vekSlaveExportFileName(const TvekCustomExportFilter* Filter, const QString& DefaultExt);
+
+// The output and grid of a filter that stacks all pages into one grid and writes one document: opens
+// the output as TvekExportOutput::Open does and makes the grid; nil when the output cannot be opened.
+std::unique_ptr<TvekIEMatrix> vekOpenDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,
+                                                  const QString& DefaultExt);
+// Lays the grid out, writes the document through Write and ends the output, then frees the grid. An
+// error goes through the report's silent mode and leaves no file; false then.
+bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,
+                          std::unique_ptr<TvekIEMatrix>& Grid, const std::function<void(TStream*)>& Write);
 
 // Reports an error met while writing by the report's silent mode: an error box, the report's error
 // list, or raised again.

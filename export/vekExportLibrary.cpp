@@ -5,6 +5,7 @@
 #include "export/vekExportHTML.h"
 #include "export/vekExportImage.h"
 #include "export/vekExportODF.h"
+#include "export/vekExportRTF.h"
 #include "export/vekExportText.h"
 #include "export/vekExportXML.h"
 #include "export/vekrcExports.h"
@@ -75,11 +76,11 @@ void vekRegisterExportLibrary() {
     if (Done) return;
     Done = true;
     vekrcExportsAddTable(vekResources());
-    RegisterClasses({TvekSimpleTextExport::StaticClass(), TvekHTMLExport::StaticClass(),
-                     TvekJPEGExport::StaticClass(), TvekGIFExport::StaticClass(),
-                     TvekPNGExport::StaticClass(), TvekTIFFExport::StaticClass(),
-                     TvekBMPExport::StaticClass(), TvekXMLExport::StaticClass(), TvekCSVExport::StaticClass(),
-                     TvekODTExport::StaticClass(), TvekODSExport::StaticClass()});
+    RegisterClasses(
+        {TvekSimpleTextExport::StaticClass(), TvekHTMLExport::StaticClass(), TvekJPEGExport::StaticClass(),
+         TvekGIFExport::StaticClass(), TvekPNGExport::StaticClass(), TvekTIFFExport::StaticClass(),
+         TvekBMPExport::StaticClass(), TvekXMLExport::StaticClass(), TvekRTFExport::StaticClass(),
+         TvekCSVExport::StaticClass(), TvekODTExport::StaticClass(), TvekODSExport::StaticClass()});
 }
 
 } // namespace vekora

@@ -250,6 +250,8 @@ void TvekIEMatrix::CutObject(int ObjId, int x, int y, int dx, int dy) {
     Piece->IsText = Cut->IsText;
     Piece->IsRichText = Cut->IsRichText;
     Piece->HTMLTags = Cut->HTMLTags;
+    Piece->Header = Cut->Header;
+    Piece->Footer = Cut->Footer;
     // The piece that holds enough of the object carries its content; the others stay empty.
     if (Cut->Top + Cut->Height - Piece->Top > Cut->Height / 3 &&
         Cut->Left + Cut->Width - Piece->Left > Cut->Width / 3) {

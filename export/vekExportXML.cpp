@@ -163,14 +163,9 @@ TModalResult TvekXMLExport::ShowModal() {
 }
 
 bool TvekXMLExport::Start() {
-    try {
-        if (!FOutput.Open(this, vekGet(8106))) return false;
-    } catch (const Exception&) {
-        return false;
-    }
+    FMatrix = vekOpenDocumentGrid(this, FOutput, vekGet(8106));
+    if (FMatrix == nullptr) return false;
     FFirstPage = true;
-    FMatrix = std::make_unique<TvekIEMatrix>(
-        UseFileCache, Report != nullptr ? Report->EngineOptions()->TempDir : QString());
     FMatrix->DotMatrix = Report != nullptr && Report->DotMatrixReport();
     FMatrix->ShowProgress = ShowProgress;
     FMatrix->MaxCellHeight = 562.784;
@@ -226,17 +221,7 @@ void TvekXMLExport::FinishPage(TvekComponent* Page, int Index) {
 }
 
 void TvekXMLExport::Finish() {
-    try {
-        FMatrix->Prepare();
-        ExportPage(FOutput.Stream());
-        FOutput.Close(this);
-    } catch (const Exception& E) {
-        FOutput.Discard();
-        FMatrix.reset();
-        vekExportReportError(this, E.Message());
-        return;
-    }
-    FMatrix.reset();
+    if (!vekWriteDocumentGrid(this, FOutput, FMatrix, [this](TStream* Out) { ExportPage(Out); })) return;
     if (OpenExcelAfterExport && Stream == nullptr) ShellExecute(FileName);
 }
 

@@ -1,15 +1,37 @@
-// Every demo sample, built with the demo's tables, exports to every text, spreadsheet and picture format
-// through the command without an error; spreadsheets are well-formed XML, HTML documents pass the HTML
-// parser without a complaint, and OpenDocument packages pass unzip with every XML part well-formed.
+// Every demo sample, built with the demo's tables, exports to every text, spreadsheet, RTF and picture
+// format through the command without an error; spreadsheets are well-formed XML, HTML documents pass the
+// HTML parser without a complaint, OpenDocument packages pass unzip with every XML part well-formed, and
+// RTF documents close every group they open.
 
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vekora;
+
+namespace {
+
+// The groups of an RTF document: every one opened is closed, and none closes before the document's.
+bool RtfGroupsBalance(const QByteArray& Doc) {
+    int Depth = 0;
+    for (qsizetype I = 0; I < Doc.size(); ++I) {
+        if (Doc[I] == '\\') {
+            ++I; // an escaped character or the first letter of a control word
+        } else if (Doc[I] == '{') {
+            ++Depth;
+        } else if (Doc[I] == '}') {
+            if (--Depth == 0 && I + 3 < Doc.size()) return false;
+            if (Depth < 0) return false;
+        }
+    }
+    return Depth == 0;
+}
+
+} // namespace
 
 TEST(DemoExport, EverySampleToEveryFormat) {
     QTemporaryDir Dir;
@@ -24,7 +46,7 @@ TEST(DemoExport, EverySampleToEveryFormat) {
                                  QStringLiteral(VEKORA_DEMO_DIR "/Data"), "-o", Prepared});
         ASSERT_EQ(Built.Code, 0) << File.toStdString() << "\n" << Built.Err.toStdString();
         for (const char* Format :
-             {"csv", "txt", "xls", "html", "bmp", "tif", "jpeg", "gif", "png", "ods", "odt"}) {
+             {"csv", "txt", "xls", "html", "rtf", "bmp", "tif", "jpeg", "gif", "png", "ods", "odt"}) {
             const QString Out = Dir.filePath(QStringLiteral("%1.%2").arg(Name, QLatin1String(Format)));
             const vek_test::TVekoraRun R =
                 vek_test::RunVekora({"export", Prepared, "--format", Format, "-o", Out});
@@ -32,6 +54,13 @@ TEST(DemoExport, EverySampleToEveryFormat) {
             const QStringList Written = R.Out.split(u'\n', Qt::SkipEmptyParts);
             EXPECT_FALSE(Written.isEmpty()) << File.toStdString() << " " << Format;
             for (const QString& W : Written) EXPECT_GT(QFileInfo(W.trimmed()).size(), 0) << W.toStdString();
+            if (QLatin1String(Format) == QLatin1String("rtf")) {
+                QFile Doc(Out);
+                ASSERT_TRUE(Doc.open(QIODevice::ReadOnly));
+                const QByteArray Bytes = Doc.readAll();
+                EXPECT_TRUE(Bytes.startsWith("{\\rtf1\\ansi\r\n")) << File.toStdString();
+                EXPECT_TRUE(RtfGroupsBalance(Bytes)) << File.toStdString();
+            }
             if (QLatin1String(Format) == QLatin1String("xls")) {
                 QProcess Lint;
                 Lint.start(QStringLiteral("xmllint"), {"--noout", Out});

@@ -1,10 +1,11 @@
 // The Excel XML export: cells, merges, numbers, escaping, styles and worksheets; the workbook of a
-// report is well-formed XML by xmllint.
+// report is well-formed XML by xmllint and LibreOffice reads its values.
 
 #include "core/objects/vekMemoView.h"
 #include "export/vekExportLibrary.h"
 #include "export/vekExportXML.h"
 #include "rtl/Streams.h"
+#include "tests/support/OfficeConvert.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -124,4 +125,20 @@ TEST(XMLExport, ReportThroughTheCommandIsWellFormed) {
     for (int Row = 1; Row <= 12; ++Row)
         EXPECT_TRUE(Book.contains(QStringLiteral(">Row %1<").arg(Row))) << Row;
     EXPECT_EQ(Book.count(u"<RowBreak>"), 3); // between the four pages
+}
+
+TEST(XMLExport, LibreOfficeReadsTheReportsValues) {
+    QTemporaryDir Dir;
+    const QString Out = Dir.filePath(QStringLiteral("rows.xls"));
+    const vek_test::TVekoraRun R = vek_test::RunVekora(
+        {"export", QStringLiteral(VEKORA_TEST_DATA "/engine/render_rows.vk3"), "--format", "xls", "-o", Out});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    const QString Csv = vek_test::OfficeConvert(Out, QStringLiteral("csv"), QStringLiteral("csv"));
+    // One line per row that holds a value; the report's rows each have their own cell.
+    QStringList Values;
+    for (const QString& Line : Csv.split(u'\n'))
+        for (const QString& Field : Line.split(u','))
+            if (!Field.trimmed().isEmpty()) Values << Field.trimmed();
+    for (int Row = 1; Row <= 12; ++Row)
+        EXPECT_TRUE(Values.contains(QStringLiteral("Row %1").arg(Row))) << Row << "\n" << Csv.toStdString();
 }

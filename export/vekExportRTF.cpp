@@ -1,0 +1,514 @@
+#include "export/vekExportRTF.h"
+
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/objects/vekViews.h"
+#include "core/platform/vekFMX.h"
+#include "core/platform/vekProgress.h"
+#include "core/platform/vekRes.h"
+#include "core/report/vekReport.h"
+#include "core/text/vekHTMLTags.h"
+#include "export/vekExportDialogs.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include <algorithm>
+#include <cmath>
+
+namespace vekora {
+
+namespace {
+
+const QString kRtfCRLF = QStringLiteral("\r\n");
+
+// Twips per pixel horizontally, and per millimetre for margins.
+constexpr long double kTwipsX = 15.05L;
+constexpr long double kPageTwips = 15.02L;
+constexpr long double kMarginTwips = 56.48L;
+
+qint64 RtfRound(long double Value) {
+    if (!std::isfinite(double(Value))) return 0;
+    return qint64(std::nearbyint(std::clamp<long double>(Value, -1e15L, 1e15L)));
+}
+
+QString RtfNum(long double Value) {
+    return QString::number(RtfRound(Value));
+}
+
+QString RtfMemoText(const TvekIEMObject* Obj) {
+    return Obj->Memo()->Text();
+}
+
+// Blanks only (or nothing).
+bool RtfIsBlank(const QString& S) {
+    return std::all_of(S.begin(), S.end(), [](QChar C) { return C == u' '; });
+}
+
+// An object that shows something: text or a picture.
+bool RtfHasContent(const TvekIEMObject* Obj) {
+    if (Obj->IsText) return !RtfMemoText(Obj).trimmed().isEmpty();
+    return Obj->Image() != nullptr && !Obj->Image()->IsEmpty();
+}
+
+} // namespace
+
+TvekRTFExport::TvekRTFExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {
+    FilterDesc = vekGet(8504);
+    DefaultExt = vekGet(8505);
+}
+
+TvekRTFExport::~TvekRTFExport() = default;
+
+void TvekRTFExport::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekRTFExport;
+    P.Prop("PictureType", &C::PictureType, &C::PictureType).Default(gpPNG);
+    P.Prop("ExportPageBreaks", &C::ExportPageBreaks, &C::ExportPageBreaks).Default(true);
+    P.Prop("ExportPictures", &C::ExportPictures, &C::ExportPictures).Default(true);
+    P.Prop("OpenAfterExport", &C::OpenAfterExport, &C::OpenAfterExport).Default(false);
+    P.Prop("Wysiwyg", &C::Wysiwyg, &C::Wysiwyg).Default(true);
+    P.Prop("Creator", &C::Creator, &C::Creator);
+    P.Prop("HeaderFooterMode", &C::HeaderFooterMode, &C::HeaderFooterMode).Default(hfText);
+    P.Prop("AutoSize", &C::AutoSize, &C::AutoSize).Default(false);
+}
+
+QString TvekRTFExport::GetDescription() {
+    return vekResources().Get(QStringLiteral("RTFexport"));
+}
+
+// --- text helpers ------------------------------------------------------------------------------------
+
+QString TvekRTFExport::TruncReturns(const QString& S) {
+    if (S.size() >= 2 && S.endsWith(kRtfCRLF)) return S.left(S.size() - 2);
+    return S;
+}
+
+QString TvekRTFExport::StrToRTFSlash(const QString& S) {
+    QString Result;
+    Result.reserve(S.size() + 8);
+    for (qsizetype I = 0; I < S.size(); ++I) {
+        const QChar C = S[I];
+        if (C == u'\\')
+            Result += QStringLiteral("\\\\");
+        else if (C == u'{')
+            Result += QStringLiteral("\\{");
+        else if (C == u'}')
+            Result += QStringLiteral("\\}");
+        else if (C == u'\r' && I + 1 < S.size() && S[I + 1] == u'\n' && I + 2 < S.size())
+            Result += QStringLiteral("\\line\r");
+        else
+            Result += C;
+    }
+    return Result;
+}
+
+QString TvekRTFExport::StrToRTFUnicode(const QString& S) {
+    QString Result;
+    Result.reserve(S.size());
+    for (QChar C : S) {
+        if (C.unicode() > 127)
+            Result += QStringLiteral("\\u%1\\'3f").arg(C.unicode());
+        else
+            Result += C;
+    }
+    return Result;
+}
+
+QString TvekRTFExport::GetRTFColor(TAlphaColor Color) {
+    if (Color == 0) return QStringLiteral("\\red255\\green255\\blue255;");
+    const quint32 C = quint32(Color);
+    return QStringLiteral("\\red%1\\green%2\\blue%3;")
+        .arg((C >> 16) & 0xFF)
+        .arg((C >> 8) & 0xFF)
+        .arg(C & 0xFF);
+}
+
+QString TvekRTFExport::GetRTFFontStyle(TFontStyles Styles) {
+    QString Result;
+    if (Styles.Contains(fsItalic)) Result += QStringLiteral("\\i");
+    if (Styles.Contains(fsBold)) Result += QStringLiteral("\\b");
+    if (Styles.Contains(fsUnderline)) Result += QStringLiteral("\\ul");
+    return Result;
+}
+
+QString TvekRTFExport::GetRTFHAlignment(TvekHAlign A) {
+    switch (A) {
+    case haRight: return QStringLiteral("\\qr");
+    case haCenter: return QStringLiteral("\\qc");
+    case haBlock: return QStringLiteral("\\qj");
+    default: return QStringLiteral("\\ql");
+    }
+}
+
+QString TvekRTFExport::GetRTFVAlignment(TvekVAlign A) {
+    switch (A) {
+    case vaCenter: return QStringLiteral("\\clvertalc");
+    case vaBottom: return QStringLiteral("\\clvertalb");
+    default: return QStringLiteral("\\clvertalt");
+    }
+}
+
+int TvekRTFExport::GetRTFFontColor(const QString& Entry) {
+    qsizetype I = FColors.indexOf(Entry);
+    if (I < 0) {
+        FColors.append(Entry);
+        I = FColors.size() - 1;
+    }
+    return int(I) + 1;
+}
+
+int TvekRTFExport::GetRTFFontName(const QString& Name, int Charset) {
+    qsizetype I = FFonts.indexOf(Name);
+    if (I < 0) {
+        FFonts.append(Name);
+        FCharsets.push_back(Charset);
+        I = FFonts.size() - 1;
+    }
+    return int(I);
+}
+
+QString TvekRTFExport::GetRTFBorders(const TvekIEMStyle* Style) {
+    const QString Width = RtfNum(Style->FrameWidth * 20.0L);
+    const int Color = GetRTFFontColor(GetRTFColor(Style->FrameColor));
+    QString Kind;
+    if (Style->FrameStyle == fsDouble)
+        Kind = QStringLiteral("\\brdrdb");
+    else if (Style->FrameStyle != fsSolid)
+        Kind = QStringLiteral("\\brdrdashsm");
+    const QString Line = QStringLiteral("\\brdrs\\brdrw%1\\brdrcf%2%3").arg(Width).arg(Color).arg(Kind);
+    QString Result;
+    const std::pair<TvekFrameType, const char*> Sides[] = {
+        {ftTop, "\\clbrdrt"}, {ftLeft, "\\clbrdrl"}, {ftBottom, "\\clbrdrb"}, {ftRight, "\\clbrdrr"}};
+    for (const auto& [Side, Word] : Sides)
+        if (Style->FrameTyp.Contains(Side)) Result += QLatin1String(Word) + Line;
+    return Result;
+}
+
+// --- the export --------------------------------------------------------------------------------------
+
+TModalResult TvekRTFExport::ShowModal() {
+    int Mode = int(HeaderFooterMode);
+    bool Continuous = SuppressPageHeadersFooters;
+    TvekExportDialogSpec Spec;
+    Spec.Caption = vekGet(8500);
+    Spec.FileFilter = vekGet(8504);
+    Spec.DefaultExt = vekGet(8505);
+    Spec.SettingsCaption = vekGet(8);
+    Spec.Checks = {{vekGet(8501), &ExportPictures},
+                   {vekGet(6), &ExportPageBreaks},
+                   {vekGet(8502), &Wysiwyg},
+                   {vekGet(8950), &Continuous}};
+    Spec.Choices = {{vekGet(8951), {vekGet(8952), vekGet(8953), vekGet(8954)}, &Mode}};
+    Spec.OpenAfterExport = &OpenAfterExport;
+    const TModalResult Result = vekRunExportDialog(this, Spec);
+    if (Result != mrOk) return Result;
+    HeaderFooterMode = TvekHeaderFooterMode(std::clamp(Mode, 0, 2));
+    // Headers and footers as the document's own are wanted once, not on every page.
+    SuppressPageHeadersFooters = Continuous || HeaderFooterMode == hfPrint;
+    return Result;
+}
+
+bool TvekRTFExport::Start() {
+    FMatrix = vekOpenDocumentGrid(this, FOutput, vekGet(8505));
+    if (FMatrix == nullptr) return false;
+    FCurrentPage = 0;
+    FMatrix->ShowProgress = ShowProgress;
+    FMatrix->Inaccuracy = Wysiwyg ? 0.5 : 5;
+    FMatrix->RotatedImage = true;
+    FMatrix->RichText = true;
+    FMatrix->PlainRich = false;
+    FMatrix->FillArea = true;
+    FMatrix->CropFillArea = true;
+    FMatrix->DeleteHTMLTags = false;
+    FMatrix->Background = false;
+    FMatrix->BackImage = false;
+    FMatrix->Printable = ExportNotPrintable;
+    FMatrix->EMFPictures = PictureType != gpBMP;
+    FFonts.clear();
+    FCharsets.clear();
+    FColors.clear();
+    return true;
+}
+
+void TvekRTFExport::StartPage(TvekComponent*, int) {
+    ++FCurrentPage;
+}
+
+void TvekRTFExport::ExportObject(TvekComponent* Obj) {
+    if (FMatrix == nullptr || Obj == nullptr) return;
+    auto* View = dynamic_cast<TvekView*>(Obj);
+    if (View != nullptr && !View->Printable() && !ExportNotPrintable) return;
+    if (auto* Band = dynamic_cast<TvekBand*>(Obj)) {
+        if (dynamic_cast<TvekPageHeader*>(Band) != nullptr) FMatrix->SetPageHeader(Band);
+        if (dynamic_cast<TvekPageFooter*>(Band) != nullptr) FMatrix->SetPageFooter(Band);
+        return;
+    }
+    if (View == nullptr) return;
+    if (dynamic_cast<TvekCustomMemoView*>(View) != nullptr || ExportPictures) FMatrix->AddObject(View);
+}
+
+void TvekRTFExport::FinishPage(TvekComponent* Page, int Index) {
+    auto* P = dynamic_cast<TvekReportPage*>(Page);
+    if (P == nullptr || FMatrix == nullptr) return;
+    FMatrix->AddPage(P->Orientation(), P->FMirrorMargins, P->Width(), P->Height(), P->LeftMargin(),
+                     P->TopMargin(), P->RightMargin(), P->BottomMargin(), Index);
+}
+
+void TvekRTFExport::Finish() {
+    if (FMatrix == nullptr) return;
+    if (!vekWriteDocumentGrid(this, FOutput, FMatrix, [this](TStream* Out) { ExportPage(Out); })) return;
+    if (OpenAfterExport && Stream == nullptr) ShellExecute(FileName);
+}
+
+void TvekRTFExport::PrepareExport() {
+    for (int I = 0; I < FMatrix->GetObjectsCount(); ++I) {
+        const TvekIEMObject* Obj = FMatrix->GetObjectById(I);
+        const TvekIEMStyle* S = Obj->Style;
+        if (S == nullptr) continue;
+        GetRTFFontColor(GetRTFColor(S->Color));
+        GetRTFFontColor(GetRTFColor(S->FrameColor));
+        if (Obj->IsText) {
+            GetRTFFontColor(GetRTFColor(S->Font->Color()));
+            GetRTFFontName(S->Font->Name(), S->Charset);
+        }
+    }
+}
+
+QString TvekRTFExport::SetPageProp(int Page) const {
+    const TvekIEMatrix& M = *FMatrix;
+    QString Result =
+        QStringLiteral("\\pgwsxn%1\\pghsxn%2\\marglsxn%3\\margrsxn%4\\margtsxn%5\\margbsxn%6")
+            .arg(RtfNum(M.GetPageWidth(Page) * kPageTwips), RtfNum(M.GetPageHeight(Page) * kPageTwips),
+                 RtfNum(M.GetPageLMargin(Page) * kMarginTwips), RtfNum(M.GetPageRMargin(Page) * kMarginTwips),
+                 RtfNum(M.GetPageTMargin(Page) * kMarginTwips),
+                 RtfNum(M.GetPageBMargin(Page) * kMarginTwips)) +
+        kRtfCRLF;
+    if (M.GetPageOrientation(Page) == poLandscape) Result += QStringLiteral("\\lndscpsxn") + kRtfCRLF;
+    return Result;
+}
+
+QString TvekRTFExport::TextCell(const TvekIEMObject* Obj, long double f) {
+    static const TvekIEMStyle Plain;
+    const TvekIEMStyle* S = Obj->Style != nullptr ? Obj->Style : &Plain;
+    const QString F = QStringLiteral("\\f%1\\fs%2%3\\cf%4")
+                          .arg(GetRTFFontName(S->Font->Name(), S->Charset))
+                          .arg(RtfRound(S->Font->Size() * 2.0L))
+                          .arg(GetRTFFontStyle(S->Font->Style()))
+                          .arg(GetRTFFontColor(GetRTFColor(S->Font->Color())));
+    QString T;
+    if (Obj->HTMLTags) {
+        const QString Source = StrToRTFSlash(TruncReturns(RtfMemoText(Obj)));
+        QString Stripped = Source;
+        TvekHTMLTagsList Tags;
+        Tags.SetDefaults(S->Font->Color(), int(RtfRound(S->Font->Size())), S->Font->Style());
+        Tags.AllowTags = true;
+        Tags.Position = 1;
+        Tags.ExpandHTMLTags(Stripped);
+        bool Bold = false, Italic = false, Underline = false;
+        TAlphaColor Color = S->Color;
+        auto Switch = [&T](bool On, bool& Open, const char* OnWord, const char* OffWord) {
+            if (On && !Open) {
+                T += QLatin1String(OnWord);
+                Open = true;
+            } else if (!On && Open) {
+                T += QLatin1String(OffWord);
+                Open = false;
+            }
+        };
+        for (int L = 0; L < Tags.Count(); ++L) {
+            const TvekHTMLTags* Line = Tags.Items(L);
+            for (int I = 0; I < Line->Count(); ++I) {
+                const TvekHTMLTag* Tag = Line->Items(I);
+                Switch(Tag->Style.Contains(fsBold), Bold, "\\b ", "\\b0 ");
+                Switch(Tag->Style.Contains(fsItalic), Italic, "\\i ", "\\i0 ");
+                Switch(Tag->Style.Contains(fsUnderline), Underline, "\\ul ", "\\ul0 ");
+                if (Tag->Color != Color) {
+                    T += QStringLiteral("\\cf%1 ").arg(GetRTFFontColor(GetRTFColor(Tag->Color)));
+                    Color = Tag->Color;
+                }
+                const int Pos = Tag->Position - 1;
+                if (Pos >= 0 && Pos < Source.size()) T += StrToRTFUnicode(QString(Source[Pos]));
+            }
+        }
+        T += QStringLiteral("\\plain");
+    } else {
+        T = StrToRTFUnicodeEx(TruncReturns(RtfMemoText(Obj)));
+    }
+    QString P;
+    if (!RtfIsBlank(T) && !Obj->IsRichText) {
+        long double B = (S->GapY + S->LineSpacing - 1) * f;
+        if (B < 0) B = 0;
+        const qint64 K = RtfRound(S->CharSpacing * 15);
+        P = QStringLiteral("\\sb%1\\li%2\\fi%3\\expnd%4\\expndtw%5\\sl-%6\\slmult0")
+                .arg(RtfNum(B), RtfNum(S->GapX / 2 * kTwipsX), RtfNum(S->ParagraphGap * kTwipsX))
+                .arg(K / 5)
+                .arg(K)
+                .arg(RtfNum((S->Font->Size() * 96.0L / 72.0L + S->LineSpacing) * f * 0.98L));
+        if (S->WordBreak) P += QStringLiteral("\\hyphauto1\\hyphcaps1");
+    }
+    QString Cell = GetRTFHAlignment(S->HAlign) + u'{' + F + P + u' ' + T + QStringLiteral("\\cell}");
+    const QString Par = QStringLiteral("\\par\r\n\\cell");
+    while (Cell.contains(Par)) Cell.replace(Cell.indexOf(Par), Par.size(), QStringLiteral("\\cell"));
+    return Cell;
+}
+
+void TvekRTFExport::SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width,
+                                long double Height) {
+    const bool Jpeg = PictureType == gpJPG;
+    TMemoryStream Encoded;
+    SaveGraphicAs(Picture, &Encoded, Jpeg ? gpJPG : gpPNG);
+    To += QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw%1\\pich%2\\picscalex98\\picscaley98"
+                         "\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\%3\r\n")
+              .arg(RtfNum(Width * 25.3L), RtfNum(Height * 25.3L),
+                   Jpeg ? QStringLiteral("jpegblip") : QStringLiteral("pngblip"))
+              .toLatin1();
+    const QByteArray Hex = Encoded.Bytes().toHex().toUpper();
+    for (qsizetype I = 0; I < Hex.size(); I += 128) To += Hex.mid(I, 128) + "\r\n";
+    To += "}\\cell}\r\n";
+}
+
+void TvekRTFExport::ExportPage(TStream* Out) {
+    TvekIEMatrix& M = *FMatrix;
+    PrepareExport();
+    std::vector<int> Visits(size_t(M.GetObjectsCount()), -1);
+
+    // The body is written first: a coloured run of tagged text adds its colour to the table.
+    QByteArray Body;
+    auto Line = [&Body](const QString& S) { Body += S.toLatin1() + "\r\n"; };
+    std::unique_ptr<TvekProgress> Progress;
+    if (ShowProgress) {
+        Progress = std::make_unique<TvekProgress>();
+        Progress->Execute(M.Height() - 1, vekResources().Get(QStringLiteral("ProgressWait")), true, true);
+    }
+    long double f = 15.0;
+    const int Pages = M.GetPagesCount();
+    int p = 0;
+    Body += SetPageProp(0).toLatin1();
+    enum TPass { Header, Footer, Main };
+    std::vector<TPass> Passes;
+    if (HeaderFooterMode == hfPrint) Passes = {Header, Footer};
+    Passes.push_back(Main);
+    bool Cancelled = false;
+    for (const TPass Pass : Passes) {
+        if (Pass == Header) Line(QStringLiteral("{\\header "));
+        if (Pass == Footer) Line(QStringLiteral("{\\footer "));
+        if (Pages == 1) f = 14.5;
+        for (int r = 0; r < M.Height() - 1 && !Cancelled; ++r) {
+            if (Progress) {
+                Progress->Tick();
+                if (Progress->Terminated()) {
+                    Cancelled = true;
+                    break;
+                }
+            }
+            if (Pass == Main && ExportPageBreaks && p < Pages && M.GetYPosById(r) >= M.GetPageBreak(p)) {
+                Line(QStringLiteral("\\pard\\sect"));
+                ++p;
+                if (p < Pages) Body += SetPageProp(p).toLatin1();
+                if (p == Pages - 1) f = 14.5;
+                // The row at the break is the space between the pages; one that shows something (a
+                // page whose content starts right at its top) is kept.
+                bool Shows = false;
+                for (int x = 0; x < M.Width() && !Shows; ++x) {
+                    const TvekIEMObject* Obj = M.GetObject(x, r);
+                    Shows = Obj != nullptr && Visits[size_t(M.GetCell(x, r))] == -1 && RtfHasContent(Obj);
+                }
+                if (!Shows) continue;
+            }
+            const long double Height = M.GetYPosById(r + 1) - M.GetYPosById(r);
+            const qint64 h = RtfRound(Height * f);
+            QString Def = (AutoSize ? QStringLiteral("\\trrh") : QStringLiteral("\\trrh-")) +
+                          QString::number(h) + QStringLiteral("\\trgaph15");
+            const long double Left =
+                RtfRound(M.GetXPosById(0)) + RtfRound(M.GetPageLMargin(p) * kMarginTwips / kTwipsX);
+            QByteArray Cells;
+            bool Shows = false;
+            // The first column is the space left of everything; an object that starts there all the
+            // same still gets its cell.
+            for (int x = 0; x < M.Width(); ++x) {
+                const int Id = M.GetCell(x, r);
+                if (Id < 0) continue;
+                TvekIEMObject* Obj = M.GetObjectById(Id);
+                if (Pass == Header && !Obj->Header) continue;
+                if (Pass == Footer && !Obj->Footer) continue;
+                if (Pass == Main && HeaderFooterMode != hfText && (Obj->Header || Obj->Footer)) continue;
+                int& Visit = Visits[size_t(Id)];
+                if (Visit == r + 1) continue;
+                static const TvekIEMStyle Plain;
+                const TvekIEMStyle* S = Obj->Style != nullptr ? Obj->Style : &Plain;
+                const TvekRect Bounds = M.GetObjectBounds(Obj);
+                const QString CellX = QStringLiteral("\\cellx") + RtfNum((Bounds.Right - Left) * kTwipsX);
+                if (Visit == -1) {
+                    int ox = 0, oy = 0, dx = 0, dy = 0;
+                    M.GetObjectPos(Id, ox, oy, dx, dy);
+                    if (dy > 1) Def += QStringLiteral("\\clvmgf");
+                    if ((quint32(S->Color) & 0xFFFFFFu) != 0xFFFFFFu)
+                        Def += QStringLiteral("\\clcbpat%1").arg(GetRTFFontColor(GetRTFColor(S->Color)));
+                    Def +=
+                        GetRTFVAlignment(S->VAlign) + GetRTFBorders(S) + QStringLiteral("\\cltxlrtb") + CellX;
+                    if (Obj->IsText) {
+                        Cells += TextCell(Obj, f).toLatin1();
+                        Shows = true;
+                    } else if (ExportPictures && Obj->Image() != nullptr && !Obj->Image()->IsEmpty()) {
+                        SaveGraphic(Obj->Image(), Cells, Obj->Width, Obj->Height);
+                        Shows = true;
+                    } else {
+                        // Every cell the row defines gets its content, so the cells after it keep
+                        // their places.
+                        Cells += "{\\cell}";
+                    }
+                } else {
+                    Def +=
+                        QStringLiteral("\\clvmrg") + GetRTFBorders(S) + QStringLiteral("\\cltxlrtb") + CellX;
+                    Cells += QStringLiteral("{\\fs%1\\cell}").arg(std::min<qint64>(h / 15, 20)).toLatin1();
+                    Shows = true;
+                }
+                Visit = r + 1;
+            }
+            if (!Shows) continue;
+            Line(QStringLiteral("\\trowd") + Def + QStringLiteral("\\pard\\intbl"));
+            Body += Cells;
+            Line(QStringLiteral("\\pard\\intbl{\\trowd") + Def + QStringLiteral("\\row}"));
+        }
+        if (Pass != Main) Line(QStringLiteral("}"));
+    }
+    Line(QStringLiteral("}"));
+
+    QByteArray Doc;
+    auto DocLine = [&Doc](const QString& S) { Doc += S.toLatin1() + "\r\n"; };
+    DocLine(QStringLiteral("{\\rtf1\\ansi"));
+    auto Table = [&DocLine](QString Text, const QStringList& Entries) {
+        for (const QString& Entry : Entries) {
+            if (Text.size() + Entry.size() >= 255) {
+                DocLine(Text);
+                Text.clear();
+            }
+            Text += Entry;
+        }
+        DocLine(Text + u'}');
+    };
+    QStringList Fonts;
+    for (qsizetype I = 0; I < FFonts.size(); ++I)
+        Fonts << QStringLiteral("{\\f%1\\fcharset%2 %3}")
+                     .arg(I)
+                     .arg(FCharsets[size_t(I)])
+                     .arg(StrToRTFUnicodeEx(FFonts[I]));
+    Table(QStringLiteral("{\\fonttbl"), Fonts);
+    Table(QStringLiteral("{\\colortbl;"), FColors);
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;
+    DecodeDate(CreationTime, Year, Month, Day);
+    DecodeTime(CreationTime, Hour, Min, Sec, MSec);
+    TvekReportOptions* Options = Report != nullptr ? Report->ReportOptions() : nullptr;
+    DocLine(QStringLiteral("{\\info{\\title %1}{\\author %2}{\\creatim\\yr%3\\mo%4\\dy%5\\hr%6\\min%7}}")
+                .arg(StrToRTFUnicodeEx(Options != nullptr ? Options->Name : QString()),
+                     StrToRTFUnicodeEx(Creator))
+                .arg(Year, 4, 10, QChar(u'0'))
+                .arg(Month, 2, 10, QChar(u'0'))
+                .arg(Day, 2, 10, QChar(u'0'))
+                .arg(Hour, 2, 10, QChar(u'0'))
+                .arg(Min, 2, 10, QChar(u'0')));
+    Doc += Body;
+    Out->WriteBuffer(Doc);
+}
+
+} // namespace vekora
