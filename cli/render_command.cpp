@@ -4,7 +4,10 @@
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
 #include "engine/vekExportDriver.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include <QtCore/QBuffer>
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <cmath>
@@ -43,15 +46,14 @@ struct TRenderOptions {
     QString Pages;
     double Zoom = 1;
     QString Output;
-    // The options of the build, in their order.
-    QStringList BuildArgs;
+    vekora::TvekCliBuildOptions Build;
 };
 
 // Error text, empty on success; Help set for --help.
 QString ParseArguments(int argc, char** argv, TRenderOptions& Options, bool& Help) {
     bool PageGiven = false;
-    static const QStringList Known{"--page",   "--pages",   "--zoom", "-o",
-                                   "--output", "--dataset", "--var",  "--data"};
+    static const QStringList Known =
+        QStringList{"--page", "--pages", "--zoom", "-o", "--output"} + vekora::vekCliBuildOptionNames();
     const QString Error = vekora::vekCliReadArguments(
         argc, argv, Known, {}, Options.Source, Help,
         [&](const QString& Name, const QString& Value) -> QString {
@@ -72,7 +74,7 @@ QString ParseArguments(int argc, char** argv, TRenderOptions& Options, bool& Hel
             } else if (Name == u"-o" || Name == u"--output") {
                 Options.Output = Value;
             } else {
-                Options.BuildArgs << Name << Value;
+                return vekora::vekCliTakeBuildOption(Options.Build, Name, Value);
             }
             return QString();
         });
@@ -91,7 +93,7 @@ QString PageFileName(const QString& Output, int PageNo) {
 
 int Run(const TRenderOptions& Options) {
     vekora::TvekCliSource Source;
-    if (const int Code = Source.Load("render", Options.Source, Options.BuildArgs); Code != 0) return Code;
+    if (const int Code = Source.Load("render", Options.Source, Options.Build); Code != 0) return Code;
     TvekCustomPreviewPages* Pages = Source.Report().PreviewPages();
     const int Count = Pages->Count();
     std::set<int> Indexes;
@@ -128,8 +130,18 @@ int Run(const TRenderOptions& Options) {
         }
         Canvas.EndScene();
         const QString FileName = PageFileName(Options.Output, Index + 1);
-        if (!Canvas.Image().save(FileName, "PNG")) {
-            PrintErr(QStringLiteral("cannot write '%1'").arg(FileName));
+        // Encoded in memory, then written beside the target and renamed over it: a failed or cut-off
+        // run leaves no half-written picture.
+        QByteArray Png;
+        QBuffer Buffer(&Png);
+        if (!Buffer.open(QIODevice::WriteOnly) || !Canvas.Image().save(&Buffer, "PNG")) {
+            PrintErr(QStringLiteral("cannot encode page %1 as PNG").arg(Index + 1));
+            return 1;
+        }
+        try {
+            WriteFileAtomically(FileName, Png);
+        } catch (const Exception& E) {
+            PrintErr(QStringLiteral("cannot write '%1': %2").arg(FileName, E.Message()));
             return 1;
         }
         std::printf("%s\n", FileName.toLocal8Bit().constData());
