@@ -1,15 +1,13 @@
 #include "cli/cli_support.h"
 
-#include "cli/build_command.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QtMessageHandler>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace vekora {
@@ -44,34 +42,19 @@ int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& Arg
 
 namespace {
 
+void QtMessage(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+    if (Type == QtCriticalMsg || Type == QtFatalMsg) vekCliPrintErr(QStringLiteral("vekora: ") + Text);
+}
+
 bool IsPreparedReport(const QString& FileName) {
     return QFileInfo(FileName).suffix().compare(QLatin1String("vkp"), Qt::CaseInsensitive) == 0;
 }
 
-// Builds the template into Prepared with the build command, whose page-count line is not ours to show;
-// its errors still reach standard error. The build's exit code.
-int BuildTemplate(const QString& Source, const QStringList& BuildArgs, const QString& Prepared) {
-    QStringList Args{QStringLiteral("build"), Source};
-    Args << BuildArgs << QStringLiteral("-o") << Prepared;
-    std::vector<QByteArray> Bytes;
-    for (const QString& A : Args) Bytes.push_back(A.toLocal8Bit());
-    std::vector<char*> Argv;
-    for (QByteArray& B : Bytes) Argv.push_back(B.data());
-    Argv.push_back(nullptr);
-
-    std::fflush(stdout);
-    const int SavedOut = dup(STDOUT_FILENO);
-    const int Null = open("/dev/null", O_WRONLY);
-    if (SavedOut >= 0 && Null >= 0) dup2(Null, STDOUT_FILENO);
-    const int Code = vekBuildCommand(int(Bytes.size()), Argv.data());
-    std::fflush(stdout);
-    if (SavedOut >= 0 && Null >= 0) dup2(SavedOut, STDOUT_FILENO);
-    if (Null >= 0) close(Null);
-    if (SavedOut >= 0) close(SavedOut);
-    return Code;
-}
-
 } // namespace
+
+void vekCliRouteQtMessages() {
+    qInstallMessageHandler(&QtMessage);
+}
 
 std::unique_ptr<QApplication> vekCliMakeApplication() {
     if (QCoreApplication::instance() != nullptr) return nullptr;
@@ -119,6 +102,87 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
     return QString();
 }
 
+const QStringList& vekCliBuildOptionNames() {
+    static const QStringList Names{QStringLiteral("--dataset"), QStringLiteral("--var"),
+                                   QStringLiteral("--data")};
+    return Names;
+}
+
+QString vekCliTakeBuildOption(TvekCliBuildOptions& Options, const QString& Name, const QString& Value) {
+    if (Name == u"--dataset" || Name == u"--var") {
+        // NAME=VALUE: no '=' or no name is an error.
+        const qsizetype Equals = Value.indexOf(u'=');
+        if (Equals <= 0)
+            return Name == u"--var" ? QStringLiteral("--var wants NAME=VALUE, not '%1'").arg(Value)
+                                    : QStringLiteral("--dataset wants NAME=FILE.xml, not '%1'").arg(Value);
+        auto& List = Name == u"--var" ? Options.Variables : Options.DataSets;
+        List.emplace_back(Value.left(Equals), Value.mid(Equals + 1));
+    } else if (Name == u"--data") {
+        Options.DemoDataDir = Value;
+    } else if (Name == u"--max-memory") {
+        bool Ok = false;
+        Options.MaxMemory = Value.toInt(&Ok);
+        if (!Ok || Options.MaxMemory < 1)
+            return QStringLiteral("--max-memory wants a number of megabytes, not '%1'").arg(Value);
+    } else {
+        return QStringLiteral("unknown option '%1'").arg(Name);
+    }
+    return QString();
+}
+
+TvekCliBuild::TvekCliBuild() = default;
+
+TvekCliBuild::~TvekCliBuild() {
+    // The report goes before the data it read and the application it measured with.
+    FBuild.reset();
+}
+
+int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCliBuildOptions& Options) {
+    const QString Prefix = QStringLiteral("vekora %1: ").arg(QLatin1String(Command));
+    if (!QFileInfo(Template).isFile()) {
+        vekCliPrintErr(Prefix + QStringLiteral("cannot open template '%1'").arg(Template));
+        return 1;
+    }
+    FApp = vekCliMakeApplication();
+
+    TvekBuildInput Input;
+    Input.Template = Template;
+    Input.Variables = Options.Variables;
+    Input.MaxMemory = Options.MaxMemory;
+    Input.ShowProgress = false;
+    // The demo's tables join the global datasets; one that fails is reported, the others still serve.
+    if (!Options.DemoDataDir.isEmpty()) {
+        QStringList Errors;
+        FDemoData = vekDemoRegisterTables(Options.DemoDataDir, Errors);
+        for (const QString& Error : Errors) vekCliPrintErr(Prefix + Error);
+    }
+    for (const auto& [Name, File] : Options.DataSets) {
+        auto Packet = std::make_unique<TClientDataSet>(nullptr);
+        try {
+            Packet->LoadFromFile(File);
+        } catch (const Exception& E) {
+            vekCliPrintErr(Prefix + QStringLiteral("dataset %1: %2").arg(Name, E.Message()));
+            return 1;
+        }
+        Input.DataSets.push_back({Name, Packet.get()});
+        FPackets.push_back(std::move(Packet));
+    }
+
+    FBuild = std::make_unique<TvekTemplateBuild>();
+    switch (FBuild->Build(Input)) {
+    case TvekTemplateBuild::boBuilt: return 0;
+    case TvekTemplateBuild::boNotLoaded:
+        for (const QString& Error : FBuild->Errors())
+            vekCliPrintErr(Prefix + Template + QStringLiteral(": ") + Error);
+        return 1;
+    case TvekTemplateBuild::boNotBuilt:
+        vekCliPrintErr(Prefix + QStringLiteral("the report was not built"));
+        for (const QString& Error : FBuild->Errors()) vekCliPrintErr(Error);
+        return 1;
+    }
+    return 1;
+}
+
 TvekCliSource::TvekCliSource() = default;
 
 TvekCliSource::~TvekCliSource() {
@@ -126,31 +190,23 @@ TvekCliSource::~TvekCliSource() {
     FReport.reset();
 }
 
-int TvekCliSource::Load(const char* Command, const QString& Source, const QStringList& BuildArgs) {
+int TvekCliSource::Load(const char* Command, const QString& Source, const TvekCliBuildOptions& Options) {
     const QString Prefix = QStringLiteral("vekora %1: ").arg(QLatin1String(Command));
     if (!QFileInfo(Source).isFile()) {
         vekCliPrintErr(Prefix + QStringLiteral("cannot open '%1'").arg(Source));
         return 1;
     }
-    const bool Prepared = IsPreparedReport(Source);
-    if (Prepared && !BuildArgs.isEmpty()) {
+    if (!IsPreparedReport(Source)) {
+        FBuild = std::make_unique<TvekCliBuild>();
+        return FBuild->Run(Command, Source, Options);
+    }
+    if (!Options.IsEmpty()) {
         vekCliPrintErr(
             Prefix +
             QStringLiteral("--dataset and --var are for templates; '%1' is already built").arg(Source));
         return 2;
     }
     FApp = vekCliMakeApplication();
-
-    QString PreparedFile = Source;
-    if (!Prepared) {
-        FBuildDir = std::make_unique<QTemporaryDir>();
-        if (!FBuildDir->isValid()) {
-            vekCliPrintErr(Prefix + QStringLiteral("cannot make a temporary folder"));
-            return 1;
-        }
-        PreparedFile = FBuildDir->filePath(QStringLiteral("report.vkp"));
-        if (const int Code = BuildTemplate(Source, BuildArgs, PreparedFile); Code != 0) return Code;
-    }
 
     FReport = std::make_unique<TvekReport>(nullptr);
     FReport->EngineOptions()->NewSilentMode = simSilent;
@@ -160,7 +216,7 @@ int TvekCliSource::Load(const char* Command, const QString& Source, const QStrin
         return 1;
     }
     try {
-        Pages->LoadFromFile(PreparedFile, true);
+        Pages->LoadFromFile(Source, true);
     } catch (const Exception& E) {
         vekCliPrintErr(Prefix + QStringLiteral("%1: %2").arg(Source, E.Message()));
         return 1;

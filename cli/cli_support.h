@@ -2,12 +2,16 @@
 // What every subcommand of the command line shares: error lines and the frame around its run.
 
 #include "core/report/vekReport.h"
+#include "demo/vekDemoData.h"
+#include "engine/vekTemplateBuild.h"
+#include "rtl/db/DBClient.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vekora {
 
@@ -19,6 +23,10 @@ void vekCliPrintErr(const QString& Text);
 // standard error (exit 1).
 int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& ArgumentError,
               const std::function<int()>& Run);
+
+// Qt's own messages go through the command's error output and show only when they matter: its
+// errors do, its notes (a missing runtime folder, a platform plugin's limits) do not.
+void vekCliRouteQtMessages();
 
 // Text objects measure with the GUI font machinery, which needs an application object; a console run
 // draws nowhere. Nil when an application exists already.
@@ -32,22 +40,61 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
                             QString& Source, bool& Help,
                             const std::function<QString(const QString& Name, const QString& Value)>& Take);
 
+// What the command line gives a build besides the template (the options of `vekora build` that
+// `render` and `export` take too).
+struct TvekCliBuildOptions {
+    // NAME, FILE pairs in command-line order.
+    std::vector<std::pair<QString, QString>> DataSets;
+    // NAME, TEXT pairs.
+    std::vector<std::pair<QString, QString>> Variables;
+    QString DemoDataDir;
+    // Megabytes of pages kept in memory; 0 keeps them all.
+    int MaxMemory = 0;
+    bool IsEmpty() const {
+        return DataSets.empty() && Variables.empty() && DemoDataDir.isEmpty() && MaxMemory == 0;
+    }
+};
+
+// The build options every subcommand with a template knows: --dataset, --var, --data.
+const QStringList& vekCliBuildOptionNames();
+// Takes one of them (or --max-memory) into Options; the error text, empty on success.
+QString vekCliTakeBuildOption(TvekCliBuildOptions& Options, const QString& Name, const QString& Value);
+
+// A template built for a subcommand, with the data packets and demo tables it reads. Text objects
+// measure with the GUI font machinery, so an application object exists while this does.
+class TvekCliBuild {
+public:
+    TvekCliBuild();
+    ~TvekCliBuild();
+
+    // 0 when the report holds its prepared pages; otherwise the exit code, the reasons on standard
+    // error after "vekora COMMAND: ".
+    int Run(const char* Command, const QString& Template, const TvekCliBuildOptions& Options);
+    TvekReport& Report() { return FBuild->Report(); }
+
+private:
+    std::unique_ptr<QApplication> FApp;
+    std::unique_ptr<TDataModule3> FDemoData;
+    std::vector<std::unique_ptr<TClientDataSet>> FPackets;
+    // Last, so it goes first: the report reads the packets until it is freed.
+    std::unique_ptr<TvekTemplateBuild> FBuild;
+};
+
 // The prepared report a subcommand works on: a prepared report file (.vkp) loaded as it is, or a
-// template built first with the options of `vekora build`. Text objects measure with the GUI font
-// machinery, so an application object exists while this does; nothing is shown.
+// template built first with the options of `vekora build`.
 class TvekCliSource {
 public:
     TvekCliSource();
     ~TvekCliSource();
 
     // 0 when the report's prepared pages hold the source's pages (at least one); otherwise the exit
-    // code, the reason on standard error after "vekora COMMAND: ". BuildArgs go to the build.
-    int Load(const char* Command, const QString& Source, const QStringList& BuildArgs);
-    TvekReport& Report() { return *FReport; }
+    // code, the reason on standard error after "vekora COMMAND: ".
+    int Load(const char* Command, const QString& Source, const TvekCliBuildOptions& Options);
+    TvekReport& Report() { return FBuild ? FBuild->Report() : *FReport; }
 
 private:
     std::unique_ptr<QApplication> FApp;
-    std::unique_ptr<QTemporaryDir> FBuildDir;
+    std::unique_ptr<TvekCliBuild> FBuild;
     std::unique_ptr<TvekReport> FReport;
 };
 

@@ -40,7 +40,7 @@ struct TExportOptions {
     QString Format;
     QString Output;
     QString Pages;
-    QStringList BuildArgs;
+    TvekCliBuildOptions Build;
 };
 
 void PrintErr(const QString& Text) {
@@ -49,8 +49,8 @@ void PrintErr(const QString& Text) {
 
 // Error text, empty on success; Help set for --help.
 QString ParseArguments(int argc, char** argv, TExportOptions& Options, bool& Help) {
-    static const QStringList WithValue{"--format",  "-o",    "--output", "--pages",
-                                       "--dataset", "--var", "--data"};
+    static const QStringList WithValue =
+        QStringList{"--format", "-o", "--output", "--pages"} + vekCliBuildOptionNames();
     const QString Error =
         vekCliReadArguments(argc, argv, WithValue, {QStringLiteral("--list")}, Options.Source, Help,
                             [&](const QString& Name, const QString& Value) {
@@ -63,7 +63,7 @@ QString ParseArguments(int argc, char** argv, TExportOptions& Options, bool& Hel
                                 else if (Name == u"--pages")
                                     Options.Pages = Value;
                                 else
-                                    Options.BuildArgs << Name << Value;
+                                    return vekCliTakeBuildOption(Options.Build, Name, Value);
                                 return QString();
                             });
     if (!Error.isEmpty() || Help) return Error;
@@ -99,7 +99,7 @@ int List() {
 int Run(const TExportOptions& Options) {
     if (Options.List) return List();
     TvekCliSource Source;
-    if (const int Code = Source.Load("export", Options.Source, Options.BuildArgs); Code != 0) return Code;
+    if (const int Code = Source.Load("export", Options.Source, Options.Build); Code != 0) return Code;
     TvekReport& Report = Source.Report();
 
     const auto Filters = CreateFilters();

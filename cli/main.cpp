@@ -1,6 +1,7 @@
 // The vekora command: builds, renders and checks reports from the command line.
 
 #include "cli/build_command.h"
+#include "cli/cli_support.h"
 #include "cli/export_command.h"
 #include "cli/render_command.h"
 #include "cli/script_command.h"
@@ -40,6 +41,7 @@ int usageError(const char* arg) {
 } // namespace
 
 int main(int argc, char** argv) {
+    vekora::vekCliRouteQtMessages();
     InitFormatSettings();
     if (argc < 2) {
         std::fputs(kUsage, stdout);

@@ -4,7 +4,10 @@
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
 #include "engine/vekExportDriver.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include <QtCore/QBuffer>
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
@@ -45,15 +48,14 @@ struct TRenderOptions {
     QString Pages;
     double Zoom = 1;
     QString Output;
-    // The options of the build, in their order.
-    QStringList BuildArgs;
+    vekora::TvekCliBuildOptions Build;
 };
 
 // Error text, empty on success; Help set for --help.
 QString ParseArguments(int argc, char** argv, TRenderOptions& Options, bool& Help) {
     bool PageGiven = false;
-    static const QStringList Known{"--page",   "--pages",   "--zoom", "-o",
-                                   "--output", "--dataset", "--var",  "--data"};
+    static const QStringList Known =
+        QStringList{"--page", "--pages", "--zoom", "-o", "--output"} + vekora::vekCliBuildOptionNames();
     const QString Error = vekora::vekCliReadArguments(
         argc, argv, Known, {}, Options.Source, Help,
         [&](const QString& Name, const QString& Value) -> QString {
@@ -74,7 +76,7 @@ QString ParseArguments(int argc, char** argv, TRenderOptions& Options, bool& Hel
             } else if (Name == u"-o" || Name == u"--output") {
                 Options.Output = Value;
             } else {
-                Options.BuildArgs << Name << Value;
+                return vekora::vekCliTakeBuildOption(Options.Build, Name, Value);
             }
             return QString();
         });
@@ -105,18 +107,20 @@ bool IsOpaque(const QImage& Image) {
     return true;
 }
 
-// Writes a page as PNG. Compressing takes most of a render: zlib's fastest level (quality 80 is level 1
+// Encodes a page as PNG. Compressing takes most of a render: zlib's fastest level (quality 80 is level 1
 // for Qt's PNG writer, against its default of the slowest) makes files a few per cent larger in a third
 // of the time, and an opaque page goes without the alpha channel. The pixels stay the same.
-bool WritePng(const QImage& Image, const QString& FileName) {
-    QImageWriter Writer(FileName, "PNG");
+bool EncodePng(const QImage& Image, QByteArray& Png) {
+    QBuffer Buffer(&Png);
+    if (!Buffer.open(QIODevice::WriteOnly)) return false;
+    QImageWriter Writer(&Buffer, "PNG");
     Writer.setQuality(80);
     return Writer.write(IsOpaque(Image) ? Image.convertToFormat(QImage::Format_RGB32) : Image);
 }
 
 int Run(const TRenderOptions& Options) {
     vekora::TvekCliSource Source;
-    if (const int Code = Source.Load("render", Options.Source, Options.BuildArgs); Code != 0) return Code;
+    if (const int Code = Source.Load("render", Options.Source, Options.Build); Code != 0) return Code;
     TvekCustomPreviewPages* Pages = Source.Report().PreviewPages();
     const int Count = Pages->Count();
     std::set<int> Indexes;
@@ -153,8 +157,17 @@ int Run(const TRenderOptions& Options) {
         }
         Canvas.EndScene();
         const QString FileName = PageFileName(Options.Output, Index + 1);
-        if (!WritePng(Canvas.Image(), FileName)) {
-            PrintErr(QStringLiteral("cannot write '%1'").arg(FileName));
+        // Encoded in memory, then written beside the target and renamed over it: a failed or cut-off
+        // run leaves no half-written picture.
+        QByteArray Png;
+        if (!EncodePng(Canvas.Image(), Png)) {
+            PrintErr(QStringLiteral("cannot encode page %1 as PNG").arg(Index + 1));
+            return 1;
+        }
+        try {
+            WriteFileAtomically(FileName, Png);
+        } catch (const Exception& E) {
+            PrintErr(QStringLiteral("cannot write '%1': %2").arg(FileName, E.Message()));
             return 1;
         }
         std::printf("%s\n", FileName.toLocal8Bit().constData());

@@ -1,8 +1,10 @@
 #include "cli/script_command.h"
 
 #include "cli/cli_support.h"
+#include "core/bindings/tl_iformsrtti.h"
+#include "engine/vekEngineServices.h"
+#include "objects/vekObjectsRegister.h"
 #include "rtl/SysUtils.h"
-#include "script/bindings/tl_iclassesrtti.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -109,6 +111,13 @@ int vekScriptCommand(int argc, char** argv) {
         return 1;
     }
 
+    // Every script module the library has, forms and controls too: they need a widget application,
+    // which the offscreen platform gives without a display.
+    const auto App = vekora::vekCliMakeApplication();
+    vekRegisterEngineServices();
+    vekora::vekRegisterObjects();
+    vekRegisterScriptBindings();
+
     TtlScript Script;
     Script.SetSyntaxType(Language);
     QStringList Lines = Text.split(u'\n');
@@ -118,7 +127,6 @@ int vekScriptCommand(int argc, char** argv) {
     // Used units are looked up next to the script first.
     Script.IncludePath() = QStringList{QFileInfo(FileName).absolutePath(), QString()};
     try {
-        tlRegisterClassesRTTI();
         Script.AddRTTI();
         if (!Script.Compile()) {
             const QString Where = Script.ErrorUnit().isEmpty() ? FileName : Script.ErrorUnit();

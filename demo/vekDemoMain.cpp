@@ -1,5 +1,6 @@
 #include "demo/vekDemoMain.h"
 
+#include "core/platform/vekGuard.h"
 #include "core/platform/vekQtDialogs.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
@@ -51,15 +52,6 @@ QPixmap DemoLogo() {
     P.setPen(Qt::white);
     P.drawText(QRectF(0, 0, 50, 50), Qt::AlignCenter, QStringLiteral("V"));
     return Pix;
-}
-
-// Runs a handler of the window: an exception never leaves a Qt event handler.
-template <class Fn> void Guarded(Fn&& Handler) {
-    try {
-        Handler();
-    } catch (const std::exception& E) {
-        ShowMessage(QString::fromUtf8(E.what()));
-    }
 }
 
 } // namespace vekDemoMainForm
@@ -182,11 +174,11 @@ TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDi
     btnPreview->setGeometry(256, 456, 80, 22);
 
     QObject::connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-                     [this] { Guarded([this] { TreeView1Change(); }); });
+                     [this] { vekora::vekGuard([this] { TreeView1Change(); }); });
     QObject::connect(btnPreview, &QPushButton::clicked, this,
-                     [this] { Guarded([this] { btnPreviewClick(); }); });
+                     [this] { vekora::vekGuard([this] { btnPreviewClick(); }); });
     QObject::connect(btnDesign, &QPushButton::clicked, this,
-                     [this] { Guarded([this] { btnDesignClick(); }); });
+                     [this] { vekora::vekGuard([this] { btnDesignClick(); }); });
     FormCreate();
 }
 
@@ -230,7 +222,7 @@ void TForm2::Label6Click() {
 
 bool TForm2::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == Label6 && Event->type() == QEvent::MouseButtonRelease) {
-        Guarded([this] { Label6Click(); });
+        vekora::vekGuard([this] { Label6Click(); });
         return true;
     }
     return QWidget::eventFilter(Watched, Event);
@@ -271,7 +263,7 @@ void vekDemoScreenshots(TForm2& Form, const QString& Dir) {
                 }
             QTimer::singleShot(300, qApp, &QCoreApplication::quit);
         });
-        Guarded([&Form] { Form.btnPreviewClick(); });
+        vekora::vekGuard([&Form] { Form.btnPreviewClick(); });
     });
 }
 

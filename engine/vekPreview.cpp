@@ -6,6 +6,7 @@
 #include "core/objects/vekViews.h"
 #include "core/platform/vekCtrls.h"
 #include "core/platform/vekFMXControls.h"
+#include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "engine/vekPageDrawing.h"
@@ -106,7 +107,7 @@ TvekPreview::TvekPreview(QWidget* Parent) : TvekCustomPreview(Parent) {
     connect(FOutline, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& Pos) { FOutlinePopup->popup(FOutline->viewport()->mapToGlobal(Pos)); });
     connect(FOutline, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* Item, int) { vekPreviewGuard([&] { OnOutlineClick(Item); }); });
+            [this](QTreeWidgetItem* Item, int) { vekora::vekGuard([&] { OnOutlineClick(Item); }); });
 
     FThumbnail = new TvekPreviewWorkspace(FSplitter);
     FThumbnail->SetPreview(this);
@@ -826,11 +827,11 @@ void TvekPreview::KeyDown(QKeyEvent* Event) {
 
 void TvekPreview::keyPressEvent(QKeyEvent* Event) {
     TvekCustomPreview::keyPressEvent(Event);
-    vekPreviewGuard([&] { KeyDown(Event); });
+    vekora::vekGuard([&] { KeyDown(Event); });
 }
 
 void TvekPreview::wheelEvent(QWheelEvent* Event) {
-    vekPreviewGuard(
+    vekora::vekGuard(
         [&] { MouseWheelScroll(Event->angleDelta().y(), false, Event->modifiers() & Qt::ControlModifier); });
     Event->accept();
 }
@@ -841,7 +842,7 @@ bool TvekPreview::eventFilter(QObject* Watched, QEvent* Event) {
         // nesting would only repeat the same layout.
         if (PreviewPages != nullptr && FLayoutDepth < 2) {
             ++FLayoutDepth;
-            vekPreviewGuard([&] { UpdatePages(); });
+            vekora::vekGuard([&] { UpdatePages(); });
             --FLayoutDepth;
         }
     } else if (Watched == FWorkspace->viewport() && Event->type() == QEvent::Wheel) {

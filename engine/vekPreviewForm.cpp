@@ -3,6 +3,7 @@
 #include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
 #include "core/platform/vekFMXControls.h"
+#include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "rtl/Conversions.h"
@@ -77,6 +78,7 @@ void TvekPreviewForm::FormCreate() {
     ZoomCB->setEditable(true);
     ZoomCB->setInsertPolicy(QComboBox::NoInsert);
     ZoomCB->setGeometry(116, 4, 69, 22);
+    ZoomCB->lineEdit()->installEventFilter(this);
     ZoomCB->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
                       QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%"),
                       QStringLiteral("300%")});
@@ -160,7 +162,7 @@ void TvekPreviewForm::FormCreate() {
     FullScreenNote->hide();
 
     auto Wire = [this](auto* Sender, auto Signal, auto Body) {
-        connect(Sender, Signal, this, [Body] { vekPreviewGuard(Body); });
+        connect(Sender, Signal, this, [Body] { vekora::vekGuard(Body); });
     };
     TvekPreview* P = FPreview;
     Wire(PrintB, &QToolButton::clicked, [P] { P->Print(); });
@@ -183,12 +185,7 @@ void TvekPreviewForm::FormCreate() {
     // A chosen item and Enter after typing both arrive here. A bad number is reported and the box
     // shows the zoom in force again.
     auto ZoomEntered = [this](const QString& Text) {
-        try {
-            ApplyZoomText(Text);
-        } catch (const std::exception& E) {
-            vekErrorMsg(QString::fromUtf8(E.what()));
-            UpdateZoom();
-        }
+        if (!vekora::vekGuard([&] { ApplyZoomText(Text); })) UpdateZoom();
         FPreview->setFocus();
     };
     connect(ZoomCB, &QComboBox::activated, this,
@@ -291,7 +288,8 @@ void TvekPreviewForm::Init() {
         for (QMenu* Menu : {ExportMI, ExportPopup}) {
             QAction* Item = Menu->addAction(Text);
             Item->setData(I);
-            connect(Item, &QAction::triggered, this, [this, I] { vekPreviewGuard([&] { ExportClick(I); }); });
+            connect(Item, &QAction::triggered, this,
+                    [this, I] { vekora::vekGuard([&] { ExportClick(I); }); });
         }
         if (Filter->ClassName() == QLatin1String("TvekPDFExport")) FPDFExport = Filter;
     }
@@ -495,15 +493,23 @@ void TvekPreviewForm::ShowToolHint(QWidget* Control) {
 }
 
 bool TvekPreviewForm::eventFilter(QObject* Watched, QEvent* Event) {
+    // The text fields of the toolbar keep every key but Ctrl+F, which opens Find as in the page area.
+    if (Event->type() == QEvent::KeyPress && (Watched == PageE || Watched == ZoomCB->lineEdit())) {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        if (Key->key() == Qt::Key_F && Key->modifiers() == Qt::ControlModifier) {
+            vekora::vekGuard([this] { FPreview->Find(); });
+            return true;
+        }
+    }
     if (Watched == PageE && Event->type() == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-            vekPreviewGuard([&] { ApplyPageText(PageE->text()); });
+            vekora::vekGuard([&] { ApplyPageText(PageE->text()); });
             return true;
         }
     } else if (auto* Control = qobject_cast<QWidget*>(Watched);
                Control != nullptr && Control->parent() == ToolBar) {
-        if (Event->type() == QEvent::Enter) vekPreviewGuard([&] { ShowToolHint(Control); });
+        if (Event->type() == QEvent::Enter) vekora::vekGuard([&] { ShowToolHint(Control); });
         if (Event->type() == QEvent::Leave) HintPanel->hide();
         // The callout is the toolbar's one hint: the buttons' own tooltips stay away.
         if (Event->type() == QEvent::ToolTip) return true;
@@ -512,7 +518,7 @@ bool TvekPreviewForm::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TvekPreviewForm::keyPressEvent(QKeyEvent* Event) {
-    vekPreviewGuard([&] {
+    vekora::vekGuard([&] {
         switch (Event->key()) {
         // Full screen is left first; the next Escape closes.
         case Qt::Key_Escape:

@@ -3,6 +3,7 @@
 
 #include "core/bindings/tl_iwidgetevents.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekGuard.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekServices.h"
 #include "engine/vekPreview.h"
@@ -26,14 +27,6 @@ constexpr int DrawWindow = 40;
 
 int vekPreviewRound(double Value) {
     return vekViewRound(Value);
-}
-
-void vekPreviewGuard(const std::function<void()>& Body) {
-    try {
-        Body();
-    } catch (const std::exception& E) {
-        vekErrorMsg(QString::fromUtf8(E.what()));
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -400,12 +393,12 @@ void TvekPreviewWorkspace::HandleMouseDown(QMouseEvent* Event) {
 }
 
 void TvekPreviewWorkspace::mousePressEvent(QMouseEvent* Event) {
-    vekPreviewGuard([&] { HandleMouseDown(Event); });
+    vekora::vekGuard([&] { HandleMouseDown(Event); });
     Event->accept();
 }
 
 void TvekPreviewWorkspace::mouseDoubleClickEvent(QMouseEvent* Event) {
-    vekPreviewGuard([&] {
+    vekora::vekGuard([&] {
         HandleMouseDown(Event);
         if (!FIsThumbnail && FPreview != nullptr && FPreview->OnDblClick) FPreview->OnDblClick(FPreview);
     });
@@ -413,7 +406,7 @@ void TvekPreviewWorkspace::mouseDoubleClickEvent(QMouseEvent* Event) {
 }
 
 void TvekPreviewWorkspace::mouseMoveEvent(QMouseEvent* Event) {
-    vekPreviewGuard([&] {
+    vekora::vekGuard([&] {
         if (FPageList.Count() == 0 || FLocked || FIsThumbnail) return;
         const QPointF Pos = Event->position();
         if (FDown) {
@@ -464,7 +457,7 @@ void TvekPreviewWorkspace::HandleMouseUp(QMouseEvent* Event) {
 }
 
 void TvekPreviewWorkspace::mouseReleaseEvent(QMouseEvent* Event) {
-    vekPreviewGuard([&] { HandleMouseUp(Event); });
+    vekora::vekGuard([&] { HandleMouseUp(Event); });
     Event->accept();
 }
 

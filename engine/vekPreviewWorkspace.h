@@ -165,8 +165,6 @@ constexpr TAlphaColor vekFoundFrameColor = TAlphaColor(0xFFFF8000u);
 
 // The nearest integer, halves to the even neighbour.
 int vekPreviewRound(double Value);
-// Runs the body of an event handler: an exception is reported, never passed on to Qt.
-void vekPreviewGuard(const std::function<void()>& Body);
 
 // The mouse state of a Qt event in the library's terms.
 TShiftState vekShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons, bool Double = false);

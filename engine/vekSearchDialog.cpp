@@ -15,10 +15,13 @@ QString& vekLastSearchText() {
 }
 
 namespace vekSearchDialogImpl {
-// A panel of fixed height whose children sit at the given positions.
+// The dialog's width.
+constexpr int Width = 252;
+
+// A panel of the dialog's width and a fixed height whose children sit at the given positions.
 QWidget* Panel(QWidget* Parent, int Height) {
     auto* P = new QWidget(Parent);
-    P->setFixedHeight(Height);
+    P->setFixedSize(Width, Height);
     return P;
 }
 } // namespace vekSearchDialogImpl
@@ -31,6 +34,9 @@ TvekSearchDialog::TvekSearchDialog(QWidget* Parent) : QDialog(Parent) {
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
+    // The size follows the panels shown and the user cannot change it: a window manager then draws no
+    // resize handle under the dialog.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Panel2 = Panel(this, 49);
     TextL = new QLabel(vekGet(301), Panel2);
@@ -65,7 +71,6 @@ TvekSearchDialog::TvekSearchDialog(QWidget* Parent) : QDialog(Parent) {
     Layout->addWidget(Panel2);
     Layout->addWidget(ReplacePanel);
     Layout->addWidget(Panel3);
-    setFixedWidth(252);
 
     TextE->setText(vekLastSearchText());
 }

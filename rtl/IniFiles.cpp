@@ -409,7 +409,7 @@ TMemIniFile::~TMemIniFile() {
     try {
         UpdateFile();
     } catch (const Exception& E) {
-        qWarning("%s", qUtf8Printable(E.Message()));
+        qCritical("%s", qUtf8Printable(E.Message()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/bindings/tl_iwidgetevents.h"
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekForm.h"
+#include "core/platform/vekGuard.h"
 #include "core/platform/vekUtils.h"
 #include "rtl/Bitmap.h"
 #include "rtl/SysUtils.h"
@@ -283,7 +284,7 @@ void TtlControl::Fire(const TNotifyEvent& Event) {
 }
 
 bool TtlControl::Guard(const std::function<void()>& Call) {
-    return tlRunHandler(Call);
+    return vekora::vekGuard(Call);
 }
 
 void TtlControl::SetBounds(double X, double Y, double W, double H) {

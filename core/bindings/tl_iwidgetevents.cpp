@@ -2,6 +2,7 @@
 
 #include "core/bindings/tl_iformsrtti.h"
 #include "core/platform/vekForm.h"
+#include "core/platform/vekGuard.h"
 #include "core/platform/vekUtils.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
@@ -14,18 +15,6 @@
 #include <QtWidgets/QWidget>
 
 namespace vekora {
-
-bool tlRunHandler(const std::function<void()>& Call) {
-    try {
-        Call();
-        return true;
-    } catch (const Exception& E) {
-        vekErrorMsg(E.Message());
-    } catch (const std::exception& E) {
-        vekErrorMsg(QString::fromLocal8Bit(E.what()));
-    }
-    return false;
-}
 
 TShiftState tlShiftOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
     TShiftState S;
@@ -223,7 +212,7 @@ bool TtlFormEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched != parent()) return false;
     TtlCommonCustomForm* F = FForm;
     const auto Fire = [F](const TNotifyEvent& Handler) {
-        return !Handler || tlRunHandler([&] { Handler(F); });
+        return !Handler || vekora::vekGuard([&] { Handler(F); });
     };
     switch (Event->type()) {
     case QEvent::WindowActivate: Fire(F->FOnActivate); break;
@@ -237,8 +226,8 @@ bool TtlFormEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
         bool CanClose = true;
         TCloseAction Action = caHide;
         // A handler that raises keeps the window open: closing stays the user's decision.
-        if (!tlRunHandler([&] { CanClose = F->CloseQuery(); })) CanClose = false;
-        if (CanClose && F->FOnClose && !tlRunHandler([&] { F->FOnClose(F, Action); })) Action = caNone;
+        if (!vekora::vekGuard([&] { CanClose = F->CloseQuery(); })) CanClose = false;
+        if (CanClose && F->FOnClose && !vekora::vekGuard([&] { F->FOnClose(F, Action); })) Action = caNone;
         if (!CanClose || Action == caNone) {
             Event->ignore();
             return true;

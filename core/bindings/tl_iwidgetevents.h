@@ -16,10 +16,6 @@ namespace vekora {
 class TtlControl;
 class TtlCommonCustomForm;
 
-// Runs a script handler call from a Qt event: a raised error goes to the error box and never into Qt.
-// False when the call raised.
-bool tlRunHandler(const std::function<void()>& Call);
-
 // The modifier keys and mouse buttons of a Qt event as the library's shift state.
 TShiftState tlShiftOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons = Qt::NoButton);
 

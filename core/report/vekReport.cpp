@@ -7,6 +7,7 @@
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
 #include "core/platform/vekForm.h"
+#include "core/platform/vekGuard.h"
 #include "core/platform/vekPrinter.h"
 #include "core/platform/vekProgress.h"
 #include "core/platform/vekReportPrompts.h"
@@ -381,13 +382,7 @@ TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
     FTimer->setSingleShot(true);
     QObject::connect(FTimer.get(), &QTimer::timeout, [this] {
         // The build runs inside the event loop: a failure raised by the silent mode ends here.
-        try {
-            OnTimer();
-        } catch (const Exception& E) {
-            vekErrorMsg(E.Message());
-        } catch (const std::exception& E) {
-            vekErrorMsg(QString::fromUtf8(E.what()));
-        }
+        vekora::vekGuard([this] { OnTimer(); });
     });
     FEngineOptions = std::make_unique<TvekEngineOptions>();
     FPreviewOptions = std::make_unique<TvekPreviewOptions>();

@@ -77,6 +77,28 @@ TEST(DemoCli, RenderSampleOneWithTheDemoTables) {
     EXPECT_TRUE(Ink);
 }
 
+// `render` draws the report a template builds as it stands; the pictures are the ones the saved
+// prepared report of the same build gives (texts, a picture of the data, gradients, check boxes).
+TEST(DemoCli, RenderOfATemplateDrawsAsItsSavedPreparedReport) {
+    QTemporaryDir Dir;
+    for (int Number : {1, 8, 31}) {
+        SCOPED_TRACE(Number);
+        const QString Prepared = Dir.filePath(QStringLiteral("s%1.vkp").arg(Number));
+        TRun R = RunVekora({"build", Sample(Number), "--data", kDataDir, "-o", Prepared});
+        ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+        const QString Direct = Dir.filePath(QStringLiteral("direct%1.png").arg(Number));
+        const QString Saved = Dir.filePath(QStringLiteral("saved%1.png").arg(Number));
+        R = RunVekora({"render", Sample(Number), "--data", kDataDir, "--page", "1", "-o", Direct});
+        ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+        R = RunVekora({"render", Prepared, "--page", "1", "-o", Saved});
+        ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+        const QImage A(Dir.filePath(QStringLiteral("direct%1.1.png").arg(Number)));
+        const QImage B(Dir.filePath(QStringLiteral("saved%1.1.png").arg(Number)));
+        ASSERT_FALSE(A.isNull());
+        EXPECT_EQ(A.convertToFormat(QImage::Format_ARGB32), B.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
 TEST(DemoCli, EndlessWidthSampleHoldsItsWholeRows) {
     QTemporaryDir Dir;
     TRun R = RunVekora({"render", Sample(94), "--data", kDataDir, "-o", Dir.filePath("s94.png")});

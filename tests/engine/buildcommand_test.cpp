@@ -10,6 +10,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -210,6 +212,102 @@ TEST(BuildCommand, TemplatesThatDoNotLoadAreErrors) {
     }
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath("p.png")));
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath("p.1.png")));
+}
+
+// Templates that inherit in a circle, name a parent that is no file, or place objects far beyond any
+// page: `build` and `render` stop with exit 1 and say which file and why; nothing is written.
+TEST(BuildCommand, HostileTemplatesAreRefusedNamingFileAndReason) {
+    QTemporaryDir Dir;
+    const QString Data = QStringLiteral(VEKORA_TEST_DATA "/reliability/");
+    const struct {
+        const char* File;
+        QStringList Says;
+    } Cases[] = {
+        {"inherit_self.vk3", {"inherit from each other", "inherit_self.vk3 -> "}},
+        {"inherit_a.vk3", {"inherit from each other", "inherit_a.vk3 -> ", "inherit_b.vk3"}},
+        {"parent_device.vk3", {"not a regular file"}},
+        {"huge_top.vk3", {"FarAway: Top 1e+09"}},
+        {"huge_sizes.vk3", {"Tall: Height 1e+308", "Above: Top -1e+300"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.File);
+        const QString File = Data + QString::fromLatin1(C.File);
+        for (const char* Command : {"build", "render"}) {
+            const CommandResult R = vek_test::RunVekora(
+                {Command, File, "-o", Dir.filePath(QString(Command) == "build" ? "out.vkp" : "out.png")});
+            EXPECT_EQ(R.Code, 1) << Command << ": " << R.Err.toStdString();
+            EXPECT_TRUE(R.Out.isEmpty()) << R.Out.toStdString();
+            EXPECT_TRUE(R.Err.startsWith(QStringLiteral("vekora %1: %2: ").arg(Command, File)))
+                << R.Err.toStdString();
+            for (const QString& Says : C.Says) EXPECT_TRUE(R.Err.contains(Says)) << R.Err.toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(Dir.path()).isEmpty());
+}
+
+// --var gives the variable its text as it stands: quotes, markup-like text and line breaks alike.
+TEST(BuildCommand, VariablesShowTheirTextAsItStands) {
+    QTemporaryDir Dir;
+    const QString Template = Dir.filePath("cities.vk3");
+    const QString Data = Dir.filePath("cities.xml");
+    WriteText(Template, ListTemplate());
+    WriteText(Data, CityPacket(2));
+    const struct {
+        const char* What;
+        QString Value;
+        QStringList Lines;
+    } Cases[] = {
+        {"quotes and percent", "It's '50%'", {"It's '50%'"}},
+        {"two lines", "first line\nsecond 'line'", {"first line", "second 'line'"}},
+        {"carriage return and line feed", "a\r\nb", {"a", "b"}},
+        {"an expression stays text", "1 + 2", {"1 + 2"}},
+    };
+    vekRegisterEngineServices();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const QString Out = Dir.filePath("vars.vkp");
+        const CommandResult R =
+            RunBuild({Template, "--dataset", "Cities=" + Data, "--var", "Title=" + C.Value, "-o", Out});
+        ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+        TvekReport Report(nullptr);
+        auto* Store = dynamic_cast<TvekPreviewPages*>(Report.PreviewPages());
+        ASSERT_NE(Store, nullptr);
+        ASSERT_TRUE(Store->LoadFromFile(Out));
+        QString Title;
+        for (TvekComponent* Obj : Store->GetPage(0)->AllObjects())
+            if (auto* Memo = dynamic_cast<TvekMemoView*>(Obj); Memo != nullptr && Memo->Name() == "Title")
+                Title = Memo->Text();
+        QStringList Lines = Title.split(QRegularExpression("\r\n|\n|\r"));
+        while (!Lines.isEmpty() && Lines.last().isEmpty()) Lines.removeLast();
+        EXPECT_EQ(Lines, C.Lines) << Title.toStdString();
+    }
+}
+
+// Without a desktop session Qt notes that XDG_RUNTIME_DIR is not set; a command prints only what it
+// means to say.
+TEST(BuildCommand, QtsOwnNotesStayOutOfTheCommandsOutput) {
+    QTemporaryDir Dir;
+    const QString Template = QStringLiteral(VEKORA_TEST_DATA "/engine/render_rows.vk3");
+    const QString Script = Dir.filePath("one.pas");
+    WriteText(Script, "begin\nend.\n");
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.remove("XDG_RUNTIME_DIR");
+    const struct {
+        const char* What;
+        QStringList Args;
+    } Cases[] = {
+        {"build", {"build", Template, "-o", Dir.filePath("rows.vkp")}},
+        {"render", {"render", Template, "--page", "1", "-o", Dir.filePath("rows.png")}},
+        {"export", {"export", Template, "--format", "csv", "-o", Dir.filePath("rows.csv")}},
+        {"script", {"script", Script, "--eval", "1 + 2"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const CommandResult R = vek_test::RunVekora(C.Args, Env);
+        EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+        EXPECT_FALSE(R.Out.isEmpty());
+        EXPECT_EQ(R.Err.toStdString(), "");
+    }
 }
 
 } // namespace buildcommand_test

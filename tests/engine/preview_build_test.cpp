@@ -20,6 +20,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -262,6 +263,27 @@ TEST(PreviewDesktop, CtrlFOpensFindAndTheFoundTextIsMarkedOnThePage) {
         P->FindText(QStringLiteral("Customer 47"), true, false);
         QApplication::processEvents();
         ASSERT_TRUE(S.Form.grab().save(Picture, "PNG"));
+    }
+}
+
+TEST(PreviewDesktop, CtrlFOpensFindFromTheToolbarFieldsToo) {
+    ShownReport S(60);
+    S.Show();
+    TvekPreview* P = S.Preview();
+    const struct {
+        const char* What;
+        QWidget* Field;
+    } Cases[] = {{"page field", S.Form.PageE}, {"zoom box", S.Form.ZoomCB->lineEdit()}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        P->FindText(QStringLiteral("Customer 1"), true, false);
+        ASSERT_EQ(P->FoundPage(), 0);
+        C.Field->setFocus();
+        AnswerFind(QStringLiteral("Customer 47"));
+        QTest::keyClick(C.Field, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(P->FoundPage(), 1) << "Find ran and found row 47 on the second page";
+        // The key is Find's: no letter reached the field.
+        EXPECT_FALSE(static_cast<QLineEdit*>(C.Field)->text().contains(u'f', Qt::CaseInsensitive));
     }
 }
 

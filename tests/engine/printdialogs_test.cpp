@@ -15,6 +15,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -37,6 +38,19 @@ TEST(SearchDialog, ShowsItsTextsAndHidesTheReplacePanel) {
     EXPECT_TRUE(Dialog.ReplacePanel->isHidden());
     Dialog.SetReplaceVisible(true);
     EXPECT_FALSE(Dialog.ReplacePanel->isHidden());
+}
+
+// A window manager draws a resize handle under a window whose height can change (a stray line under
+// the dialog): the dialog's size is fixed, with and without the replacement panel.
+TEST(SearchDialog, ItsSizeIsFixedWithAndWithoutTheReplacePanel) {
+    TvekSearchDialog Dialog;
+    for (bool Replace : {false, true, false}) {
+        SCOPED_TRACE(Replace);
+        Dialog.SetReplaceVisible(Replace);
+        Dialog.layout()->activate();
+        EXPECT_EQ(Dialog.minimumSize(), Dialog.maximumSize());
+        EXPECT_EQ(Dialog.maximumSize(), QSize(252, Replace ? 206 : 154));
+    }
 }
 
 TEST(SearchDialog, OpensAgainWithTheTextConfirmedBeforeSelected) {

@@ -3,7 +3,9 @@
 
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
@@ -103,6 +105,31 @@ TEST_F(RenderCliTest, BadArgumentsWriteNothing) {
     ASSERT_EQ(RunVekora({"build", Template, "-o", Path("rows.vkp")}).Code, 0);
     EXPECT_EQ(RunVekora({"render", Path("rows.vkp"), "--var", "A=1", "-o", Path("bad.png")}).Code, 2);
     EXPECT_TRUE(PngFiles().isEmpty());
+}
+
+// A template is drawn straight from the report it builds: nothing goes to the temporary folder. Each
+// picture is written beside its name and renamed over it, so a picture that cannot be written leaves
+// nothing behind, and an old picture is replaced whole.
+TEST_F(RenderCliTest, RenderLeavesNoTemporaryFilesAndWritesEachPictureWhole) {
+    QTemporaryDir Temp;
+    QTemporaryDir Runtime; // Qt's own runtime folder is not the command's to judge
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("TMPDIR", Temp.path());
+    Env.insert("XDG_RUNTIME_DIR", Runtime.path());
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("out.2.png")) << "a folder where page 2's picture goes";
+    {
+        QFile Old(Path("out.1.png"));
+        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+        Old.write("an old picture");
+    }
+    const RenderResult R = RunVekora({"render", Template, "-o", Path("out.png")}, Env);
+    EXPECT_EQ(R.Code, 1);
+    EXPECT_TRUE(R.Err.contains("cannot write '" + Path("out.2.png") + "'")) << R.Err.toStdString();
+    EXPECT_EQ(R.Out.trimmed(), Path("out.1.png"));
+    EXPECT_EQ(QImage(Path("out.1.png")).size(), QSize(378, 227));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"out.1.png", "out.2.png"}));
+    EXPECT_TRUE(QDir(Temp.path()).isEmpty()) << QDir(Temp.path()).entryList().join(' ').toStdString();
 }
 
 } // namespace rendercli_test

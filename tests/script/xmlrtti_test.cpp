@@ -33,7 +33,8 @@ using namespace xmlrtti_test;
 TEST(XmlRTTI, ScriptBuildsAndReadsADocumentThroughCommandLine) {
     QProcess P;
     QStringList Args{QStringLiteral("script"), QStringLiteral(VEKORA_TEST_DATA "/script/bindings/xml.pas")};
-    for (const char* Name : {"rootname", "count", "names", "attr", "parentname", "found", "data"})
+    // COUNT is one of the report functions every script sees.
+    for (const char* Name : {"rootname", "itemcount", "names", "attr", "parentname", "found", "data"})
         Args << QStringLiteral("--eval") << QString::fromLatin1(Name);
     P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), Args);
     ASSERT_TRUE(P.waitForFinished(120000));

@@ -2,6 +2,7 @@
 // Runs the built `vekora` program with arguments and collects its exit code and output.
 
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QStringList>
 
 namespace vek_test {
@@ -13,8 +14,11 @@ struct TVekoraRun {
     QString Err;
 };
 
-inline TVekoraRun RunVekora(const QStringList& Args) {
+// Env is the program's whole environment (the test's own by default).
+inline TVekoraRun RunVekora(const QStringList& Args,
+                            const QProcessEnvironment& Env = QProcessEnvironment::systemEnvironment()) {
     QProcess P;
+    P.setProcessEnvironment(Env);
     P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"), Args);
     TVekoraRun R;
     if (!P.waitForFinished(120000)) {

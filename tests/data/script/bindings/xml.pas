@@ -3,7 +3,7 @@ var
   M: TMemoryStream;
   Item, Kid: TtlXMLItem;
   rootname, attr, names, parentname, found, data: String;
-  count: Integer;
+  itemcount: Integer;
 begin
   Doc := TtlXMLDocument.Create;
   Doc.Root.Name := 'report';
@@ -23,7 +23,7 @@ begin
   Back.LoadFromStream(M);
 
   rootname := Back.Root.Name;
-  count := Back.Root.Count;
+  itemcount := Back.Root.Count;
   names := Back.Root[0].Name + ',' + Back.Root[1].Name + ',' + Back.Root[2].Name;
   attr := Back.Root.FindItem('PAGE').Prop['title'];
   parentname := Back.Root[1].Parent.Name + '/' + Back.Root[1].Root.Name;
