@@ -6,9 +6,9 @@
 
 #include "bench/bench_list.h"
 
+#include "core/platform/vekPrinter.h"
 #include "core/report/vekReport.h"
 #include "engine/vekEngineServices.h"
-#include "engine/vekPrinter.h"
 #include "engine/vekQtPrinter.h"
 #include "export/pdf/vekExportPDF.h"
 #include "objects/vekObjectsRegister.h"

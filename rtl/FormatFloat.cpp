@@ -2,6 +2,7 @@
 
 #include "rtl/Conversions.h"
 #include "rtl/FloatDecimal.h"
+#include <QtCore/QStringList>
 #include <cmath>
 
 namespace vekora {

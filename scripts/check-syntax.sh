@@ -16,11 +16,13 @@ import json, os, shlex, sys
 build = sys.argv[1]
 root = os.getcwd()
 entries = json.load(open(os.path.join(build, "compile_commands.json")))
-checks, flags_by_folder = [], {}
+checks, flags_by_folder, seen = [], {}, set()
 for e in entries:
     src = os.path.relpath(e["file"], root)
-    if src.startswith("build") or src.startswith(".."):
+    # A source shared by several programs (the tests' main) is checked once.
+    if src.startswith("build") or src.startswith("..") or src in seen:
         continue
+    seen.add(src)
     args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
     keep, skip = [], False
     for a in args[1:]:

@@ -1,8 +1,10 @@
 #include "rtl/db/DBClient.h"
+#include "rtl/Conversions.h"
 #include "rtl/DateUtils.h"
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QLocale>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 #include <algorithm>

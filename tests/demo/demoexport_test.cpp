@@ -11,8 +11,6 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace vekora;
-
 namespace {
 
 // The groups of an RTF document: every one opened is closed, and none closes before the document's.

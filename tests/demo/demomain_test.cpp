@@ -229,7 +229,7 @@ TEST_F(DemoMainWindow, HtmlFilterFollowsThePlainTextFilterInTheExportMenu) {
 }
 
 TEST_F(DemoMainWindow, PreviewExportMenuOffersTheThirteenFiltersInOrder) {
-    // The demo's thirteen filters in their order; a filter whose library is not in this build has no class.
+    // The demo's thirteen filters in their order.
     const std::pair<const char*, const char*> Entries[] = {{"TvekSimpleTextExport", "Text file..."},
                                                            {"TvekHTMLExport", "HTML file..."},
                                                            {"TvekJPEGExport", "JPEG image..."},
@@ -253,8 +253,10 @@ TEST_F(DemoMainWindow, PreviewExportMenuOffersTheThirteenFiltersInOrder) {
     };
     {
         TForm2 Form(vekDemoSamplesDir());
-        for (const auto& [Class, Text] : Entries)
-            if (GetClass(QLatin1String(Class)) != nullptr) Expected << QLatin1String(Text);
+        for (const auto& [Class, Text] : Entries) {
+            EXPECT_NE(GetClass(QLatin1String(Class)), nullptr) << Class;
+            Expected << QLatin1String(Text);
+        }
         ASSERT_TRUE(Form.SelectSample(4));
         EXPECT_EQ(Registered("TvekODTExport"), 1);
         EXPECT_EQ(Registered("TvekODSExport"), 1);

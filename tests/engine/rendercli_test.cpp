@@ -10,8 +10,6 @@
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
-using namespace vekora;
-
 namespace rendercli_test {
 
 using RenderResult = vek_test::TVekoraRun;

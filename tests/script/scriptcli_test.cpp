@@ -7,8 +7,6 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace vekora;
-
 namespace scriptcli_test {
 
 using CliResult = vek_test::TVekoraRun;

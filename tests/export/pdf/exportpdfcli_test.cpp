@@ -6,8 +6,6 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace vekora;
-
 TEST(ExportPdfCli, ListedAndWritesSample31) {
     const vek_test::TVekoraRun List = vek_test::RunVekora({"export", "--list"});
     EXPECT_TRUE(List.Out.contains("pdf\tPDF file\n")) << List.Out.toStdString();
