@@ -1,5 +1,6 @@
 #include "init/vekInitialize.h"
 
+#include "barcode/vekBarcodeRegister.h"
 #include "core/report/vekCoreLibrary.h"
 #include "engine/vekEngineServices.h"
 #include "export/pdf/vekExportPDF.h"
@@ -15,6 +16,7 @@ void vekInitialize() {
     vekRegisterExportLibrary();
     vekRegisterExportPDF();
     vekRegisterObjects();
+    vekRegisterBarcodes();
 }
 
 } // namespace vekora
