@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 #include <algorithm>
@@ -536,15 +537,17 @@ int CompareStored(const TClientDataSet::TStore& S, int RowA, int RowB, int Def) 
 class PacketReader {
 public:
     // Reads as it parses, a piece of the device at a time: a large file is never held whole in memory,
-    // nor decoded whole.
-    PacketReader(QIODevice* Device, const QString& Source) : FXml(Device), FSource(Source) {}
+    // nor decoded whole. Qt's reader parses the document; the rows of a plain UTF-8 packet are scanned
+    // here instead, as the Qt reader compares each attribute of an element with all those before it
+    // and a row of fifty thousand fields would take seconds.
+    PacketReader(QIODevice* Device, const QString& Source) : FDevice(Device), FSource(Source) {}
 
     void Read(TFieldDefs& Defs, TClientDataSet::TStore& Store) {
-        if (!FXml.readNextStartElement()) FailXml(QStringLiteral("the packet has no root element"));
+        if (!NextStartElement()) FailXml(QStringLiteral("the packet has no root element"));
         if (FXml.name() != u"DATAPACKET")
             Fail(QStringLiteral("the root element is <%1>, not <DATAPACKET>").arg(FXml.name().toString()));
         bool HaveMetadata = false;
-        while (FXml.readNextStartElement()) {
+        while (NextStartElement()) {
             if (FXml.name() == u"METADATA") {
                 if (HaveMetadata) Fail(QStringLiteral("the packet has two METADATA elements"));
                 ReadMetadata(Defs);
@@ -554,7 +557,7 @@ public:
                 if (!HaveMetadata) Fail(QStringLiteral("ROWDATA comes before METADATA"));
                 ReadRows(Store);
             } else
-                FXml.skipCurrentElement();
+                SkipElement();
         }
         if (FXml.hasError()) FailXml(QString());
         if (!HaveMetadata) Fail(QStringLiteral("the packet has no METADATA"));
@@ -577,15 +580,112 @@ private:
              FRow);
     }
 
+    // --- feeding the Qt reader ----------------------------------------------------------------------
+
+    // Reads more of the device into the buffer; false at its end. Bytes before FPos are done with.
+    bool Fill() {
+        if (FEof) return false;
+        char Chunk[1 << 16];
+        const qint64 N = FDevice->read(Chunk, sizeof Chunk);
+        if (N <= 0) {
+            FEof = true;
+            return false;
+        }
+        FBuf.append(Chunk, qsizetype(N));
+        return true;
+    }
+
+    // Hands the Qt reader its next piece. A piece ends just after the first tag that may open ROWDATA,
+    // so the rows that follow are still unread when the reader reports that element.
+    // Drops the bytes already handed on; only between pieces and rows, as it moves every position.
+    void Compact() {
+        if (FPos > (1 << 20) && FPos * 2 > FBuf.size()) {
+            FBuf.remove(0, FPos);
+            FPos = 0;
+        }
+    }
+
+    bool Feed() {
+        Compact();
+        for (;;) {
+            const qsizetype Tag = FBuf.indexOf("<ROWDATA", FPos);
+            qsizetype End = -1;
+            if (Tag >= 0) {
+                const qsizetype Close = FBuf.indexOf('>', Tag);
+                if (Close >= 0) End = Close + 1;
+            } else if (FBuf.size() - FPos > 8) {
+                End = FBuf.size() - 8; // a tag name cut at the end of the buffer is found next time
+            }
+            if (End < 0 && Fill()) continue;
+            if (End < 0) End = FBuf.size();
+            if (End == FPos) return false;
+            GiveQt(QByteArrayView(FBuf).sliced(FPos, End - FPos));
+            FPos = End;
+            return true;
+        }
+    }
+
+    void GiveQt(QByteArrayView Bytes) {
+        FXml.addData(Bytes.toByteArray());
+        FGivenChars += CountChars(Bytes);
+    }
+
+    // The UTF-16 units UTF-8 bytes decode to: one per lead byte, two for a four-byte sequence.
+    static qint64 CountChars(QByteArrayView Bytes) {
+        qint64 N = 0;
+        for (const char C : Bytes) {
+            const auto B = quint8(C);
+            if ((B & 0xC0) != 0x80) ++N;
+            if (B >= 0xF0) ++N;
+        }
+        return N;
+    }
+
+    QXmlStreamReader::TokenType Next() {
+        for (;;) {
+            const QXmlStreamReader::TokenType Token = FXml.readNext();
+            if (Token == QXmlStreamReader::DTD) FHasDtd = true;
+            if (Token == QXmlStreamReader::Invalid &&
+                FXml.error() == QXmlStreamReader::PrematureEndOfDocumentError && Feed())
+                continue;
+            return Token;
+        }
+    }
+
+    // As QXmlStreamReader::readNextStartElement, with more data fed whenever the reader runs out.
+    bool NextStartElement() {
+        for (;;) {
+            switch (Next()) {
+            case QXmlStreamReader::StartElement: return true;
+            case QXmlStreamReader::EndElement:
+            case QXmlStreamReader::Invalid:
+            case QXmlStreamReader::EndDocument: return false;
+            default: break;
+            }
+        }
+    }
+
+    void SkipElement() {
+        for (int Depth = 1; Depth > 0;) {
+            const QXmlStreamReader::TokenType Token = Next();
+            if (Token == QXmlStreamReader::StartElement)
+                ++Depth;
+            else if (Token == QXmlStreamReader::EndElement)
+                --Depth;
+            else if (Token == QXmlStreamReader::Invalid || Token == QXmlStreamReader::EndDocument)
+                return;
+        }
+    }
+
     void ReadMetadata(TFieldDefs& Defs) {
-        while (FXml.readNextStartElement()) {
+        while (NextStartElement()) {
             if (FXml.name() != u"FIELDS") {
-                FXml.skipCurrentElement();
+                SkipElement();
                 continue;
             }
-            while (FXml.readNextStartElement()) {
+            while (NextStartElement()) {
                 if (FXml.name() == u"FIELD") ReadField(Defs);
-                FXml.skipCurrentElement();
+                SkipElement();
             }
         }
         if (FXml.hasError()) FailXml(QString());
@@ -652,10 +752,11 @@ private:
     }
 
     void ReadRows(TClientDataSet::TStore& Store) {
+        ScanRows(Store);
         // Errors name the row being read: an element broken before its attributes is the next row.
-        for (FRow = Store.RowCount + 1; FXml.readNextStartElement(); FRow = Store.RowCount + 1) {
+        for (FRow = Store.RowCount + 1; NextStartElement(); FRow = Store.RowCount + 1) {
             if (FXml.name() != u"ROW") {
-                FXml.skipCurrentElement();
+                SkipElement();
                 continue;
             }
             const int Row = Store.AddRow();
@@ -670,10 +771,200 @@ private:
                 }
                 ReadValue(Store, Row, Def, Attr.value());
             }
-            FXml.skipCurrentElement();
+            SkipElement();
         }
         if (FXml.hasError()) FailXml(QString());
         FRow = 0;
+    }
+
+    // --- the row scanner ----------------------------------------------------------------------------
+
+    // Reads rows straight from the bytes while they are plain <ROW .../> elements of a UTF-8 document
+    // without a DTD. Anything else (comments, other elements, odd bytes, a repeated attribute) is left,
+    // from the start of its tag, to the Qt reader, which reads or refuses it as before. The Qt reader is
+    // given line breaks and blanks in place of the scanned rows, so the lines and columns of its later
+    // messages stay right.
+    void ScanRows(TClientDataSet::TStore& Store) {
+        const QStringView Encoding = FXml.documentEncoding();
+        if (FHasDtd || (!Encoding.isEmpty() && Encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)) return;
+        if (FXml.characterOffset() != FGivenChars || FPos < 2 || FBuf[FPos - 1] != '>' ||
+            FBuf[FPos - 2] == '/')
+            return;
+        FSeen.assign(FFields.size(), -1);
+        qint64 Lines = 0, Column = 0;
+        for (;;) {
+            qsizetype P = FPos;
+            if (!SkipBlanks(P) || !ScanRow(Store, P)) break;
+            const QByteArrayView Done = QByteArrayView(FBuf).sliced(FPos, P - FPos);
+            const qsizetype LastBreak = Done.lastIndexOf('\n');
+            if (LastBreak < 0) {
+                Column += CountChars(Done);
+            } else {
+                Lines += std::count(Done.begin(), Done.end(), '\n');
+                Column = CountChars(Done.sliced(LastBreak + 1));
+            }
+            FPos = P;
+            Compact();
+        }
+        // What was scanned goes to the Qt reader as its line breaks and the blanks after the last one.
+        QByteArray Blanks(qsizetype(Lines), '\n');
+        Blanks.append(QByteArray(qsizetype(Column), ' '));
+        FXml.addData(Blanks);
+        FGivenChars += Lines + Column;
+    }
+
+    // Ensures N bytes from P are in the buffer; false when the device ends first.
+    bool Have(qsizetype P, qsizetype N) {
+        while (FBuf.size() - P < N)
+            if (!Fill()) return false;
+        return true;
+    }
+
+    bool SkipBlanks(qsizetype& P) {
+        for (;;) {
+            if (!Have(P, 1)) return false;
+            const char C = FBuf[P];
+            if (C != ' ' && C != '\n' && C != '\t' && C != '\r') return true;
+            ++P;
+        }
+    }
+
+    static bool IsNameByte(char C, bool First) {
+        if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C == ':') return true;
+        return !First && ((C >= '0' && C <= '9') || C == '-' || C == '.');
+    }
+
+    // One <ROW .../> or <ROW ...></ROW> from P; on success stores the row and moves P past it. Nothing
+    // is stored when the element is not one the scanner reads.
+    bool ScanRow(TClientDataSet::TStore& Store, qsizetype& P) {
+        if (!Have(P, 5) || std::memcmp(FBuf.constData() + P, "<ROW", 4) != 0) return false;
+        qsizetype Q = P + 4;
+        FAttrs.clear();
+        for (;;) {
+            const qsizetype Before = Q;
+            if (!SkipBlanks(Q)) return false;
+            const char C = FBuf[Q];
+            if (C == '/' || C == '>') break;
+            if (Q == Before) return false; // attributes are separated by blanks
+            if (!IsNameByte(C, true)) return false;
+            const qsizetype NameStart = Q;
+            while (Have(Q, 1) && IsNameByte(FBuf[Q], false)) ++Q;
+            const qsizetype NameEnd = Q;
+            if (!SkipBlanks(Q) || FBuf[Q] != '=') return false;
+            ++Q;
+            if (!SkipBlanks(Q)) return false;
+            const char Quote = FBuf[Q];
+            if (Quote != '"' && Quote != '\'') return false;
+            const qsizetype ValueStart = ++Q;
+            for (;; ++Q) {
+                if (!Have(Q, 1) || FBuf[Q] == '<') return false;
+                if (FBuf[Q] == Quote) break;
+            }
+            FAttrs.push_back({NameStart, NameEnd, ValueStart, Q});
+            ++Q;
+        }
+        if (FBuf[Q] == '/') {
+            if (!Have(Q, 2) || FBuf[Q + 1] != '>') return false;
+            Q += 2;
+        } else {
+            ++Q;
+            if (!SkipBlanks(Q) || !Have(Q, 6) || std::memcmp(FBuf.constData() + Q, "</ROW", 5) != 0)
+                return false;
+            Q += 5;
+            if (!SkipBlanks(Q) || FBuf[Q] != '>') return false;
+            ++Q;
+        }
+        // Decode every value before the row is stored: a value the scanner cannot read goes to Qt whole.
+        FValues.resize(FAttrs.size());
+        for (size_t I = 0; I < FAttrs.size(); ++I)
+            if (!DecodeValue(QByteArrayView(FBuf).sliced(FAttrs[I].ValueStart,
+                                                         FAttrs[I].ValueEnd - FAttrs[I].ValueStart),
+                             FValues[I]))
+                return false;
+        FDefs.resize(FAttrs.size());
+        const int Row = Store.RowCount;
+        for (size_t I = 0; I < FAttrs.size(); ++I) {
+            const QString Name = QString::fromLatin1(
+                QByteArrayView(FBuf).sliced(FAttrs[I].NameStart, FAttrs[I].NameEnd - FAttrs[I].NameStart));
+            const int Def = FindField(int(I), Name);
+            FDefs[I] = Def;
+            if (Def < 0) {
+                if (Name == u"RowState") continue;
+                FRow = Row + 1;
+                Fail(QStringLiteral("the attribute \"%1\" names no field").arg(Name), FRow);
+            }
+            if (FSeen[size_t(Def)] == Row) return false; // a repeated attribute: Qt's own message
+            FSeen[size_t(Def)] = Row;
+        }
+        FRow = Store.AddRow() + 1;
+        for (size_t I = 0; I < FAttrs.size(); ++I)
+            if (FDefs[I] >= 0) ReadValue(Store, Row, FDefs[I], FValues[I]);
+        FRow = 0;
+        P = Q;
+        return true;
+    }
+
+    // An attribute value as XML reads it: references replaced, line breaks and tabs made blanks.
+    static bool DecodeValue(QByteArrayView Raw, QString& Out) {
+        bool Plain = true;
+        for (const char C : Raw)
+            if (quint8(C) < 0x20 || quint8(C) >= 0x80 || C == '&') {
+                Plain = false;
+                break;
+            }
+        if (Plain) {
+            Out = QString::fromLatin1(Raw);
+            return true;
+        }
+        QByteArray Bytes;
+        Bytes.reserve(Raw.size());
+        for (qsizetype I = 0; I < Raw.size(); ++I) {
+            const char C = Raw[I];
+            if (C == '\r') {
+                if (I + 1 < Raw.size() && Raw[I + 1] == '\n') ++I;
+                Bytes += ' ';
+            } else if (C == '\n' || C == '\t') {
+                Bytes += ' ';
+            } else if (quint8(C) < 0x20) {
+                return false;
+            } else if (C == '&') {
+                const qsizetype Semi = Raw.indexOf(';', I);
+                if (Semi < 0) return false;
+                const QByteArrayView Ref = Raw.sliced(I + 1, Semi - I - 1);
+                I = Semi;
+                if (Ref == "amp")
+                    Bytes += '&';
+                else if (Ref == "lt")
+                    Bytes += '<';
+                else if (Ref == "gt")
+                    Bytes += '>';
+                else if (Ref == "quot")
+                    Bytes += '"';
+                else if (Ref == "apos")
+                    Bytes += '\'';
+                else if (Ref.startsWith('#') && Ref.size() > 1) {
+                    const bool Hex = Ref[1] == 'x';
+                    const QByteArrayView Digits = Ref.sliced(Hex ? 2 : 1);
+                    if (Digits.isEmpty() || Digits.size() > 8) return false;
+                    bool Ok = false;
+                    const uint Code = Digits.toUInt(&Ok, Hex ? 16 : 10);
+                    if (!Ok ||
+                        !(Code == 0x9 || Code == 0xA || Code == 0xD || (Code >= 0x20 && Code <= 0xD7FF) ||
+                          (Code >= 0xE000 && Code <= 0xFFFD) || (Code >= 0x10000 && Code <= 0x10FFFF)))
+                        return false;
+                    const char32_t Char = Code;
+                    Bytes += QString::fromUcs4(&Char, 1).toUtf8();
+                } else
+                    return false;
+            } else
+                Bytes += C;
+        }
+        QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        Out = Decoder(Bytes);
+        if (Decoder.hasError()) return false;
+        for (const QChar Ch : Out)
+            if (Ch.unicode() == 0xFFFE || Ch.unicode() == 0xFFFF) return false;
+        return true;
     }
 
     void ReadValue(TClientDataSet::TStore& Store, int Row, int Def, QStringView Text) {
@@ -749,7 +1040,21 @@ private:
         Store.SetValue(Row, Def, Cell);
     }
 
+    struct TAttr {
+        qsizetype NameStart, NameEnd, ValueStart, ValueEnd;
+    };
+
+    QIODevice* FDevice;
     QXmlStreamReader FXml;
+    QByteArray FBuf;
+    qsizetype FPos = 0; // bytes before it went to the Qt reader or the row scanner
+    bool FEof = false;
+    bool FHasDtd = false;
+    qint64 FGivenChars = 0;
+    std::vector<TAttr> FAttrs;
+    std::vector<QString> FValues;
+    std::vector<int> FDefs;
+    std::vector<int> FSeen; // per field, the last row that named it
     QString FSource;
     std::vector<PacketField> FFields;
     QHash<QString, int> FByEncoded;

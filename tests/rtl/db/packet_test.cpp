@@ -548,4 +548,69 @@ TEST(PacketErrors, StreamsAreNamedInMessages) {
     }
 }
 
+// Rows are read by a scanner of their own while they are plain, and by the XML reader otherwise (a DTD
+// turns the scanner off). Both must give the same records, the same errors and the same positions.
+TEST(PacketRows, ScannedRowsReadAsTheXmlReaderReadsThem) {
+    const char* const Fields = "<METADATA><FIELDS><FIELD attrname=\"Id\" fieldtype=\"i4\"/>"
+                               "<FIELD attrname=\"Name\" fieldtype=\"string.uni\" WIDTH=\"40\"/>"
+                               "<FIELD attrname=\"Unit Price\" fieldtype=\"r8\"/></FIELDS></METADATA>";
+    const char* const Rows[] = {
+        "<ROW Id=\"1\" Name=\"plain\" Unit_x0020_Price=\"2.5\"/>",
+        "<ROW Id='2' Name='single &amp; &lt;quoted&gt; &quot;x&quot; &apos;y&apos;'/>",
+        "<ROW Id=\"3\" Name=\"refs &#65;&#x42;&#x263A;&#x1F600; end\"/>",
+        "<ROW Id=\"4\" Name=\"tab\tnew\nline\r\ncr\rend\"/>",
+        "<ROW Id=\"5\" Name=\"Gr\xc3\xbc\xc3\x9f"
+        "e \xf0\x9f\x98\x80\"/>",
+        "<ROW   Id = \"6\"\n  Name\t=\t\"spaced\" ></ROW >",
+        "<ROW Id=\"7\" RowState=\"4\"/>\n\n<ROW Id=\"8\" Name=\"\"/>",
+        "<ROW/><ROW></ROW>",
+        "<ROW Id=\"9\"/><!-- a comment --><ROW Id=\"10\"/><ROW Id=\"11\"/>",
+        "<ROW Id=\"12\"/><OTHER><ROW Id=\"99\"/></OTHER><ROW Id=\"13\"/>",
+        // Errors: each must read the same with either reader.
+        "<ROW Id=\"1\"/><ROW Id=\"2\" Id=\"3\"/>",
+        "<ROW Id=\"1\"/><ROW Idd=\"2\"/>",
+        "<ROW Id=\"1\"/>\n<ROW Id=\"2x\"/>",
+        "<ROW Id=\"1\"/><ROW Id=\"2\"",
+        "<ROW Id=\"1\" Name=\"&bogus;\"/>",
+        "<ROW Id=\"1\" Name=\"a<b\"/>",
+        "<ROW Id=\"1\" Name=\"&#1;\"/>",
+        "<ROW Id=\"1\"Name=\"x\"/>",
+        "<ROW Id=\"1\" Name=\"\xc3\x28\"/>",
+        "<ROW Id=\"1\"/>\n<ROW Id=\"2\"/>\n   </ROWDATAX></DATAPACKET>",
+        "<ROW Id=\"1\"/>\n\n<ROW Id=\"2\"/>  <ROW Id=\"3\"></ROWX>",
+    };
+    const auto Load = [&](const char* RowsXml, bool WithDtd) {
+        QByteArray Xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        if (WithDtd) Xml += "<!DOCTYPE DATAPACKET>";
+        Xml += QByteArray("\n<DATAPACKET Version=\"2.0\">") + Fields + "<ROWDATA>" + RowsXml +
+               "</ROWDATA></DATAPACKET>\n";
+        QStringList Out;
+        TClientDataSet DS(nullptr);
+        try {
+            DS.LoadFromBytes(Xml, QStringLiteral("p"));
+            for (DS.First(); !DS.Eof(); DS.Next()) {
+                QStringList Cells;
+                for (int I = 0; I < DS.FieldCount(); ++I) {
+                    TField* F = DS.Fields()->Fields(I);
+                    Cells << (F->IsNull() ? QStringLiteral("(null)") : F->AsString());
+                }
+                Out << Cells.join(u'|');
+            }
+        } catch (const EDataPacketError& E) {
+            Out << QStringLiteral("error: ") + E.Message();
+        }
+        return Out;
+    };
+    for (const char* R : Rows) {
+        SCOPED_TRACE(R);
+        EXPECT_EQ(Load(R, false), Load(R, true));
+    }
+    // The values themselves, as XML reads attribute values.
+    EXPECT_EQ(Load(Rows[1], false), QStringList{"2|single & <quoted> \"x\" 'y'|(null)"});
+    EXPECT_EQ(Load(Rows[2], false), QStringList{QStringLiteral("3|refs AB\u263A\U0001F600 end|(null)")});
+    EXPECT_EQ(Load(Rows[3], false), QStringList{"4|tab new line cr end|(null)"});
+    EXPECT_EQ(Load(Rows[8], false).size(), 3);
+    EXPECT_EQ(Load(Rows[9], false), (QStringList{"12|(null)|(null)", "13|(null)|(null)"}));
+}
+
 } // namespace
