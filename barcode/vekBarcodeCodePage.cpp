@@ -20,6 +20,26 @@ QString vekCodePageCharset(int CodePage) {
     default: break;
     }
     if (CodePage >= 1250 && CodePage <= 1258) return QStringLiteral("CP%1").arg(CodePage);
+    // The OEM pages of the DOS era, which some symbologies name by default.
+    switch (CodePage) {
+    case 437:
+    case 737:
+    case 775:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 858:
+    case 860:
+    case 861:
+    case 862:
+    case 863:
+    case 864:
+    case 865:
+    case 866:
+    case 869: return QStringLiteral("CP%1").arg(CodePage);
+    default: break;
+    }
     // 28591 to 28606 are ISO 8859-1 to -16 (28601, the never-published part 12, has no converter).
     if (CodePage >= 28591 && CodePage <= 28606 && CodePage != 28602)
         return QStringLiteral("ISO-8859-%1").arg(CodePage - 28590);

@@ -1,7 +1,8 @@
 #pragma once
-// Text to the bytes of a Windows code page number, through iconv: the single-byte pages, the Japanese,
-// Chinese and Korean double-byte pages, UTF-8 (65001), UTF-16 in both byte orders (1200 little-endian,
-// 1201 big-endian) and ASCII (20127). Code page 0, the system's default, is UTF-8.
+// Text to the bytes of a Windows code page number, through iconv: the single-byte pages (ANSI, ISO 8859
+// and the OEM pages 437 to 869), the Japanese, Chinese and Korean double-byte pages, UTF-8 (65001),
+// UTF-16 in both byte orders (1200 little-endian, 1201 big-endian) and ASCII (20127). Code page 0, the
+// system's default, is UTF-8.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

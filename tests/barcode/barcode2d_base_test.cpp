@@ -246,6 +246,8 @@ TEST(BarcodeCodePage, ConvertsThroughIconvAndMarksMissingCharacters) {
         {949, QStringLiteral("\uac00"), QByteArray("\xb0\xa1"), true},
         {936, QStringLiteral("\u4e2d"), QByteArray("\xd6\xd0"), true},
         {950, QStringLiteral("\u4e2d"), QByteArray("\xa4\xa4"), true},
+        {437, QStringLiteral("\u00e9\u2591"), QByteArray("\x82\xb0"), true},
+        {866, QStringLiteral("\u0416"), QByteArray("\x86"), true},
         {20127, QStringLiteral("a\u00e9b"), QByteArray("a?b"), false},
         {28591, QStringLiteral("x\u20ac\U0001F600y"), QByteArray("x??y"), false},
         {12345, QStringLiteral("x"), QByteArray(), false},
