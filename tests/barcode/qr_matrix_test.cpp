@@ -77,6 +77,18 @@ TEST(QRMatrix, PlacesFunctionPatternsByVersion) {
     EXPECT_EQ(V1.Get(13, 7), 0);
     EXPECT_EQ(V1.Get(7, 13), 0);
 
+    // Both copies of the format information, read in the standard's order (bit 14 first).
+    const int Format = TMatrixUtil::TypeInfoBits(M, 0);
+    int First = 0, Second = 0;
+    for (int X = 0; X <= 8; ++X)
+        if (X != 6) First = First * 2 + V1.Get(X, 8);
+    for (int Y = 7; Y >= 0; --Y)
+        if (Y != 6) First = First * 2 + V1.Get(8, Y);
+    for (int Y = 20; Y >= 14; --Y) Second = Second * 2 + V1.Get(8, Y);
+    for (int X = 13; X <= 20; ++X) Second = Second * 2 + V1.Get(X, 8);
+    EXPECT_EQ(First, Format);
+    EXPECT_EQ(Second, Format);
+
     TByteMatrix V7(45, 45);
     TMatrixUtil Util7;
     Util7.BuildMatrix(TBitArray(), M, 7, -1, V7);
