@@ -1,4 +1,5 @@
 #include "barcode/vekBarcodePDF417.h"
+#include "barcode/vekBarcode2DText.h"
 
 #include <algorithm>
 #include <array>
@@ -77,13 +78,13 @@ void TooBig() {
 }
 
 // Codewords written so far, index 0 left for the length descriptor.
-struct TWriter {
+struct TCodewordWriter {
     std::vector<int> Codewords{0};
     int Ptr() const { return int(Codewords.size()); }
     void Put(int Value) { Codewords.push_back(Value); }
 };
 
-void TextCompaction(const QByteArray& Bytes, int Start, int End, TWriter& W) {
+void TextCompaction(const QByteArray& Bytes, int Start, int End, TCodewordWriter& W) {
     std::vector<int> Work; // half-codewords; a byte shift is 913 and the byte, two entries
     int FullBytes = 0;
     int Mode = ClUpper;
@@ -174,7 +175,7 @@ void TextCompaction(const QByteArray& Bytes, int Start, int End, TWriter& W) {
 }
 
 // "1" and the digits, written in base 900, most significant codeword first.
-void BasicNumberCompaction(const QByteArray& Bytes, int Start, int Length, TWriter& W) {
+void BasicNumberCompaction(const QByteArray& Bytes, int Start, int Length, TCodewordWriter& W) {
     std::vector<int> Decimal;
     Decimal.reserve(Length + 1);
     Decimal.push_back(1);
@@ -193,7 +194,7 @@ void BasicNumberCompaction(const QByteArray& Bytes, int Start, int Length, TWrit
     for (int V : Out) W.Put(V);
 }
 
-void NumberCompaction(const QByteArray& Bytes, int Start, int End, TWriter& W) {
+void NumberCompaction(const QByteArray& Bytes, int Start, int End, TCodewordWriter& W) {
     const int Length = End - Start;
     int Size = (Length / 44) * 15;
     if (Length % 44 != 0) Size += Length % 44 / 3 + 1;
@@ -201,7 +202,7 @@ void NumberCompaction(const QByteArray& Bytes, int Start, int End, TWriter& W) {
     for (int I = Start; I < End; I += 44) BasicNumberCompaction(Bytes, I, std::min(44, End - I), W);
 }
 
-void ByteCompaction(const QByteArray& Bytes, int Start, int End, TWriter& W) {
+void ByteCompaction(const QByteArray& Bytes, int Start, int End, TCodewordWriter& W) {
     const int Length = End - Start;
     const int Size = (Length / 6) * 5 + Length % 6;
     if (W.Ptr() + Size > MaxDataPtr) TooBig();
@@ -363,7 +364,7 @@ std::vector<TvekPDF417Segment> TvekPDF417Encoder::BreakString(const QByteArray& 
 
 std::vector<int> TvekPDF417Encoder::Assemble(const QByteArray& Bytes,
                                              const std::vector<TvekPDF417Segment>& Segments) {
-    TWriter W;
+    TCodewordWriter W;
     for (size_t K = 0; K < Segments.size(); ++K) {
         const TvekPDF417Segment& S = Segments[K];
         switch (S.Type) {
@@ -505,6 +506,98 @@ TvekPDF417Symbol TvekPDF417Encoder::Encode(const QByteArray& Bytes, TvekPDF417Op
         OutPattern(S.Image, BitPtr, StopPattern, 18);
     }
     return S;
+}
+
+// --- the generator ----------------------------------------------------------------------------------
+
+TvekBarcodePDF417::TvekBarcodePDF417(TComponent* AOwner) : TvekBarcode2DBase(AOwner) {
+    FPixelWidth = 2;
+    FPixelHeight = 8;
+    Initialize();
+}
+
+void TvekBarcodePDF417::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekBarcodePDF417;
+    P.Prop(QStringLiteral("AspectRatio"), &C::AspectRatio, &C::SetAspectRatio);
+    P.Prop(QStringLiteral("Columns"), &C::Columns, &C::SetColumns).Default(0);
+    P.Prop(QStringLiteral("Rows"), &C::Rows, &C::SetRows).Default(0);
+    P.Prop(QStringLiteral("ErrorCorrection"), &C::ErrorCorrection, &C::SetErrorCorrection).Default(AutoCorr);
+    P.Prop(QStringLiteral("CodePage"), &C::CodePage, &C::SetCodePage).Default(437);
+    P.Prop(QStringLiteral("CompactionMode"), &C::CompactionMode, &C::SetCompactionMode)
+        .Default(AutoCompaction);
+}
+
+void TvekBarcodePDF417::Assign(TPersistent* Source) {
+    inherited::Assign(Source);
+    if (auto* Src = dynamic_cast<TvekBarcodePDF417*>(Source)) {
+        FOptions = Src->FOptions;
+        FCodePage = Src->FCodePage;
+    }
+    Initialize();
+}
+
+void TvekBarcodePDF417::SetText(const QString& Value) {
+    if (Value == FText) return;
+    FText = Value;
+    Initialize();
+}
+
+void TvekBarcodePDF417::SetAspectRatio(double Value) {
+    if (Value == FOptions.AspectRatio) return;
+    FOptions.AspectRatio = Value;
+    Initialize();
+}
+
+void TvekBarcodePDF417::SetColumns(int Value) {
+    if (Value == FOptions.Columns) return;
+    FOptions.Columns = Value;
+    Initialize();
+}
+
+void TvekBarcodePDF417::SetRows(int Value) {
+    if (Value == FOptions.Rows) return;
+    FOptions.Rows = Value;
+    Initialize();
+}
+
+void TvekBarcodePDF417::SetErrorCorrection(PDF417ErrorCorrection Value) {
+    if (Value == FOptions.ErrorCorrection) return;
+    FOptions.ErrorCorrection = Value;
+    Initialize();
+}
+
+void TvekBarcodePDF417::SetCodePage(int Value) {
+    if (Value == FCodePage) return;
+    FCodePage = Value;
+    Initialize();
+}
+
+void TvekBarcodePDF417::SetCompactionMode(PDF417CompactionMode Value) {
+    if (Value == FOptions.CompactionMode) return;
+    FOptions.CompactionMode = Value;
+    Initialize();
+}
+
+void TvekBarcodePDF417::Initialize() {
+    // A character the code page lacks is sent as "?"; only a page that cannot be used at all fails.
+    QByteArray Bytes;
+    if (!vekBarcodeTextBytes(FText, FCodePage, Bytes)) {
+        FErrorText = vekUnsupportedCodePage(FCodePage);
+        return;
+    }
+    try {
+        FOptions.PixelWidth = FPixelWidth;
+        FOptions.PixelHeight = FPixelHeight;
+        TvekPDF417Symbol S = TvekPDF417Encoder::Encode(Bytes, FOptions);
+        FSymbol = std::move(S);
+    } catch (const EvekPDF417Error& E) {
+        // The previous symbol stays; the object shows the message in its place.
+        FErrorText = E.Message();
+        return;
+    }
+    FErrorText.clear();
+    ClearImage(FSymbol.Width, FSymbol.Height);
+    std::copy(FSymbol.Image.begin(), FSymbol.Image.end(), FImage.begin());
 }
 
 } // namespace vekora

@@ -4,6 +4,7 @@
 // columns and written as a module image (one module per row; the drawing stretches rows by the module
 // height).
 
+#include "barcode/vekBarcode2DBase.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include <QtCore/QByteArray>
@@ -71,6 +72,44 @@ public:
     // The error-correction codewords of the given level for the data codewords.
     static std::vector<int> ErrorCorrection(const std::vector<int>& Data, int Level);
     static int MaxPossibleErrorLevel(int Remaining);
+};
+
+// The PDF417 generator of the 2-D barcode object: the text in its code page becomes the base's module
+// image, encoded anew on every change of text or option. A text it cannot encode keeps the previous
+// symbol and sets the error text, which the object shows instead.
+class TvekBarcodePDF417 : public TvekBarcode2DBase {
+    VEK_CLASS(TvekBarcodePDF417, TvekBarcode2DBase)
+public:
+    // Modules 2 x 8 pixel units, the base's text "12345678" encoded at once.
+    explicit TvekBarcodePDF417(TComponent* AOwner = nullptr);
+    static void DeclareProperties(TPropertyBuilder& P);
+
+    // The base's settings, then the PDF417 options, and one encoding of the result.
+    void Assign(TPersistent* Source) override;
+    void SetText(const QString& Value) override;
+    // Encodes the text with the current options.
+    void Initialize();
+
+    double AspectRatio() const { return FOptions.AspectRatio; }
+    void SetAspectRatio(double Value);
+    int Columns() const { return FOptions.Columns; }
+    void SetColumns(int Value);
+    int Rows() const { return FOptions.Rows; }
+    void SetRows(int Value);
+    PDF417ErrorCorrection ErrorCorrection() const { return FOptions.ErrorCorrection; }
+    void SetErrorCorrection(PDF417ErrorCorrection Value);
+    int CodePage() const { return FCodePage; }
+    void SetCodePage(int Value);
+    PDF417CompactionMode CompactionMode() const { return FOptions.CompactionMode; }
+    void SetCompactionMode(PDF417CompactionMode Value);
+
+    // The last symbol made (codewords, shape and level).
+    const TvekPDF417Symbol& Symbol() const { return FSymbol; }
+
+private:
+    TvekPDF417Options FOptions;
+    int FCodePage = 437;
+    TvekPDF417Symbol FSymbol;
 };
 
 } // namespace vekora
