@@ -24,6 +24,7 @@ TvekBarcode2DFunctions::TvekBarcode2DFunctions(TtlScript* AScript) : TtlRTTIModu
     AScript->AddClass(TUniqueProp::StaticClass(), QStringLiteral("TPersistent"));
     AScript->AddClass(TPDF417UniqueProperties::StaticClass(), QStringLiteral("TUniqueProp"));
     AScript->AddClass(TDataMatrixUniqueProperties::StaticClass(), QStringLiteral("TUniqueProp"));
+    AScript->AddClass(TvekQRProperties::StaticClass(), QStringLiteral("TUniqueProp"));
     AScript->AddClass(TvekBarcode2DView::StaticClass(), QStringLiteral("TvekView"));
 }
 

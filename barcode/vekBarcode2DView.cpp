@@ -2,6 +2,7 @@
 #include "barcode/vekBarcode2DBase.h"
 #include "barcode/vekBarcodeDataMatrix.h"
 #include "barcode/vekBarcodePDF417.h"
+#include "barcode/vekBarcodeQR.h"
 #include "core/data/vekDataSets.h"
 #include "core/platform/Graphics.h"
 #include "core/platform/vekRes.h"
@@ -52,7 +53,7 @@ void TvekBarcode2DView::DeclareProperties(TPropertyBuilder& P) {
 
 void TvekBarcode2DView::Install(std::unique_ptr<TvekBarcode2DBase> Generator,
                                 std::unique_ptr<TUniqueProp> Prop) {
-    if (Prop) Prop->SetWhose(Generator.get());
+    Prop->SetWhose(Generator.get());
     // The property object goes first: it must never point at a freed generator.
     FProp = std::move(Prop);
     FBarCode = std::move(Generator);
@@ -85,9 +86,8 @@ void TvekBarcode2DView::SetBarType(TvekBarcode2DKind Value) {
         break;
     }
     case bcCodeQR:
-        // QR Code keeps its own defaults.
-        Install(std::make_unique<TvekBarcode2DBase>(), nullptr);
-        FBarCode->SetErrorText(QStringLiteral("QR Code is not available."));
+        // QR Code starts from its own defaults; nothing is carried over.
+        Install(std::make_unique<TvekBarcodeQR>(), std::make_unique<TvekQRProperties>());
         break;
     }
     FBarType = Value;
@@ -96,7 +96,7 @@ void TvekBarcode2DView::SetBarType(TvekBarcode2DKind Value) {
 }
 
 void TvekBarcode2DView::SetProp(TUniqueProp* Value) {
-    if (Value != nullptr && FProp != nullptr && Value != FProp.get()) FProp->Assign(Value);
+    if (Value != nullptr && Value != FProp.get()) FProp->Assign(Value);
 }
 
 int TvekBarcode2DView::Rotation() const {

@@ -1,6 +1,7 @@
 #include "barcode/vekBarcodeProperties.h"
 #include "barcode/vekBarcodeDataMatrix.h"
 #include "barcode/vekBarcodePDF417.h"
+#include "barcode/vekBarcodeQR.h"
 
 #include <algorithm>
 
@@ -132,6 +133,62 @@ DatamatrixEncoding TDataMatrixUniqueProperties::Encoding() const {
 }
 void TDataMatrixUniqueProperties::SetEncoding(DatamatrixEncoding Value) {
     if (Gen()) Gen()->SetEncoding(Value);
+}
+
+// --- QR Code ---------------------------------------------------------------------------------------
+
+void TvekQRProperties::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekQRProperties;
+    P.Prop(QStringLiteral("Encoding"), &C::Encoding, &C::SetEncoding);
+    P.Prop(QStringLiteral("QuietZone"), &C::QuietZone, &C::SetQuietZone);
+    P.Prop(QStringLiteral("ErrorLevels"), &C::ErrorLevels, &C::SetErrorLevels);
+    P.Prop(QStringLiteral("PixelSize"), &C::PixelSize, &C::SetPixelSize);
+    P.Prop(QStringLiteral("CodePage"), &C::CodePage, &C::SetCodePage);
+}
+
+TvekBarcodeQR* TvekQRProperties::Gen() const {
+    return dynamic_cast<TvekBarcodeQR*>(FWhose);
+}
+
+void TvekQRProperties::Assign(TPersistent* Source) {
+    auto* Src = dynamic_cast<TvekQRProperties*>(Source);
+    if (Src == nullptr || Src == this || Src->Gen() == nullptr || Gen() == nullptr) return;
+    SetEncoding(Src->Encoding());
+    SetQuietZone(Src->QuietZone());
+    SetErrorLevels(Src->ErrorLevels());
+    SetPixelSize(Src->PixelSize());
+    SetCodePage(Src->CodePage());
+}
+
+TQRCodeEncoding TvekQRProperties::Encoding() const {
+    return Gen() ? Gen()->Encoding() : qrAuto;
+}
+void TvekQRProperties::SetEncoding(TQRCodeEncoding Value) {
+    if (Gen()) Gen()->SetEncoding(Value);
+}
+int TvekQRProperties::QuietZone() const {
+    return Gen() ? Gen()->QuietZone() : 0;
+}
+void TvekQRProperties::SetQuietZone(int Value) {
+    if (Gen()) Gen()->SetQuietZone(Value);
+}
+TQRErrorLevels TvekQRProperties::ErrorLevels() const {
+    return Gen() ? Gen()->ErrorLevels() : ecL;
+}
+void TvekQRProperties::SetErrorLevels(TQRErrorLevels Value) {
+    if (Gen()) Gen()->SetErrorLevels(Value);
+}
+int TvekQRProperties::PixelSize() const {
+    return Gen() ? Gen()->PixelSize() : 4;
+}
+void TvekQRProperties::SetPixelSize(int Value) {
+    if (Gen()) Gen()->SetPixelSize(std::max(Value, 2));
+}
+int TvekQRProperties::CodePage() const {
+    return Gen() ? Gen()->Codepage() : 0;
+}
+void TvekQRProperties::SetCodePage(int Value) {
+    if (Gen()) Gen()->SetCodepage(Value);
 }
 
 } // namespace vekora

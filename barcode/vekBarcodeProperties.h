@@ -3,6 +3,7 @@
 // their own and read and write the options of the generator they are bound to. Each symbology has its
 // own class, so the inspector and the template show only the options of the current kind.
 
+#include "barcode/ZXingQRCode.h"
 #include "barcode/vekBarcodeDataMatrixEncoder.h"
 #include "barcode/vekBarcodePDF417.h"
 #include "rtl/Object.h"
@@ -14,6 +15,7 @@ namespace vekora {
 class TvekBarcode2DBase;
 class TvekBarcodePDF417;
 class TvekBarcodeDataMatrix;
+class TvekBarcodeQR;
 
 class TUniqueProp : public TPersistent {
     VEK_CLASS(TUniqueProp, TPersistent)
@@ -75,6 +77,29 @@ public:
 
 private:
     TvekBarcodeDataMatrix* Gen() const;
+};
+
+class TvekQRProperties : public TUniqueProp {
+    VEK_CLASS(TvekQRProperties, TUniqueProp)
+public:
+    static void DeclareProperties(TPropertyBuilder& P);
+    void Assign(TPersistent* Source) override;
+
+    TQRCodeEncoding Encoding() const;
+    void SetEncoding(TQRCodeEncoding Value);
+    // Light modules inside the QR image, apart from the object's QuiteZone margin.
+    int QuietZone() const;
+    void SetQuietZone(int Value);
+    TQRErrorLevels ErrorLevels() const;
+    void SetErrorLevels(TQRErrorLevels Value);
+    // Values below 2 become 2.
+    int PixelSize() const;
+    void SetPixelSize(int Value);
+    int CodePage() const;
+    void SetCodePage(int Value);
+
+private:
+    TvekBarcodeQR* Gen() const;
 };
 
 } // namespace vekora

@@ -5,6 +5,7 @@
 #include "barcode/vekBarcode2DView.h"
 #include "barcode/vekBarcodeDataMatrix.h"
 #include "barcode/vekBarcodePDF417.h"
+#include "barcode/vekBarcodeQR.h"
 #include "barcode/vekBarcodeRegister.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekPages.h"
@@ -331,10 +332,17 @@ TEST(Barcode2DView, BuildsFromExpressionsAndScriptsAndPreviews) {
 
     Barcode2DReport P;
     P.Code->SetExpression("'PDF417 row ' + IntToStr(<Line>)");
-    P.Report->ScriptText()->SetText("begin\n  Code.BarType := bcCodePDF417;\nend.");
+    P.Report->ScriptText()->SetText(
+        "begin\n  Code.BarType := bcCodeDataMatrix;\n  Code.BarType := bcCodePDF417;\nend.");
     ASSERT_TRUE(P.Report->PrepareReport());
     EXPECT_EQ(P.Built(0)[0]->BarType(), bc_PDF417);
     EXPECT_EQ(P.Built(0)[0]->Text(), "PDF417 row 1");
+
+    Barcode2DReport Q;
+    Q.Code->SetBarType(bc_datamatrix);
+    Q.Report->ScriptText()->SetText("begin\n  Code.BarType := bcCodeQR;\nend.");
+    ASSERT_TRUE(Q.Report->PrepareReport());
+    EXPECT_EQ(Q.Built(0)[0]->BarType(), bcCodeQR);
 }
 
 TEST(Barcode2DView, FailingSymbolDoesNotStopTheBuild) {
@@ -363,4 +371,50 @@ TEST(Barcode2DView, VekoraRenderDrawsADecodableSymbol) {
     const auto Decoded = vek_test::ReadBarcode(Page, vek_test::BarcodeHints("PDF417"));
     ASSERT_TRUE(Decoded.Found) << Decoded.Error.toStdString();
     EXPECT_EQ(Decoded.Text, "Rendered by vekora");
+}
+
+TEST(Barcode2DView, QRCodeKindStartsFromItsOwnDefaults) {
+    auto V = NewView();
+    V->SetText("carried text");
+    V->SetZoom(2);
+    V->SetBarType(bcCodeQR);
+    ASSERT_NE(dynamic_cast<TvekQRProperties*>(V->Prop()), nullptr);
+    EXPECT_EQ(V->Text(), "12345678");
+    EXPECT_EQ(V->Zoom(), 1);
+    V->SetText("QR from the object");
+    auto R = Read(V.get(), "QRCode");
+    ASSERT_TRUE(R.Found) << R.Error.toStdString();
+    EXPECT_EQ(R.Text, "QR from the object");
+
+    // Its options round-trip through a template with the object.
+    auto* P = static_cast<TvekQRProperties*>(V->Prop());
+    P->SetErrorLevels(ecH);
+    P->SetPixelSize(1);
+    EXPECT_EQ(P->PixelSize(), 2);
+    // A text the chosen encoding cannot carry shows the generator's error text, never an exception.
+    P->SetEncoding(qrNumeric);
+    EXPECT_NO_THROW(V->SetText("letters"));
+    EXPECT_FALSE(V->ErrorText().isEmpty());
+    P->SetEncoding(qrAuto);
+    V->SetText("QR again");
+    EXPECT_EQ(V->ErrorText(), QString());
+
+    Barcode2DReport Rep;
+    Rep.Code->SetBarType(bcCodeQR);
+    static_cast<TvekQRProperties*>(Rep.Code->Prop())->SetErrorLevels(ecQ);
+    Rep.Code->SetText("QR ROUND TRIP");
+    TMemoryStream Stream;
+    Rep.Report->SaveToStream(&Stream);
+    TvekReport Loaded(nullptr);
+    Stream.SetPosition(0);
+    Loaded.LoadFromStream(&Stream);
+    auto* L = dynamic_cast<TvekBarcode2DView*>(Loaded.FindObject("Code"));
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->BarType(), bcCodeQR);
+    auto* LP = dynamic_cast<TvekQRProperties*>(L->Prop());
+    ASSERT_NE(LP, nullptr);
+    EXPECT_EQ(LP->ErrorLevels(), ecQ);
+    R = Read(L, "QRCode");
+    ASSERT_TRUE(R.Found) << R.Error.toStdString();
+    EXPECT_EQ(R.Text, "QR ROUND TRIP");
 }
