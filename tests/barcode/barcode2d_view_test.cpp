@@ -203,8 +203,16 @@ TEST(Barcode2DView, TextsThatCannotBeEncodedShowTheirErrorText) {
     EXPECT_EQ(V->ErrorText(), TvekPDF417Encoder::NotNumeric());
     V->SetText("1234");
     EXPECT_EQ(V->ErrorText(), QString());
-    // A fixed DataMatrix size too small keeps its message with the leading blank.
+    // A code page that cannot be converted to is an error text too, for either kind.
+    static_cast<TPDF417UniqueProperties*>(V->Prop())->SetCodePage(99999);
+    EXPECT_EQ(V->ErrorText(), "Code page 99999 is not supported.");
+    static_cast<TPDF417UniqueProperties*>(V->Prop())->SetCodePage(437);
+    EXPECT_EQ(V->ErrorText(), QString());
     V->SetBarType(bc_datamatrix);
+    EXPECT_NO_THROW(static_cast<TDataMatrixUniqueProperties*>(V->Prop())->SetCodePage(99999));
+    EXPECT_EQ(V->ErrorText(), "Code page 99999 is not supported.");
+    static_cast<TDataMatrixUniqueProperties*>(V->Prop())->SetCodePage(1251);
+    // A fixed DataMatrix size too small keeps its message with the leading blank.
     static_cast<TDataMatrixUniqueProperties*>(V->Prop())->SetSymbolSize(Size10x10);
     V->SetText("1234567890");
     EXPECT_EQ(V->ErrorText(), " The text is too big.");
