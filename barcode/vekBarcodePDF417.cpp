@@ -446,13 +446,16 @@ TvekPDF417Symbol TvekPDF417Encoder::Encode(const QByteArray& Bytes, TvekPDF417Op
             RowsFixed();
         }
     } else {
-        Options.AspectRatio = std::clamp(Options.AspectRatio, 0.001, 1000.0);
+        // A ratio that is no number (from a damaged template) counts as the smallest.
+        Options.AspectRatio =
+            std::isnan(Options.AspectRatio) ? 0.001 : std::clamp(Options.AspectRatio, 0.001, 1000.0);
         const double Ratio = Options.AspectRatio;
         const double PixelRatio =
             Options.PixelWidth == 0 ? 3.0 : double(Options.PixelHeight) / Options.PixelWidth;
         const double B = 73 * Ratio - 4;
-        Columns = int((std::sqrt(B * B + 68 * Ratio * (N + K) * PixelRatio) - B) / (34 * Ratio) + 0.5);
-        Columns = std::clamp(Columns, 1, 30);
+        const double Best = (std::sqrt(B * B + 68 * Ratio * (N + K) * PixelRatio) - B) / (34 * Ratio) + 0.5;
+        // Clamped before the conversion: odd module sizes may give no number or a huge one.
+        Columns = std::isnan(Best) ? 1 : int(std::clamp(Best, 1.0, 30.0));
         Size = N + K;
         ColumnsFixed();
     }

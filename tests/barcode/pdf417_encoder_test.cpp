@@ -4,6 +4,7 @@
 
 #include <QtCore/QRandomGenerator>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vekora;
 
@@ -184,6 +185,17 @@ TEST(PDF417Encoder, Shape) {
     const TvekPDF417Symbol E = TvekPDF417Encoder::Encode("ratio", Flat);
     EXPECT_DOUBLE_EQ(Flat.AspectRatio, 0.001);
     EXPECT_EQ(E.Columns, 30);
+
+    // Odd inputs still give a readable symbol: no ratio at all, a module of negative width.
+    TvekPDF417Options Odd;
+    Odd.AspectRatio = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(Decode(TvekPDF417Encoder::Encode("odd ratio", Odd)).Found);
+    EXPECT_DOUBLE_EQ(Odd.AspectRatio, 0.001);
+    Odd.AspectRatio = 0.5;
+    Odd.PixelWidth = -2;
+    const TvekPDF417Symbol F = TvekPDF417Encoder::Encode("odd module", Odd);
+    EXPECT_GE(F.Columns, 1);
+    EXPECT_TRUE(Decode(F).Found);
 }
 
 TEST(PDF417Encoder, Failures) {
