@@ -1,0 +1,403 @@
+// The linear barcode report object: its defaults, its size computed from its symbol (and never changed
+// by drawing), the digits beside the symbol, texts from fields and expressions, the message for a text
+// that cannot be encoded, templates, scripts, built pages, and a barcode read back out of a PDF.
+
+#include "barcode/vekBarcode.h"
+#include "barcode/vekBarcodeRegister.h"
+#include "core/data/vekDataSets.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekPages.h"
+#include "core/platform/Graphics.h"
+#include "core/report/vekReport.h"
+#include "engine/vekEngineServices.h"
+#include "export/pdf/vekExportPDF.h"
+#include "rtl/Streams.h"
+#include "tests/support/BarcodeReader.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vekora;
+
+namespace {
+
+constexpr quint32 White = 0xFFFFFFFFu;
+
+// Draws the view at Scale into a white picture with room around it, after moving it to (Margin, Margin).
+QImage DrawView(TvekBarCodeView& View, int Scale = 2, int Margin = 40) {
+    View.SetLeft(Margin);
+    View.SetTop(Margin);
+    const int W = int(View.Width() + 2 * Margin) * Scale, H = int(View.Height() + 2 * Margin) * Scale;
+    TBitmapCanvas Canvas(W, H);
+    EXPECT_TRUE(Canvas.BeginScene());
+    Canvas.Clear(TAlphaColor(White));
+    View.Draw(&Canvas, Scale, Scale, 0, 0);
+    Canvas.EndScene();
+    return Canvas.Image();
+}
+
+int CountPixels(const QImage& Image, quint32 Rgb) {
+    int N = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) N += (Image.pixel(X, Y) & 0xFFFFFFu) == Rgb;
+    return N;
+}
+
+double SymbolWidth(TvekBarcodeType Typ, const QString& Text, bool Checksum) {
+    TvekBarcode B(nullptr);
+    B.FTyp = Typ;
+    B.FText = Text;
+    B.FChecksum = Checksum;
+    return B.GetWidth();
+}
+
+} // namespace
+
+TEST(BarCodeView, NewObjectShowsCode39OfItsDefaultText) {
+    vekRegisterBarcodes();
+    TvekBarCodeView View(nullptr);
+    EXPECT_EQ(View.BarType(), bcCode39);
+    EXPECT_EQ(View.FText, "12345678");
+    EXPECT_TRUE(View.FShowText);
+    EXPECT_EQ(View.FZoom, 1.0);
+    EXPECT_EQ(View.Font()->Name(), "Arial");
+    EXPECT_EQ(View.Font()->Size(), 9);
+    EXPECT_EQ(View.GetDescription(), "Barcode object");
+    // One module per report unit.
+    EXPECT_EQ(View.Width(), SymbolWidth(bcCode39, "12345678", false));
+    const QImage Image = DrawView(View);
+    EXPECT_EQ(vek_test::ReadBarcode(Image, vek_test::BarcodeHints("Code39")).Text, "12345678");
+
+    // The font stays at 9 points at most; the rotation snaps to right angles.
+    View.Font()->SetSize(12);
+    EXPECT_EQ(View.Font()->Size(), 9);
+    View.Font()->SetSize(7);
+    EXPECT_EQ(View.Font()->Size(), 7);
+    const struct {
+        int Set, Read;
+    } Rotations[] = {{0, 0},     {44, 0},    {45, 90}, {100, 90}, {135, 90}, {136, 180}, {224, 180},
+                     {225, 270}, {315, 270}, {316, 0}, {350, 0},  {-90, 0},  {720, 0}};
+    for (const auto& R : Rotations) {
+        View.SetRotation(R.Set);
+        EXPECT_EQ(View.Rotation(), R.Read) << R.Set;
+    }
+}
+
+TEST(BarCodeView, SizeFollowsTheSymbolAndDrawingChangesNothing) {
+    vekRegisterBarcodes();
+    const struct {
+        TvekBarcodeType Typ;
+        const char* Text;
+        bool Checksum;
+        double Zoom;
+        int Rotation;
+        double Modules; // symbol and digit margins
+    } Cases[] = {
+        {bcCodeEAN13, "12345", true, 2, 0, 95 + 8},
+        {bcCodeUPC_A, "03600029145", true, 1, 0, 95 + 8 + 9},
+        {bcCodeUPC_E0, "425261", true, 1.5, 0, 51 + 9},
+        {bcCodeEAN8, "1234567", true, 1, 180, 67},
+        {bcCode128B, "Hello", false, 1, 90, 11 * 7 + 13},
+        {bcCode128C, "1234", false, 3, 270, 11 * 4 + 13},
+        {bcCode39, "AB", false, 0, 0, 25 + 2 * 13}, // a zoom below 0.0001 counts as 1
+    };
+    for (const auto& C : Cases) {
+        TvekBarCodeView View(nullptr);
+        View.SetBounds(10, 20, 300, 60);
+        View.SetBarType(C.Typ);
+        View.FText = C.Text;
+        View.FCalcCheckSum = C.Checksum;
+        View.FZoom = C.Zoom;
+        View.SetRotation(C.Rotation);
+        const TvekBarCodeView::TLayout L = View.CalcLayout();
+        EXPECT_TRUE(L.Error.isEmpty()) << C.Text;
+        const double Size = C.Modules * (C.Zoom > 0 ? C.Zoom : 1);
+        if (C.Rotation == 0 || C.Rotation == 180) {
+            EXPECT_DOUBLE_EQ(L.Width, Size) << C.Text;
+            EXPECT_EQ(L.Height, 60) << C.Text;
+        } else {
+            EXPECT_DOUBLE_EQ(L.Height, Size) << C.Text;
+            EXPECT_EQ(L.Width, 300) << C.Text;
+        }
+        // Computing, drawing and measuring the real bounds leave every property as it was.
+        TBitmapCanvas Canvas(400, 400);
+        ASSERT_TRUE(Canvas.BeginScene());
+        View.Draw(&Canvas, 1, 1, 0, 0);
+        View.GetRealBounds();
+        Canvas.EndScene();
+        EXPECT_EQ(View.Left(), 10);
+        EXPECT_EQ(View.Top(), 20);
+        EXPECT_EQ(View.Width(), 300);
+        EXPECT_EQ(View.Height(), 60);
+        EXPECT_EQ(View.FZoom, C.Zoom);
+        EXPECT_EQ(View.FText, C.Text);
+        // AutoSize applies the layout.
+        View.AutoSize();
+        EXPECT_EQ(View.Width(), L.Width);
+        EXPECT_EQ(View.Height(), L.Height);
+    }
+
+    // The anchor of HAlign stays put when the symbol narrows.
+    const struct {
+        TvekHAlign Align;
+        double Left;
+    } Anchors[] = {
+        {haLeft, 100}, {haBlock, 100}, {haRight, 100 + 200 - 51}, {haCenter, 100 + (200 - 51) / 2.0}};
+    for (const auto& A : Anchors) {
+        TvekBarCodeView View(nullptr);
+        View.SetBounds(100, 0, 200, 50);
+        View.FText = "AB";
+        View.FHAlign = A.Align;
+        View.AutoSize();
+        EXPECT_EQ(View.Width(), 51);
+        EXPECT_DOUBLE_EQ(View.Left(), A.Left) << int(A.Align);
+        View.AutoSize(); // sized already: nothing moves
+        EXPECT_DOUBLE_EQ(View.Left(), A.Left) << int(A.Align);
+    }
+}
+
+TEST(BarCodeView, DrawnSymbolsReadBack) {
+    vekRegisterBarcodes();
+    const struct {
+        TvekBarcodeType Typ;
+        const char* Text;
+        bool Checksum;
+        double Zoom;
+        int Rotation;
+        const char* Format;
+        const char* Expected;
+    } Cases[] = {
+        {bcCodeEAN13, "123456789012", true, 1, 0, "EAN-13", "1234567890128"},
+        {bcCodeEAN13, "4006381333931", false, 2, 90, "EAN-13", "4006381333931"},
+        {bcCodeUPC_A, "03600029145", true, 1, 180, "UPC-A", "036000291452"},
+        {bcCodeUPC_E0, "425261", true, 1, 270, "UPC-E", "04252614"},
+        {bcCode128B, "Report 42", false, 1, 0, "Code128", "Report 42"},
+        {bcCodeEAN128C, "0112345678901231", false, 1, 0, "Code128", "0112345678901231"},
+        {bcCode39, "VEK-1", true, 1.5, 0, "Code39", "VEK-1G"},
+        {bcCodeCodabar, "123-456", false, 1, 90, "Codabar", "123-456"},
+        {bcCode_2_5_interleaved, "1234567", true, 1, 0, "ITF", "12345670"},
+        {bcCode93, "CODE 93", false, 1, 0, "Code93", "CODE 93"},
+    };
+    for (const auto& C : Cases) {
+        TvekBarCodeView View(nullptr);
+        View.SetBounds(0, 0, 10, 70);
+        if (C.Rotation == 90 || C.Rotation == 270) View.SetBounds(0, 0, 70, 10);
+        View.SetBarType(C.Typ);
+        View.FText = C.Text;
+        View.FCalcCheckSum = C.Checksum;
+        View.FZoom = C.Zoom;
+        View.SetRotation(C.Rotation);
+        View.AutoSize();
+        const QImage Image = DrawView(View);
+        const auto Read = vek_test::ReadBarcode(Image, vek_test::BarcodeHints(C.Format));
+        EXPECT_EQ(Read.Text, QString::fromLatin1(C.Expected)) << C.Text << " " << C.Rotation;
+    }
+}
+
+TEST(BarCodeView, DigitsBesideTheSymbolStayInsideTheObject) {
+    vekRegisterBarcodes();
+    // UPC-A prints its first digit before and its last digit after the symbol; at every rotation they
+    // fall inside the object's bounds, in the margins kept for them.
+    for (int Rotation : {0, 90, 180, 270}) {
+        TvekBarCodeView View(nullptr);
+        View.SetBounds(0, 0, 10, 60);
+        if (Rotation % 180) View.SetBounds(0, 0, 60, 10);
+        View.SetBarType(bcCodeUPC_A);
+        View.FText = "03600029145";
+        View.FCalcCheckSum = true;
+        View.SetRotation(Rotation);
+        View.AutoSize();
+        const int Margin = 40, Scale = 2;
+        const QImage Image = DrawView(View, Scale, Margin);
+        const QRect Inside(Margin * Scale, Margin * Scale, int(View.Width()) * Scale,
+                           int(View.Height()) * Scale);
+        int Outside = 0;
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                if ((Image.pixel(X, Y) & 0xFFFFFFu) != 0xFFFFFFu && !Inside.contains(X, Y)) ++Outside;
+        EXPECT_EQ(Outside, 0) << Rotation;
+        // The margin before the symbol holds the first digit: ink there.
+        QRect Before;
+        switch (Rotation) {
+        case 0: Before = QRect(Inside.left(), Inside.top(), 8 * Scale, Inside.height()); break;
+        case 90: Before = QRect(Inside.left(), Inside.bottom() - 8 * Scale, Inside.width(), 8 * Scale); break;
+        case 180: Before = QRect(Inside.right() - 8 * Scale, Inside.top(), 8 * Scale, Inside.height()); break;
+        default: Before = QRect(Inside.left(), Inside.top(), Inside.width(), 8 * Scale); break;
+        }
+        int Ink = 0;
+        for (int Y = Before.top(); Y <= Before.bottom(); ++Y)
+            for (int X = Before.left(); X <= Before.right(); ++X)
+                Ink += (Image.pixel(X, Y) & 0xFFFFFFu) != 0xFFFFFFu;
+        EXPECT_GT(Ink, 10) << Rotation;
+    }
+}
+
+TEST(BarCodeView, TextsThatCannotBeEncodedShowTheirMessage) {
+    vekRegisterBarcodes();
+    const struct {
+        TvekBarcodeType Typ;
+        const char* Text;
+        const char* Message;
+    } Cases[] = {
+        {bcCodeEAN13, "12A", "Barcode must be numeric"},
+        {bcCodeEAN13, "1234567890123", "Invalid check digit (EAN13)"},
+        {bcCode93, "lower", "TvekBarcode:Code93 bad Data <lower>"},
+        {bcCodeCodabar, "A1", "TvekBarcode:Codabar bad Data <A1>"},
+    };
+    for (const auto& C : Cases) {
+        TvekBarCodeView View(nullptr);
+        View.SetBounds(0, 0, 150, 60);
+        View.SetBarType(C.Typ);
+        View.FText = C.Text;
+        EXPECT_EQ(View.CalcLayout().Error, QString::fromLatin1(C.Message)) << C.Text;
+        View.AutoSize();
+        EXPECT_EQ(View.Width(), 150) << C.Text; // the size stays
+        const QImage Image = DrawView(View);
+        EXPECT_GT(CountPixels(Image, 0xFF0000u), 20) << C.Text; // the red message
+        EXPECT_FALSE(vek_test::ReadBarcode(Image).Found) << C.Text;
+    }
+}
+
+TEST(BarCodeView, TextFromAFieldOrAnExpression) {
+    vekRegisterBarcodes();
+    TvekUserDataSet Data(nullptr);
+    Variant Value;
+    Data.OnGetValue = [&](const QString& Name, Variant& V) {
+        if (Name == "Code") V = Value;
+    };
+    TvekBarCodeView View(nullptr);
+    View.SetDataSet(&Data);
+    View.SetDataField("Code");
+    View.FExpression = "'never'"; // the field decides while there is one
+    const struct {
+        Variant V;
+        const char* Text;
+    } Cases[] = {{Variant(QStringLiteral("ABC")), "ABC"}, {Variant(1234), "1234"}, {Variant::Null(), ""}};
+    for (const auto& C : Cases) {
+        Value = C.V;
+        View.GetData();
+        EXPECT_EQ(View.FText, C.Text);
+        EXPECT_EQ(View.Width(), SymbolWidth(bcCode39, C.Text, false)) << C.Text; // sized to the new text
+    }
+}
+
+namespace {
+
+struct BarcodeReport {
+    BarcodeReport() {
+        vekRegisterEngineServices();
+        vekRegisterBarcodes();
+        Report = std::make_unique<TvekReport>(nullptr);
+        Report->SetShowProgress(false);
+        Report->EngineOptions()->NewSilentMode = simReThrow;
+        auto* Page = new TvekReportPage(Report.get());
+        Page->SetName("Page1");
+        Page->SetSizeAndDimensions(vekCustomPaperSize, 210, 297);
+        Band = new TvekMasterData(Page);
+        Band->SetName("MasterData1");
+        Band->SetBounds(0, 0, 700, 80);
+        Band->SetRowCount(3);
+        Bar = new TvekBarCodeView(Band);
+        Bar->SetName("BarCode1");
+        Bar->SetBounds(40, 10, 100, 60);
+        Bar->SetBarType(bcCode128B);
+        Bar->FExpression = "'ROW' + IntToStr(<Line>)";
+    }
+    std::vector<TvekBarCodeView*> Built(int PageIndex) {
+        std::vector<TvekBarCodeView*> Result;
+        TvekReportPage* Page = Report->PreviewPages()->GetPage(PageIndex);
+        for (TvekComponent* B : Page->Objects())
+            for (TvekComponent* C : B->Objects())
+                if (auto* O = dynamic_cast<TvekBarCodeView*>(C)) Result.push_back(O);
+        return Result;
+    }
+    std::unique_ptr<TvekReport> Report;
+    TvekMasterData* Band;
+    TvekBarCodeView* Bar;
+};
+
+} // namespace
+
+TEST(BarCodeView, BuiltFromExpressionsAndScripts) {
+    BarcodeReport R;
+    R.Report->ScriptText()->SetText(
+        "begin\n  BarCode1.Zoom := 2;\n  BarCode1.HAlign := haRight;\n"
+        "  if BarCode1.BarType = bcCode128B then BarCode1.ShowText := False;\nend.");
+    ASSERT_TRUE(R.Report->PrepareReport());
+    const auto Bars = R.Built(0);
+    ASSERT_EQ(Bars.size(), 3u);
+    for (int I = 0; I < 3; ++I) {
+        const QString Text = QStringLiteral("ROW%1").arg(I + 1);
+        EXPECT_EQ(Bars[size_t(I)]->FText, Text);
+        EXPECT_FALSE(Bars[size_t(I)]->FShowText);
+        const double W = SymbolWidth(bcCode128B, Text, false) * 2;
+        EXPECT_DOUBLE_EQ(Bars[size_t(I)]->Width(), W);
+        EXPECT_DOUBLE_EQ(Bars[size_t(I)]->Left(), 40 + 100 - W); // right edge kept
+    }
+    // The template keeps its own bounds (it was restored from its copy: look the object up again).
+    auto* Template = dynamic_cast<TvekBarCodeView*>(R.Report->FindObject("BarCode1"));
+    ASSERT_NE(Template, nullptr);
+    EXPECT_EQ(Template->Left(), 40);
+    EXPECT_EQ(Template->Width(), 100);
+}
+
+TEST(BarCodeView, TemplateRoundTrip) {
+    BarcodeReport R;
+    R.Bar->SetBarType(bcCodeEAN128C);
+    R.Bar->FCalcCheckSum = true;
+    R.Bar->FShowText = false;
+    R.Bar->SetRotation(270);
+    R.Bar->FWideBarRatio = 2.5;
+    R.Bar->FZoom = 1.5;
+    R.Bar->FHAlign = haCenter;
+    R.Bar->FText = "&FNC1;0112";
+    R.Bar->SetColor(TAlphaColor(0xFFFFFF00u));
+    TMemoryStream Stream;
+    R.Report->SaveToStream(&Stream);
+    Stream.SetPosition(0);
+    const QByteArray Xml = Stream.ReadRemaining();
+    EXPECT_TRUE(Xml.contains("<TvekBarCodeView")) << Xml.constData();
+    TvekReport Loaded(nullptr);
+    Stream.SetPosition(0);
+    Loaded.LoadFromStream(&Stream);
+    auto* B = dynamic_cast<TvekBarCodeView*>(Loaded.FindObject("BarCode1"));
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(B->BarType(), bcCodeEAN128C);
+    EXPECT_TRUE(B->FCalcCheckSum);
+    EXPECT_FALSE(B->FShowText);
+    EXPECT_EQ(B->Rotation(), 270);
+    EXPECT_EQ(B->FWideBarRatio, 2.5);
+    EXPECT_EQ(B->FZoom, 1.5);
+    EXPECT_EQ(B->FHAlign, haCenter);
+    EXPECT_EQ(B->FText, "&FNC1;0112");
+    EXPECT_EQ(B->FExpression, "'ROW' + IntToStr(<Line>)");
+    EXPECT_EQ(quint32(B->Color()), 0xFFFFFF00u);
+    EXPECT_EQ(B->Left(), 40);
+    EXPECT_EQ(B->Width(), 100);
+}
+
+TEST(BarCodeView, Code128ReadsBackFromThePDFExport) {
+    BarcodeReport R;
+    R.Band->SetRowCount(1);
+    R.Bar->FExpression = "'PDF-' + IntToStr(<Line> * 1234)";
+    ASSERT_TRUE(R.Report->PrepareReport());
+    vekRegisterExportPDF();
+    std::unique_ptr<TvekPDFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+    QTemporaryDir Dir;
+    Filter->ShowDialog = false;
+    Filter->FileName = Dir.filePath("barcode.pdf");
+    ASSERT_TRUE(R.Report->Export(Filter.get()));
+    QProcess P;
+    P.start("pdftoppm", {"-r", "192", "-png", "-singlefile", Filter->FileName, Dir.filePath("page")});
+    ASSERT_TRUE(P.waitForFinished(60000));
+    ASSERT_EQ(P.exitCode(), 0) << P.readAllStandardError().constData();
+    const QImage Page(Dir.filePath("page.png"));
+    ASSERT_FALSE(Page.isNull());
+    const auto Read = vek_test::ReadBarcode(Page, vek_test::BarcodeHints("Code128"));
+    EXPECT_TRUE(Read.Found) << Read.Error.toStdString();
+    EXPECT_EQ(Read.Text, "PDF-1234");
+}
