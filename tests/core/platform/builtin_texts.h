@@ -256,6 +256,7 @@ inline const BuiltInTextRow BuiltInTexts[] = {
     {"163", "File"},
     {"obGrad", "Gradient object"},
     {"obChBox", "CheckBox object"},
+    {"obBarC", "Barcode object"},
     {"clCantOpenURL", "Could not open %s: no program on this computer opens it."},
     {"clFullScreenExit", "Press Esc to leave full screen"},
 };
