@@ -628,3 +628,41 @@ TEST(LinearBarcode, TextUnderTheBars) {
     EXPECT_EQ(quint32(C.FFontColor), 0xFF000000u);
     EXPECT_EQ(C.FFont.Size, 9);
 }
+
+TEST(LinearBarcode, SupplementsReadBesideTheirMainSymbol) {
+    // The add-on stands 9 modules to the right of an EAN-13 or UPC-A symbol; the reader that requires
+    // an add-on reads both.
+    const struct {
+        TvekBarcodeType Main;
+        const char* MainText;
+        TvekBarcodeType Supp;
+        const char* SuppText;
+        const char* Format;
+        const char* Expected;
+    } Cases[] = {
+        {bcCodeEAN13, "9780201379624", bcCodeUPC_Supp5, "52495", "EAN-13", "9780201379624 52495"},
+        {bcCodeEAN13, "4006381333931", bcCodeUPC_Supp2, "34", "EAN-13", "4006381333931 34"},
+        {bcCodeUPC_A, "036000291452", bcCodeUPC_Supp2, "07", "UPC-A", "036000291452 07"},
+        {bcCodeEAN13, "4006381333931", bcCodeUPC_Supp5, "00000", "EAN-13", "4006381333931 00000"},
+    };
+    for (const auto& C : Cases) {
+        TvekBarcode Main(nullptr), Supp(nullptr);
+        Main.FTyp = C.Main;
+        Main.FText = QString::fromLatin1(C.MainText);
+        Supp.FTyp = C.Supp;
+        Supp.FText = QString::fromLatin1(C.SuppText);
+        const int Scale = 3, H = 50 * Scale;
+        const int MW = int(Main.GetWidth()) * Scale, SW = int(Supp.GetWidth()) * Scale, Gap = 9 * Scale;
+        TBitmapCanvas Canvas(MW + Gap + SW + 2 * Quiet * Scale, H + 2 * Quiet * Scale);
+        ASSERT_TRUE(Canvas.BeginScene());
+        Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+        Main.DrawBarcode(&Canvas, QRect(Quiet * Scale, Quiet * Scale, MW, H), false, Scale, false);
+        Supp.DrawBarcode(&Canvas, QRect(Quiet * Scale + MW + Gap, Quiet * Scale, SW, H), false, Scale, false);
+        Canvas.EndScene();
+        ZXing::DecodeHints Hints = vek_test::BarcodeHints(C.Format);
+        Hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Require);
+        const auto Read = vek_test::ReadBarcode(Canvas.Image(), Hints);
+        EXPECT_EQ(Read.Text, QString::fromLatin1(C.Expected))
+            << C.SuppText << " " << Read.Error.toStdString();
+    }
+}
