@@ -149,10 +149,12 @@ void TvekBarcode2DView::GetData() {
     } else if (!FExpression.isEmpty()) {
         if (IvekCalcHost* Host = vekCalcHost(this)) SetText(Host->Calc(FExpression).ToString());
     }
+    // The printed copy carries the size of its own symbol: exports that skip an empty object (and do
+    // not draw it first) see it at its size.
+    SizeToSymbol();
 }
 
-void TvekBarcode2DView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
-                             long double OffsetY) {
+void TvekBarcode2DView::SizeToSymbol() {
     // Only the four right angles are drawn; others snap to the nearest (and read back so).
     const int R = int(std::nearbyint(double(FBarCode->Rotation())));
     FBarCode->SetRotation(R < 45 ? 0 : R <= 135 ? 90 : R <= 224 ? 180 : R <= 315 ? 270 : 0);
@@ -183,7 +185,11 @@ void TvekBarcode2DView::Draw(TCanvas* Canvas, long double ScaleX, long double Sc
     }
     SetHeight(NewHeight);
     SetWidth(NewWidth);
+}
 
+void TvekBarcode2DView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                             long double OffsetY) {
+    SizeToSymbol();
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (!FBarCode->ErrorText().isEmpty()) {
         Canvas->Font.Family = QStringLiteral("Arial");

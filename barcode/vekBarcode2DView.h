@@ -65,6 +65,9 @@ public:
     void SetQuiteZone(int Value);
 
 private:
+    // Snaps the rotation to a right angle, takes the font and colours, and sets Width and Height to the
+    // symbol's size (text, zoom and drop shadow included).
+    void SizeToSymbol();
     // The new generator and its property object, bound together.
     void Install(std::unique_ptr<TvekBarcode2DBase> Generator, std::unique_ptr<TUniqueProp> Prop);
 

@@ -18,6 +18,7 @@
 #include "tests/support/RunVekora.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
@@ -425,4 +426,27 @@ TEST(Barcode2DView, QRCodeKindStartsFromItsOwnDefaults) {
     R = Read(L, "QRCode");
     ASSERT_TRUE(R.Found) << R.Error.toStdString();
     EXPECT_EQ(R.Text, "QR ROUND TRIP");
+}
+
+// The PDF export keeps the symbol's pixels as they are: poppler's rendering of the page decodes.
+TEST(Barcode2DView, PdfExportKeepsTheSymbolReadable) {
+    Barcode2DReport R;
+    R.Code->SetExpression("'Exported to PDF'");
+    R.Band->SetRowCount(1);
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Template = Dir.filePath("code2d.vk3");
+    R.Report->SaveToFile(Template);
+    const QString Pdf = Dir.filePath("code2d.pdf");
+    const auto Run = vek_test::RunVekora({"export", Template, "--format", "pdf", "-o", Pdf});
+    ASSERT_EQ(Run.Code, 0) << Run.Err.toStdString();
+    QProcess Raster;
+    Raster.start("pdftoppm", {"-r", "200", "-png", "-singlefile", Pdf, Dir.filePath("page")});
+    ASSERT_TRUE(Raster.waitForFinished(60000));
+    ASSERT_EQ(Raster.exitCode(), 0) << Raster.readAllStandardError().constData();
+    const QImage Page(Dir.filePath("page.png"));
+    ASSERT_FALSE(Page.isNull());
+    const auto Decoded = vek_test::ReadBarcode(Page, vek_test::BarcodeHints("PDF417"));
+    ASSERT_TRUE(Decoded.Found) << Decoded.Error.toStdString();
+    EXPECT_EQ(Decoded.Text, "Exported to PDF");
 }
