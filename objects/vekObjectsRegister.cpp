@@ -2,6 +2,7 @@
 #include "core/bindings/vekClassRTTI.h"
 #include "core/designer/vekDsgnIntf.h"
 #include "core/report/vekCoreLibrary.h"
+#include "objects/chart/vekChart.h"
 #include "objects/vekChBox.h"
 #include "objects/vekChBoxRTTI.h"
 #include "objects/vekGradient.h"
@@ -17,6 +18,8 @@ void vekRegisterObjects() {
         Objects->RegisterObject1(TvekGradientView::StaticClass(), nullptr, QString(), QString(), 0, 141, {});
         Objects->RegisterObject1(TvekCheckBoxView::StaticClass(), nullptr, QString(), QString(), 0, 116, {});
         RegisterClasses({TvekGradientObject::StaticClass(), TvekCheckBoxObject::StaticClass()});
+        Objects->RegisterObject1(TvekChartView::StaticClass(), nullptr, QString(), QString(), 0, 125, {});
+        RegisterClasses({TvekChartObject::StaticClass()});
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekGradientFunctions>);
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekCheckBoxFunctions>);
         return true;
