@@ -2,7 +2,9 @@
 #include "core/bindings/vekClassRTTI.h"
 #include "core/designer/vekDsgnIntf.h"
 #include "core/report/vekCoreLibrary.h"
+#include "objects/chart/tl_ichartrtti.h"
 #include "objects/chart/vekChart.h"
+#include "objects/chart/vekChartRTTI.h"
 #include "objects/vekChBox.h"
 #include "objects/vekChBoxRTTI.h"
 #include "objects/vekGradient.h"
@@ -19,9 +21,11 @@ void vekRegisterObjects() {
         Objects->RegisterObject1(TvekCheckBoxView::StaticClass(), nullptr, QString(), QString(), 0, 116, {});
         RegisterClasses({TvekGradientObject::StaticClass(), TvekCheckBoxObject::StaticClass()});
         Objects->RegisterObject1(TvekChartView::StaticClass(), nullptr, QString(), QString(), 0, 125, {});
-        RegisterClasses({TvekChartObject::StaticClass()});
+        RegisterClasses({TvekChartObject::StaticClass(), TtlChartRTTI::StaticClass()});
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekGradientFunctions>);
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekCheckBoxFunctions>);
+        tlRegisterRTTIModule(&tlCreateRTTIModule<TtlChartFunctions>);
+        tlRegisterRTTIModule(&tlCreateRTTIModule<TvekChartFunctions>);
         return true;
     }();
     Q_UNUSED(Registered);

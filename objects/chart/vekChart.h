@@ -12,6 +12,7 @@
 #include "objects/chart/vekChartHelpers.h"
 #include "objects/chart/vekChartLayer.h"
 #include "rtl/Collection.h"
+#include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <memory>
 
@@ -20,7 +21,6 @@ namespace vekora {
 class TvekDataBand;
 class TvekDataSet;
 class TvekChartView;
-class TvekStringList;
 
 enum class TvekSeriesDataType { dtDBData, dtBandData, dtFixedData };
 VEK_ENUM_INFO(TvekSeriesDataType, dtDBData, dtBandData, dtFixedData)

@@ -836,7 +836,12 @@ void ChartPainter::DrawAxesChart(const std::vector<TChartSeries*>& List, QRectF 
     // Ticks are counted, not summed up: a step lost in the rounding of a large value cannot stall.
     const int TickCount = int(std::min(200.0, std::floor((V.Max - V.Min) / V.Step + 0.5)));
     const auto Tick = [&](int I) { return V.Min + I * V.Step; };
-    const double Pad = BarSeries > 0 || XMin == XMax ? 0.5 : 0;
+    // Labelled points stand for categories: half a slot of room on either side keeps the first and last
+    // whole.
+    bool Labelled = false;
+    for (TChartSeries* S : List)
+        for (int I = 0; I < S->Count() && !Labelled; ++I) Labelled = !S->Label(I).isEmpty();
+    const double Pad = BarSeries > 0 || XMin == XMax || Labelled ? 0.5 : 0;
     X.Min = XMin - Pad;
     X.Max = XMax + Pad;
     if (!CatAxisProps->FAutomatic && Finite(CatAxisProps->FMaximum) > Finite(CatAxisProps->FMinimum))

@@ -12,6 +12,7 @@
 #include "rtl/Streams.h"
 #include <QtCore/QRectF>
 #include <QtGui/QImage>
+#include <memory>
 #include <vector>
 
 class QPainter;
