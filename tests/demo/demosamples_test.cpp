@@ -1,5 +1,6 @@
 // The demo's samples as built pages: the multi-column list fills three columns, the rows of the
-// multi-column band show their descenders whole, and the striped Unicode rows keep one font.
+// multi-column band show their descenders whole, the striped Unicode rows keep one font, and the charts
+// sample draws its three charts from the table, the band and typed-in values.
 
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
@@ -8,10 +9,12 @@
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
 #include "demo/vekDemoMain.h"
+#include "objects/chart/vekChart.h"
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 using namespace vekora;
 
@@ -107,6 +110,32 @@ TEST(DemoSamples, StripedUnicodeRowsKeepOneFontFamily) {
     EXPECT_GE(Rows, 12 * 3);
     // Every other row is striped.
     EXPECT_GE(Highlighted, Rows / 2 - 3);
+}
+
+TEST(DemoSamples, TheChartsSampleDrawsItsThreeCharts) {
+    BuiltSample S(24);
+    ASSERT_EQ(S.PageCount(), 1);
+    std::vector<TvekChartView*> Charts;
+    for (TvekComponent* C : S.Page(0)->AllObjects())
+        if (auto* View = dynamic_cast<TvekChartView*>(C)) Charts.push_back(View);
+    ASSERT_EQ(Charts.size(), 3u);
+    TBitmapCanvas Canvas(800, 1200);
+    ASSERT_TRUE(Canvas.BeginScene());
+    for (TvekChartView* View : Charts) View->Draw(&Canvas, 1, 1, 0, 0);
+    Canvas.EndScene();
+    std::vector<std::pair<QString, int>> Seen;
+    for (TvekChartView* View : Charts) {
+        EXPECT_FALSE(View->NormalSize().isNull());
+        TChartSeries* Series = View->Chart()->Series(0);
+        Seen.push_back({Series->ClassName(), Series->Count()});
+    }
+    // The pie: the five most populous countries and the rest; the line: twelve months; the bars: every
+    // country of the table, the largest first.
+    const std::vector<std::pair<QString, int>> Expected = {
+        {"TPieSeries", 6}, {"TLineSeries", 12}, {"TBarSeries", 18}};
+    EXPECT_EQ(Seen, Expected);
+    EXPECT_EQ(Charts[0]->Chart()->Series(0)->Label(5), "Other countries");
+    EXPECT_EQ(Charts[2]->Chart()->Series(0)->Label(0), "Canada");
 }
 
 } // namespace demosamples_test
