@@ -257,6 +257,7 @@ inline const BuiltInTextRow BuiltInTexts[] = {
     {"obGrad", "Gradient object"},
     {"obChBox", "CheckBox object"},
     {"obBarC", "Barcode object"},
+    {"obChart", "Chart object"},
     {"clCantOpenURL", "Could not open %s: no program on this computer opens it."},
     {"clFullScreenExit", "Press Esc to leave full screen"},
 };
