@@ -2,6 +2,7 @@
 
 #include "core/bindings/tl_igraphicsrtti.h"
 #include "core/platform/AlphaColors.h"
+#include "core/platform/vekTextWidthCache.h"
 #include "rtl/Bitmap.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -300,7 +301,9 @@ constexpr qint64 GfxMaxFontBytes = 64 * 1024 * 1024;
 bool GfxLoadFont(TStream* Stream) {
     if (Stream->Size() - Stream->Position() > GfxMaxFontBytes) return false;
     const QByteArray Bytes = Stream->ReadRemaining();
-    return !Bytes.isEmpty() && QFontDatabase::addApplicationFontFromData(Bytes) >= 0;
+    if (Bytes.isEmpty() || QFontDatabase::addApplicationFontFromData(Bytes) < 0) return false;
+    vekFontsChanged();
+    return true;
 }
 
 // Lays Text out in Rect as FillText does and records each line in Info.

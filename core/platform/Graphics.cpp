@@ -1,10 +1,16 @@
 #include "core/platform/Graphics.h"
 
+#include "core/platform/vekTextWidthCache.h"
+#include <QtCore/QHash>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainter>
 #include <QtGui/QTextOption>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace vekora {
 
@@ -537,9 +543,86 @@ void TCanvas::MeasureText(QRectF& Rect, const QString& Text, bool WordWrap, TFil
     Rect.setBottom(Rect.top() + Frame.Height());
 }
 
+namespace {
+
+std::atomic<std::uint64_t> FontGeneration{0};
+
+// The widths one thread has measured, for the few fonts it used last. A width depends only on the font
+// and the text (always laid out for vekTextDevice()), so a kept width is the one a new layout would give.
+class TTextWidthCache {
+public:
+    float* Find(const TFont& Font, const QString& Text) {
+        Sync();
+        TEntry* E = Lookup(Font);
+        if (E == nullptr) return nullptr;
+        auto It = E->Widths.find(Text);
+        return It == E->Widths.end() ? nullptr : &It.value();
+    }
+
+    void Add(const TFont& Font, const QString& Text, float Width) {
+        Sync();
+        TEntry* E = Lookup(Font);
+        if (E == nullptr) {
+            // The slot used longest ago gives way.
+            E = &FEntries[FNext];
+            FNext = (FNext + 1) % FEntries.size();
+            E->Font = Font;
+            E->Used = true;
+            E->Widths.clear();
+        }
+        // Unique texts (record numbers, names) must not grow it without bound.
+        if (E->Widths.size() >= MaxTexts) E->Widths.clear();
+        E->Widths.insert(Text, Width);
+    }
+
+private:
+    static constexpr qsizetype MaxTexts = 4096;
+    struct TEntry {
+        TFont Font;
+        bool Used = false;
+        QHash<QString, float> Widths;
+    };
+
+    void Sync() {
+        const std::uint64_t G = FontGeneration.load(std::memory_order_acquire);
+        if (G == FGeneration) return;
+        for (TEntry& E : FEntries) {
+            E.Used = false;
+            E.Widths.clear();
+        }
+        FGeneration = G;
+    }
+
+    TEntry* Lookup(const TFont& Font) {
+        for (TEntry& E : FEntries)
+            if (E.Used && E.Font == Font) return &E;
+        return nullptr;
+    }
+
+    std::array<TEntry, 8> FEntries;
+    std::size_t FNext = 0;
+    std::uint64_t FGeneration = 0;
+};
+
+TTextWidthCache& WidthCache() {
+    thread_local TTextWidthCache Cache;
+    return Cache;
+}
+
+} // namespace
+
+void vekFontsChanged() {
+    FontGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 float TCanvas::TextWidth(const QString& Text) {
     if (Text.isEmpty()) return 0;
-    return float(TvekTextFrame(Text, CurrentQFont(), 1.0e7, false, TTextAlign::Leading, false).Width());
+    TTextWidthCache& Cache = WidthCache();
+    if (const float* Kept = Cache.Find(Font, Text)) return *Kept;
+    const float Width =
+        float(TvekTextFrame(Text, CurrentQFont(), 1.0e7, false, TTextAlign::Leading, false).Width());
+    Cache.Add(Font, Text, Width);
+    return Width;
 }
 
 float TCanvas::TextHeight(const QString& Text) {
