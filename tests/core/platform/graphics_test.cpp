@@ -4,12 +4,16 @@
 #include "core/platform/AlphaColors.h"
 #include "core/platform/Cursors.h"
 #include "core/platform/Graphics.h"
+#include "core/platform/vekTextWidthCache.h"
 #include "rtl/SysUtils.h"
+#include <QtCore/QFile>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vekora;
 
@@ -176,6 +180,64 @@ TEST(TextPath, MissingItalicFaceIsSlantedByTheEngine) {
     const QRect Slanted = Draw({fsItalic});
     ASSERT_FALSE(Upright.isEmpty());
     EXPECT_GT(Slanted.width(), Upright.width() + 3);
+}
+
+namespace {
+
+// The width a fresh layout gives, past any widths the canvas keeps.
+double FreshWidth(const TFont& Font, const QString& Text) {
+    return TvekTextFrame(Text, vekMakeQFont(Font.Family, Font.Size, Font.Style), 1.0e7, false,
+                         TTextAlign::Leading, false)
+        .Width();
+}
+
+} // namespace
+
+// Kept widths belong to their font and text: the same texts in more fonts than are kept, alternating, and
+// more texts than one font keeps, each measure as a fresh layout does.
+TEST(TextPath, KeptWidthsAreThoseOfAFreshLayout) {
+    TBitmapCanvas Canvas(1, 1);
+    std::vector<TFont> Fonts;
+    for (const char* Family : {"Arial", "Times New Roman", "Courier New"})
+        for (const float Size : {7.5f, 12.0f, 31.0f})
+            for (const TFontStyles Style : {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic}})
+                Fonts.push_back({QString::fromLatin1(Family), Size, Style});
+    const QStringList Texts{QStringLiteral("Customer"),
+                            QStringLiteral("Customer 12"),
+                            QStringLiteral("AV Wa"),
+                            QStringLiteral(" "),
+                            QStringLiteral("\u05E9\u05DC\u05D5\u05DD"),
+                            QStringLiteral("a\tb")};
+    for (int Round = 0; Round < 2; ++Round)
+        for (const TFont& F : Fonts)
+            for (const QString& T : Texts) {
+                Canvas.Font = F;
+                EXPECT_EQ(Canvas.TextWidth(T), float(FreshWidth(F, T)))
+                    << F.Family.toStdString() << " " << F.Size << " " << T.toStdString();
+            }
+    Canvas.Font = Fonts.front();
+    for (int I = 0; I < 4200; ++I) {
+        const QString T = QString::number(I * 1117);
+        ASSERT_EQ(Canvas.TextWidth(T), float(FreshWidth(Canvas.Font, T))) << I;
+    }
+    EXPECT_EQ(Canvas.TextWidth(QStringLiteral("Customer")),
+              float(FreshWidth(Canvas.Font, QStringLiteral("Customer"))));
+}
+
+// A font added under a family name that had no face changes that family's widths; measured before, the
+// old width must not be used after.
+TEST(TextPath, AnAddedFontReplacesTheWidthsOfItsFamily) {
+    TBitmapCanvas Canvas(1, 1);
+    Canvas.Font = {QStringLiteral("Seed Sans"), 40, {}};
+    const QString Text = QStringLiteral("AAAA");
+    const float Before = Canvas.TextWidth(Text);
+    QFile File(QStringLiteral(VEKORA_TEST_DATA "/../fuzz/corpus/truetype/simple.ttf"));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    ASSERT_GE(QFontDatabase::addApplicationFontFromData(File.readAll()), 0);
+    vekFontsChanged();
+    const double After = FreshWidth(Canvas.Font, Text);
+    ASSERT_NE(float(After), Before) << "the face must change the width for the test to show anything";
+    EXPECT_EQ(Canvas.TextWidth(Text), float(After));
 }
 
 TEST(Canvas, StateRestoresMatrixFontAndClip) {
