@@ -7,6 +7,8 @@
 #include "objects/chart/vekChartRTTI.h"
 #include "objects/vekChBox.h"
 #include "objects/vekChBoxRTTI.h"
+#include "objects/vekCross.h"
+#include "objects/vekCrossRTTI.h"
 #include "objects/vekGradient.h"
 #include "objects/vekGradientRTTI.h"
 
@@ -22,10 +24,17 @@ void vekRegisterObjects() {
         RegisterClasses({TvekGradientObject::StaticClass(), TvekCheckBoxObject::StaticClass()});
         Objects->RegisterObject1(TvekChartView::StaticClass(), nullptr, QString(), QString(), 0, 125, {});
         RegisterClasses({TvekChartObject::StaticClass(), TtlChartRTTI::StaticClass()});
+        Objects->RegisterObject1(TvekCrossView::StaticClass(), nullptr, QString(), QString(), 0, 142,
+                                 {ctReport, ctDMP});
+        Objects->RegisterObject1(TvekDBCrossView::StaticClass(), nullptr, QString(), QString(), 0, 149,
+                                 {ctReport, ctDMP});
+        RegisterClasses({TvekCrossObject::StaticClass()});
+        vekRegisterCrossResources();
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekGradientFunctions>);
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekCheckBoxFunctions>);
         tlRegisterRTTIModule(&tlCreateRTTIModule<TtlChartFunctions>);
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekChartFunctions>);
+        tlRegisterRTTIModule(&tlCreateRTTIModule<TvekCrossFunctions>);
         return true;
     }();
     Q_UNUSED(Registered);

@@ -94,6 +94,8 @@ public:
     // Copies a style's colour, font and frame onto the object; a nil style changes nothing.
     void ApplyStyle(TvekStyleItem* Style);
     const Variant& Value() const { return FValue; }
+    // For objects that print a value they computed themselves (highlights and Value then see it).
+    void SetValue(const Variant& V) { FValue = V; }
     const QString& PartMemo() const { return FPartMemo; }
 
     bool AllowExpressions() const { return FAllowExpressions; }

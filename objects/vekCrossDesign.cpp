@@ -1,0 +1,169 @@
+// The cross-tab on the design surface: a sample table built from one made-up record and drawn with the
+// object's own template memos, which the designer selects and drops objects into.
+
+#include "core/objects/vekDMPClass.h"
+#include "core/objects/vekShapes.h"
+#include "core/platform/Graphics.h"
+#include "objects/vekCross.h"
+#include <algorithm>
+
+namespace vekora {
+
+namespace {
+
+// Where the sample sits inside the object's frame.
+QPointF SampleOffset(bool DotMatrix) {
+    return DotMatrix ? QPointF(2 * vk1CharX, vk1CharY) : QPointF(20, 20);
+}
+
+struct TSampleDrawer {
+    TCanvas* Canvas;
+    TvekView* View;
+    TvekComponent::TObjectList& AllMemos;
+    double Right = 0;
+    double Bottom = 0;
+
+    void Edges(TvekComponent* M) {
+        Right = std::max(Right, M->Left() + M->Width());
+        Bottom = std::max(Bottom, M->Top() + M->Height());
+    }
+
+    void DrawObject(TvekComponent* Obj, bool Nested) {
+        if (Nested) {
+            // Objects inside a memo stay inside it.
+            TvekComponent* P = Obj->Parent();
+            if (Obj->Left() < 0) Obj->SetLeft(0);
+            if (Obj->Top() < 0) Obj->SetTop(0);
+            if (P != nullptr && Obj->Left() + Obj->Width() > P->Width())
+                Obj->SetLeft(P->Width() - Obj->Width());
+            if (P != nullptr && Obj->Top() + Obj->Height() > P->Height())
+                Obj->SetTop(P->Height() - Obj->Height());
+        }
+        if (Canvas != nullptr)
+            if (auto* V = dynamic_cast<TvekView*>(Obj))
+                V->Draw(Canvas, View->FScaleX, View->FScaleY, View->FOffsetX, View->FOffsetY);
+        AllMemos.push_back(Obj);
+        for (TvekComponent* C : Obj->Objects()) DrawObject(C, true);
+    }
+
+    void Place(TvekCustomMemoView* M, const TvekCrossBounds& B, const QPointF& O) {
+        M->SetBounds(B.Left + O.x(), B.Top + O.y(), B.Width, B.Height);
+        TvekCustomCrossView::CorrectDMPBounds(M);
+        Edges(M);
+    }
+
+    void Finish(TvekCustomMemoView* M, const TvekCrossBounds& B, const QPointF& O) {
+        if (!Is<TvekDMPMemoView>(M)) return;
+        M->SetBounds(B.Left + O.x() + vk1CharX / 2, B.Top + O.y() + vk1CharY / 2, B.Width, B.Height);
+    }
+
+    void Header(TvekCrossHeader* Root, const QPointF& O) {
+        for (TvekCrossHeader* Node : Root->AllItems()) {
+            TvekCustomMemoView* M = Node->Memo;
+            const QString Saved = M->Text();
+            M->SetText(Node->Value.ToString());
+            Place(M, Node->Bounds, O);
+            if (M->Visible()) DrawObject(M, false);
+            M->SetText(Saved);
+            Finish(M, Node->Bounds, O);
+        }
+    }
+};
+
+} // namespace
+
+void TvekCustomCrossView::DrawCross(TCanvas* Canvas, QPointF& ASize, double X, double Y) {
+    ASize = QPointF(0, 0);
+    FAllMemos.clear();
+    if (!IsCrossValid()) return;
+    BeginMatrix();
+    InitMemos(false);
+    auto Sample = [](TStringList* Fields, int Count) {
+        TvekVariantArray Values;
+        for (int I = 0; I < Count; ++I)
+            Values.push_back(Variant(u'[' + (I < Fields->Count() ? Fields->Get(I) : QString()) + u']'));
+        return Values;
+    };
+    AddValue(Sample(RowFields(), FRowLevels), Sample(ColumnFields(), FColumnLevels),
+             TvekVariantArray(size_t(FCellLevels), Variant(0)));
+    EndMatrix();
+
+    TSampleDrawer D{Canvas, this, FAllMemos};
+    D.Right = X;
+    D.Bottom = Y;
+    const double RHW = RowHeaderWidth(), CHH = ColumnHeaderHeight();
+    if (FCorner->Visible) D.Header(FCorner.get(), QPointF(X, Y));
+    if (FColumnHeader->Visible) D.Header(FColumnHeader.get(), QPointF(X + RHW, Y));
+    if (FRowHeader->Visible) D.Header(FRowHeader.get(), QPointF(X, Y + CHH));
+
+    const QPointF O(X + RHW, Y + CHH);
+    std::vector<TvekCrossHeader*> Rows, Columns;
+    for (TvekCrossHeader* H : FRowHeader->TerminalItems())
+        if (H != FRowHeader.get()) Rows.push_back(H);
+    for (TvekCrossHeader* H : FColumnHeader->TerminalItems())
+        if (H != FColumnHeader.get()) Columns.push_back(H);
+    const int L = FCellLevels;
+    for (TvekCrossHeader* R : Rows)
+        for (TvekCrossHeader* Q : Columns) {
+            int K = 0;
+            if (L > 1) K = FPlainCells ? Q->CellIndex : R->CellIndex;
+            TvekCustomMemoView* M = CellMemo(Q->TotalIndex, R->TotalIndex, K);
+            TvekCustomMemoView* Format = CellMemos(K);
+            if (M == nullptr || Format == nullptr) continue;
+            M->SetVisible(true);
+            M->SetRestrictions(TvekRestrictions{rfDontDelete, rfDontEdit});
+            M->SetText(M->FormatData(GetValue(R->Index, Q->Index, K), Format->DisplayFormat()));
+            const TvekCrossBounds B{Q->Bounds.Left, R->Bounds.Top, Q->Bounds.Width, R->Bounds.Height};
+            D.Place(M, B, O);
+            D.DrawObject(M, false);
+            D.Finish(M, B, O);
+        }
+    ASize = QPointF(D.Right - X, D.Bottom - Y);
+}
+
+void TvekCustomCrossView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                               long double OffsetY) {
+    QPointF Size;
+    const QPointF At = QPointF(AbsLeft(), AbsTop()) + SampleOffset(DotMatrix);
+    DrawCross(nullptr, Size, At.x(), At.y());
+    if (Size.x() > 0 && Size.y() > 0) {
+        SetWidth(Size.x() + 40);
+        SetHeight(Size.y() + 40);
+    }
+    SetColor(TAlphaColor(0xFFFFFFFFu));
+    Frame()->SetStyle(fsDash);
+    inherited::Draw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawCross(Canvas, Size, At.x(), At.y());
+}
+
+TvekComponent::TObjectList TvekCustomCrossView::GetContainerObjects() {
+    return FAllMemos;
+}
+
+bool TvekCustomCrossView::ContainerAdd(TvekComponent* Obj) {
+    if (Obj == nullptr || Obj == this || Is<TvekCustomCrossView>(Obj) || Is<TvekSubreport>(Obj)) return false;
+    QPointF Size;
+    const QPointF At = QPointF(AbsLeft(), AbsTop()) + SampleOffset(DotMatrix);
+    DrawCross(nullptr, Size, At.x(), At.y());
+    for (TvekComponent* M : FAllMemos) {
+        if (!Is<TvekCustomMemoView>(M)) continue;
+        const double L = M->AbsLeft(), T = M->AbsTop();
+        if (Obj->Left() < L || Obj->Left() > L + M->Width() || Obj->Top() < T || Obj->Top() > T + M->Height())
+            continue;
+        Obj->SetLeft(Obj->Left() - L);
+        Obj->SetTop(Obj->Top() - T);
+        if (Obj->Owner() != nullptr) Obj->Owner()->RemoveComponent(Obj);
+        Obj->SetParent(M);
+        const std::vector<TvekComponent*> Nested = GetNestedObjects();
+        qint64 Tag = 1;
+        while (std::any_of(Nested.begin(), Nested.end(),
+                           [&](TvekComponent* C) { return C != Obj && C->Tag() == Tag; }))
+            ++Tag;
+        Obj->SetTag(Tag);
+        Obj->TComponent::SetName(Name() + QStringLiteral("Object") + QString::number(Tag));
+        return true;
+    }
+    return false;
+}
+
+} // namespace vekora

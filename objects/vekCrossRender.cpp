@@ -1,0 +1,541 @@
+// Printing a built cross-tab: the table is cut into slices that fit the page, one band per header
+// slice and per table row is filled with copies of the template memos and handed to the engine, and
+// the engine moves between prepared pages as the slices require.
+
+#include "core/data/vekVariables.h"
+#include "core/objects/vekDMPClass.h"
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "core/report/vekServices.h"
+#include "objects/vekCross.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include <algorithm>
+
+namespace vekora {
+
+struct TvekCustomCrossView::TRenderState {
+    TvekReport* Report = nullptr;
+    TvekCustomEngine* Engine = nullptr;
+    TvekCustomPreviewPages* Pages = nullptr;
+    std::vector<TvekCrossHeader*> RowLeaves;
+    std::vector<TvekCrossHeader*> ColumnLeaves;
+    int StartPage = 0;
+    double StartY = 0;
+    double CellsRight = 0;
+};
+
+namespace {
+
+// Pieces of a split memo fit closer than this stay whole.
+constexpr double SplitSlack = 5;
+
+std::vector<TvekCrossHeader*> LeavesOf(TvekCrossHeader* Root) {
+    std::vector<TvekCrossHeader*> Result;
+    if (Root == nullptr) return Result;
+    for (TvekCrossHeader* H : Root->TerminalItems())
+        if (H != Root) Result.push_back(H);
+    return Result;
+}
+
+std::vector<TvekCustomMemoView*> MemosOn(TvekBand* Band) {
+    std::vector<TvekCustomMemoView*> Result;
+    for (TvekComponent* C : Band->Objects())
+        if (auto* M = dynamic_cast<TvekCustomMemoView*>(C)) Result.push_back(M);
+    return Result;
+}
+
+void FitBandToMemos(TvekBand* Band) {
+    double W = 0, H = 0;
+    for (TvekComponent* C : Band->Objects()) {
+        W = std::max(W, C->Left() + C->Width());
+        H = std::max(H, C->Top() + C->Height());
+    }
+    Band->SetWidth(W);
+    Band->SetHeight(H);
+}
+
+void DropSide(TvekCustomMemoView* M, TvekFrameType Side) {
+    TvekFrameTypes T = M->Frame()->Typ();
+    T.Exclude(Side);
+    M->Frame()->SetTyp(T);
+}
+
+void AddSide(TvekCustomMemoView* M, TvekFrameType Side) {
+    TvekFrameTypes T = M->Frame()->Typ();
+    T.Include(Side);
+    M->Frame()->SetTyp(T);
+}
+
+bool IsZero(const Variant& V) {
+    if (V.IsString() || !V.IsNumeric()) return false;
+    return V.ToDouble() == 0;
+}
+
+} // namespace
+
+void TvekCustomCrossView::SetupOriginalComponent(TvekComponent* Obj, TvekComponent* Template) {
+    Obj->FOriginalComponent = Template->FOriginalComponent;
+    Obj->FAliasName = Template->FAliasName;
+}
+
+void TvekCustomCrossView::CorrectDMPBounds(TvekCustomMemoView* Memo) {
+    if (!Is<TvekDMPMemoView>(Memo)) return;
+    Memo->SetBounds(Memo->Left() + vk1CharX, Memo->Top() + vk1CharY, Memo->Width() - vk1CharX,
+                    Memo->Height() - vk1CharY);
+}
+
+TvekCustomMemoView* TvekCustomCrossView::NewPrintMemo(TComponent* Owner) {
+    if (DotMatrix) return new TvekDMPMemoView(Owner);
+    return new TvekMemoView(Owner);
+}
+
+// --- events ---------------------------------------------------------------------------------------------
+
+void TvekCustomCrossView::DoOnCell(TvekCustomMemoView* Memo, int Row, int Column, int Cell,
+                                   const Variant& Value) {
+    const Variant RowValues = GetRowIndexes(Row), ColumnValues = GetColumnIndexes(Column);
+    if (!FOnPrintCell.isEmpty())
+        if (auto* R = dynamic_cast<TvekReport*>(Report())) {
+            Variant Params = VarArrayOf({tlObjectToVariant(Memo), Variant(Row), Variant(Column),
+                                         Variant(Cell), RowValues, ColumnValues, Value});
+            R->DoParamEvent(FOnPrintCell, Params);
+        }
+    if (OnBeforePrintCell) OnBeforePrintCell(Memo, Row, Column, Cell, RowValues, ColumnValues, Value);
+}
+
+namespace {
+
+void HeaderEvent(TvekReport* R, const QString& Event, const TvekOnPrintHeaderEvent& Code,
+                 TvekCustomMemoView* Memo, TvekCrossHeader* Header) {
+    const Variant Indexes = VarArrayOf(Header->GetIndexes()), Values = VarArrayOf(Header->GetValues());
+    if (!Event.isEmpty() && R != nullptr) {
+        Variant Params = VarArrayOf({tlObjectToVariant(Memo), Indexes, Values, Header->Value});
+        R->DoParamEvent(Event, Params);
+    }
+    if (Code) Code(Memo, Indexes, Values, Header->Value);
+}
+
+} // namespace
+
+void TvekCustomCrossView::DoOnColumnHeader(TvekCustomMemoView* Memo, TvekCrossHeader* Header) {
+    HeaderEvent(dynamic_cast<TvekReport*>(Report()), FOnPrintColumnHeader, OnBeforePrintColumnHeader, Memo,
+                Header);
+}
+
+void TvekCustomCrossView::DoOnRowHeader(TvekCustomMemoView* Memo, TvekCrossHeader* Header) {
+    HeaderEvent(dynamic_cast<TvekReport*>(Report()), FOnPrintRowHeader, OnBeforePrintRowHeader, Memo, Header);
+}
+
+// --- header slices --------------------------------------------------------------------------------------
+
+void TvekCustomCrossView::BuildHeaderMemos(TvekCrossHeader* Header, bool Columns, TvekBand* Temp,
+                                           double& LowestBottom) {
+    auto* R = dynamic_cast<TvekReport*>(Report());
+    LowestBottom = 0;
+    const std::vector<TvekCrossHeader*> All = Header->AllItems();
+    for (size_t I = 0; I < All.size(); ++I) {
+        TvekCrossHeader* Node = All[I];
+        if (Columns && Node == Header && !FShowTitle) continue;
+        TvekCustomMemoView* M = NewPrintMemo(Temp);
+        M->AssignAll(Node->Memo);
+        SetupOriginalComponent(M, Node->Memo);
+        M->SetText(M->FormatData(Node->Value));
+        M->Highlight()->SetCondition(QString());
+        M->SetBounds(Node->Bounds.Left, Node->Bounds.Top, Node->Bounds.Width, Node->Bounds.Height);
+        CorrectDMPBounds(M);
+        M->SetVisible(M->Width() != 0 && M->Height() != 0);
+        if (Columns)
+            DoOnColumnHeader(M, Node);
+        else
+            DoOnRowHeader(M, Node);
+        if (R != nullptr) {
+            R->SetLocalValue(Node->Value);
+            R->SetCurObject(M->Name());
+            R->DoBeforePrint(M);
+            for (TvekComponent* C : M->Objects()) {
+                R->SetCurObject(C->Name());
+                R->DoBeforePrint(C);
+            }
+        }
+        if (!Columns) LowestBottom = std::max(LowestBottom, Node->Bounds.Bottom());
+    }
+}
+
+namespace {
+
+// Moves the memos of Temp that lie before Limit onto Band, splitting those that cross it. Along says
+// which axis: false for columns (x), true for rows (y). Placed memos move back by Origin.
+void CutSlice(TvekBand* Temp, TvekBand* Band, double Limit, double Origin, bool Rows, bool DMP,
+              TvekCustomMemoView* (*NewMemo)(TComponent*, bool)) {
+    for (TvekCustomMemoView* M : MemosOn(Temp)) {
+        const double Start = Rows ? M->Top() : M->Left();
+        const double Extent = Rows ? M->Height() : M->Width();
+        if (Start >= Limit) continue;
+        TvekCustomMemoView* Placed = M;
+        if (Start + Extent <= Limit + SplitSlack) {
+            M->SetParent(Band);
+            M->SetVisible(Extent > 0 && (Rows ? M->Width() : M->Height()) > 0);
+        } else {
+            const double D = Limit - Start;
+            TvekCustomMemoView* Copy = NewMemo(Band, DMP);
+            Copy->AssignAll(M);
+            TvekCustomCrossView::SetupOriginalComponent(Copy, M);
+            const double Char = DMP ? (Rows ? vk1CharY : vk1CharX) : 0;
+            if (Rows) {
+                Copy->SetHeight(D);
+                M->SetTop(M->Top() + D + Char);
+                M->SetHeight(M->Height() - D - Char);
+                DropSide(Copy, ftBottom);
+                DropSide(M, ftTop);
+            } else {
+                Copy->SetWidth(D);
+                M->SetLeft(M->Left() + D + Char);
+                M->SetWidth(M->Width() - D - Char);
+                DropSide(Copy, ftRight);
+                DropSide(M, ftLeft);
+            }
+            Placed = Copy;
+        }
+        if (Rows)
+            Placed->SetTop(Placed->Top() - Origin);
+        else
+            Placed->SetLeft(Placed->Left() - Origin);
+    }
+    FitBandToMemos(Band);
+}
+
+TvekCustomMemoView* MakeMemo(TComponent* Owner, bool DMP) {
+    if (DMP) return new TvekDMPMemoView(Owner);
+    return new TvekMemoView(Owner);
+}
+
+bool OnReprintedHeaderBand(const TvekComponent* Obj) {
+    auto* Band = dynamic_cast<TvekDataBand*>(Obj->Parent());
+    if (Band == nullptr) return false;
+    auto* Header = dynamic_cast<TvekHeader*>(Band->FHeader);
+    return Header != nullptr && Header->FReprintOnNewPage;
+}
+
+} // namespace
+
+void TvekCustomCrossView::BuildColumnBands() {
+    FColumnBands.clear();
+    auto* R = dynamic_cast<TvekReport*>(Report());
+    TvekCustomEngine* E = R != nullptr ? R->Engine() : nullptr;
+    if (E == nullptr || !FColumnHeader) return;
+    auto Temp = std::make_unique<TvekNullBand>(nullptr);
+    Temp->SetParent(this);
+    double Unused = 0;
+    BuildHeaderMemos(FColumnHeader.get(), true, Temp.get(), Unused);
+
+    const std::vector<TvekCrossHeader*> Leaves = LeavesOf(FColumnHeader.get());
+    const int Last = int(Leaves.size()) - 1;
+    double W = RowHeaderWidth();
+    double Avail = E->PageWidth - W;
+    double X0 = -Left();
+    double Limit = X0 + Avail;
+    int From = 0, To = Last;
+    auto Slice = [&] {
+        TvekCutBandItem Item;
+        Item.Band = std::make_unique<TvekNullBand>(nullptr);
+        Item.Band->SetParent(this);
+        Item.Band->SetLeft(W);
+        CutSlice(Temp.get(), Item.Band.get(), Limit, X0, false, DotMatrix, &MakeMemo);
+        Item.FromIndex = From;
+        Item.ToIndex = To;
+        FColumnBands.push_back(std::move(Item));
+    };
+    auto* P = dynamic_cast<TvekReportPage*>(Page());
+    if (P == nullptr || !P->FEndlessWidth) {
+        for (int K = 0; K <= Last; ++K) {
+            if (Leaves[size_t(K)]->Bounds.Right() - X0 <= Avail) continue;
+            Limit = Leaves[size_t(K)]->Bounds.Left;
+            To = K - 1;
+            Slice();
+            X0 = Limit;
+            W = FRepeatHeaders ? RowHeaderWidth() : 0;
+            Avail = E->PageWidth - W;
+            Limit = X0 + Avail;
+            From = K;
+            To = Last;
+        }
+    } else {
+        if (Last >= 0) E->PageWidth = std::max(E->PageWidth, Leaves.back()->Bounds.Right() - X0 + W);
+        Limit = 1000000;
+    }
+    Slice();
+}
+
+void TvekCustomCrossView::BuildRowBands() {
+    FRowBands.clear();
+    auto* R = dynamic_cast<TvekReport*>(Report());
+    TvekCustomEngine* E = R != nullptr ? R->Engine() : nullptr;
+    if (E == nullptr || !FRowHeader) return;
+    auto Temp = std::make_unique<TvekNullBand>(nullptr);
+    Temp->SetParent(this);
+    double Lowest = 0;
+    BuildHeaderMemos(FRowHeader.get(), false, Temp.get(), Lowest);
+
+    const std::vector<TvekCrossHeader*> Leaves = LeavesOf(FRowHeader.get());
+    const int Last = int(Leaves.size()) - 1;
+    double H = ColumnHeaderHeight();
+    double Avail = E->FreeSpace() - H;
+    if (Avail < Lowest && FKeepTogether) {
+        E->NewPage();
+        H = ColumnHeaderHeight();
+        Avail = E->FreeSpace() - H;
+    }
+    double Y0 = 0, Limit = Avail;
+    int From = 0, To = Last;
+    auto Slice = [&] {
+        TvekCutBandItem Item;
+        Item.Band = std::make_unique<TvekNullBand>(nullptr);
+        Item.Band->SetParent(this);
+        Item.Band->SetTop(H);
+        CutSlice(Temp.get(), Item.Band.get(), Limit, Y0, true, DotMatrix, &MakeMemo);
+        Item.FromIndex = From;
+        Item.ToIndex = To;
+        FRowBands.push_back(std::move(Item));
+    };
+    for (int K = 0; K <= Last; ++K) {
+        TvekCrossHeader* Leaf = Leaves[size_t(K)];
+        bool Break = false;
+        if (FKeepRowsTogether) {
+            // The top-level group of the leaf: the ancestor just below the root (the root for a leaf of
+            // the first level).
+            TvekCrossHeader* G = Leaf;
+            while (G->Parent != nullptr && G->Parent->Parent != nullptr) G = G->Parent;
+            if (Leaf->GetLevel() <= 0) G = Leaf->Root();
+            const double GH = G->Bounds.Height;
+            Break = Avail > GH && Avail - (G->Bounds.Top - Y0) < GH && K > From;
+        }
+        if (!Break) Break = Leaf->Bounds.Bottom() - Y0 > Avail;
+        if (!Break) continue;
+        Limit = Leaf->Bounds.Top;
+        To = K - 1;
+        Slice();
+        Y0 = Limit;
+        H = FRepeatHeaders ? ColumnHeaderHeight() : 0;
+        if (OnReprintedHeaderBand(this))
+            Avail = E->PageHeight - E->CurY - E->FooterHeight() - H;
+        else
+            Avail = E->PageHeight - E->HeaderHeight() - E->FooterHeight() - H;
+        Limit = Y0 + Avail;
+        From = K;
+        To = Last;
+    }
+    Slice();
+}
+
+// --- pages ----------------------------------------------------------------------------------------------
+
+void TvekCustomCrossView::RenderMatrix() {
+    TRenderState S;
+    S.Report = dynamic_cast<TvekReport*>(Report());
+    S.Engine = S.Report != nullptr ? S.Report->Engine() : nullptr;
+    S.Pages = S.Report != nullptr ? S.Report->PreviewPages() : nullptr;
+    if (S.Engine == nullptr || S.Pages == nullptr || !FColumnHeader || !FRowHeader) return;
+    struct TCleanup {
+        TvekCustomCrossView* View;
+        ~TCleanup() {
+            View->FColumnBands.clear();
+            View->FRowBands.clear();
+        }
+    } Cleanup{this};
+
+    TvekCustomEngine* E = S.Engine;
+    if (ColumnHeaderHeight() >= E->FreeSpace()) E->NewPage();
+    BuildColumnBands();
+    BuildRowBands();
+    S.RowLeaves = LeavesOf(FRowHeader.get());
+    S.ColumnLeaves = LeavesOf(FColumnHeader.get());
+    const int FirstPage = S.Pages->CurPage;
+    S.StartPage = FirstPage;
+    S.StartY = E->CurY;
+    const double InitialY = E->CurY;
+    GlobalVariables()->SetVariable(QStringLiteral("RowIndex"), Variant(0));
+    GlobalVariables()->SetVariable(QStringLiteral("ColumnIndex"), Variant(0));
+    const int ColumnSlices = int(FColumnBands.size()), RowSlices = int(FRowBands.size());
+
+    if (!FDownThenAcross) {
+        for (int I = 0; I < RowSlices; ++I) {
+            for (int J = 0; J < ColumnSlices; ++J) {
+                S.Pages->CurPage = S.StartPage + J;
+                S.CellsRight = 0;
+                DoPagination(S, I, J);
+                if (J != ColumnSlices - 1) {
+                    S.Pages->AddPageAction = apWriteOver;
+                    E->NewPage();
+                } else if (FNextCross != nullptr) {
+                    FNextCross->SetLeft(S.CellsRight + FNextCrossGap);
+                }
+            }
+            if (I != RowSlices - 1) {
+                S.Pages->AddPageAction = apAdd;
+                E->BreakAllKeep();
+                E->NewPage();
+                S.StartPage = S.Pages->CurPage;
+            } else {
+                S.StartPage += ColumnSlices;
+            }
+            S.StartY = E->CurY;
+            if (S.Report->Terminated()) break;
+        }
+    } else {
+        const double Y0 = E->CurY;
+        for (int I = 0; I < ColumnSlices; ++I) {
+            for (int J = 0; J < RowSlices; ++J) {
+                S.Pages->CurPage = S.StartPage + J;
+                DoPagination(S, J, I);
+                if (J != RowSlices - 1) {
+                    E->BreakAllKeep();
+                    E->NewPage();
+                    S.StartY = E->CurY;
+                }
+            }
+            if (I != ColumnSlices - 1) E->NewPage();
+            S.StartY = Y0;
+            S.StartPage += RowSlices;
+            if (S.Report->Terminated()) break;
+        }
+    }
+    if (dynamic_cast<TvekBand*>(Parent()) != nullptr) S.StartY -= Height();
+    if (ColumnSlices > 1) E->EndPage();
+    if (FNextCross != nullptr) {
+        S.Pages->CurPage = FirstPage + ColumnSlices - 1;
+        S.Pages->AddPageAction = apAdd;
+        E->CurY = InitialY;
+    } else {
+        S.Pages->CurPage = S.StartPage - ColumnSlices;
+        S.Pages->AddPageAction = apAdd;
+        E->CurY = S.StartY;
+    }
+}
+
+void TvekCustomCrossView::DoPagination(TRenderState& S, int RowSlice, int ColumnSlice) {
+    TvekCustomEngine* E = S.Engine;
+    const bool ColumnHeaderShown = FShowColumnHeader && (FRepeatHeaders || RowSlice == 0);
+    if (ColumnHeaderShown && ColumnSlice < int(FColumnBands.size())) {
+        TvekBand* Band = FColumnBands[size_t(ColumnSlice)].Band.get();
+        Band->SetTop(S.StartY);
+        E->ShowBand(Band);
+    }
+    if (FShowRowHeader && FRowLevels > 0 && (FRepeatHeaders || ColumnSlice == 0) &&
+        RowSlice < int(FRowBands.size())) {
+        TvekBand* Band = FRowBands[size_t(RowSlice)].Band.get();
+        Band->SetLeft(ColumnSlice == 0 ? Left() : 0);
+        const double SavedTop = Band->Top();
+        Band->SetTop(SavedTop + S.StartY);
+        E->ShowBand(Band);
+        Band->SetTop(SavedTop);
+        if (ColumnHeaderShown) DrawCorner(Band->Left(), S.StartY + Band->Top() - ColumnHeaderHeight());
+    }
+    E->CurY = S.StartY + (FRepeatHeaders || RowSlice == 0 ? ColumnHeaderHeight() : 0);
+    if (RowSlice >= int(FRowBands.size())) return;
+    const TvekCutBandItem& Rows = FRowBands[size_t(RowSlice)];
+    for (int R = Rows.FromIndex; R <= Rows.ToIndex; ++R) ShowCellBand(S, R, ColumnSlice);
+}
+
+void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnSlice) {
+    if (RowLeaf < 0 || RowLeaf >= int(S.RowLeaves.size()) || ColumnSlice >= int(FColumnBands.size())) return;
+    const TvekCutBandItem& Slice = FColumnBands[size_t(ColumnSlice)];
+    TvekCrossHeader* Row = S.RowLeaves[size_t(RowLeaf)];
+    auto Band = std::make_unique<TvekNullBand>(nullptr);
+    Band->SetParent(this);
+    Band->SetHeight(Row->Bounds.Height);
+    const double X0 =
+        FRepeatHeaders || ColumnSlice == 0 ? RowHeaderWidth() + (ColumnSlice == 0 ? Left() : 0) : 0;
+    const int L = FCellLevels;
+    const int LastColumn = int(S.ColumnLeaves.size()) - 1, LastRow = int(S.RowLeaves.size()) - 1;
+    double X1 = 0;
+    if (Slice.FromIndex >= 0 && Slice.FromIndex <= LastColumn)
+        X1 = S.ColumnLeaves[size_t(Slice.FromIndex)]->Bounds.Left;
+    std::vector<TvekCustomMemoView*> Previous(size_t(std::max(L, 1)), nullptr);
+
+    for (int Q = Slice.FromIndex; Q <= Slice.ToIndex && Q <= LastColumn; ++Q) {
+        TvekCrossHeader* Column = S.ColumnLeaves[size_t(Q)];
+        int K = 0;
+        if (L > 1 && FPlainCells)
+            K = Column->CellIndex;
+        else if (L > 1)
+            K = Row->CellIndex;
+        const Variant Raw = GetValue(Row->Index, Column->Index, K);
+        TvekCustomMemoView* Template = CellMemo(Column->TotalIndex, Row->TotalIndex, K);
+        TvekCustomMemoView* Format = CellMemos(K);
+        if (Template == nullptr || Format == nullptr) continue;
+        TvekCustomMemoView* M = NewPrintMemo(Band.get());
+        M->Assign(Template);
+        SetupOriginalComponent(M, Template);
+        const Variant Value = Raw.IsNull() ? Variant(0) : Raw;
+        M->SetValue(Value);
+        if (M->HideZeros() && IsZero(Value))
+            M->SetText(QString());
+        else
+            M->SetText(M->FormatData(Value, Format->DisplayFormat()));
+        M->SetRotation(0);
+        M->SetBounds(X0 + Column->Bounds.Left - X1, 0, Column->Bounds.Width, Row->Bounds.Height);
+        CorrectDMPBounds(M);
+        S.CellsRight = std::max(S.CellsRight, M->AbsLeft() + M->Width());
+        M->SetVisible(M->Width() != 0 && M->Height() != 0);
+        DoOnCell(M, Row->Index, Column->Index, K, Value);
+        if (FBorder) {
+            if (RowLeaf == 0) AddSide(M, ftTop);
+            if (Q == 0) AddSide(M, ftLeft);
+            if (Q == LastColumn) AddSide(M, ftRight);
+            if (RowLeaf == LastRow) AddSide(M, ftBottom);
+        }
+        if (FJoinEqualCells && size_t(K) < Previous.size()) {
+            TvekCustomMemoView*& Prev = Previous[size_t(K)];
+            if (Row->IsTotal || Column->IsTotal) {
+                Prev = nullptr;
+            } else if (Prev != nullptr && vekCrossEqual(Prev->Value(), M->Value())) {
+                Prev->SetWidth(Prev->Width() + M->Width());
+                Prev->SetHAlign(haCenter);
+                if (M->Frame()->Typ().Contains(ftRight)) AddSide(Prev, ftRight);
+                delete M;
+                M = Prev;
+            } else {
+                Prev = M;
+            }
+        }
+        GlobalVariables()->SetVariable(QStringLiteral("RowIndex"), Variant(RowLeaf));
+        GlobalVariables()->SetVariable(QStringLiteral("ColumnIndex"), Variant(Q));
+        if (S.Report != nullptr) {
+            S.Report->SetLocalValue(M->Value());
+            S.Report->SetCurObject(M->Name());
+            S.Report->DoBeforePrint(M);
+        }
+        for (TvekComponent* Nested : Template->Objects()) {
+            auto* Copy = static_cast<TvekComponent*>(Nested->ClassType()->Create(Band.get()));
+            Copy->Assign(Nested);
+            Copy->SetLeft(Copy->Left() + M->Left());
+            Copy->SetTop(Copy->Top() + M->Top());
+            SetupOriginalComponent(Copy, Nested);
+            if (S.Report != nullptr) {
+                S.Report->SetCurObject(Nested->Name());
+                S.Report->DoBeforePrint(Copy);
+            }
+        }
+    }
+    FitBandToMemos(Band.get());
+    Band->SetHeight(Row->Bounds.Height);
+    Band->SetTop(S.Engine->CurY);
+    S.Engine->ShowBand(Band.get());
+}
+
+void TvekCustomCrossView::DrawCorner(double X, double Y) {
+    if (!(FShowRowHeader && FShowColumnHeader && FRowLevels > 0 && FShowCorner) || !FCorner) return;
+    auto* R = dynamic_cast<TvekReport*>(Report());
+    if (R == nullptr || R->PreviewPages() == nullptr) return;
+    for (TvekCrossHeader* Node : FCorner->AllItems()) {
+        TvekCustomMemoView* M = Node->Memo;
+        M->BeforePrint();
+        M->SetText(Node->Value.ToString());
+        M->SetBounds(Node->Bounds.Left + X, Node->Bounds.Top + Y, Node->Bounds.Width, Node->Bounds.Height);
+        CorrectDMPBounds(M);
+        R->PreviewPages()->AddObject(M);
+        M->AfterPrint();
+    }
+}
+
+} // namespace vekora
