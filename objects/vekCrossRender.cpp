@@ -475,7 +475,7 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
         M->SetRotation(0);
         M->SetBounds(X0 + Column->Bounds.Left - X1, 0, Column->Bounds.Width, Row->Bounds.Height);
         CorrectDMPBounds(M);
-        S.CellsRight = std::max(S.CellsRight, M->AbsLeft() + M->Width());
+        S.CellsRight = std::max(S.CellsRight, M->Left() + M->Width());
         M->SetVisible(M->Width() != 0 && M->Height() != 0);
         DoOnCell(M, Row->Index, Column->Index, K, Value);
         if (FBorder) {

@@ -1,0 +1,368 @@
+// Cross-tabs in built reports: filled from a dataset and from a script, printed in page slices in
+// both page orders, their memos stored in the template and read back, and dropped objects adopted.
+
+#include "core/data/vekDBSet.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
+#include "core/report/vekReport.h"
+#include "core/report/vekServices.h"
+#include "core/xml/vekXML.h"
+#include "engine/vekEngineServices.h"
+#include "objects/vekCross.h"
+#include "objects/vekObjectsRegister.h"
+#include "rtl/db/DBClient.h"
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QRegularExpression>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+using namespace vekora;
+
+namespace {
+
+struct CrossReport {
+    explicit CrossReport(TClass CrossClass) {
+        vekRegisterEngineServices();
+        vekRegisterObjects();
+        Report = std::make_unique<TvekReport>(nullptr);
+        Report->SetShowProgress(false);
+        Report->EngineOptions()->NewSilentMode = simReThrow;
+        Report->EngineOptions()->DestroyForms = false;
+        Page = new TvekReportPage(Report.get());
+        Page->SetName("Page1");
+        Page->SetSizeAndDimensions(vekCustomPaperSize, 210, 297);
+        Band = new TvekReportTitle(Page);
+        Band->SetName("ReportTitle1");
+        Band->SetBounds(0, 0, 700, 60);
+        Cross = static_cast<TvekCustomCrossView*>(CrossClass->Create(Band));
+        Cross->SetName("Cross1");
+        Cross->SetBounds(0, 0, 100, 40);
+    }
+    // Every text printed on a page, trimmed, in the order of the page's objects.
+    QStringList Texts(int PageIndex) {
+        QStringList Result;
+        TvekReportPage* P = Report->PreviewPages()->GetPage(PageIndex);
+        for (TvekComponent* C : P->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(C)) Result << M->Text().trimmed();
+        return Result;
+    }
+    int PageCount() { return Report->PreviewPages()->Count(); }
+
+    std::unique_ptr<TvekReport> Report;
+    TvekReportPage* Page;
+    TvekReportTitle* Band;
+    TvekCustomCrossView* Cross;
+};
+
+} // namespace
+
+// A cross-tab over a dataset: year and month down, region across, the amount summed and averaged.
+TEST(CrossReport, DatasetGivesKeysSubtotalsTotalsAndAverages) {
+    CrossReport R(TvekDBCrossView::StaticClass());
+    TClientDataSet Table(nullptr);
+    Table.FieldDefs()->Add(QStringLiteral("Year"), ftInteger);
+    Table.FieldDefs()->Add(QStringLiteral("Month"), ftInteger);
+    Table.FieldDefs()->Add(QStringLiteral("Region"), ftString, 10);
+    Table.FieldDefs()->Add(QStringLiteral("Amount"), ftFloat);
+    Table.CreateDataSet();
+    Table.AppendRecord({2023, 1, "East", 10.0});
+    Table.AppendRecord({2023, 1, "East", 20.0});
+    Table.AppendRecord({2023, 2, "West", 6.0});
+    Table.AppendRecord({2024, 1, "East", 8.0});
+    auto* DS = new TvekDBDataset(R.Report.get());
+    DS->SetName("Sales");
+    DS->SetUserName("Sales");
+    DS->SetDataSet(&Table);
+
+    auto* C = static_cast<TvekDBCrossView*>(R.Cross);
+    C->SetDataSet(DS);
+    C->SetRowLevels(2);
+    C->SetCellLevels(2);
+    C->RowFields()->SetText("Year\nMonth\n");
+    C->ColumnFields()->SetText("Region\n");
+    // The second cell level is an expression, not a field: the amount doubled.
+    R.Report->DataSets()->Add(DS);
+    C->CellFields()->SetText("Amount\n<Sales.\"Amount\"> * 2\n");
+    C->SetCellFunctions(0, cfSum);
+    C->SetCellFunctions(1, cfAvg);
+    ASSERT_TRUE(C->IsCrossValid());
+    std::map<std::tuple<int, int, int>, QString> Cells;
+    C->OnBeforePrintCell = [&](TvekCustomMemoView* M, int Row, int Col, int Level, const Variant&,
+                               const Variant&, const Variant&) {
+        Cells[{Row, Col, Level}] = M->Text().trimmed();
+    };
+    ASSERT_TRUE(R.Report->PrepareReport());
+
+    ASSERT_EQ(C->RowCount(), 6);
+    ASSERT_EQ(C->ColCount(), 3);
+    const bool Totals[] = {false, false, true, false, true, true};
+    for (int I = 0; I < 6; ++I) EXPECT_EQ(C->IsTotalRow(I), Totals[I]) << I;
+    struct Case {
+        int Row, Col, Level;
+        const char* Text;
+    } Cases[] = {
+        {0, 0, 0, "30"}, {0, 0, 1, "30"},                  // 2023/1 East: 10 + 20, average of 20 and 40
+        {2, 0, 0, "30"}, {2, 1, 0, "6"},  {2, 2, 0, "36"}, // the 2023 subtotal
+        {5, 0, 0, "38"}, {5, 2, 0, "44"}, {5, 2, 1, "22"}, {4, 2, 1, "16"}, // grand totals, averages
+        {2, 2, 1, "24"}, {1, 1, 1, "12"},
+    };
+    for (const Case& X : Cases) {
+        const std::tuple<int, int, int> At{X.Row, X.Col, X.Level};
+        EXPECT_EQ(Cells[At], X.Text) << X.Row << "," << X.Col << "," << X.Level;
+    }
+
+    ASSERT_EQ(R.PageCount(), 1);
+    const QStringList T = R.Texts(0);
+    for (const char* S : {"2023", "2024", "East", "West", "Total", "Grand Total"})
+        EXPECT_TRUE(T.contains(QString::fromLatin1(S))) << S << "\n" << T.join(u'|').toStdString();
+}
+
+namespace {
+
+// A table of 18 columns of 100 units and 70 rows of 20 units beside a row header of 50: three pages
+// wide and two high on A4.
+void FillLargeTable(TvekCustomCrossView* C) {
+    C->FAutoSize = false;
+    C->FShowColumnTotal = false;
+    C->FShowRowTotal = false;
+    C->ClearBeforePrint = false;
+    C->ColumnMemos(0)->SetBounds(0, 0, 100, 20);
+    C->RowMemos(0)->SetBounds(0, 0, 50, 20);
+    C->CornerMemos(1)->SetBounds(0, 0, 100, 20);
+    C->BeginMatrix();
+    for (int Row = 1; Row <= 70; ++Row)
+        for (int Col = 1; Col <= 18; ++Col)
+            C->AddValue({QStringLiteral("R%1").arg(Row, 2, 10, QChar(u'0'))},
+                        {QStringLiteral("C%1").arg(Col, 2, 10, QChar(u'0'))}, {Row * 100 + Col});
+}
+
+} // namespace
+
+TEST(CrossReport, WideAndTallTablePrintsSlicesInPageOrder) {
+    // Per page: its first column caption and its first row caption, in the order the pages were made.
+    std::map<bool, std::vector<std::pair<QString, QString>>> Firsts;
+    for (const bool DownThenAcross : {false, true}) {
+        CrossReport R(TvekCrossView::StaticClass());
+        R.Cross->FDownThenAcross = DownThenAcross;
+        FillLargeTable(R.Cross);
+        ASSERT_TRUE(R.Report->PrepareReport());
+        ASSERT_EQ(R.PageCount(), 6) << DownThenAcross;
+        for (int P = 0; P < 6; ++P) {
+            const QStringList T = R.Texts(P);
+            const QStringList Columns = T.filter(QRegularExpression("^C\\d\\d$"));
+            const QStringList Rows = T.filter(QRegularExpression("^R\\d\\d$"));
+            ASSERT_FALSE(Columns.isEmpty()) << P;
+            ASSERT_FALSE(Rows.isEmpty()) << P;
+            Firsts[DownThenAcross].push_back({Columns.first(), Rows.first()});
+            // The cell of the slice's first row and first column is on the page, with the value of its
+            // keys (row number x 100 + column number).
+            const int Value = Rows.first().mid(1).toInt() * 100 + Columns.first().mid(1).toInt();
+            EXPECT_TRUE(T.contains(QString::number(Value))) << P;
+            // Every row of the slice prints once, whole slices of about fifty rows.
+            EXPECT_GT(Rows.size(), 15) << P;
+            EXPECT_LT(Rows.size(), 60) << P;
+        }
+    }
+    // Across then down: row slice 1 on pages 1-3, row slice 2 on pages 4-6.
+    const auto& A = Firsts[false];
+    for (int P = 0; P < 6; ++P) {
+        EXPECT_EQ(A[size_t(P)].first, A[size_t(P % 3)].first) << P;
+        EXPECT_EQ(A[size_t(P)].second, A[size_t(P / 3 * 3)].second) << P;
+    }
+    EXPECT_EQ(A[0].first, "C01");
+    EXPECT_LT(A[0].first, A[1].first);
+    EXPECT_LT(A[1].first, A[2].first);
+    EXPECT_EQ(A[0].second, "R01");
+    EXPECT_LT(A[0].second, A[3].second);
+    // Down then across: the same six pieces, column slice 1 on pages 1-2, 2 on 3-4, 3 on 5-6.
+    const auto& D = Firsts[true];
+    for (int P = 0; P < 6; ++P) {
+        const int ColumnSlice = P / 2, RowSlice = P % 2;
+        EXPECT_EQ(D[size_t(P)], A[size_t(RowSlice * 3 + ColumnSlice)]) << P;
+    }
+}
+
+// A report script fills a script-driven cross-tab and reads what was built.
+TEST(CrossReport, ScriptFillsAndQueriesTheTable) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->FOnBeforePrint = "CrossBeforePrint";
+    R.Cross->FOnAfterPrint = "CrossAfterPrint";
+    R.Report->ScriptText()->SetText(
+        "var Rows, Cols, TotalRows, GrandRows, Fn: Integer;\n"
+        "procedure CrossBeforePrint(Sender: TvekComponent);\n"
+        "var i: Integer;\n"
+        "begin\n"
+        "  Cross1.CellFunctions[0] := cfMax;\n"
+        "  for i := 1 to 5 do Cross1.AddValue([2020 + i mod 2], ['Q' + IntToStr(i mod 3)], [i]);\n"
+        "end;\n"
+        "procedure CrossAfterPrint(Sender: TvekComponent);\n"
+        "var i: Integer;\n"
+        "begin\n"
+        "  Rows := Cross1.RowCount;\n"
+        "  Cols := Cross1.ColCount;\n"
+        "  Fn := Cross1.CellFunctions[0];\n"
+        "  for i := 0 to Cross1.RowCount - 1 do begin\n"
+        "    if Cross1.IsTotalRow(i) then TotalRows := TotalRows + 1;\n"
+        "    if Cross1.IsGrandTotalRow(i) then GrandRows := GrandRows + 1;\n"
+        "  end;\n"
+        "end;\n"
+        "begin\n  TotalRows := 0;\n  GrandRows := 0;\nend.");
+    ASSERT_TRUE(R.Report->PrepareReport());
+    TtlScript* S = R.Report->Script();
+    EXPECT_EQ(S->GetVariables("Rows").ToInt(), 3);
+    EXPECT_EQ(S->GetVariables("Cols").ToInt(), 4); // Q0, Q1, Q2 and the grand total
+    EXPECT_EQ(S->GetVariables("TotalRows").ToInt(), 1);
+    EXPECT_EQ(S->GetVariables("GrandRows").ToInt(), 1);
+    EXPECT_EQ(S->GetVariables("Fn").ToInt(), int(cfMax));
+    const QStringList T = R.Texts(0);
+    EXPECT_TRUE(T.contains("2020")) << T.join(u'|').toStdString();
+    EXPECT_TRUE(T.contains("Q2"));
+    EXPECT_TRUE(T.contains("5")); // the largest value in the grand total
+}
+
+// Script errors: a level outside the cell-function table and AddValue on an invalid cross-tab end the
+// script call with an error instead of writing anywhere.
+TEST(CrossReport, ScriptErrorsAreReported) {
+    const char* Bodies[] = {"Cross1.CellFunctions[32] := cfSum;", "Cross1.CellFunctions[0] := 9;",
+                            "Cross1.AddValue([1], [1], [1]);"};
+    for (const char* Body : Bodies) {
+        CrossReport R(TvekCrossView::StaticClass());
+        if (QByteArray(Body).contains("AddValue")) R.Cross->SetCellLevels(0);
+        R.Cross->FOnBeforePrint = "CrossBeforePrint";
+        R.Report->ScriptText()->SetText(QStringLiteral("procedure CrossBeforePrint(Sender: TvekComponent);\n"
+                                                       "begin\n  %1\nend;\nbegin\nend.")
+                                            .arg(QString::fromLatin1(Body)));
+        bool Built = true;
+        try {
+            Built = R.Report->PrepareReport();
+        } catch (const Exception&) {
+            Built = false;
+        }
+        EXPECT_FALSE(Built) << Body;
+    }
+}
+
+// The memos and per-level settings travel inside the template as the "Memos" XML document.
+TEST(CrossReport, MemosXmlRoundTrips) {
+    CrossReport R(TvekDBCrossView::StaticClass());
+    auto* C = static_cast<TvekDBCrossView*>(R.Cross);
+    C->SetRowLevels(2);
+    C->SetCellLevels(2);
+    C->RowFields()->SetText("A\nB\n");
+    C->SetCellFunctions(1, cfAvg);
+    C->SetRowSort(1, soDescending);
+    C->SetColumnSort(0, soNone);
+    C->CellMemos(3)->SetText("cell three");
+    C->CellMemos(3)->SetColor(TAlphaColor(0xFF112233u));
+    C->RowTotalMemos(1)->SetText("Subtotal [VALUE]");
+    C->CornerMemos(4)->SetText("Second level");
+    C->FPlainCells = true;
+
+    // The document has its sections in their order; an "item" carries the bare ordinal as its text
+    // ("<item 4/>", the library's own form that its reader reads back).
+    TvekXMLDocument Doc;
+    C->WriteMemos(&Doc);
+    TMemoryStream Saved;
+    Doc.SaveToStream(&Saved);
+    Saved.SetPosition(0);
+    EXPECT_TRUE(Saved.ReadRemaining().contains("<cellfunctions><item 1/><item 4/></cellfunctions>"));
+    QStringList Sections;
+    for (int I = 0; I < Doc.Root()->Count(); ++I) Sections << Doc.Root()->Items(I)->Name();
+    EXPECT_EQ(Sections.join(u','),
+              "cellmemos,cellheadermemos,columnmemos,columntotalmemos,cornermemos,rowmemos,"
+              "rowtotalmemos,cellfunctions,columnsort,rowsort");
+    TvekXMLItem* Functions = Doc.Root()->FindItem("cellfunctions");
+    ASSERT_EQ(Functions->Count(), 2);
+    EXPECT_EQ(Functions->Items(1)->Text(), "4");
+
+    TMemoryStream Stream;
+    R.Report->SaveToStream(&Stream);
+    TvekReport Loaded(nullptr);
+    Stream.SetPosition(0);
+    Loaded.LoadFromStream(&Stream);
+    auto* L = dynamic_cast<TvekDBCrossView*>(Loaded.FindObject("Cross1"));
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->RowLevels(), 2);
+    EXPECT_EQ(L->CellLevels(), 2);
+    EXPECT_TRUE(L->FPlainCells);
+    EXPECT_EQ(L->RowFields()->Count(), 2);
+    EXPECT_EQ(L->CellFunctions(0), cfSum);
+    EXPECT_EQ(L->CellFunctions(1), cfAvg);
+    EXPECT_EQ(L->RowSort(0), soAscending);
+    EXPECT_EQ(L->RowSort(1), soDescending);
+    EXPECT_EQ(L->ColumnSort(0), soNone);
+    EXPECT_EQ(L->CellMemos(3)->Text(), "cell three\r\n");
+    EXPECT_EQ(quint32(L->CellMemos(3)->Color()), 0xFF112233u);
+    EXPECT_EQ(L->RowTotalMemos(1)->Text(), "Subtotal [VALUE]\r\n");
+    EXPECT_TRUE(L->RowTotalMemos(1)->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(L->CornerMemos(4)->Text(), "Second level\r\n");
+    EXPECT_EQ(L->CellMemos(0)->HAlign(), haRight);
+    EXPECT_TRUE(L->CellMemos(0)->Frame()->Typ().Contains(ftLeft));
+    EXPECT_EQ(L->ColumnMemos(0)->HAlign(), haCenter);
+    EXPECT_TRUE(Loaded.Errors()->Text().isEmpty()) << Loaded.Errors()->Text().toStdString();
+
+    // A template whose level count overruns the tables loads with the tables' size.
+    QByteArray Xml = [&] {
+        TMemoryStream S;
+        R.Report->SaveToStream(&S);
+        S.SetPosition(0);
+        return S.ReadRemaining();
+    }();
+    Xml.replace("RowLevels=\"2\"", "RowLevels=\"400\"");
+    TMemoryStream Big;
+    Big.WriteBuffer(Xml);
+    Big.SetPosition(0);
+    TvekReport Overrun(nullptr);
+    Overrun.LoadFromStream(&Big);
+    auto* O = dynamic_cast<TvekDBCrossView*>(Overrun.FindObject("Cross1"));
+    ASSERT_NE(O, nullptr);
+    EXPECT_EQ(O->RowLevels(), CROSS_DIM_SIZE);
+    EXPECT_EQ(O->RowSort(1), soDescending);
+}
+
+// An object dropped onto the sample's second cell memo moves into it and is named after the table;
+// other cross-tabs and subreports are refused.
+TEST(CrossReport, ContainerAddAdoptsObjectsDroppedOnMemos) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->SetBounds(10, 10, 100, 40);
+    QPointF Size;
+    R.Cross->DrawCross(nullptr, Size, R.Cross->AbsLeft() + 20, R.Cross->AbsTop() + 20);
+    ASSERT_GT(Size.x(), 0);
+    const auto Memos = R.Cross->GetContainerObjects();
+    ASSERT_FALSE(Memos.empty());
+    TvekComponent* Target = R.Cross->CellMemos(0);
+    ASSERT_TRUE(std::find(Memos.begin(), Memos.end(), Target) != Memos.end());
+
+    auto* Line = new TvekLineView(R.Band);
+    Line->SetBounds(Target->AbsLeft() + 2, Target->AbsTop() + 1, 5, 0);
+    EXPECT_TRUE(R.Cross->ContainerAdd(Line));
+    EXPECT_EQ(Line->Parent(), Target);
+    EXPECT_EQ(Line->Name(), "Cross1Object1");
+    EXPECT_DOUBLE_EQ(Line->Left(), 2);
+    auto* Second = new TvekLineView(R.Band);
+    Second->SetBounds(Target->AbsLeft() + 1, Target->AbsTop() + 1, 5, 0);
+    EXPECT_TRUE(R.Cross->ContainerAdd(Second));
+    EXPECT_EQ(Second->Name(), "Cross1Object2");
+
+    auto* Other = new TvekCrossView(R.Band);
+    Other->SetBounds(Target->AbsLeft() + 1, Target->AbsTop() + 1, 5, 5);
+    EXPECT_FALSE(R.Cross->ContainerAdd(Other));
+    auto* Sub = new TvekSubreport(R.Band);
+    Sub->SetBounds(Target->AbsLeft() + 1, Target->AbsTop() + 1, 5, 5);
+    EXPECT_FALSE(R.Cross->ContainerAdd(Sub));
+    auto* Far = new TvekLineView(R.Band);
+    Far->SetBounds(5000, 5000, 5, 0);
+    EXPECT_FALSE(R.Cross->ContainerAdd(Far));
+
+    // The adopted object is stored with its memo and prints in every cell of that memo.
+    TMemoryStream Stream;
+    R.Report->SaveToStream(&Stream);
+    TvekReport Loaded(nullptr);
+    Stream.SetPosition(0);
+    Loaded.LoadFromStream(&Stream);
+    auto* L = dynamic_cast<TvekCrossView*>(Loaded.FindObject("Cross1"));
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(L->GetNestedObjects().size(), 2u);
+}
