@@ -258,6 +258,8 @@ inline const BuiltInTextRow BuiltInTexts[] = {
     {"obChBox", "CheckBox object"},
     {"obBarC", "Barcode object"},
     {"obChart", "Chart object"},
+    {"obCross", "Cross-tab object"},
+    {"obDBCross", "DB Cross-tab object"},
     {"clCantOpenURL", "Could not open %s: no program on this computer opens it."},
     {"clFullScreenExit", "Press Esc to leave full screen"},
 };
