@@ -9,6 +9,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_build_command {
 
 const char kBuildUsage[] =
@@ -67,6 +68,7 @@ int Run(const TBuildOptions& Options) {
 }
 
 } // namespace vek_build_command
+} // namespace
 
 int vekBuildCommand(int argc, char** argv) {
     using namespace vek_build_command;

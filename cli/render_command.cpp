@@ -18,6 +18,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_render_command {
 
 const char kRenderUsage[] =
@@ -181,6 +182,7 @@ int Run(const TRenderOptions& Options) {
 }
 
 } // namespace vek_render_command
+} // namespace
 
 int vekRenderCommand(int argc, char** argv) {
     using namespace vek_render_command;

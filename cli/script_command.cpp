@@ -15,6 +15,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_script_command {
 
 const char kScriptUsage[] = "Usage: vekora script FILE [--lang NAME] [--eval EXPR]...\n"
@@ -63,6 +64,7 @@ int UsageError(const char* Message) {
 }
 
 } // namespace vek_script_command
+} // namespace
 
 using namespace vek_script_command;
 

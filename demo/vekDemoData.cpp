@@ -6,6 +6,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekDemoDataModule {
 
 const char kBioAliases[] = "Species No=Species No;Category=Category;Common_Name=Common Name;"
@@ -68,6 +69,7 @@ void LinkDetail(TClientDataSet* Detail, TDataSource* Master, const char* Key) {
 }
 
 } // namespace vekDemoDataModule
+} // namespace
 
 using namespace vekDemoDataModule;
 

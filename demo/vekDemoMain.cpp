@@ -27,6 +27,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekDemoMainForm {
 
 const char kHomePage[] = "https://example.org/vekora";
@@ -55,6 +56,7 @@ QPixmap DemoLogo() {
 }
 
 } // namespace vekDemoMainForm
+} // namespace
 
 using namespace vekDemoMainForm;
 

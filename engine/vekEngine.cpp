@@ -15,6 +15,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_engine_run {
 
 // Aggregates evaluate through the report; a report that is no aggregate host of its own is served
@@ -44,6 +45,7 @@ private:
 };
 
 } // namespace vek_engine_run
+} // namespace
 
 // --- header list ----------------------------------------------------------------------------------------
 
@@ -563,6 +565,7 @@ double TvekEngine::FreeSpace() {
     return GetPageHeight() - FooterHeight() - CurY;
 }
 
+namespace {
 namespace vek_engine_run {
 double BandChainHeight(TvekBand* Band) {
     double Result = 0;
@@ -570,6 +573,7 @@ double BandChainHeight(TvekBand* Band) {
     return Result;
 }
 } // namespace vek_engine_run
+} // namespace
 
 double TvekEngine::HeaderHeight() {
     return vek_engine_run::BandChainHeight(FindBand(TvekColumnHeader::StaticClass())) +

@@ -12,6 +12,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_engine_bands {
 
 constexpr int BandHeader = 4;
@@ -127,6 +128,7 @@ std::vector<TvekBand*>& SubBandsOf(TvekComponent* Obj) {
 }
 
 } // namespace vek_engine_bands
+} // namespace
 
 void TvekEngine::PreparePage(TStrings* Errors, bool IsVertical) {
     FPage->AlignChildren();

@@ -18,6 +18,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_engine_output {
 
 // As dynamic_cast<T*>, by a walk up the class references: far cheaper than the run-time type search,
@@ -60,6 +61,7 @@ struct MovedView {
 };
 
 } // namespace vek_engine_output
+} // namespace
 
 // --- ShowBand and DoShow --------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekexportdriver {
 
 // One export run over one store and filter.
@@ -171,6 +172,7 @@ struct TAfterPrintGuard {
 };
 
 } // namespace vekexportdriver
+} // namespace
 
 std::set<int> vekPageRangeIndexes(const QString& PageNumbers, int Total) {
     std::set<int> Result;

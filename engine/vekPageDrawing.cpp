@@ -49,6 +49,7 @@ bool TvekPageBitmapCache::Contains(int Index) const {
     return false;
 }
 
+namespace {
 namespace vekpagedrawing {
 
 int RoundInt(double Value) {
@@ -206,6 +207,7 @@ void FollowLink(TvekCustomPreviewPages& Pages, TvekCustomPreview* Preview, TvekA
 }
 
 } // namespace vekpagedrawing
+} // namespace
 
 std::unique_ptr<TvekPictureView> vekMakePageBackground(TvekReportPage* Page, double Left, double Top) {
     auto Back = std::make_unique<TvekPictureView>(nullptr);

@@ -29,6 +29,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekpreview {
 // Pixels of the page area kept free for the vertical scroll bar and the gaps beside the pages.
 constexpr int ScrollReserve = 26;
@@ -58,6 +59,7 @@ QString SuggestedFileName(const TvekReport* Report) {
     return Safe + QStringLiteral(".vkp");
 }
 } // namespace vekpreview
+} // namespace
 
 std::function<void(TvekPreview*)>& TvekPreview::FindTextHook() {
     static std::function<void(TvekPreview*)> Hook = [](TvekPreview* Preview) {

@@ -23,6 +23,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekpreviewform {
 QImage Glyph(int Row, int Col) {
     QImage Image;
@@ -41,6 +42,7 @@ QLabel* NewPanel(QWidget* Parent, int Width) {
     return Panel;
 }
 } // namespace vekpreviewform
+} // namespace
 
 TvekPreviewForm::TvekPreviewForm(QWidget* Parent) : TvekCustomPreviewForm(Parent) {
     FormCreate();

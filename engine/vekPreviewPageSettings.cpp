@@ -27,6 +27,7 @@ double UnitsTomm(double Value, TvekDesignerUnits Units) {
     return Units == duInches ? Value * 25.4 : Value * 10;
 }
 
+namespace {
 namespace vekPageSettingsImpl {
 
 // A sheet of W x H pixels with a folded corner.
@@ -60,6 +61,7 @@ void Row(QWidget* Parent, int LabelX, int EditX, int EditWidth, int Y, QLabel*& 
 }
 
 } // namespace vekPageSettingsImpl
+} // namespace
 
 TvekPageSettingsForm::TvekPageSettingsForm(QWidget* Parent) : QDialog(Parent), FShownOrientation(poPortrait) {
     using namespace vekPageSettingsImpl;

@@ -18,6 +18,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_preview_pages {
 
 // Bytes an XML item takes besides its texts, for the memory estimate.
@@ -45,6 +46,7 @@ int RoundPixels(double Value) {
 }
 
 } // namespace vek_preview_pages
+} // namespace
 
 using namespace vek_preview_pages;
 

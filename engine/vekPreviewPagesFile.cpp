@@ -15,6 +15,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_preview_pages_file {
 
 const QString DotMatrixAttr = QStringLiteral("DotMatrixReport");
@@ -68,6 +69,7 @@ void CheckComplete(TStream* Stream, qint64 Start) {
 }
 
 } // namespace vek_preview_pages_file
+} // namespace
 
 using namespace vek_preview_pages_file;
 

@@ -14,6 +14,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekpreviewworkspace {
 // Gap between pages and around the layout, in device pixels.
 constexpr int Gap = 10;
@@ -24,6 +25,7 @@ constexpr int A4Height = 1123;
 constexpr int DrawWindow = 40;
 
 } // namespace vekpreviewworkspace
+} // namespace
 
 int vekPreviewRound(double Value) {
     return vekViewRound(Value);

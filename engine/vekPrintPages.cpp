@@ -15,6 +15,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekPrintPagesImpl {
 
 constexpr double MmPerInch = 25.4;
@@ -36,6 +37,7 @@ int FitCount(double SheetLength, double PageLength) {
 }
 
 } // namespace vekPrintPagesImpl
+} // namespace
 
 TvekSheetSplit vekSplitPage(double Width, double Height, double SheetWidth, double SheetHeight) {
     using namespace vekPrintPagesImpl;
@@ -69,6 +71,7 @@ TvekSheetSplit vekJoinGrid(double SheetWidth, double SheetHeight, double PageWid
     return Result;
 }
 
+namespace {
 namespace vekPrintPagesImpl {
 
 // One Print call: the options as they stand after the dialog, the printer, and what was last given
@@ -479,6 +482,7 @@ bool RunPrintDialog(TvekCustomPreviewPages& Pages, TvekReport* Report) {
 }
 
 } // namespace vekPrintPagesImpl
+} // namespace
 
 bool vekPrintPreviewPages(TvekCustomPreviewPages& Pages) {
     using namespace vekPrintPagesImpl;

@@ -79,12 +79,14 @@ std::unique_ptr<QPrinter> TvekPdfPrintService::CreatePrinter(const QString& Name
 // ---------------------------------------------------------------------------------------------------------
 // The installed service
 
+namespace {
 namespace vekQtPrinterService {
 std::shared_ptr<TvekPrintService>& Installed() {
     static std::shared_ptr<TvekPrintService> Service;
     return Service;
 }
 } // namespace vekQtPrinterService
+} // namespace
 
 std::shared_ptr<TvekPrintService> vekPrintService() {
     auto& Service = vekQtPrinterService::Installed();

@@ -14,6 +14,7 @@ QString& vekLastSearchText() {
     return Text;
 }
 
+namespace {
 namespace vekSearchDialogImpl {
 // The dialog's width.
 constexpr int Width = 252;
@@ -25,6 +26,7 @@ QWidget* Panel(QWidget* Parent, int Height) {
     return P;
 }
 } // namespace vekSearchDialogImpl
+} // namespace
 
 TvekSearchDialog::TvekSearchDialog(QWidget* Parent) : QDialog(Parent) {
     using vekSearchDialogImpl::Panel;

@@ -31,6 +31,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_componentstream {
 
 constexpr int MaxTag = vaNullVariant;
@@ -54,6 +55,7 @@ QByteArray CollectionBytes(TCollection* Items) {
 }
 
 } // namespace vek_componentstream
+} // namespace
 
 using namespace vek_componentstream;
 

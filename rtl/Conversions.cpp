@@ -10,6 +10,7 @@
 
 namespace vekora {
 
+namespace {
 namespace ConversionsImpl {
 
 bool isBlank(QChar c) {
@@ -157,6 +158,7 @@ QString plainDigits(const TFloatDecimal& d, QChar decimalSeparator) {
 }
 
 } // namespace ConversionsImpl
+} // namespace
 
 QString IntToStr(qint64 value) {
     return QString::number(value);

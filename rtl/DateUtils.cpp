@@ -5,6 +5,7 @@
 
 namespace vekora {
 
+namespace {
 namespace DateUtilsImpl {
 
 constexpr qint64 MSecsPerDay = 86400000;
@@ -403,6 +404,7 @@ bool scanTime(TDateScanner& sc, TDateTime& result) {
 }
 
 } // namespace DateUtilsImpl
+} // namespace
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month))

@@ -22,6 +22,7 @@ TFloatDecimal FloatToDecimal(double value) {
     return d;
 }
 
+namespace {
 namespace FloatDecimalImpl {
 
 // Keeps the first keep digits of d, rounding the rest away with halves to even.
@@ -62,6 +63,7 @@ void roundKeep(TFloatDecimal& d, int keep) {
 }
 
 } // namespace FloatDecimalImpl
+} // namespace
 
 void RoundDecimalFraction(TFloatDecimal& d, int decimals) {
     if (d.Digits.empty()) return;

@@ -4,6 +4,7 @@
 
 namespace vekora {
 
+namespace {
 namespace format_impl {
 
 // Widths and precisions beyond this are refused: a pattern from a template must not exhaust memory.
@@ -325,6 +326,7 @@ private:
 };
 
 } // namespace format_impl
+} // namespace
 
 QString Format(const QString& format, const std::vector<Variant>& args, const TFormatSettings& settings) {
     return format_impl::FormatParser(format, args, settings).Run();

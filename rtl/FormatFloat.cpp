@@ -7,6 +7,7 @@
 
 namespace vekora {
 
+namespace {
 namespace FormatFloatImpl {
 
 bool isQuote(QChar c) {
@@ -222,6 +223,7 @@ QString formatZero(const QString& section, const TFormatSettings& settings) {
 }
 
 } // namespace FormatFloatImpl
+} // namespace
 
 QString FormatFloat(const QString& format, double value) {
     return FormatFloat(format, value, FormatSettings);

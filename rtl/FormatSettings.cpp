@@ -33,6 +33,7 @@ TFormatSettings TFormatSettings::Invariant() {
     return TFormatSettings();
 }
 
+namespace {
 namespace FormatSettingsImpl {
 
 bool isCLocaleName(const char* name) {
@@ -139,6 +140,7 @@ TFormatSettings fromLocaleNames(const char* numeric, const char* time, const cha
 }
 
 } // namespace FormatSettingsImpl
+} // namespace
 
 TFormatSettings TFormatSettings::FromLocale() {
     const QByteArray numeric = std::setlocale(LC_NUMERIC, nullptr);

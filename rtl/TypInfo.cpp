@@ -7,6 +7,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_typinfo_registry {
 
 // Hash and equality of names ignoring case, as QString::compare with Qt::CaseInsensitive: every unit is
@@ -63,6 +64,7 @@ const TTypeInfo* MakeSimple(TTypeKind Kind, const char* Name, qint64 Min = 0, qi
 }
 
 } // namespace vek_typinfo_registry
+} // namespace
 
 using namespace vek_typinfo_registry;
 
@@ -398,6 +400,7 @@ const TPropInfo& FindPropInfo(const TObject* Instance, const QString& PropName) 
     return *P;
 }
 
+namespace {
 namespace vek_typinfo_registry {
 
 // Runs an access by name; failures of the variant conversions become property conversion errors that
@@ -413,6 +416,7 @@ template <class F> auto Access(TObject* Instance, const QString& PropName, F&& B
 }
 
 } // namespace vek_typinfo_registry
+} // namespace
 
 Variant GetPropValue(TObject* Instance, const QString& PropName) {
     return Access(Instance, PropName, [&](const TPropInfo& P) { return P.GetValue(Instance); });

@@ -241,11 +241,13 @@ qint64 ToInt64For(const Variant& v, int toType) {
     RaiseCast(v, toType);
 }
 
+namespace {
 qint64 ToRangedInt(const Variant& v, int toType, qint64 lo, qint64 hi) {
     const qint64 r = ToInt64For(v, toType);
     if (r < lo || r > hi) RaiseConvertOverflow(v, toType);
     return r;
 }
+} // namespace
 } // namespace variant_internal
 
 int Variant::ToIntSlow() const {
@@ -410,6 +412,7 @@ Variant VarAsType(const Variant& v, int varType) {
 // --- arrays -----------------------------------------------------------------------------------------
 
 namespace variant_internal {
+namespace {
 // Arrays larger than this are refused rather than exhausting memory on a script's typo.
 constexpr qint64 MaxArrayElements = qint64(1) << 24;
 
@@ -473,6 +476,7 @@ qint64 LinearIndex(const VariantArrayData& d, const int* indices, int count) {
     }
     return pos;
 }
+} // namespace
 } // namespace variant_internal
 
 const VariantArrayData& Variant::ArrayData() const {

@@ -6,6 +6,7 @@
 
 namespace vekora {
 
+namespace {
 namespace variant_ops {
 
 using namespace variant_internal; // visible inside this namespace only
@@ -259,6 +260,7 @@ bool SameDouble(double a, double b) {
 }
 
 } // namespace variant_ops
+} // namespace
 
 Variant VarAddSlow(const Variant& a, const Variant& b) {
     return variant_ops::Arith(a, b, variant_ops::ArithOp::Add);

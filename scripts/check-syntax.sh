@@ -3,7 +3,8 @@
 # alone, is checked with -fsyntax-only, without unity batches and without precompiled headers. The
 # compile flags come from a configuration made for the purpose (nothing is built there). The checks run
 # through ninja with the compiler's dependency lists, so a second pass checks only the files whose
-# sources or included headers changed. JOBS sets how many run at once (default: every processor).
+# sources or included headers changed. A library function that no header declares is refused: file-local
+# helpers live in anonymous namespaces. JOBS sets how many run at once (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/syntax
@@ -17,6 +18,7 @@ build = sys.argv[1]
 root = os.getcwd()
 entries = json.load(open(os.path.join(build, "compile_commands.json")))
 checks, flags_by_folder, seen = [], {}, set()
+libraries = ("rtl", "script", "core", "engine", "export", "objects", "barcode", "designer", "init", "demo", "cli")
 for e in entries:
     src = os.path.relpath(e["file"], root)
     # A source shared by several programs (the tests' main) is checked once.
@@ -39,9 +41,11 @@ for e in entries:
             a = "-I" + os.path.join(e["directory"], a[2:])
         keep.append(a)
     cmd = [args[0]] + keep
+    # A library's function that no header declares belongs in an anonymous namespace.
+    if src.split("/")[0] in libraries:
+        cmd = cmd + ["-Werror=missing-declarations"]
     checks.append((src, cmd, False))
     flags_by_folder.setdefault(src.split("/")[0], cmd)
-libraries = ("rtl", "script", "core", "engine", "export", "objects", "barcode", "designer", "init", "demo", "cli")
 for folder in libraries:
     if folder not in flags_by_folder or not os.path.isdir(folder):
         continue

@@ -32,6 +32,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iformsrtti_cpp {
 
 // The bridge of notify events: the script procedure gets the sender.
@@ -97,6 +98,7 @@ private:
 };
 
 } // namespace tl_iformsrtti_cpp
+} // namespace
 
 namespace {
 
@@ -368,6 +370,7 @@ void TtlControl::SetVisible(bool V) {
     if (FWidget && FWidget->parentWidget()) FWidget->setVisible(V);
 }
 
+namespace {
 namespace tl_iformsrtti_cpp {
 
 // Script control classes whose widget is made by the expression given.
@@ -798,6 +801,7 @@ public:
 };
 
 } // namespace tl_iformsrtti_cpp
+} // namespace
 
 const std::vector<TtlControlClassInfo>& tlControlClasses() {
     static const std::vector<TtlControlClassInfo> Classes = {
@@ -1267,6 +1271,7 @@ Variant TtlFormsFunctions::Owned(TObject* Obj) {
     return tlObjectToVariant(Obj);
 }
 
+namespace {
 namespace tl_iformsrtti_cpp {
 
 QPointF FormsWindowPos(const QWidget* W) {
@@ -1451,6 +1456,7 @@ Variant FormsMemoMethod(TtlMemo* M, const QString& N) {
 }
 
 } // namespace tl_iformsrtti_cpp
+} // namespace
 
 Variant TtlFormsFunctions::CallMethod(TObject* Instance, TClass ClassType, const QString& MethodName,
                                       TtlMethodHelper* Caller) {

@@ -14,6 +14,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_igraphicsrtti_cpp {
 
 template <class T> T* GfxArgObject(const TtlMethodHelper* Caller, int Index, bool AllowNil = false) {
@@ -76,10 +77,6 @@ QPolygonF GfxArgPolygon(const TtlMethodHelper* Caller, int Index) {
     return Polygon;
 }
 
-[[noreturn]] void GfxNotSupported(const QString& Member) {
-    throw EtlNotSupported(QStringLiteral("%1 is not supported").arg(Member));
-}
-
 // Pixels of a bitmap as the canvas paints them.
 QImage GfxPaintable(const QImage& Image) {
     return Image.format() == QImage::Format_ARGB32_Premultiplied
@@ -95,6 +92,7 @@ void GfxClearRect(QImage& Image, const QRectF& Rect, TAlphaColor Color) {
 }
 
 } // namespace tl_igraphicsrtti_cpp
+} // namespace
 
 using namespace tl_igraphicsrtti_cpp;
 
@@ -241,6 +239,7 @@ int TtlScriptCanvas::Height() {
     return Canvas()->Height();
 }
 
+namespace {
 namespace tl_igraphicsrtti_cpp {
 template <class W, class T> W* GfxSubWrapper(TObjectHandle& Handle, T* Target) {
     if (Handle != 0 && TObjectHandles::Instance().IsLive(Handle))
@@ -250,6 +249,7 @@ template <class W, class T> W* GfxSubWrapper(TObjectHandle& Handle, T* Target) {
     return Wrapper;
 }
 } // namespace tl_igraphicsrtti_cpp
+} // namespace
 
 TtlScriptFont* TtlScriptCanvas::FontWrapper() {
     return GfxSubWrapper<TtlScriptFont>(FFont, &Canvas()->Font);
@@ -263,6 +263,7 @@ TtlScriptStrokeBrush* TtlScriptCanvas::StrokeWrapper() {
     return GfxSubWrapper<TtlScriptStrokeBrush>(FStroke, &Canvas()->Stroke);
 }
 
+namespace {
 namespace tl_igraphicsrtti_cpp {
 // Runs a drawing call inside a scene: the script's own, or one opened for this call.
 template <class F> void GfxInScene(TtlScriptCanvas* C, F&& Draw) {
@@ -273,6 +274,7 @@ TTextAlign GfxArgAlign(const TtlMethodHelper* Caller, int Index) {
     return GfxArgEnum<TTextAlign>(Caller, Index, 3);
 }
 } // namespace tl_igraphicsrtti_cpp
+} // namespace
 
 TtlLineMetricInfo::TtlLineMetricInfo() : FText(std::make_unique<TStringList>()) {}
 
@@ -293,8 +295,6 @@ namespace {
 
 // Fonts bigger than this are no fonts a report means to load.
 constexpr qint64 GfxMaxFontBytes = 64 * 1024 * 1024;
-
-} // namespace
 
 // Adds the font file held by the rest of the stream to the fonts texts can use; false when the bytes
 // are no font the system can read.
@@ -326,6 +326,8 @@ void GfxMeasureLines(TCanvas* Canvas, TtlLineMetricInfo* Info, const QRectF& Rec
     }
     Info->SetLines(T, std::move(Lines));
 }
+
+} // namespace
 
 // --- the module ----------------------------------------------------------------------------------------
 

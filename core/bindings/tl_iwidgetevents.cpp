@@ -28,6 +28,7 @@ TShiftState tlShiftOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons)
     return S;
 }
 
+namespace {
 namespace tl_iwidgetevents_cpp {
 
 // Scripts speak the common virtual-key codes: letters and digits are their upper-case characters, the
@@ -90,6 +91,7 @@ TDragObject DragOf(const QMimeData* Mime) {
 }
 
 } // namespace tl_iwidgetevents_cpp
+} // namespace
 
 using namespace tl_iwidgetevents_cpp;
 

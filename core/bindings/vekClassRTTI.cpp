@@ -22,6 +22,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekClassRTTI_cpp {
 
 template <class T> T* RttiArgObject(const TtlMethodHelper* Caller, int Index) {
@@ -43,6 +44,7 @@ template <class E> QString RttiEnumNames() {
 }
 
 } // namespace vekClassRTTI_cpp
+} // namespace
 
 using namespace vekClassRTTI_cpp;
 

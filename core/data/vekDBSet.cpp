@@ -5,6 +5,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_dbset {
 
 // Restores the adapter's handlers on the way out of Finalize, whatever Close or the bookmark did.
@@ -14,6 +15,7 @@ struct TvekDBSetFinalizeGuard {
 };
 
 } // namespace vek_dbset
+} // namespace
 
 TvekDBDataset::TvekDBDataset(TComponent* AOwner) : TvekCustomDBDataSet(AOwner) {}
 

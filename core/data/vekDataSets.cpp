@@ -7,6 +7,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_datasets {
 
 // A resource text, or the library's own wording when the loaded table lacks the key.
@@ -27,6 +28,7 @@ QString AliasLineValue(const QString& Line) {
 }
 
 } // namespace vek_datasets
+} // namespace
 
 using namespace vek_datasets;
 

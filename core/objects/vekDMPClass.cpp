@@ -9,6 +9,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekDMPClass_cpp {
 
 // Whole cells: Round goes to the nearest (halves to even), Trunc drops the fraction. Trunc allows for the
@@ -58,6 +59,7 @@ int DMPCharCode(const QString& Text, int Base) {
 }
 
 } // namespace vekDMPClass_cpp
+} // namespace
 
 using namespace vekDMPClass_cpp;
 

@@ -21,6 +21,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekDialogControls_cpp {
 
 int RoundUnits(double Value) {
@@ -86,6 +87,7 @@ constexpr TKeyPair DialogKeyTable[] = {
 };
 
 } // namespace vekDialogControls_cpp
+} // namespace
 
 using namespace vekDialogControls_cpp;
 

@@ -21,6 +21,7 @@ const QList<TvekNamedColor>& vekNamedColors() {
     return Table;
 }
 
+namespace {
 namespace vekalphacolors {
 const TvekNamedColor* FindName(const QString& Name) {
     if (Name.isEmpty()) return nullptr;
@@ -29,6 +30,7 @@ const TvekNamedColor* FindName(const QString& Name) {
     return nullptr;
 }
 } // namespace vekalphacolors
+} // namespace
 
 bool IdentToAlphaColor(const QString& Ident, TAlphaColor& Color) {
     const TvekNamedColor* Found = nullptr;

@@ -117,6 +117,7 @@ QFont vekMakeQFont(const QString& Family, double PixelSize, TFontStyles Style) {
     return Font;
 }
 
+namespace {
 namespace vekgraphics_text {
 
 // Line ends of any convention become the layout's line separator.
@@ -138,6 +139,7 @@ Qt::Alignment HorizontalAlignment(TTextAlign Align) {
 }
 
 } // namespace vekgraphics_text
+} // namespace
 
 TvekTextFrame::TvekTextFrame(const QString& Text, const QFont& Font, double BoxWidth, bool WordWrap,
                              TTextAlign Align, bool RightToLeft)
@@ -454,6 +456,7 @@ void TCanvas::DrawEllipse(const QRectF& Rect, float Opacity) {
     if (PrepareStroke(Opacity)) FPainter->drawEllipse(Rect);
 }
 
+namespace {
 namespace vekgraphics_arc {
 QPainterPath ArcPath(QPointF Center, QPointF Radius, float StartAngle, float SweepAngle, bool Pie) {
     const QRectF Box(Center.x() - Radius.x(), Center.y() - Radius.y(), 2 * Radius.x(), 2 * Radius.y());
@@ -470,6 +473,7 @@ QPainterPath ArcPath(QPointF Center, QPointF Radius, float StartAngle, float Swe
     return Path;
 }
 } // namespace vekgraphics_arc
+} // namespace
 
 void TCanvas::FillArc(QPointF Center, QPointF Radius, float StartAngle, float SweepAngle, float Opacity) {
     if (PrepareFill(Opacity))

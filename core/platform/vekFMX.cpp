@@ -216,6 +216,7 @@ float TvekFastCanvas::CalcWidth(const TvekTextFrame& Frame) {
     return FTextWidth;
 }
 
+namespace {
 namespace vekfmx_fastcanvas {
 QFont DecoratedFont(QFont Font, TFontStyles Style) {
     Font.setUnderline(Style.Contains(fsUnderline));
@@ -223,6 +224,7 @@ QFont DecoratedFont(QFont Font, TFontStyles Style) {
     return Font;
 }
 } // namespace vekfmx_fastcanvas
+} // namespace
 
 void TvekFastCanvas::FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity,
                               TFillTextFlags Flags, TTextAlign TextAlign, TTextAlign VTextAlign) {
@@ -269,6 +271,7 @@ void TvekFastCanvas::MeasureText(QRectF& Rect, const QString& Text, bool WordWra
     Rect.setBottom(Rect.top() + Height);
 }
 
+namespace {
 namespace vekfmx_canvasclass {
 std::unique_ptr<TvekFastCanvasLayer> NewFastCanvas() {
     return std::make_unique<TvekFastCanvas>();
@@ -279,6 +282,7 @@ TvekFastCanvasClass& Current() {
     return Class;
 }
 } // namespace vekfmx_canvasclass
+} // namespace
 
 TvekFastCanvasClass vekCanvasClass() {
     return vekfmx_canvasclass::Current();
@@ -297,6 +301,7 @@ bool ShellExecute(const QString& FileName) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(Info.absoluteFilePath()));
 }
 
+namespace {
 namespace vekfmx_collation {
 struct TCollators {
     QCollator IgnoreCase;
@@ -317,6 +322,7 @@ int Sign(int Value) {
     return Value < 0 ? -1 : Value > 0 ? 1 : 0;
 }
 } // namespace vekfmx_collation
+} // namespace
 
 void vekSetCollationLocale(const QLocale& Locale) {
     vekfmx_collation::Instance() = std::make_unique<vekfmx_collation::TCollators>(Locale);

@@ -127,6 +127,7 @@ bool TvekItemDragGesture::Moved(const QMouseEvent* Event) {
     return true;
 }
 
+namespace {
 namespace vekfmxcontrols_drag {
 // A drag of one item: its text, and a picture of the item as the user sees it.
 QDrag* NewItemDrag(QWidget* Source, QWidget* Viewport, const QRect& ItemRect, const QString& Text,
@@ -155,6 +156,7 @@ template <class TStart> void StartFromMouse(TStart Start) {
     }
 }
 } // namespace vekfmxcontrols_drag
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // TvekTreeView
@@ -372,12 +374,14 @@ bool TvekTreeView::eventFilter(QObject* Watched, QEvent* Event) {
 // ---------------------------------------------------------------------------------------------------
 // TvekListBox
 
+namespace {
 namespace vekfmxcontrols {
 // The item's check-box visibility lives in a data role, since Qt shows a check box whenever the item
 // carries a check state.
 constexpr int CheckVisibleRole = Qt::UserRole + 1;
 constexpr int ObjectRole = Qt::UserRole + 2;
 } // namespace vekfmxcontrols
+} // namespace
 
 void TvekListBoxStrings::CheckIndex(int Index) const {
     if (Index < 0 || Index >= GetCount()) Error(QStringLiteral("List index out of bounds (%1)"), Index);

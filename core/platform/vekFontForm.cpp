@@ -15,11 +15,13 @@
 
 namespace vekora {
 
+namespace {
 namespace vekfontform {
 QString SizeText(float Size) {
     return QString::number(double(Size), 'g', 7);
 }
 } // namespace vekfontform
+} // namespace
 
 TvekFontForm::TvekFontForm(QWidget* Owner)
     : TvekForm(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

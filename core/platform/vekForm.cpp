@@ -10,6 +10,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekform_settings {
 QString& IniFileName() {
     static QString Name;
@@ -19,6 +20,7 @@ QString& IniFileName() {
 // must lie on it whole.
 constexpr int ReachableExtent = 32;
 } // namespace vekform_settings
+} // namespace
 
 QString vekDefaultIniFileName() {
     return QDir::homePath() + QStringLiteral("/VekoraFMX.config");

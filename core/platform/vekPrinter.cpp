@@ -55,6 +55,7 @@ TvekCustomPrinter::TvekCustomPrinter(const QString& AName, const QString& APort)
 
 TvekCustomPrinter::~TvekCustomPrinter() = default;
 
+namespace {
 namespace vekPrinterList {
 int IndexOfNumber(const TStrings* List, int Number) {
     for (int I = 0; I < List->Count(); ++I)
@@ -69,6 +70,7 @@ int NumberOfName(const TStrings* List, const QString& Name) {
     return vekListNumber(List, I);
 }
 } // namespace vekPrinterList
+} // namespace
 
 int TvekCustomPrinter::BinIndex(int ABin) const {
     return vekPrinterList::IndexOfNumber(FBins.get(), ABin);
@@ -215,6 +217,7 @@ void TvekCustomPrinters::SetPrinterIndex(int Value) {
 // ---------------------------------------------------------------------------------------------------------
 // The program's list
 
+namespace {
 namespace vekPrinterList {
 std::unique_ptr<TvekCustomPrinters>& GlobalList() {
     static std::unique_ptr<TvekCustomPrinters> List;
@@ -226,6 +229,7 @@ TClass& RegisteredClass() {
     return Class;
 }
 } // namespace vekPrinterList
+} // namespace
 
 TClass ActualvekPrinterClass() {
     const TClass Class = vekPrinterList::RegisteredClass();

@@ -15,6 +15,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekqtdialogs {
 // Room a window frame takes beside its title: the icon and the buttons.
 constexpr int TitleBarReserve = 150;
@@ -44,6 +45,7 @@ private:
     }
 };
 } // namespace vekqtdialogs
+} // namespace
 
 TModalResult TQtDialogService::MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                                           TMsgDlgBtn DefaultButton, const QString& Caption) {
@@ -112,6 +114,7 @@ QStringList vekQtNameFilters(const QString& Filter) {
     return Result;
 }
 
+namespace {
 namespace vekqtdialogs {
 bool RunFileDialog(TFileDialogParams& Params, bool Save) {
     QFileDialog Dialog(QApplication::activeWindow(), Params.Title, Params.InitialDir);
@@ -139,6 +142,7 @@ bool RunFileDialog(TFileDialogParams& Params, bool Save) {
     return true;
 }
 } // namespace vekqtdialogs
+} // namespace
 
 bool TQtDialogService::OpenFileDialog(TFileDialogParams& Params) {
     return vekqtdialogs::RunFileDialog(Params, false);

@@ -14,6 +14,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekReportPrompts_cpp {
 // A text of the string table, or the built-in English one while the table has none under that number.
 QString vekPromptText(int ID, const char* Fallback) {
@@ -41,6 +42,7 @@ QLabel* vekPromptIcon(QWidget* Parent, QStyle::StandardPixmap Kind) {
     return Label;
 }
 } // namespace vekReportPrompts_cpp
+} // namespace
 
 using namespace vekReportPrompts_cpp;
 

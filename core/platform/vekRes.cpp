@@ -15,6 +15,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekResImpl {
 
 [[noreturn]] void InvalidFormat() {
@@ -180,6 +181,7 @@ QByteArray AttributeOf(const ResTag& Tag, const char* Name) {
 }
 
 } // namespace vekResImpl
+} // namespace
 
 TvekResources::TvekResources() : FHelpFile(QStringLiteral("VKUser.chm")) {
     BuildLanguagesList();

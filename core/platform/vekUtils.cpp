@@ -21,6 +21,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekUtilsImpl {
 
 constexpr long double AreaTolerance = 0.0001L;
@@ -73,7 +74,9 @@ bool IsHexDigit(QChar C) {
 }
 
 } // namespace vekUtilsImpl
+} // namespace
 
+namespace {
 namespace vekUtilsImpl {
 
 QString FormSection(const QWidget* Form) {
@@ -84,6 +87,7 @@ QString FormSection(const QWidget* Form) {
 }
 
 } // namespace vekUtilsImpl
+} // namespace
 
 void vekSaveFormPosition(TCustomIniFile* Ini, QWidget* Form) {
     const QString Section = vekUtilsImpl::FormSection(Form);
@@ -282,6 +286,7 @@ quint32 vekStreamCRC32(TStream* Stream) {
     return static_cast<quint32>(Crc);
 }
 
+namespace {
 namespace vekUtilsImpl {
 
 // Keeps the registered modules and drops each one as it is freed, so the list never holds a dangling
@@ -358,6 +363,7 @@ void DecodeHighCharacters(TPersistent* Item) {
 }
 
 } // namespace vekUtilsImpl
+} // namespace
 
 void vekRegisterModule(TComponent* Module) {
     if (Module == nullptr || vekIsModule(Module)) return;

@@ -13,6 +13,7 @@ namespace vekora {
 
 QRecursiveMutex LoadLock;
 
+namespace {
 namespace vek_class {
 
 bool SameNameAZ(const QString& A, const QString& B) {
@@ -41,6 +42,7 @@ TvekAlign ViewAlign(TvekComponent* View) {
 }
 
 } // namespace vek_class
+} // namespace
 
 using namespace vek_class;
 

@@ -6,11 +6,13 @@
 
 namespace vekora {
 
+namespace {
 namespace vekExpressionCache_cpp {
 bool vekSameLanguage(const QString& A, const char* B) {
     return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0;
 }
 } // namespace vekExpressionCache_cpp
+} // namespace
 
 using namespace vekExpressionCache_cpp;
 

@@ -17,6 +17,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekReportBuild_cpp {
 const QString vekFloatDivByZero = QStringLiteral("Floating point division by zero");
 
@@ -37,6 +38,7 @@ struct vekVariableCalcGuard {
     ~vekVariableCalcGuard() { List.removeLast(); }
 };
 } // namespace vekReportBuild_cpp
+} // namespace
 
 using namespace vekReportBuild_cpp;
 

@@ -8,11 +8,13 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_styles {
 TPersistent* MakeStyleFrame() {
     return new TvekFrame();
 }
 } // namespace vek_styles
+} // namespace
 
 TvekStyleFrameFactory vekStyleFrameFactory = &vek_styles::MakeStyleFrame;
 

@@ -157,6 +157,7 @@ void TvekWideStrings::SetTextStr(const QString& Value) {
     }
 }
 
+namespace {
 namespace vekUnicodeUtilsImpl {
 
 QString Utf16LE(const QByteArray& Bytes) {
@@ -178,6 +179,7 @@ QString EightBit(const QByteArray& Bytes) {
 }
 
 } // namespace vekUnicodeUtilsImpl
+} // namespace
 
 void TvekWideStrings::LoadFromStream(TStream* Stream) {
     const QByteArray Bytes = Stream->ReadRemaining();
@@ -196,6 +198,7 @@ void TvekWideStrings::LoadFromFile(const QString& FileName) {
     LoadFromStream(&Stream);
 }
 
+namespace {
 namespace vekUnicodeUtilsImpl {
 
 QByteArray TextBytes(const QString& Text) {
@@ -209,6 +212,7 @@ QByteArray TextBytes(const QString& Text) {
 }
 
 } // namespace vekUnicodeUtilsImpl
+} // namespace
 
 void TvekWideStrings::SaveToStream(TStream* Stream) const {
     const QByteArray Bytes = vekUnicodeUtilsImpl::TextBytes(GetTextStr());

@@ -4,6 +4,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekDeflateImpl {
 
 int ZLibLevel(TZCompressionLevel Level) {
@@ -28,6 +29,7 @@ struct DeflateGuard {
 };
 
 } // namespace vekDeflateImpl
+} // namespace
 
 void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level) {
     using namespace vekDeflateImpl;

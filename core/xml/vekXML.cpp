@@ -11,6 +11,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_xml {
 
 constexpr int BlockSize = 4096;
@@ -78,6 +79,7 @@ QChar UpperUnit(QChar C) {
 }
 
 } // namespace vek_xml
+} // namespace
 
 using namespace vek_xml;
 

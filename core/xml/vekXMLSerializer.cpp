@@ -12,6 +12,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_xmlserializer {
 
 // Nested persistent objects are written to this depth at most, so an object graph with a cycle
@@ -20,10 +21,6 @@ constexpr int MaxNestedDepth = 32;
 
 bool SameTextAZ(const QString& A, const QString& B) {
     return A.size() == B.size() && CompareTextAZ(A, B) == 0;
-}
-
-bool IsStringKind(TTypeKind Kind) {
-    return Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString;
 }
 
 bool IsBlank(QChar C) {
@@ -65,6 +62,7 @@ private:
 };
 
 } // namespace vek_xmlserializer
+} // namespace
 
 using namespace vek_xmlserializer;
 

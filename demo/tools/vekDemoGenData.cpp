@@ -14,6 +14,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vekDemoGenData {
 
 // A small deterministic generator (xorshift32); the standard engines' distributions differ between
@@ -42,10 +43,6 @@ struct TTableWriter {
         DS.SaveToFile(QDir(Dir).filePath(QString::fromLatin1(File)));
     }
 };
-
-Variant Date(int Y, int M, int D) {
-    return Variant::FromDate(EncodeDate(Y, M, D));
-}
 
 Variant Money(double V) {
     return Variant::FromCurrencyValue(std::nearbyint(V * 100) / 100);
@@ -530,6 +527,7 @@ void WriteCountries(const QString& Dir) {
 }
 
 } // namespace vekDemoGenData
+} // namespace
 
 void vekDemoWriteData(const QString& DataDir) {
     using namespace vekDemoGenData;

@@ -20,6 +20,7 @@
 namespace vekora {
 
 namespace vekDemoGenReports {
+namespace {
 
 // --- basic reports ------------------------------------------------------------------------------------
 
@@ -664,6 +665,7 @@ void DrillSample(const QString& Dir, TDataModule3* D, int Number, bool Nested) {
     S.Save(Dir, Number);
 }
 
+} // namespace
 } // namespace vekDemoGenReports
 
 void vekDemoWriteTemplates(const QString& Dir, TDataModule3* Data) {

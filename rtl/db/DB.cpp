@@ -9,6 +9,7 @@
 
 namespace vekora {
 
+namespace {
 namespace vek_db {
 
 const QString& ClosedDataSetText() {
@@ -30,6 +31,7 @@ qint64 VariantToInt64(const Variant& V) {
 }
 
 } // namespace vek_db
+} // namespace
 
 QString FieldNotFoundText(const QString& FieldName) {
     return QStringLiteral("Field '%1' not found").arg(FieldName);

@@ -190,6 +190,7 @@ struct TClientDataSet::TStore {
     const QByteArray& Blob(int Row, int Def) const { return Columns[size_t(Def)].Blobs[size_t(Row)]; }
 };
 
+namespace {
 namespace vek_dbclient {
 
 // --- names -------------------------------------------------------------------------------------------
@@ -1133,6 +1134,7 @@ QString CellText(TFieldType Type, const Variant& V) {
 }
 
 } // namespace vek_dbclient
+} // namespace
 
 QString EncodePacketName(const QString& FieldName) {
     QString Result;
@@ -1204,6 +1206,7 @@ int TClientDataSet::StoredRecordCount() const {
     return FStore ? FStore->RowCount : 0;
 }
 
+namespace {
 namespace vek_dbclient {
 
 // Reads the packet file Name into Defs and Store as a stream. Only a regular file is read (the file
@@ -1217,6 +1220,7 @@ void ReadPacketFile(const QString& Name, TFieldDefs& Defs, TClientDataSet::TStor
 }
 
 } // namespace vek_dbclient
+} // namespace
 
 void TClientDataSet::LoadFromFile(const QString& AFileName) {
     const QString Name = AFileName.isEmpty() ? FFileName : AFileName;

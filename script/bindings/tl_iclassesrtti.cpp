@@ -25,6 +25,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iclassesrtti_cpp {
 
 // The object argument at Index as a T (nil stays nil); another class is a conversion error.
@@ -144,6 +145,7 @@ Variant ClassesFmxCall(TFmxObject* F, const QString& N, const TtlMethodHelper* C
 }
 
 } // namespace tl_iclassesrtti_cpp
+} // namespace
 
 using namespace tl_iclassesrtti_cpp;
 

@@ -6,6 +6,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_idialogsrtti_cpp {
 
 // Script numbering of TOpenOptions members that change what the service is asked.
@@ -47,6 +48,7 @@ qint64 DialogsSetBits(const Variant& Value) {
 }
 
 } // namespace tl_idialogsrtti_cpp
+} // namespace
 
 using namespace tl_idialogsrtti_cpp;
 

@@ -8,6 +8,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iinirtti_cpp {
 
 template <class T> T* IniArgObject(const TtlMethodHelper* Caller, int Index) {
@@ -73,6 +74,7 @@ void IniLoadFromStream(TCustomIniFile* Ini, TStream* Stream) {
 }
 
 } // namespace tl_iinirtti_cpp
+} // namespace
 
 using namespace tl_iinirtti_cpp;
 

@@ -13,6 +13,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_isysrtti_cpp {
 
 // The longest text SetLength makes: beyond it a script asks for gigabytes by mistake.
@@ -104,6 +105,7 @@ template <class F> bool Succeeds(F&& Test) {
 }
 
 } // namespace tl_isysrtti_cpp
+} // namespace
 
 using namespace tl_isysrtti_cpp;
 

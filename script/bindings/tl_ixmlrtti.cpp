@@ -6,6 +6,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_ixmlrtti_cpp {
 
 template <class T> T* XmlArgObject(const TtlMethodHelper* Caller, int Index) {
@@ -95,6 +96,7 @@ void XmlSetProp(TObject* Instance, TClass ClassType, const QString& N, const Var
 }
 
 } // namespace tl_ixmlrtti_cpp
+} // namespace
 
 void tlAddXMLClasses(TtlScript* S) {
     using namespace tl_ixmlrtti_cpp;

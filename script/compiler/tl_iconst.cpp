@@ -4,6 +4,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iconst_impl {
 
 constexpr std::array<TtlMessage, 19> Messages = {{
@@ -36,6 +37,7 @@ QString DefaultOf(const QString* Variable) {
 }
 
 } // namespace tl_iconst_impl
+} // namespace
 
 QString SLangNotFound = tl_iconst_impl::DefaultOf(&SLangNotFound);
 QString SInvalidLanguage = tl_iconst_impl::DefaultOf(&SInvalidLanguage);

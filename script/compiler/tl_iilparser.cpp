@@ -81,6 +81,7 @@ struct TtlILUnitTree {
     int Height = 0; // levels below the unit's `program`
 };
 
+namespace {
 namespace tl_iilparser_impl {
 
 // Thrown through the interpreter when it nests too deeply; caught by MakeILScript.
@@ -241,6 +242,7 @@ bool IsDirectiveBlank(QChar C) {
 }
 
 } // namespace tl_iilparser_impl
+} // namespace
 
 using namespace tl_iilparser_impl;
 

@@ -19,6 +19,7 @@ static void tlInitGrammarResources() {
 
 namespace vekora {
 
+namespace {
 namespace tl_ilanguages_impl {
 
 struct TtlLanguage {
@@ -97,6 +98,7 @@ TtlLanguageList& Languages() {
 }
 
 } // namespace tl_ilanguages_impl
+} // namespace
 
 void tlRegisterBuiltInLanguages() {
     tl_ilanguages_impl::Languages();

@@ -6,6 +6,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iparser_impl {
 
 bool IsDigit(QChar C) {
@@ -55,6 +56,7 @@ quint32 AccumulateCode(quint32 Code, int Base, int Digit) {
 }
 
 } // namespace tl_iparser_impl
+} // namespace
 
 TtlParser::TtlParser() {
     SetText(QString());

@@ -8,6 +8,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iexpression_cpp {
 
 // An operand slot that a malformed tree left empty raises instead of being dereferenced.
@@ -108,6 +109,7 @@ bool IsSameVariable(TtlExpressionNode* Node, const TtlCustomVariable* Target) {
 }
 
 } // namespace tl_iexpression_cpp
+} // namespace
 
 using namespace tl_iexpression_cpp;
 

@@ -8,6 +8,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iinterpreter_cpp {
 
 // Script routine activations nested on this thread.
@@ -41,6 +42,7 @@ void WriteRaw(TtlCustomVariable* V, const Variant& Value) {
 }
 
 } // namespace tl_iinterpreter_cpp
+} // namespace
 
 using namespace tl_iinterpreter_cpp;
 

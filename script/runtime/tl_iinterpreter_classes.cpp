@@ -12,6 +12,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iinterpreter_classes_cpp {
 
 // The installed script bridges by object handle and upper-cased event name, so that a new assignment
@@ -85,6 +86,7 @@ bool ClassNameInChain(TClass AClass, const QString& Name) {
 }
 
 } // namespace tl_iinterpreter_classes_cpp
+} // namespace
 
 using namespace tl_iinterpreter_classes_cpp;
 
@@ -399,6 +401,7 @@ TtlMethodHelper* TtlClassVariable::AddMethod(const QString& Syntax, TtlCallMetho
     return Helper;
 }
 
+namespace {
 namespace tl_iinterpreter_classes_cpp {
 // "constructor Create(AOwner: TComponent)" becomes "function Create(AOwner: TComponent): Constructor".
 QString ConstructorSyntax(const QString& Syntax) {
@@ -408,6 +411,7 @@ QString ConstructorSyntax(const QString& Syntax) {
            QStringLiteral(": Constructor");
 }
 } // namespace tl_iinterpreter_classes_cpp
+} // namespace
 
 TtlMethodHelper* TtlClassVariable::AddConstructor(const QString& Syntax, TtlCallMethodEvent CallEvent) {
     TtlMethodHelper* Helper = AddMethod(ConstructorSyntax(Syntax), std::move(CallEvent));

@@ -9,6 +9,7 @@ namespace vekora {
 
 TtlLateBindingResolver tlLateBindingResolver = nullptr;
 
+namespace {
 namespace tl_iinterpreter_designators_cpp {
 
 // An error raised again by a late binding that failed before: same class name, same message.
@@ -86,6 +87,7 @@ struct LocalsGuard {
 };
 
 } // namespace tl_iinterpreter_designators_cpp
+} // namespace
 
 using namespace tl_iinterpreter_designators_cpp;
 

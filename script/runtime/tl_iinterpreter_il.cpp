@@ -14,6 +14,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iinterpreter_il_cpp {
 
 bool NameIs(const TtlXMLItem* Item, const char* Name) {
@@ -81,6 +82,7 @@ TtlDesignator* ResolveLateDesignator(TtlScript* Prog, TtlXMLItem* Source) {
 }
 
 } // namespace tl_iinterpreter_il_cpp
+} // namespace
 
 using namespace tl_iinterpreter_il_cpp;
 
@@ -1035,6 +1037,7 @@ TtlDesignator* TtlILCompiler::DoDesignator(TtlXMLItem* Item, TtlScript* Prog, Tt
 
 // --- TtlScript: compilation, evaluation, intermediate code ----------------------------------------------
 
+namespace {
 namespace tl_iinterpreter_il_cpp {
 
 // The compiler's view of a script's settings.
@@ -1073,6 +1076,7 @@ QString EvaluateWrapper(const QString& Language, const QString& Expression) {
 }
 
 } // namespace tl_iinterpreter_il_cpp
+} // namespace
 
 bool TtlScript::Compile() {
     FErrorMsg.clear();

@@ -7,6 +7,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_iinterpreter_statements_cpp {
 
 // A statement whose parts were never filled in raises instead of dereferencing nil.
@@ -75,6 +76,7 @@ bool StepInPlace(TtlDesignator* Designator, int Step) {
 }
 
 } // namespace tl_iinterpreter_statements_cpp
+} // namespace
 
 using namespace tl_iinterpreter_statements_cpp;
 

@@ -80,6 +80,7 @@ QPoint tlPosToPoint(const QString& Pos) {
     return QPoint(Col, Line);
 }
 
+namespace {
 namespace tl_itools_cpp {
 
 // A small scanner over a declaration text: identifiers, numbers, quoted strings and single characters.
@@ -199,6 +200,7 @@ void SkipToGroupEnd(DeclScanner& Scan) {
 }
 
 } // namespace tl_itools_cpp
+} // namespace
 
 using namespace tl_itools_cpp;
 

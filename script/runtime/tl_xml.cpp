@@ -4,6 +4,7 @@
 
 namespace vekora {
 
+namespace {
 namespace tl_xml_impl {
 
 constexpr int BlockSize = 4096;
@@ -56,6 +57,7 @@ bool ParseReferenceCode(const QString& Digits, qint64& Value) {
 }
 
 } // namespace tl_xml_impl
+} // namespace
 
 QString StrToXML(const QString& Text) {
     QString Result;
@@ -193,6 +195,7 @@ void TtlXMLItem::SetParent(TtlXMLItem* Value) {
     FParent = Value;
 }
 
+namespace {
 namespace tl_xml_impl {
 
 void CopyInto(TtlXMLItem* Target, const TtlXMLItem* Source) {
@@ -203,6 +206,7 @@ void CopyInto(TtlXMLItem* Target, const TtlXMLItem* Source) {
 }
 
 } // namespace tl_xml_impl
+} // namespace
 
 void TtlXMLItem::Assign(const TtlXMLItem* Source) {
     if (Source == this) return;
@@ -222,6 +226,7 @@ void TtlXMLItem::Assign(const TtlXMLItem* Source) {
     for (TtlXMLItem* Child : FItems) Child->FParent = this;
 }
 
+namespace {
 namespace tl_xml_impl {
 
 // Locates attribute Name in Text: the index of its name and of its value (after `="`), or -1.
@@ -235,6 +240,7 @@ int FindAttribute(const QString& Text, const QString& Name, int& ValueStart) {
 }
 
 } // namespace tl_xml_impl
+} // namespace
 
 bool TtlXMLItem::PropExists(const QString& Name) const {
     int ValueStart = 0;
