@@ -9,6 +9,8 @@
 #include "objects/vekChBoxRTTI.h"
 #include "objects/vekCross.h"
 #include "objects/vekCrossRTTI.h"
+#include "objects/vekDCtrl.h"
+#include "objects/vekDCtrlRTTI.h"
 #include "objects/vekGradient.h"
 #include "objects/vekGradientRTTI.h"
 
@@ -35,6 +37,26 @@ void vekRegisterObjects() {
         tlRegisterRTTIModule(&tlCreateRTTIModule<TtlChartFunctions>);
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekChartFunctions>);
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekCrossFunctions>);
+        // Dialog controls: the bevel and the bit button are for scripts and templates only.
+        const std::pair<TClass, int> DialogPalette[] = {
+            {TvekLabelControl::StaticClass(), 112},    {TvekEditControl::StaticClass(), 113},
+            {TvekMemoControl::StaticClass(), 114},     {TvekButtonControl::StaticClass(), 115},
+            {TvekCheckBoxControl::StaticClass(), 116}, {TvekRadioButtonControl::StaticClass(), 117},
+            {TvekListBoxControl::StaticClass(), 118},  {TvekComboBoxControl::StaticClass(), 119},
+            {TvekPanelControl::StaticClass(), 144},    {TvekGroupBoxControl::StaticClass(), 143},
+            {TvekDateEditControl::StaticClass(), 145}, {TvekImageControl::StaticClass(), 103},
+        };
+        for (const auto& [Class, Image] : DialogPalette)
+            Objects->RegisterObject1(Class, nullptr, QString(), QString(), 0, Image, {});
+        RegisterClasses({TvekLabelControl::StaticClass(), TvekEditControl::StaticClass(),
+                         TvekMemoControl::StaticClass(), TvekButtonControl::StaticClass(),
+                         TvekCheckBoxControl::StaticClass(), TvekRadioButtonControl::StaticClass(),
+                         TvekListBoxControl::StaticClass(), TvekComboBoxControl::StaticClass(),
+                         TvekPanelControl::StaticClass(), TvekGroupBoxControl::StaticClass(),
+                         TvekDateEditControl::StaticClass(), TvekImageControl::StaticClass(),
+                         TvekBevelControl::StaticClass(), TvekBitBtnControl::StaticClass(),
+                         TvekDialogControls::StaticClass()});
+        tlRegisterRTTIModule(&tlCreateRTTIModule<TvekDialogControlsFunctions>);
         return true;
     }();
     Q_UNUSED(Registered);

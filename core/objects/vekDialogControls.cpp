@@ -12,6 +12,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -153,7 +154,10 @@ class TvekDialogControl::TEventFilter : public QObject {
 public:
     explicit TEventFilter(TvekDialogControl* AOwner) : FOwner(AOwner) {}
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Watched != FOwner->Control()) return false;
+        QWidget* Control = FOwner->Control();
+        // Lists and memos take their mouse in their viewport.
+        auto* Area = qobject_cast<QAbstractScrollArea*>(Control);
+        if (Watched != Control && (Area == nullptr || Watched != Area->viewport())) return false;
         switch (Event->type()) {
         case QEvent::MouseButtonPress: {
             auto* M = static_cast<QMouseEvent*>(Event);
@@ -167,7 +171,7 @@ public:
             FOwner->DoOnMouseUp(ButtonOf(M->button()), ShiftOf(M->modifiers(), M->buttons()),
                                 M->position().x(), M->position().y());
             // Buttons report their clicks themselves (the keyboard clicks them too).
-            const bool Inside = FOwner->Control()->rect().contains(M->position().toPoint());
+            const bool Inside = static_cast<QWidget*>(Watched)->rect().contains(M->position().toPoint());
             if (FPressed && Inside && M->button() == Qt::LeftButton &&
                 qobject_cast<QAbstractButton*>(FOwner->Control()) == nullptr)
                 FOwner->DoOnClick();
@@ -195,11 +199,11 @@ private:
     bool KeyEvent(QKeyEvent* K) {
         if (FReplaying) return false;
         const int Code = vekKeyCodeOfQtKey(K->key());
-        if (Code == 0) return false;
-        const TShiftState Shift = ShiftOf(K->modifiers());
         const bool Down = K->type() == QEvent::KeyPress;
+        if (Code == 0) return Down && KeyPress(K);
+        const TShiftState Shift = ShiftOf(K->modifiers());
         const int NewCode = Down ? FOwner->DoOnKeyDown(Code, Shift) : FOwner->DoOnKeyUp(Code, Shift);
-        if (NewCode == Code) return false;
+        if (NewCode == Code) return Down && KeyPress(K);
         if (NewCode == 0) return true;
         const int NewKey = vekQtKeyOfKeyCode(NewCode);
         if (NewKey == 0) return true;
@@ -207,10 +211,27 @@ private:
         // Letter codes are upper case; the text follows the Shift key as typed.
         if (NewCode >= 'A' && NewCode <= 'Z' && !(K->modifiers() & Qt::ShiftModifier)) Text = Text.toLower();
         QKeyEvent Replaced(K->type(), NewKey, K->modifiers(), Text);
+        Replay(Replaced);
+        return true;
+    }
+
+    // A typed character goes to the key-press routine; #0 swallows it, another character replaces it.
+    bool KeyPress(QKeyEvent* K) {
+        const QString Typed = K->text();
+        if (Typed.size() != 1 || !Typed.at(0).isPrint()) return false;
+        const QChar NewChar = FOwner->DoOnKeyPress(Typed.at(0));
+        if (NewChar == Typed.at(0)) return false;
+        if (!NewChar.isNull()) {
+            QKeyEvent Replaced(K->type(), K->key(), K->modifiers(), QString(NewChar));
+            Replay(Replaced);
+        }
+        return true;
+    }
+
+    void Replay(QKeyEvent& Replaced) {
         FReplaying = true;
         QCoreApplication::sendEvent(FOwner->Control(), &Replaced);
         FReplaying = false;
-        return true;
     }
 
     TvekDialogControl* FOwner;
@@ -223,7 +244,11 @@ TvekDialogControl::TvekDialogControl(TComponent* AOwner) : TvekReportComponent(A
 TvekDialogControl::~TvekDialogControl() {
     Destroying();
     // The widget's last events (losing the focus) must not reach a control that is going.
-    if (FControl) FControl->removeEventFilter(FFilter.get());
+    if (FControl) {
+        FControl->removeEventFilter(FFilter.get());
+        if (auto* Area = qobject_cast<QAbstractScrollArea*>(FControl.data()))
+            Area->viewport()->removeEventFilter(FFilter.get());
+    }
     delete FControl.data();
 }
 
@@ -245,18 +270,27 @@ void TvekDialogControl::DeclareProperties(TPropertyBuilder& P) {
     P.Prop(QStringLiteral("Visible"), &TvekComponent::Visible, &TvekComponent::SetVisible).Default(true);
 }
 
+namespace vekDialogControls_cpp {
+
+using TEventField = QString TvekDialogControl::*;
+const std::pair<const char*, TEventField> DialogEvents[] = {
+    {"OnClick", &TvekDialogControl::FOnClick},         {"OnDblClick", &TvekDialogControl::FOnDblClick},
+    {"OnEnter", &TvekDialogControl::FOnEnter},         {"OnExit", &TvekDialogControl::FOnExit},
+    {"OnKeyDown", &TvekDialogControl::FOnKeyDown},     {"OnKeyPress", &TvekDialogControl::FOnKeyPress},
+    {"OnKeyUp", &TvekDialogControl::FOnKeyUp},         {"OnMouseDown", &TvekDialogControl::FOnMouseDown},
+    {"OnMouseMove", &TvekDialogControl::FOnMouseMove}, {"OnMouseUp", &TvekDialogControl::FOnMouseUp},
+};
+
+} // namespace vekDialogControls_cpp
+
 void TvekDialogControl::PublishEvents(TPropertyBuilder& P) {
-    using C = TvekDialogControl;
-    P.Event(QStringLiteral("OnClick"), &C::FOnClick, &C::FOnClick);
-    P.Event(QStringLiteral("OnDblClick"), &C::FOnDblClick, &C::FOnDblClick);
-    P.Event(QStringLiteral("OnEnter"), &C::FOnEnter, &C::FOnEnter);
-    P.Event(QStringLiteral("OnExit"), &C::FOnExit, &C::FOnExit);
-    P.Event(QStringLiteral("OnKeyDown"), &C::FOnKeyDown, &C::FOnKeyDown);
-    P.Event(QStringLiteral("OnKeyPress"), &C::FOnKeyPress, &C::FOnKeyPress);
-    P.Event(QStringLiteral("OnKeyUp"), &C::FOnKeyUp, &C::FOnKeyUp);
-    P.Event(QStringLiteral("OnMouseDown"), &C::FOnMouseDown, &C::FOnMouseDown);
-    P.Event(QStringLiteral("OnMouseMove"), &C::FOnMouseMove, &C::FOnMouseMove);
-    P.Event(QStringLiteral("OnMouseUp"), &C::FOnMouseUp, &C::FOnMouseUp);
+    for (const auto& [Name, Field] : DialogEvents) P.Event(QLatin1String(Name), Field, Field);
+}
+
+void TvekDialogControl::PublishEvents(TPropertyBuilder& P, std::initializer_list<const char*> Names) {
+    for (const char* Wanted : Names)
+        for (const auto& [Name, Field] : DialogEvents)
+            if (qstrcmp(Name, Wanted) == 0) P.Event(QLatin1String(Name), Field, Field);
 }
 
 QString TvekDialogControl::BaseName() const {
@@ -273,6 +307,10 @@ void TvekDialogControl::InitControl(QWidget* AControl) {
     FFilter = std::make_unique<TEventFilter>(this);
     AControl->installEventFilter(FFilter.get());
     AControl->setMouseTracking(true);
+    if (auto* Area = qobject_cast<QAbstractScrollArea*>(AControl)) {
+        Area->viewport()->installEventFilter(FFilter.get());
+        Area->viewport()->setMouseTracking(true);
+    }
     if (auto* B = qobject_cast<QAbstractButton*>(AControl))
         QObject::connect(B, &QAbstractButton::clicked, B, [this] { DoOnClick(); });
     ApplyFont();
@@ -412,6 +450,23 @@ void TvekDialogControl::DoOnEnter() {
 
 void TvekDialogControl::DoOnExit() {
     if (TvekReport* R = ReportOf(this)) RunInHandler(R, [&] { R->DoNotifyEvent(this, FOnExit, true); });
+}
+
+void TvekDialogControl::RunEvent(const QString& Routine) {
+    if (TvekReport* R = ReportOf(this)) RunInHandler(R, [&] { R->DoNotifyEvent(this, Routine, true); });
+}
+
+QChar TvekDialogControl::DoOnKeyPress(QChar Key) {
+    TvekReport* R = ReportOf(this);
+    if (R == nullptr || FOnKeyPress.isEmpty()) return Key;
+    QChar Result = Key;
+    RunInHandler(R, [&] {
+        Variant Params = VarArrayOf({Variant(qint64(ObjectToHandle(this))), Variant(QString(Key))});
+        R->DoParamEvent(FOnKeyPress, Params, true);
+        const QString Left = Params.GetElement({1}).ToString();
+        Result = Left.isEmpty() ? QChar() : Left.at(0);
+    });
+    return Result;
 }
 
 int TvekDialogControl::KeyEvent(const QString& Routine, int Key, TShiftState Shift) {

@@ -14,6 +14,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace vekora {
@@ -69,8 +70,9 @@ public:
     explicit TvekDialogControl(TComponent* AOwner);
     ~TvekDialogControl() override;
     static void DeclareProperties(TPropertyBuilder& P);
-    // The event properties, for the concrete controls that publish them.
+    // The event properties, for the concrete controls that publish them: all, or those named.
     static void PublishEvents(TPropertyBuilder& P);
+    static void PublishEvents(TPropertyBuilder& P, std::initializer_list<const char*> Names);
 
     // The class name without its first "Tvek" and its first "Control": Edit1, Button1, ...
     QString BaseName() const override;
@@ -125,6 +127,10 @@ public:
     void DoOnMouseDown(TMouseButton Button, TShiftState Shift, double X, double Y);
     void DoOnMouseUp(TMouseButton Button, TShiftState Shift, double X, double Y);
     void DoOnMouseMove(TShiftState Shift, double X, double Y);
+    // Returns the character the script left (#0: the character is swallowed).
+    QChar DoOnKeyPress(QChar Key);
+    // Runs a routine that takes the control as its only parameter, as the click handlers do.
+    void RunEvent(const QString& Routine);
 
 private:
     class TEventFilter;
