@@ -2,6 +2,7 @@
 #include "core/bindings/vekClassRTTI.h"
 #include "core/designer/vekDsgnIntf.h"
 #include "core/report/vekCoreLibrary.h"
+#include "objects/ConverterVK3toVKFMX.h"
 #include "objects/chart/tl_ichartrtti.h"
 #include "objects/chart/vekChart.h"
 #include "objects/chart/vekChartRTTI.h"
@@ -57,6 +58,8 @@ void vekRegisterObjects() {
                          TvekBevelControl::StaticClass(), TvekBitBtnControl::StaticClass(),
                          TvekDialogControls::StaticClass()});
         tlRegisterRTTIModule(&tlCreateRTTIModule<TvekDialogControlsFunctions>);
+        // Templates of the desktop edition get their colours converted when they load.
+        vekInstallTemplateConverter();
         return true;
     }();
     Q_UNUSED(Registered);

@@ -2,6 +2,7 @@
 
 #include "core/report/vekReport.h"
 #include "engine/vekEngineServices.h"
+#include "objects/vekObjectsRegister.h"
 #include "rtl/Streams.h"
 #include <QtCore/QByteArray>
 #include <cstddef>
@@ -11,6 +12,8 @@ using namespace vekora;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vekRegisterEngineServices();
+    // The report objects' classes and the converter of the desktop edition's templates read too.
+    vekRegisterObjects();
     return 0;
 }
 
