@@ -1,6 +1,7 @@
 #include "core/objects/vekDialogControls.h"
 
 #include "core/designer/vekDsgnIntf.h"
+#include "core/platform/vekReportPrompts.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekGlobalDataSets.h"
 #include "core/report/vekReport.h"
@@ -790,8 +791,11 @@ void vekDrawDialogComponent(TvekDialogComponent* Component, TCanvas* Canvas) {
 
 TModalResult vekRunDialogPage(TvekComponent* DialogPage) {
     auto* Page = dynamic_cast<TvekDialogPage*>(DialogPage);
-    // A program without widgets (the command line) cannot show a dialog and must not wait for one.
-    if (Page == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return mrOk;
+    // A program that shows no windows (the command line, a test) cannot show a dialog and must not wait
+    // for one: the dialog is taken as answered with its values as they are.
+    if (Page == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
+        !vekQtPromptsWanted())
+        return mrOk;
     if (const TvekReport* R = ReportOf(Page); R != nullptr && R->EngineOptions()->EnableThreadSafe)
         return mrOk;
     return TModalResult(Page->ShowModal());

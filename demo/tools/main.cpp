@@ -6,7 +6,7 @@
 #include "init/vekInitialize.h"
 #include "rtl/Conversions.h"
 #include <QtCore/QDir>
-#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 #include <cstdio>
 
 using namespace vekora;
@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
         std::fputs("Usage: vekora-demo-gen OUTDIR\n", stderr);
         return 2;
     }
-    // Pictures and text measuring need a GUI application, never a display.
+    // Pictures, text measuring and the dialog samples' controls need an application with widgets, never a
+    // display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
+    QApplication App(argc, argv);
     InitFormatSettings();
     vekInitialize();
     const QString Out = QString::fromLocal8Bit(argv[1]);
