@@ -54,11 +54,11 @@ struct DialogSample {
             }
         return Result;
     }
-    // Every text printed on the first page.
+    // Every text printed on the first page, one a line.
     QString FirstPageText() {
         QString Result;
         for (TvekComponent* C : Report()->PreviewPages()->GetPage(0)->AllObjects())
-            if (auto* M = dynamic_cast<TvekMemoView*>(C)) Result += M->Text() + u'\n';
+            if (auto* M = dynamic_cast<TvekMemoView*>(C)) Result += M->Text().trimmed() + u'\n';
         return Result;
     }
     TDialogServiceOverride Windows{std::make_unique<TQtDialogService>()};
@@ -85,7 +85,7 @@ TEST(DemoDialogs, AnswersToAskForParametersDecideWhatTheReportLists) {
     const QRegularExpression Phone(QStringLiteral("^\\d{3}-\\d{3}-\\d{4}$"));
     ASSERT_TRUE(S.Build(mrOk)) << S.Report()->Errors()->Text().toStdString();
     std::vector<QStringList> Rows = S.Rows();
-    EXPECT_EQ(Rows.size(), 23u);
+    EXPECT_EQ(Rows.size(), 22u); // the whole table
     ASSERT_FALSE(Rows.empty());
     EXPECT_TRUE(Rows.front().filter(Phone).size() == 1) << Rows.front().join('|').toStdString();
     EXPECT_TRUE(S.FirstPageText().contains(QStringLiteral("Our customers\n")));

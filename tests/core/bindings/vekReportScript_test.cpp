@@ -7,6 +7,7 @@
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekQtDialogs.h"
 #include "core/report/vekReport.h"
 #include "engine/vekPreviewPages.h"
 #include "rtl/Streams.h"
@@ -108,6 +109,8 @@ TEST(VekReportScript, DialogPageDecidesWhetherTheBuildGoesOn) {
         bool Built;
     };
     for (const Case& C : {Case{"mrOk", true}, Case{"mrCancel", false}}) {
+        // Dialogs show in a program that shows windows.
+        TDialogServiceOverride Windows(std::make_unique<TQtDialogService>());
         TvekReport Report;
         Report.EngineOptions()->NewSilentMode = simSilent;
         Report.EngineOptions()->DestroyForms = false; // the timer below holds the page and the button

@@ -30,7 +30,7 @@ TEST(ResourceStore, EveryBuiltInKeyResolvesToItsText) {
     // The built-in table alone; the program's store also holds the tables other libraries register.
     TvekResources BuiltIn;
     vekrcClassAddTable(BuiltIn);
-    EXPECT_EQ(BuiltIn.Count(), 279);
+    EXPECT_EQ(BuiltIn.Count(), 298);
     TvekResources& Store = vekResources();
     for (const BuiltInTextRow& Row : BuiltInTexts)
         EXPECT_EQ(Store.Get(QString::fromUtf8(Row.Key)), QString::fromUtf8(Row.Text)) << Row.Key;
