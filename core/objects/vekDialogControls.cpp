@@ -271,6 +271,7 @@ void TvekDialogControl::DeclareProperties(TPropertyBuilder& P) {
     P.Prop(QStringLiteral("Visible"), &TvekComponent::Visible, &TvekComponent::SetVisible).Default(true);
 }
 
+namespace {
 namespace vekDialogControls_cpp {
 
 using TEventField = QString TvekDialogControl::*;
@@ -283,6 +284,7 @@ const std::pair<const char*, TEventField> DialogEvents[] = {
 };
 
 } // namespace vekDialogControls_cpp
+} // namespace
 
 void TvekDialogControl::PublishEvents(TPropertyBuilder& P) {
     for (const auto& [Name, Field] : DialogEvents) P.Event(QLatin1String(Name), Field, Field);
