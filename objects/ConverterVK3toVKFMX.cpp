@@ -5,6 +5,7 @@
 #include "core/objects/vekViews.h"
 #include "core/report/vekReport.h"
 #include "objects/vekChBox.h"
+#include "objects/vekCross.h"
 #include "objects/vekGradient.h"
 
 namespace vekora {
@@ -42,6 +43,17 @@ void ConvertHighlight(TvekCustomMemoView* Memo) {
     H->Font()->SetColor(ConvertOrNone(H->Font()->Color()));
 }
 
+void ConvertObject(TvekComponent* Obj) {
+    if (auto* View = dynamic_cast<TvekView*>(Obj)) ConvertViewObj(View);
+    if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj)) ConvertHighlight(Memo);
+    if (auto* Gradient = dynamic_cast<TvekGradientView*>(Obj)) {
+        Gradient->FBeginColor = Convert(Gradient->FBeginColor);
+        Gradient->FEndColor = Convert(Gradient->FEndColor);
+    }
+    // The mark would vanish with the desktop edition's alpha byte of 0.
+    if (auto* Box = dynamic_cast<TvekCheckBoxView*>(Obj)) Box->FCheckColor = ConvertOrNone(Box->FCheckColor);
+}
+
 } // namespace
 
 quint32 vekConvertDesktopColor(quint32 Value) {
@@ -51,15 +63,13 @@ quint32 vekConvertDesktopColor(quint32 Value) {
 void CorrectProperties(TvekReport* Report) {
     const TvekComponent::TObjectList Objects = Report->AllObjects();
     for (TvekComponent* Obj : Objects) {
-        if (auto* View = dynamic_cast<TvekView*>(Obj)) ConvertViewObj(View);
-        if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj)) ConvertHighlight(Memo);
-        if (auto* Gradient = dynamic_cast<TvekGradientView*>(Obj)) {
-            Gradient->FBeginColor = Convert(Gradient->FBeginColor);
-            Gradient->FEndColor = Convert(Gradient->FEndColor);
-        }
-        // The mark would vanish with the desktop edition's alpha byte of 0.
-        if (auto* Box = dynamic_cast<TvekCheckBoxView*>(Obj))
-            Box->FCheckColor = ConvertOrNone(Box->FCheckColor);
+        ConvertObject(Obj);
+        // A cross-tab keeps its cell and header memos, and the objects placed in them, to itself.
+        if (auto* Cross = dynamic_cast<TvekCustomCrossView*>(Obj))
+            for (TvekCustomMemoView* Memo : Cross->AllMemos()) {
+                ConvertObject(Memo);
+                for (TvekComponent* Nested : Memo->AllObjects()) ConvertObject(Nested);
+            }
     }
 }
 

@@ -248,6 +248,14 @@ std::vector<TvekComponent*> TvekCustomCrossView::GetNestedObjects() const {
     return Result;
 }
 
+std::vector<TvekCustomMemoView*> TvekCustomCrossView::AllMemos() const {
+    std::vector<TvekCustomMemoView*> Result;
+    for (const TMemoList* List : {&FCellMemos, &FCellHeaderMemos, &FColumnMemos, &FColumnTotalMemos,
+                                  &FCornerMemos, &FRowMemos, &FRowTotalMemos})
+        for (const auto& M : *List) Result.push_back(M.get());
+    return Result;
+}
+
 void TvekCustomCrossView::InitMemos(bool AddToScript) {
     TtlScript* Script = nullptr;
     if (AddToScript)

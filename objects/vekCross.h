@@ -288,6 +288,9 @@ public:
     void InitMemos(bool AddToScript);
     // Every object placed inside a memo.
     std::vector<TvekComponent*> GetNestedObjects() const;
+    // Every memo of the seven lists: cells, cell headers, columns and their totals, corner, rows and their
+    // totals.
+    std::vector<TvekCustomMemoView*> AllMemos() const;
     void ApplyStyle(TvekStyles* Styles);
     void GetStyle(TvekStyles* Styles);
     // The stored form of the memos and per-level settings.

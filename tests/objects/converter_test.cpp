@@ -1,6 +1,7 @@
 // Templates of the desktop edition: their 0x00BBGGRR colours load as opaque ARGB, "no colour" as
 // transparent, once; templates of this edition load as they were saved.
 
+#include "core/objects/vekBands.h"
 #include "core/objects/vekFrames.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
@@ -8,6 +9,7 @@
 #include "core/report/vekReport.h"
 #include "objects/ConverterVK3toVKFMX.h"
 #include "objects/vekChBox.h"
+#include "objects/vekCross.h"
 #include "objects/vekGradient.h"
 #include "objects/vekObjectsRegister.h"
 #include <QtCore/QTemporaryDir>
@@ -123,4 +125,70 @@ TEST(TemplateConverter, OwnTemplatesLoadUnchanged) {
     EXPECT_EQ(quint32(M->Frame()->Color()), 0u);
     EXPECT_EQ(quint32(M->Frame()->ShadowColor()), 0x1FFFFFFFu);
     EXPECT_EQ(quint32(Find<TvekCheckBoxView>(Loaded, "CheckBox1")->FCheckColor), 0x12345678u);
+}
+
+// A cross-tab of the desktop edition keeps its own memos (cells, headers, totals, corner) and the objects
+// placed in them outside the page's object list; they are converted like every other object, once.
+TEST(TemplateConverter, CrossTabMemosAndTheirObjectsAreConverted) {
+    vekRegisterObjects();
+    TvekReport R;
+    R.ReportOptions()->IsFMXReport = false; // saved as a desktop template
+    auto* Page = new TvekReportPage(&R);
+    Page->SetName(QStringLiteral("Page1"));
+    auto* Band = new TvekReportTitle(Page);
+    Band->SetName(QStringLiteral("ReportTitle1"));
+    auto* Cross = new TvekCrossView(Band);
+    Cross->SetName(QStringLiteral("Cross1"));
+    const std::vector<TvekCustomMemoView*> Memos = Cross->AllMemos();
+    ASSERT_GE(Memos.size(), 7u);
+    for (TvekCustomMemoView* M : Memos) {
+        M->SetColor(TAlphaColor(0x00FF8000u)); // desktop blue-ish: 0x00BBGGRR
+        M->Font()->SetColor(TAlphaColor(0x000000FFu));
+        M->Frame()->SetColor(TAlphaColor(0x00FF0000u));
+        M->Frame()->SetShadowColor(TAlphaColor(0x1FFFFFFFu));
+        M->Highlight()->SetColor(TAlphaColor(0x0000FFFFu));
+        M->Highlight()->Font()->SetColor(TAlphaColor(0x00008000u));
+        M->Highlight()->SetCondition(QStringLiteral("Value > 0")); // a highlight is stored with its condition
+    }
+    auto* Box = new TvekCheckBoxView(nullptr);
+    Box->SetName(QStringLiteral("Cross1Object1"));
+    Box->SetParent(Cross->CellMemos(0));
+    Box->FCheckColor = TAlphaColor(0x000000FFu);
+    Box->Frame()->SetColor(TAlphaColor(0x00004080u));
+    ASSERT_EQ(Cross->GetNestedObjects().size(), 1u);
+
+    TMemoryStream Stream;
+    R.SaveToStream(&Stream);
+    Stream.SetPosition(0);
+    TvekReport Loaded;
+    Loaded.LoadFromStream(&Stream);
+    EXPECT_TRUE(Loaded.ReportOptions()->IsFMXReport);
+    auto* L = Find<TvekCrossView>(Loaded, "Cross1");
+    ASSERT_NE(L, nullptr);
+    const std::vector<TvekCustomMemoView*> LoadedMemos = L->AllMemos();
+    ASSERT_EQ(LoadedMemos.size(), Memos.size());
+    for (size_t I = 0; I < LoadedMemos.size(); ++I) {
+        TvekCustomMemoView* M = LoadedMemos[I];
+        const struct {
+            const char* What;
+            TAlphaColor Actual;
+            quint32 Expected;
+        } Cases[] = {
+            {"fill", M->Color(), 0xFF0080FFu},
+            {"text", M->Font()->Color(), 0xFFFF0000u},
+            {"frame", M->Frame()->Color(), 0xFF0000FFu},
+            {"no shadow colour", M->Frame()->ShadowColor(), 0},
+            {"highlight", M->Highlight()->Color(), 0xFFFFFF00u},
+            {"highlighted text", M->Highlight()->Font()->Color(), 0xFF008000u},
+        };
+        for (const auto& C : Cases)
+            EXPECT_EQ(quint32(C.Actual), C.Expected)
+                << "memo " << I << ": " << C.What << std::hex << " " << quint32(C.Actual);
+    }
+    const auto Nested = L->GetNestedObjects();
+    ASSERT_EQ(Nested.size(), 1u);
+    auto* LoadedBox = dynamic_cast<TvekCheckBoxView*>(Nested[0]);
+    ASSERT_NE(LoadedBox, nullptr);
+    EXPECT_EQ(quint32(LoadedBox->FCheckColor), 0xFFFF0000u);
+    EXPECT_EQ(quint32(LoadedBox->Frame()->Color()), 0xFF804000u);
 }
