@@ -623,6 +623,25 @@ bool tlValueInSetArray(const Variant& Value, const Variant& SetArray);
 
 // --- statements ---------------------------------------------------------------------------------------
 
+// The truth of a condition, as a statement tests it. A comparison of two plain variables or constants
+// ("i <= n", the test of a counting loop) is made in place while both hold 32-bit integers: the same
+// answer as the general evaluation, without its virtual calls and copies. Any other form or value, or a
+// variable with a value event, takes the general evaluation. The form is recognised at the first test.
+class TtlCondition {
+public:
+    bool Test(TtlCustomExpression* E);
+
+private:
+    void Recognise(TtlCustomExpression* E);
+
+    TtlCustomExpression* FFor = nullptr; // the expression recognised
+    const Variant* FLeft = nullptr;      // where the operands are read: a variable's or a constant's value
+    const Variant* FRight = nullptr;
+    TtlCustomVariable* FLeftVar = nullptr; // an operand's variable, whose value event would answer instead
+    TtlCustomVariable* FRightVar = nullptr;
+    unsigned FAnswers = 0; // bits 0, 1, 2: the answer for less, equal, greater; 0 when not recognised
+};
+
 // A block: its items are sub-statements, executed in order.
 class TtlStatement : public TtlItemList {
 public:
@@ -710,6 +729,9 @@ public:
 
     TtlCustomExpression* FCondition = nullptr;
     TtlStatement* FElseStmt;
+
+private:
+    TtlCondition FTest;
 };
 
 class TtlCaseSelector : public TtlStatement {
@@ -744,6 +766,9 @@ public:
 
     TtlCustomExpression* FCondition = nullptr;
     bool FInverseCondition = false; // do ... while: repeat while the condition holds
+
+private:
+    TtlCondition FTest;
 };
 
 class TtlWhileStmt : public TtlStatement {
@@ -754,6 +779,9 @@ public:
     TtlCustomExpression* Condition() const { return FCondition; }
 
     TtlCustomExpression* FCondition = nullptr;
+
+private:
+    TtlCondition FTest;
 };
 
 class TtlForStmt : public TtlStatement {
@@ -800,6 +828,9 @@ public:
     TtlStatement* FFirstStmt;
     TtlCustomExpression* FExpression = nullptr;
     TtlStatement* FSecondStmt;
+
+private:
+    TtlCondition FTest;
 };
 
 class TtlTryStmt : public TtlStatement {

@@ -26,6 +26,14 @@ inline bool EvalCondition(TtlCustomExpression* E) {
     return V.IsBool() ? V.RawBool() : V.ToBool();
 }
 
+// A statement's line hook. Most statements run with no hook anywhere: the chain of scripts is walked
+// only when it can hold one.
+inline void RunLineOf(const TtlStatement* Stmt) {
+    TtlScript* P = Stmt->FProgram;
+    if (P->FParent == nullptr && !P->FOnRunLine) return;
+    P->RunLine(Stmt->FUnitName, Stmt->FSourcePos);
+}
+
 // Appends a string to a string variable in place when nothing else changed the variable meanwhile, so
 // that building a text piece by piece costs linear time. Returns false when the general rule applies.
 bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr) {
@@ -61,13 +69,16 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr) {
     return false;
 }
 
-bool StepInPlace(TtlDesignator* Designator, int Step) {
-    // "i++" on a plain variable holding an integer (the loop counter of C-like languages): the same
-    // result as adding 1 through the designator, without its copies.
-    if (typeid(*Designator) != typeid(TtlVariableDesignator)) return false;
-    TtlCustomVariable* Var = Designator->FRefItem;
-    if (Var == nullptr || typeid(*Var) != typeid(TtlVariable) || Var->FIsReadOnly || Var->FOnGetVarValue ||
-        (Var->FTyp != fvtInt && Var->FTyp != fvtVariant) || Var->FValue.Kind() != VarKind::Int)
+// The same type, asked without a call when both name the same type object.
+inline bool SameType(const std::type_info& A, const std::type_info& B) {
+    return &A == &B || A == B;
+}
+
+// Adds Step to a plain variable that holds an integer, where the sum stays one; false when the general
+// rule applies (a value event, a read-only or typed variable, another value, an overflow).
+inline bool AddInPlace(TtlCustomVariable* Var, int Step) {
+    if (Var->FIsReadOnly || Var->FOnGetVarValue || (Var->FTyp != fvtInt && Var->FTyp != fvtVariant) ||
+        Var->FValue.Kind() != VarKind::Int)
         return false;
     const qint64 Next = Var->FValue.RawInt64() + Step;
     if (Next < INT_MIN || Next > INT_MAX) return false;
@@ -75,10 +86,132 @@ bool StepInPlace(TtlDesignator* Designator, int Step) {
     return true;
 }
 
+// The variable a designator stands for when it is a plain variable (TtlVariable itself), else nil.
+inline TtlCustomVariable* PlainVariableOf(TtlDesignator* Designator) {
+    if (!SameType(typeid(*Designator), typeid(TtlVariableDesignator))) return nullptr;
+    TtlCustomVariable* Var = Designator->FRefItem;
+    return Var != nullptr && SameType(typeid(*Var), typeid(TtlVariable)) ? Var : nullptr;
+}
+
+// 1 for "++", -1 for "--", 0 for a plain call or anything else.
+inline int StepOf(const QString& Modificator) {
+    if (Modificator.size() != 1) return 0;
+    const char16_t Op = Modificator.at(0).unicode();
+    return Op == u'+' ? 1 : Op == u'-' ? -1 : 0;
+}
+
+// What "i++" or "i--" does once its line has run: on a plain variable holding an integer (the loop
+// counter of C-like languages) the same result as adding 1 through the designator, without its copies.
+void ApplyStep(TtlCallStmt* Stmt, int Step) {
+    TtlDesignator* Designator = Part(Stmt->FDesignator);
+    if (TtlCustomVariable* Var = PlainVariableOf(Designator); Var != nullptr && AddInPlace(Var, Step)) return;
+    Designator->SetValue(Step > 0 ? VarAdd(Designator->GetValue(), Variant(1))
+                                  : VarSub(Designator->GetValue(), Variant(1)));
+}
+
+// The step of a counting loop: a block of one "i++" or "i--" on a plain variable.
+struct TCounterStep {
+    TtlCallStmt* Stmt = nullptr;
+    TtlCustomVariable* Var = nullptr;
+    int Step = 0;
+};
+
+TCounterStep CounterStepOf(const TtlStatement* Block) {
+    if (Block->FItems.size() != 1) return {};
+    auto* Item = static_cast<TtlStatement*>(Block->FItems.front());
+    if (!SameType(typeid(*Item), typeid(TtlCallStmt))) return {};
+    auto* Call = static_cast<TtlCallStmt*>(Item);
+    const int Step = StepOf(Call->FModificator);
+    if (Step == 0 || Call->FDesignator == nullptr) return {};
+    TtlCustomVariable* Var = PlainVariableOf(Call->FDesignator);
+    if (Var == nullptr) return {};
+    return {Call, Var, Step};
+}
+
+// Runs the counter step as its block and its statement would run it.
+inline void RunCounterStep(TtlScript* P, const TCounterStep& C) {
+    if (!P->FErrorPos.isEmpty()) P->FErrorPos.clear();
+    if (P->FTerminated) return;
+    P->FLastStatement = C.Stmt;
+    try {
+        RunLineOf(C.Stmt);
+        if (C.Stmt->FProgram->FTerminated) return;
+        if (!AddInPlace(C.Var, C.Step)) ApplyStep(C.Stmt, C.Step);
+    } catch (...) {
+        if (P->FErrorPos.isEmpty()) P->FErrorPos = C.Stmt->FSourcePos;
+        throw;
+    }
+}
+
+// The answers of a comparison node for less, equal and greater (bits 0, 1, 2); 0 for another node.
+unsigned ComparisonAnswers(const TtlExpressionNode* Node) {
+    const std::type_info& T = typeid(*Node);
+    if (T == typeid(TLessNode)) return 0b001;
+    if (T == typeid(TLessEqNode)) return 0b011;
+    if (T == typeid(TGreatNode)) return 0b100;
+    if (T == typeid(TGreatEqNode)) return 0b110;
+    if (T == typeid(TEqNode)) return 0b010;
+    if (T == typeid(TNonEqNode)) return 0b101;
+    return 0;
+}
+
+// An operand that is read without evaluating it: a plain variable (read from its value unless a value
+// event answers) or a constant. False for anything else.
+bool PlainOperand(TtlExpressionNode* Node, const Variant*& Slot, TtlCustomVariable*& Var) {
+    if (Node == nullptr) return false;
+    if (typeid(*Node) == typeid(TtlDesignatorNode)) {
+        TtlCustomVariable* V = static_cast<TtlDesignatorNode*>(Node)->FVar;
+        if (V == nullptr || typeid(*V) != typeid(TtlVariable)) return false;
+        Var = V;
+        Slot = &V->FValue;
+        return true;
+    }
+    if (typeid(*Node) == typeid(TtlOperandNode)) {
+        Slot = &Node->FValue;
+        return true;
+    }
+    return false;
+}
+
 } // namespace tl_iinterpreter_statements_cpp
 } // namespace
 
 using namespace tl_iinterpreter_statements_cpp;
+
+// --- conditions -------------------------------------------------------------------------------------------
+
+void TtlCondition::Recognise(TtlCustomExpression* E) {
+    *this = TtlCondition();
+    FFor = E;
+    if (E == nullptr || typeid(*E) != typeid(TtlExpression)) return;
+    TtlExpressionNode* Root = static_cast<TtlExpression*>(E)->FNode;
+    // A tree that was never finalised still has its empty top node above the condition.
+    if (Root != nullptr && typeid(*Root) == typeid(TNoneNode) && Root->FRight == nullptr) Root = Root->FLeft;
+    if (Root == nullptr) return;
+    const unsigned Answers = ComparisonAnswers(Root);
+    if (Answers == 0 || !PlainOperand(Root->FLeft, FLeft, FLeftVar) ||
+        !PlainOperand(Root->FRight, FRight, FRightVar)) {
+        *this = TtlCondition();
+        FFor = E;
+        return;
+    }
+    FAnswers = Answers;
+}
+
+inline bool TtlCondition::Test(TtlCustomExpression* E) {
+    if (E != FFor) [[unlikely]]
+        Recognise(E);
+    // Two 32-bit integers compare as the comparison nodes compare them.
+    if (FAnswers != 0 && (FLeftVar == nullptr || !FLeftVar->FOnGetVarValue) &&
+        (FRightVar == nullptr || !FRightVar->FOnGetVarValue) && FLeft->Kind() == VarKind::Int &&
+        FRight->Kind() == VarKind::Int) {
+        const qint64 A = FLeft->RawInt64();
+        const qint64 B = FRight->RawInt64();
+        const int Order = (A > B) - (A < B);
+        return (FAnswers >> (Order + 1)) & 1;
+    }
+    return EvalCondition(E);
+}
 
 // --- blocks -----------------------------------------------------------------------------------------------
 
@@ -104,7 +237,7 @@ void TtlStatement::Execute() {
 }
 
 void TtlStatement::RunLine() {
-    FProgram->RunLine(FUnitName, FSourcePos);
+    RunLineOf(this);
 }
 
 bool TtlStatement::LoopShouldEnd() const {
@@ -141,7 +274,7 @@ void TtlAssignmentStmt::Prepare() {
 }
 
 void TtlAssignmentStmt::Execute() {
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
         Prepare();
@@ -149,7 +282,7 @@ void TtlAssignmentStmt::Execute() {
 }
 
 void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend) {
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
         Prepare();
@@ -181,7 +314,7 @@ TtlCallStmt::~TtlCallStmt() {
 }
 
 void TtlCallStmt::Execute() {
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
     Part(FDesignator);
     if (FModificator.isEmpty()) {
@@ -189,14 +322,7 @@ void TtlCallStmt::Execute() {
         FDesignator->GetValue();
         return;
     }
-    if (FModificator.size() != 1) return;
-    const char16_t Op = FModificator.front().unicode();
-    if (Op != u'+' && Op != u'-') return;
-    if (StepInPlace(FDesignator, Op == u'+' ? 1 : -1)) return;
-    if (Op == u'+')
-        FDesignator->SetValue(VarAdd(FDesignator->GetValue(), Variant(1)));
-    else
-        FDesignator->SetValue(VarSub(FDesignator->GetValue(), Variant(1)));
+    if (const int Step = StepOf(FModificator); Step != 0) ApplyStep(this, Step);
 }
 
 TtlIfStmt::TtlIfStmt(TtlScript* AProgram, const QString& AUnitName, const QString& ASourcePos)
@@ -209,9 +335,9 @@ TtlIfStmt::~TtlIfStmt() {
 }
 
 void TtlIfStmt::Execute() {
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
-    if (EvalCondition(FCondition))
+    if (FTest.Test(FCondition))
         ExecuteBlock();
     else
         FElseStmt->Execute();
@@ -232,7 +358,7 @@ TtlCaseStmt::~TtlCaseStmt() {
 
 void TtlCaseStmt::Execute() {
     const Variant Value = EvalExpr(FCondition);
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
     for (TtlItemList* Item : FItems) {
         auto* Selector = static_cast<TtlCaseSelector*>(Item);
@@ -251,13 +377,13 @@ TtlRepeatStmt::~TtlRepeatStmt() {
 }
 
 void TtlRepeatStmt::Execute() {
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
     const bool StopValue = !FInverseCondition;
     for (;;) {
         ExecuteBlock();
         if (LoopShouldEnd()) break;
-        if (EvalCondition(FCondition) == StopValue) break;
+        if (FTest.Test(FCondition) == StopValue) break;
     }
     LoopEnded();
 }
@@ -267,9 +393,9 @@ TtlWhileStmt::~TtlWhileStmt() {
 }
 
 void TtlWhileStmt::Execute() {
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
-    while (EvalCondition(FCondition)) {
+    while (FTest.Test(FCondition)) {
         ExecuteBlock();
         if (LoopShouldEnd()) break;
     }
@@ -288,10 +414,10 @@ void TtlForStmt::Execute() {
         BeginValue = EvalExpr(FBeginValue).ToInt();
         EndValue = EvalExpr(FEndValue).ToInt();
     } catch (...) {
-        RunLine();
+        RunLineOf(this);
         throw;
     }
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
     // The number of runs is fixed before the first one: the body cannot change it through the variable.
     const qint64 Runs = FDown ? qint64(BeginValue) - EndValue + 1 : qint64(EndValue) - BeginValue + 1;
@@ -321,11 +447,11 @@ void TtlVbForStmt::Execute() {
         EndValue = EvalExpr(FEndValue);
         Step = FStep != nullptr ? FStep->GetValue() : Variant(1);
     } catch (...) {
-        RunLine();
+        RunLineOf(this);
         throw;
     }
     const bool Down = Step < Variant(0);
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
     Variant* Slot = Part(FVariable)->GetPValue();
     while (Down ? Counter >= EndValue : Counter <= EndValue) {
@@ -349,15 +475,21 @@ TtlCppForStmt::~TtlCppForStmt() {
 }
 
 void TtlCppForStmt::Execute() {
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
     FFirstStmt->Execute();
     if (FProgram->FTerminated) return;
     // A missing condition loops until break, exit or termination.
-    while (FExpression == nullptr || EvalCondition(FExpression)) {
+    TtlScript* P = FProgram;
+    // The step is most often "i++" on a plain variable: counted in place as long as it holds an integer.
+    const TCounterStep Counter = CounterStepOf(FSecondStmt);
+    while (FExpression == nullptr || FTest.Test(FExpression)) {
         ExecuteBlock();
         if (LoopShouldEnd()) break;
-        FSecondStmt->Execute();
+        if (Counter.Stmt != nullptr)
+            RunCounterStep(P, Counter);
+        else
+            FSecondStmt->Execute();
     }
     LoopEnded();
 }
@@ -373,7 +505,7 @@ TtlTryStmt::~TtlTryStmt() {
 }
 
 void TtlTryStmt::Execute() {
-    RunLine();
+    RunLineOf(this);
     if (FProgram->FTerminated) return;
     TtlScript* P = FProgram;
     if (FIsExcept) {
@@ -427,7 +559,7 @@ void TtlContinueStmt::Execute() {
 }
 
 void TtlExitStmt::Execute() {
-    RunLine();
+    RunLineOf(this);
     FProgram->FExitCalled = true;
 }
 

@@ -1,0 +1,220 @@
+// Loops and conditions as compiled programs run them: C-like for loops whose test and step are read in
+// place while the counter is a plain integer, and every way a program can leave that form (a body that
+// changes the counter or the bound, floats, strings, the ends of the integer range, break and continue,
+// a test with side effects, a value event, the line hook, a failing step, locals of recursive calls).
+
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+using namespace vekora;
+
+namespace loops_test {
+
+std::unique_ptr<TtlScript> NewScript(const QString& Language, const QString& Source) {
+    auto S = std::make_unique<TtlScript>();
+    S->AddRTTI();
+    S->SetSyntaxType(Language);
+    S->SetLines(Source.split(u'\n'));
+    return S;
+}
+
+// ------------------------------------------------------------------------------------ results
+
+struct LoopCase {
+    const char* Name;
+    const char* Language;
+    const char* Source; // leaves what it saw in r and its counter in i
+    const char* Seen;
+    const char* Counter;
+};
+
+std::string CaseName(const testing::TestParamInfo<LoopCase>& Info) {
+    return Info.param.Name;
+}
+
+class LoopResults : public testing::TestWithParam<LoopCase> {};
+
+TEST_P(LoopResults, SeenAndCounterAfterwards) {
+    const LoopCase& C = GetParam();
+    auto S = NewScript(QString::fromLatin1(C.Language), QString::fromUtf8(C.Source));
+    ASSERT_TRUE(S->Compile()) << S->ErrorMsg().toStdString() << " at " << S->ErrorPos().toStdString();
+    S->Execute();
+    EXPECT_EQ(S->GetVariables("r").ToString().toStdString(), C.Seen);
+    EXPECT_EQ(S->GetVariables("i").ToString().toStdString(), C.Counter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JScript, LoopResults,
+    testing::Values(
+        LoopCase{"CountsUp", "JScript",
+                 "var i, r; r = \"\"; for (i = 0; i < 5; i++) r = r + VarToStr(i) + \",\";", "0,1,2,3,4,",
+                 "5"},
+        LoopCase{"RunsNever", "JScript", "var i, r; r = \"\"; for (i = 5; i < 3; i++) r = r + \"x\";", "",
+                 "5"},
+        LoopCase{"CountsDown", "JScript", "var i, r; r = \"\"; for (i = 3; i > 0; i--) r = r + VarToStr(i);",
+                 "321", "0"},
+        LoopCase{"ConstantOnTheLeft", "JScript",
+                 "var i, r; r = \"\"; for (i = 0; 3 >= i; i++) r = r + VarToStr(i);", "0123", "4"},
+        LoopCase{"EqualityTest", "JScript",
+                 "var i, r; r = \"\"; for (i = 0; i == 0; i++) r = r + VarToStr(i);", "0", "1"},
+        LoopCase{"InequalityTestAndCompoundStep", "JScript",
+                 "var i, r; r = \"\"; for (i = 0; i != 6; i += 2) r = r + VarToStr(i);", "024", "6"},
+        LoopCase{"BodyMovesTheCounter", "JScript",
+                 "var i, r; r = \"\";\nfor (i = 0; i < 10; i++) { r = r + VarToStr(i) + \",\"; if (i == 2) i "
+                 "= 5; }",
+                 "0,1,2,6,7,8,9,", "10"},
+        LoopCase{"BodyMovesTheBound", "JScript",
+                 "var i, n, r; r = \"\"; n = 3;\nfor (i = 0; i < n; i++) { r = r + VarToStr(i); if (i == 1) "
+                 "n = 5; }",
+                 "01234", "5"},
+        LoopCase{"ContinueRunsTheStepAndBreakLeavesTheCounter", "JScript",
+                 "var i, r; r = \"\";\n"
+                 "for (i = 0; i < 10; i++) { if (i == 2) continue; if (i == 5) break; r = r + VarToStr(i); }",
+                 "0134", "5"},
+        LoopCase{"FloatCounter", "JScript",
+                 "var i, r; r = \"\"; for (i = 0.5; i < 3; i++) r = r + VarToStr(i) + \";\";", "0.5;1.5;2.5;",
+                 "3.5"},
+        LoopCase{"FloatBound", "JScript",
+                 "var i, r; r = \"\"; for (i = 0; i <= 2.5; i++) r = r + VarToStr(i) + \";\";", "0;1;2;",
+                 "3"},
+        LoopCase{"StringCounterBecomesANumber", "JScript",
+                 "var i, r; r = \"\"; for (i = \"1\"; i < 4; i++) r = r + VarToStr(i) + \";\";", "1;2;3;",
+                 "4"},
+        LoopCase{"BodyMakesTheCounterAString", "JScript",
+                 "var i, r; r = \"\";\nfor (i = 0; i < 3; i++) { if (i == 1) i = \"1\"; r = r + VarToStr(i) "
+                 "+ \";\"; }",
+                 "0;1;2;", "3"},
+        LoopCase{"StringCounterAndStringTest", "JScript",
+                 "var i, r; r = \"\"; for (i = \"a\"; i != \"aaaa\"; i = i + \"a\") r = r + i + \";\";",
+                 "a;aa;aaa;", "aaaa"},
+        LoopCase{
+            "CounterPassesTheTopOfTheIntegerRange", "JScript",
+            "var i, r; r = \"\";\nfor (i = 2147483646; i <= 2147483647; i++) r = r + VarToStr(i) + \";\";",
+            "2147483646;2147483647;", "2147483648"},
+        LoopCase{
+            "CounterPassesTheBottomOfTheIntegerRange", "JScript",
+            "var i, r; r = \"\";\nfor (i = -2147483647; i >= -2147483648; i--) r = r + VarToStr(i) + \";\";",
+            "-2147483647;-2147483648;", "-2147483649"},
+        LoopCase{"TestIsEvaluatedBeforeEveryRound", "JScript",
+                 "var i, n, r; r = \"\"; n = 0;\nfunction Test() { n++; return i < 3; }\n"
+                 "for (i = 0; Test(); i++) r = r + VarToStr(i);\nr = r + \"/\" + VarToStr(n);",
+                 "012/4", "3"},
+        LoopCase{"NestedLoopsBreakTheInnerOne", "JScript",
+                 "var i, j, r; r = \"\";\nfor (i = 0; i < 3; i++) for (j = 0; j < 3; j++) {\n"
+                 "  if (j == 1) break; r = r + VarToStr(i) + VarToStr(j) + \";\"; }",
+                 "00;10;20;", "3"},
+        LoopCase{
+            "CountersOfRecursiveCallsAreTheirOwn", "JScript",
+            "var i, r;\nfunction F(d) { var k, t; t = \"\";\n"
+            "  for (k = 0; k < 2; k++) { t = t + VarToStr(d) + VarToStr(k); if (d > 0) t = t + F(d - 1); }\n"
+            "  return t; }\nr = F(1); i = 0;",
+            "100001110001", "0"}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    CppScript, LoopResults,
+    testing::Values(
+        LoopCase{"TypedCounter", "C++Script",
+                 "int i; string r; { for (i = 0; i < 3; i++) r = r + IntToStr(i) + \";\"; }", "0;1;2;", "3"},
+        LoopCase{"FloatCounterWithIncrement", "C++Script",
+                 "float i; string r; { for (i = 0; i < 3; i++) r = r + FloatToStr(i) + \";\"; }", "0;1;2;",
+                 "3"},
+        LoopCase{"FloatCounterWithFractionalStep", "C++Script",
+                 "float i; string r; { for (i = 0; i < 1; i = i + 0.25) r = r + FloatToStr(i) + \";\"; }",
+                 "0;0.25;0.5;0.75;", "1"},
+        LoopCase{"BodyLowersTheBound", "C++Script",
+                 "int i, n; string r; { n = 4; for (i = 0; i < n; i++) { r = r + IntToStr(i); n = n - 1; } }",
+                 "01", "2"},
+        LoopCase{"CompoundStepDown", "C++Script",
+                 "int i; string r; { for (i = 10; i > 0; i -= 3) r = r + IntToStr(i) + \";\"; }", "10;7;4;1;",
+                 "-2"},
+        LoopCase{
+            "StepWithTwoStatements", "C++Script",
+            "int i, n; string r; { n = 0; for (i = 0; i < 3; i++, n++) r = r + IntToStr(i) + IntToStr(n); }",
+            "001122", "3"},
+        LoopCase{"WhileLoop", "C++Script",
+                 "int i; string r; { i = 0; while (i < 3) { r = r + IntToStr(i); i++; } }", "012", "3"}),
+    CaseName);
+
+// The same kind of test in the other statements that test a condition.
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, LoopResults,
+    testing::Values(
+        LoopCase{"PascalWhile", "PascalScript",
+                 "var i: Integer; r: String;\nbegin i := 0; while i < 3 do begin r := r + IntToStr(i); i := "
+                 "i + 1; "
+                 "end; end.",
+                 "012", "3"},
+        LoopCase{"PascalRepeat", "PascalScript",
+                 "var i: Integer; r: String;\nbegin i := 0; repeat r := r + IntToStr(i); i := i + 1; until i "
+                 ">= 3; "
+                 "end.",
+                 "012", "3"},
+        LoopCase{
+            "PascalIfWithIntegerAndFloat", "PascalScript",
+            "var i: Integer; r: String;\nbegin i := 2; if i = 2.0 then r := 'eq'; if i < 2.5 then r := r + "
+            "'lt'; if i <> 2 then r := r + 'ne'; end.",
+            "eqlt", "2"},
+        LoopCase{"BasicWhile", "BasicScript",
+                 "Dim i, r\nr = \"\"\ni = 0\nWhile i < 3\nr = r & i\ni = i + 1\nWend\n", "012", "3"},
+        LoopCase{"BasicFor", "BasicScript", "Dim i, r\nr = \"\"\nFor i = 1 To 3\nr = r & i\nNext\n", "123",
+                 "3"}),
+    CaseName);
+
+// ------------------------------------------------------------------------------------ the host's view
+
+TEST(LoopHostTest, AValueEventAnswersTheTestEveryRound) {
+    // The stored bound is 100; the event says 3, then 2 once the counter reached 2.
+    auto S =
+        NewScript("JScript", "var i, n, r; r = \"\"; n = 100; for (i = 0; i < n; i++) r = r + VarToStr(i);");
+    TtlScript* Main = S.get();
+    int Asked = 0;
+    S->SetOnGetVarValue([&](const QString& Name, TtlVarType, const Variant&) {
+        if (Name.compare(QLatin1String("n"), Qt::CaseInsensitive) != 0) return Variant::Null();
+        ++Asked;
+        return Variant(Main->FindLocal("i")->FValue.ToInt() >= 2 ? 2 : 3);
+    });
+    ASSERT_TRUE(S->Compile());
+    S->Execute();
+    EXPECT_EQ(S->GetVariables("r").ToString().toStdString(), "01");
+    EXPECT_EQ(Asked, 3);
+}
+
+TEST(LoopHostTest, TheLineHookSeesTheStepEveryRound) {
+    auto S =
+        NewScript("JScript", "var i, r;\nr = \"\";\nfor (i = 0;\n     i < 3;\n     i++)\n  r = r + \"x\";\n");
+    QStringList Lines;
+    S->SetOnRunLine(
+        [&](TtlScript*, const QString&, const QString& Pos) { Lines << Pos.section(u':', 0, 0); });
+    ASSERT_TRUE(S->Compile());
+    S->Execute();
+    EXPECT_EQ(Lines.join(u',').toStdString(), "2,3,3,6,5,6,5,6,5");
+}
+
+TEST(LoopHostTest, TerminatingFromTheStepsLineStopsTheLoopBeforeTheStep) {
+    auto S = NewScript("JScript", "var i, r;\nr = \"\";\nfor (i = 0; i < 10;\n     i++)\n  r = r + \"x\";\n");
+    TtlScript* Main = S.get();
+    int Steps = 0;
+    S->SetOnRunLine([&](TtlScript*, const QString&, const QString& Pos) {
+        if (Pos.startsWith(QLatin1String("4:")) && ++Steps == 3) Main->Terminate();
+    });
+    ASSERT_TRUE(S->Compile());
+    S->Execute();
+    EXPECT_EQ(S->GetVariables("r").ToString().toStdString(), "xxx");
+    EXPECT_EQ(S->GetVariables("i").ToInt(), 2);
+}
+
+TEST(LoopHostTest, AFailingStepIsTheErrorPosition) {
+    // A typed counter cannot hold the next value: the step fails, where it stands.
+    auto S =
+        NewScript("C++Script", "int i;\n{\n  for (i = 2147483646; i <= 2147483647;\n       i++) {}\n}\n");
+    ASSERT_TRUE(S->Compile());
+    EXPECT_THROW(S->Execute(), Exception);
+    EXPECT_EQ(S->ErrorPos().section(u':', 0, 0).toStdString(), "4");
+    EXPECT_EQ(S->GetVariables("i").ToInt(), 2147483647);
+}
+
+} // namespace loops_test
