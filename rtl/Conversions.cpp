@@ -137,26 +137,6 @@ bool parseFloat(const QString& text, double& out, const TFormatSettings& setting
     return true;
 }
 
-// Digits of d written out in plain notation, without sign.
-QString plainDigits(const TFloatDecimal& d, QChar decimalSeparator) {
-    if (d.Digits.empty()) return QStringLiteral("0");
-    QString result;
-    const int n = int(d.Digits.size());
-    if (d.Exponent <= 0) {
-        result = QStringLiteral("0");
-        result += decimalSeparator;
-        result += QString(-d.Exponent, u'0');
-        result += QString::fromLatin1(d.Digits.data(), n);
-    } else if (d.Exponent >= n) {
-        result = QString::fromLatin1(d.Digits.data(), n) + QString(d.Exponent - n, u'0');
-    } else {
-        result = QString::fromLatin1(d.Digits.data(), d.Exponent);
-        result += decimalSeparator;
-        result += QString::fromLatin1(d.Digits.data() + d.Exponent, n - d.Exponent);
-    }
-    return result;
-}
-
 } // namespace ConversionsImpl
 } // namespace
 
@@ -204,13 +184,12 @@ QString FloatToStr(double value) {
 }
 
 QString FloatToStr(double value, const TFormatSettings& settings) {
-    const QString special = FloatSpecialText(value);
-    if (!special.isEmpty()) return special;
+    if (!std::isfinite(value)) return FloatSpecialText(value);
     const TFloatDecimal d = FloatToDecimal(value);
     if (d.Digits.empty()) return QStringLiteral("0");
-    QString sign = d.Negative ? QStringLiteral("-") : QString();
     // Plain notation from 0.00001 up to 15 integer digits, as the classic general format.
     if (d.Exponent > 15 || d.Exponent < -4) {
+        QString sign = d.Negative ? QStringLiteral("-") : QString();
         QString mantissa = QString(QChar(d.Digits[0]));
         if (d.Digits.size() > 1) {
             mantissa += settings.DecimalSeparator;
@@ -218,7 +197,28 @@ QString FloatToStr(double value, const TFormatSettings& settings) {
         }
         return sign + mantissa + u'E' + QString::number(d.Exponent - 1);
     }
-    return sign + ConversionsImpl::plainDigits(d, settings.DecimalSeparator);
+    // Written straight into a string of its final length: reports print numbers by the thousand.
+    const int n = int(d.Digits.size());
+    const int e = d.Exponent;
+    const qsizetype length = (d.Negative ? 1 : 0) + (e <= 0 ? 2 - e + n : e >= n ? e : n + 1);
+    QString result(length, Qt::Uninitialized);
+    QChar* out = result.data();
+    const char* digits = d.Digits.data();
+    if (d.Negative) *out++ = u'-';
+    if (e <= 0) {
+        *out++ = u'0';
+        *out++ = settings.DecimalSeparator;
+        for (int i = 0; i < -e; ++i) *out++ = u'0';
+        for (int i = 0; i < n; ++i) *out++ = QLatin1Char(digits[i]);
+    } else if (e >= n) {
+        for (int i = 0; i < n; ++i) *out++ = QLatin1Char(digits[i]);
+        for (int i = n; i < e; ++i) *out++ = u'0';
+    } else {
+        for (int i = 0; i < e; ++i) *out++ = QLatin1Char(digits[i]);
+        *out++ = settings.DecimalSeparator;
+        for (int i = e; i < n; ++i) *out++ = QLatin1Char(digits[i]);
+    }
+    return result;
 }
 
 double StrToFloat(const QString& text) {

@@ -1,5 +1,6 @@
 #include "rtl/FloatDecimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -10,15 +11,23 @@ TFloatDecimal FloatToDecimal(double value) {
     d.Negative = std::signbit(value);
     if (value == 0 || !std::isfinite(value)) return d;
     // "d.dddddddddddddde+xxx": to_chars ignores the process locale and rounds the exact binary value.
+    // Read in place: every number a report prints comes through here.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    const std::string text(buf, res.ptr);
-    const auto ePos = text.find('e');
-    std::string mantissa = text.substr(0, ePos);
-    mantissa.erase(1, 1); // the decimal point
-    d.Exponent = std::stoi(text.substr(ePos + 1)) + 1;
-    while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
-    d.Digits = mantissa;
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const char* e = std::find(buf, res.ptr, 'e');
+    char digits[24];
+    int n = 0;
+    digits[n++] = buf[0];
+    for (const char* p = buf + 2; p < e; ++p) digits[n++] = *p; // past the decimal point
+    int exponent = 0;
+    bool negativeExponent = false;
+    const char* p = e + 1;
+    if (p < res.ptr && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+    for (; p < res.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    d.Exponent = (negativeExponent ? -exponent : exponent) + 1;
+    while (n > 0 && digits[n - 1] == '0') --n;
+    d.Digits.assign(digits, size_t(n));
     return d;
 }
 

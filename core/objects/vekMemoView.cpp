@@ -15,12 +15,8 @@ namespace vekora {
 
 namespace {
 
-QString vekMemoAttr(const QString& Name, const QString& Value) {
-    return u' ' + Name + QStringLiteral("=\"") + Value + u'"';
-}
-
-QString vekMemoBool(bool B) {
-    return B ? QStringLiteral("1") : QStringLiteral("0");
+QStringView vekMemoFlag(bool B) {
+    return B ? QStringView(u"1") : QStringView(u"0");
 }
 
 bool vekMemoFloatDiffers(double A, double B) {
@@ -175,11 +171,11 @@ TvekFont* TvekCustomMemoView::CurrentFont() const {
 
 void TvekCustomMemoView::BeforePrint() {
     inherited::BeforePrint();
-    if (!IsDataField()) FTempMemo = Text();
+    if (!IsDataField()) FTempMemo = FMemo->Items();
 }
 
 void TvekCustomMemoView::AfterPrint() {
-    if (!IsDataField()) SetText(FTempMemo);
+    if (!IsDataField()) FMemo->Restore(FTempMemo);
     inherited::AfterPrint();
 }
 
@@ -224,7 +220,7 @@ QString TvekCustomMemoView::FormatData(const Variant& Value, TvekFormat* Format)
 QString TvekCustomMemoView::CalcAndFormat(const QString& Expression) {
     QString Expr = Expression;
     std::unique_ptr<TvekFormat> Inline;
-    const qsizetype Sharp = Expression.indexOf(QStringLiteral(" #"));
+    const qsizetype Sharp = Expression.contains(u'#') ? Expression.indexOf(QStringLiteral(" #")) : -1;
     if (Sharp >= 0 && !Expression.mid(Sharp + 2).contains(u')')) {
         Expr = Expression.left(Sharp);
         QString F = Expression.mid(Sharp + 2);
@@ -246,9 +242,10 @@ QString TvekCustomMemoView::CalcAndFormat(const QString& Expression) {
                 }
         Inline->FormatStr = F.mid(1, 255);
     }
-    if (Expr.compare(QStringLiteral("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
+    // Two macros are left for the final pass; names of another length are neither.
+    if (Expr.size() == 11 && Expr.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
         FValue = QStringLiteral("[TotalPages#]");
-    else if (Expr.compare(QStringLiteral("COPYNAME#"), Qt::CaseInsensitive) == 0)
+    else if (Expr.size() == 9 && Expr.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
         FValue = QStringLiteral("[CopyName#]");
     else if (IvekCalcHost* Host = vekCalcHost(this))
         FValue = Host->Calc(Expr);
@@ -271,10 +268,16 @@ void TvekCustomMemoView::GetData() {
             if (FHideZeros && vekMemoIsZero(FValue)) SetText(QString());
         }
     } else if (FAllowExpressions) {
-        const qsizetype Comma = FExpressionDelimiters.indexOf(u',');
+        // The usual "[,]" without cutting it up for every object printed.
+        static const QString DefaultOpen = QStringLiteral("[");
+        static const QString DefaultClose = QStringLiteral("]");
+        const bool Default = FExpressionDelimiters == QLatin1String("[,]");
+        const qsizetype Comma = Default ? 1 : FExpressionDelimiters.indexOf(u',');
         const QString Open =
-            (Comma < 0 ? FExpressionDelimiters : FExpressionDelimiters.left(Comma)).left(255);
-        const QString Close = (Comma < 0 ? QString() : FExpressionDelimiters.mid(Comma + 1)).left(255);
+            Default ? DefaultOpen
+                    : (Comma < 0 ? FExpressionDelimiters : FExpressionDelimiters.left(Comma)).left(255);
+        const QString Close =
+            Default ? DefaultClose : (Comma < 0 ? QString() : FExpressionDelimiters.mid(Comma + 1)).left(255);
         QString S = Text();
         if (!Open.isEmpty() && S.contains(Open)) {
             int From = 1, I = 0, J = 0;
@@ -340,54 +343,52 @@ QString TvekCustomMemoView::Diff(TvekComponent* AComponent) {
     auto* S = dynamic_cast<TvekCustomMemoView*>(AComponent);
     if (S != nullptr) {
         if (FAutoWidth != S->FAutoWidth)
-            Result += vekMemoAttr(QStringLiteral("AutoWidth"), vekMemoBool(FAutoWidth));
+            vekAppendAttr(Result, QLatin1String("AutoWidth"), vekMemoFlag(FAutoWidth));
         if (vekMemoFloatDiffers(FCharSpacing, S->FCharSpacing))
-            Result += vekMemoAttr(QStringLiteral("CharSpacing"), FloatToStr(FCharSpacing));
+            vekAppendAttr(Result, QLatin1String("CharSpacing"), FloatToStr(FCharSpacing));
         if (vekMemoFloatDiffers(FGapX, S->FGapX))
-            Result += vekMemoAttr(QStringLiteral("GapX"), FloatToStr(FGapX));
+            vekAppendAttr(Result, QLatin1String("GapX"), FloatToStr(FGapX));
         if (vekMemoFloatDiffers(FGapY, S->FGapY))
-            Result += vekMemoAttr(QStringLiteral("GapY"), FloatToStr(FGapY));
+            vekAppendAttr(Result, QLatin1String("GapY"), FloatToStr(FGapY));
         if (FHAlign != S->FHAlign)
-            Result += vekMemoAttr(QStringLiteral("HAlign"), QString::number(int(FHAlign)));
+            vekAppendAttr(Result, QLatin1String("HAlign"), QString::number(int(FHAlign)));
         if (FHighlight->Active() != S->FHighlight->Active())
-            Result += vekMemoAttr(QStringLiteral("Highlight.Active"), vekMemoBool(FHighlight->Active()));
+            vekAppendAttr(Result, QLatin1String("Highlight.Active"), vekMemoFlag(FHighlight->Active()));
         if (vekMemoFloatDiffers(FLineSpacing, S->FLineSpacing))
-            Result += vekMemoAttr(QStringLiteral("LineSpacing"), FloatToStr(FLineSpacing));
+            vekAppendAttr(Result, QLatin1String("LineSpacing"), FloatToStr(FLineSpacing));
     }
     QString U;
     if (FMemo->Count() == 1)
         U = FMemo->Get(0);
     else if (FMemo->Count() > 1)
         U = Text().chopped(2);
-    Result += vekMemoAttr(QStringLiteral("u"), vekStrToXML(U));
+    vekAppendXMLAttr(Result, QLatin1String("u"), U);
     if (S != nullptr) {
         if (vekMemoFloatDiffers(FParagraphGap, S->FParagraphGap))
-            Result += vekMemoAttr(QStringLiteral("ParagraphGap"), FloatToStr(FParagraphGap));
+            vekAppendAttr(Result, QLatin1String("ParagraphGap"), FloatToStr(FParagraphGap));
         if (FRotation != S->FRotation)
-            Result += vekMemoAttr(QStringLiteral("Rotation"), QString::number(FRotation));
+            vekAppendAttr(Result, QLatin1String("Rotation"), QString::number(FRotation));
         if (FRTLReading != S->FRTLReading)
-            Result += vekMemoAttr(QStringLiteral("RTLReading"), vekMemoBool(FRTLReading));
+            vekAppendAttr(Result, QLatin1String("RTLReading"), vekMemoFlag(FRTLReading));
         if (FUnderlines != S->FUnderlines)
-            Result += vekMemoAttr(QStringLiteral("Underlines"), vekMemoBool(FUnderlines));
+            vekAppendAttr(Result, QLatin1String("Underlines"), vekMemoFlag(FUnderlines));
         if (FVAlign != S->FVAlign)
-            Result += vekMemoAttr(QStringLiteral("VAlign"), QString::number(int(FVAlign)));
+            vekAppendAttr(Result, QLatin1String("VAlign"), QString::number(int(FVAlign)));
         if (FWordWrap != S->FWordWrap)
-            Result += vekMemoAttr(QStringLiteral("WordWrap"), vekMemoBool(FWordWrap));
+            vekAppendAttr(Result, QLatin1String("WordWrap"), vekMemoFlag(FWordWrap));
         TvekFormat* F = FDisplayFormat.get();
         TvekFormat* G = S->FDisplayFormat.get();
         if (F->Kind != G->Kind)
-            Result += vekMemoAttr(QStringLiteral("DisplayFormat.Kind"), QString::number(int(F->Kind)));
+            vekAppendAttr(Result, QLatin1String("DisplayFormat.Kind"), QString::number(int(F->Kind)));
         if (F->DecimalSeparator != G->DecimalSeparator)
-            Result += vekMemoAttr(QStringLiteral("DisplayFormat.DecimalSeparator"),
-                                  vekStrToXML(F->DecimalSeparator));
+            vekAppendXMLAttr(Result, QLatin1String("DisplayFormat.DecimalSeparator"), F->DecimalSeparator);
         if (F->ThousandSeparator != G->ThousandSeparator)
-            Result += vekMemoAttr(QStringLiteral("DisplayFormat.ThousandSeparator"),
-                                  vekStrToXML(F->ThousandSeparator));
+            vekAppendXMLAttr(Result, QLatin1String("DisplayFormat.ThousandSeparator"), F->ThousandSeparator);
         if (F->FormatStr != G->FormatStr)
-            Result += vekMemoAttr(QStringLiteral("DisplayFormat.FormatStr"), vekStrToXML(F->FormatStr));
+            vekAppendXMLAttr(Result, QLatin1String("DisplayFormat.FormatStr"), F->FormatStr);
     }
-    if (FFirstParaBreak) Result += vekMemoAttr(QStringLiteral("FirstParaBreak"), QStringLiteral("1"));
-    if (FLastParaBreak) Result += vekMemoAttr(QStringLiteral("LastParaBreak"), QStringLiteral("1"));
+    if (FFirstParaBreak) vekAppendAttr(Result, QLatin1String("FirstParaBreak"), QStringLiteral("1"));
+    if (FLastParaBreak) vekAppendAttr(Result, QLatin1String("LastParaBreak"), QStringLiteral("1"));
     // A continued part starts mid-paragraph.
     FFirstParaBreak = FLastParaBreak;
     FLastParaBreak = false;

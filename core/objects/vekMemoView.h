@@ -188,7 +188,7 @@ private:
     bool FRTLReading = false;
     QString FStyle;
     bool FSuppressRepeated = false;
-    QString FTempMemo;
+    QList<TvekWideStrings::TWString> FTempMemo;
     bool FUnderlines = false;
     TvekVAlign FVAlign = vaTop;
     Variant FValue;

@@ -207,18 +207,16 @@ QString TvekView::Diff(TvekComponent* AComponent) {
     QString Result = inherited::Diff(AComponent);
     auto* Source = dynamic_cast<TvekView*>(AComponent);
     if (Source == nullptr) return Result;
-    if (FAlign != Source->FAlign)
-        Result += vekViewAttr(QStringLiteral("Align"), QString::number(int(FAlign)));
+    if (FAlign != Source->FAlign) vekAppendAttr(Result, QLatin1String("Align"), QString::number(int(FAlign)));
     if (FColor != Source->FColor)
-        Result += vekViewAttr(QStringLiteral("Color"), QString::number(qint32(FColor)));
+        vekAppendAttr(Result, QLatin1String("Color"), QString::number(qint32(FColor)));
     Result += FFrame->Diff(Source->FFrame.get());
-    if (FCursor != Source->FCursor) Result += vekViewAttr(QStringLiteral("Cursor"), QString::number(FCursor));
+    if (FCursor != Source->FCursor) vekAppendAttr(Result, QLatin1String("Cursor"), QString::number(FCursor));
     if (FPrintable != Source->FPrintable)
-        Result +=
-            vekViewAttr(QStringLiteral("Printable"), FPrintable ? QStringLiteral("1") : QStringLiteral("0"));
-    if (FTagStr != Source->FTagStr) Result += vekViewAttr(QStringLiteral("TagStr"), vekStrToXML(FTagStr));
-    if (FURL != Source->FURL) Result += vekViewAttr(QStringLiteral("URL"), vekStrToXML(FURL));
-    if (FHint != Source->FHint) Result += vekViewAttr(QStringLiteral("Hint"), vekStrToXML(FHint));
+        vekAppendAttr(Result, QLatin1String("Printable"), FPrintable ? QStringView(u"1") : QStringView(u"0"));
+    if (FTagStr != Source->FTagStr) vekAppendXMLAttr(Result, QLatin1String("TagStr"), FTagStr);
+    if (FURL != Source->FURL) vekAppendXMLAttr(Result, QLatin1String("URL"), FURL);
+    if (FHint != Source->FHint) vekAppendXMLAttr(Result, QLatin1String("Hint"), FHint);
     return Result;
 }
 

@@ -245,24 +245,33 @@ QString vekGetBrackedVariableW(const QString& Str, const QString& OpenBracket, c
     bool A = true; // outside single quotes
     bool B = true; // outside double quotes
     int Depth = 0;
+    // Raw characters: every printed text object with an expression is scanned here.
+    const QChar* S = Str.constData();
+    const qsizetype N = Str.size();
+    const bool HasOpen = !OpenBracket.isEmpty();
+    const bool HasClose = !CloseBracket.isEmpty();
+    const QChar Open0 = HasOpen ? OpenBracket[0] : QChar();
+    const QChar Close0 = HasClose ? CloseBracket[0] : QChar();
+    const auto At = [&](qsizetype Pos, const QString& Bracket) {
+        return Bracket.size() == 1 || QStringView(S + Pos, N - Pos).startsWith(Bracket);
+    };
     --J;
     do {
         ++J;
-        const qsizetype At = J - 1; // 0-based
+        const qsizetype Pos = J - 1; // 0-based
+        const QChar C = S[Pos];
         if (A && B) {
             // The first character decides most positions without a comparison of the rest.
-            if (!OpenBracket.isEmpty() && Str[At] == OpenBracket[0] &&
-                QStringView(Str).mid(At).startsWith(OpenBracket)) {
+            if (HasOpen && C == Open0 && At(Pos, OpenBracket)) {
                 if (Depth == 0) I = J;
                 ++Depth;
-            } else if (!CloseBracket.isEmpty() && Str[At] == CloseBracket[0] &&
-                       QStringView(Str).mid(At).startsWith(CloseBracket)) {
+            } else if (HasClose && C == Close0 && At(Pos, CloseBracket)) {
                 --Depth;
             }
         }
-        if (A && Str[At] == u'"') B = !B;
-        if (B && Str[At] == u'\'') A = !A;
-    } while (Depth != 0 && J < Str.size());
+        if (A && C == u'"') B = !B;
+        if (B && C == u'\'') A = !A;
+    } while (Depth != 0 && J < N);
     const int From = I + static_cast<int>(OpenBracket.size());
     const int Count = J - I - static_cast<int>(OpenBracket.size());
     const QString Result = Count > 0 ? Str.mid(From - 1, Count) : QString();

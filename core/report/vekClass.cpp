@@ -6,6 +6,7 @@
 #include "core/xml/vekXML.h"
 #include "rtl/Conversions.h"
 #include "rtl/Format.h"
+#include <QtCore/QHash>
 #include <QtCore/QMutexLocker>
 #include <cmath>
 
@@ -20,8 +21,12 @@ bool SameNameAZ(const QString& A, const QString& B) {
     return A.size() == B.size() && CompareTextAZ(A, B) == 0;
 }
 
-QString DiffAttr(const QString& Name, const QString& Value) {
-    return u' ' + Name + QStringLiteral("=\"") + Value + u'"';
+// A text object's AutoWidth property, looked up once per class: every object printed asks.
+const TPropInfo* AutoWidthProp(TClass Class) {
+    thread_local QHash<TClass, const TPropInfo*> Known;
+    auto It = Known.constFind(Class);
+    if (It == Known.constEnd()) It = Known.insert(Class, GetPropInfo(Class, QStringLiteral("AutoWidth")));
+    return It.value();
 }
 
 TComponent* PlatformOwner(TComponent* AOwner) {
@@ -438,25 +443,26 @@ QString TvekComponent::DiffFont(TvekFont* Font1, TvekFont* Font2, const QString&
 QString TvekComponent::InternalDiff(TvekComponent* AComponent) {
     if (AComponent == nullptr) return QString();
     QString Result;
-    if (FloatDiff(FLeft, AComponent->FLeft)) Result += DiffAttr(QStringLiteral("l"), FloatToStr(FLeft));
+    if (FloatDiff(FLeft, AComponent->FLeft)) vekAppendAttr(Result, QLatin1String("l"), FloatToStr(FLeft));
     if (FloatDiff(FTop, AComponent->FTop) || IsKind(okBand))
-        Result += DiffAttr(QStringLiteral("t"), FloatToStr(FTop));
+        vekAppendAttr(Result, QLatin1String("t"), FloatToStr(FTop));
     bool AutoWidth = false;
     if (IsKind(okTextObject)) {
-        const TPropInfo* P = GetPropInfo(this, QStringLiteral("AutoWidth"));
+        const TPropInfo* P = AutoWidthProp(ClassType());
         AutoWidth =
             P != nullptr && P->PropType()->Underlying()->Kind == tkEnumeration && P->GetOrd(this) != 0;
     }
     if (FloatDiff(FWidth, AComponent->FWidth) && !AutoWidth)
-        Result += DiffAttr(QStringLiteral("w"), FloatToStr(FWidth));
-    if (FloatDiff(FHeight, AComponent->FHeight)) Result += DiffAttr(QStringLiteral("h"), FloatToStr(FHeight));
+        vekAppendAttr(Result, QLatin1String("w"), FloatToStr(FWidth));
+    if (FloatDiff(FHeight, AComponent->FHeight))
+        vekAppendAttr(Result, QLatin1String("h"), FloatToStr(FHeight));
     if (FVisible != AComponent->FVisible)
-        Result += DiffAttr(QStringLiteral("Visible"), FVisible ? QStringLiteral("1") : QStringLiteral("0"));
+        vekAppendAttr(Result, QLatin1String("Visible"), FVisible ? QStringView(u"1") : QStringView(u"0"));
     if (!FParentFont) Result += DiffFont(FFont.get(), AComponent->FFont.get(), QStringLiteral(" "));
     if (FParentFont != AComponent->FParentFont)
-        Result +=
-            DiffAttr(QStringLiteral("ParentFont"), FParentFont ? QStringLiteral("1") : QStringLiteral("0"));
-    if (Tag() != AComponent->Tag()) Result += DiffAttr(QStringLiteral("Tag"), QString::number(Tag()));
+        vekAppendAttr(Result, QLatin1String("ParentFont"),
+                      FParentFont ? QStringView(u"1") : QStringView(u"0"));
+    if (Tag() != AComponent->Tag()) vekAppendAttr(Result, QLatin1String("Tag"), QString::number(Tag()));
     return Result;
 }
 
@@ -477,9 +483,10 @@ QString TvekComponent::AllDiff(TvekComponent* AComponent) {
     Result = Result.mid(Prefix, Result.size() - Prefix - 2);
     if (Result.startsWith(u' ')) Result.remove(0, 1);
     if (AComponent != nullptr) Result += u' ' + InternalDiff(AComponent);
-    if (IsKind(okNullBand))
-        Result += DiffAttr(QStringLiteral("l"), FloatToStr(FLeft)) +
-                  DiffAttr(QStringLiteral("t"), FloatToStr(FTop));
+    if (IsKind(okNullBand)) {
+        vekAppendAttr(Result, QLatin1String("l"), FloatToStr(FLeft));
+        vekAppendAttr(Result, QLatin1String("t"), FloatToStr(FTop));
+    }
     return Result;
 }
 

@@ -325,6 +325,10 @@ TvekDataSetItem* TvekReportDataSets::Find(TvekDataSet* DataSet) const {
 }
 
 TvekDataSetItem* TvekReportDataSets::Find(const QString& Name) const {
+    return Find(QStringView(Name));
+}
+
+TvekDataSetItem* TvekReportDataSets::Find(QStringView Name) const {
     for (int I = 0; I < Count(); ++I) {
         TvekDataSet* DS = Items(I)->DataSet();
         if (DS == nullptr) continue;
@@ -397,6 +401,7 @@ TvekReport::TvekReport(TComponent* AOwner) : TvekComponent(AOwner) {
     FErrors->SetDuplicates(dupIgnore);
     FStyles = std::make_unique<TvekStyles>(this);
     FSysVariables = std::make_unique<TStringList>();
+    FSysVariables->OnChange = [this](TObject*) { FSysNamesStale = true; };
     FEnabledDataSets = std::make_unique<TvekReportDataSets>(this);
     FDrawBitmap = std::make_unique<TBitmapCanvas>(1, 1);
     TvekReportServiceFactories& Services = vekReportServices();
@@ -1133,15 +1138,28 @@ QString vekReportEventName(TvekComponent* Obj, const QString& Event) {
 // The routine an object names in its OnBeforePrint or OnAfterPrint. Asked for every object printed: the
 // property of each class is looked up once, the name is read from the object as it is now.
 QString vekPrintEventName(TvekComponent* Obj, bool After) {
-    thread_local QHash<TClass, const TPropInfo*> Props[2];
-    QHash<TClass, const TPropInfo*>& Known = Props[After ? 1 : 0];
+    struct TEventProp {
+        const TPropInfo* Prop = nullptr;
+        bool IsName = false; // holds a routine's name, read as a string without a std::any
+    };
+    thread_local QHash<TClass, TEventProp> Props[2];
+    QHash<TClass, TEventProp>& Known = Props[After ? 1 : 0];
     const TClass Class = Obj->ClassType();
     auto It = Known.constFind(Class);
-    if (It == Known.constEnd())
-        It = Known.insert(Class, GetPropInfo(Class, After ? QStringLiteral("OnAfterPrint")
-                                                          : QStringLiteral("OnBeforePrint")));
-    if (It.value() == nullptr) return QString();
-    const std::any Value = It.value()->GetMethod(Obj);
+    if (It == Known.constEnd()) {
+        TEventProp Event;
+        Event.Prop =
+            GetPropInfo(Class, After ? QStringLiteral("OnAfterPrint") : QStringLiteral("OnBeforePrint"));
+        if (Event.Prop != nullptr) {
+            const std::any Value = Event.Prop->GetMethod(Obj);
+            Event.IsName = Value.type() == typeid(QString);
+        }
+        It = Known.insert(Class, Event);
+    }
+    const TEventProp& Event = It.value();
+    if (Event.Prop == nullptr) return QString();
+    if (Event.IsName) return Event.Prop->GetStr(Obj);
+    const std::any Value = Event.Prop->GetMethod(Obj);
     const QString* Name = std::any_cast<QString>(&Value);
     return Name != nullptr ? *Name : QString();
 }

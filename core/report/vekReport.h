@@ -216,6 +216,7 @@ public:
     TvekDataSetItem* Find(TvekDataSet* DataSet) const;
     // By the dataset's user name, ignoring case; items without a dataset are skipped.
     TvekDataSetItem* Find(const QString& Name) const;
+    TvekDataSetItem* Find(QStringView Name) const;
     void Delete(const QString& Name);
     // Sets each dataset's report, then initialises it.
     void Initialize();
@@ -537,6 +538,9 @@ private:
     bool FStoreInDFM = true;
     std::unique_ptr<TvekStyles> FStyles;
     std::unique_ptr<TStringList> FSysVariables;
+    // FSysVariables' names as a plain list, read for every value asked for; rebuilt after a change.
+    QStringList FSysNames;
+    bool FSysNamesStale = true;
     bool FTerminated = false;
     std::unique_ptr<QTimer> FTimer;
     std::unique_ptr<TvekVariables> FVariables;

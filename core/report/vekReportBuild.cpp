@@ -14,6 +14,7 @@
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <algorithm>
 
 namespace vekora {
 
@@ -222,8 +223,12 @@ bool TvekReport::DoGetValue(const QString& Expr, Variant& Value) {
         return true;
     }
 
-    for (int I = 0; I < FSysVariables->Count(); ++I) {
-        const QString Name = FSysVariables->Strings(I);
+    if (FSysNamesStale) {
+        FSysNames.clear();
+        for (int I = 0; I < FSysVariables->Count(); ++I) FSysNames.append(FSysVariables->Strings(I));
+        FSysNamesStale = false;
+    }
+    for (const QString& Name : std::as_const(FSysNames)) {
         // Names of another length, or whose first ASCII letters differ, never match ignoring case: most
         // expressions skip the comparison.
         if (Name.size() != Expr.size()) continue;
@@ -354,10 +359,18 @@ Variant TvekReport::AggregateCall(const QString& Name, Variant& Params) {
 }
 
 Variant TvekReport::CallMethod(const QString& MethodName, Variant& Params) {
-    const QString Name = MethodName.toUpper();
-    if (Name == QLatin1String("GET")) return GetScriptValue(Params);
-    if (Name == QLatin1String("SET")) return SetScriptValue(Params);
-    if (Name == QLatin1String("IIF")) {
+    // Get runs for every value an expression reads: an ASCII name (all of them in practice) is compared
+    // ignoring case instead of being upper-cased first.
+    const bool Ascii =
+        std::all_of(MethodName.begin(), MethodName.end(), [](QChar C) { return C.unicode() < 0x80; });
+    const QString Upper = Ascii ? QString() : MethodName.toUpper();
+    const auto Is = [&](const char* Name) {
+        return Ascii ? MethodName.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0
+                     : Upper == QLatin1String(Name);
+    };
+    if (Is("GET")) return GetScriptValue(Params);
+    if (Is("SET")) return SetScriptValue(Params);
+    if (Is("IIF")) {
         try {
             TtlScript* Running = FScript->ProgRunning();
             const Variant Condition = Calc(vekParam(Params, 0).ToString(), Running);
@@ -368,6 +381,7 @@ Variant TvekReport::CallMethod(const QString& MethodName, Variant& Params) {
             return Variant();
         }
     }
+    const QString Name = Ascii ? MethodName.toUpper() : Upper;
     if (vekIsAggregateName(Name)) return AggregateCall(Name, Params);
     return DoUserFunction(MethodName, Params);
 }
@@ -438,9 +452,18 @@ TvekDataSet* TvekReport::GetDataset(const QString& Name) const {
 void TvekReport::GetDatasetAndField(const QString& ComplexName, TvekDataSet*& DataSet, QString& Field) const {
     DataSet = nullptr;
     Field.clear();
-    const qsizetype Pos = ComplexName.indexOf(QStringLiteral(".\""));
+    // Asked for every value a report prints, most often of no field: find the first '."' from its quote
+    // and look the dataset up without cutting its name out.
+    qsizetype Pos = -1;
+    for (qsizetype Quote = ComplexName.indexOf(u'"', 1); Quote > 0;
+         Quote = ComplexName.indexOf(u'"', Quote + 1))
+        if (ComplexName.at(Quote - 1) == u'.') {
+            Pos = Quote - 1;
+            break;
+        }
     if (Pos < 0) return;
-    DataSet = GetDataset(ComplexName.left(Pos));
+    TvekDataSetItem* Item = FDataSets->Find(QStringView(ComplexName).left(Pos));
+    DataSet = Item != nullptr ? Item->DataSet() : nullptr;
     Field = ComplexName.mid(Pos + 2);
     Field.chop(1);
 }

@@ -157,6 +157,21 @@ void TvekWideStrings::SetTextStr(const QString& Value) {
     }
 }
 
+void TvekWideStrings::Restore(const QList<TWString>& Items) {
+    // Lines without objects or breaks come back from their text as they are: share them instead of
+    // joining and splitting the text again.
+    FList = Items;
+    for (const TWString& Item : Items) {
+        bool Plain = Item.Obj == nullptr;
+        for (const QChar C : Item.WString)
+            if (C == u'\r' || C == u'\n' || C == QChar(0) || C == QChar(0x2028)) Plain = false;
+        if (!Plain) {
+            SetTextStr(GetTextStr());
+            return;
+        }
+    }
+}
+
 namespace {
 namespace vekUnicodeUtilsImpl {
 

@@ -63,6 +63,10 @@ public:
     void SetTextStr(const QString& Value);
     QString Text() const { return GetTextStr(); }
     void SetText(const QString& Value) { SetTextStr(Value); }
+    // The items as they are, for Restore: a shared copy, not a deep one.
+    QList<TWString> Items() const { return FList; }
+    // Back to Items, as SetTextStr(GetTextStr()) of them would leave the list.
+    void Restore(const QList<TWString>& Items);
 
     // UTF-16 LE after the mark FF FE, else 8-bit text (UTF-8 when the bytes are valid UTF-8,
     // Latin-1 otherwise); reads from the stream's position to its end.

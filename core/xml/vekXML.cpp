@@ -5,6 +5,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/StringList.h"
 #include <QtCore/QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +110,34 @@ QString vekStrToXML(const QString& Text) {
         }
     }
     return Result;
+}
+
+void vekAppendAttr(QString& Out, QLatin1String Name, QStringView Value) {
+    // One growth of Out instead of a string for each piece: prepared pages are written attribute by
+    // attribute.
+    const qsizetype Old = Out.size();
+    Out.resize(Old + Name.size() + Value.size() + 4);
+    QChar* P = Out.data() + Old;
+    *P++ = u' ';
+    for (const char C : Name) *P++ = QLatin1Char(C);
+    *P++ = u'=';
+    *P++ = u'"';
+    if (!Value.isEmpty()) std::copy(Value.begin(), Value.end(), P);
+    P += Value.size();
+    *P = u'"';
+}
+
+void vekAppendXMLAttr(QString& Out, QLatin1String Name, const QString& Value) {
+    for (const QChar C : Value) switch (C.unicode()) {
+        case 10:
+        case 13:
+        case 34:
+        case 38:
+        case 60:
+        case 62: vekAppendAttr(Out, Name, vekStrToXML(Value)); return;
+        default: break;
+        }
+    vekAppendAttr(Out, Name, Value);
 }
 
 QString vekXMLToStr(const QString& Text) {

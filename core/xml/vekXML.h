@@ -32,6 +32,10 @@ inline constexpr int vekXMLMaxDepth = 512;
 // LF, CR, '"', '&', '<' and '>' as decimal character references ("&#10;"...); the text "&quot;" becomes
 // "&#34;" as a whole. Everything else passes unchanged.
 QString vekStrToXML(const QString& Text);
+// Appends ' Name="Value"' to Out, Value as it is (already escaped, or a number).
+void vekAppendAttr(QString& Out, QLatin1String Name, QStringView Value);
+// Appends ' Name="Value"' to Out, Value escaped as by vekStrToXML.
+void vekAppendXMLAttr(QString& Out, QLatin1String Name, const QString& Value);
 // Decodes numeric references (decimal, or hex after $, x, X, 0x, 0X; code points above U+FFFF become a
 // surrogate pair, values that are no code point U+FFFD) and "&quot;", "&amp;", "&lt;", "&gt;". Other
 // '&' stay, so does a "&#" without a closing ';'. Digits that are no integer raise EConvertError.

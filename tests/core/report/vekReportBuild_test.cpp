@@ -447,6 +447,29 @@ TEST(VekReportBuild, ValueLookupAndScriptHelpers) {
     EXPECT_EQ(R.DataSets()->Count(), 0);
 }
 
+TEST(VekReportBuild, SystemVariablesAreTheOnesListedNow) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simSilent;
+    new TvekReportPage(&R);
+    R.Variables()->SetVariable("Line", Variant(99));
+    std::vector<Variant> Got;
+    vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine* E) {
+        E->CurLine = 4;
+        Got.push_back(R.Calc("Line"));
+        // Out of the list, the name is the report variable's.
+        R.SysVariables()->Delete(R.SysVariables()->IndexOf("Line"));
+        Got.push_back(R.Calc("Line"));
+        R.SysVariables()->Add("Line");
+        Got.push_back(R.Calc("LINE"));
+    };
+    R.PrepareReport();
+    ASSERT_EQ(Got.size(), 3u);
+    EXPECT_EQ(Got[0].ToInt(), 4);
+    EXPECT_EQ(Got[1].ToInt(), 99);
+    EXPECT_EQ(Got[2].ToInt(), 4);
+}
+
 TEST(VekReportBuild, DatasetLookupsByUserName) {
     TvekBuildTestServices Services;
     TvekReport R;
@@ -455,14 +478,28 @@ TEST(VekReportBuild, DatasetLookupsByUserName) {
     auto* B = new TvekUserDataSet(nullptr);
     B->SetUserName("Other");
     R.DataSets()->Add(A);
-    TvekDataSet* DS = nullptr;
-    QString Field;
-    R.GetDatasetAndField("customers.\"Company\"", DS, Field);
-    EXPECT_EQ(DS, A);
-    EXPECT_EQ(Field, "Company");
-    R.GetDatasetAndField("Customers.Company", DS, Field);
-    EXPECT_EQ(DS, nullptr);
-    EXPECT_TRUE(Field.isEmpty());
+    const struct {
+        const char* Name;
+        TvekDataSet* DS;
+        const char* Field;
+    } Cases[] = {
+        {"customers.\"Company\"", A, "Company"},
+        {"Customers.Company", nullptr, ""},
+        {"Customers.\"", A, ""},
+        {"\"Customers\".\"Company\"", nullptr, "Company"},
+        {"Cust\"omers.\"Company\"", nullptr, "Company"},
+        {"Customers.\"A.\"B\"", A, "A.\"B"},
+        {"<Customers.\"Company\"> + 1", nullptr, "Company\"> + "},
+        {"\"", nullptr, ""},
+        {"", nullptr, ""},
+    };
+    for (const auto& C : Cases) {
+        TvekDataSet* DS = B;
+        QString Field = "old";
+        R.GetDatasetAndField(C.Name, DS, Field);
+        EXPECT_EQ(DS, C.DS) << C.Name;
+        EXPECT_EQ(Field, C.Field) << C.Name;
+    }
     EXPECT_EQ(R.GetDataset("CUSTOMERS"), A);
     EXPECT_EQ(R.GetAlias(A), "Customers");
     EXPECT_EQ(R.GetAlias(B), "(dataset is not included in Report.DataSets)");

@@ -98,6 +98,41 @@ TEST(WideStrings, TextSplitsAtEveryKindOfLineBreak) {
     EXPECT_EQ(List.Text(), "a\r\nb\r\n");
 }
 
+TEST(WideStrings, RestoreEndsAsTheTextOfTheSavedItemsWould) {
+    // Lines added one by one may hold breaks and objects; what Restore leaves must be what setting the
+    // saved items' text leaves.
+    int Freed = 0;
+    Tracked Obj(Freed);
+    const struct {
+        QStringList Lines;
+        bool WithObject;
+    } Cases[] = {
+        {{"a", "b"}, false},
+        {{"a", ""}, false},
+        {{""}, false},
+        {{}, false},
+        {{"a\rb", "c"}, false},
+        {{"a\nb"}, false},
+        {{QString("a") + QChar(0x2028) + "b"}, false},
+        {{QString("a") + QChar(0) + "b", "c"}, false},
+        {{"a", "b"}, true},
+    };
+    for (const auto& C : Cases) {
+        TvekWideStrings Saved;
+        for (const QString& Line : C.Lines) Saved.Add(Line);
+        if (C.WithObject && Saved.Count() > 0) Saved.PutObject(0, &Obj);
+        TvekWideStrings Expected;
+        Expected.SetTextStr(Saved.GetTextStr());
+
+        TvekWideStrings List;
+        List.Add("changed since");
+        List.Restore(Saved.Items());
+        EXPECT_EQ(Items(List), Items(Expected)) << C.Lines.join('|').toStdString();
+        for (int I = 0; I < List.Count(); ++I) EXPECT_EQ(List.GetObject(I), nullptr);
+    }
+    EXPECT_EQ(Freed, 0);
+}
+
 TEST(WideStrings, StreamsReadMarksAndEightBitText) {
     const struct {
         QByteArray Bytes;

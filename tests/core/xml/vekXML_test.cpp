@@ -60,6 +60,36 @@ TEST(vekXMLText, EscapesTheSixCharactersAndNothingElse) {
     EXPECT_EQ(vekStrToXML(Short.repeated(10)), vekStrToXML(Short).repeated(10));
 }
 
+TEST(vekXMLText, AppendedAttributesFollowWhatIsThere) {
+    const struct {
+        QString Before;
+        const char* Name;
+        QString Value;
+        QString Plain, Escaped;
+    } Cases[] = {
+        {"", "u", "text", " u=\"text\"", " u=\"text\""},
+        {" l=\"1\"", "t", "2.5", " l=\"1\" t=\"2.5\"", " l=\"1\" t=\"2.5\""},
+        {"x", "Hint", "", "x Hint=\"\"", "x Hint=\"\""},
+        {"", "u", "<a & \"b\">\r\n", " u=\"<a & \"b\">\r\n\"",
+         " u=\"&#60;a &#38; &#34;b&#34;&#62;&#13;&#10;\""},
+        {"", "u", "&quot;\u00e9", " u=\"&quot;\u00e9\"", " u=\"&#34;\u00e9\""},
+    };
+    for (const auto& C : Cases) {
+        QString Plain = C.Before;
+        vekAppendAttr(Plain, QLatin1String(C.Name), C.Value);
+        EXPECT_EQ(Plain, C.Plain) << C.Value.toStdString();
+        QString Escaped = C.Before;
+        vekAppendXMLAttr(Escaped, QLatin1String(C.Name), C.Value);
+        EXPECT_EQ(Escaped, C.Escaped) << C.Value.toStdString();
+        EXPECT_EQ(Escaped, C.Before + ' ' + C.Name + "=\"" + vekStrToXML(C.Value) + '"');
+    }
+    // Many appends to one string, as a prepared object's attributes are written.
+    QString Many;
+    for (int I = 0; I < 1000; ++I) vekAppendAttr(Many, QLatin1String("n"), QString::number(I));
+    EXPECT_TRUE(Many.startsWith(" n=\"0\" n=\"1\""));
+    EXPECT_TRUE(Many.endsWith(" n=\"999\""));
+}
+
 TEST(vekXMLText, UnescapesReferencesAndTheFourNamedEntities) {
     const struct {
         QString In, Out;
