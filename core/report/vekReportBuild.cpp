@@ -22,6 +22,21 @@ namespace {
 namespace vekReportBuild_cpp {
 const QString vekFloatDivByZero = QStringLiteral("Floating point division by zero");
 
+// Equal ignoring case, as QString::compare with Qt::CaseInsensitive says; ASCII names, the usual ones,
+// without case folding: names are compared for every value a report prints.
+bool vekSameName(QStringView A, QStringView B) {
+    if (A.size() != B.size()) return false;
+    for (qsizetype I = 0; I < A.size(); ++I) {
+        const char16_t X = A[I].unicode();
+        const char16_t Y = B[I].unicode();
+        if (X == Y) continue;
+        if (X >= 0x80 || Y >= 0x80) return A.compare(B, Qt::CaseInsensitive) == 0;
+        const char16_t Lower = X | 0x20;
+        if (Lower != (Y | 0x20) || Lower < u'a' || Lower > u'z') return false;
+    }
+    return true;
+}
+
 bool vekIsAggregateName(const QString& Name) {
     static const QStringList Names{QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MIN"),
                                    QStringLiteral("MAX"), QStringLiteral("COUNT")};
@@ -229,13 +244,7 @@ bool TvekReport::DoGetValue(const QString& Expr, Variant& Value) {
         FSysNamesStale = false;
     }
     for (const QString& Name : std::as_const(FSysNames)) {
-        // Names of another length, or whose first ASCII letters differ, never match ignoring case: most
-        // expressions skip the comparison.
-        if (Name.size() != Expr.size()) continue;
-        if (!Expr.isEmpty() && Name.front().unicode() < 0x80 && Expr.front().unicode() < 0x80 &&
-            (Name.front().unicode() | 0x20) != (Expr.front().unicode() | 0x20))
-            continue;
-        if (Name.compare(Expr, Qt::CaseInsensitive) != 0) continue;
+        if (!vekSameName(Name, Expr)) continue;
         TvekCustomEngine* E = FEngine.get();
         TvekCustomPreviewPages* P = FPreviewPages.get();
         if (Name == QLatin1String("Date"))
@@ -452,13 +461,13 @@ TvekDataSet* TvekReport::GetDataset(const QString& Name) const {
 void TvekReport::GetDatasetAndField(const QString& ComplexName, TvekDataSet*& DataSet, QString& Field) const {
     DataSet = nullptr;
     Field.clear();
-    // Asked for every value a report prints, most often of no field: find the first '."' from its quote
-    // and look the dataset up without cutting its name out.
+    // Asked for every value a report prints, most often of no field: find the first '."' in place and
+    // look the dataset up without cutting its name out.
+    const QChar* Text = ComplexName.constData();
     qsizetype Pos = -1;
-    for (qsizetype Quote = ComplexName.indexOf(u'"', 1); Quote > 0;
-         Quote = ComplexName.indexOf(u'"', Quote + 1))
-        if (ComplexName.at(Quote - 1) == u'.') {
-            Pos = Quote - 1;
+    for (qsizetype I = 1; I < ComplexName.size(); ++I)
+        if (Text[I] == u'"' && Text[I - 1] == u'.') {
+            Pos = I - 1;
             break;
         }
     if (Pos < 0) return;

@@ -9,6 +9,7 @@
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -244,9 +245,36 @@ bool ParseInteger(QStringView Text, qint64 Low, qint64 High, qint64& Out) {
     return Ok && Out >= Low && Out <= High;
 }
 
+// A plain decimal ("-12.25": digits, at most one point with digits on both sides, no leading zero
+// before another digit) read with from_chars, which rounds correctly as Qt's reading does; false for any
+// other text. Packets hold numbers by the hundred thousand.
+bool ParsePlainDecimal(QStringView T, double& Out) {
+    char Buffer[32];
+    if (T.isEmpty() || T.size() >= qsizetype(sizeof Buffer)) return false;
+    qsizetype I = 0;
+    if (T[0] == u'-') ++I;
+    const qsizetype First = I;
+    qsizetype Point = -1;
+    for (qsizetype J = I; J < T.size(); ++J) {
+        const char16_t C = T[J].unicode();
+        if (C == u'.' && Point < 0)
+            Point = J;
+        else if (C < u'0' || C > u'9')
+            return false;
+        Buffer[J] = char(C);
+    }
+    if (First == T.size() || Point == First || Point == T.size() - 1) return false;
+    const qsizetype IntegerEnd = Point < 0 ? T.size() : Point;
+    if (T[First] == u'0' && IntegerEnd - First > 1) return false;
+    if (I > 0) Buffer[0] = '-';
+    const auto Result = std::from_chars(Buffer, Buffer + T.size(), Out);
+    return Result.ec == std::errc() && Result.ptr == Buffer + T.size();
+}
+
 bool ParseFloatText(QStringView Text, double& Out) {
     QStringView T = Text.trimmed();
     bool Ok = false;
+    if (ParsePlainDecimal(T, Out)) return std::isfinite(Out);
     if (T.contains(u',') && !T.contains(u'.')) {
         QString Copy = T.toString();
         Copy.replace(u',', u'.');

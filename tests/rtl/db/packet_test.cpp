@@ -6,6 +6,7 @@
 #include "rtl/db/DBClient.h"
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -275,6 +276,53 @@ TEST(PacketValues, EncodingsAndRanges) {
             EXPECT_NEAR(Got.RawDouble(), C.Expected.RawDouble(), 1e-9);
         } else
             EXPECT_TRUE(VarSameValue(Got, C.Expected)) << Got.ToString().toStdString() << Error.toStdString();
+    }
+}
+
+TEST(PacketValues, FloatsReadAsQtReadsTheirText) {
+    // Plain decimals take a shorter way than other texts; both must give Qt's value to the last bit.
+    const char* const Texts[] = {
+        "12.25",
+        "-0.5",
+        "0",
+        "-0",
+        "0.0",
+        "007.5",
+        "0.1",
+        "0.30000000000000004",
+        "5.",
+        ".5",
+        "-.5",
+        "9007199254740993",
+        "123456789012345678901234567890",
+        "3.14159265358979323846264338327950288",
+        "1.7976931348623157e308",
+        "1e400",
+        "+2.5",
+        "1,5",
+        " 42.125 ",
+        "1e5",
+        "-",
+        "1.2.3",
+        "1-2",
+        "",
+        "4.9406564584124654e-324",
+        "0.000000000000000000000000000001",
+    };
+    for (const char* Text : Texts) {
+        SCOPED_TRACE(Text);
+        QString T = QString::fromLatin1(Text).trimmed();
+        if (T.contains(u',') && !T.contains(u'.')) T.replace(u',', u'.');
+        bool Ok = false;
+        const double Expected = T.toDouble(&Ok);
+        const Variant Got = ReadOneValue("r8", Text);
+        if (!Ok || !std::isfinite(Expected)) {
+            EXPECT_TRUE(Got.IsEmpty() || Got.IsNull()) << Got.ToString().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(Got.IsNumeric()) << Got.ToString().toStdString();
+        EXPECT_EQ(Got.ToDouble(), Expected);
+        EXPECT_EQ(std::signbit(Got.ToDouble()), std::signbit(Expected));
     }
 }
 
