@@ -340,7 +340,7 @@ QString TvekCustomMemoView::GetComponentText() {
 
 QString TvekCustomMemoView::Diff(TvekComponent* AComponent) {
     QString Result = inherited::Diff(AComponent);
-    auto* S = dynamic_cast<TvekCustomMemoView*>(AComponent);
+    auto* S = Is<TvekCustomMemoView>(AComponent) ? static_cast<TvekCustomMemoView*>(AComponent) : nullptr;
     if (S != nullptr) {
         if (FAutoWidth != S->FAutoWidth)
             vekAppendAttr(Result, QLatin1String("AutoWidth"), vekMemoFlag(FAutoWidth));

@@ -205,7 +205,8 @@ void TvekView::ExpandVariables(QString& Expr) {
 
 QString TvekView::Diff(TvekComponent* AComponent) {
     QString Result = inherited::Diff(AComponent);
-    auto* Source = dynamic_cast<TvekView*>(AComponent);
+    // By the class reference: asked for every object printed.
+    auto* Source = Is<TvekView>(AComponent) ? static_cast<TvekView*>(AComponent) : nullptr;
     if (Source == nullptr) return Result;
     if (FAlign != Source->FAlign) vekAppendAttr(Result, QLatin1String("Align"), QString::number(int(FAlign)));
     if (FColor != Source->FColor)

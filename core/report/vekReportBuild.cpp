@@ -247,23 +247,23 @@ bool TvekReport::DoGetValue(const QString& Expr, Variant& Value) {
         if (!vekSameName(Name, Expr)) continue;
         TvekCustomEngine* E = FEngine.get();
         TvekCustomPreviewPages* P = FPreviewPages.get();
-        if (Name == QLatin1String("Date"))
+        if (QStringView(Name) == u"Date")
             Value = Variant::FromDate(E != nullptr ? E->StartDate : 0);
-        else if (Name == QLatin1String("Time"))
+        else if (QStringView(Name) == u"Time")
             Value = Variant::FromDate(E != nullptr ? E->StartTime : 0);
-        else if (Name == QLatin1String("Page"))
+        else if (QStringView(Name) == u"Page")
             Value = Variant(P != nullptr ? P->GetLogicalPageNo() : 0);
-        else if (Name == QLatin1String("Page#"))
+        else if (QStringView(Name) == u"Page#")
             Value = Variant(P != nullptr ? P->CurPage + 1 : 0);
-        else if (Name == QLatin1String("TotalPages"))
+        else if (QStringView(Name) == u"TotalPages")
             Value = Variant(P != nullptr ? P->GetLogicalTotalPages() : 0);
-        else if (Name == QLatin1String("TotalPages#"))
+        else if (QStringView(Name) == u"TotalPages#")
             Value = Variant(E != nullptr ? E->TotalPages : 0);
-        else if (Name == QLatin1String("Line"))
+        else if (QStringView(Name) == u"Line")
             Value = Variant(E != nullptr ? E->CurLine : 0);
-        else if (Name == QLatin1String("Line#"))
+        else if (QStringView(Name) == u"Line#")
             Value = Variant(E != nullptr ? E->CurLineThrough : 0);
-        else if (Name == QLatin1String("CopyName#"))
+        else if (QStringView(Name) == u"CopyName#")
             Value = GlobalVariables()->Variables(QStringLiteral("CopyName0"));
         return true;
     }
@@ -373,13 +373,10 @@ Variant TvekReport::CallMethod(const QString& MethodName, Variant& Params) {
     const bool Ascii =
         std::all_of(MethodName.begin(), MethodName.end(), [](QChar C) { return C.unicode() < 0x80; });
     const QString Upper = Ascii ? QString() : MethodName.toUpper();
-    const auto Is = [&](const char* Name) {
-        return Ascii ? MethodName.compare(QLatin1String(Name), Qt::CaseInsensitive) == 0
-                     : Upper == QLatin1String(Name);
-    };
-    if (Is("GET")) return GetScriptValue(Params);
-    if (Is("SET")) return SetScriptValue(Params);
-    if (Is("IIF")) {
+    const auto Is = [&](QStringView Name) { return Ascii ? vekSameName(MethodName, Name) : Upper == Name; };
+    if (Is(u"GET")) return GetScriptValue(Params);
+    if (Is(u"SET")) return SetScriptValue(Params);
+    if (Is(u"IIF")) {
         try {
             TtlScript* Running = FScript->ProgRunning();
             const Variant Condition = Calc(vekParam(Params, 0).ToString(), Running);
