@@ -10,6 +10,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Dialogs.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,11 @@ namespace vekora {
 
 namespace {
 namespace vek_engine_run {
+
+// When the build last let the event loop run. Every band asks, and a list of ten thousand rows would
+// poll the event loop as often; a hundred times a second keeps a window as responsive.
+thread_local QElapsedTimer EventsProcessed;
+constexpr qint64 EventsInterval = 10; // ms
 
 // Aggregates evaluate through the report; a report that is no aggregate host of its own is served
 // through its calc host and its variables.
@@ -96,7 +102,10 @@ Variant TvekEngine::Calc(const QString& Expression) {
 
 void TvekEngine::ProcessEvents() {
     if (Report->EngineOptions()->EnableThreadSafe || QCoreApplication::instance() == nullptr) return;
+    using namespace vek_engine_run;
+    if (EventsProcessed.isValid() && !EventsProcessed.hasExpired(EventsInterval)) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
+    EventsProcessed.start();
 }
 
 Variant TvekEngine::GetAggregateValue(const QString& Name, const QString& Expression, TvekComponent* Band,
@@ -122,6 +131,8 @@ void TvekEngine::NotifyObjects(TvekBand* Band) {
 bool TvekEngine::Run() {
     // A report always has its prepared pages; an engine without them has nowhere to build.
     if (PreviewPages == nullptr) return false;
+    vek_engine_run::EventsProcessed.invalidate(); // the first band of a build lets the event loop run
+
     if (!Initialize()) {
         Finalize();
         return false;
