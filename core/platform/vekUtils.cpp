@@ -245,25 +245,25 @@ QString vekGetBrackedVariableW(const QString& Str, const QString& OpenBracket, c
     bool A = true; // outside single quotes
     bool B = true; // outside double quotes
     int Depth = 0;
-    // Raw characters: every printed text object with an expression is scanned here.
+    // Raw characters and local positions: every printed text object with an expression is scanned here.
     const QChar* S = Str.constData();
     const qsizetype N = Str.size();
     const bool HasOpen = !OpenBracket.isEmpty();
     const bool HasClose = !CloseBracket.isEmpty();
     const QChar Open0 = HasOpen ? OpenBracket[0] : QChar();
     const QChar Close0 = HasClose ? CloseBracket[0] : QChar();
-    const auto At = [&](qsizetype Pos, const QString& Bracket) {
+    const auto At = [S, N](qsizetype Pos, const QString& Bracket) {
         return Bracket.size() == 1 || QStringView(S + Pos, N - Pos).startsWith(Bracket);
     };
-    --J;
+    int First = I;
+    qsizetype Pos = qsizetype(I) - 2; // 0-based, before the first character
     do {
-        ++J;
-        const qsizetype Pos = J - 1; // 0-based
+        ++Pos;
         const QChar C = S[Pos];
         if (A && B) {
             // The first character decides most positions without a comparison of the rest.
             if (HasOpen && C == Open0 && At(Pos, OpenBracket)) {
-                if (Depth == 0) I = J;
+                if (Depth == 0) First = int(Pos) + 1;
                 ++Depth;
             } else if (HasClose && C == Close0 && At(Pos, CloseBracket)) {
                 --Depth;
@@ -271,7 +271,9 @@ QString vekGetBrackedVariableW(const QString& Str, const QString& OpenBracket, c
         }
         if (A && C == u'"') B = !B;
         if (B && C == u'\'') A = !A;
-    } while (Depth != 0 && J < N);
+    } while (Depth != 0 && Pos + 1 < N);
+    I = First;
+    J = int(Pos) + 1;
     const int From = I + static_cast<int>(OpenBracket.size());
     const int Count = J - I - static_cast<int>(OpenBracket.size());
     const QString Result = Count > 0 ? Str.mid(From - 1, Count) : QString();
