@@ -115,7 +115,9 @@ void TvekPDFExport::Write(TStream* Stream, const QString& Text) {
     Stream->WriteBuffer(Text.toLocal8Bit());
 }
 void TvekPDFExport::WriteLn(TStream* Stream, const QByteArray& Text) {
-    Stream->WriteBuffer(Text + "\r\n");
+    // Two writes instead of a joined copy: every operator of every page passes here.
+    Stream->WriteBuffer(Text.constData(), Text.size());
+    Stream->WriteBuffer("\r\n", 2);
 }
 void TvekPDFExport::WriteLn(TStream* Stream, const QString& Text) {
     WriteLn(Stream, Text.toLocal8Bit());
@@ -141,6 +143,12 @@ void TvekPDFExport::SetXRefPos(int N) {
 }
 
 QByteArray TvekPDFExport::PdfFloat(double Value) {
+    QByteArray Result;
+    AppendFloat(Result, Value);
+    return Result;
+}
+
+void TvekPDFExport::AppendFloat(QByteArray& Out, double Value) {
     // A number that is no number would make the operator unreadable; such a value draws at 0.
     if (!std::isfinite(Value)) Value = 0;
     // The text vkFloat2Str (Value, 2) gives: fifteen significant digits, rounded half up to two
@@ -161,7 +169,8 @@ QByteArray TvekPDFExport::PdfFloat(double Value) {
             Whole /= 10;
         } while (Whole > 0);
         if (std::signbit(Value) && N > 0) Text[--P] = '-';
-        return QByteArray(Text + P, qsizetype(sizeof Text) - P);
+        Out.append(Text + P, qsizetype(sizeof Text) - P);
+        return;
     }
     char Digits[24];
     int Count = 0, Exponent = 0; // the value is 0.Digits times ten to the Exponent
@@ -198,23 +207,20 @@ QByteArray TvekPDFExport::PdfFloat(double Value) {
         if (Count == 0) Exponent = 0;
     }
     const auto DigitAt = [&](int Pos) { return Pos >= 0 && Pos < Count ? Digits[Pos] : '0'; };
-    QByteArray Result;
-    Result.reserve(std::max(Exponent, 1) + 4);
-    if (std::signbit(Value) && Count > 0) Result += '-';
+    if (std::signbit(Value) && Count > 0) Out += '-';
     if (Exponent <= 0)
-        Result += '0';
+        Out += '0';
     else
-        for (int Pos = 0; Pos < Exponent; ++Pos) Result += DigitAt(Pos);
-    Result += '.';
-    Result += DigitAt(Exponent);
-    Result += DigitAt(Exponent + 1);
-    return Result;
+        for (int Pos = 0; Pos < Exponent; ++Pos) Out += DigitAt(Pos);
+    Out += '.';
+    Out += DigitAt(Exponent);
+    Out += DigitAt(Exponent + 1);
 }
 
 QByteArray TvekPDFExport::GetPDFColor(TAlphaColor Color) {
     const quint32 RGB = quint32(Color) & 0xFFFFFFu;
-    if (RGB == 0) return "0 0 0";
-    if (RGB == 0xFFFFFF) return "1 1 1";
+    if (RGB == 0) return QByteArrayLiteral("0 0 0");
+    if (RGB == 0xFFFFFF) return QByteArrayLiteral("1 1 1");
     if (quint32(Color) == quint32(FLastColor)) return FLastColorResult;
     FLastColor = Color;
     FLastColorResult = PdfFloat(((RGB >> 16) & 0xFF) / 255.0) + ' ' + PdfFloat(((RGB >> 8) & 0xFF) / 255.0) +

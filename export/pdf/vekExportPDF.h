@@ -93,6 +93,8 @@ public:
     void SetXRefPos(int N);
     // Every real number in the document: two decimals, "." as separator.
     static QByteArray PdfFloat(double Value);
+    // PdfFloat's text appended to Out.
+    static void AppendFloat(QByteArray& Out, double Value);
     // The operands "r g b" of an ARGB colour (alpha ignored), cached for the last colour.
     QByteArray GetPDFColor(TAlphaColor Color);
     // The operands of the page background's colour: 0, 1 or "0." and component * 100 div 256.
@@ -166,6 +168,8 @@ public:
     // Object number of the outline's root when one was written; the catalog names it.
     int FOutlineRoot = 0;
     std::vector<TvekPDFAnnot> FAnnots;
+    // AddTextObject's operators before they go to the page's content; kept to reuse its memory.
+    QByteArray FTextContent;
 
     // --- text objects (vekPDFText.cpp) ---
     double GetLeft(double X) const;

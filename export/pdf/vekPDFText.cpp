@@ -15,9 +15,68 @@ namespace vekora {
 
 namespace {
 
-QByteArray Hex4(uint16_t Value) {
-    return QByteArray::number(Value, 16).toUpper().rightJustified(4, '0');
+void AppendHex4(QByteArray& Out, uint16_t Value) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const char Text[4] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
+                          Digits[Value & 15]};
+    Out.append(Text, 4);
 }
+
+void AppendHex(QByteArray& Out, const std::vector<uint16_t>& Glyphs) {
+    Out.reserve(Out.size() + qsizetype(Glyphs.size()) * 4);
+    for (uint16_t G : Glyphs) AppendHex4(Out, G);
+}
+
+// The TJ array body of StrToHexSp, appended to Out.
+void AppendHexSp(QByteArray& Out, const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,
+                 double Adjustment) {
+    double Sum = 0;
+    for (size_t P = 0; P < Glyphs.size(); ++P) {
+        AppendHex4(Out, Glyphs[P]);
+        if (P < Chars.size() && Chars[P] == U' ') {
+            int N = int(std::trunc(Adjustment));
+            Sum += Adjustment - std::trunc(Adjustment);
+            if (std::abs(Sum) > 1) {
+                N += Sum > 0 ? 1 : -1;
+                Sum -= std::trunc(Sum);
+            }
+            if (N != 0) {
+                Out += '>';
+                Out += QByteArray::number(N);
+                Out += '<';
+            }
+        }
+    }
+}
+
+// A text object's page content, collected in one buffer and written at once: numbers go in without
+// arrays of their own, as this runs for every text of every page.
+class TContent {
+public:
+    explicit TContent(QByteArray& Buffer) : B(Buffer) { B.resize(0); }
+    // A number and the blank after it.
+    TContent& N(double Value) {
+        TvekPDFExport::AppendFloat(B, Value);
+        B += ' ';
+        return *this;
+    }
+    // Operands written as they are, and the blank after them.
+    TContent& Raw(const QByteArray& Operands) {
+        B += Operands;
+        B += ' ';
+        return *this;
+    }
+    // The operator and the line end.
+    void Op(const char* Operator) {
+        B += Operator;
+        B += "\r\n";
+    }
+    void Flush(TStream* Stream) {
+        Stream->WriteBuffer(B.constData(), B.size());
+        B.resize(0);
+    }
+    QByteArray& B;
+};
 
 } // namespace
 
@@ -121,57 +180,41 @@ static double GetVTextPosR(TvekVAlign Align, int I, int Count, double Half, doub
 
 QByteArray TvekPDFExport::StrToHex(const std::vector<uint16_t>& Glyphs) {
     QByteArray Result;
-    Result.reserve(qsizetype(Glyphs.size()) * 4);
-    for (uint16_t G : Glyphs) Result += Hex4(G);
+    AppendHex(Result, Glyphs);
     return Result;
 }
 
 QByteArray TvekPDFExport::StrToHexSp(const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,
                                      double Adjustment) {
     QByteArray Result;
-    double Sum = 0;
-    for (size_t P = 0; P < Glyphs.size(); ++P) {
-        Result += Hex4(Glyphs[P]);
-        if (P < Chars.size() && Chars[P] == U' ') {
-            int N = int(std::trunc(Adjustment));
-            Sum += Adjustment - std::trunc(Adjustment);
-            if (std::abs(Sum) > 1) {
-                N += Sum > 0 ? 1 : -1;
-                Sum -= std::trunc(Sum);
-            }
-            if (N != 0) Result += '>' + QByteArray::number(N) + '<';
-        }
-    }
+    AppendHexSp(Result, Glyphs, Chars, Adjustment);
     return Result;
 }
 
 void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     TStream* S = OutStream.get();
+    TContent C(FTextContent);
     const double Left = Memo->AbsLeft(), Top = Memo->AbsTop(), W = Memo->Width(), H = Memo->Height();
     TvekFrame* Frame = Memo->Frame();
     const double FW = Frame->Width();
-    const auto F2 = [](double V) { return PdfFloat(V); };
 
-    WriteLn(S, QByteArray("q"));
-    WriteLn(S, F2(GetLeft(Left - FW)) + ' ' + F2(GetTop(Top + H + FW)) + ' ' + F2((FW * 2 + W) * 0.75) + ' ' +
-                   F2((FW * 2 + H) * 0.75) + " re");
-    WriteLn(S, QByteArray("W"));
-    WriteLn(S, QByteArray("n"));
+    C.Op("q");
+    C.N(GetLeft(Left - FW)).N(GetTop(Top + H + FW)).N((FW * 2 + W) * 0.75).N((FW * 2 + H) * 0.75).Op("re");
+    C.Op("W");
+    C.Op("n");
 
     double W1 = W, H1 = H;
     if (Frame->DropShadow()) {
         const double SW = Frame->ShadowWidth();
         W1 = W - SW;
         H1 = H - SW;
-        const QByteArray C = GetPDFColor(Frame->ShadowColor());
-        WriteLn(S, C + " rg");
-        WriteLn(S, C + " RG");
-        WriteLn(S, F2(GetLeft(Left + W1)) + ' ' + F2(GetTop(Top + H1 + SW)) + ' ' + F2(SW * 0.75) + ' ' +
-                       F2(H1 * 0.75) + " re");
-        WriteLn(S, QByteArray("B"));
-        WriteLn(S, F2(GetLeft(Left + SW)) + ' ' + F2(GetTop(Top + H1 + SW)) + ' ' + F2(W1 * 0.75) + ' ' +
-                       F2(SW * 0.75) + " re");
-        WriteLn(S, QByteArray("B"));
+        const QByteArray Shadow = GetPDFColor(Frame->ShadowColor());
+        C.Raw(Shadow).Op("rg");
+        C.Raw(Shadow).Op("RG");
+        C.N(GetLeft(Left + W1)).N(GetTop(Top + H1 + SW)).N(SW * 0.75).N(H1 * 0.75).Op("re");
+        C.Op("B");
+        C.N(GetLeft(Left + SW)).N(GetTop(Top + H1 + SW)).N(W1 * 0.75).N(SW * 0.75).Op("re");
+        C.Op("B");
     }
     const double X1 = GetLeft(Left), X2 = GetLeft(Left + W1), Y2 = GetTop(Top + H1);
 
@@ -186,29 +229,31 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     Memo->WrapText(LH, nullptr, &Lines);
 
     if (quint32(Memo->Color()) != 0) {
-        WriteLn(S, GetPDFColor(Memo->Color()) + " rg");
-        WriteLn(S, F2(X1) + ' ' + F2(Y2) + ' ' + F2(W1 * 0.75) + ' ' + F2(H1 * 0.75) + " re");
-        WriteLn(S, QByteArray("f"));
+        C.Raw(GetPDFColor(Memo->Color())).Op("rg");
+        C.N(X1).N(Y2).N(W1 * 0.75).N(H1 * 0.75).Op("re");
+        C.Op("f");
     }
 
+    // The frames write their own lines.
+    C.Flush(S);
     MakeUpFrames(Memo);
 
     const int Rotation = Memo->Rotation();
     if (Rotation > 0) {
         const double A = Rotation * M_PI / 180;
-        WriteLn(S, F2(std::cos(A)) + ' ' + F2(std::sin(A)) + ' ' + F2(-std::sin(A)) + ' ' + F2(std::cos(A)) +
-                       ' ' + F2(GetLeft(Left + W / 2)) + ' ' + F2(GetTop(Top + H / 2)) + " cm");
+        C.N(std::cos(A)).N(std::sin(A)).N(-std::sin(A)).N(std::cos(A));
+        C.N(GetLeft(Left + W / 2)).N(GetTop(Top + H / 2)).Op("cm");
     }
 
     if (Memo->Underlines() && LH > 0) {
         const int Count = int(std::trunc(H / LH));
         for (int I = 0; I < Count; ++I) {
             const double Y = GetTop(Top + Memo->GapY() + 1 + (I + 1) * LH - Memo->LineSpacing());
-            WriteLn(S, GetPDFColor(Frame->Color()) + " RG");
-            WriteLn(S, F2(FW * 0.75) + " w");
-            WriteLn(S, F2(X1) + ' ' + F2(Y) + " m");
-            WriteLn(S, F2(X2) + ' ' + F2(Y) + " l");
-            WriteLn(S, QByteArray("S"));
+            C.Raw(GetPDFColor(Frame->Color())).Op("RG");
+            C.N(FW * 0.75).Op("w");
+            C.N(X1).N(Y).Op("m");
+            C.N(X2).N(Y).Op("l");
+            C.Op("S");
         }
     }
 
@@ -220,11 +265,11 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         const bool SimItalic = Simulated && PlatformFont.Style.Contains(fsItalic);
         const bool SimBold = Simulated && PlatformFont.Style.Contains(fsBold);
         const double Size = Memo->Font()->Size();
-        WriteLn(S, Font->Name + ' ' + F2(std::nearbyint(Size) * (1 - 0.00357)) + " Tf");
+        C.Raw(Font->Name).N(std::nearbyint(Size) * (1 - 0.00357)).Op("Tf");
         const TAlphaColor TextColor =
             Memo->Font()->Color() != 0 ? Memo->Font()->Color() : TAlphaColor(0xFF000000u);
         const QByteArray T = GetPDFColor(TextColor);
-        WriteLn(S, T + " rg");
+        C.Raw(T).Op("rg");
         const bool Turned = (Rotation >= 45 && Rotation <= 135) || (Rotation >= 225 && Rotation <= 315);
         const double AvailW = Rotation > 0 ? (Turned ? H1 : W1) : W1 - 2 * Memo->GapX();
         const double AvailH = Rotation > 0 ? (Turned ? W1 : H1) : H1 - 2 * Memo->GapY();
@@ -254,28 +299,41 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
                 Y = GetTop(
                     GetVTextPos(Memo->VAlign(), I, Count, Top + Memo->GapY() - 0.2 * Size, AvailH, LH));
             }
-            WriteLn(S, QByteArray("BT"));
-            WriteLn(S, F2(X) + ' ' + F2(Y) + " Td");
-            if (SimItalic) WriteLn(S, "1 0 0.3333 1 " + F2(X) + ' ' + F2(Y) + " Tm");
-            if (SimBold) WriteLn(S, "2 Tr " + F2(Size / 35) + " w " + T + " RG");
-            if (Adjust)
-                WriteLn(S, "[<" + StrToHexSp(Glyphs, Font->LastRemappedChars, Adjustment) + ">] TJ");
-            else
-                WriteLn(S, '<' + StrToHex(Glyphs) + "> Tj");
-            WriteLn(S, QByteArray("ET"));
-            if (SimBold) WriteLn(S, QByteArray("0 Tr"));
+            C.Op("BT");
+            C.N(X).N(Y).Op("Td");
+            if (SimItalic) {
+                C.B += "1 0 0.3333 1 ";
+                C.N(X).N(Y).Op("Tm");
+            }
+            if (SimBold) {
+                C.B += "2 Tr ";
+                C.N(Size / 35).B += "w ";
+                C.Raw(T).Op("RG");
+            }
+            if (Adjust) {
+                C.B += "[<";
+                AppendHexSp(C.B, Glyphs, Font->LastRemappedChars, Adjustment);
+                C.Op(">] TJ");
+            } else {
+                C.B += '<';
+                AppendHex(C.B, Glyphs);
+                C.Op("> Tj");
+            }
+            C.Op("ET");
+            if (SimBold) C.Op("0 Tr");
             const TFontStyles Style = Memo->Font()->Style();
             for (auto [Flag, Shift] : {std::pair{fsUnderline, -0.12}, std::pair{fsStrikeout, 0.28}}) {
                 if (!Style.Contains(Flag)) continue;
-                WriteLn(S, T + " RG");
-                WriteLn(S, F2(0.08 * Size) + " w");
-                WriteLn(S, F2(X) + ' ' + F2(Y + Shift * Size) + " m");
-                WriteLn(S, F2(X + Width * 0.75) + ' ' + F2(Y + Shift * Size) + " l");
-                WriteLn(S, QByteArray("S"));
+                C.Raw(T).Op("RG");
+                C.N(0.08 * Size).Op("w");
+                C.N(X).N(Y + Shift * Size).Op("m");
+                C.N(X + Width * 0.75).N(Y + Shift * Size).Op("l");
+                C.Op("S");
             }
         }
     }
-    WriteLn(S, QByteArray("Q"));
+    C.Op("Q");
+    C.Flush(S);
 }
 
 } // namespace vekora
