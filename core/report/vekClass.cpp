@@ -8,6 +8,7 @@
 #include "rtl/Format.h"
 #include <QtCore/QHash>
 #include <QtCore/QMutexLocker>
+#include <algorithm>
 #include <cmath>
 
 namespace vekora {
@@ -237,6 +238,10 @@ double TvekComponent::AbsTop() const {
 }
 
 void TvekComponent::AlignChildren() {
+    // Most objects align nothing; the sorted list below is only worth making when one does.
+    if (std::none_of(FObjects.begin(), FObjects.end(),
+                     [](TvekComponent* C) { return C->IsKind(okView) && ViewAlign(C) != baNone; }))
+        return;
     // Views ordered by their left edge: negative lefts first (nearest to 0 first), then the others.
     // The key is wide enough to order any practical coordinate.
     TvekStringList Sorted;
