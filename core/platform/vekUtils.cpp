@@ -13,6 +13,7 @@
 #include <QtWidgets/QWidget>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <stdlib.h>
@@ -145,6 +146,32 @@ TvekRectArea* TvekRectArea::InterceptY(const TvekRectArea* Area) const {
 }
 
 double vekStrToFloat(const QString& S) {
+    // The usual case, a plain number such as every stored coordinate, is read without making strings;
+    // anything else takes the general way below.
+    if (S.size() <= 40) {
+        char Ascii[40];
+        int N = 0, Digits = 0;
+        bool Point = false, Plain = true;
+        for (qsizetype I = 0; I < S.size() && Plain; ++I) {
+            const char16_t C = S[I].unicode();
+            if (C >= u'0' && C <= u'9') {
+                Ascii[N++] = char(C);
+                ++Digits;
+            } else if ((C == u'.' || C == u',') && !Point) {
+                Point = true;
+                Ascii[N++] = '.';
+            } else if (C == u'-' && I == 0) {
+                Ascii[N++] = '-';
+            } else {
+                Plain = false;
+            }
+        }
+        double Value = 0;
+        if (Plain && Digits > 0) {
+            const auto R = std::from_chars(Ascii, Ascii + N, Value);
+            if (R.ec == std::errc() && R.ptr == Ascii + N && std::isfinite(Value)) return Value;
+        }
+    }
     QString Text;
     Text.reserve(S.size());
     for (QChar C : S) {

@@ -163,6 +163,26 @@ TEST(NumberText, ConvertsFloatsBothWays) {
     EXPECT_DOUBLE_EQ(vekStrToFloat("1 234,5"), 1234.5);
     EXPECT_DOUBLE_EQ(vekStrToFloat(" 7.25 "), 7.25);
     EXPECT_THROW(vekStrToFloat("1.2.3"), EConvertError);
+    // Plain numbers take a short way; the answers are those of the general one.
+    const struct {
+        const char* Text;
+        double Value;
+    } Plain[] = {{"0", 0},
+                 {"718.1107", 718.1107},
+                 {"-0.25", -0.25},
+                 {"5.", 5},
+                 {".5", 0.5},
+                 {"-.5", -0.5},
+                 {"12,75", 12.75},
+                 {"007", 7},
+                 {"1e3", 1000},
+                 {"\t2.5", 2.5},
+                 {"+3", 3},
+                 {"1E-400", 0},
+                 {"123456789012345678901234567890.5", 123456789012345678901234567890.5}};
+    for (const auto& P : Plain) EXPECT_DOUBLE_EQ(vekStrToFloat(P.Text), P.Value) << P.Text;
+    for (const char* Bad : {"-", ".", "-5-", "5..", "1.2,3", "--1", "5-", "0x10", "1e999"})
+        EXPECT_THROW(vekStrToFloat(Bad), EConvertError) << Bad;
     EXPECT_TRUE(vekIsValidFloat("3,5"));
     EXPECT_FALSE(vekIsValidFloat("abc"));
     EXPECT_FALSE(vekIsValidFloat(""));
