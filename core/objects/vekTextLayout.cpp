@@ -99,23 +99,21 @@ int vekSplitStringFit(TCanvas* Canvas, const QString& S, double Width) {
 namespace {
 
 // The canvas measuring runs on: the report's shared measuring bitmap, or, for an object outside a
-// report, a 1 x 1 bitmap made for the call.
+// report (the objects of a rebuilt prepared page), a 1 x 1 bitmap shared the same way. Measuring only
+// uses the font each caller assigns first.
 class TvekLayoutMeasure {
 public:
     explicit TvekLayoutMeasure(const TvekComponent* Obj) {
         if (auto* R = dynamic_cast<TvekReport*>(Obj->Report())) {
             Canvas = R->GetDrawBitmap();
         } else {
-            FOwn = std::make_unique<TBitmapCanvas>(1, 1);
-            Canvas = FOwn.get();
+            thread_local TBitmapCanvas Shared(1, 1);
+            Canvas = &Shared;
         }
     }
     TvekLayoutMeasure(const TvekLayoutMeasure&) = delete;
     TvekLayoutMeasure& operator=(const TvekLayoutMeasure&) = delete;
     TBitmapCanvas* Canvas;
-
-private:
-    std::unique_ptr<TBitmapCanvas> FOwn;
 };
 
 } // namespace
