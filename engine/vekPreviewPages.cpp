@@ -135,6 +135,7 @@ TvekReportPage* TvekPreviewPages::NewPageOfClass(const QString& ClassName) const
 }
 
 void TvekPreviewPages::MakePropText(TvekComponent* Copy) {
+    FPropParts.remove(Copy);
     if (Copy->vkComponentStyle().Contains(csDefaultDiff)) {
         FPropText.insert(Copy, Copy->ClassName());
         return;
@@ -147,6 +148,7 @@ void TvekPreviewPages::MakePropText(TvekComponent* Copy) {
 void TvekPreviewPages::ClearSourcePages() {
     FSourcePages.clear();
     FPropText.clear();
+    FPropParts.clear();
     FDictionary->Clear();
 }
 
@@ -516,9 +518,17 @@ void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekC
     for (int I = 0; I < Item->Count(); ++I) {
         TvekXMLItem* Child = Item->Items(I);
         TvekComponent* Copy = Whole ? nullptr : GetObject(Child->Name());
-        const QString Text = (Copy != nullptr ? FPropText.value(Copy, Copy->ClassName()) : Child->Name()) +
-                             u' ' + Child->Text();
-        TvekComponent* Obj = FSerializer->ReadComponentStr(Owner, Text);
+        TvekComponent* Obj = nullptr;
+        if (Copy != nullptr) {
+            // The copy's text is the same for each of its objects on every page: split once.
+            auto Parts = FPropParts.find(Copy);
+            if (Parts == FPropParts.end())
+                Parts = FPropParts.insert(
+                    Copy, TvekXMLSerializer::PrepareComponentStr(FPropText.value(Copy, Copy->ClassName())));
+            Obj = FSerializer->ReadComponentStr(Owner, Parts.value(), Child->Text());
+        } else {
+            Obj = FSerializer->ReadComponentStr(Owner, Child->Name() + u' ' + Child->Text());
+        }
         if (Obj == nullptr) continue;
         Obj->SetParent(Parent);
         if (Copy != nullptr) {

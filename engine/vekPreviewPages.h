@@ -18,6 +18,7 @@
 // until the last reference goes, whatever the store does meanwhile.
 
 #include "core/report/vekServices.h"
+#include "core/xml/vekXMLSerializer.h"
 #include "engine/vekOutline.h"
 #include "engine/vekPictureCache.h"
 #include <QtCore/QHash>
@@ -166,6 +167,8 @@ private:
     std::vector<std::unique_ptr<TvekReportPage>> FSourcePages;
     // The design-state text ("Class attributes") of every source copy.
     QHash<const TvekComponent*, QString> FPropText;
+    // FPropText split into attributes, made when a page is first rebuilt with the copy.
+    QHash<const TvekComponent*, TvekXMLObjectText> FPropParts;
     // Newest first.
     std::vector<TvekCachedPage> FPageCache;
     TvekXMLItem* FPagesItem = nullptr;

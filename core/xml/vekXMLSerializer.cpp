@@ -259,32 +259,52 @@ void TvekXMLSerializer::WriteComponent(TvekComponent* Obj) {
 
 // --- reading ------------------------------------------------------------------------------------------
 
-void TvekXMLSerializer::XMLToObj(const QString& S, TPersistent* Obj) {
-    if (Obj == nullptr) return;
+namespace {
+namespace vek_xmlserializer {
+
+// Calls Apply(Name, Value) for each name="value" of S in order; returns whether S was read to its end
+// (false when a malformed attribute stopped the reading or took the rest of S as its value).
+template <typename TApply> bool ForEachAttribute(const QString& S, TApply&& Apply) {
     const int Length = int(S.size());
     int I = 0;
     while (I < Length) {
         while (I < Length && IsBlank(S.at(I))) ++I;
         if (I >= Length) break;
         const int Equals = int(S.indexOf(u'=', I));
-        if (Equals < 0) break;
+        if (Equals < 0) return false;
         int NameEnd = Equals;
         while (NameEnd > I && IsBlank(S.at(NameEnd - 1))) --NameEnd;
-        if (NameEnd == I) break;
+        if (NameEnd == I) return false;
         const QString Name = S.mid(I, NameEnd - I);
         const int Open = int(S.indexOf(u'"', Equals + 1));
-        if (Open < 0) break;
+        if (Open < 0) return false;
         int Close = int(S.indexOf(u'"', Open + 1));
-        if (Close < 0) Close = Length;
+        const bool Closed = Close >= 0;
+        if (!Closed) Close = Length;
         const QString Value = S.mid(Open + 1, Close - Open - 1);
         I = Close + 1;
-        try {
-            ApplyAttribute(Obj, Name, Value);
-        } catch (const Exception& E) {
-            AddError(E.Message());
-        } catch (const std::exception& E) {
-            AddError(QString::fromUtf8(E.what()));
-        }
+        Apply(Name, Value);
+        if (!Closed) return false;
+    }
+    return true;
+}
+
+} // namespace vek_xmlserializer
+} // namespace
+
+void TvekXMLSerializer::XMLToObj(const QString& S, TPersistent* Obj) {
+    if (Obj == nullptr) return;
+    ForEachAttribute(
+        S, [&](const QString& Name, const QString& Value) { SafeApplyAttribute(Obj, Name, Value); });
+}
+
+void TvekXMLSerializer::SafeApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value) {
+    try {
+        ApplyAttribute(Obj, Name, Value);
+    } catch (const Exception& E) {
+        AddError(E.Message());
+    } catch (const std::exception& E) {
+        AddError(QString::fromUtf8(E.what()));
     }
 }
 
@@ -505,6 +525,41 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const QS
         ClearFixups();
     else
         FixupReferences();
+    Obj->SetIsLoading(false);
+    if (!Obj->IsKind(okReport)) Obj->Loaded();
+    return Obj;
+}
+
+TvekXMLObjectText TvekXMLSerializer::PrepareComponentStr(const QString& S) {
+    TvekXMLObjectText Result;
+    Result.Text = S;
+    int Start = 0;
+    while (Start < S.size() && IsBlank(S.at(Start))) ++Start;
+    int Blank = Start;
+    while (Blank < S.size() && !IsBlank(S.at(Blank))) ++Blank;
+    Result.ClassName = S.mid(Start, Blank - Start);
+    Result.Split =
+        Start < S.size() && ForEachAttribute(S.mid(Blank), [&](const QString& Name, const QString& Value) {
+            Result.Attributes.push_back({Name, Value});
+        });
+    if (!Result.Split) Result.Attributes.clear();
+    return Result;
+}
+
+TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const TvekXMLObjectText& Base,
+                                                   const QString& More) {
+    // A text that does not split cleanly would run into More; it is read joined, as it always was.
+    if (!Base.Split) return ReadComponentStr(Root, Base.Text + u' ' + More);
+    FOwner = Root;
+    TClass Class = FindRegisteredClass(Base.ClassName);
+    if (Class == nullptr || !Class->InheritsFrom(TvekComponent::StaticClass()))
+        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(Base.ClassName));
+    auto* Obj = static_cast<TvekComponent*>(Class->Create(Root));
+    FReader->SetRoot(FOwner);
+    Obj->SetIsLoading(true);
+    for (const auto& [Name, Value] : Base.Attributes) SafeApplyAttribute(Obj, Name, Value);
+    XMLToObj(More, Obj);
+    FixupReferences();
     Obj->SetIsLoading(false);
     if (!Obj->IsKind(okReport)) Obj->Loaded();
     return Obj;

@@ -35,6 +35,14 @@ public:
     QString Value;
 };
 
+// An object's text ("ClassName attributes") split once, for the many objects read from the same text.
+struct TvekXMLObjectText {
+    QString Text;
+    QString ClassName;
+    std::vector<std::pair<QString, QString>> Attributes; // names and values in order
+    bool Split = false; // the attributes read to the text's end; else the text is read whole
+};
+
 class TvekXMLSerializer : public TObject {
     VEK_CLASS(TvekXMLSerializer, TObject)
 public:
@@ -60,6 +68,10 @@ public:
     // "ClassName attributes" to a new object owned by Root; nil for a blank text. An unknown class
     // raises EClassNotFound.
     TvekComponent* ReadComponentStr(TvekComponent* Root, const QString& S, bool DontFixup = false);
+    // Splits S, a text for ReadComponentStr, into its class name and attributes.
+    static TvekXMLObjectText PrepareComponentStr(const QString& S);
+    // Reads Base.Text + " " + More as ReadComponentStr does, without parsing Base's attributes again.
+    TvekComponent* ReadComponentStr(TvekComponent* Root, const TvekXMLObjectText& Base, const QString& More);
     // The class name followed by ObjToXML (no Name).
     QString WriteComponentStr(TvekComponent* Obj);
     // Applies an attribute string to any persistent object and resolves its references at once.
@@ -88,6 +100,8 @@ private:
     void WriteTree(TvekComponent* Obj, TvekXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
     QString WriteProps(TPersistent* Obj, const QString& Add, TPersistent* Ancestor, int Depth);
     void ApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value);
+    // ApplyAttribute with its failure added to Errors.
+    void SafeApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value);
     void ReadPropData(TPersistent* Obj, TPersistent* Target, const QString& Value);
     QByteArray DefinedData(TPersistent* Obj);
 

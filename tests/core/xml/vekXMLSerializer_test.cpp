@@ -379,6 +379,58 @@ TEST(vekXMLSerializer, SingleObjectStrings) {
     EXPECT_EQ(Frame.FColor, -16777216);
 }
 
+// A prepared page's objects start from their source copy's text and add their own attributes; the text
+// split once must read exactly as the two joined, broken texts included.
+TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
+    vekRegisterTestObjects();
+    const struct {
+        const char* Base;
+        const char* More;
+    } Cases[] = {
+        {"TvekTestBoxView Left=\"5\" Count=\"2\" Lines.Text=\"a&#13;&#10;b\"", "Count=\"3\" Link=\"Box1\""},
+        {"TvekTestBoxView", "Count=\"7\""},
+        {"TvekTestBoxView Count=\"x\" Frame.Width=\"3\"", "Ratio=\"2\""},
+        // An unclosed value runs into the added attributes, a name without a value swallows the next name.
+        {"TvekTestBoxView Count=\"4 ", "Ratio=\"2\""},
+        {"TvekTestBoxView Count=\"4\" Stray", "Ratio=\"2\" Count=\"9\""},
+        {"   ", "TvekTestBoxView Count=\"1\""},
+        {"TvekNope Count=\"1\"", "Ratio=\"2\""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Base) + " + " + C.More);
+        struct TRead {
+            QString Object, Errors;
+            bool NotFound = false;
+        };
+        const auto Read = [&](bool Split) {
+            TvekTestReport Report(nullptr);
+            auto* Page = new TvekTestPage(&Report);
+            (new TvekTestBoxView(Page))->SetName("Box1");
+            TvekXMLSerializer Serializer(nullptr);
+            TRead R;
+            try {
+                TvekComponent* Obj =
+                    Split ? Serializer.ReadComponentStr(Page, TvekXMLSerializer::PrepareComponentStr(C.Base),
+                                                        C.More)
+                          : Serializer.ReadComponentStr(Page, QString(C.Base) + u' ' + C.More);
+                if (Obj != nullptr) {
+                    auto* Box = dynamic_cast<TvekTestBoxView*>(Obj);
+                    R.Object = Serializer.WriteComponentStr(Obj) +
+                               (Box != nullptr && Box->FLink != nullptr ? " linked" : "");
+                }
+            } catch (const EClassNotFound&) {
+                R.NotFound = true;
+            }
+            R.Errors = Serializer.Errors()->Text();
+            return R;
+        };
+        const TRead Joined = Read(false), Split = Read(true);
+        EXPECT_EQ(Split.Object, Joined.Object);
+        EXPECT_EQ(Split.Errors, Joined.Errors);
+        EXPECT_EQ(Split.NotFound, Joined.NotFound);
+    }
+}
+
 TEST(vekXMLSerializer, InheritedElementsApplyToExistingObjects) {
     TSampleReport Sample;
     Sample.Box->SetAncestor(true);
