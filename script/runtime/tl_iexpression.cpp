@@ -12,9 +12,13 @@ namespace {
 namespace tl_iexpression_cpp {
 
 // An operand slot that a malformed tree left empty raises instead of being dereferenced.
+[[noreturn, gnu::noinline]] void RaiseMissingOperand() {
+    throw Exception(QStringLiteral("Missing operand in expression"));
+}
+
 inline TtlExpressionNode* Need(TtlExpressionNode* Node) {
     if (Node == nullptr) [[unlikely]]
-        throw Exception(QStringLiteral("Missing operand in expression"));
+        RaiseMissingOperand();
     return Node;
 }
 
@@ -176,6 +180,7 @@ void TtlExpressionNode::ReplaceNode(TtlExpressionNode* Old, TtlExpressionNode* N
 
 TtlOperandNode::TtlOperandNode(const Variant& AValue) {
     SetValue(AValue);
+    FDirect = &FValue;
     switch (AValue.Kind()) {
     case VarKind::Bool: FTyp = fvtBool; break;
     case VarKind::Double:
@@ -192,6 +197,15 @@ TtlDesignatorNode::TtlDesignatorNode(TtlDesignator* ADesignator)
                                                                                 : ADesignator) {
     FTyp = ADesignator->FTyp;
     FTypeName = ADesignator->FTypeName;
+    // A parameter reads its stored value; a variable (other than a string one, whose text lives apart)
+    // too unless the host gave it a value event.
+    FDirect = nullptr;
+    if (FVar != ADesignator && FVar->Is(tlscParam)) {
+        FDirect = &FVar->FValue;
+    } else if (FVar != ADesignator && FVar->Is(tlscVariable) && !FVar->Is(tlscStringVariable)) {
+        FDirect = &FVar->FValue;
+        FDirectVar = FVar;
+    }
 }
 
 TtlDesignatorNode::~TtlDesignatorNode() {
@@ -201,6 +215,7 @@ TtlDesignatorNode::~TtlDesignatorNode() {
 TtlSetNode::TtlSetNode(TtlSetExpression* ASetExpression)
     : TtlOperandNode(Variant(0)), FSetExpression(ASetExpression) {
     FTyp = fvtVariant;
+    FDirect = nullptr;
 }
 
 TtlSetNode::~TtlSetNode() {
@@ -269,21 +284,38 @@ TtlOperatorNode* tlCreateOperatorNode(const QString& Op) {
 
 // --- operator values --------------------------------------------------------------------------------------
 
-// Binary operators evaluate the left operand before the right one.
+// Binary operators evaluate the left operand before the right one. Operands that need no evaluation
+// are read where they lie; the left one only when reading the right one cannot change it.
 #define TL_BINARY_VALUE(Node, Fn)                                                                            \
     Variant Node::GetValue() {                                                                               \
-        const Variant L = Need(FLeft)->GetValue();                                                           \
-        return Fn(L, Need(FRight)->GetValue());                                                              \
+        if (FLeft == nullptr || FRight == nullptr) [[unlikely]]                                              \
+            RaiseMissingOperand();                                                                           \
+        if (const Variant* R = FRight->Direct()) {                                                           \
+            if (const Variant* L = FLeft->Direct()) return Fn(*L, *R);                                       \
+            const Variant L = FLeft->GetValue();                                                             \
+            return Fn(L, *R);                                                                                \
+        }                                                                                                    \
+        const Variant L = FLeft->GetValue();                                                                 \
+        return Fn(L, FRight->GetValue());                                                                    \
     }
 
 // Comparisons of two 32-bit integers skip the general variant comparison.
 #define TL_COMPARE_VALUE(Node, CppOp, Fn)                                                                    \
     Variant Node::GetValue() {                                                                               \
-        const Variant L = Need(FLeft)->GetValue();                                                           \
-        const Variant R = Need(FRight)->GetValue();                                                          \
-        if (L.Kind() == VarKind::Int && R.Kind() == VarKind::Int)                                            \
-            return Variant(L.RawInt64() CppOp R.RawInt64());                                                 \
-        return Fn(L, R);                                                                                     \
+        if (FLeft == nullptr || FRight == nullptr) [[unlikely]]                                              \
+            RaiseMissingOperand();                                                                           \
+        const auto Compare = [](const Variant& L, const Variant& R) {                                        \
+            if (L.Kind() == VarKind::Int && R.Kind() == VarKind::Int)                                        \
+                return Variant(L.RawInt64() CppOp R.RawInt64());                                             \
+            return Fn(L, R);                                                                                 \
+        };                                                                                                   \
+        if (const Variant* R = FRight->Direct()) {                                                           \
+            if (const Variant* L = FLeft->Direct()) return Compare(*L, *R);                                  \
+            const Variant L = FLeft->GetValue();                                                             \
+            return Compare(L, *R);                                                                           \
+        }                                                                                                    \
+        const Variant L = FLeft->GetValue();                                                                 \
+        return Compare(L, FRight->GetValue());                                                               \
     }
 
 TL_COMPARE_VALUE(TGreatNode, >, VarGt)

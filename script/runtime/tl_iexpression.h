@@ -48,9 +48,19 @@ public:
     // Puts New in the slot that holds Old (Old's parent link is cleared).
     void ReplaceNode(TtlExpressionNode* Old, TtlExpressionNode* New);
 
+    // Where the node's value lies when reading it needs no evaluation (a constant, a plain variable or
+    // parameter), else nil.
+    const Variant* Direct() const {
+        return FDirect != nullptr && (FDirectVar == nullptr || !FDirectVar->FOnGetVarValue) ? FDirect
+                                                                                            : nullptr;
+    }
+
     TtlExpressionNode* FLeft = nullptr;
     TtlExpressionNode* FRight = nullptr;
     TtlExpressionNode* FParent = nullptr;
+    // Where Direct finds the value; with FDirectVar, only while that variable has no value event.
+    const Variant* FDirect = nullptr;
+    const TtlCustomVariable* FDirectVar = nullptr;
 };
 
 // A constant.

@@ -4,7 +4,9 @@
 #include "rtl/Handles.h"
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_itools.h"
+#include <QtCore/QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 namespace vekora {
 
@@ -32,13 +34,6 @@ struct CallDepthGuard {
 Variant ReadRaw(TtlCustomVariable* V) {
     if (V->Is(tlscVariable)) return static_cast<TtlVariable*>(V)->RawValue();
     return V->FValue;
-}
-
-void WriteRaw(TtlCustomVariable* V, const Variant& Value) {
-    if (V->Is(tlscVariable))
-        static_cast<TtlVariable*>(V)->SetRawValue(Value);
-    else
-        V->FValue = Value;
 }
 
 } // namespace tl_iinterpreter_cpp
@@ -209,47 +204,76 @@ void TtlProcVariable::AddParam(TtlParamItem* Param) {
     FProgram->Add(Param->FName, Param);
 }
 
+void TtlProcVariable::CountVarParams() const {
+    FHasVarParams = false;
+    for (TtlItemList* Item : FItems)
+        if (static_cast<TtlParamItem*>(Item)->FIsVarParam) FHasVarParams = true;
+    FVarParamsCountedFor = FItems.size();
+}
+
+void TtlProcVariable::ResetResult() {
+    // A plain variable converts the same empty value the same way every time: the conversion is done
+    // once and its result copied afterwards.
+    TtlCustomVariable* R = FRefItem;
+    if (FEmptyResultKnown && R->Is(tlscVariable) && !R->Is(tlscStringVariable) && !R->FIsReadOnly) {
+        R->FValue = FEmptyResult;
+        return;
+    }
+    R->SetValue(Variant::Unassigned());
+    if (R->Is(tlscVariable) && !R->Is(tlscStringVariable) && !R->FValue.IsString() && !R->FValue.IsArray()) {
+        FEmptyResult = R->FValue;
+        FEmptyResultKnown = true;
+    }
+}
+
 Variant TtlProcVariable::GetValue() {
     CallDepthGuard Depth;
-    const bool WasExecuting = FExecuting;
-    FExecuting = true;
+    TtlScript* const P = FProgram;
     TtlScript* Main = nullptr;
-    for (TtlScript* S = FProgram; S != nullptr; S = S->FParent)
+    for (TtlScript* S = P; S != nullptr; S = S->FParent)
         if (S->FMainProg) {
             Main = S;
             break;
         }
-    TtlScript* SavedRunning = Main != nullptr ? Main->FProgRunning : nullptr;
 
+    // Undoes the activation's marks on the way out, also when the body raises. The program name is
+    // copied only when it is not this routine's own (a recursive call finds it set already).
     struct Restore {
         TtlProcVariable* Self;
         TtlScript* Main;
         TtlScript* SavedRunning;
         bool WasExecuting;
         bool WasRunning;
+        bool OwnName;
         QString SavedProgName;
         ~Restore() {
-            TtlScript* P = Self->FProgram;
+            TtlScript* Prog = Self->FProgram;
             // An outer activation of the same routine goes on running; a termination that happened in
             // the inner one must stop it too.
-            const bool KeepStopped = WasExecuting && P->FTerminated;
-            P->FExitCalled = KeepStopped;
-            P->FTerminated = KeepStopped;
-            P->FIsRunning = WasRunning;
-            P->FProgName = SavedProgName;
+            const bool KeepStopped = WasExecuting && Prog->FTerminated;
+            Prog->FExitCalled = KeepStopped;
+            Prog->FTerminated = KeepStopped;
+            Prog->FIsRunning = WasRunning;
+            if (!OwnName)
+                Prog->FProgName = std::move(SavedProgName);
+            else if (!Prog->FProgName.isSharedWith(Self->FName))
+                Prog->FProgName = Self->FName;
             if (Main != nullptr) Main->FProgRunning = SavedRunning;
             Self->FExecuting = WasExecuting;
             if (Main != nullptr && Main->FClearLocalVars) Self->ClearLocals();
         }
-    } Guard{this, Main, SavedRunning, WasExecuting, FProgram->FIsRunning, FProgram->FProgName};
+    };
+    const bool OwnName = P->FProgName.isSharedWith(FName);
+    Restore Guard{this,          Main,    Main != nullptr ? Main->FProgRunning : nullptr,          FExecuting,
+                  P->FIsRunning, OwnName, OwnName ? QString() : std::exchange(P->FProgName, FName)};
+    FExecuting = true;
 
-    if (FIsFunc && FRefItem != nullptr) FRefItem->SetValue(Variant::Unassigned());
-    if (Main != nullptr) Main->FProgRunning = FProgram;
-    FProgram->FExitCalled = false;
-    FProgram->FTerminated = false;
-    FProgram->FIsRunning = true;
-    FProgram->FProgName = FName;
-    FProgram->FStatement->Execute();
+    if (FIsFunc && FRefItem != nullptr) ResetResult();
+    if (Main != nullptr) Main->FProgRunning = P;
+    P->FExitCalled = false;
+    P->FTerminated = false;
+    P->FIsRunning = true;
+    P->FStatement->Execute();
     if (FIsFunc && FRefItem != nullptr) return FRefItem->GetValue();
     return Variant::Null();
 }
@@ -271,56 +295,91 @@ void TtlProcVariable::ClearLocals() {
     }
 }
 
-namespace {
-// Emptied frames of saved locals, kept for the next recursive call so that it allocates nothing.
-thread_local std::vector<std::vector<TtlLocalVariablesHelper>> tlSpareFrames;
-} // namespace
-
-int TtlProcVariable::SaveLocalVariables() {
-    std::vector<TtlLocalVariablesHelper> Saved;
-    if (!tlSpareFrames.empty()) {
-        Saved = std::move(tlSpareFrames.back());
-        tlSpareFrames.pop_back();
-    }
+void TtlProcVariable::ResolveFrameSlots() {
+    FFrameSlots.clear();
+    FFrameValueSlots.clear();
+    bool AllValues = true;
     for (int I = 0; I < FProgram->Count(); ++I) {
         TtlCustomVariable* V = FProgram->GetItem(I);
-        if (V != nullptr && V->Is(TtlSymbolClass(tlscVariable | tlscParam)))
-            Saved.push_back(TtlLocalVariablesHelper{ReadRaw(V), V});
+        if (V == nullptr || !V->Is(TtlSymbolClass(tlscVariable | tlscParam))) continue;
+        FFrameSlots.push_back(V);
+        FFrameValueSlots.push_back(&V->FValue);
+        AllValues = AllValues && !V->Is(tlscStringVariable);
     }
-    FVarsStack.push_back(std::move(Saved));
+    if (!AllValues) FFrameValueSlots.clear();
+    FFrameSlotsVersion = FProgram->FTableVersion;
+}
+
+int TtlProcVariable::SaveLocalVariables() {
+    // The slots are resolved again only while no frame is saved: a saved frame is put back slot by slot.
+    if (FFrameSlotsVersion != FProgram->FTableVersion && FVarsStack.empty()) ResolveFrameSlots();
+    FVarsStack.push_back(FFrameValues.size());
+    if (!FFrameValueSlots.empty() || FFrameSlots.empty()) {
+        for (const Variant* Slot : FFrameValueSlots) FFrameValues.push_back(*Slot);
+        return static_cast<int>(FVarsStack.size()) - 1;
+    }
+    for (TtlCustomVariable* V : FFrameSlots) {
+        if (V->Is(tlscStringVariable))
+            FFrameValues.emplace_back(static_cast<TtlStringVariable*>(V)->FStr);
+        else
+            FFrameValues.push_back(V->FValue);
+    }
     return static_cast<int>(FVarsStack.size()) - 1;
+}
+
+void TtlProcVariable::PutBack(size_t Begin, size_t End, bool SkipVarParams) {
+    const size_t Count = std::min(End - Begin, FFrameSlots.size());
+    if (!SkipVarParams && !FFrameValueSlots.empty()) {
+        Variant* Saved = FFrameValues.data() + Begin;
+        for (size_t I = 0; I < Count; ++I) *FFrameValueSlots[I] = std::move(Saved[I]);
+        return;
+    }
+    for (size_t I = 0; I < Count; ++I) {
+        TtlCustomVariable* V = FFrameSlots[I];
+        Variant& Saved = FFrameValues[Begin + I];
+        if (V->Is(tlscStringVariable))
+            static_cast<TtlStringVariable*>(V)->FStr =
+                Saved.IsString() ? Saved.RawString() : Saved.ToString();
+        else if (!SkipVarParams || !V->Is(tlscParam) || !static_cast<TtlParamItem*>(V)->FIsVarParam)
+            V->FValue = std::move(Saved);
+    }
 }
 
 void TtlProcVariable::RestoreLocalVariables(int StackIndex, bool SkipVarParams, TtlDesignatorItem* DItem) {
     if (StackIndex < 0 || StackIndex >= static_cast<int>(FVarsStack.size())) return;
+    if (DItem != nullptr && !HasVarParams()) DItem = nullptr;
+    const size_t Index = static_cast<size_t>(StackIndex);
+    if (DItem == nullptr && Index + 1 == FVarsStack.size()) {
+        // The usual case: the innermost frame, nothing to write back.
+        const size_t Begin = FVarsStack.back();
+        PutBack(Begin, FFrameValues.size(), SkipVarParams);
+        FFrameValues.resize(Begin);
+        FVarsStack.pop_back();
+        return;
+    }
     // The values the inner call left in by-reference parameters go to the caller's arguments.
-    bool AnyVarParam = false;
-    for (TtlItemList* Item : FItems)
-        AnyVarParam = AnyVarParam || static_cast<TtlParamItem*>(Item)->FIsVarParam;
-    if (!AnyVarParam) DItem = nullptr;
-    std::vector<Variant> VarParamValues;
+    QVarLengthArray<Variant, 8> VarParamValues;
     if (DItem != nullptr) {
-        VarParamValues.resize(FItems.size());
+        VarParamValues.resize(static_cast<qsizetype>(FItems.size()));
         for (size_t I = 0; I < FItems.size(); ++I) {
-            auto* P = static_cast<TtlParamItem*>(FItems[I]);
-            if (P->FIsVarParam) VarParamValues[I] = P->FValue;
+            auto* Param = static_cast<TtlParamItem*>(FItems[I]);
+            if (Param->FIsVarParam) VarParamValues[static_cast<qsizetype>(I)] = Param->FValue;
         }
     }
-    std::vector<TtlLocalVariablesHelper>& Saved = FVarsStack[static_cast<size_t>(StackIndex)];
-    for (const TtlLocalVariablesHelper& H : Saved) {
-        if (SkipVarParams && H.FVariableLink->Is(tlscParam) &&
-            static_cast<TtlParamItem*>(H.FVariableLink)->FIsVarParam)
-            continue;
-        WriteRaw(H.FVariableLink, H.FValue);
-    }
-    Saved.clear();
-    if (tlSpareFrames.size() < 64) tlSpareFrames.push_back(std::move(Saved));
+    // A frame ends where the next one starts.
+    const size_t Begin = FVarsStack[Index];
+    const size_t End = Index + 1 < FVarsStack.size() ? FVarsStack[Index + 1] : FFrameValues.size();
+    PutBack(Begin, End, SkipVarParams);
+    FFrameValues.erase(FFrameValues.begin() + static_cast<std::ptrdiff_t>(Begin),
+                       FFrameValues.begin() + static_cast<std::ptrdiff_t>(End));
     FVarsStack.erase(FVarsStack.begin() + StackIndex);
+    for (size_t I = Index; I < FVarsStack.size(); ++I) FVarsStack[I] -= End - Begin;
     if (DItem != nullptr) {
         for (size_t I = 0; I < FItems.size() && I < DItem->FItems.size(); ++I) {
-            auto* P = static_cast<TtlParamItem*>(FItems[I]);
-            if (P->FIsVarParam && DItem->FItems[I] != nullptr)
-                static_cast<TtlCustomVariable*>(DItem->FItems[I])->SetValue(VarParamValues[I]);
+            auto* Param = static_cast<TtlParamItem*>(FItems[I]);
+            if (Param->FIsVarParam && DItem->FItems[I] != nullptr)
+                static_cast<TtlCustomVariable*>(DItem->FItems[I])
+                    ->SetValue(VarParamValues[static_cast<qsizetype>(I)]);
         }
     }
 }
@@ -410,6 +469,7 @@ void TtlScript::Insert(const QString& Name, TtlCustomVariable* Symbol, TtlRTTIMo
     auto It = std::lower_bound(FItems.begin(), FItems.end(), Entry.Key,
                                [](const TEntry& E, const QString& Key) { return E.Key < Key; });
     FItems.insert(It, std::move(Entry));
+    ++FTableVersion;
 }
 
 void TtlScript::Add(const QString& Name, TtlCustomVariable* Symbol) {
@@ -426,6 +486,7 @@ void TtlScript::Remove(const void* Object) {
         if (static_cast<const void*>(It->Symbol) == Object ||
             static_cast<const void*>(It->Module) == Object) {
             FItems.erase(It);
+            ++FTableVersion;
             return;
         }
 }
@@ -497,6 +558,7 @@ void TtlScript::Clear() {
         if (Entry.Module != nullptr) continue;
         if (Entry.Symbol != nullptr && Entry.Symbol->FAddedBy == tlAddedByRTTI()) continue;
         FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(I));
+        ++FTableVersion;
         FreeEntry(Entry);
     }
     ClearStatements();
@@ -515,6 +577,7 @@ void TtlScript::RemoveItems(const void* Owner) {
         const TEntry Entry = FItems[I];
         if (Entry.Symbol == nullptr || Entry.Symbol->FAddedBy != Owner) continue;
         FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(I));
+        ++FTableVersion;
         FreeEntry(Entry);
     }
 }

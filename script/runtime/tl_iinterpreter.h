@@ -202,14 +202,13 @@ public:
     bool FIsVarParam;
 };
 
-// One saved local value of a routine activation.
-struct TtlLocalVariablesHelper {
-    Variant FValue;
-    TtlCustomVariable* FVariableLink = nullptr;
-};
-
 // A procedure or function declared in a script. Its local program holds "Result", the parameters and
 // the local variables; its statement block is the routine body.
+//
+// The running activation keeps its values in those symbols, where compiled code reads them directly.
+// A call into a routine that is active already first saves the active activation's values as a frame
+// (one value per slot, in a buffer of the routine that keeps its capacity) and puts them back when the
+// call ends, also when it raises. The slots are resolved once from the local program, not per call.
 class TtlProcVariable : public TtlCustomVariable {
 public:
     TtlProcVariable(const QString& AName, TtlVarType ATyp, const QString& ATypeName, TtlScript* AParent,
@@ -218,8 +217,11 @@ public:
 
     // A call: the caller has stored the argument values in the parameters.
     Variant GetValue() override;
-    // Saves every local value; returns the index of the saved set.
+    // Saves the active activation's values as a frame; returns the frame's index.
     int SaveLocalVariables();
+    // Puts a saved frame back and drops it. With DItem, the values the ending call left in by-reference
+    // parameters are then written to the caller's arguments (DItem's expressions); SkipVarParams keeps
+    // the by-reference parameters' current values instead of the saved ones.
     void RestoreLocalVariables(int StackIndex, bool SkipVarParams, TtlDesignatorItem* DItem);
     // Appends a parameter and enters it in the local program under its name.
     void AddParam(TtlParamItem* Param);
@@ -227,14 +229,39 @@ public:
     bool Executing() const { return FExecuting; }
     bool IsFunc() const { return FIsFunc; }
     TtlScript* Prog() const { return FProgram; }
+    // Whether a parameter is passed by reference (its final value is written back to the argument).
+    bool HasVarParams() const {
+        if (FVarParamsCountedFor != FItems.size()) CountVarParams();
+        return FHasVarParams;
+    }
 
     bool FExecuting = false;
     bool FIsFunc;
     TtlScript* FProgram;
-    std::vector<std::vector<TtlLocalVariablesHelper>> FVarsStack;
+    // Where each saved frame starts in FFrameValues, innermost last.
+    std::vector<size_t> FVarsStack;
 
 private:
     void ClearLocals();
+    // The symbols a frame holds: the variables and parameters of the local program.
+    void ResolveFrameSlots();
+    void CountVarParams() const;
+    // Puts the values saved from Begin on back into the slots.
+    void PutBack(size_t Begin, size_t End, bool SkipVarParams);
+    // Empties Result before the body runs.
+    void ResetResult();
+
+    std::vector<TtlCustomVariable*> FFrameSlots;
+    // The frame's value slots, or empty when a slot is not a plain value (a string variable keeps its
+    // text apart): saving and restoring then go through FFrameSlots.
+    std::vector<Variant*> FFrameValueSlots;
+    std::vector<Variant> FFrameValues;
+    quint64 FFrameSlotsVersion = ~quint64(0);
+    mutable size_t FVarParamsCountedFor = ~size_t(0);
+    mutable bool FHasVarParams = false;
+    // What an emptied Result holds once converted to its type; found on the first call.
+    Variant FEmptyResult;
+    bool FEmptyResultKnown = false;
 };
 
 // Base of the members of host classes and of the array and string helpers: the designator hands it
@@ -605,6 +632,14 @@ public:
 
 private:
     void PrepareHelper();
+};
+
+// A call of a script routine written as its name alone (with or without arguments): what a recursive
+// program does most, without the general walk's tests per link.
+class TtlProcCallDesignator : public TtlDesignator {
+public:
+    using TtlDesignator::TtlDesignator;
+    Variant GetValue() override;
 };
 
 // A set constructor: its items are expressions, a nil item between two of them marks a range.
@@ -1059,6 +1094,9 @@ public:
     // does not copy a text per statement.
     const TtlStatement* FLastStatement = nullptr;
     QString FProgName;
+    // Changes whenever a symbol enters or leaves the table, so that what was resolved from it (a
+    // routine's frame slots) is known to be stale.
+    quint64 FTableVersion = 0;
 
 private:
     struct TEntry {

@@ -67,6 +67,31 @@ void AssignArguments(TtlCustomVariable* Ref, TtlDesignatorItem* Item) {
         static_cast<TtlCustomVariable*>(Ref->FItems[J])->SetValue(Values[static_cast<qsizetype>(J)]);
 }
 
+// AssignArguments for a script routine: its parameters take the values as they are.
+void AssignProcArguments(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
+    const size_t ParamCount = Proc->FItems.size();
+    const size_t ArgCount = Item->FItems.size();
+    const auto ValueOf = [&](size_t J) -> Variant {
+        auto* Arg = J < ArgCount ? static_cast<TtlCustomVariable*>(Item->FItems[J]) : nullptr;
+        return Arg != nullptr ? Arg->GetValue() : static_cast<TtlParamItem*>(Proc->FItems[J])->FDefValue;
+    };
+    const auto Store = [&](size_t J, Variant&& Value) {
+        auto* Param = static_cast<TtlCustomVariable*>(Proc->FItems[J]);
+        if (!Param->Is(tlscParam))
+            Param->SetValue(Value);
+        else if (!Param->FIsReadOnly)
+            Param->FValue = std::move(Value);
+    };
+    if (ParamCount == 1) {
+        Store(0, ValueOf(0));
+        return;
+    }
+    QVarLengthArray<Variant, 8> Values;
+    Values.reserve(static_cast<qsizetype>(ParamCount));
+    for (size_t J = 0; J < ParamCount; ++J) Values.append(ValueOf(J));
+    for (size_t J = 0; J < ParamCount; ++J) Store(J, std::move(Values[static_cast<qsizetype>(J)]));
+}
+
 void WriteBackVarParams(TtlCustomVariable* Ref, TtlDesignatorItem* Item) {
     const size_t Count = std::min(Ref->FItems.size(), Item->FItems.size());
     for (size_t J = 0; J < Count; ++J) {
@@ -305,6 +330,20 @@ void TtlArrayDesignator::SetValue(const Variant& Value) {
     FRef1->SetValue(Value);
 }
 
+Variant TtlProcCallDesignator::GetValue() {
+    if (FLateBindingXmlSource || FLateBindingFailed) [[unlikely]]
+        return TtlDesignator::GetValue();
+    auto* Item = static_cast<TtlDesignatorItem*>(FItems[0]);
+    auto* Proc = static_cast<TtlProcVariable*>(Item->FRef);
+    LocalsGuard Locals{Proc, Proc->FExecuting ? Proc->SaveLocalVariables() : -1, Item};
+    const bool HasParams = !Proc->FItems.empty();
+    if (HasParams) AssignProcArguments(Proc, Item);
+    Proc->FNeedResult = FNeedResult;
+    Variant Result = Proc->GetValue();
+    if (HasParams && Proc->HasVarParams()) WriteBackVarParams(Proc, Item);
+    return Result;
+}
+
 TtlDesignator* tlSpecializeDesignator(TtlDesignator* Designator) {
     Designator->Finalize();
     TtlDesignator* Special = nullptr;
@@ -312,7 +351,15 @@ TtlDesignator* tlSpecializeDesignator(TtlDesignator* Designator) {
     case dkVariable: Special = new TtlVariableDesignator(Designator->FProgram); break;
     case dkStringArray: Special = new TtlStringDesignator(Designator->FProgram); break;
     case dkArray: Special = new TtlArrayDesignator(Designator->FProgram); break;
-    case dkOther: return Designator;
+    case dkOther:
+        if (Designator->FItems.size() != 1 || Designator->FLateBindingXmlSource ||
+            Designator->FLateBindingFailed)
+            return Designator;
+        if (TtlCustomVariable* Ref = Designator->Items(0)->FRef;
+            Ref == nullptr || !Ref->Is(tlscProc) || Ref->FIsMacro)
+            return Designator;
+        Special = new TtlProcCallDesignator(Designator->FProgram);
+        break;
     }
     Special->Borrow(Designator);
     Special->FSourcePos = Designator->FSourcePos;

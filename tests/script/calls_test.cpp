@@ -1,0 +1,473 @@
+// Script routine calls as compiled programs make them, in every language: each activation of a
+// recursive routine keeps its own locals and parameters, by-reference parameters reach the caller
+// through recursion, a routine may call itself inside a loop, an exception raised deep inside nested
+// calls leaves every activation it passes through as it was, nested routines read the locals of the
+// routine around them, and a routine entered again from a host callback (an event) while it runs
+// gets its values back afterwards.
+
+#include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace vekora;
+
+namespace calls_test {
+
+struct TCallCase {
+    const char* Name;
+    const char* Language;
+    const char* Source;
+    // Global variable and the text of its expected value.
+    std::vector<std::pair<const char*, const char*>> Expected;
+};
+
+void PrintTo(const TCallCase& Case, std::ostream* Out) {
+    *Out << Case.Name << "/" << Case.Language;
+}
+
+// Fire(k) is a host routine that calls the script procedure OnEvent(k), as a report event would.
+void AddFire(TtlScript& S) {
+    TtlScript* Script = &S;
+    S.AddMethod("procedure Fire(k: Integer)",
+                [Script](TObject*, TClass, const QString&, TtlMethodHelper* Caller) -> Variant {
+                    Script->CallFunction(QStringLiteral("OnEvent"), VarArrayOf({Caller->GetVParam(0)}));
+                    return Variant::Null();
+                });
+}
+
+std::unique_ptr<TtlScript> RunProgram(const TCallCase& Case) {
+    auto S = std::make_unique<TtlScript>();
+    S->AddRTTI();
+    AddFire(*S);
+    S->SetSyntaxType(QString::fromLatin1(Case.Language));
+    S->SetLines(QString::fromLatin1(Case.Source).split(u'\n'));
+    const bool Ok = S->Compile();
+    EXPECT_TRUE(Ok) << S->ErrorMsg().toStdString() << " at " << S->ErrorPos().toStdString();
+    if (Ok) S->Execute();
+    return S;
+}
+
+class ScriptCalls : public testing::TestWithParam<TCallCase> {};
+
+TEST_P(ScriptCalls, EveryActivationKeepsItsOwnValues) {
+    const TCallCase& Case = GetParam();
+    const auto S = RunProgram(Case);
+    for (const auto& [Name, Value] : Case.Expected)
+        EXPECT_EQ(S->GetVariables(QString::fromLatin1(Name)).ToString().toStdString(), Value) << Name;
+    // Every activation was undone: the routines can run again from the host with the same results.
+    if (TtlCustomVariable* Again = S->FindLocal(QStringLiteral("Again"))) {
+        ASSERT_TRUE(Again->Is(tlscProc));
+        EXPECT_FALSE(static_cast<TtlProcVariable*>(Again)->FExecuting);
+        EXPECT_TRUE(static_cast<TtlProcVariable*>(Again)->FVarsStack.empty());
+        EXPECT_EQ(S->CallFunction(QStringLiteral("Again"), VarArrayOf({Variant(4)})).ToString().toStdString(),
+                  Case.Expected.back().second);
+    }
+}
+
+// Walk(n, total): a local set before the recursive call is read after it; the by-reference total
+// goes down through every level and comes back with each level's share.
+// Again(n) = n + Again(1) + ... + Again(n - 1): the loop counter and the sum are locals that each
+// inner call overwrites, read again after the call.
+const TCallCase RecursionCases[] = {
+    {"LocalsAndVarParams",
+     "PascalScript",
+     "var acc: Integer; trail: String;\n"
+     "procedure Walk(n: Integer; var total: Integer);\n"
+     "var mine: Integer;\n"
+     "begin\n"
+     "  mine := n * 10;\n"
+     "  if n > 0 then Walk(n - 1, total);\n"
+     "  total := total + mine;\n"
+     "  trail := trail + IntToStr(mine) + ';';\n"
+     "end;\n"
+     "begin\n"
+     "  acc := 5;\n"
+     "  trail := '';\n"
+     "  Walk(3, acc);\n"
+     "end.",
+     {{"acc", "65"}, {"trail", "0;10;20;30;"}}},
+    {"LocalsAndVarParams",
+     "C++Script",
+     "int acc; string trail;\n"
+     "void Walk(int n, int& total)\n"
+     "{\n"
+     "  int mine;\n"
+     "  mine = n * 10;\n"
+     "  if (n > 0) Walk(n - 1, total);\n"
+     "  total = total + mine;\n"
+     "  trail = trail + IntToStr(mine) + \";\";\n"
+     "}\n"
+     "{\n"
+     "  acc = 5;\n"
+     "  trail = \"\";\n"
+     "  Walk(3, acc);\n"
+     "}",
+     {{"acc", "65"}, {"trail", "0;10;20;30;"}}},
+    {"LocalsAndVarParams",
+     "BasicScript",
+     "Dim acc As Integer\n"
+     "Dim trail As String\n"
+     "Sub Walk(n As Integer, ByRef total As Integer)\n"
+     "  Dim mine As Integer\n"
+     "  mine = n * 10\n"
+     "  If n > 0 Then\n"
+     "    Walk(n - 1, total)\n"
+     "  End If\n"
+     "  total = total + mine\n"
+     "  trail = trail & IntToStr(mine) & \";\"\n"
+     "End Sub\n"
+     "acc = 5\n"
+     "trail = \"\"\n"
+     "Walk(3, acc)\n",
+     {{"acc", "65"}, {"trail", "0;10;20;30;"}}},
+    {"LocalsAndVarParams",
+     "JScript",
+     "var acc, trail;\n"
+     "function Walk(n, &total) {\n"
+     "  var mine;\n"
+     "  mine = n * 10;\n"
+     "  if (n > 0) Walk(n - 1, total);\n"
+     "  total = total + mine;\n"
+     "  trail = trail + IntToStr(mine) + \";\";\n"
+     "}\n"
+     "acc = 5;\n"
+     "trail = \"\";\n"
+     "Walk(3, acc);\n",
+     {{"acc", "65"}, {"trail", "0;10;20;30;"}}},
+    {"CallsItselfInALoop",
+     "PascalScript",
+     "var c: Integer;\n"
+     "function Again(n: Integer): Integer;\n"
+     "var i, s, t: Integer;\n"
+     "begin\n"
+     "  s := n;\n"
+     "  for i := 1 to n - 1 do\n"
+     "  begin\n"
+     "    t := Again(i);\n"
+     "    s := s + t;\n"
+     "  end;\n"
+     "  Result := s;\n"
+     "end;\n"
+     "begin\n"
+     "  c := Again(4);\n"
+     "end.",
+     {{"c", "15"}}},
+    {"CallsItselfInALoop",
+     "C++Script",
+     "int c;\n"
+     "int Again(int n)\n"
+     "{\n"
+     "  int i, s, t;\n"
+     "  s = n;\n"
+     "  for (i = 1; i < n; i++) {\n"
+     "    t = Again(i);\n"
+     "    s = s + t;\n"
+     "  }\n"
+     "  return s;\n"
+     "}\n"
+     "{\n"
+     "  c = Again(4);\n"
+     "}",
+     {{"c", "15"}}},
+    {"CallsItselfInALoop",
+     "BasicScript",
+     "Dim c As Integer\n"
+     "Function Again(n As Integer) As Integer\n"
+     "  Dim i, s, t As Integer\n"
+     "  s = n\n"
+     "  For i = 1 To n - 1\n"
+     "    t = Again(i)\n"
+     "    s = s + t\n"
+     "  Next\n"
+     "  Return s\n"
+     "End Function\n"
+     "c = Again(4)\n",
+     {{"c", "15"}}},
+    {"CallsItselfInALoop",
+     "JScript",
+     "var c;\n"
+     "function Again(n) {\n"
+     "  var i, s, t;\n"
+     "  s = n;\n"
+     "  for (i = 1; i < n; i++) {\n"
+     "    t = Again(i);\n"
+     "    s = s + t;\n"
+     "  }\n"
+     "  return s;\n"
+     "}\n"
+     "c = Again(4);\n",
+     {{"c", "15"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recursion, ScriptCalls, testing::ValuesIn(RecursionCases));
+
+// Guarded(0) raises; Guarded(3) catches what comes up through Guarded(2) and Guarded(1) and reads its
+// own local afterwards, while Guarded(4) and Guarded(5) wait for their result to add theirs:
+// Guarded(5) = (300 + 1) + 400 + 500. Again runs afterwards to show that the unwound levels left
+// nothing behind (and the test repeats it from the host).
+const TCallCase ExceptionCases[] = {
+    {"RaisedDeepCaughtOutside",
+     "PascalScript",
+     "var g, f: Integer; msg: String;\n"
+     "function Guarded(n: Integer): Integer;\n"
+     "var mine: Integer;\n"
+     "begin\n"
+     "  mine := n * 100;\n"
+     "  if n = 0 then RaiseException('bottom');\n"
+     "  if n = 3 then\n"
+     "  begin\n"
+     "    try\n"
+     "      Result := Guarded(n - 1);\n"
+     "    except\n"
+     "      Result := mine + 1;\n"
+     "      msg := ExceptionMessage;\n"
+     "    end;\n"
+     "  end\n"
+     "  else\n"
+     "    Result := Guarded(n - 1) + mine;\n"
+     "end;\n"
+     "function Again(n: Integer): Integer;\n"
+     "begin\n"
+     "  if n <= 1 then Result := 1 else Result := n * Again(n - 1);\n"
+     "end;\n"
+     "begin\n"
+     "  g := Guarded(5);\n"
+     "  f := Again(4);\n"
+     "end.",
+     {{"g", "1201"}, {"msg", "bottom"}, {"f", "24"}}},
+    {"RaisedDeepCaughtOutside",
+     "C++Script",
+     "int g, f; string msg;\n"
+     "int Guarded(int n)\n"
+     "{\n"
+     "  int mine, r;\n"
+     "  mine = n * 100;\n"
+     "  if (n == 0) RaiseException(\"bottom\");\n"
+     "  if (n == 3)\n"
+     "  {\n"
+     "    try\n"
+     "    {\n"
+     "      r = Guarded(n - 1);\n"
+     "    }\n"
+     "    except\n"
+     "    {\n"
+     "      r = mine + 1;\n"
+     "      msg = ExceptionMessage;\n"
+     "    }\n"
+     "    return r;\n"
+     "  }\n"
+     "  return Guarded(n - 1) + mine;\n"
+     "}\n"
+     "int Again(int n)\n"
+     "{\n"
+     "  if (n <= 1) return 1;\n"
+     "  return n * Again(n - 1);\n"
+     "}\n"
+     "{\n"
+     "  g = Guarded(5);\n"
+     "  f = Again(4);\n"
+     "}",
+     {{"g", "1201"}, {"msg", "bottom"}, {"f", "24"}}},
+    {"RaisedDeepCaughtOutside",
+     "BasicScript",
+     "Dim g, f As Integer\n"
+     "Dim msg As String\n"
+     "Function Guarded(n As Integer) As Integer\n"
+     "  Dim mine, r As Integer\n"
+     "  mine = n * 100\n"
+     "  If n = 0 Then\n"
+     "    RaiseException(\"bottom\")\n"
+     "  End If\n"
+     "  If n = 3 Then\n"
+     "    Try\n"
+     "      r = Guarded(n - 1)\n"
+     "    Catch\n"
+     "      r = mine + 1\n"
+     "      msg = ExceptionMessage\n"
+     "    End Try\n"
+     "    Return r\n"
+     "  End If\n"
+     "  Return Guarded(n - 1) + mine\n"
+     "End Function\n"
+     "Function Again(n As Integer) As Integer\n"
+     "  If n <= 1 Then\n"
+     "    Return 1\n"
+     "  End If\n"
+     "  Return n * Again(n - 1)\n"
+     "End Function\n"
+     "g = Guarded(5)\n"
+     "f = Again(4)\n",
+     {{"g", "1201"}, {"msg", "bottom"}, {"f", "24"}}},
+    {"RaisedDeepCaughtOutside",
+     "JScript",
+     "var g, f, msg;\n"
+     "function Guarded(n) {\n"
+     "  var mine, r;\n"
+     "  mine = n * 100;\n"
+     "  if (n == 0) RaiseException(\"bottom\");\n"
+     "  if (n == 3) {\n"
+     "    try {\n"
+     "      r = Guarded(n - 1);\n"
+     "    } except {\n"
+     "      r = mine + 1;\n"
+     "      msg = ExceptionMessage;\n"
+     "    }\n"
+     "    return r;\n"
+     "  }\n"
+     "  return Guarded(n - 1) + mine;\n"
+     "}\n"
+     "function Again(n) {\n"
+     "  if (n <= 1) return 1;\n"
+     "  return n * Again(n - 1);\n"
+     "}\n"
+     "g = Guarded(5);\n"
+     "f = Again(4);\n",
+     {{"g", "1201"}, {"msg", "bottom"}, {"f", "24"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Exceptions, ScriptCalls, testing::ValuesIn(ExceptionCases));
+
+// Work(n) fires an event whose handler calls Work again, one level lower, while the outer Work runs;
+// each level's local is read after its handler returned: Work(3) logs "0123" and gives 3.
+const TCallCase EventCases[] = {
+    {"ReenteredFromAnEvent",
+     "PascalScript",
+     "var w: Integer; steps: String;\n"
+     "function Work(n: Integer): Integer;\n"
+     "var mine: Integer;\n"
+     "begin\n"
+     "  mine := n;\n"
+     "  if n > 0 then Fire(n - 1);\n"
+     "  steps := steps + IntToStr(mine);\n"
+     "  Result := mine;\n"
+     "end;\n"
+     "procedure OnEvent(k: Integer);\n"
+     "var got: Integer;\n"
+     "begin\n"
+     "  got := Work(k);\n"
+     "  if got <> k then steps := steps + '!';\n"
+     "end;\n"
+     "begin\n"
+     "  steps := '';\n"
+     "  w := Work(3);\n"
+     "end.",
+     {{"steps", "0123"}, {"w", "3"}}},
+    {"ReenteredFromAnEvent",
+     "C++Script",
+     "int w; string steps;\n"
+     "int Work(int n)\n"
+     "{\n"
+     "  int mine;\n"
+     "  mine = n;\n"
+     "  if (n > 0) Fire(n - 1);\n"
+     "  steps = steps + IntToStr(mine);\n"
+     "  return mine;\n"
+     "}\n"
+     "void OnEvent(int k)\n"
+     "{\n"
+     "  int got;\n"
+     "  got = Work(k);\n"
+     "  if (got != k) steps = steps + \"!\";\n"
+     "}\n"
+     "{\n"
+     "  steps = \"\";\n"
+     "  w = Work(3);\n"
+     "}",
+     {{"steps", "0123"}, {"w", "3"}}},
+    {"ReenteredFromAnEvent",
+     "BasicScript",
+     "Dim w As Integer\n"
+     "Dim steps As String\n"
+     "Function Work(n As Integer) As Integer\n"
+     "  Dim mine As Integer\n"
+     "  mine = n\n"
+     "  If n > 0 Then\n"
+     "    Fire(n - 1)\n"
+     "  End If\n"
+     "  steps = steps & IntToStr(mine)\n"
+     "  Return mine\n"
+     "End Function\n"
+     "Sub OnEvent(k As Integer)\n"
+     "  Dim got As Integer\n"
+     "  got = Work(k)\n"
+     "  If got <> k Then\n"
+     "    steps = steps & \"!\"\n"
+     "  End If\n"
+     "End Sub\n"
+     "steps = \"\"\n"
+     "w = Work(3)\n",
+     {{"steps", "0123"}, {"w", "3"}}},
+    {"ReenteredFromAnEvent",
+     "JScript",
+     "var w, steps;\n"
+     "function Work(n) {\n"
+     "  var mine;\n"
+     "  mine = n;\n"
+     "  if (n > 0) Fire(n - 1);\n"
+     "  steps = steps + IntToStr(mine);\n"
+     "  return mine;\n"
+     "}\n"
+     "function OnEvent(k) {\n"
+     "  var got;\n"
+     "  got = Work(k);\n"
+     "  if (got != k) steps = steps + \"!\";\n"
+     "}\n"
+     "steps = \"\";\n"
+     "w = Work(3);\n",
+     {{"steps", "0123"}, {"w", "3"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Events, ScriptCalls, testing::ValuesIn(EventCases));
+
+// Nested routines (PascalScript and JScript have them) read and change the locals of the activation
+// of the routine around them that is running, also after a recursive call of that routine:
+// Outer(n) = 2 * 10n + Outer(n - 1), Outer(1) = 20, and the nested Add itself recurses.
+const TCallCase NestedCases[] = {
+    {"NestedReadsTheOuterLocals",
+     "PascalScript",
+     "var o: Integer;\n"
+     "function Outer(n: Integer): Integer;\n"
+     "var base, sum: Integer;\n"
+     "  procedure Add(times: Integer);\n"
+     "  begin\n"
+     "    sum := sum + base;\n"
+     "    if times > 1 then Add(times - 1);\n"
+     "  end;\n"
+     "begin\n"
+     "  base := n * 10;\n"
+     "  sum := 0;\n"
+     "  Add(1);\n"
+     "  if n > 1 then sum := sum + Outer(n - 1);\n"
+     "  Add(2);\n"
+     "  Result := sum - base;\n"
+     "end;\n"
+     "begin\n"
+     "  o := Outer(3);\n"
+     "end.",
+     {{"o", "120"}}},
+    {"NestedReadsTheOuterLocals",
+     "JScript",
+     "var o;\n"
+     "function Outer(n) {\n"
+     "  var base, sum;\n"
+     "  function Add(times) {\n"
+     "    sum = sum + base;\n"
+     "    if (times > 1) Add(times - 1);\n"
+     "  }\n"
+     "  base = n * 10;\n"
+     "  sum = 0;\n"
+     "  Add(1);\n"
+     "  if (n > 1) sum = sum + Outer(n - 1);\n"
+     "  Add(2);\n"
+     "  return sum - base;\n"
+     "}\n"
+     "o = Outer(3);\n",
+     {{"o", "120"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Nested, ScriptCalls, testing::ValuesIn(NestedCases));
+
+} // namespace calls_test
