@@ -274,8 +274,11 @@ Variant TtlProcVariable::GetValue() {
     P->FTerminated = false;
     P->FIsRunning = true;
     P->FStatement->Execute();
-    if (FIsFunc && FRefItem != nullptr) return FRefItem->GetValue();
-    return Variant::Null();
+    if (!FIsFunc || FRefItem == nullptr) return Variant::Null();
+    // TtlVariable::GetValue without its virtual call when the host gave Result no value event.
+    if (FRefItem->Is(tlscVariable) && !FRefItem->Is(tlscStringVariable) && !FRefItem->FOnGetVarValue)
+        return FRefItem->FValue;
+    return FRefItem->GetValue();
 }
 
 void TtlProcVariable::ClearLocals() {
@@ -308,6 +311,11 @@ void TtlProcVariable::ResolveFrameSlots() {
     }
     if (!AllValues) FFrameValueSlots.clear();
     FFrameSlotsVersion = FProgram->FTableVersion;
+}
+
+bool TtlProcVariable::PlainFrame() {
+    if (FFrameSlotsVersion != FProgram->FTableVersion && FVarsStack.empty()) ResolveFrameSlots();
+    return FFrameValueSlots.size() == FFrameSlots.size();
 }
 
 int TtlProcVariable::SaveLocalVariables() {

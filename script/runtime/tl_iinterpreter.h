@@ -235,6 +235,22 @@ public:
         return FHasVarParams;
     }
 
+    // The quick form of SaveLocalVariables and of RestoreLocalVariables without by-reference results,
+    // for frames of plain values only (PlainFrame); the frame pushed last is popped first.
+    bool PlainFrame();
+    void PushPlainFrame() {
+        FVarsStack.push_back(FFrameValues.size());
+        for (const Variant* Slot : FFrameValueSlots) FFrameValues.push_back(*Slot);
+    }
+    void PopPlainFrame() {
+        const size_t Begin = FVarsStack.back();
+        FVarsStack.pop_back();
+        Variant* Saved = FFrameValues.data() + Begin;
+        const size_t Count = FFrameValues.size() - Begin;
+        for (size_t I = 0; I < Count; ++I) *FFrameValueSlots[I] = std::move(Saved[I]);
+        FFrameValues.erase(FFrameValues.begin() + static_cast<std::ptrdiff_t>(Begin), FFrameValues.end());
+    }
+
     bool FExecuting = false;
     bool FIsFunc;
     TtlScript* FProgram;

@@ -73,7 +73,16 @@ void AssignProcArguments(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
     const size_t ArgCount = Item->FItems.size();
     const auto ValueOf = [&](size_t J) -> Variant {
         auto* Arg = J < ArgCount ? static_cast<TtlCustomVariable*>(Item->FItems[J]) : nullptr;
-        return Arg != nullptr ? Arg->GetValue() : static_cast<TtlParamItem*>(Proc->FItems[J])->FDefValue;
+        if (Arg == nullptr) return static_cast<TtlParamItem*>(Proc->FItems[J])->FDefValue;
+        // An argument expression is evaluated through its tree directly; a constant, variable or
+        // parameter is read where it lies.
+        if (Arg->Is(tlscExpression)) {
+            if (TtlExpressionNode* Node = static_cast<TtlExpression*>(Arg)->FNode) {
+                if (const Variant* Direct = Node->Direct()) return *Direct;
+                return Node->GetValue();
+            }
+        }
+        return Arg->GetValue();
     };
     const auto Store = [&](size_t J, Variant&& Value) {
         auto* Param = static_cast<TtlCustomVariable*>(Proc->FItems[J]);
@@ -335,8 +344,21 @@ Variant TtlProcCallDesignator::GetValue() {
         return TtlDesignator::GetValue();
     auto* Item = static_cast<TtlDesignatorItem*>(FItems[0]);
     auto* Proc = static_cast<TtlProcVariable*>(Item->FRef);
-    LocalsGuard Locals{Proc, Proc->FExecuting ? Proc->SaveLocalVariables() : -1, Item};
     const bool HasParams = !Proc->FItems.empty();
+    if (Proc->FExecuting && !(HasParams && Proc->HasVarParams()) && Proc->PlainFrame()) {
+        // A recursive call of a routine whose frame holds plain values and which returns nothing
+        // through its parameters.
+        struct PlainFrameGuard {
+            TtlProcVariable* Proc;
+            ~PlainFrameGuard() { Proc->PopPlainFrame(); }
+        };
+        Proc->PushPlainFrame();
+        PlainFrameGuard Frame{Proc};
+        if (HasParams) AssignProcArguments(Proc, Item);
+        Proc->FNeedResult = FNeedResult;
+        return Proc->GetValue();
+    }
+    LocalsGuard Locals{Proc, Proc->FExecuting ? Proc->SaveLocalVariables() : -1, Item};
     if (HasParams) AssignProcArguments(Proc, Item);
     Proc->FNeedResult = FNeedResult;
     Variant Result = Proc->GetValue();
