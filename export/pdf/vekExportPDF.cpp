@@ -148,7 +148,10 @@ QByteArray TvekPDFExport::PdfFloat(double Value) {
     return Result;
 }
 
-void TvekPDFExport::AppendFloat(QByteArray& Out, double Value) {
+namespace {
+
+// PdfFloat's text appended to Out, a QByteArray or a std::string.
+template <typename TOut> void AppendFloatTo(TOut& Out, double Value) {
     // A number that is no number would make the operator unreadable; such a value draws at 0.
     if (!std::isfinite(Value)) Value = 0;
     // The text vkFloat2Str (Value, 2) gives: fifteen significant digits, rounded half up to two
@@ -169,7 +172,7 @@ void TvekPDFExport::AppendFloat(QByteArray& Out, double Value) {
             Whole /= 10;
         } while (Whole > 0);
         if (std::signbit(Value) && N > 0) Text[--P] = '-';
-        Out.append(Text + P, qsizetype(sizeof Text) - P);
+        Out.append(Text + P, decltype(Out.size())(int(sizeof Text) - P));
         return;
     }
     char Digits[24];
@@ -207,14 +210,24 @@ void TvekPDFExport::AppendFloat(QByteArray& Out, double Value) {
         if (Count == 0) Exponent = 0;
     }
     const auto DigitAt = [&](int Pos) { return Pos >= 0 && Pos < Count ? Digits[Pos] : '0'; };
-    if (std::signbit(Value) && Count > 0) Out += '-';
+    if (std::signbit(Value) && Count > 0) Out.push_back('-');
     if (Exponent <= 0)
-        Out += '0';
+        Out.push_back('0');
     else
-        for (int Pos = 0; Pos < Exponent; ++Pos) Out += DigitAt(Pos);
-    Out += '.';
-    Out += DigitAt(Exponent);
-    Out += DigitAt(Exponent + 1);
+        for (int Pos = 0; Pos < Exponent; ++Pos) Out.push_back(DigitAt(Pos));
+    Out.push_back('.');
+    Out.push_back(DigitAt(Exponent));
+    Out.push_back(DigitAt(Exponent + 1));
+}
+
+} // namespace
+
+void TvekPDFExport::AppendFloat(QByteArray& Out, double Value) {
+    AppendFloatTo(Out, Value);
+}
+
+void TvekPDFExport::AppendFloat(std::string& Out, double Value) {
+    AppendFloatTo(Out, Value);
 }
 
 QByteArray TvekPDFExport::GetPDFColor(TAlphaColor Color) {

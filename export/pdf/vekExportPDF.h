@@ -16,6 +16,7 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vekora {
@@ -95,6 +96,7 @@ public:
     static QByteArray PdfFloat(double Value);
     // PdfFloat's text appended to Out.
     static void AppendFloat(QByteArray& Out, double Value);
+    static void AppendFloat(std::string& Out, double Value);
     // The operands "r g b" of an ARGB colour (alpha ignored), cached for the last colour.
     QByteArray GetPDFColor(TAlphaColor Color);
     // The operands of the page background's colour: 0, 1 or "0." and component * 100 div 256.
@@ -169,7 +171,7 @@ public:
     int FOutlineRoot = 0;
     std::vector<TvekPDFAnnot> FAnnots;
     // AddTextObject's operators before they go to the page's content; kept to reuse its memory.
-    QByteArray FTextContent;
+    std::string FTextContent;
 
     // --- text objects (vekPDFText.cpp) ---
     double GetLeft(double X) const;

@@ -9,26 +9,29 @@
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekPDFFont.h"
 #include "rtl/StringList.h"
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace vekora {
 
 namespace {
 
-void AppendHex4(QByteArray& Out, uint16_t Value) {
+template <typename TOut> void AppendHex4(TOut& Out, uint16_t Value) {
     static constexpr char Digits[] = "0123456789ABCDEF";
     const char Text[4] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
                           Digits[Value & 15]};
     Out.append(Text, 4);
 }
 
-void AppendHex(QByteArray& Out, const std::vector<uint16_t>& Glyphs) {
-    Out.reserve(Out.size() + qsizetype(Glyphs.size()) * 4);
+template <typename TOut> void AppendHex(TOut& Out, const std::vector<uint16_t>& Glyphs) {
+    Out.reserve(Out.size() + decltype(Out.size())(Glyphs.size() * 4));
     for (uint16_t G : Glyphs) AppendHex4(Out, G);
 }
 
 // The TJ array body of StrToHexSp, appended to Out.
-void AppendHexSp(QByteArray& Out, const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,
+template <typename TOut>
+void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,
                  double Adjustment) {
     double Sum = 0;
     for (size_t P = 0; P < Glyphs.size(); ++P) {
@@ -41,9 +44,11 @@ void AppendHexSp(QByteArray& Out, const std::vector<uint16_t>& Glyphs, const std
                 Sum -= std::trunc(Sum);
             }
             if (N != 0) {
-                Out += '>';
-                Out += QByteArray::number(N);
-                Out += '<';
+                char Text[16];
+                const char* End = std::to_chars(Text, Text + sizeof Text, N).ptr;
+                Out.push_back('>');
+                Out.append(Text, decltype(Out.size())(End - Text));
+                Out.push_back('<');
             }
         }
     }
@@ -53,29 +58,29 @@ void AppendHexSp(QByteArray& Out, const std::vector<uint16_t>& Glyphs, const std
 // arrays of their own, as this runs for every text of every page.
 class TContent {
 public:
-    explicit TContent(QByteArray& Buffer) : B(Buffer) { B.resize(0); }
+    explicit TContent(std::string& Buffer) : B(Buffer) { B.clear(); }
     // A number and the blank after it.
     TContent& N(double Value) {
         TvekPDFExport::AppendFloat(B, Value);
-        B += ' ';
+        B.push_back(' ');
         return *this;
     }
     // Operands written as they are, and the blank after them.
     TContent& Raw(const QByteArray& Operands) {
-        B += Operands;
-        B += ' ';
+        B.append(Operands.constData(), size_t(Operands.size()));
+        B.push_back(' ');
         return *this;
     }
     // The operator and the line end.
-    void Op(const char* Operator) {
-        B += Operator;
-        B += "\r\n";
+    template <size_t Size> void Op(const char (&Operator)[Size]) {
+        B.append(Operator, Size - 1);
+        B.append("\r\n", 2);
     }
     void Flush(TStream* Stream) {
-        Stream->WriteBuffer(B.constData(), B.size());
-        B.resize(0);
+        Stream->WriteBuffer(B.data(), qint64(B.size()));
+        B.clear();
     }
-    QByteArray& B;
+    std::string& B;
 };
 
 } // namespace
@@ -302,20 +307,20 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
             C.Op("BT");
             C.N(X).N(Y).Op("Td");
             if (SimItalic) {
-                C.B += "1 0 0.3333 1 ";
+                C.B.append("1 0 0.3333 1 ");
                 C.N(X).N(Y).Op("Tm");
             }
             if (SimBold) {
-                C.B += "2 Tr ";
-                C.N(Size / 35).B += "w ";
+                C.B.append("2 Tr ");
+                C.N(Size / 35).B.append("w ");
                 C.Raw(T).Op("RG");
             }
             if (Adjust) {
-                C.B += "[<";
+                C.B.append("[<");
                 AppendHexSp(C.B, Glyphs, Font->LastRemappedChars, Adjustment);
                 C.Op(">] TJ");
             } else {
-                C.B += '<';
+                C.B.push_back('<');
                 AppendHex(C.B, Glyphs);
                 C.Op("> Tj");
             }
