@@ -372,6 +372,10 @@ void TvekXMLSerializer::ApplyAttribute(TPersistent* Obj, const QString& Name, co
 
     const TPropInfo* P = GetPropInfo(Target, N);
     if (P == nullptr || P->IsReadOnly()) return;
+    ApplyProperty(Target, P, Value);
+}
+
+void TvekXMLSerializer::ApplyProperty(TPersistent* Target, const TPropInfo* P, const QString& Value) {
     const TTypeInfo* Type = P->PropType()->Underlying();
     switch (Type->Kind) {
     case tkInteger:
@@ -540,7 +544,14 @@ TvekXMLObjectText TvekXMLSerializer::PrepareComponentStr(const QString& S) {
     Result.ClassName = S.mid(Start, Blank - Start);
     Result.Split =
         Start < S.size() && ForEachAttribute(S.mid(Blank), [&](const QString& Name, const QString& Value) {
-            Result.Attributes.push_back({Name, Value});
+            TvekXMLObjectText::TAttribute A;
+            A.Name = Name;
+            A.Value = Value;
+            // A name without a dot, of more than one letter and none of the names read in a way of
+            // their own, stands for a property of the object's class.
+            A.Plain = Name.size() > 1 && !Name.contains(u'.') && Name != QLatin1String("Text") &&
+                      Name != QLatin1String("PropData") && Name != QLatin1String("Name");
+            Result.Attributes.push_back(std::move(A));
         });
     if (!Result.Split) Result.Attributes.clear();
     return Result;
@@ -557,7 +568,25 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
     auto* Obj = static_cast<TvekComponent*>(Class->Create(Root));
     FReader->SetRoot(FOwner);
     Obj->SetIsLoading(true);
-    for (const auto& [Name, Value] : Base.Attributes) SafeApplyAttribute(Obj, Name, Value);
+    for (const TvekXMLObjectText::TAttribute& A : Base.Attributes) {
+        if (!A.Plain) {
+            SafeApplyAttribute(Obj, A.Name, A.Value);
+            continue;
+        }
+        // The property is looked up once for the class, not again for each object.
+        if (A.ResolvedFor != Class) {
+            A.Prop = GetPropInfo(Class, A.Name);
+            A.ResolvedFor = Class;
+        }
+        if (A.Prop == nullptr || A.Prop->IsReadOnly()) continue;
+        try {
+            ApplyProperty(Obj, A.Prop, A.Value);
+        } catch (const Exception& E) {
+            AddError(E.Message());
+        } catch (const std::exception& E) {
+            AddError(QString::fromUtf8(E.what()));
+        }
+    }
     XMLToObj(More, Obj);
     FixupReferences();
     Obj->SetIsLoading(false);

@@ -39,8 +39,15 @@ public:
 struct TvekXMLObjectText {
     QString Text;
     QString ClassName;
-    std::vector<std::pair<QString, QString>> Attributes; // names and values in order
-    bool Split = false; // the attributes read to the text's end; else the text is read whole
+    struct TAttribute {
+        QString Name, Value;
+        bool Plain = false; // names a property of the object's own class
+        // The property, found when an object of that class was first read.
+        mutable TClass ResolvedFor = nullptr;
+        mutable const TPropInfo* Prop = nullptr;
+    };
+    std::vector<TAttribute> Attributes; // in order
+    bool Split = false;                 // the attributes read to the text's end; else the text is read whole
 };
 
 class TvekXMLSerializer : public TObject {
@@ -100,6 +107,8 @@ private:
     void WriteTree(TvekComponent* Obj, TvekXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
     QString WriteProps(TPersistent* Obj, const QString& Add, TPersistent* Ancestor, int Depth);
     void ApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value);
+    // The value set into property P of Target, converted for the property's type.
+    void ApplyProperty(TPersistent* Target, const TPropInfo* P, const QString& Value);
     // ApplyAttribute with its failure added to Errors.
     void SafeApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value);
     void ReadPropData(TPersistent* Obj, TPersistent* Target, const QString& Value);

@@ -395,6 +395,8 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
         {"TvekTestBoxView Count=\"4\" Stray", "Ratio=\"2\" Count=\"9\""},
         {"   ", "TvekTestBoxView Count=\"1\""},
         {"TvekNope Count=\"1\"", "Ratio=\"2\""},
+        // Names read in ways of their own, an unknown one, and properties found by their class.
+        {"TvekTestBoxView Name=\"Copy\" l=\"3\" Nope=\"1\" Count=\"2\" Ratio=\"0.5\"", "t=\"4\" Count=\"5\""},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::string(C.Base) + " + " + C.More);
@@ -402,6 +404,8 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
             QString Object, Errors;
             bool NotFound = false;
         };
+        // The split text serves twice, as a page's objects share their copy's text.
+        const TvekXMLObjectText Prepared = TvekXMLSerializer::PrepareComponentStr(C.Base);
         const auto Read = [&](bool Split) {
             TvekTestReport Report(nullptr);
             auto* Page = new TvekTestPage(&Report);
@@ -409,10 +413,9 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
             TvekXMLSerializer Serializer(nullptr);
             TRead R;
             try {
-                TvekComponent* Obj =
-                    Split ? Serializer.ReadComponentStr(Page, TvekXMLSerializer::PrepareComponentStr(C.Base),
-                                                        C.More)
-                          : Serializer.ReadComponentStr(Page, QString(C.Base) + u' ' + C.More);
+                TvekComponent* Obj = Split
+                                         ? Serializer.ReadComponentStr(Page, Prepared, C.More)
+                                         : Serializer.ReadComponentStr(Page, QString(C.Base) + u' ' + C.More);
                 if (Obj != nullptr) {
                     auto* Box = dynamic_cast<TvekTestBoxView*>(Obj);
                     R.Object = Serializer.WriteComponentStr(Obj) +
@@ -424,10 +427,13 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
             R.Errors = Serializer.Errors()->Text();
             return R;
         };
-        const TRead Joined = Read(false), Split = Read(true);
-        EXPECT_EQ(Split.Object, Joined.Object);
-        EXPECT_EQ(Split.Errors, Joined.Errors);
-        EXPECT_EQ(Split.NotFound, Joined.NotFound);
+        const TRead Joined = Read(false);
+        for (int Time = 0; Time < 2; ++Time) {
+            const TRead Split = Read(true);
+            EXPECT_EQ(Split.Object, Joined.Object);
+            EXPECT_EQ(Split.Errors, Joined.Errors);
+            EXPECT_EQ(Split.NotFound, Joined.NotFound);
+        }
     }
 }
 
