@@ -105,6 +105,7 @@ void TrueTypeFont::LoadDescriptors(const std::vector<TablesID>& droppedTags) {
 }
 
 void TrueTypeFont::LoadCoreTables() {
+    FCharacters.clear();
     auto find = [this](TablesID tag) -> TrueTypeTable* {
         auto it = ListOfTables.find(tag);
         return it == ListOfTables.end() ? nullptr : it->second.get();
@@ -234,26 +235,40 @@ std::vector<TrueTypeFont::GlyphEntry> TrueTypeFont::BuildGlyphIndexList(const st
     for (uint32_t c : items) {
         // A control character (tab, line feed) never prints, not even as the missing-glyph box.
         if (IsControl(c)) continue;
-        const uint16_t glyph = cmap_table->GetGlyphIndex(c);
-        uint32_t offset;
-        const uint32_t length = index_to_location->GetGlyph(glyph, offset);
-        if (length > 0) {
-            list.push_back({glyph, GlyphWidth(glyph), char32_t(c)});
-            if (components)
-                for (uint16_t component : glyph_table->CheckGlyph(offset, length))
-                    if (!components->contains(component)) components->append(component);
-        } else if (c == 0x20 || c == 0xA0) {
-            int64_t width = GlyphWidth(glyph);
-            if (offset == 0)
-                width = int64_t(windows_metrix->OS2WindowsMetrics.xAvgCharWidth) * 1000 /
-                        font_header->FontHeader.unitsPerEm;
-            list.push_back({glyph, uint32_t(std::max<int64_t>(width, 0)), char32_t(c)});
-        } else if (glyph != 0) {
-            // Other blanks (en space, thin space...) have no outline but take their room.
-            list.push_back({glyph, GlyphWidth(glyph), char32_t(c)});
-        }
+        auto it = FCharacters.find(c);
+        if (it == FCharacters.end()) it = FCharacters.emplace(c, LookUpCharacter(c)).first;
+        const CharEntry& e = it->second;
+        if (!e.Listed) continue;
+        list.push_back(e.Entry);
+        if (components)
+            for (uint16_t component : e.Components)
+                if (!components->contains(component)) components->append(component);
     }
     return list;
+}
+
+TrueTypeFont::CharEntry TrueTypeFont::LookUpCharacter(uint32_t c) const {
+    CharEntry e;
+    const uint16_t glyph = cmap_table->GetGlyphIndex(c);
+    uint32_t offset;
+    const uint32_t length = index_to_location->GetGlyph(glyph, offset);
+    if (length > 0) {
+        e.Listed = true;
+        e.Entry = {glyph, GlyphWidth(glyph), char32_t(c)};
+        e.Components = glyph_table->CheckGlyph(offset, length);
+    } else if (c == 0x20 || c == 0xA0) {
+        int64_t width = GlyphWidth(glyph);
+        if (offset == 0)
+            width = int64_t(windows_metrix->OS2WindowsMetrics.xAvgCharWidth) * 1000 /
+                    font_header->FontHeader.unitsPerEm;
+        e.Listed = true;
+        e.Entry = {glyph, uint32_t(std::max<int64_t>(width, 0)), char32_t(c)};
+    } else if (glyph != 0) {
+        // Other blanks (en space, thin space...) have no outline but take their room.
+        e.Listed = true;
+        e.Entry = {glyph, GlyphWidth(glyph), char32_t(c)};
+    }
+    return e;
 }
 
 int TrueTypeFont::GetGlyphIndices(const QString& text, std::vector<uint16_t>& glyphs,
@@ -340,6 +355,8 @@ void TrueTypeFont::ReorderGlyphTable() {
     for (; next < entries; ++next) offsets[next] = uint32_t(data.size());
     glyph_table->SetNewBytes(data);
     index_to_location->SetEntries(offsets);
+    // Glyphs left out of the packed font are no longer found.
+    FCharacters.clear();
 }
 
 uint32_t TrueTypeFont::SaveDescriptors(QByteArray& image) const {

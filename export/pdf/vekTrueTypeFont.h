@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vekora {
@@ -114,6 +115,16 @@ private:
         uint32_t width;
         char32_t character;
     };
+
+    // What a character adds to a glyph list (nothing, when Listed is false) and the components of its
+    // glyph; kept per character, as texts repeat the same few.
+    struct CharEntry {
+        bool Listed = false;
+        GlyphEntry Entry{};
+        QList<uint16_t> Components;
+    };
+    CharEntry LookUpCharacter(uint32_t c) const;
+    std::unordered_map<uint32_t, CharEntry> FCharacters;
 
     void LoadDescriptors(const std::vector<TablesID>& droppedTags);
     void LoadCoreTables();
