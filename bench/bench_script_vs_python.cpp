@@ -2,7 +2,7 @@
 // python3 in the same run (script_loop.py beside this file):
 // - Loop/<language>: a 1,000,000-iteration loop with integer arithmetic and string building, in each of
 //   the four languages; the goals: no slower than CPython, and JScript within 10% of PascalScript.
-// - Fib30/<language>: a recursive fib(30) (1,664,079 calls); the goal: no slower than CPython.
+// - Fib30/<language>: a recursive fib(30) (2,692,537 calls); the goal: no slower than CPython.
 // Every time reported is processor time (the script engine's and python3's alike), steadier than the
 // wall clock on a busy machine. Run a release build: build/release/bench/bench_script_vs_python
 
