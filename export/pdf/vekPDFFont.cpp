@@ -57,6 +57,7 @@ void TvekPDFFont::Cleanup() {
     Widths.clear();
     UsedAlphabet.clear();
     UsedAlphabetUnicode.clear();
+    FUsedGlyph.assign(FUsedGlyph.size(), false);
     FComposedList.clear();
 }
 
@@ -168,7 +169,8 @@ std::vector<uint16_t> TvekPDFFont::RemapString(const QString& text, bool rtl) {
         LastRemappedStrWidth += int(widths[size_t(j)]);
         const char32_t c = LastRemappedChars[size_t(j)];
         if (c == U' ') ++LastRemappedStrSpacesCount;
-        if (!UsedAlphabet.contains(glyphs[size_t(j)])) {
+        if (!FUsedGlyph[glyphs[size_t(j)]]) {
+            FUsedGlyph[glyphs[size_t(j)]] = true;
             UsedAlphabet.append(glyphs[size_t(j)]);
             Widths.append(int(widths[size_t(j)]));
             UsedAlphabetUnicode.append(QString::fromUcs4(&c, 1));

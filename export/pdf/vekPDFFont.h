@@ -90,6 +90,8 @@ private:
     // The file the parsed tables point into, kept while FontData holds the subset.
     std::unique_ptr<TMemoryStream> FSourceData;
     bool FPacked = false;
+    // Whether a glyph is in UsedAlphabet yet: every character of every line asks.
+    std::vector<bool> FUsedGlyph = std::vector<bool>(65536);
 };
 
 // The families whose bold and italic are drawn from the regular font by the text operators.
