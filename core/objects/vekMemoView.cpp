@@ -317,6 +317,8 @@ void TvekCustomMemoView::GetData() {
 void TvekCustomMemoView::ExtractMacros() {
     if (!FAllowExpressions) return;
     QString S = Text();
+    // Both macros end so; most texts have neither, and are left without a search for each.
+    if (!S.contains(QLatin1String("#]"))) return;
     bool Changed = vekMemoReplaceAll(S, QStringLiteral("[TOTALPAGES#]"), QString::number(FTotalPages));
     if (S.contains(QStringLiteral("[COPYNAME#]"), Qt::CaseInsensitive)) {
         Variant V;
