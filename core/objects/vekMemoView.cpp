@@ -316,9 +316,12 @@ void TvekCustomMemoView::GetData() {
 
 void TvekCustomMemoView::ExtractMacros() {
     if (!FAllowExpressions) return;
+    // Both macros end so, within one line; most texts have neither, and are left without joining their
+    // lines and searching them for each.
+    bool Any = false;
+    for (int I = 0; I < FMemo->Count() && !Any; ++I) Any = FMemo->Get(I).contains(QLatin1String("#]"));
+    if (!Any) return;
     QString S = Text();
-    // Both macros end so; most texts have neither, and are left without a search for each.
-    if (!S.contains(QLatin1String("#]"))) return;
     bool Changed = vekMemoReplaceAll(S, QStringLiteral("[TOTALPAGES#]"), QString::number(FTotalPages));
     if (S.contains(QStringLiteral("[COPYNAME#]"), Qt::CaseInsensitive)) {
         Variant V;

@@ -98,6 +98,11 @@ TEST(VekMemoView, MacrosAreAllReplaced) {
     M->FCopyNo = 5;
     M->ExtractMacros();
     EXPECT_EQ(vekMemoLine(M), QString());
+    // A macro on a later line is found as one on the first is.
+    M->SetText(QStringLiteral("Total:\r\n[TOTALPAGES#] pages"));
+    M->FTotalPages = 3;
+    M->ExtractMacros();
+    EXPECT_EQ(M->Text(), QStringLiteral("Total:\r\n3 pages\r\n"));
 }
 
 TEST(VekMemoView, HighlightSuppressAndFlow) {
