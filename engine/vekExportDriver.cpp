@@ -46,6 +46,8 @@ private:
     std::set<int> FPageIndexes;
     TvekCustomPreview* FPreview;
     TvekFastCanvasLayer* FFastCanvas;
+    // The page count of the page being exported, which each of its text objects is given.
+    int FPageCount = 0;
     // Auto-width text objects measure themselves by drawing once on it.
     TBitmapCanvas FScratch;
 };
@@ -79,7 +81,8 @@ void TRun::ExportPage(int Index) {
     if (FFilter->ShowProgress && FPages.Report != nullptr)
         FPages.Report->InternalOnProgress(ptExporting, Index + 1);
     FFilter->StartPage(Page, Index);
-    const int Last = FPages.GetCount() - 1;
+    FPageCount = FPages.GetCount();
+    const int Last = FPageCount - 1;
     try {
         const bool Mirrored = Page->FMirrorMargins && Index % 2 == 1;
         Page->SetLeft((Mirrored ? Page->RightMargin() : Page->LeftMargin()) * vk01cm);
@@ -118,7 +121,7 @@ void TRun::ExportObject(TvekComponent* Obj) {
     if (FFilter->DataOnly && dynamic_cast<TvekDataBand*>(Obj->Parent()) == nullptr) return;
     if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj)) {
         if (Memo->Highlight()->Active()) Memo->SetFont(Memo->Highlight()->Font());
-        Memo->FTotalPages = FPages.GetCount();
+        Memo->FTotalPages = FPageCount;
         Memo->FCopyNo = 1;
         Memo->ExtractMacros();
         if (Memo->AutoWidth()) {
