@@ -88,7 +88,7 @@ int vekSplitStringFit(TCanvas* Canvas, const QString& S, double Width) {
     int Lo = 1, Hi = int(S.size());
     while (Lo < Hi) {
         const int Mid = (Lo + Hi + 1) / 2;
-        if (Canvas->TextWidth(S.left(Mid)) <= Width)
+        if (Canvas->TextFits(S.left(Mid), Width))
             Lo = Mid;
         else
             Hi = Mid - 1;
@@ -322,7 +322,7 @@ void TvekCustomMemoView::WrapText(double& TextHeight, TCanvas* Bitmap, TvekWideS
             if (!IsBreak && I != N - 1) continue;
             const int End = (I == N - 1 && !IsBreak) ? I + 1 : I;
             const QString Candidate = L.mid(Start, End - Start);
-            if (C->TextWidth(Candidate) <= Limit) {
+            if (C->TextFits(Candidate, Limit)) {
                 LastBreak = I;
                 continue;
             }

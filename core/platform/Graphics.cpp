@@ -2,8 +2,10 @@
 
 #include "core/platform/vekTextWidthCache.h"
 #include <QtCore/QHash>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainter>
+#include <QtGui/QRawFont>
 #include <QtGui/QTextOption>
 #include <algorithm>
 #include <array>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace vekora {
 
@@ -136,6 +139,52 @@ Qt::Alignment HorizontalAlignment(TTextAlign Align) {
     case TTextAlign::Leading: break;
     }
     return Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
+// The options of TvekTextFrame's unwrapped line with leading alignment, left to right.
+const QTextOption& LineOption() {
+    static const QTextOption Option = [] {
+        QTextOption O;
+        O.setUseDesignMetrics(true);
+        O.setWrapMode(QTextOption::NoWrap);
+        O.setAlignment(HorizontalAlignment(TTextAlign::Leading));
+        O.setTextDirection(Qt::LeftToRight);
+        return O;
+    }();
+    return Option;
+}
+
+// Latin letters, digits, punctuation and inner blanks, ending in none: a line of such a text has nothing
+// its layout leaves out of its width (trailing blanks, tabs, soft hyphens, line ends, objects).
+bool IsPlainChar(char16_t C) {
+    return (C >= 0x20 && C < 0x7F) || (C >= 0xA0 && C <= 0xFF && C != 0xAD);
+}
+
+bool PlainLine(const QString& Text) {
+    if (Text.isEmpty() || Text.back() == u' ' || Text.back() == QChar(0xA0)) return false;
+    for (QChar C : Text)
+        if (!IsPlainChar(C.unicode())) return false;
+    return true;
+}
+
+// How far any glyph of Font's own face reaches right of its origin (0 when none does), or -1 when a
+// plain character is not in the face, so that another face would draw it. The unwrapped line of a plain
+// text is as wide as the advances of its glyphs plus how far its last glyph reaches past its advance:
+// no more than this, as no advance is negative.
+double PlainReach(const QFont& Font) {
+    const QRawFont Raw = QRawFont::fromFont(QFont(Font, vekTextDevice()));
+    if (!Raw.isValid()) return -1;
+    for (char16_t C = 0x21; C <= 0xFF; ++C)
+        if (IsPlainChar(C) && C != 0xA0 && !Raw.supportsCharacter(QChar(C))) return -1;
+    const QByteArray Maxp = Raw.fontTable("maxp");
+    if (Maxp.size() < 6) return -1;
+    const int Glyphs = (uchar(Maxp[4]) << 8) | uchar(Maxp[5]);
+    double Reach = 0;
+    for (int G = 0; G < Glyphs; ++G) {
+        const QRectF Box = Raw.boundingRect(quint32(G));
+        Reach = std::max(Reach, Box.x() + Box.width());
+    }
+    return Reach;
 }
 
 } // namespace vekgraphics_text
@@ -555,7 +604,12 @@ std::atomic<std::uint64_t> FontGeneration{0};
 // and the text (always laid out for vekTextDevice()), so a kept width is the one a new layout would give.
 class TTextWidthCache {
 public:
-    float* Find(const TFont& Font, const QString& Text) {
+    // What is known of a text's width: it lies from Low to High; the width itself when they are equal.
+    struct TSpan {
+        double Low, High;
+    };
+
+    const TSpan* Find(const TFont& Font, const QString& Text) {
         Sync();
         TEntry* E = Lookup(Font);
         if (E == nullptr) return nullptr;
@@ -563,37 +617,52 @@ public:
         return It == E->Widths.end() ? nullptr : &It.value();
     }
 
-    void Add(const TFont& Font, const QString& Text, float Width) {
+    void Add(const TFont& Font, const QString& Text, TSpan Span) {
+        TEntry* E = Entry(Font);
+        // Unique texts (record numbers, names) must not grow it without bound.
+        if (E->Widths.size() >= MaxTexts) E->Widths.clear();
+        E->Widths.insert(Text, Span);
+    }
+
+    // PlainReach of Font, found once the font has laid out enough texts to make it pay.
+    double Reach(const TFont& Font, const std::function<QFont()>& QtFont) {
+        TEntry* E = Entry(Font);
+        if (E->Reach == ReachUnknown && ++E->NewTexts > TextsBeforeReach)
+            E->Reach = vekgraphics_text::PlainReach(QtFont());
+        return E->Reach;
+    }
+
+private:
+    static constexpr qsizetype MaxTexts = 4096;
+    // Finding the reach looks at every glyph of the face, the work of some hundred layouts.
+    static constexpr int TextsBeforeReach = 256;
+    static constexpr double ReachUnknown = -2;
+    struct TEntry {
+        TFont Font;
+        bool Used = false;
+        QHash<QString, TSpan> Widths;
+        int NewTexts = 0;
+        double Reach = ReachUnknown;
+    };
+
+    TEntry* Entry(const TFont& Font) {
         Sync();
         TEntry* E = Lookup(Font);
         if (E == nullptr) {
             // The slot used longest ago gives way.
             E = &FEntries[FNext];
             FNext = (FNext + 1) % FEntries.size();
+            *E = TEntry();
             E->Font = Font;
             E->Used = true;
-            E->Widths.clear();
         }
-        // Unique texts (record numbers, names) must not grow it without bound.
-        if (E->Widths.size() >= MaxTexts) E->Widths.clear();
-        E->Widths.insert(Text, Width);
+        return E;
     }
-
-private:
-    static constexpr qsizetype MaxTexts = 4096;
-    struct TEntry {
-        TFont Font;
-        bool Used = false;
-        QHash<QString, float> Widths;
-    };
 
     void Sync() {
         const std::uint64_t G = FontGeneration.load(std::memory_order_acquire);
         if (G == FGeneration) return;
-        for (TEntry& E : FEntries) {
-            E.Used = false;
-            E.Widths.clear();
-        }
+        for (TEntry& E : FEntries) E = TEntry();
         FGeneration = G;
     }
 
@@ -622,11 +691,34 @@ void vekFontsChanged() {
 float TCanvas::TextWidth(const QString& Text) {
     if (Text.isEmpty()) return 0;
     TTextWidthCache& Cache = WidthCache();
-    if (const float* Kept = Cache.Find(Font, Text)) return *Kept;
+    const TTextWidthCache::TSpan* Kept = Cache.Find(Font, Text);
+    if (Kept != nullptr && Kept->Low == Kept->High) return float(Kept->Low);
     const float Width =
         float(TvekTextFrame(Text, CurrentQFont(), 1.0e7, false, TTextAlign::Leading, false).Width());
-    Cache.Add(Font, Text, Width);
+    Cache.Add(Font, Text, {Width, Width});
     return Width;
+}
+
+bool TCanvas::TextFits(const QString& Text, double Width) {
+    if (Text.isEmpty()) return 0 <= Width;
+    TTextWidthCache& Cache = WidthCache();
+    const TTextWidthCache::TSpan* Kept = Cache.Find(Font, Text);
+    if (Kept == nullptr && vekgraphics_text::PlainLine(Text)) {
+        const double Reach = Cache.Reach(Font, [this] { return CurrentQFont(); });
+        if (Reach >= 0) {
+            // The advances are the width of the layout's line without its last glyph's overhang, which is
+            // between none and the face's reach. Sums of 64ths, they are exact in a double.
+            const double Advance = QFontMetricsF(CurrentQFont(), vekTextDevice())
+                                       .horizontalAdvance(Text, vekgraphics_text::LineOption());
+            Cache.Add(Font, Text, {Advance, Advance + Reach});
+            Kept = Cache.Find(Font, Text);
+        }
+    }
+    if (Kept != nullptr) {
+        if (Kept->High <= Width) return true;
+        if (Kept->Low > Width) return false;
+    }
+    return TextWidth(Text) <= Width;
 }
 
 float TCanvas::TextHeight(const QString& Text) {

@@ -210,6 +210,9 @@ public:
     virtual void MeasureText(QRectF& Rect, const QString& Text, bool WordWrap, TFillTextFlags Flags,
                              TTextAlign TextAlign, TTextAlign VTextAlign = TTextAlign::Center);
     virtual float TextWidth(const QString& Text);
+    // Whether TextWidth(Text) <= Width; often known without laying the text out. A canvas that measures
+    // in a way of its own overrides both.
+    virtual bool TextFits(const QString& Text, double Width);
     virtual float TextHeight(const QString& Text);
 
     // The QFont of the canvas font; cached while the font does not change.

@@ -98,6 +98,7 @@ public:
     void MeasureText(QRectF& Rect, const QString& Text, bool WordWrap, TFillTextFlags Flags,
                      TTextAlign TextAlign, TTextAlign VTextAlign = TTextAlign::Center) override;
     float TextWidth(const QString& Text) override;
+    bool TextFits(const QString& Text, double Width) override { return TextWidth(Text) <= Width; }
     float TextHeight(const QString& Text) override;
 
     void SetMatrix(const TMatrix&) override {}

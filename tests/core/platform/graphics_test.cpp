@@ -224,6 +224,38 @@ TEST(TextPath, KeptWidthsAreThoseOfAFreshLayout) {
               float(FreshWidth(Canvas.Font, QStringLiteral("Customer"))));
 }
 
+// Whether a text fits is what its fresh layout's width says, also once the font has laid out enough new
+// texts that the fit is decided from the advances alone: at the width itself, a 64th below it and a
+// pixel above, for texts whose last glyph reaches past its advance, with blanks inside and in front, in
+// Latin-1, and for texts that always take the layout (tab, trailing blank, another script).
+TEST(TextPath, FitsAsAFreshLayoutMeasures) {
+    TBitmapCanvas Canvas(1, 1);
+    const QStringList Texts{QStringLiteral("Customer 12"),
+                            QStringLiteral("staff"),
+                            QStringLiteral("Fjord j"),
+                            QStringLiteral("  two  blanks."),
+                            QStringLiteral("W"),
+                            QStringLiteral("\u00C5ngstr\u00F6m \u00DF\u00FF"),
+                            QStringLiteral("a\tb"),
+                            QStringLiteral("end "),
+                            QStringLiteral("\u05E9\u05DC\u05D5\u05DD")};
+    for (const char* Family : {"Arial", "Times New Roman", "Courier New"})
+        for (const float Size : {7.5f, 13.3333f, 31.0f})
+            for (const TFontStyles Style : {TFontStyles{}, TFontStyles{fsBold, fsItalic}}) {
+                Canvas.Font = {QString::fromLatin1(Family), Size, Style};
+                for (int I = 0; I < 300; ++I) Canvas.TextFits(QStringLiteral("n%1f").arg(I), 1);
+                for (const QString& T : Texts) {
+                    const double W = FreshWidth(Canvas.Font, T);
+                    const std::string Case =
+                        std::string(Family) + " " + std::to_string(Size) + " " + T.toStdString();
+                    EXPECT_FALSE(Canvas.TextFits(T, W - 1.0 / 64)) << Case;
+                    EXPECT_TRUE(Canvas.TextFits(T, W)) << Case;
+                    EXPECT_TRUE(Canvas.TextFits(T, W + 1)) << Case;
+                    EXPECT_EQ(Canvas.TextWidth(T), float(W)) << Case;
+                }
+            }
+}
+
 // A font added under a family name that had no face changes that family's widths; measured before, the
 // old width must not be used after.
 TEST(TextPath, AnAddedFontReplacesTheWidthsOfItsFamily) {
