@@ -119,7 +119,8 @@ void TRun::ExportPage(int Index) {
 
 void TRun::ExportObject(TvekComponent* Obj) {
     if (FFilter->DataOnly && dynamic_cast<TvekDataBand*>(Obj->Parent()) == nullptr) return;
-    if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj)) {
+    auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj);
+    if (Memo != nullptr) {
         if (Memo->Highlight()->Active()) Memo->SetFont(Memo->Highlight()->Font());
         Memo->FTotalPages = FPageCount;
         Memo->FCopyNo = 1;
@@ -133,7 +134,8 @@ void TRun::ExportObject(TvekComponent* Obj) {
             if (Width > 0) Memo->SetWidth(Width);
         }
     }
-    if (auto* View = dynamic_cast<TvekView*>(Obj)) {
+    // A text object is a view; only other objects need the second look at their class.
+    if (TvekView* View = Memo != nullptr ? Memo : dynamic_cast<TvekView*>(Obj)) {
         View->SetFastCanvas(FFastCanvas);
         try {
             FFilter->ExportObject(View);
