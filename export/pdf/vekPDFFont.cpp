@@ -161,7 +161,7 @@ std::vector<uint16_t> TvekPDFFont::RemapString(const QString& text, bool rtl) {
     LastRemappedStrWidth = 0;
     LastRemappedStrSpacesCount = 0;
     std::vector<uint16_t> glyphs;
-    std::vector<uint32_t> widths;
+    std::vector<uint32_t>& widths = FRemapWidths;
     const int n = GetGlyphIndices(text, glyphs, rtl, widths, &LastRemappedChars);
     // Each glyph carries the character it was looked up for, so the ToUnicode map is right whatever
     // the direction or the characters the font lacks.

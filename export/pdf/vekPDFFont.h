@@ -92,6 +92,8 @@ private:
     bool FPacked = false;
     // Whether a glyph is in UsedAlphabet yet: every character of every line asks.
     std::vector<bool> FUsedGlyph = std::vector<bool>(65536);
+    // RemapString's widths, kept so that a line allocates no list for them.
+    std::vector<uint32_t> FRemapWidths;
 };
 
 // The families whose bold and italic are drawn from the regular font by the text operators.

@@ -49,21 +49,6 @@ bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-std::vector<uint32_t> CodePoints(const QString& text) {
-    std::vector<uint32_t> result;
-    result.reserve(size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            result.push_back(QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
-            ++i;
-        } else
-            result.push_back(c);
-    }
-    return result;
-}
-
 } // namespace
 
 TrueTypeFont::TrueTypeFont(const TTFView& fileStart, ChecksumFaultAction checksumAction, uint32_t offsetTable)
@@ -208,41 +193,23 @@ uint32_t TrueTypeFont::GlyphWidth(uint16_t glyph) const {
            font_header->FontHeader.unitsPerEm;
 }
 
-std::vector<TrueTypeFont::GlyphEntry> TrueTypeFont::BuildGlyphIndexList(const std::vector<uint32_t>& items,
-                                                                        bool packing,
-                                                                        QList<uint16_t>* components) {
+std::vector<TrueTypeFont::GlyphEntry> TrueTypeFont::BuildGlyphIndexList(const std::vector<uint32_t>& glyphs) {
     std::vector<GlyphEntry> list;
     const uint32_t numGlyphs = index_to_location->GlyphCount();
-    if (packing) {
-        // Components are followed to any depth; each glyph is listed once.
-        std::vector<bool> seen(numGlyphs, false);
-        std::deque<uint32_t> queue(items.begin(), items.end());
-        while (!queue.empty()) {
-            const uint32_t glyph = queue.front();
-            queue.pop_front();
-            if (glyph >= numGlyphs || seen[glyph]) continue;
-            uint32_t offset;
-            const uint32_t length = index_to_location->GetGlyph(glyph, offset);
-            if (length == 0) continue;
-            seen[glyph] = true;
-            list.push_back({uint16_t(glyph), GlyphWidth(uint16_t(glyph)), 0});
-            for (uint16_t component : glyph_table->CheckGlyph(offset, length))
-                if (component < numGlyphs && !seen[component]) queue.push_back(component);
-        }
-        return list;
-    }
-    list.reserve(items.size());
-    for (uint32_t c : items) {
-        // A control character (tab, line feed) never prints, not even as the missing-glyph box.
-        if (IsControl(c)) continue;
-        auto it = FCharacters.find(c);
-        if (it == FCharacters.end()) it = FCharacters.emplace(c, LookUpCharacter(c)).first;
-        const CharEntry& e = it->second;
-        if (!e.Listed) continue;
-        list.push_back(e.Entry);
-        if (components)
-            for (uint16_t component : e.Components)
-                if (!components->contains(component)) components->append(component);
+    // Components are followed to any depth; each glyph is listed once.
+    std::vector<bool> seen(numGlyphs, false);
+    std::deque<uint32_t> queue(glyphs.begin(), glyphs.end());
+    while (!queue.empty()) {
+        const uint32_t glyph = queue.front();
+        queue.pop_front();
+        if (glyph >= numGlyphs || seen[glyph]) continue;
+        uint32_t offset;
+        const uint32_t length = index_to_location->GetGlyph(glyph, offset);
+        if (length == 0) continue;
+        seen[glyph] = true;
+        list.push_back({uint16_t(glyph), GlyphWidth(uint16_t(glyph)), 0});
+        for (uint16_t component : glyph_table->CheckGlyph(offset, length))
+            if (component < numGlyphs && !seen[component]) queue.push_back(component);
     }
     return list;
 }
@@ -275,16 +242,31 @@ int TrueTypeFont::GetGlyphIndices(const QString& text, std::vector<uint16_t>& gl
                                   std::vector<uint32_t>& widths, bool /*flag*/, QList<uint16_t>& components,
                                   std::vector<char32_t>* characters) {
     RequireTables(true);
-    const std::vector<GlyphEntry> list = BuildGlyphIndexList(CodePoints(text), false, &components);
-    glyphs.resize(list.size());
-    widths.resize(list.size());
-    if (characters) characters->resize(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        glyphs[i] = list[i].glyph;
-        widths[i] = list[i].width;
-        if (characters) (*characters)[i] = list[i].character;
+    glyphs.clear();
+    widths.clear();
+    if (characters) characters->clear();
+    glyphs.reserve(size_t(text.size()));
+    widths.reserve(size_t(text.size()));
+    if (characters) characters->reserve(size_t(text.size()));
+    // Straight from the text into the lists: every line of every page passes here.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+        // A control character (tab, line feed) never prints, not even as the missing-glyph box.
+        if (IsControl(c)) continue;
+        auto it = FCharacters.find(c);
+        if (it == FCharacters.end()) it = FCharacters.emplace(c, LookUpCharacter(c)).first;
+        const CharEntry& e = it->second;
+        if (!e.Listed) continue;
+        glyphs.push_back(e.Entry.glyph);
+        widths.push_back(e.Entry.width);
+        if (characters) characters->push_back(e.Entry.character);
+        for (uint16_t component : e.Components)
+            if (!components.contains(component)) components.append(component);
     }
-    return int(list.size());
+    return int(glyphs.size());
 }
 
 void TrueTypeFont::GetOutlineTextMetrics(OUTLINETEXTMETRICW& metrics) {
@@ -336,7 +318,7 @@ void TrueTypeFont::ReorderGlyphTable() {
     if (format != 0 && format != 1) throw Exception(QStringLiteral("Unknown IndexToLoc value"));
     std::vector<uint32_t> keep(ListOfUsedGlyphs.begin(), ListOfUsedGlyphs.end());
     std::sort(keep.begin(), keep.end());
-    std::vector<GlyphEntry> list = BuildGlyphIndexList(keep, true, nullptr);
+    std::vector<GlyphEntry> list = BuildGlyphIndexList(keep);
     std::sort(list.begin(), list.end(),
               [](const GlyphEntry& a, const GlyphEntry& b) { return a.glyph < b.glyph; });
 

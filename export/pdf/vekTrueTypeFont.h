@@ -131,9 +131,8 @@ private:
     void CheckTablesChecksum();
     void RequireTables(bool needCmap) const;
     uint32_t GlyphWidth(uint16_t glyph) const;
-    // The glyphs of items: characters to look up, or (packing) glyphs whose components are followed.
-    std::vector<GlyphEntry> BuildGlyphIndexList(const std::vector<uint32_t>& items, bool packing,
-                                                QList<uint16_t>* components);
+    // The glyphs, each with the components it uses, to any depth, each once.
+    std::vector<GlyphEntry> BuildGlyphIndexList(const std::vector<uint32_t>& glyphs);
     std::vector<TablesID> GetTablesOrder() const;
     void ReorderGlyphTable();
     uint32_t SaveDescriptors(QByteArray& image) const;
