@@ -370,7 +370,7 @@ void TvekXMLReader::SetPosition(qint64 Value) {
 bool TvekXMLReader::ReadTag(QByteArray& Tag) {
     enum { Outside, InTag, InComment } State = Outside;
     int Dashes = 0;
-    Tag.clear();
+    Tag.resize(0); // keeps its room for the next tag
     for (;;) {
         if (FBufPos >= FBufEnd) {
             if (FPosition >= FSize) break;
@@ -389,6 +389,18 @@ bool TvekXMLReader::ReadTag(QByteArray& Tag) {
         case InTag:
             if (C == '>') return true;
             if (C == '<') throw TvekInvalidXMLException();
+            if (Tag.size() >= 3) {
+                // Past the place a comment is told by, the rest of the tag in the buffer goes in one
+                // piece.
+                const char* Data = FBuffer.constData();
+                int End = FBufPos;
+                while (End < FBufEnd && Data[End] != '>' && Data[End] != '<') ++End;
+                Tag += C;
+                Tag.append(Data + FBufPos, End - FBufPos);
+                FPosition += End - FBufPos;
+                FBufPos = End;
+                break;
+            }
             Tag += C;
             if (Tag.size() == 3 && Tag == "!--") {
                 State = InComment;
@@ -412,16 +424,28 @@ bool TvekXMLReader::ReadTag(QByteArray& Tag) {
     return false;
 }
 
-void TvekXMLReader::SplitTag(const QByteArray& Tag, QString& Name, QString& Text) const {
+QString TvekXMLReader::TagName(const char* Data, qsizetype Length) {
+    // A document repeats a few names over and over: they share one string each.
+    for (const TName& N : FNames)
+        if (N.Bytes.size() == Length && std::memcmp(N.Bytes.constData(), Data, size_t(Length)) == 0)
+            return N.Name;
+    TName& Slot = FNames[FNextName];
+    FNextName = (FNextName + 1) % int(std::size(FNames));
+    Slot.Bytes = QByteArray(Data, Length);
+    Slot.Name = QString::fromUtf8(Data, Length);
+    return Slot.Name;
+}
+
+void TvekXMLReader::SplitTag(const QByteArray& Tag, QString& Name, QString& Text) {
     qsizetype Length = Tag.size();
     if (Length > 0 && Tag.at(Length - 1) == ' ') --Length;
     const qsizetype Blank = Tag.indexOf(' ');
     if (Blank < 0 || Blank >= Length) {
-        Name = QString::fromUtf8(Tag.constData(), Length);
+        Name = TagName(Tag.constData(), Length);
         Text.clear();
         return;
     }
-    Name = QString::fromUtf8(Tag.constData(), Blank);
+    Name = TagName(Tag.constData(), Blank);
     const char* AttrData = Tag.constData() + Blank + 1;
     const qsizetype AttrLength = Length - Blank - 1;
     Text = FOldFormat ? QString::fromLatin1(AttrData, AttrLength) : QString::fromUtf8(AttrData, AttrLength);
@@ -441,7 +465,7 @@ void TvekXMLReader::ReadRootItem(TvekXMLItem* Item, bool ReadChildren) {
 
 void TvekXMLReader::ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth) {
     const qint64 Start = FPosition;
-    QByteArray Tag;
+    QByteArray& Tag = FTag;
     if (!ReadTag(Tag)) {
         Item->FName.clear();
         Item->FText.clear();
