@@ -146,6 +146,7 @@ void TvekPreviewPages::MakePropText(TvekComponent* Copy) {
 }
 
 void TvekPreviewPages::ClearSourcePages() {
+    FSourcePageTexts.clear();
     FSourcePages.clear();
     FPropText.clear();
     FPropParts.clear();
@@ -168,7 +169,8 @@ TvekXMLItem* TvekPreviewPages::CurXMLPage() {
 }
 
 TvekComponent* TvekPreviewPages::GetObject(const QString& Name) const {
-    return dynamic_cast<TvekComponent*>(FDictionary->GetObject(Name));
+    TObject* Obj = FDictionary->GetObject(Name);
+    return Is<TvekComponent>(Obj) ? static_cast<TvekComponent*>(Obj) : nullptr;
 }
 
 // --- the base operations --------------------------------------------------------------------------------
@@ -535,7 +537,7 @@ void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekC
             Obj->SetName(Copy->Name());
             Obj->FAliasName = Child->Name();
         }
-        if (auto* Picture = dynamic_cast<TvekPictureView*>(Obj))
+        if (auto* Picture = Is<TvekPictureView>(Obj) ? static_cast<TvekPictureView*>(Obj) : nullptr)
             if (Picture->Picture()->IsEmpty()) {
                 // A stored picture that does not decode is drawn empty; the report hears of it.
                 try {
@@ -548,6 +550,23 @@ void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekC
             }
         DoObjects(Child, Obj, Owner);
     }
+}
+
+void TvekPreviewPages::AssignSourcePage(TvekReportPage* Page, TvekReportPage* Source) {
+    // As Assign, which writes the copy out to read it back: written once, the text serves every page
+    // of the copy. While a build runs the copy is written each time.
+    if (Engine != nullptr && Engine->Running) {
+        Page->Assign(Source);
+        return;
+    }
+    auto It = FSourcePageTexts.constFind(Source);
+    if (It == FSourcePageTexts.constEnd()) {
+        TMemoryStream Text;
+        Source->SaveToStream(&Text, false, true);
+        It = FSourcePageTexts.insert(Source, Text.Bytes());
+    }
+    TMemoryStream Text(It.value());
+    Page->LoadFromStream(&Text);
 }
 
 TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
@@ -564,7 +583,7 @@ TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
         if (SourceIndex >= 0) {
             TvekReportPage* Source = FSourcePages[size_t(SourceIndex)].get();
             Page.reset(NewPageOfClass(Source->ClassName()));
-            Page->Assign(Source);
+            AssignSourcePage(Page.get(), Source);
             Page->SetName(Source->Name());
         } else {
             Page.reset(new TvekReportPage(nullptr));
@@ -634,6 +653,7 @@ void TvekPreviewPages::UpdatePageDimensions(TvekReportPage* Page, double Width, 
         }
     // Rebuilt pages and saved files take their size from the copy itself.
     Source->SetSizeAndDimensions(vekCustomPaperSize, Width / vk01cm, Height / vk01cm);
+    FSourcePageTexts.remove(Source);
     ClearPageCache();
 }
 

@@ -147,6 +147,8 @@ private:
     void MakePropText(TvekComponent* Copy);
     void DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool ClassNamed);
     TvekPageRef RebuildPage(int Index);
+    // Page takes Source's properties, as Page->Assign(Source) gives them.
+    void AssignSourcePage(TvekReportPage* Page, TvekReportPage* Source);
     void DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner);
     void CachePage(int Index, const TvekPageRef& Page);
     void SwapOutPages();
@@ -167,6 +169,8 @@ private:
     std::vector<std::unique_ptr<TvekReportPage>> FSourcePages;
     // The design-state text ("Class attributes") of every source copy.
     QHash<const TvekComponent*, QString> FPropText;
+    // The properties of a source page as Assign writes them, made when a page is first rebuilt from it.
+    QHash<const TvekReportPage*, QByteArray> FSourcePageTexts;
     // FPropText split into attributes, made when a page is first rebuilt with the copy.
     QHash<const TvekComponent*, TvekXMLObjectText> FPropParts;
     // Newest first.

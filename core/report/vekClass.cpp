@@ -22,12 +22,25 @@ bool SameNameAZ(const QString& A, const QString& B) {
     return A.size() == B.size() && CompareTextAZ(A, B) == 0;
 }
 
-// A text object's AutoWidth property, looked up once per class: every object printed asks.
+// A property of the classes of objects, looked up once per class: every object printed asks.
+class TClassProp {
+public:
+    explicit TClassProp(const QString& Name) : FName(Name) {}
+    const TPropInfo* Of(TClass Class) {
+        auto It = FKnown.constFind(Class);
+        if (It == FKnown.constEnd()) It = FKnown.insert(Class, GetPropInfo(Class, FName));
+        return It.value();
+    }
+
+private:
+    QString FName;
+    QHash<TClass, const TPropInfo*> FKnown;
+};
+
+// A text object's AutoWidth property.
 const TPropInfo* AutoWidthProp(TClass Class) {
-    thread_local QHash<TClass, const TPropInfo*> Known;
-    auto It = Known.constFind(Class);
-    if (It == Known.constEnd()) It = Known.insert(Class, GetPropInfo(Class, QStringLiteral("AutoWidth")));
-    return It.value();
+    thread_local TClassProp Prop(QStringLiteral("AutoWidth"));
+    return Prop.Of(Class);
 }
 
 TComponent* PlatformOwner(TComponent* AOwner) {
@@ -42,7 +55,8 @@ bool OverlapVertically(TvekComponent* V, TvekComponent* O) {
 }
 
 TvekAlign ViewAlign(TvekComponent* View) {
-    const TPropInfo* P = GetPropInfo(View, QStringLiteral("Align"));
+    thread_local TClassProp Align(QStringLiteral("Align"));
+    const TPropInfo* P = Align.Of(View->ClassType());
     if (P == nullptr || P->PropType()->Underlying()->Kind != tkEnumeration) return baNone;
     return TvekAlign(P->GetOrd(View));
 }

@@ -482,6 +482,8 @@ TEST(PreviewPagesStore, EndlessPagesTakeTheirBuiltSize) {
     StoreReport R;
     R.Build(1, 1, false);
     TvekPreviewPages* S = R.Store();
+    // A page rebuilt before the change takes the new size when rebuilt again.
+    EXPECT_NE(S->GetPage(0)->PaperSize(), vekCustomPaperSize);
     S->UpdatePageDimensions(R.Page, 500, 2000);
     EXPECT_EQ(S->GetPageSize(0), QPoint(500, 2000));
     EXPECT_EQ(S->GetPage(0)->PaperSize(), vekCustomPaperSize);
