@@ -265,21 +265,29 @@ namespace vek_xmlserializer {
 
 // Calls Apply(Name, Value) for each name="value" of S in order; returns whether S was read to its end
 // (false when a malformed attribute stopped the reading or took the rest of S as its value).
+// Index of the first C in S at or after From, -1 when none (attribute texts are short: a plain loop).
+int FindChar(QStringView S, char16_t C, int From) {
+    const int Length = int(S.size());
+    for (int I = From; I < Length; ++I)
+        if (S.at(I).unicode() == C) return I;
+    return -1;
+}
+
 template <typename TApply> bool ForEachAttributeView(QStringView S, TApply&& Apply) {
     const int Length = int(S.size());
     int I = 0;
     while (I < Length) {
         while (I < Length && IsBlank(S.at(I))) ++I;
         if (I >= Length) break;
-        const int Equals = int(S.indexOf(u'=', I));
+        const int Equals = FindChar(S, u'=', I);
         if (Equals < 0) return false;
         int NameEnd = Equals;
         while (NameEnd > I && IsBlank(S.at(NameEnd - 1))) --NameEnd;
         if (NameEnd == I) return false;
         const QStringView Name = S.sliced(I, NameEnd - I);
-        const int Open = int(S.indexOf(u'"', Equals + 1));
+        const int Open = FindChar(S, u'"', Equals + 1);
         if (Open < 0) return false;
-        int Close = int(S.indexOf(u'"', Open + 1));
+        int Close = FindChar(S, u'"', Open + 1);
         const bool Closed = Close >= 0;
         if (!Closed) Close = Length;
         const QStringView Value = S.sliced(Open + 1, Close - Open - 1);
@@ -696,6 +704,11 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
                     default: Obj->SetHeight(Value); break;
                     }
                 });
+                continue;
+            }
+            // The lines of a printed text object.
+            if (C == u'u' && TextObject && !FOldFormat) {
+                Guarded([&] { Obj->SetXMLText(vekXMLToStr(A.Value.toString())); });
                 continue;
             }
         }
