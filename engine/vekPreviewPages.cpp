@@ -515,19 +515,43 @@ double TvekPreviewPages::GetLastY(double ColumnPosition) {
 
 // --- rebuilding pages -----------------------------------------------------------------------------------
 
+void TvekPreviewPages::FindCopy(const QString& Alias, TvekComponent*& Copy, const TvekXMLObjectText*& Parts) {
+    // The reader gives names it reads again one shared string: a page's objects of the same copy are
+    // found by the string's data, without looking the name up again.
+    const QChar* Data = Alias.constData();
+    for (const TvekAliasHit& Hit : FAliasHits)
+        if (Hit.Data == Data && Hit.Size == Alias.size()) {
+            Copy = Hit.Copy;
+            Parts = Hit.Parts;
+            return;
+        }
+    Copy = GetObject(Alias);
+    Parts = nullptr;
+    if (Copy != nullptr) {
+        // The copy's text is the same for each of its objects on every page: split once.
+        auto It = FPropParts.find(Copy);
+        if (It == FPropParts.end()) {
+            It = FPropParts.insert(
+                Copy, TvekXMLSerializer::PrepareComponentStr(FPropText.value(Copy, Copy->ClassName())));
+            // The insertion may have moved the texts the hits point at.
+            FAliasHits.fill({});
+        }
+        Parts = &It.value();
+    }
+    FAliasHits[size_t(FNextAliasHit)] = {Data, Alias.size(), Copy, Parts};
+    FNextAliasHit = (FNextAliasHit + 1) % int(FAliasHits.size());
+}
+
 void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner) {
     const bool Whole = Parent == Owner && IsWholePageItem(Item);
     for (int I = 0; I < Item->Count(); ++I) {
         TvekXMLItem* Child = Item->Items(I);
-        TvekComponent* Copy = Whole ? nullptr : GetObject(Child->Name());
+        TvekComponent* Copy = nullptr;
+        const TvekXMLObjectText* Parts = nullptr;
+        if (!Whole) FindCopy(Child->Name(), Copy, Parts);
         TvekComponent* Obj = nullptr;
         if (Copy != nullptr) {
-            // The copy's text is the same for each of its objects on every page: split once.
-            auto Parts = FPropParts.find(Copy);
-            if (Parts == FPropParts.end())
-                Parts = FPropParts.insert(
-                    Copy, TvekXMLSerializer::PrepareComponentStr(FPropText.value(Copy, Copy->ClassName())));
-            Obj = FSerializer->ReadComponentStr(Owner, Parts.value(), Child->Text());
+            Obj = FSerializer->ReadComponentStr(Owner, *Parts, Child->Text());
         } else {
             Obj = FSerializer->ReadComponentStr(Owner, Child->Name() + u' ' + Child->Text());
         }
@@ -588,7 +612,10 @@ TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
         } else {
             Page.reset(new TvekReportPage(nullptr));
         }
+        // The names' strings are only known alive while this page's items are.
+        FAliasHits.fill({});
         DoObjects(Item, Page.get(), Page.get());
+        FAliasHits.fill({});
     }
     FSerializer->SetOwner(nullptr);
     Page->AlignChildren();
