@@ -167,7 +167,7 @@ QString TvekFrame::Diff(TvekFrame* Source) const {
 // ---------------------------------------------------------------------------------------------------
 // TvekHighlight
 
-TvekHighlight::TvekHighlight() : FFont(std::make_unique<TvekFont>()) {
+TvekHighlight::TvekHighlight() {
     FFont->SetName(QStringLiteral("Arial"));
     FFont->SetSize(10);
     FFont->SetColor(TAlphaColor(0xFFFF0000u));

@@ -6,6 +6,7 @@
 
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
+#include "rtl/InPlace.h"
 #include "rtl/TypInfo.h"
 #include <memory>
 
@@ -128,7 +129,7 @@ private:
     bool FActive = false;
     TAlphaColor FColor = 0;
     QString FCondition;
-    std::unique_ptr<TvekFont> FFont;
+    TInPlace<TvekFont> FFont;
 };
 
 } // namespace vekora

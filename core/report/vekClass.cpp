@@ -66,8 +66,7 @@ TvekAlign ViewAlign(TvekComponent* View) {
 
 using namespace vek_class;
 
-TvekComponent::TvekComponent(TComponent* AOwner)
-    : TComponent(PlatformOwner(AOwner)), FFont(std::make_unique<TvekFont>()) {
+TvekComponent::TvekComponent(TComponent* AOwner) : TComponent(PlatformOwner(AOwner)) {
     FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
     SetParentFont(true);
     if (Is<TvekComponent>(AOwner)) SetParent(static_cast<TvekComponent*>(AOwner));
