@@ -101,9 +101,12 @@ void TvekComponent::SetParent(TvekComponent* AParent) {
         for (TvekComponent* P = AParent; P != nullptr; P = P->FParent)
             if (P == this) throw EComponentError(QStringLiteral("An object cannot be its own parent"));
         if (FParent != nullptr) {
+            // A new object leaves the owner it was made under for its real parent at once: it is last.
             auto& List = FParent->FObjects;
-            const auto It = std::find(List.begin(), List.end(), this);
-            if (It != List.end()) List.erase(It);
+            if (!List.empty() && List.back() == this)
+                List.pop_back();
+            else if (const auto It = std::find(List.begin(), List.end(), this); It != List.end())
+                List.erase(It);
         }
         if (AParent != nullptr) AParent->FObjects.push_back(this);
         FParent = AParent;

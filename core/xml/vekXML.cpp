@@ -386,28 +386,35 @@ bool TvekXMLReader::ReadTag(QByteArray& Tag) {
         case Outside:
             if (C == '<') State = InTag;
             break;
-        case InTag:
+        case InTag: {
             if (C == '>') return true;
             if (C == '<') throw TvekInvalidXMLException();
-            if (Tag.size() >= 3) {
-                // Past the place a comment is told by, the rest of the tag in the buffer goes in one
-                // piece.
-                const char* Data = FBuffer.constData();
-                int End = FBufPos;
-                while (End < FBufEnd && Data[End] != '>' && Data[End] != '<') ++End;
-                Tag += C;
-                Tag.append(Data + FBufPos, End - FBufPos);
-                FPosition += End - FBufPos;
-                FBufPos = End;
-                break;
+            // C and the rest of the tag in the buffer go in one piece, unless they begin a comment.
+            const char* Data = FBuffer.constData();
+            int End = FBufPos;
+            while (End < FBufEnd && Data[End] != '>' && Data[End] != '<') ++End;
+            const int Before = int(Tag.size());
+            const int Needed = 3 - Before - 1; // of the buffer, for the tag's first three characters
+            if (Needed >= 0 && End - FBufPos >= Needed) {
+                char First[3];
+                std::memcpy(First, Tag.constData(), size_t(Before));
+                First[Before] = C;
+                std::memcpy(First + Before + 1, Data + FBufPos, size_t(Needed));
+                if (std::memcmp(First, "!--", 3) == 0) {
+                    FBufPos += Needed;
+                    FPosition += Needed;
+                    State = InComment;
+                    Tag.clear();
+                    Dashes = 0;
+                    break;
+                }
             }
             Tag += C;
-            if (Tag.size() == 3 && Tag == "!--") {
-                State = InComment;
-                Tag.clear();
-                Dashes = 0;
-            }
+            Tag.append(Data + FBufPos, End - FBufPos);
+            FPosition += End - FBufPos;
+            FBufPos = End;
             break;
+        }
         case InComment:
             if (Dashes == 2) {
                 if (C == '>') State = Outside;
@@ -425,12 +432,20 @@ bool TvekXMLReader::ReadTag(QByteArray& Tag) {
 }
 
 QString TvekXMLReader::TagName(const char* Data, qsizetype Length) {
-    // A document repeats a few names over and over: they share one string each.
-    for (const TName& N : FNames)
-        if (N.Bytes.size() == Length && std::memcmp(N.Bytes.constData(), Data, size_t(Length)) == 0)
+    // A document repeats a few names over and over, mostly in the same order: they share one string
+    // each, and the search starts behind the name found last.
+    const int Count = int(std::size(FNames));
+    for (int K = 1; K <= Count; ++K) {
+        const int I = (FLastName + K) % Count;
+        const TName& N = FNames[I];
+        if (N.Bytes.size() == Length && std::memcmp(N.Bytes.constData(), Data, size_t(Length)) == 0) {
+            FLastName = I;
             return N.Name;
+        }
+    }
+    FLastName = FNextName;
     TName& Slot = FNames[FNextName];
-    FNextName = (FNextName + 1) % int(std::size(FNames));
+    FNextName = (FNextName + 1) % Count;
     Slot.Bytes = QByteArray(Data, Length);
     Slot.Name = QString::fromUtf8(Data, Length);
     return Slot.Name;

@@ -153,6 +153,7 @@ private:
     };
     TName FNames[16];
     int FNextName = 0;
+    int FLastName = 0;
     QByteArray FTag; // the tag ReadItem reads, its room kept from tag to tag
     QByteArray FBuffer;
     int FBufPos = 0;
