@@ -649,7 +649,7 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
     bool MoreSetsText = false;
     if (TextObject)
         for (const TMoreAttribute& A : MoreAttributes)
-            if (IsTextName(A.Name) && !A.Value.contains(u'&')) MoreSetsText = true;
+            if (IsTextName(A.Name) && FindChar(A.Value, u'&', 0) < 0) MoreSetsText = true;
 
     const size_t Count = Base.Attributes.size();
     for (size_t I = 0; I < Count; ++I) {
