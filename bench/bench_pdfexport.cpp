@@ -2,13 +2,15 @@
 // prepared report and writing the document, against building it with `vekora build` (a child process,
 // the mean of three runs). The goal is an export no slower than the build, and a file smaller than the one
 // Qt's PDF printer makes of the same pages (which always embeds its fonts). Counters: pages, build_s,
-// export_per_build (goal <= 1), pdf_KB, qt_pdf_KB, size_per_qt (goal < 1).
+// export_per_build (goal <= 1), pdf_KB, qt_pdf_KB, size_per_qt (goal < 1). The loading and rebuilding
+// of the pages is measured on its own as well.
 
 #include "bench/bench_list.h"
 
 #include "core/platform/vekPrinter.h"
 #include "core/report/vekReport.h"
 #include "engine/vekEngineServices.h"
+#include "engine/vekPreviewPages.h"
 #include "engine/vekQtPrinter.h"
 #include "export/pdf/vekExportPDF.h"
 #include "objects/vekObjectsRegister.h"
@@ -94,13 +96,19 @@ TPrepared& Prepared() {
     return P;
 }
 
-void ExportPDF10k(benchmark::State& State) {
+// The prepared report with the application ready; nil (the benchmark skipped) when the build failed.
+TPrepared* PreparedOrSkip(benchmark::State& State) {
     EnsureApplication();
     TPrepared& P = Prepared();
-    if (P.BuildSeconds < 0) {
-        State.SkipWithError("vekora build failed");
-        return;
-    }
+    if (P.BuildSeconds >= 0) return &P;
+    State.SkipWithError("vekora build failed");
+    return nullptr;
+}
+
+void ExportPDF10k(benchmark::State& State) {
+    TPrepared* Found = PreparedOrSkip(State);
+    if (Found == nullptr) return;
+    TPrepared& P = *Found;
     if (P.QtPdfKB < 0) P.QtPdfKB = QtPrintedKB(P.File, P.Dir.filePath("qt.pdf"));
     const QString Out = P.Dir.filePath("list.pdf");
     int Pages = 0;
@@ -132,5 +140,27 @@ void ExportPDF10k(benchmark::State& State) {
     State.counters["size_per_qt"] = P.QtPdfKB > 0 ? PdfKB / P.QtPdfKB : 0;
 }
 BENCHMARK(ExportPDF10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The export's part before any drawing: loading the prepared report and rebuilding each page into its
+// objects, one page at a time as the export does. Counter: pages.
+void LoadAndRebuild10k(benchmark::State& State) {
+    TPrepared* P = PreparedOrSkip(State);
+    if (P == nullptr) return;
+    int Pages = 0;
+    for (auto _ : State) {
+        auto Report = LoadPrepared(P->File);
+        auto* Store = static_cast<TvekPreviewPages*>(Report->PreviewPages());
+        Pages = Store->Count();
+        for (int I = 0; I < Pages; ++I) {
+            benchmark::DoNotOptimize(Store->GetPage(I));
+            Store->ClearPageCache();
+        }
+        State.PauseTiming();
+        Report.reset();
+        State.ResumeTiming();
+    }
+    State.counters["pages"] = Pages;
+}
+BENCHMARK(LoadAndRebuild10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace bench_pdfexport

@@ -146,6 +146,7 @@ void TvekPreviewPages::MakePropText(TvekComponent* Copy) {
 }
 
 void TvekPreviewPages::ClearSourcePages() {
+    FSourcePageTexts.clear();
     FSourcePages.clear();
     FPropText.clear();
     FPropParts.clear();
@@ -168,7 +169,8 @@ TvekXMLItem* TvekPreviewPages::CurXMLPage() {
 }
 
 TvekComponent* TvekPreviewPages::GetObject(const QString& Name) const {
-    return dynamic_cast<TvekComponent*>(FDictionary->GetObject(Name));
+    TObject* Obj = FDictionary->GetObject(Name);
+    return Is<TvekComponent>(Obj) ? static_cast<TvekComponent*>(Obj) : nullptr;
 }
 
 // --- the base operations --------------------------------------------------------------------------------
@@ -513,19 +515,43 @@ double TvekPreviewPages::GetLastY(double ColumnPosition) {
 
 // --- rebuilding pages -----------------------------------------------------------------------------------
 
+void TvekPreviewPages::FindCopy(const QString& Alias, TvekComponent*& Copy, const TvekXMLObjectText*& Parts) {
+    // The reader gives names it reads again one shared string: a page's objects of the same copy are
+    // found by the string's data, without looking the name up again.
+    const QChar* Data = Alias.constData();
+    for (const TvekAliasHit& Hit : FAliasHits)
+        if (Hit.Data == Data && Hit.Size == Alias.size()) {
+            Copy = Hit.Copy;
+            Parts = Hit.Parts;
+            return;
+        }
+    Copy = GetObject(Alias);
+    Parts = nullptr;
+    if (Copy != nullptr) {
+        // The copy's text is the same for each of its objects on every page: split once.
+        auto It = FPropParts.find(Copy);
+        if (It == FPropParts.end()) {
+            It = FPropParts.insert(
+                Copy, TvekXMLSerializer::PrepareComponentStr(FPropText.value(Copy, Copy->ClassName())));
+            // The insertion may have moved the texts the hits point at.
+            FAliasHits.fill({});
+        }
+        Parts = &It.value();
+    }
+    FAliasHits[size_t(FNextAliasHit)] = {Data, Alias.size(), Copy, Parts};
+    FNextAliasHit = (FNextAliasHit + 1) % int(FAliasHits.size());
+}
+
 void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner) {
     const bool Whole = Parent == Owner && IsWholePageItem(Item);
     for (int I = 0; I < Item->Count(); ++I) {
         TvekXMLItem* Child = Item->Items(I);
-        TvekComponent* Copy = Whole ? nullptr : GetObject(Child->Name());
+        TvekComponent* Copy = nullptr;
+        const TvekXMLObjectText* Parts = nullptr;
+        if (!Whole) FindCopy(Child->Name(), Copy, Parts);
         TvekComponent* Obj = nullptr;
         if (Copy != nullptr) {
-            // The copy's text is the same for each of its objects on every page: split once.
-            auto Parts = FPropParts.find(Copy);
-            if (Parts == FPropParts.end())
-                Parts = FPropParts.insert(
-                    Copy, TvekXMLSerializer::PrepareComponentStr(FPropText.value(Copy, Copy->ClassName())));
-            Obj = FSerializer->ReadComponentStr(Owner, Parts.value(), Child->Text());
+            Obj = FSerializer->ReadComponentStr(Owner, *Parts, Child->Text());
         } else {
             Obj = FSerializer->ReadComponentStr(Owner, Child->Name() + u' ' + Child->Text());
         }
@@ -535,7 +561,7 @@ void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekC
             Obj->SetName(Copy->Name());
             Obj->FAliasName = Child->Name();
         }
-        if (auto* Picture = dynamic_cast<TvekPictureView*>(Obj))
+        if (auto* Picture = Is<TvekPictureView>(Obj) ? static_cast<TvekPictureView*>(Obj) : nullptr)
             if (Picture->Picture()->IsEmpty()) {
                 // A stored picture that does not decode is drawn empty; the report hears of it.
                 try {
@@ -548,6 +574,23 @@ void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekC
             }
         DoObjects(Child, Obj, Owner);
     }
+}
+
+void TvekPreviewPages::AssignSourcePage(TvekReportPage* Page, TvekReportPage* Source) {
+    // As Assign, which writes the copy out to read it back: written once, the text serves every page
+    // of the copy. While a build runs the copy is written each time.
+    if (Engine != nullptr && Engine->Running) {
+        Page->Assign(Source);
+        return;
+    }
+    auto It = FSourcePageTexts.constFind(Source);
+    if (It == FSourcePageTexts.constEnd()) {
+        TMemoryStream Text;
+        Source->SaveToStream(&Text, false, true);
+        It = FSourcePageTexts.insert(Source, Text.Bytes());
+    }
+    TMemoryStream Text(It.value());
+    Page->LoadFromStream(&Text);
 }
 
 TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
@@ -564,12 +607,15 @@ TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
         if (SourceIndex >= 0) {
             TvekReportPage* Source = FSourcePages[size_t(SourceIndex)].get();
             Page.reset(NewPageOfClass(Source->ClassName()));
-            Page->Assign(Source);
+            AssignSourcePage(Page.get(), Source);
             Page->SetName(Source->Name());
         } else {
             Page.reset(new TvekReportPage(nullptr));
         }
+        // The names' strings are only known alive while this page's items are.
+        FAliasHits.fill({});
         DoObjects(Item, Page.get(), Page.get());
+        FAliasHits.fill({});
     }
     FSerializer->SetOwner(nullptr);
     Page->AlignChildren();
@@ -634,6 +680,7 @@ void TvekPreviewPages::UpdatePageDimensions(TvekReportPage* Page, double Width, 
         }
     // Rebuilt pages and saved files take their size from the copy itself.
     Source->SetSizeAndDimensions(vekCustomPaperSize, Width / vk01cm, Height / vk01cm);
+    FSourcePageTexts.remove(Source);
     ClearPageCache();
 }
 

@@ -22,6 +22,7 @@
 #include "engine/vekOutline.h"
 #include "engine/vekPictureCache.h"
 #include <QtCore/QHash>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -147,7 +148,11 @@ private:
     void MakePropText(TvekComponent* Copy);
     void DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool ClassNamed);
     TvekPageRef RebuildPage(int Index);
+    // Page takes Source's properties, as Page->Assign(Source) gives them.
+    void AssignSourcePage(TvekReportPage* Page, TvekReportPage* Source);
     void DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner);
+    // The source copy an item name gives (nil for none) and its split text.
+    void FindCopy(const QString& Alias, TvekComponent*& Copy, const TvekXMLObjectText*& Parts);
     void CachePage(int Index, const TvekPageRef& Page);
     void SwapOutPages();
     // The source copies stop pointing at the report's objects.
@@ -167,8 +172,19 @@ private:
     std::vector<std::unique_ptr<TvekReportPage>> FSourcePages;
     // The design-state text ("Class attributes") of every source copy.
     QHash<const TvekComponent*, QString> FPropText;
+    // The properties of a source page as Assign writes them, made when a page is first rebuilt from it.
+    QHash<const TvekReportPage*, QByteArray> FSourcePageTexts;
     // FPropText split into attributes, made when a page is first rebuilt with the copy.
     QHash<const TvekComponent*, TvekXMLObjectText> FPropParts;
+    // Names of the page being rebuilt found last, by their string's data.
+    struct TvekAliasHit {
+        const QChar* Data = nullptr;
+        qsizetype Size = -1;
+        TvekComponent* Copy = nullptr;
+        const TvekXMLObjectText* Parts = nullptr;
+    };
+    std::array<TvekAliasHit, 16> FAliasHits;
+    int FNextAliasHit = 0;
     // Newest first.
     std::vector<TvekCachedPage> FPageCache;
     TvekXMLItem* FPagesItem = nullptr;

@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <array>
 
 namespace vekora {
 
@@ -42,18 +43,44 @@ bool CheckedBool(const TvekXMLItem* Item, const QString& Attr) {
     throw EConvertError(QStringLiteral("Report settings: \"%1\" is not a Boolean").arg(Attr));
 }
 
+// Names found known last, by their string's data: the reader gives names it reads again one shared
+// string, so the pages' many objects of the same copies are not looked up again.
+struct TKnownNames {
+    struct THit {
+        const QChar* Data = nullptr;
+        qsizetype Size = -1;
+        bool Whole = false;
+    };
+    std::array<THit, 16> Hits;
+    int Next = 0;
+
+    bool Contains(const QString& Name, bool Whole) const {
+        for (const THit& H : Hits)
+            if (H.Data == Name.constData() && H.Size == Name.size() && H.Whole == Whole) return true;
+        return false;
+    }
+    void Add(const QString& Name, bool Whole) {
+        Hits[size_t(Next)] = {Name.constData(), Name.size(), Whole};
+        Next = (Next + 1) % int(Hits.size());
+    }
+};
+
 // Every object item names a dictionary alias or an object class.
-void CheckObjectItems(const TvekXMLItem* Item, const TvekDictionary& Dictionary, bool Whole, int PageIndex) {
+void CheckObjectItems(const TvekXMLItem* Item, const TvekDictionary& Dictionary, bool Whole, int PageIndex,
+                      TKnownNames& KnownNames) {
     for (int I = 0; I < Item->Count(); ++I) {
         const TvekXMLItem* Child = Item->Items(I);
-        const bool Known = (!Whole && Dictionary.GetObject(Child->Name()) != nullptr) || [&] {
-            TClass Class = FindClass(Child->Name());
-            return Class != nullptr && Class->InheritsFrom(TvekComponent::StaticClass());
-        }();
-        if (!Known)
-            throw EConvertError(
-                QStringLiteral("Page %1: unknown object \"%2\"").arg(PageIndex + 1).arg(Child->Name()));
-        CheckObjectItems(Child, Dictionary, false, PageIndex);
+        if (!KnownNames.Contains(Child->Name(), Whole)) {
+            const bool Known = (!Whole && Dictionary.GetObject(Child->Name()) != nullptr) || [&] {
+                TClass Class = FindClass(Child->Name());
+                return Class != nullptr && Class->InheritsFrom(TvekComponent::StaticClass());
+            }();
+            if (!Known)
+                throw EConvertError(
+                    QStringLiteral("Page %1: unknown object \"%2\"").arg(PageIndex + 1).arg(Child->Name()));
+            KnownNames.Add(Child->Name(), Whole);
+        }
+        CheckObjectItems(Child, Dictionary, false, PageIndex, KnownNames);
     }
 }
 
@@ -215,6 +242,7 @@ void TvekPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
 
     // 6. Pages: each names a source page that exists, or is a whole page; objects name known things.
     TvekXMLItem* Pages = Root->FindItem(QStringLiteral("previewpages"));
+    TKnownNames KnownNames;
     for (int I = 0; I < Pages->Count(); ++I) {
         TvekXMLItem* Item = Pages->Items(I);
         const bool Whole = ItemIsWholePage(Item);
@@ -226,7 +254,7 @@ void TvekPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
                 throw EConvertError(
                     QStringLiteral("Page %1: \"%2\" names no source page").arg(I + 1).arg(Item->Name()));
         }
-        if (Item->Loaded()) CheckObjectItems(Item, *Dictionary, Whole, I);
+        if (Item->Loaded()) CheckObjectItems(Item, *Dictionary, Whole, I, KnownNames);
     }
     const int PageCount = Pages->Count();
     {

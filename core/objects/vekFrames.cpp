@@ -70,9 +70,7 @@ QString TvekFrameLine::Diff(TvekFrameLine* Source, const QString& Prefix, bool C
 // ---------------------------------------------------------------------------------------------------
 // TvekFrame
 
-TvekFrame::TvekFrame()
-    : FLeftLine(std::make_unique<TvekFrameLine>(this)), FTopLine(std::make_unique<TvekFrameLine>(this)),
-      FRightLine(std::make_unique<TvekFrameLine>(this)), FBottomLine(std::make_unique<TvekFrameLine>(this)) {}
+TvekFrame::TvekFrame() = default;
 
 TvekFrame::~TvekFrame() = default;
 
@@ -106,35 +104,35 @@ void TvekFrame::Assign(TPersistent* Source) {
     FStyle = Frame->FStyle;
     FTyp = Frame->FTyp;
     FWidth = Frame->FWidth;
-    FLeftLine->Assign(Frame->FLeftLine.get());
-    FTopLine->Assign(Frame->FTopLine.get());
-    FRightLine->Assign(Frame->FRightLine.get());
-    FBottomLine->Assign(Frame->FBottomLine.get());
+    FLeftLine.Assign(&Frame->FLeftLine);
+    FTopLine.Assign(&Frame->FTopLine);
+    FRightLine.Assign(&Frame->FRightLine);
+    FBottomLine.Assign(&Frame->FBottomLine);
 }
 
 TvekFrameLine* TvekFrame::Line(TvekFrameType Typ) const {
     switch (Typ) {
-    case ftLeft: return FLeftLine.get();
-    case ftRight: return FRightLine.get();
-    case ftTop: return FTopLine.get();
-    case ftBottom: return FBottomLine.get();
+    case ftLeft: return &FLeftLine;
+    case ftRight: return &FRightLine;
+    case ftTop: return &FTopLine;
+    case ftBottom: return &FBottomLine;
     }
-    return FLeftLine.get();
+    return &FLeftLine;
 }
 
 void TvekFrame::SetColor(TAlphaColor Value) {
     FColor = Value;
-    for (auto* L : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()}) L->SetColor(Value);
+    for (auto* L : {&FLeftLine, &FTopLine, &FRightLine, &FBottomLine}) L->SetColor(Value);
 }
 
 void TvekFrame::SetStyle(TvekFrameStyle Value) {
     FStyle = Value;
-    for (auto* L : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()}) L->SetStyle(Value);
+    for (auto* L : {&FLeftLine, &FTopLine, &FRightLine, &FBottomLine}) L->SetStyle(Value);
 }
 
 void TvekFrame::SetWidth(double Value) {
     FWidth = Value;
-    for (auto* L : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()}) L->SetWidth(Value);
+    for (auto* L : {&FLeftLine, &FTopLine, &FRightLine, &FBottomLine}) L->SetWidth(Value);
 }
 
 QString TvekFrame::Diff(TvekFrame* Source) const {
@@ -155,21 +153,21 @@ QString TvekFrame::Diff(TvekFrame* Source) const {
         Result += vekFrameAttr(QStringLiteral("Frame.Typ"), QString::number(FTyp.Bits()));
     const bool WidthChanged = vekFrameFloatDiffers(FWidth, Source->FWidth);
     if (WidthChanged) Result += vekFrameAttr(QStringLiteral("Frame.Width"), FloatToStr(FWidth));
-    Result += FLeftLine->Diff(Source->FLeftLine.get(), QStringLiteral("Frame.LeftLine"), ColorChanged,
+    Result += FLeftLine.Diff(&Source->FLeftLine, QStringLiteral("Frame.LeftLine"), ColorChanged, StyleChanged,
+                             WidthChanged);
+    Result += FTopLine.Diff(&Source->FTopLine, QStringLiteral("Frame.TopLine"), ColorChanged, StyleChanged,
+                            WidthChanged);
+    Result += FRightLine.Diff(&Source->FRightLine, QStringLiteral("Frame.RightLine"), ColorChanged,
                               StyleChanged, WidthChanged);
-    Result += FTopLine->Diff(Source->FTopLine.get(), QStringLiteral("Frame.TopLine"), ColorChanged,
-                             StyleChanged, WidthChanged);
-    Result += FRightLine->Diff(Source->FRightLine.get(), QStringLiteral("Frame.RightLine"), ColorChanged,
+    Result += FBottomLine.Diff(&Source->FBottomLine, QStringLiteral("Frame.BottomLine"), ColorChanged,
                                StyleChanged, WidthChanged);
-    Result += FBottomLine->Diff(Source->FBottomLine.get(), QStringLiteral("Frame.BottomLine"), ColorChanged,
-                                StyleChanged, WidthChanged);
     return Result;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // TvekHighlight
 
-TvekHighlight::TvekHighlight() : FFont(std::make_unique<TvekFont>()) {
+TvekHighlight::TvekHighlight() {
     FFont->SetName(QStringLiteral("Arial"));
     FFont->SetSize(10);
     FFont->SetColor(TAlphaColor(0xFFFF0000u));

@@ -6,6 +6,7 @@
 
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
+#include "rtl/InPlace.h"
 #include "rtl/TypInfo.h"
 #include <memory>
 
@@ -57,14 +58,14 @@ public:
     static void DeclareProperties(TPropertyBuilder& P);
     void Assign(TPersistent* Source) override;
 
-    TvekFrameLine* LeftLine() const { return FLeftLine.get(); }
-    TvekFrameLine* TopLine() const { return FTopLine.get(); }
-    TvekFrameLine* RightLine() const { return FRightLine.get(); }
-    TvekFrameLine* BottomLine() const { return FBottomLine.get(); }
-    void SetLeftLine(TvekFrameLine* Value) { FLeftLine->Assign(Value); }
-    void SetTopLine(TvekFrameLine* Value) { FTopLine->Assign(Value); }
-    void SetRightLine(TvekFrameLine* Value) { FRightLine->Assign(Value); }
-    void SetBottomLine(TvekFrameLine* Value) { FBottomLine->Assign(Value); }
+    TvekFrameLine* LeftLine() const { return &FLeftLine; }
+    TvekFrameLine* TopLine() const { return &FTopLine; }
+    TvekFrameLine* RightLine() const { return &FRightLine; }
+    TvekFrameLine* BottomLine() const { return &FBottomLine; }
+    void SetLeftLine(TvekFrameLine* Value) { FLeftLine.Assign(Value); }
+    void SetTopLine(TvekFrameLine* Value) { FTopLine.Assign(Value); }
+    void SetRightLine(TvekFrameLine* Value) { FRightLine.Assign(Value); }
+    void SetBottomLine(TvekFrameLine* Value) { FBottomLine.Assign(Value); }
     // The line of one side.
     TvekFrameLine* Line(TvekFrameType Typ) const;
 
@@ -92,10 +93,11 @@ private:
     bool IsShadowWidthStored() const { return FShadowWidth != 4; }
     bool IsWidthStored() const { return FWidth != 1; }
 
-    std::unique_ptr<TvekFrameLine> FLeftLine;
-    std::unique_ptr<TvekFrameLine> FTopLine;
-    std::unique_ptr<TvekFrameLine> FRightLine;
-    std::unique_ptr<TvekFrameLine> FBottomLine;
+    // Part of the frame, made and freed with it; handed out for change like any sub-object.
+    mutable TvekFrameLine FLeftLine{this};
+    mutable TvekFrameLine FTopLine{this};
+    mutable TvekFrameLine FRightLine{this};
+    mutable TvekFrameLine FBottomLine{this};
     TAlphaColor FColor = TAlphaColor(0xFF000000u);
     bool FDropShadow = false;
     double FShadowWidth = 4;
@@ -127,7 +129,7 @@ private:
     bool FActive = false;
     TAlphaColor FColor = 0;
     QString FCondition;
-    std::unique_ptr<TvekFont> FFont;
+    TInPlace<TvekFont> FFont;
 };
 
 } // namespace vekora

@@ -80,9 +80,7 @@ void TvekFormat::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------------------------------
 // TvekCustomMemoView
 
-TvekCustomMemoView::TvekCustomMemoView(TComponent* AOwner)
-    : TvekStretcheable(AOwner), FDisplayFormat(std::make_unique<TvekFormat>()),
-      FHighlight(std::make_unique<TvekHighlight>()), FMemo(std::make_unique<TvekWideStrings>()) {
+TvekCustomMemoView::TvekCustomMemoView(TComponent* AOwner) : TvekStretcheable(AOwner) {
     // Text objects write their own differences.
     SetvkComponentStyle(vkComponentStyle() - TvekComponentStyle{csDefaultDiff});
     SetParentFont(true);

@@ -8,6 +8,7 @@
 #include "core/objects/vekViews.h"
 #include "core/text/vekTextRenderer.h"
 #include "core/text/vekUnicodeUtils.h"
+#include "rtl/InPlace.h"
 #include <memory>
 
 namespace vekora {
@@ -170,7 +171,7 @@ private:
     bool FAutoWidth = false;
     double FCharSpacing = 0;
     bool FClipped = true;
-    std::unique_ptr<TvekFormat> FDisplayFormat;
+    TInPlace<TvekFormat> FDisplayFormat;
     QString FExpressionDelimiters = QStringLiteral("[,]");
     TvekCustomMemoView* FFlowTo = nullptr;
     bool FFirstParaBreak = false;
@@ -178,10 +179,10 @@ private:
     double FGapY = 1;
     TvekHAlign FHAlign = haLeft;
     bool FHideZeros = false;
-    std::unique_ptr<TvekHighlight> FHighlight;
+    TInPlace<TvekHighlight> FHighlight;
     bool FLastParaBreak = false;
     double FLineSpacing = 2;
-    std::unique_ptr<TvekWideStrings> FMemo;
+    TInPlace<TvekWideStrings> FMemo;
     double FParagraphGap = 0;
     QString FPartMemo;
     int FRotation = 0;

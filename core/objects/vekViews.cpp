@@ -90,7 +90,7 @@ TvekRect TvekReportComponent::GetRealBounds() {
 // ---------------------------------------------------------------------------------------------------
 // TvekView
 
-TvekView::TvekView(TComponent* AOwner) : TvekReportComponent(AOwner), FFrame(std::make_unique<TvekFrame>()) {
+TvekView::TvekView(TComponent* AOwner) : TvekReportComponent(AOwner) {
     SetvkComponentStyle(vkComponentStyle() + TvekComponentStyle{csDefaultDiff});
 }
 

@@ -11,6 +11,7 @@
 #include "core/objects/vekFrames.h"
 #include "core/platform/Cursors.h"
 #include "core/report/vekClass.h"
+#include "rtl/InPlace.h"
 #include "rtl/Variant.h"
 #include <vector>
 
@@ -194,7 +195,7 @@ private:
     QString FDataField;
     TvekDataSet* FDataSet = nullptr;
     QString FDataSetName;
-    std::unique_ptr<TvekFrame> FFrame;
+    TInPlace<TvekFrame> FFrame;
     bool FPrintable = true;
     TvekShiftMode FShiftMode = smAlways;
     QString FTagStr;

@@ -37,7 +37,8 @@ void TvekFont::Changed() {
 }
 
 void TvekFont::Assign(TPersistent* Source) {
-    auto* Font = dynamic_cast<TvekFont*>(Source);
+    // Every object takes its parent's font this way: the class test is cheaper than a cast.
+    auto* Font = Is<TvekFont>(Source) ? static_cast<TvekFont*>(Source) : nullptr;
     if (!Font) {
         inherited::Assign(Source);
         return;

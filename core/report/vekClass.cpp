@@ -22,12 +22,25 @@ bool SameNameAZ(const QString& A, const QString& B) {
     return A.size() == B.size() && CompareTextAZ(A, B) == 0;
 }
 
-// A text object's AutoWidth property, looked up once per class: every object printed asks.
+// A property of the classes of objects, looked up once per class: every object printed asks.
+class TClassProp {
+public:
+    explicit TClassProp(const QString& Name) : FName(Name) {}
+    const TPropInfo* Of(TClass Class) {
+        auto It = FKnown.constFind(Class);
+        if (It == FKnown.constEnd()) It = FKnown.insert(Class, GetPropInfo(Class, FName));
+        return It.value();
+    }
+
+private:
+    QString FName;
+    QHash<TClass, const TPropInfo*> FKnown;
+};
+
+// A text object's AutoWidth property.
 const TPropInfo* AutoWidthProp(TClass Class) {
-    thread_local QHash<TClass, const TPropInfo*> Known;
-    auto It = Known.constFind(Class);
-    if (It == Known.constEnd()) It = Known.insert(Class, GetPropInfo(Class, QStringLiteral("AutoWidth")));
-    return It.value();
+    thread_local TClassProp Prop(QStringLiteral("AutoWidth"));
+    return Prop.Of(Class);
 }
 
 TComponent* PlatformOwner(TComponent* AOwner) {
@@ -42,7 +55,8 @@ bool OverlapVertically(TvekComponent* V, TvekComponent* O) {
 }
 
 TvekAlign ViewAlign(TvekComponent* View) {
-    const TPropInfo* P = GetPropInfo(View, QStringLiteral("Align"));
+    thread_local TClassProp Align(QStringLiteral("Align"));
+    const TPropInfo* P = Align.Of(View->ClassType());
     if (P == nullptr || P->PropType()->Underlying()->Kind != tkEnumeration) return baNone;
     return TvekAlign(P->GetOrd(View));
 }
@@ -52,8 +66,7 @@ TvekAlign ViewAlign(TvekComponent* View) {
 
 using namespace vek_class;
 
-TvekComponent::TvekComponent(TComponent* AOwner)
-    : TComponent(PlatformOwner(AOwner)), FFont(std::make_unique<TvekFont>()) {
+TvekComponent::TvekComponent(TComponent* AOwner) : TComponent(PlatformOwner(AOwner)) {
     FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
     SetParentFont(true);
     if (Is<TvekComponent>(AOwner)) SetParent(static_cast<TvekComponent*>(AOwner));
@@ -88,9 +101,12 @@ void TvekComponent::SetParent(TvekComponent* AParent) {
         for (TvekComponent* P = AParent; P != nullptr; P = P->FParent)
             if (P == this) throw EComponentError(QStringLiteral("An object cannot be its own parent"));
         if (FParent != nullptr) {
+            // A new object leaves the owner it was made under for its real parent at once: it is last.
             auto& List = FParent->FObjects;
-            const auto It = std::find(List.begin(), List.end(), this);
-            if (It != List.end()) List.erase(It);
+            if (!List.empty() && List.back() == this)
+                List.pop_back();
+            else if (const auto It = std::find(List.begin(), List.end(), this); It != List.end())
+                List.erase(It);
         }
         if (AParent != nullptr) AParent->FObjects.push_back(this);
         FParent = AParent;

@@ -12,6 +12,7 @@
 #include "core/platform/vekFMX.h"
 #include "core/xml/vekXMLSerializer.h"
 #include "rtl/Component.h"
+#include "rtl/InPlace.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include <QtCore/QRecursiveMutex>
@@ -214,7 +215,7 @@ private:
     void FillAllObjects(TObjectList& List) const;
     void AssignFrom(TvekComponent* Source, bool SaveChildren, bool Streaming);
 
-    std::unique_ptr<TvekFont> FFont;
+    TInPlace<TvekFont> FFont;
     TObjectList FObjects;
     TObjectList FAllObjects;
     TvekComponent* FParent = nullptr;

@@ -370,7 +370,7 @@ void TvekXMLReader::SetPosition(qint64 Value) {
 bool TvekXMLReader::ReadTag(QByteArray& Tag) {
     enum { Outside, InTag, InComment } State = Outside;
     int Dashes = 0;
-    Tag.clear();
+    Tag.resize(0); // keeps its room for the next tag
     for (;;) {
         if (FBufPos >= FBufEnd) {
             if (FPosition >= FSize) break;
@@ -386,16 +386,35 @@ bool TvekXMLReader::ReadTag(QByteArray& Tag) {
         case Outside:
             if (C == '<') State = InTag;
             break;
-        case InTag:
+        case InTag: {
             if (C == '>') return true;
             if (C == '<') throw TvekInvalidXMLException();
-            Tag += C;
-            if (Tag.size() == 3 && Tag == "!--") {
-                State = InComment;
-                Tag.clear();
-                Dashes = 0;
+            // C and the rest of the tag in the buffer go in one piece, unless they begin a comment.
+            const char* Data = FBuffer.constData();
+            int End = FBufPos;
+            while (End < FBufEnd && Data[End] != '>' && Data[End] != '<') ++End;
+            const int Before = int(Tag.size());
+            const int Needed = 3 - Before - 1; // of the buffer, for the tag's first three characters
+            if (Needed >= 0 && End - FBufPos >= Needed) {
+                char First[3];
+                std::memcpy(First, Tag.constData(), size_t(Before));
+                First[Before] = C;
+                std::memcpy(First + Before + 1, Data + FBufPos, size_t(Needed));
+                if (std::memcmp(First, "!--", 3) == 0) {
+                    FBufPos += Needed;
+                    FPosition += Needed;
+                    State = InComment;
+                    Tag.clear();
+                    Dashes = 0;
+                    break;
+                }
             }
+            Tag += C;
+            Tag.append(Data + FBufPos, End - FBufPos);
+            FPosition += End - FBufPos;
+            FBufPos = End;
             break;
+        }
         case InComment:
             if (Dashes == 2) {
                 if (C == '>') State = Outside;
@@ -412,16 +431,36 @@ bool TvekXMLReader::ReadTag(QByteArray& Tag) {
     return false;
 }
 
-void TvekXMLReader::SplitTag(const QByteArray& Tag, QString& Name, QString& Text) const {
+QString TvekXMLReader::TagName(const char* Data, qsizetype Length) {
+    // A document repeats a few names over and over, mostly in the same order: they share one string
+    // each, and the search starts behind the name found last.
+    const int Count = int(std::size(FNames));
+    for (int K = 1; K <= Count; ++K) {
+        const int I = (FLastName + K) % Count;
+        const TName& N = FNames[I];
+        if (N.Bytes.size() == Length && std::memcmp(N.Bytes.constData(), Data, size_t(Length)) == 0) {
+            FLastName = I;
+            return N.Name;
+        }
+    }
+    FLastName = FNextName;
+    TName& Slot = FNames[FNextName];
+    FNextName = (FNextName + 1) % Count;
+    Slot.Bytes = QByteArray(Data, Length);
+    Slot.Name = QString::fromUtf8(Data, Length);
+    return Slot.Name;
+}
+
+void TvekXMLReader::SplitTag(const QByteArray& Tag, QString& Name, QString& Text) {
     qsizetype Length = Tag.size();
     if (Length > 0 && Tag.at(Length - 1) == ' ') --Length;
     const qsizetype Blank = Tag.indexOf(' ');
     if (Blank < 0 || Blank >= Length) {
-        Name = QString::fromUtf8(Tag.constData(), Length);
+        Name = TagName(Tag.constData(), Length);
         Text.clear();
         return;
     }
-    Name = QString::fromUtf8(Tag.constData(), Blank);
+    Name = TagName(Tag.constData(), Blank);
     const char* AttrData = Tag.constData() + Blank + 1;
     const qsizetype AttrLength = Length - Blank - 1;
     Text = FOldFormat ? QString::fromLatin1(AttrData, AttrLength) : QString::fromUtf8(AttrData, AttrLength);
@@ -441,7 +480,7 @@ void TvekXMLReader::ReadRootItem(TvekXMLItem* Item, bool ReadChildren) {
 
 void TvekXMLReader::ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth) {
     const qint64 Start = FPosition;
-    QByteArray Tag;
+    QByteArray& Tag = FTag;
     if (!ReadTag(Tag)) {
         Item->FName.clear();
         Item->FText.clear();

@@ -143,8 +143,18 @@ private:
     // One tag: false at the end of the stream outside a tag.
     bool ReadTag(QByteArray& Tag);
     void ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth);
-    void SplitTag(const QByteArray& Tag, QString& Name, QString& Text) const;
+    void SplitTag(const QByteArray& Tag, QString& Name, QString& Text);
+    QString TagName(const char* Data, qsizetype Length);
 
+    // The names read last, by their bytes.
+    struct TName {
+        QByteArray Bytes;
+        QString Name;
+    };
+    TName FNames[16];
+    int FNextName = 0;
+    int FLastName = 0;
+    QByteArray FTag; // the tag ReadItem reads, its room kept from tag to tag
     QByteArray FBuffer;
     int FBufPos = 0;
     int FBufEnd = 0;

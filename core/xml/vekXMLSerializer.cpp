@@ -8,6 +8,7 @@
 #include "rtl/Conversions.h"
 #include "rtl/Handles.h"
 #include <QtCore/QSet>
+#include <QtCore/QVarLengthArray>
 #include <cmath>
 
 namespace vekora {
@@ -264,29 +265,79 @@ namespace vek_xmlserializer {
 
 // Calls Apply(Name, Value) for each name="value" of S in order; returns whether S was read to its end
 // (false when a malformed attribute stopped the reading or took the rest of S as its value).
-template <typename TApply> bool ForEachAttribute(const QString& S, TApply&& Apply) {
+// Index of the first C in S at or after From, -1 when none (attribute texts are short: a plain loop).
+int FindChar(QStringView S, char16_t C, int From) {
+    const int Length = int(S.size());
+    for (int I = From; I < Length; ++I)
+        if (S.at(I).unicode() == C) return I;
+    return -1;
+}
+
+template <typename TApply> bool ForEachAttributeView(QStringView S, TApply&& Apply) {
     const int Length = int(S.size());
     int I = 0;
     while (I < Length) {
         while (I < Length && IsBlank(S.at(I))) ++I;
         if (I >= Length) break;
-        const int Equals = int(S.indexOf(u'=', I));
+        const int Equals = FindChar(S, u'=', I);
         if (Equals < 0) return false;
         int NameEnd = Equals;
         while (NameEnd > I && IsBlank(S.at(NameEnd - 1))) --NameEnd;
         if (NameEnd == I) return false;
-        const QString Name = S.mid(I, NameEnd - I);
-        const int Open = int(S.indexOf(u'"', Equals + 1));
+        const QStringView Name = S.sliced(I, NameEnd - I);
+        const int Open = FindChar(S, u'"', Equals + 1);
         if (Open < 0) return false;
-        int Close = int(S.indexOf(u'"', Open + 1));
+        int Close = FindChar(S, u'"', Open + 1);
         const bool Closed = Close >= 0;
         if (!Closed) Close = Length;
-        const QString Value = S.mid(Open + 1, Close - Open - 1);
+        const QStringView Value = S.sliced(Open + 1, Close - Open - 1);
         I = Close + 1;
         Apply(Name, Value);
         if (!Closed) return false;
     }
     return true;
+}
+
+template <typename TApply> bool ForEachAttribute(const QString& S, TApply&& Apply) {
+    return ForEachAttributeView(
+        S, [&](QStringView Name, QStringView Value) { Apply(Name.toString(), Value.toString()); });
+}
+
+// Value converted as ApplyProperty converts it for the attribute's property, kept for the next objects
+// read from the same text; nothing is kept when the conversion fails (each object then reports it).
+void ConvertOnce(const TvekXMLObjectText::TAttribute& A) {
+    using TAttribute = TvekXMLObjectText::TAttribute;
+    A.Converted = TAttribute::cvNone;
+    if (A.Prop == nullptr) return;
+    const TTypeInfo* Type = A.Prop->PropType()->Underlying();
+    const auto Kind = Type->Kind;
+    try {
+        if (Kind == tkFloat) {
+            A.Float = vekStrToFloat(A.Value);
+            A.Converted = TAttribute::cvFloat;
+        } else if (Kind == tkEnumeration) {
+            qint64 Ordinal = 0;
+            bool Flag = false;
+            if (TryStrToInt64(A.Value, Ordinal)) {
+                A.Ordinal = Ordinal;
+                A.Converted = TAttribute::cvOrdinal;
+            } else if (Type == TypeInfoBoolean() && TryStrToBool(A.Value, Flag)) {
+                // The Boolean a name such as "False" gives the property through a Variant.
+                A.Ordinal = Flag ? 1 : 0;
+                A.Converted = TAttribute::cvBoolean;
+            }
+        } else if (Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkSet ||
+                   Kind == tkInt64) {
+            A.Ordinal = StrToInt64(A.Value);
+            A.Converted = TAttribute::cvOrdinal;
+        }
+    } catch (const Exception&) {
+        A.Converted = TAttribute::cvNone;
+    }
+}
+
+bool IsTextName(QStringView Name) {
+    return Name == u"u" || Name == u"x" || Name == u"Text";
 }
 
 } // namespace vek_xmlserializer
@@ -551,6 +602,7 @@ TvekXMLObjectText TvekXMLSerializer::PrepareComponentStr(const QString& S) {
             // their own, stands for a property of the object's class.
             A.Plain = Name.size() > 1 && !Name.contains(u'.') && Name != QLatin1String("Text") &&
                       Name != QLatin1String("PropData") && Name != QLatin1String("Name");
+            A.IsText = Name == QLatin1String("Text");
             Result.Attributes.push_back(std::move(A));
         });
     if (!Result.Split) Result.Attributes.clear();
@@ -559,35 +611,109 @@ TvekXMLObjectText TvekXMLSerializer::PrepareComponentStr(const QString& S) {
 
 TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const TvekXMLObjectText& Base,
                                                    const QString& More) {
+    using TAttribute = TvekXMLObjectText::TAttribute;
     // A text that does not split cleanly would run into More; it is read joined, as it always was.
     if (!Base.Split) return ReadComponentStr(Root, Base.Text + u' ' + More);
     FOwner = Root;
-    TClass Class = FindRegisteredClass(Base.ClassName);
-    if (Class == nullptr || !Class->InheritsFrom(TvekComponent::StaticClass()))
-        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(Base.ClassName));
+    TClass Class = Base.Class;
+    if (Class == nullptr) {
+        Class = FindRegisteredClass(Base.ClassName);
+        if (Class == nullptr || !Class->InheritsFrom(TvekComponent::StaticClass()))
+            throw EClassNotFound(QStringLiteral("Class %1 not found").arg(Base.ClassName));
+        Base.Class = Class;
+    }
     auto* Obj = static_cast<TvekComponent*>(Class->Create(Root));
     FReader->SetRoot(FOwner);
     Obj->SetIsLoading(true);
-    for (const TvekXMLObjectText::TAttribute& A : Base.Attributes) {
-        if (!A.Plain) {
-            SafeApplyAttribute(Obj, A.Name, A.Value);
-            continue;
-        }
-        // The property is looked up once for the class, not again for each object.
-        if (A.ResolvedFor != Class) {
-            A.Prop = GetPropInfo(Class, A.Name);
-            A.ResolvedFor = Class;
-        }
-        if (A.Prop == nullptr || A.Prop->IsReadOnly()) continue;
+    const auto Guarded = [this](auto&& Apply) {
         try {
-            ApplyProperty(Obj, A.Prop, A.Value);
+            Apply();
         } catch (const Exception& E) {
             AddError(E.Message());
         } catch (const std::exception& E) {
             AddError(QString::fromUtf8(E.what()));
         }
+    };
+
+    // More's attributes as XMLToObj reads them, as views into More.
+    struct TMoreAttribute {
+        QStringView Name, Value;
+    };
+    QVarLengthArray<TMoreAttribute, 8> MoreAttributes;
+    ForEachAttributeView(More, [&](QStringView Name, QStringView Value) {
+        MoreAttributes.push_back({Name, Value});
+    });
+    const bool TextObject = Obj->IsKind(okTextObject);
+    // A text object's lines that More sets (a printed object's difference) replace the copy's lines
+    // whatever they are: a value without references cannot fail to set them.
+    bool MoreSetsText = false;
+    if (TextObject)
+        for (const TMoreAttribute& A : MoreAttributes)
+            if (IsTextName(A.Name) && FindChar(A.Value, u'&', 0) < 0) MoreSetsText = true;
+
+    const size_t Count = Base.Attributes.size();
+    for (size_t I = 0; I < Count; ++I) {
+        const TAttribute& A = Base.Attributes[I];
+        if (A.IsText && TextObject) {
+            // Set only to be replaced, unless other attributes of the copy follow that might see it.
+            if (MoreSetsText && I + 1 == Count) continue;
+            if (!FOldFormat) {
+                Guarded([&] {
+                    if (!A.TextDecoded) {
+                        A.DecodedText = vekXMLToStr(A.Value);
+                        A.TextDecoded = true;
+                    }
+                    Obj->SetXMLText(A.DecodedText);
+                });
+                continue;
+            }
+        }
+        if (!A.Plain) {
+            SafeApplyAttribute(Obj, A.Name, A.Value);
+            continue;
+        }
+        // The property is looked up, and the value converted for it, once for the class, not again
+        // for each object.
+        if (A.ResolvedFor != Class) {
+            A.Prop = GetPropInfo(Class, A.Name);
+            A.ResolvedFor = Class;
+            ConvertOnce(A);
+        }
+        if (A.Prop == nullptr || A.Prop->IsReadOnly()) continue;
+        Guarded([&] {
+            switch (A.Converted) {
+            case TAttribute::cvFloat: A.Prop->SetFloat(Obj, A.Float); break;
+            case TAttribute::cvOrdinal: A.Prop->SetOrd(Obj, A.Ordinal); break;
+            case TAttribute::cvBoolean: A.Prop->SetValue(Obj, Variant(A.Ordinal != 0)); break;
+            case TAttribute::cvNone: ApplyProperty(Obj, A.Prop, A.Value); break;
+            }
+        });
     }
-    XMLToObj(More, Obj);
+
+    for (const TMoreAttribute& A : MoreAttributes) {
+        // The coordinates of a printed object, read without making strings of them.
+        if (A.Name.size() == 1) {
+            const char16_t C = A.Name.at(0).unicode();
+            if (C == u'l' || C == u't' || C == u'w' || C == u'h') {
+                Guarded([&] {
+                    const double Value = vekStrToFloat(QString::fromRawData(A.Value.data(), A.Value.size()));
+                    switch (C) {
+                    case u'l': Obj->SetLeft(Value); break;
+                    case u't': Obj->SetTop(Value); break;
+                    case u'w': Obj->SetWidth(Value); break;
+                    default: Obj->SetHeight(Value); break;
+                    }
+                });
+                continue;
+            }
+            // The lines of a printed text object.
+            if (C == u'u' && TextObject && !FOldFormat) {
+                Guarded([&] { Obj->SetXMLText(vekXMLToStr(A.Value.toString())); });
+                continue;
+            }
+        }
+        SafeApplyAttribute(Obj, A.Name.toString(), A.Value.toString());
+    }
     FixupReferences();
     Obj->SetIsLoading(false);
     if (!Obj->IsKind(okReport)) Obj->Loaded();

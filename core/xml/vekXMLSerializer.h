@@ -41,13 +41,23 @@ struct TvekXMLObjectText {
     QString ClassName;
     struct TAttribute {
         QString Name, Value;
-        bool Plain = false; // names a property of the object's own class
+        bool Plain = false;  // names a property of the object's own class
+        bool IsText = false; // "Text": a text object's lines
         // The property, found when an object of that class was first read.
         mutable TClass ResolvedFor = nullptr;
         mutable const TPropInfo* Prop = nullptr;
+        // Value converted once for Prop, as the property takes it (none when that conversion fails).
+        enum TConverted : quint8 { cvNone, cvFloat, cvOrdinal, cvBoolean };
+        mutable TConverted Converted = cvNone;
+        mutable double Float = 0;
+        mutable qint64 Ordinal = 0;
+        // IsText: Value unescaped (documents of the current format), made when first needed.
+        mutable bool TextDecoded = false;
+        mutable QString DecodedText;
     };
     std::vector<TAttribute> Attributes; // in order
     bool Split = false;                 // the attributes read to the text's end; else the text is read whole
+    mutable TClass Class = nullptr;     // ClassName's class, found when the first object was read
 };
 
 class TvekXMLSerializer : public TObject {

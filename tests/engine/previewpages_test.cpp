@@ -478,10 +478,69 @@ TEST(PreviewPagesStore, AddFromAppendsAnotherReportsPagesWithAnchorsAndOutline) 
     EXPECT_EQ(B.Store()->CurPage, -1);
 }
 
+// More copies on a page than the store remembers names of, each object rebuilt from its own copy, in
+// the built store and in one loaded from its file.
+TEST(PreviewPagesStore, ManyCopiesOnAPageRebuildEachFromItsOwn) {
+    StoreReport R;
+    constexpr int Memos = 40, Rows = 3;
+    std::vector<TvekMemoView*> Row;
+    for (int I = 0; I < Memos; ++I) {
+        auto* M = new TvekMemoView(R.Band);
+        M->SetName(QString("Cell%1").arg(I));
+        M->SetBounds(I * 10, 1, 9 + I % 3, 20);
+        M->SetText(QString("design %1").arg(I));
+        Row.push_back(M);
+    }
+    TvekPreviewPages* S = R.Store();
+    S->Clear();
+    S->Initialize();
+    S->BeginPass();
+    S->AddSourcePage(R.Page);
+    for (int P = 0; P < 2; ++P) {
+        S->AddPage(R.Page);
+        for (int N = 0; N < Rows; ++N) {
+            R.Band->SetTop(40 + 24 * N);
+            for (int I = 0; I < Memos; ++I)
+                if ((I + N + P) % 4 != 0)
+                    Row[size_t(I)]->SetText(QString("cell %1 row %2 page %3").arg(I).arg(N).arg(P));
+            S->AddObject(R.Band);
+        }
+    }
+    S->Finish();
+    StoreReport Loaded;
+    LoadBytes(Loaded.Store(), SaveBytes(S));
+    for (TvekPreviewPages* Store : {S, Loaded.Store()})
+        for (int P = 0; P < 2; ++P) {
+            TvekReportPage* Page = Store->GetPage(P);
+            int Found = 0;
+            for (TvekComponent* Obj : Page->AllObjects()) {
+                auto* M = dynamic_cast<TvekMemoView*>(Obj);
+                if (M == nullptr || !M->Name().startsWith("Cell")) continue;
+                const int I = M->Name().mid(4).toInt();
+                const int N = int(std::lround((M->Parent()->Top() - 40) / 24));
+                SCOPED_TRACE(QString("%1 row %2 page %3").arg(M->Name()).arg(N).arg(P).toStdString());
+                // A cell left as it was keeps the text of the row before (the design text on the first).
+                int Last = N;
+                while (Last >= 0 && (I + Last + P) % 4 == 0) --Last;
+                const QString Text = Last >= 0 ? QString("cell %1 row %2 page %3").arg(I).arg(Last).arg(P)
+                                     : P > 0
+                                         ? QString("cell %1 row %2 page %3").arg(I).arg(Rows - 1).arg(P - 1)
+                                         : QString("design %1").arg(I);
+                EXPECT_EQ(M->Text(), Text + "\r\n");
+                EXPECT_EQ(M->Left(), I * 10);
+                EXPECT_EQ(M->Width(), 9 + I % 3);
+                ++Found;
+            }
+            EXPECT_EQ(Found, Memos * Rows);
+        }
+}
+
 TEST(PreviewPagesStore, EndlessPagesTakeTheirBuiltSize) {
     StoreReport R;
     R.Build(1, 1, false);
     TvekPreviewPages* S = R.Store();
+    // A page rebuilt before the change takes the new size when rebuilt again.
+    EXPECT_NE(S->GetPage(0)->PaperSize(), vekCustomPaperSize);
     S->UpdatePageDimensions(R.Page, 500, 2000);
     EXPECT_EQ(S->GetPageSize(0), QPoint(500, 2000));
     EXPECT_EQ(S->GetPage(0)->PaperSize(), vekCustomPaperSize);

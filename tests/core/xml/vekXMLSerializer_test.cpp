@@ -397,6 +397,22 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
         {"TvekNope Count=\"1\"", "Ratio=\"2\""},
         // Names read in ways of their own, an unknown one, and properties found by their class.
         {"TvekTestBoxView Name=\"Copy\" l=\"3\" Nope=\"1\" Count=\"2\" Ratio=\"0.5\"", "t=\"4\" Count=\"5\""},
+        // Values converted once for their property, by number or by name, and values that fail to convert.
+        {"TvekTestMemoView Visible=\"False\" AutoWidth=\"1\" Kind=\"tskTwo\" Kinds=\"3\" Big=\"-8\" "
+         "Ratio=\"0.25\"",
+         "Kind=\"1\""},
+        {"TvekTestMemoView Visible=\"maybe\" Count=\"1x\" Ratio=\"r\" Kind=\"tskNope\" Letter=\"99\"",
+         "w=\"3\""},
+        // Coordinates of the printed object, a broken one too.
+        {"TvekTestMemoView Left=\"5\"", "l=\"7.5\" t=\"-2\" w=\"x\" h=\"1e2\""},
+        // The copy's lines, replaced by the object's own, or kept when those do not read.
+        {"TvekTestMemoView Text=\"[Rows.&#34;Id&#34;]\"", "l=\"1\" u=\"42\""},
+        {"TvekTestMemoView Text=\"a&#13;&#10;b\"", "x=\"c&#10;d\""},
+        {"TvekTestMemoView Text=\"keep\"", "u=\"&#zz;\""},
+        {"TvekTestMemoView Text=\"keep\"", "u=\"one\" u=\"&#zz;\""},
+        {"TvekTestMemoView Text=\"&#zz;\"", "Count=\"2\""},
+        {"TvekTestMemoView Text=\"first\" Count=\"2\"", "Text=\"second\""},
+        {"TvekTestBoxView Lines.Text=\"a\" Text=\"b\"", "u=\"c\""},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::string(C.Base) + " + " + C.More);

@@ -225,6 +225,30 @@ TEST(vekXMLReader, ReadsWellFormedAndToleratedInput) {
     }
 }
 
+// The reader takes the file in blocks: tags and comments that start or end at a block's edge read as any
+// other, and names come back right however many different ones a document has.
+TEST(vekXMLReader, TagsAtBlockEdgesAndManyNamesReadWhole) {
+    for (int Shift = -6; Shift <= 6; ++Shift) {
+        SCOPED_TRACE(Shift);
+        QByteArray In = XmlHeader + "<r><p v=\"";
+        In += QByteArray(4096 - In.size() - 3 + Shift, 'x') + "\"/>";
+        QString Tree = "r(p[v=\"" + QString(4096 - XmlHeader.size() - 9 - 3 + Shift, u'x') + "\"]";
+        In += "<!-- a > b --><c/>";
+        Tree += ",c";
+        for (int I = 0; I < 60; ++I) {
+            const QByteArray Name = "n" + QByteArray::number(I % 23) + (I % 2 ? "" : "\xC3\xA4");
+            In += '<' + Name + " k=\"" + QByteArray(I * 37 % 200, 'a' + char(I % 26)) + "\"/>";
+            Tree += u',' + QString::fromUtf8(Name) + "[k=\"" + QString(I * 37 % 200, QChar(u'a' + I % 26)) +
+                    "\"]";
+        }
+        In += "</r>";
+        Tree += u')';
+        TvekXMLDocument Doc;
+        XmlLoad(Doc, In);
+        EXPECT_EQ(XmlDump(Doc.Root()), Tree);
+    }
+}
+
 TEST(vekXMLReader, BrokenInputRaisesInvalidFileFormat) {
     const QByteArray Cases[] = {
         "",
