@@ -26,12 +26,15 @@ inline bool EvalCondition(TtlCustomExpression* E) {
     return V.IsBool() ? V.RawBool() : V.ToBool();
 }
 
-// A statement's line hook. Most statements run with no hook anywhere: the chain of scripts is walked
-// only when it can hold one.
+// A statement's line hook. Most statements run with no hook anywhere: the chain of scripts (a routine's
+// program and the scripts around it) is looked through here, and the call made only when one has one.
 inline void RunLineOf(const TtlStatement* Stmt) {
     TtlScript* P = Stmt->FProgram;
-    if (P->FParent == nullptr && !P->FOnRunLine) return;
-    P->RunLine(Stmt->FUnitName, Stmt->FSourcePos);
+    for (const TtlScript* S = P; S != nullptr; S = S->FParent)
+        if (S->FOnRunLine) [[unlikely]] {
+            P->RunLine(Stmt->FUnitName, Stmt->FSourcePos);
+            return;
+        }
 }
 
 // Appends a string to a string variable in place when nothing else changed the variable meanwhile, so
@@ -156,11 +159,15 @@ unsigned ComparisonAnswers(const TtlExpressionNode* Node) {
 }
 
 // An operand that is read without evaluating it: a plain variable (read from its value unless a value
-// event answers) or a constant. False for anything else.
+// event answers), a parameter (always read from its value) or a constant. False for anything else.
 bool PlainOperand(TtlExpressionNode* Node, const Variant*& Slot, TtlCustomVariable*& Var) {
     if (Node == nullptr) return false;
     if (typeid(*Node) == typeid(TtlDesignatorNode)) {
         TtlCustomVariable* V = static_cast<TtlDesignatorNode*>(Node)->FVar;
+        if (V != nullptr && typeid(*V) == typeid(TtlParamItem)) {
+            Slot = &V->FValue;
+            return true;
+        }
         if (V == nullptr || typeid(*V) != typeid(TtlVariable)) return false;
         Var = V;
         Slot = &V->FValue;
@@ -278,7 +285,16 @@ void TtlAssignmentStmt::Execute() {
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
         Prepare();
-    FVar->SetValue(FExpr->GetValue());
+    // An expression is evaluated through its tree, without its own virtual call.
+    Variant Value = FExpr->Is(tlscExpression) ? static_cast<TtlExpression*>(FExpr)->TtlExpression::GetValue()
+                                              : FExpr->GetValue();
+    // An integer variable takes an integer as it is (TtlVariable::SetValue would copy it unchanged).
+    if (Value.Kind() == VarKind::Int && FVar->FTyp == fvtInt && !FVar->FIsReadOnly &&
+        SameType(typeid(*FVar), typeid(TtlVariable))) {
+        tlAssignValue(FVar->FValue, std::move(Value));
+        return;
+    }
+    FVar->SetValue(Value);
 }
 
 void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend) {
