@@ -30,11 +30,12 @@ inline bool EvalCondition(TtlCustomExpression* E) {
 // program and the scripts around it) is looked through here, and the call made only when one has one.
 inline void RunLineOf(const TtlStatement* Stmt) {
     TtlScript* P = Stmt->FProgram;
-    for (const TtlScript* S = P; S != nullptr; S = S->FParent)
-        if (S->FOnRunLine) [[unlikely]] {
-            P->RunLine(Stmt->FUnitName, Stmt->FSourcePos);
+    for (const TtlScript* S = P; !S->FOnRunLine;) {
+        S = S->FParent;
+        if (S == nullptr) [[likely]]
             return;
-        }
+    }
+    P->RunLine(Stmt->FUnitName, Stmt->FSourcePos);
 }
 
 // Appends a string to a string variable in place when nothing else changed the variable meanwhile, so
@@ -87,6 +88,17 @@ inline bool AddInPlace(TtlCustomVariable* Var, int Step) {
     if (Next < INT_MIN || Next > INT_MAX) return false;
     Var->FValue = Variant(int(Next));
     return true;
+}
+
+// Assigns Value to Var. A Variant variable takes any value as it is, an integer variable an integer
+// (TtlVariable::SetValue would copy them unchanged).
+inline void Store(TtlCustomVariable* Var, Variant&& Value) {
+    if ((Var->FTyp == fvtVariant || (Var->FTyp == fvtInt && Value.Kind() == VarKind::Int)) &&
+        !Var->FIsReadOnly && SameType(typeid(*Var), typeid(TtlVariable))) {
+        tlAssignValue(Var->FValue, std::move(Value));
+        return;
+    }
+    Var->SetValue(Value);
 }
 
 // The variable a designator stands for when it is a plain variable (TtlVariable itself), else nil.
@@ -288,13 +300,7 @@ void TtlAssignmentStmt::Execute() {
     // An expression is evaluated through its tree, without its own virtual call.
     Variant Value = FExpr->Is(tlscExpression) ? static_cast<TtlExpression*>(FExpr)->TtlExpression::GetValue()
                                               : FExpr->GetValue();
-    // An integer variable takes an integer as it is (TtlVariable::SetValue would copy it unchanged).
-    if (Value.Kind() == VarKind::Int && FVar->FTyp == fvtInt && !FVar->FIsReadOnly &&
-        SameType(typeid(*FVar), typeid(TtlVariable))) {
-        tlAssignValue(FVar->FValue, std::move(Value));
-        return;
-    }
-    FVar->SetValue(Value);
+    Store(FVar, std::move(Value));
 }
 
 void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend) {
@@ -304,7 +310,7 @@ void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Vari
         Prepare();
     if (MayAppend && AppendInPlace(FVar, FExpr)) return;
     const Variant Target = FVar->GetValue();
-    FVar->SetValue(Op(Target, FExpr->GetValue()));
+    Store(FVar, Op(Target, FExpr->GetValue()));
 }
 
 void TtlAssignPlusStmt::Execute() {
