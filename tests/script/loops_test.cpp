@@ -164,6 +164,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "3"}),
     CaseName);
 
+// Assignments store an integer into an Integer variable and any value into a Variant variable as it
+// is; every other value is converted by the variable's type: a float rounded into an Integer, a sum past
+// 32 bits refused, a Variant changing from an integer to a float and a text.
+INSTANTIATE_TEST_SUITE_P(
+    Assignments, LoopResults,
+    testing::Values(LoopCase{"IntegerFromFloatAndPast32Bits", "PascalScript",
+                             "var i: Integer; r: String; v: Variant;\nbegin v := 2.75; i := v; r := "
+                             "IntToStr(i); i := 2147483647;\n"
+                             "try i := i + 1; except r := r + ' ' + ExceptionClassName; end; end.",
+                             "3 EVariantOverflowError", "2147483647"},
+                    LoopCase{
+                        "VariantChangesType", "JScript",
+                        "var i, r; i = 1; r = i; r = r + 0.5; r = VarToStr(r) + \";\"; i = \"a\"; r = r + i; "
+                        "i = i + \"1\";",
+                        "1.5;a", "a1"}),
+    CaseName);
+
 // ------------------------------------------------------------------------------------ the host's view
 
 TEST(LoopHostTest, AValueEventAnswersTheTestEveryRound) {
