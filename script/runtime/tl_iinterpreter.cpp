@@ -216,7 +216,8 @@ void TtlProcVariable::ResetResultFirst() {
     // once and its result copied afterwards.
     TtlCustomVariable* R = FRefItem;
     R->SetValue(Variant::Unassigned());
-    if (R->Is(tlscVariable) && !R->Is(tlscStringVariable) && !R->FValue.IsString() && !R->FValue.IsArray()) {
+    if (R->Is(tlscVariable) && !R->Is(tlscStringVariable) && !R->FIsReadOnly && !R->FValue.IsString() &&
+        !R->FValue.IsArray()) {
         FEmptyResult = R->FValue;
         FEmptyResultKnown = true;
     }

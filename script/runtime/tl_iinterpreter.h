@@ -278,9 +278,8 @@ private:
     void PutBack(size_t Begin, size_t End, bool SkipVarParams);
     // Empties Result before the body runs: a plain variable takes the empty value it took before.
     void ResetResult() {
-        TtlCustomVariable* R = FRefItem;
-        if (FEmptyResultKnown && R->Is(tlscVariable) && !R->Is(tlscStringVariable) && !R->FIsReadOnly)
-            tlAssignValue(R->FValue, FEmptyResult);
+        if (FEmptyResultKnown)
+            tlAssignValue(FRefItem->FValue, FEmptyResult);
         else
             ResetResultFirst();
     }
@@ -294,7 +293,8 @@ private:
     quint64 FFrameSlotsVersion = ~quint64(0);
     mutable size_t FVarParamsCountedFor = ~size_t(0);
     mutable bool FHasVarParams = false;
-    // What an emptied Result holds once converted to its type; found on the first call.
+    // What an emptied Result holds once converted to its type; found on the first call, and only for a
+    // plain writable variable.
     Variant FEmptyResult;
     bool FEmptyResultKnown = false;
 };

@@ -81,6 +81,7 @@ void AssignProcArguments(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
         if (Arg->Is(tlscExpression)) {
             if (TtlExpressionNode* Node = static_cast<TtlExpression*>(Arg)->FNode) {
                 if (const Variant* Direct = Node->Direct()) return *Direct;
+                if (Variant Sum; Node->IntSum(Sum)) return Sum;
                 return Node->GetValue();
             }
         }
