@@ -227,7 +227,9 @@ public:
 // The running activation keeps its values in those symbols, where compiled code reads them directly.
 // A call into a routine that is active already first saves the active activation's values as a frame
 // (one value per slot, in a buffer of the routine that keeps its capacity) and puts them back when the
-// call ends, also when it raises. The slots are resolved once from the local program, not per call.
+// call ends, also when it raises. A call written as the routine's name keeps a frame of a few plain
+// values on its own stack instead (TtlProcCallDesignator). The slots are resolved once from the local
+// program, not per call, and not again while a frame is saved.
 class TtlProcVariable : public TtlCustomVariable {
 public:
     TtlProcVariable(const QString& AName, TtlVarType ATyp, const QString& ATypeName, TtlScript* AParent,
