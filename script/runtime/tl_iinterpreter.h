@@ -15,6 +15,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <any>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -983,6 +984,10 @@ inline const void* tlAddedByRTTI() {
     return reinterpret_cast<const void*>(quintptr(1));
 }
 
+// Set when any script is first given a line hook, and never cleared: until then a statement has no hook
+// to look for in its chain of scripts.
+inline std::atomic<bool> tlLineHookGiven{false};
+
 // A script: its symbol table (sorted, names compared without regard to case, equal names allowed, the
 // entry added last hiding earlier ones), its main block and the flags that statements read and write.
 // Scripts nest: a routine's local program has the enclosing script as parent.
@@ -1098,7 +1103,10 @@ public:
     const QString& SyntaxType() const { return FSyntaxType; }
     void SetSyntaxType(const QString& Value) { FSyntaxType = Value; }
     const TtlRunLineEvent& OnRunLine() const { return FOnRunLine; }
-    void SetOnRunLine(TtlRunLineEvent Value) { FOnRunLine = std::move(Value); }
+    void SetOnRunLine(TtlRunLineEvent Value) {
+        if (Value) tlLineHookGiven.store(true, std::memory_order_relaxed);
+        FOnRunLine = std::move(Value);
+    }
     void SetOnGetVarValue(TtlGetVariableValueEvent Value) { FOnGetVarValue = std::move(Value); }
 
     const void* FAddedBy = nullptr;
@@ -1115,6 +1123,7 @@ public:
     bool FMainProg = false;
     TtlGetUnitEvent FOnGetILUnit;
     TtlGetUnitEvent FOnGetUnit;
+    // Given through SetOnRunLine only (see tlLineHookGiven).
     TtlRunLineEvent FOnRunLine;
     TtlGetVariableValueEvent FOnGetVarValue;
     TtlScript* FParent = nullptr;

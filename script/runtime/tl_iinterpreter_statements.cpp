@@ -27,8 +27,11 @@ inline bool EvalCondition(TtlCustomExpression* E) {
 }
 
 // A statement's line hook. Most statements run with no hook anywhere: the chain of scripts (a routine's
-// program and the scripts around it) is looked through here, and the call made only when one has one.
+// program and the scripts around it) is looked through here, once any script has been given a hook, and
+// the call made only when one has one.
 inline void RunLineOf(const TtlStatement* Stmt) {
+    if (!tlLineHookGiven.load(std::memory_order_relaxed)) [[likely]]
+        return;
     TtlScript* P = Stmt->FProgram;
     for (const TtlScript* S = P; !S->FOnRunLine;) {
         S = S->FParent;

@@ -211,6 +211,22 @@ TEST(LoopHostTest, TheLineHookSeesTheStepEveryRound) {
     EXPECT_EQ(Lines.join(u',').toStdString(), "2,3,3,6,5,6,5,6,5");
 }
 
+// Statements look for a hook only once one has been given: a hook given after a run without any, on
+// the main script, still sees the next run's lines, those of a routine included.
+TEST(LoopHostTest, AHookGivenAfterARunWithoutOneSeesTheNextRun) {
+    auto S = NewScript("PascalScript", "var r: String;\nprocedure P;\nbegin\n  r := r + 'x';\nend;\n"
+                                       "begin\n  r := '';\n  P;\n  P;\nend.\n");
+    ASSERT_TRUE(S->Compile());
+    S->Execute();
+    EXPECT_EQ(S->GetVariables("r").ToString().toStdString(), "xx");
+    QStringList Lines;
+    S->SetOnRunLine(
+        [&](TtlScript*, const QString&, const QString& Pos) { Lines << Pos.section(u':', 0, 0); });
+    S->Execute();
+    EXPECT_EQ(S->GetVariables("r").ToString().toStdString(), "xx");
+    EXPECT_EQ(Lines.join(u',').toStdString(), "7,8,4,9,4");
+}
+
 TEST(LoopHostTest, TerminatingFromTheStepsLineStopsTheLoopBeforeTheStep) {
     auto S = NewScript("JScript", "var i, r;\nr = \"\";\nfor (i = 0; i < 10;\n     i++)\n  r = r + \"x\";\n");
     TtlScript* Main = S.get();
