@@ -243,9 +243,11 @@ TtlStatement::TtlStatement(TtlScript* AProgram, const QString& AUnitName, const 
 void TtlStatement::Execute() {
     TtlScript* P = FProgram;
     if (!P->FErrorPos.isEmpty()) P->FErrorPos.clear();
-    for (TtlItemList* Item : FItems) {
+    // The jump flags are read only between statements: after the last one the block ends either way.
+    const auto End = FItems.end();
+    for (auto It = FItems.begin(); It != End;) {
         if (P->FTerminated) break;
-        auto* Stmt = static_cast<TtlStatement*>(Item);
+        auto* Stmt = static_cast<TtlStatement*>(*It);
         P->FLastStatement = Stmt;
         try {
             Stmt->Execute();
@@ -254,7 +256,7 @@ void TtlStatement::Execute() {
             if (P->FErrorPos.isEmpty()) P->FErrorPos = Stmt->FSourcePos;
             throw;
         }
-        if (P->FBreakCalled || P->FContinueCalled || P->FExitCalled) break;
+        if (++It == End || P->FBreakCalled || P->FContinueCalled || P->FExitCalled) break;
     }
 }
 

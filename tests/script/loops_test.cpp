@@ -143,6 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Conditions, LoopResults,
     testing::Values(
+        // A jump in the middle of a block stops the rest of it, one in its last statement ends it as well.
+        LoopCase{"PascalJumpsMidBlockAndAtItsEnd", "PascalScript",
+                 "var i: Integer; r: String;\nbegin r := ''; for i := 1 to 5 do begin r := r + 'a'; if i = 2 "
+                 "then continue; r := r + 'b'; if i = 4 then break end; end.",
+                 "abaabab", "4"},
+        LoopCase{"PascalExitMidBlock", "PascalScript",
+                 "var i: Integer; r: String;\nprocedure P;\nbegin r := r + 'p'; if i = 1 then exit; r := r + "
+                 "'q' end;\nbegin r := ''; i := 1; P; i := 2; P; end.",
+                 "ppq", "2"},
         LoopCase{"PascalWhile", "PascalScript",
                  "var i: Integer; r: String;\nbegin i := 0; while i < 3 do begin r := r + IntToStr(i); i := "
                  "i + 1; "
