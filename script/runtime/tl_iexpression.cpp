@@ -261,9 +261,17 @@ TtlOperatorNode* tlCreateOperatorNode(const QString& Op) {
     if (U == QLatin1String(">=")) return new TGreatEqNode();
     if (U == QLatin1String("<>")) return new TNonEqNode();
     if (U == QLatin1String("=")) return new TEqNode();
-    if (U == QLatin1String("+")) return new TPlusNode();
+    if (U == QLatin1String("+")) {
+        auto* Node = new TPlusNode();
+        Node->FSumSign = 1;
+        return Node;
+    }
     if (U == QLatin1String("STRCAT")) return new TStrCatNode();
-    if (U == QLatin1String("-")) return new TMinusNode();
+    if (U == QLatin1String("-")) {
+        auto* Node = new TMinusNode();
+        Node->FSumSign = -1;
+        return Node;
+    }
     if (U == QLatin1String("OR")) return new TOrNode();
     if (U == QLatin1String("XOR")) return new TXorNode();
     if (U == QLatin1String("*")) return new TMulNode();

@@ -55,9 +55,15 @@ public:
                                                                                             : nullptr;
     }
 
+    // The value of a sum or difference of two 32-bit integers read in place ("n - 1"), as the node would
+    // compute it; false for another node, operand or result (which the node's evaluation then gives).
+    inline bool IntSum(Variant& Out) const;
+
     TtlExpressionNode* FLeft = nullptr;
     TtlExpressionNode* FRight = nullptr;
     TtlExpressionNode* FParent = nullptr;
+    // 1 for an addition node, -1 for a subtraction node, else 0.
+    int FSumSign = 0;
     // Where Direct finds the value; with FDirectVar, only while that variable has no value event.
     const Variant* FDirect = nullptr;
     const TtlCustomVariable* FDirectVar = nullptr;
@@ -180,6 +186,17 @@ private:
     // Operands that malformed input left without a slot in the tree; freed with the expression.
     std::vector<TtlExpressionNode*> FOrphans;
 };
+
+inline bool TtlExpressionNode::IntSum(Variant& Out) const {
+    if (FSumSign == 0 || FLeft == nullptr || FRight == nullptr) return false;
+    const Variant* L = FLeft->Direct();
+    const Variant* R = FRight->Direct();
+    if (L == nullptr || R == nullptr || L->Kind() != VarKind::Int || R->Kind() != VarKind::Int) return false;
+    const qint64 Sum = L->RawInt64() + FSumSign * R->RawInt64();
+    if (Sum < INT32_MIN || Sum > INT32_MAX) return false;
+    Out = Variant(static_cast<int>(Sum));
+    return true;
+}
 
 // A new operator node for an operator text (compared without regard to case), or nil.
 TtlOperatorNode* tlCreateOperatorNode(const QString& Op);

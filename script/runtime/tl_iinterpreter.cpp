@@ -211,16 +211,13 @@ void TtlProcVariable::CountVarParams() const {
     FVarParamsCountedFor = FItems.size();
 }
 
-void TtlProcVariable::ResetResult() {
+void TtlProcVariable::ResetResultFirst() {
     // A plain variable converts the same empty value the same way every time: the conversion is done
     // once and its result copied afterwards.
     TtlCustomVariable* R = FRefItem;
-    if (FEmptyResultKnown && R->Is(tlscVariable) && !R->Is(tlscStringVariable) && !R->FIsReadOnly) {
-        R->FValue = FEmptyResult;
-        return;
-    }
     R->SetValue(Variant::Unassigned());
-    if (R->Is(tlscVariable) && !R->Is(tlscStringVariable) && !R->FValue.IsString() && !R->FValue.IsArray()) {
+    if (R->Is(tlscVariable) && !R->Is(tlscStringVariable) && !R->FIsReadOnly && !R->FValue.IsString() &&
+        !R->FValue.IsArray()) {
         FEmptyResult = R->FValue;
         FEmptyResultKnown = true;
     }
@@ -313,14 +310,9 @@ void TtlProcVariable::ResolveFrameSlots() {
     FFrameSlotsVersion = FProgram->FTableVersion;
 }
 
-bool TtlProcVariable::PlainFrame() {
-    if (FFrameSlotsVersion != FProgram->FTableVersion && FVarsStack.empty()) ResolveFrameSlots();
-    return FFrameValueSlots.size() == FFrameSlots.size();
-}
-
 int TtlProcVariable::SaveLocalVariables() {
     // The slots are resolved again only while no frame is saved: a saved frame is put back slot by slot.
-    if (FFrameSlotsVersion != FProgram->FTableVersion && FVarsStack.empty()) ResolveFrameSlots();
+    if (FFrameSlotsVersion != FProgram->FTableVersion && !FramesSaved()) ResolveFrameSlots();
     FVarsStack.push_back(FFrameValues.size());
     if (!FFrameValueSlots.empty() || FFrameSlots.empty()) {
         for (const Variant* Slot : FFrameValueSlots) FFrameValues.push_back(*Slot);

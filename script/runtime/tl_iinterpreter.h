@@ -15,6 +15,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <any>
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,6 +33,24 @@ class TtlParamItem;
 class TtlXMLItem;
 class TtlRTTIModule;
 class TStream;
+
+// Value assignments without the general assignment's call when neither value holds a text or an
+// array (numbers, Booleans, Null): those are plain bytes.
+inline bool tlPlainValue(const Variant& V) {
+    return !V.IsString() && !V.IsArray();
+}
+inline void tlAssignValue(Variant& To, const Variant& From) {
+    if (tlPlainValue(To) && tlPlainValue(From))
+        std::memcpy(static_cast<void*>(&To), static_cast<const void*>(&From), sizeof(Variant));
+    else
+        To = From;
+}
+inline void tlAssignValue(Variant& To, Variant&& From) {
+    if (tlPlainValue(To) && tlPlainValue(From))
+        std::memcpy(static_cast<void*>(&To), static_cast<const void*>(&From), sizeof(Variant));
+    else
+        To = std::move(From);
+}
 
 // A script routine nested deeper than the engine allows (runaway recursion).
 class EtlStackOverflow : public Exception {
@@ -208,7 +228,9 @@ public:
 // The running activation keeps its values in those symbols, where compiled code reads them directly.
 // A call into a routine that is active already first saves the active activation's values as a frame
 // (one value per slot, in a buffer of the routine that keeps its capacity) and puts them back when the
-// call ends, also when it raises. The slots are resolved once from the local program, not per call.
+// call ends, also when it raises. A call written as the routine's name keeps a frame of a few plain
+// values on its own stack instead (TtlProcCallDesignator). The slots are resolved once from the local
+// program, not per call, and not again while a frame is saved.
 class TtlProcVariable : public TtlCustomVariable {
 public:
     TtlProcVariable(const QString& AName, TtlVarType ATyp, const QString& ATypeName, TtlScript* AParent,
@@ -235,37 +257,36 @@ public:
         return FHasVarParams;
     }
 
-    // The quick form of SaveLocalVariables and of RestoreLocalVariables without by-reference results,
-    // for frames of plain values only (PlainFrame); the frame pushed last is popped first.
-    bool PlainFrame();
-    void PushPlainFrame() {
-        FVarsStack.push_back(FFrameValues.size());
-        for (const Variant* Slot : FFrameValueSlots) FFrameValues.push_back(*Slot);
-    }
-    void PopPlainFrame() {
-        const size_t Begin = FVarsStack.back();
-        FVarsStack.pop_back();
-        Variant* Saved = FFrameValues.data() + Begin;
-        const size_t Count = FFrameValues.size() - Begin;
-        for (size_t I = 0; I < Count; ++I) *FFrameValueSlots[I] = std::move(Saved[I]);
-        FFrameValues.erase(FFrameValues.begin() + static_cast<std::ptrdiff_t>(Begin), FFrameValues.end());
-    }
+    // Whether a recursive call may save the frame as plain values, on the caller's own stack (see
+    // TtlProcCallDesignator); then FrameValueSlots are the values to save.
+    inline bool PlainFrame();
+    Variant* const* FrameValueSlots() const { return FFrameValueSlots.data(); }
+    size_t FrameSize() const { return FFrameValueSlots.size(); }
 
     bool FExecuting = false;
     bool FIsFunc;
     TtlScript* FProgram;
     // Where each saved frame starts in FFrameValues, innermost last.
     std::vector<size_t> FVarsStack;
+    // Frames saved on callers' stacks; the slots are not resolved again while one is saved.
+    int FStackFrames = 0;
 
 private:
     void ClearLocals();
+    bool FramesSaved() const { return !FVarsStack.empty() || FStackFrames != 0; }
     // The symbols a frame holds: the variables and parameters of the local program.
     void ResolveFrameSlots();
     void CountVarParams() const;
     // Puts the values saved from Begin on back into the slots.
     void PutBack(size_t Begin, size_t End, bool SkipVarParams);
-    // Empties Result before the body runs.
-    void ResetResult();
+    // Empties Result before the body runs: a plain variable takes the empty value it took before.
+    void ResetResult() {
+        if (FEmptyResultKnown)
+            tlAssignValue(FRefItem->FValue, FEmptyResult);
+        else
+            ResetResultFirst();
+    }
+    void ResetResultFirst();
 
     std::vector<TtlCustomVariable*> FFrameSlots;
     // The frame's value slots, or empty when a slot is not a plain value (a string variable keeps its
@@ -275,7 +296,8 @@ private:
     quint64 FFrameSlotsVersion = ~quint64(0);
     mutable size_t FVarParamsCountedFor = ~size_t(0);
     mutable bool FHasVarParams = false;
-    // What an emptied Result holds once converted to its type; found on the first call.
+    // What an emptied Result holds once converted to its type; found on the first call, and only for a
+    // plain writable variable.
     Variant FEmptyResult;
     bool FEmptyResultKnown = false;
 };
@@ -674,10 +696,11 @@ bool tlValueInSetArray(const Variant& Value, const Variant& SetArray);
 
 // --- statements ---------------------------------------------------------------------------------------
 
-// The truth of a condition, as a statement tests it. A comparison of two plain variables or constants
-// ("i <= n", the test of a counting loop) is made in place while both hold 32-bit integers: the same
-// answer as the general evaluation, without its virtual calls and copies. Any other form or value, or a
-// variable with a value event, takes the general evaluation. The form is recognised at the first test.
+// The truth of a condition, as a statement tests it. A comparison of two plain variables, parameters or
+// constants ("i <= n", the test of a counting loop, "n < 2" in a recursive routine) is made in place while
+// both hold 32-bit integers: the same answer as the general evaluation, without its virtual calls and copies.
+// Any other form or value, or a variable with a value event, takes the general evaluation. The form is
+// recognised at the first test.
 class TtlCondition {
 public:
     bool Test(TtlCustomExpression* E);
@@ -961,6 +984,10 @@ inline const void* tlAddedByRTTI() {
     return reinterpret_cast<const void*>(quintptr(1));
 }
 
+// Set when any script is first given a line hook, and never cleared: until then a statement has no hook
+// to look for in its chain of scripts.
+inline std::atomic<bool> tlLineHookGiven{false};
+
 // A script: its symbol table (sorted, names compared without regard to case, equal names allowed, the
 // entry added last hiding earlier ones), its main block and the flags that statements read and write.
 // Scripts nest: a routine's local program has the enclosing script as parent.
@@ -1076,7 +1103,10 @@ public:
     const QString& SyntaxType() const { return FSyntaxType; }
     void SetSyntaxType(const QString& Value) { FSyntaxType = Value; }
     const TtlRunLineEvent& OnRunLine() const { return FOnRunLine; }
-    void SetOnRunLine(TtlRunLineEvent Value) { FOnRunLine = std::move(Value); }
+    void SetOnRunLine(TtlRunLineEvent Value) {
+        if (Value) tlLineHookGiven.store(true, std::memory_order_relaxed);
+        FOnRunLine = std::move(Value);
+    }
     void SetOnGetVarValue(TtlGetVariableValueEvent Value) { FOnGetVarValue = std::move(Value); }
 
     const void* FAddedBy = nullptr;
@@ -1093,6 +1123,7 @@ public:
     bool FMainProg = false;
     TtlGetUnitEvent FOnGetILUnit;
     TtlGetUnitEvent FOnGetUnit;
+    // Given through SetOnRunLine only (see tlLineHookGiven).
     TtlRunLineEvent FOnRunLine;
     TtlGetVariableValueEvent FOnGetVarValue;
     TtlScript* FParent = nullptr;
@@ -1130,5 +1161,10 @@ private:
 
     std::vector<TEntry> FItems;
 };
+
+inline bool TtlProcVariable::PlainFrame() {
+    if (FFrameSlotsVersion != FProgram->FTableVersion && !FramesSaved()) ResolveFrameSlots();
+    return FFrameValueSlots.size() == FFrameSlots.size();
+}
 
 } // namespace vekora

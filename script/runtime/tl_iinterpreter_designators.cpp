@@ -4,6 +4,8 @@
 #include "script/runtime/tl_iinterpreter.h"
 #include "script/runtime/tl_xml.h"
 #include <QtCore/QVarLengthArray>
+#include <cstring>
+#include <new>
 
 namespace vekora {
 
@@ -79,6 +81,7 @@ void AssignProcArguments(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
         if (Arg->Is(tlscExpression)) {
             if (TtlExpressionNode* Node = static_cast<TtlExpression*>(Arg)->FNode) {
                 if (const Variant* Direct = Node->Direct()) return *Direct;
+                if (Variant Sum; Node->IntSum(Sum)) return Sum;
                 return Node->GetValue();
             }
         }
@@ -89,7 +92,7 @@ void AssignProcArguments(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
         if (!Param->Is(tlscParam))
             Param->SetValue(Value);
         else if (!Param->FIsReadOnly)
-            Param->FValue = std::move(Value);
+            tlAssignValue(Param->FValue, std::move(Value));
     };
     if (ParamCount == 1) {
         Store(0, ValueOf(0));
@@ -118,6 +121,42 @@ struct LocalsGuard {
     ~LocalsGuard() {
         if (Index >= 0) Proc->RestoreLocalVariables(Index, false, Item);
     }
+};
+
+// The saved values of a recursive activation on the stack of the call that saves them; they are put
+// back when the call ends, also when it raises. Values are moved by their bytes (a variant's text or
+// array holds no pointer into itself), so saving copies and putting back destroys nothing twice.
+class StackFrame {
+public:
+    static constexpr size_t MaxSlots = 8;
+    explicit StackFrame(TtlProcVariable* AProc)
+        : FProc(AProc), FSlots(AProc->FrameValueSlots()), FCount(AProc->FrameSize()) {
+        for (size_t I = 0; I < FCount; ++I) {
+            const Variant& Value = *FSlots[I];
+            if (tlPlainValue(Value))
+                std::memcpy(static_cast<void*>(Saved(I)), static_cast<const void*>(&Value), sizeof(Variant));
+            else
+                new (Saved(I)) Variant(Value);
+        }
+        ++FProc->FStackFrames;
+    }
+    ~StackFrame() {
+        for (size_t I = 0; I < FCount; ++I) {
+            FSlots[I]->~Variant();
+            std::memcpy(static_cast<void*>(FSlots[I]), static_cast<const void*>(Saved(I)), sizeof(Variant));
+        }
+        --FProc->FStackFrames;
+    }
+    StackFrame(const StackFrame&) = delete;
+    StackFrame& operator=(const StackFrame&) = delete;
+
+private:
+    Variant* Saved(size_t I) { return reinterpret_cast<Variant*>(FBytes) + I; }
+
+    TtlProcVariable* FProc;
+    Variant* const* FSlots;
+    size_t FCount;
+    alignas(Variant) unsigned char FBytes[MaxSlots * sizeof(Variant)];
 };
 
 } // namespace tl_iinterpreter_designators_cpp
@@ -345,15 +384,11 @@ Variant TtlProcCallDesignator::GetValue() {
     auto* Item = static_cast<TtlDesignatorItem*>(FItems[0]);
     auto* Proc = static_cast<TtlProcVariable*>(Item->FRef);
     const bool HasParams = !Proc->FItems.empty();
-    if (Proc->FExecuting && !(HasParams && Proc->HasVarParams()) && Proc->PlainFrame()) {
-        // A recursive call of a routine whose frame holds plain values and which returns nothing
-        // through its parameters.
-        struct PlainFrameGuard {
-            TtlProcVariable* Proc;
-            ~PlainFrameGuard() { Proc->PopPlainFrame(); }
-        };
-        Proc->PushPlainFrame();
-        PlainFrameGuard Frame{Proc};
+    if (Proc->FExecuting && !(HasParams && Proc->HasVarParams()) && Proc->PlainFrame() &&
+        Proc->FrameSize() <= StackFrame::MaxSlots) {
+        // A recursive call of a routine whose frame holds a few plain values and which returns nothing
+        // through its parameters: the frame is kept here.
+        StackFrame Frame(Proc);
         if (HasParams) AssignProcArguments(Proc, Item);
         Proc->FNeedResult = FNeedResult;
         return Proc->GetValue();

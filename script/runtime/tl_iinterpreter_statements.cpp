@@ -26,11 +26,18 @@ inline bool EvalCondition(TtlCustomExpression* E) {
     return V.IsBool() ? V.RawBool() : V.ToBool();
 }
 
-// A statement's line hook. Most statements run with no hook anywhere: the chain of scripts is walked
-// only when it can hold one.
+// A statement's line hook. Most statements run with no hook anywhere: the chain of scripts (a routine's
+// program and the scripts around it) is looked through here, once any script has been given a hook, and
+// the call made only when one has one.
 inline void RunLineOf(const TtlStatement* Stmt) {
+    if (!tlLineHookGiven.load(std::memory_order_relaxed)) [[likely]]
+        return;
     TtlScript* P = Stmt->FProgram;
-    if (P->FParent == nullptr && !P->FOnRunLine) return;
+    for (const TtlScript* S = P; !S->FOnRunLine;) {
+        S = S->FParent;
+        if (S == nullptr) [[likely]]
+            return;
+    }
     P->RunLine(Stmt->FUnitName, Stmt->FSourcePos);
 }
 
@@ -84,6 +91,17 @@ inline bool AddInPlace(TtlCustomVariable* Var, int Step) {
     if (Next < INT_MIN || Next > INT_MAX) return false;
     Var->FValue = Variant(int(Next));
     return true;
+}
+
+// Assigns Value to Var. A Variant variable takes any value as it is, an integer variable an integer
+// (TtlVariable::SetValue would copy them unchanged).
+inline void Store(TtlCustomVariable* Var, Variant&& Value) {
+    if ((Var->FTyp == fvtVariant || (Var->FTyp == fvtInt && Value.Kind() == VarKind::Int)) &&
+        !Var->FIsReadOnly && SameType(typeid(*Var), typeid(TtlVariable))) {
+        tlAssignValue(Var->FValue, std::move(Value));
+        return;
+    }
+    Var->SetValue(Value);
 }
 
 // The variable a designator stands for when it is a plain variable (TtlVariable itself), else nil.
@@ -156,11 +174,15 @@ unsigned ComparisonAnswers(const TtlExpressionNode* Node) {
 }
 
 // An operand that is read without evaluating it: a plain variable (read from its value unless a value
-// event answers) or a constant. False for anything else.
+// event answers), a parameter (always read from its value) or a constant. False for anything else.
 bool PlainOperand(TtlExpressionNode* Node, const Variant*& Slot, TtlCustomVariable*& Var) {
     if (Node == nullptr) return false;
     if (typeid(*Node) == typeid(TtlDesignatorNode)) {
         TtlCustomVariable* V = static_cast<TtlDesignatorNode*>(Node)->FVar;
+        if (V != nullptr && typeid(*V) == typeid(TtlParamItem)) {
+            Slot = &V->FValue;
+            return true;
+        }
         if (V == nullptr || typeid(*V) != typeid(TtlVariable)) return false;
         Var = V;
         Slot = &V->FValue;
@@ -221,9 +243,11 @@ TtlStatement::TtlStatement(TtlScript* AProgram, const QString& AUnitName, const 
 void TtlStatement::Execute() {
     TtlScript* P = FProgram;
     if (!P->FErrorPos.isEmpty()) P->FErrorPos.clear();
-    for (TtlItemList* Item : FItems) {
+    // The jump flags are read only between statements: after the last one the block ends either way.
+    const auto End = FItems.end();
+    for (auto It = FItems.begin(); It != End;) {
         if (P->FTerminated) break;
-        auto* Stmt = static_cast<TtlStatement*>(Item);
+        auto* Stmt = static_cast<TtlStatement*>(*It);
         P->FLastStatement = Stmt;
         try {
             Stmt->Execute();
@@ -232,7 +256,7 @@ void TtlStatement::Execute() {
             if (P->FErrorPos.isEmpty()) P->FErrorPos = Stmt->FSourcePos;
             throw;
         }
-        if (P->FBreakCalled || P->FContinueCalled || P->FExitCalled) break;
+        if (++It == End || P->FBreakCalled || P->FContinueCalled || P->FExitCalled) break;
     }
 }
 
@@ -278,7 +302,10 @@ void TtlAssignmentStmt::Execute() {
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
         Prepare();
-    FVar->SetValue(FExpr->GetValue());
+    // An expression is evaluated through its tree, without its own virtual call.
+    Variant Value = FExpr->Is(tlscExpression) ? static_cast<TtlExpression*>(FExpr)->TtlExpression::GetValue()
+                                              : FExpr->GetValue();
+    Store(FVar, std::move(Value));
 }
 
 void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend) {
@@ -288,7 +315,7 @@ void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Vari
         Prepare();
     if (MayAppend && AppendInPlace(FVar, FExpr)) return;
     const Variant Target = FVar->GetValue();
-    FVar->SetValue(Op(Target, FExpr->GetValue()));
+    Store(FVar, Op(Target, FExpr->GetValue()));
 }
 
 void TtlAssignPlusStmt::Execute() {

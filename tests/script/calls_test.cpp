@@ -470,4 +470,87 @@ const TCallCase NestedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Nested, ScriptCalls, testing::ValuesIn(NestedCases));
 
+// Recursive calls save the caller's values in a quick form when they are a few plain values, and
+// compare or assign integers in place; every other frame and value takes the general way:
+// - Nine keeps eleven values (more than the quick form holds) and reads its nine locals after the call;
+// - Tag keeps a text local; Conv a Variant local holding a text across the call and a float after it,
+//   and an Integer Result assigned from that text;
+// - Down recurses until the engine refuses the next level (depth 1000): the deepest level catches the
+//   error and answers with its own parameter, which every level above passes on;
+// - Small compares parameters holding integers and floats with 2; Grow doubles an integer past 32 bits
+//   and a float.
+const TCallCase ValueCases[] = {
+    {"FramesAndValuesOfEveryKind",
+     "PascalScript",
+     "var s9, converted, deep: Integer; t, kinds, msg: String;\n"
+     "function Nine(n: Integer): Integer;\n"
+     "var a, b, c, d, e, f, g, h, i: Integer;\n"
+     "begin\n"
+     "  a := n; b := n; c := n; d := n; e := n; f := n; g := n; h := n; i := n;\n"
+     "  if n > 0 then Result := Nine(n - 1) + a + b + c + d + e + f + g + h + i\n"
+     "  else Result := 0;\n"
+     "end;\n"
+     "function Tag(n: Integer): String;\n"
+     "var s: String;\n"
+     "begin\n"
+     "  s := IntToStr(n);\n"
+     "  if n > 0 then Result := Tag(n - 1) + s else Result := s;\n"
+     "end;\n"
+     "function Conv(n: Integer): Integer;\n"
+     "var v: Variant;\n"
+     "begin\n"
+     "  v := IntToStr(n);\n"
+     "  Result := v;\n"
+     "  if n > 0 then\n"
+     "  begin\n"
+     "    Result := Result + Conv(n - 1);\n"
+     "    kinds := kinds + v + ';';\n"
+     "    v := n * 1.5;\n"
+     "    kinds := kinds + FloatToStr(v) + ';';\n"
+     "  end;\n"
+     "end;\n"
+     "function Down(n: Integer): Integer;\n"
+     "begin\n"
+     "  try\n"
+     "    Result := Down(n + 1);\n"
+     "  except\n"
+     "    msg := ExceptionMessage;\n"
+     "    Result := n * 1000;\n"
+     "  end;\n"
+     "end;\n"
+     "begin\n"
+     "  kinds := '';\n"
+     "  s9 := Nine(3);\n"
+     "  t := Tag(3);\n"
+     "  converted := Conv(3);\n"
+     "  deep := Down(0);\n"
+     "end.",
+     {{"s9", "54"},
+      {"t", "0123"},
+      {"converted", "6"},
+      {"kinds", "1;1.5;2;3;3;4.5;"},
+      {"msg", "Stack overflow"},
+      {"deep", "999000"}}},
+    {"FramesAndValuesOfEveryKind",
+     "JScript",
+     "var a, b, c, d, big, half;\n"
+     "function Small(n) {\n"
+     "  if (n < 2) return \"small\";\n"
+     "  return \"big\";\n"
+     "}\n"
+     "function Grow(n, k) {\n"
+     "  if (k == 0) return n;\n"
+     "  return Grow(n + n, k - 1);\n"
+     "}\n"
+     "a = Small(1);\n"
+     "b = Small(1.5);\n"
+     "c = Small(2.5);\n"
+     "d = Small(-3);\n"
+     "big = Grow(1, 40);\n"
+     "half = Grow(0.75, 2);\n",
+     {{"a", "small"}, {"b", "small"}, {"c", "big"}, {"d", "small"}, {"big", "1099511627776"}, {"half", "3"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, ScriptCalls, testing::ValuesIn(ValueCases));
+
 } // namespace calls_test

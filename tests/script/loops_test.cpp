@@ -143,6 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Conditions, LoopResults,
     testing::Values(
+        // A jump in the middle of a block stops the rest of it, one in its last statement ends it as well.
+        LoopCase{"PascalJumpsMidBlockAndAtItsEnd", "PascalScript",
+                 "var i: Integer; r: String;\nbegin r := ''; for i := 1 to 5 do begin r := r + 'a'; if i = 2 "
+                 "then continue; r := r + 'b'; if i = 4 then break end; end.",
+                 "abaabab", "4"},
+        LoopCase{"PascalExitMidBlock", "PascalScript",
+                 "var i: Integer; r: String;\nprocedure P;\nbegin r := r + 'p'; if i = 1 then exit; r := r + "
+                 "'q' end;\nbegin r := ''; i := 1; P; i := 2; P; end.",
+                 "ppq", "2"},
         LoopCase{"PascalWhile", "PascalScript",
                  "var i: Integer; r: String;\nbegin i := 0; while i < 3 do begin r := r + IntToStr(i); i := "
                  "i + 1; "
@@ -162,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "Dim i, r\nr = \"\"\ni = 0\nWhile i < 3\nr = r & i\ni = i + 1\nWend\n", "012", "3"},
         LoopCase{"BasicFor", "BasicScript", "Dim i, r\nr = \"\"\nFor i = 1 To 3\nr = r & i\nNext\n", "123",
                  "3"}),
+    CaseName);
+
+// Assignments store an integer into an Integer variable and any value into a Variant variable as it
+// is; every other value is converted by the variable's type: a float rounded into an Integer, a sum past
+// 32 bits refused, a Variant changing from an integer to a float and a text.
+INSTANTIATE_TEST_SUITE_P(
+    Assignments, LoopResults,
+    testing::Values(LoopCase{"IntegerFromFloatAndPast32Bits", "PascalScript",
+                             "var i: Integer; r: String; v: Variant;\nbegin v := 2.75; i := v; r := "
+                             "IntToStr(i); i := 2147483647;\n"
+                             "try i := i + 1; except r := r + ' ' + ExceptionClassName; end; end.",
+                             "3 EVariantOverflowError", "2147483647"},
+                    LoopCase{
+                        "VariantChangesType", "JScript",
+                        "var i, r; i = 1; r = i; r = r + 0.5; r = VarToStr(r) + \";\"; i = \"a\"; r = r + i; "
+                        "i = i + \"1\";",
+                        "1.5;a", "a1"}),
     CaseName);
 
 // ------------------------------------------------------------------------------------ the host's view
@@ -192,6 +218,22 @@ TEST(LoopHostTest, TheLineHookSeesTheStepEveryRound) {
     ASSERT_TRUE(S->Compile());
     S->Execute();
     EXPECT_EQ(Lines.join(u',').toStdString(), "2,3,3,6,5,6,5,6,5");
+}
+
+// Statements look for a hook only once one has been given: a hook given after a run without any, on
+// the main script, still sees the next run's lines, those of a routine included.
+TEST(LoopHostTest, AHookGivenAfterARunWithoutOneSeesTheNextRun) {
+    auto S = NewScript("PascalScript", "var r: String;\nprocedure P;\nbegin\n  r := r + 'x';\nend;\n"
+                                       "begin\n  r := '';\n  P;\n  P;\nend.\n");
+    ASSERT_TRUE(S->Compile());
+    S->Execute();
+    EXPECT_EQ(S->GetVariables("r").ToString().toStdString(), "xx");
+    QStringList Lines;
+    S->SetOnRunLine(
+        [&](TtlScript*, const QString&, const QString& Pos) { Lines << Pos.section(u':', 0, 0); });
+    S->Execute();
+    EXPECT_EQ(S->GetVariables("r").ToString().toStdString(), "xx");
+    EXPECT_EQ(Lines.join(u',').toStdString(), "7,8,4,9,4");
 }
 
 TEST(LoopHostTest, TerminatingFromTheStepsLineStopsTheLoopBeforeTheStep) {
