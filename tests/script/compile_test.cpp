@@ -5,6 +5,7 @@
 
 #include "rtl/Streams.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include "tests/script/new_script.h"
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,13 +14,7 @@ using namespace vekora;
 
 namespace compile_test {
 
-std::unique_ptr<TtlScript> NewScript(const QString& Language, const QString& Source) {
-    auto S = std::make_unique<TtlScript>();
-    S->AddRTTI();
-    S->SetSyntaxType(Language);
-    S->SetLines(Source.split(u'\n'));
-    return S;
-}
+using vek_test::NewScript;
 
 // Compiles and runs; fails the test with the compiler's message when it does not compile.
 std::unique_ptr<TtlScript> RunScript(const QString& Language, const QString& Source) {

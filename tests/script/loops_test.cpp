@@ -4,6 +4,7 @@
 // a test with side effects, a value event, the line hook, a failing step, locals of recursive calls).
 
 #include "script/runtime/tl_iinterpreter.h"
+#include "tests/script/new_script.h"
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,13 +14,7 @@ using namespace vekora;
 
 namespace loops_test {
 
-std::unique_ptr<TtlScript> NewScript(const QString& Language, const QString& Source) {
-    auto S = std::make_unique<TtlScript>();
-    S->AddRTTI();
-    S->SetSyntaxType(Language);
-    S->SetLines(Source.split(u'\n'));
-    return S;
-}
+using vek_test::NewScript;
 
 // ------------------------------------------------------------------------------------ results
 

@@ -5,6 +5,7 @@
 #include "rtl/Variant.h"
 #include "script/compiler/tl_iilparser.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include "tests/script/new_script.h"
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
@@ -16,13 +17,7 @@ using namespace vekora;
 
 namespace reliability_test {
 
-std::unique_ptr<TtlScript> NewScript(const QString& Language, const QString& Source) {
-    auto S = std::make_unique<TtlScript>();
-    S->AddRTTI();
-    S->SetSyntaxType(Language);
-    S->SetLines(Source.split(u'\n'));
-    return S;
-}
+using vek_test::NewScript;
 
 TEST(ScriptReliability, UnterminatedCommentsAndStringsAreErrorsAtTheirStart) {
     struct Case {
