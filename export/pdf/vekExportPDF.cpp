@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace vekora {
 
@@ -303,6 +304,7 @@ QByteArray TvekPDFExport::PrepareString(const QString& Text, int ObjNumber) cons
 // --- document ----------------------------------------------------------------------------------------
 
 void TvekPDFExport::Clear() {
+    DropPendingPage();
     FXRef.clear();
     FPagesRef.clear();
     FPages.clear();
@@ -377,6 +379,7 @@ bool TvekPDFExport::Start() {
 
 void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Index);
+    CompletePendingPage();
     FUsedXObjects.clear();
     AddPage(Page->Height() * 0.75);
     FWidth = Page->Width() * 0.75;
@@ -406,24 +409,56 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Page);
     Q_UNUSED(Index);
     if (OutStream == nullptr) return;
+    if (!Compressed) {
+        WritePage(nullptr);
+        return;
+    }
+    // The deflate runs beside the rebuild of the next page; the page is written when that page starts.
+    auto Pending = std::make_unique<TPendingPage>();
+    Pending->Content = std::move(OutStream);
+    const auto Deflate = [Source = Pending->Content.get(), Dest = &Pending->Packed] {
+        vekDeflateStream(Source, Dest, zcFastest);
+    };
+    try {
+        Pending->Deflated = std::async(std::launch::async, Deflate);
+    } catch (const std::system_error&) {
+        // No thread to be had: the deflate runs when the page is written.
+        Pending->Deflated = std::async(std::launch::deferred, Deflate);
+    }
+    FPending = std::move(Pending);
+}
+
+void TvekPDFExport::CompletePendingPage() {
+    if (FPending == nullptr) return;
+    const std::unique_ptr<TPendingPage> Pending = std::move(FPending);
+    WritePage(Pending.get());
+}
+
+void TvekPDFExport::DropPendingPage() noexcept {
+    if (FPending == nullptr) return;
+    FPending->Deflated.wait();
+    FPending.reset();
+}
+
+void TvekPDFExport::WritePage(TPendingPage* Pending) {
+    TMemoryStream* Content = Pending != nullptr ? Pending->Content.get() : OutStream.get();
     const int N = UpdateXRef();
     WriteLn(FOutput, ObjNumber(N));
-    if (Compressed) {
-        TMemoryStream Packed;
-        vekDeflateStream(OutStream.get(), &Packed, zcFastest);
-        WriteLn(FOutput, "<< /Filter /FlateDecode /Length " + QByteArray::number(Packed.Size()) +
-                             " /Length1 " + QByteArray::number(OutStream->Size()) + " >>");
+    if (Pending != nullptr) {
+        Pending->Deflated.get(); // a failure of the deflate raises here
+        WriteLn(FOutput, "<< /Filter /FlateDecode /Length " + QByteArray::number(Pending->Packed.Size()) +
+                             " /Length1 " + QByteArray::number(Content->Size()) + " >>");
         WriteLn(FOutput, QByteArray("stream"));
-        WriteStreamObject(N, &Packed);
+        WriteStreamObject(N, &Pending->Packed);
         WriteLn(FOutput, QByteArray());
     } else {
-        WriteLn(FOutput, "<< /Length " + QByteArray::number(OutStream->Size()) + " >>");
+        WriteLn(FOutput, "<< /Length " + QByteArray::number(Content->Size()) + " >>");
         WriteLn(FOutput, QByteArray("stream"));
-        WriteStreamObject(N, OutStream.get());
+        WriteStreamObject(N, Content);
     }
     WriteLn(FOutput, QByteArray("endstream"));
     WriteLn(FOutput, QByteArray("endobj"));
-    OutStream.reset();
+    if (Pending == nullptr) OutStream.reset();
 
     for (TvekPDFFont* Font : FPageFonts)
         if (!Font->Saved) {
@@ -470,6 +505,7 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
 
 void TvekPDFExport::Finish() {
     if (FOutput == nullptr) return;
+    CompletePendingPage();
     for (const auto& Font : FFonts) WriteFont(Font.get());
 
     SetXRefPos(1);

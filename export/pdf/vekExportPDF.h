@@ -15,6 +15,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,6 +245,19 @@ protected:
 private:
     void AddPage(double Height);
     void WriteStreamObject(int N, TMemoryStream* Data);
+    // A finished page whose content a worker thread deflates while the driver rebuilds the next page.
+    struct TPendingPage {
+        std::unique_ptr<TMemoryStream> Content;
+        TMemoryStream Packed;
+        std::future<void> Deflated;
+    };
+    // Writes the finished page's content stream and page object; Pending holds its deflating content
+    // when compressed, otherwise OutStream is written as it is.
+    void WritePage(TPendingPage* Pending);
+    // Writes the page whose deflate is under way, if any: before anything else goes to the output.
+    void CompletePendingPage();
+    // Waits for the worker and drops its page unwritten (an export that ends early).
+    void DropPendingPage() noexcept;
 
     TvekPDFEncBits FProtectionFlags;
     int32_t FEncBits = -4;
@@ -255,6 +269,9 @@ private:
     QStringList FExportedPages;
     // The outline's items while Finish writes them.
     std::vector<std::unique_ptr<TvekPDFOutlineNode>> FOutlineNodes;
+    // The page finished last while its deflate runs; the page state it reads (fonts, annotations,
+    // images, size) stays as it left it until the next StartPage or Finish writes it.
+    std::unique_ptr<TPendingPage> FPending;
 };
 
 // Registers the export library's texts and the PDF filter's class, so programs can make it by name.
