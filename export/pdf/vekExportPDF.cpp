@@ -19,10 +19,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace vekora {
 
@@ -57,6 +62,66 @@ void GiveTargetMode(const QString& Temp, const QString& Target) {
 }
 
 } // namespace
+
+// A thread that deflates one page's content at a time. Its result is handed over under a mutex and
+// a condition variable (rather than a future), so thread checkers see every hand-over.
+class TvekPDFExport::TDeflateWorker {
+public:
+    TDeflateWorker() : FThread([this] { Loop(); }) {}
+    ~TDeflateWorker() {
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FStop = true;
+            FWake.notify_all();
+        }
+        FThread.join();
+    }
+    // Starts deflating Source into Dest; the caller waits for the previous one first.
+    void Start(TMemoryStream* Source, TMemoryStream* Dest) {
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FSource = Source;
+            FDest = Dest;
+            FError = nullptr;
+            FWake.notify_all();
+        }
+    }
+    // Waits until the deflate started last is done; raises what it raised.
+    void Wait() {
+        std::unique_lock<std::mutex> Lock(FMutex);
+        FWake.wait(Lock, [this] { return FSource == nullptr; });
+        if (FError != nullptr) std::rethrow_exception(std::exchange(FError, nullptr));
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> Lock(FMutex);
+        for (;;) {
+            FWake.wait(Lock, [this] { return FSource != nullptr || FStop; });
+            if (FSource == nullptr) return;
+            Lock.unlock();
+            std::exception_ptr Error;
+            try {
+                vekDeflateStream(FSource, FDest, zcFastest);
+            } catch (...) {
+                Error = std::current_exception();
+            }
+            Lock.lock();
+            FError = Error;
+            FSource = nullptr;
+            FDest = nullptr;
+            FWake.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    TMemoryStream* FSource = nullptr; // the content being deflated; null when idle
+    TMemoryStream* FDest = nullptr;
+    std::exception_ptr FError;
+    bool FStop = false;
+    std::thread FThread; // last: it starts when the rest is ready
+};
 
 TvekPDFExport::TvekPDFExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {
     Author = QStringLiteral("Vekora");
@@ -305,6 +370,7 @@ QByteArray TvekPDFExport::PrepareString(const QString& Text, int ObjNumber) cons
 
 void TvekPDFExport::Clear() {
     DropPendingPage();
+    FWorker.reset();
     FXRef.clear();
     FPagesRef.clear();
     FPages.clear();
@@ -409,6 +475,7 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Page);
     Q_UNUSED(Index);
     if (OutStream == nullptr) return;
+    CompletePendingPage(); // none is left at this point when every page starts with StartPage
     if (!Compressed) {
         WritePage(nullptr);
         return;
@@ -416,15 +483,16 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     // The deflate runs beside the rebuild of the next page; the page is written when that page starts.
     auto Pending = std::make_unique<TPendingPage>();
     Pending->Content = std::move(OutStream);
-    const auto Deflate = [Source = Pending->Content.get(), Dest = &Pending->Packed] {
-        vekDeflateStream(Source, Dest, zcFastest);
-    };
     try {
-        Pending->Deflated = std::async(std::launch::async, Deflate);
+        if (FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>();
     } catch (const std::system_error&) {
-        // No thread to be had: the deflate runs when the page is written.
-        Pending->Deflated = std::async(std::launch::deferred, Deflate);
+        // No thread to be had: the page is deflated here.
+        vekDeflateStream(Pending->Content.get(), &Pending->Packed, zcFastest);
+        FPending = std::move(Pending);
+        return;
     }
+    FWorker->Start(Pending->Content.get(), &Pending->Packed);
+    Pending->OnWorker = true;
     FPending = std::move(Pending);
 }
 
@@ -436,7 +504,13 @@ void TvekPDFExport::CompletePendingPage() {
 
 void TvekPDFExport::DropPendingPage() noexcept {
     if (FPending == nullptr) return;
-    FPending->Deflated.wait();
+    if (FPending->OnWorker) {
+        try {
+            FWorker->Wait();
+        } catch (...) {
+            // The page is dropped unwritten; its failure no longer matters.
+        }
+    }
     FPending.reset();
 }
 
@@ -445,7 +519,7 @@ void TvekPDFExport::WritePage(TPendingPage* Pending) {
     const int N = UpdateXRef();
     WriteLn(FOutput, ObjNumber(N));
     if (Pending != nullptr) {
-        Pending->Deflated.get(); // a failure of the deflate raises here
+        if (Pending->OnWorker) FWorker->Wait(); // a failure of the deflate raises here
         WriteLn(FOutput, "<< /Filter /FlateDecode /Length " + QByteArray::number(Pending->Packed.Size()) +
                              " /Length1 " + QByteArray::number(Content->Size()) + " >>");
         WriteLn(FOutput, QByteArray("stream"));

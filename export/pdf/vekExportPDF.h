@@ -15,7 +15,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,7 +248,7 @@ private:
     struct TPendingPage {
         std::unique_ptr<TMemoryStream> Content;
         TMemoryStream Packed;
-        std::future<void> Deflated;
+        bool OnWorker = false; // else Packed is complete already
     };
     // Writes the finished page's content stream and page object; Pending holds its deflating content
     // when compressed, otherwise OutStream is written as it is.
@@ -258,6 +257,8 @@ private:
     void CompletePendingPage();
     // Waits for the worker and drops its page unwritten (an export that ends early).
     void DropPendingPage() noexcept;
+    // The thread that deflates the pages of one document, one page at a time.
+    class TDeflateWorker;
 
     TvekPDFEncBits FProtectionFlags;
     int32_t FEncBits = -4;
@@ -272,6 +273,8 @@ private:
     // The page finished last while its deflate runs; the page state it reads (fonts, annotations,
     // images, size) stays as it left it until the next StartPage or Finish writes it.
     std::unique_ptr<TPendingPage> FPending;
+    // Started with the document's first compressed page and joined when the document ends.
+    std::unique_ptr<TDeflateWorker> FWorker;
 };
 
 // Registers the export library's texts and the PDF filter's class, so programs can make it by name.
