@@ -1,7 +1,8 @@
 #pragma once
 // The PDF export filter: writes the prepared pages of a report as a PDF 1.5 document in one pass.
 // Objects are numbered in writing order; each page's content collects in OutStream between StartPage and
-// FinishPage, which writes the content stream and the page object; Finish writes the fonts, the page
+// FinishPage, which has a worker thread deflate it; the content stream and the page object are written
+// when the next page starts (or at Finish), before anything else. Finish writes the fonts, the page
 // tree (always object 1), Info, catalog, cross-reference table and trailer. With a password the
 // standard security handler (revision 3, 128-bit RC4) encrypts every stream and text string.
 
