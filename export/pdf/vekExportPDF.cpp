@@ -19,9 +19,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace vekora {
 
@@ -56,6 +62,66 @@ void GiveTargetMode(const QString& Temp, const QString& Target) {
 }
 
 } // namespace
+
+// A thread that deflates one page's content at a time. Its result is handed over under a mutex and
+// a condition variable (rather than a future), so thread checkers see every hand-over.
+class TvekPDFExport::TDeflateWorker {
+public:
+    TDeflateWorker() : FThread([this] { Loop(); }) {}
+    ~TDeflateWorker() {
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FStop = true;
+            FWake.notify_all();
+        }
+        FThread.join();
+    }
+    // Starts deflating Source into Dest; the caller waits for the previous one first.
+    void Start(TMemoryStream* Source, TMemoryStream* Dest) {
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FSource = Source;
+            FDest = Dest;
+            FError = nullptr;
+            FWake.notify_all();
+        }
+    }
+    // Waits until the deflate started last is done; raises what it raised.
+    void Wait() {
+        std::unique_lock<std::mutex> Lock(FMutex);
+        FWake.wait(Lock, [this] { return FSource == nullptr; });
+        if (FError != nullptr) std::rethrow_exception(std::exchange(FError, nullptr));
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> Lock(FMutex);
+        for (;;) {
+            FWake.wait(Lock, [this] { return FSource != nullptr || FStop; });
+            if (FSource == nullptr) return;
+            Lock.unlock();
+            std::exception_ptr Error;
+            try {
+                vekDeflateStream(FSource, FDest, zcFastest);
+            } catch (...) {
+                Error = std::current_exception();
+            }
+            Lock.lock();
+            FError = Error;
+            FSource = nullptr;
+            FDest = nullptr;
+            FWake.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    TMemoryStream* FSource = nullptr; // the content being deflated; null when idle
+    TMemoryStream* FDest = nullptr;
+    std::exception_ptr FError;
+    bool FStop = false;
+    std::thread FThread; // last: it starts when the rest is ready
+};
 
 TvekPDFExport::TvekPDFExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {
     Author = QStringLiteral("Vekora");
@@ -303,6 +369,8 @@ QByteArray TvekPDFExport::PrepareString(const QString& Text, int ObjNumber) cons
 // --- document ----------------------------------------------------------------------------------------
 
 void TvekPDFExport::Clear() {
+    DropPendingPage();
+    FWorker.reset();
     FXRef.clear();
     FPagesRef.clear();
     FPages.clear();
@@ -377,6 +445,7 @@ bool TvekPDFExport::Start() {
 
 void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Index);
+    CompletePendingPage();
     FUsedXObjects.clear();
     AddPage(Page->Height() * 0.75);
     FWidth = Page->Width() * 0.75;
@@ -406,24 +475,64 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Page);
     Q_UNUSED(Index);
     if (OutStream == nullptr) return;
+    CompletePendingPage(); // none is left at this point when every page starts with StartPage
+    if (!Compressed) {
+        WritePage(nullptr);
+        return;
+    }
+    // The deflate runs beside the rebuild of the next page; the page is written when that page starts.
+    auto Pending = std::make_unique<TPendingPage>();
+    Pending->Content = std::move(OutStream);
+    try {
+        if (FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>();
+    } catch (const std::system_error&) {
+        // No thread to be had: the page is deflated here.
+        vekDeflateStream(Pending->Content.get(), &Pending->Packed, zcFastest);
+        FPending = std::move(Pending);
+        return;
+    }
+    FWorker->Start(Pending->Content.get(), &Pending->Packed);
+    Pending->OnWorker = true;
+    FPending = std::move(Pending);
+}
+
+void TvekPDFExport::CompletePendingPage() {
+    if (FPending == nullptr) return;
+    const std::unique_ptr<TPendingPage> Pending = std::move(FPending);
+    WritePage(Pending.get());
+}
+
+void TvekPDFExport::DropPendingPage() noexcept {
+    if (FPending == nullptr) return;
+    if (FPending->OnWorker) {
+        try {
+            FWorker->Wait();
+        } catch (...) {
+            // The page is dropped unwritten; its failure no longer matters.
+        }
+    }
+    FPending.reset();
+}
+
+void TvekPDFExport::WritePage(TPendingPage* Pending) {
+    TMemoryStream* Content = Pending != nullptr ? Pending->Content.get() : OutStream.get();
     const int N = UpdateXRef();
     WriteLn(FOutput, ObjNumber(N));
-    if (Compressed) {
-        TMemoryStream Packed;
-        vekDeflateStream(OutStream.get(), &Packed, zcFastest);
-        WriteLn(FOutput, "<< /Filter /FlateDecode /Length " + QByteArray::number(Packed.Size()) +
-                             " /Length1 " + QByteArray::number(OutStream->Size()) + " >>");
+    if (Pending != nullptr) {
+        if (Pending->OnWorker) FWorker->Wait(); // a failure of the deflate raises here
+        WriteLn(FOutput, "<< /Filter /FlateDecode /Length " + QByteArray::number(Pending->Packed.Size()) +
+                             " /Length1 " + QByteArray::number(Content->Size()) + " >>");
         WriteLn(FOutput, QByteArray("stream"));
-        WriteStreamObject(N, &Packed);
+        WriteStreamObject(N, &Pending->Packed);
         WriteLn(FOutput, QByteArray());
     } else {
-        WriteLn(FOutput, "<< /Length " + QByteArray::number(OutStream->Size()) + " >>");
+        WriteLn(FOutput, "<< /Length " + QByteArray::number(Content->Size()) + " >>");
         WriteLn(FOutput, QByteArray("stream"));
-        WriteStreamObject(N, OutStream.get());
+        WriteStreamObject(N, Content);
     }
     WriteLn(FOutput, QByteArray("endstream"));
     WriteLn(FOutput, QByteArray("endobj"));
-    OutStream.reset();
+    if (Pending == nullptr) OutStream.reset();
 
     for (TvekPDFFont* Font : FPageFonts)
         if (!Font->Saved) {
@@ -470,6 +579,7 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
 
 void TvekPDFExport::Finish() {
     if (FOutput == nullptr) return;
+    CompletePendingPage();
     for (const auto& Font : FFonts) WriteFont(Font.get());
 
     SetXRefPos(1);

@@ -1,7 +1,8 @@
 #pragma once
 // The PDF export filter: writes the prepared pages of a report as a PDF 1.5 document in one pass.
 // Objects are numbered in writing order; each page's content collects in OutStream between StartPage and
-// FinishPage, which writes the content stream and the page object; Finish writes the fonts, the page
+// FinishPage, which has a worker thread deflate it; the content stream and the page object are written
+// when the next page starts (or at Finish), before anything else. Finish writes the fonts, the page
 // tree (always object 1), Info, catalog, cross-reference table and trailer. With a password the
 // standard security handler (revision 3, 128-bit RC4) encrypts every stream and text string.
 
@@ -244,6 +245,21 @@ protected:
 private:
     void AddPage(double Height);
     void WriteStreamObject(int N, TMemoryStream* Data);
+    // A finished page whose content a worker thread deflates while the driver rebuilds the next page.
+    struct TPendingPage {
+        std::unique_ptr<TMemoryStream> Content;
+        TMemoryStream Packed;
+        bool OnWorker = false; // else Packed is complete already
+    };
+    // Writes the finished page's content stream and page object; Pending holds its deflating content
+    // when compressed, otherwise OutStream is written as it is.
+    void WritePage(TPendingPage* Pending);
+    // Writes the page whose deflate is under way, if any: before anything else goes to the output.
+    void CompletePendingPage();
+    // Waits for the worker and drops its page unwritten (an export that ends early).
+    void DropPendingPage() noexcept;
+    // The thread that deflates the pages of one document, one page at a time.
+    class TDeflateWorker;
 
     TvekPDFEncBits FProtectionFlags;
     int32_t FEncBits = -4;
@@ -255,6 +271,11 @@ private:
     QStringList FExportedPages;
     // The outline's items while Finish writes them.
     std::vector<std::unique_ptr<TvekPDFOutlineNode>> FOutlineNodes;
+    // The page finished last while its deflate runs; the page state it reads (fonts, annotations,
+    // images, size) stays as it left it until the next StartPage or Finish writes it.
+    std::unique_ptr<TPendingPage> FPending;
+    // Started with the document's first compressed page and joined when the document ends.
+    std::unique_ptr<TDeflateWorker> FWorker;
 };
 
 // Registers the export library's texts and the PDF filter's class, so programs can make it by name.

@@ -9,7 +9,9 @@
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekExportPDFDialog.h"
 #include "rtl/Dialogs.h"
+#include "rtl/Streams.h"
 #include "tests/export/pdf/pdf_tools.h"
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -293,4 +295,99 @@ TEST_F(PDFTextTest, SimulatedStylesEmptyTextAndBarcodes) {
     pdftext_test::TvekBarCodeView Bar;
     EXPECT_TRUE(TvekPDFExport::IsBarCodeView(&Bar));
     EXPECT_FALSE(TvekPDFExport::IsBarCodeView(Memos.front()));
+}
+
+// --- pages written while the next one is drawn ------------------------------------------------------------
+
+namespace pdftext_test {
+
+// An output that takes Limit bytes and then refuses every write, as a full disk does.
+class TLimitedStream : public TMemoryStream {
+public:
+    explicit TLimitedStream(qint64 Limit) : FLimit(Limit) {}
+    qint64 Write(const void* Buffer, qint64 Count) override {
+        if (Position() + Count > FLimit) return 0;
+        return TMemoryStream::Write(Buffer, Count);
+    }
+
+private:
+    qint64 FLimit;
+};
+
+} // namespace pdftext_test
+
+TEST_F(PDFTextTest, EveryPageOfACompressedDocumentKeepsItsOwnText) {
+    Memo(40, 40, 400, 30, QString());
+    for (const QByteArray Password : {QByteArray(), QByteArray("user")}) {
+        SCOPED_TRACE(Password.constData());
+        Filter->UserPassword = Password;
+        ASSERT_TRUE(Filter->Start());
+        constexpr int Pages = 5;
+        for (int I = 0; I < Pages; ++I) {
+            Memos[0]->SetText(QStringLiteral("Page number %1 of the list").arg(I + 1));
+            Filter->StartPage(Page.get(), I);
+            Filter->ExportObject(Memos[0]);
+            Filter->FinishPage(Page.get(), I);
+        }
+        Filter->Finish();
+        const QStringList Pw = Password.isEmpty() ? QStringList() : QStringList{"--password=user"};
+        EXPECT_EQ(Tool("qpdf", Pw + QStringList{"--check", Filter->FileName}).Code, 0);
+        for (int I = 1; I <= Pages; ++I) {
+            const QStringList Args{
+                "-upw", "user", "-f", QString::number(I), "-l", QString::number(I), Filter->FileName, "-"};
+            EXPECT_EQ(Tool("pdftotext", Args).Out.trimmed(),
+                      QStringLiteral("Page number %1 of the list").arg(I));
+        }
+    }
+}
+
+TEST_F(PDFTextTest, AnExportStoppedAfterAPageLeavesNothingAndTheFilterStartsAgain) {
+    Memo(40, 40, 400, 30, QStringLiteral("Stopped"));
+    QFile Old(Filter->FileName);
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("old");
+    Old.close();
+    ASSERT_TRUE(Filter->Start());
+    for (int I = 0; I < 2; ++I) {
+        Filter->StartPage(Page.get(), I);
+        Filter->ExportObject(Memos[0]);
+        Filter->FinishPage(Page.get(), I); // the second page is still unwritten here
+    }
+    // A new document drops the unfinished one; the old file stays until a document is complete.
+    Memos[0]->SetText(QStringLiteral("Again"));
+    Export(2);
+    EXPECT_EQ(Tool("qpdf", {"--check", Filter->FileName}).Code, 0);
+    EXPECT_EQ(Tool("pdftotext", {Filter->FileName, "-"}).Out.count("Again"), 2);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"text.pdf"});
+
+    ASSERT_TRUE(Filter->Start());
+    Filter->StartPage(Page.get(), 0);
+    Filter->FinishPage(Page.get(), 0);
+    Filter.reset(); // destroyed with a page unwritten
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"text.pdf"});
+}
+
+TEST_F(PDFTextTest, AWriteThatFailsAnywhereRaisesFromTheExport) {
+    Memo(40, 40, 400, 30, QStringLiteral("Full disk"));
+    const auto Run = [&](TStream* Out) {
+        Filter->Stream = Out;
+        ASSERT_TRUE(Filter->Start());
+        for (int I = 0; I < 3; ++I) {
+            Filter->StartPage(Page.get(), I);
+            Filter->ExportObject(Memos[0]);
+            Filter->FinishPage(Page.get(), I);
+        }
+        Filter->Finish();
+    };
+    TMemoryStream Whole;
+    Run(&Whole);
+    // Cuts inside the first page's stream, between pages, in the last page and in the trailer.
+    for (const double Part : {0.02, 0.3, 0.5, 0.7, 0.9, 0.999}) {
+        SCOPED_TRACE(Part);
+        TLimitedStream Out(qint64(double(Whole.Size()) * Part));
+        EXPECT_THROW(Run(&Out), EWriteError);
+    }
+    TLimitedStream Enough(Whole.Size());
+    EXPECT_NO_THROW(Run(&Enough));
+    EXPECT_EQ(Enough.Size(), Whole.Size());
 }
