@@ -566,7 +566,9 @@ void TCanvas::DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, const QRec
 
 QFont TCanvas::CurrentQFont() {
     if (!FHasCachedFont || !(FCachedFontKey == Font)) {
-        FCachedFont = vekMakeQFont(Font.Family, Font.Size, Font.Style);
+        // Bound to the text device here, so that the layouts and metrics made for that device share
+        // the font's data and the face Qt resolved for it, instead of each copying and resolving it again.
+        FCachedFont = QFont(vekMakeQFont(Font.Family, Font.Size, Font.Style), vekTextDevice());
         FCachedFontKey = Font;
         FHasCachedFont = true;
     }
