@@ -118,8 +118,9 @@ void TRun::ExportPage(int Index) {
 }
 
 void TRun::ExportObject(TvekComponent* Obj) {
-    if (FFilter->DataOnly && dynamic_cast<TvekDataBand*>(Obj->Parent()) == nullptr) return;
-    auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj);
+    // Every object of every page comes here: class tests are cheaper than casts.
+    if (FFilter->DataOnly && !Is<TvekDataBand>(Obj->Parent())) return;
+    auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
     if (Memo != nullptr) {
         if (Memo->Highlight()->Active()) Memo->SetFont(Memo->Highlight()->Font());
         Memo->FTotalPages = FPageCount;
@@ -135,7 +136,7 @@ void TRun::ExportObject(TvekComponent* Obj) {
         }
     }
     // A text object is a view; only other objects need the second look at their class.
-    if (TvekView* View = Memo != nullptr ? Memo : dynamic_cast<TvekView*>(Obj)) {
+    if (TvekView* View = Memo != nullptr ? Memo : Is<TvekView>(Obj) ? static_cast<TvekView*>(Obj) : nullptr) {
         View->SetFastCanvas(FFastCanvas);
         try {
             FFilter->ExportObject(View);

@@ -461,7 +461,8 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
 }
 
 void TvekPDFExport::ExportObject(TvekComponent* Obj) {
-    auto* View = dynamic_cast<TvekView*>(Obj);
+    // Called for every object of every page: a class test is cheaper than a cast.
+    auto* View = Is<TvekView>(Obj) ? static_cast<TvekView*>(Obj) : nullptr;
     if (View != nullptr && OutStream != nullptr && (ExportNotPrintable || View->Printable())) AddObject(View);
 }
 

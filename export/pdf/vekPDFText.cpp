@@ -140,7 +140,7 @@ void TvekPDFExport::AddObject(TvekView* Obj) {
         const double X1 = GetLeft(Left), Y1 = GetTop(Top), X2 = GetLeft(Left + W), Y2 = GetTop(Top + H);
         WriteLink(Url, PdfFloat(X1) + ' ' + PdfFloat(Y2) + ' ' + PdfFloat(X2) + ' ' + PdfFloat(Y1));
     }
-    auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj);
+    auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
     if (Memo != nullptr && (Memo->BrushStyle() == bkNone || Memo->BrushStyle() == bkSolid) &&
         !HTMLTagsOf(Memo))
         AddTextObject(Memo);
