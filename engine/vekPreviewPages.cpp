@@ -516,15 +516,12 @@ double TvekPreviewPages::GetLastY(double ColumnPosition) {
 // --- rebuilding pages -----------------------------------------------------------------------------------
 
 void TvekPreviewPages::FindCopy(const QString& Alias, TvekComponent*& Copy, const TvekXMLObjectText*& Parts) {
-    // The reader gives names it reads again one shared string: a page's objects of the same copy are
-    // found by the string's data, without looking the name up again.
-    const QChar* Data = Alias.constData();
-    for (const TvekAliasHit& Hit : FAliasHits)
-        if (Hit.Data == Data && Hit.Size == Alias.size()) {
-            Copy = Hit.Copy;
-            Parts = Hit.Parts;
-            return;
-        }
+    // A page's objects of the same copy are found without looking the name up again.
+    if (const TvekAliasHit* Hit = FAliasHits.Find(Alias)) {
+        Copy = Hit->Copy;
+        Parts = Hit->Parts;
+        return;
+    }
     Copy = GetObject(Alias);
     Parts = nullptr;
     if (Copy != nullptr) {
@@ -534,12 +531,11 @@ void TvekPreviewPages::FindCopy(const QString& Alias, TvekComponent*& Copy, cons
             It = FPropParts.insert(
                 Copy, TvekXMLSerializer::PrepareComponentStr(FPropText.value(Copy, Copy->ClassName())));
             // The insertion may have moved the texts the hits point at.
-            FAliasHits.fill({});
+            FAliasHits.Clear();
         }
         Parts = &It.value();
     }
-    FAliasHits[size_t(FNextAliasHit)] = {Data, Alias.size(), Copy, Parts};
-    FNextAliasHit = (FNextAliasHit + 1) % int(FAliasHits.size());
+    FAliasHits.Add(Alias, {Copy, Parts});
 }
 
 void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner) {
@@ -613,9 +609,9 @@ TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
             Page.reset(new TvekReportPage(nullptr));
         }
         // The names' strings are only known alive while this page's items are.
-        FAliasHits.fill({});
+        FAliasHits.Clear();
         DoObjects(Item, Page.get(), Page.get());
-        FAliasHits.fill({});
+        FAliasHits.Clear();
     }
     FSerializer->SetOwner(nullptr);
     Page->AlignChildren();

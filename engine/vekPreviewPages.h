@@ -19,10 +19,10 @@
 
 #include "core/report/vekServices.h"
 #include "core/xml/vekXMLSerializer.h"
+#include "engine/vekNameHits.h"
 #include "engine/vekOutline.h"
 #include "engine/vekPictureCache.h"
 #include <QtCore/QHash>
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -176,15 +176,12 @@ private:
     QHash<const TvekReportPage*, QByteArray> FSourcePageTexts;
     // FPropText split into attributes, made when a page is first rebuilt with the copy.
     QHash<const TvekComponent*, TvekXMLObjectText> FPropParts;
-    // Names of the page being rebuilt found last, by their string's data.
+    // Copies that names of the page being rebuilt gave last, with their split texts.
     struct TvekAliasHit {
-        const QChar* Data = nullptr;
-        qsizetype Size = -1;
         TvekComponent* Copy = nullptr;
         const TvekXMLObjectText* Parts = nullptr;
     };
-    std::array<TvekAliasHit, 16> FAliasHits;
-    int FNextAliasHit = 0;
+    TvekNameHits<TvekAliasHit> FAliasHits;
     // Newest first.
     std::vector<TvekCachedPage> FPageCache;
     TvekXMLItem* FPagesItem = nullptr;

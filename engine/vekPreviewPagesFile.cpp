@@ -6,13 +6,13 @@
 #include "core/report/vekReport.h"
 #include "core/xml/vekXML.h"
 #include "core/xml/vekXMLSerializer.h"
+#include "engine/vekNameHits.h"
 #include "engine/vekPageDrawing.h"
 #include "engine/vekPreviewPages.h"
 #include "rtl/Conversions.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
-#include <array>
 
 namespace vekora {
 
@@ -43,26 +43,13 @@ bool CheckedBool(const TvekXMLItem* Item, const QString& Attr) {
     throw EConvertError(QStringLiteral("Report settings: \"%1\" is not a Boolean").arg(Attr));
 }
 
-// Names found known last, by their string's data: the reader gives names it reads again one shared
-// string, so the pages' many objects of the same copies are not looked up again.
+// Names found known last, apart for whole pages and others: the pages' many objects of the same
+// copies are not looked up again. The document's items, and so their names, live through the check.
 struct TKnownNames {
-    struct THit {
-        const QChar* Data = nullptr;
-        qsizetype Size = -1;
-        bool Whole = false;
-    };
-    std::array<THit, 16> Hits;
-    int Next = 0;
+    TvekNameHits<bool> Hits[2];
 
-    bool Contains(const QString& Name, bool Whole) const {
-        for (const THit& H : Hits)
-            if (H.Data == Name.constData() && H.Size == Name.size() && H.Whole == Whole) return true;
-        return false;
-    }
-    void Add(const QString& Name, bool Whole) {
-        Hits[size_t(Next)] = {Name.constData(), Name.size(), Whole};
-        Next = (Next + 1) % int(Hits.size());
-    }
+    bool Contains(const QString& Name, bool Whole) const { return Hits[Whole].Find(Name) != nullptr; }
+    void Add(const QString& Name, bool Whole) { Hits[Whole].Add(Name, true); }
 };
 
 // Every object item names a dictionary alias or an object class.

@@ -705,6 +705,7 @@ bool TCanvas::TextFits(const QString& Text, double Width) {
     if (Text.isEmpty()) return 0 <= Width;
     TTextWidthCache& Cache = WidthCache();
     const TTextWidthCache::TSpan* Kept = Cache.Find(Font, Text);
+    TTextWidthCache::TSpan Found{};
     if (Kept == nullptr && vekgraphics_text::PlainLine(Text)) {
         const double Reach = Cache.Reach(Font, [this] { return CurrentQFont(); });
         if (Reach >= 0) {
@@ -712,8 +713,9 @@ bool TCanvas::TextFits(const QString& Text, double Width) {
             // between none and the face's reach. Sums of 64ths, they are exact in a double.
             const double Advance = QFontMetricsF(CurrentQFont(), vekTextDevice())
                                        .horizontalAdvance(Text, vekgraphics_text::LineOption());
-            Cache.Add(Font, Text, {Advance, Advance + Reach});
-            Kept = Cache.Find(Font, Text);
+            Found = {Advance, Advance + Reach};
+            Cache.Add(Font, Text, Found);
+            Kept = &Found;
         }
     }
     if (Kept != nullptr) {
