@@ -376,31 +376,8 @@ void TvekXMLSerializer::ApplyAttribute(TPersistent* Obj, const QString& Name, co
 
     auto* Component = Is<TvekComponent>(Target) ? static_cast<TvekComponent*>(Target) : nullptr;
     const bool TextObject = Component != nullptr && Component->IsKind(okTextObject);
-    // Texts of old documents were written as UTF-8 bytes and read back one byte a character.
-    const auto TextValue = [&]() {
-        return vekXMLToStr(FOldFormat ? QString::fromUtf8(Value.toLatin1()) : Value);
-    };
-    if (N.size() == 1 && Component != nullptr) {
-        switch (N.at(0).unicode()) {
-        case u'l': Component->SetLeft(vekStrToFloat(Value)); return;
-        case u't': Component->SetTop(vekStrToFloat(Value)); return;
-        case u'w': Component->SetWidth(vekStrToFloat(Value)); return;
-        case u'h': Component->SetHeight(vekStrToFloat(Value)); return;
-        case u'u':
-            if (TextObject) {
-                Component->SetXMLText(TextValue());
-                return;
-            }
-            break;
-        case u'x':
-            if (TextObject) {
-                Component->SetXMLText(vekXMLToStr(Value));
-                return;
-            }
-            break;
-        default: break;
-        }
-    }
+    if (N.size() == 1 && Component != nullptr && ApplyLetterAttribute(Component, N.at(0).unicode(), Value))
+        return;
     if (N == QLatin1String("Text")) {
         if (Is<TStrings>(Target)) {
             static_cast<TStrings*>(Target)->SetText(vekXMLToStr(Value));
@@ -411,7 +388,7 @@ void TvekXMLSerializer::ApplyAttribute(TPersistent* Obj, const QString& Name, co
             return;
         }
         if (TextObject) {
-            Component->SetXMLText(TextValue());
+            Component->SetXMLText(DocumentText(Value));
             return;
         }
     }
@@ -424,6 +401,30 @@ void TvekXMLSerializer::ApplyAttribute(TPersistent* Obj, const QString& Name, co
     const TPropInfo* P = GetPropInfo(Target, N);
     if (P == nullptr || P->IsReadOnly()) return;
     ApplyProperty(Target, P, Value);
+}
+
+bool TvekXMLSerializer::ApplyLetterAttribute(TvekComponent* Obj, char16_t Letter, QStringView Value) {
+    const auto Number = [&] { return vekStrToFloat(QString::fromRawData(Value.data(), Value.size())); };
+    switch (Letter) {
+    case u'l': Obj->SetLeft(Number()); return true;
+    case u't': Obj->SetTop(Number()); return true;
+    case u'w': Obj->SetWidth(Number()); return true;
+    case u'h': Obj->SetHeight(Number()); return true;
+    case u'u':
+        if (!Obj->IsKind(okTextObject)) return false;
+        Obj->SetXMLText(DocumentText(Value));
+        return true;
+    case u'x':
+        if (!Obj->IsKind(okTextObject)) return false;
+        Obj->SetXMLText(vekXMLToStr(Value.toString()));
+        return true;
+    default: return false;
+    }
+}
+
+QString TvekXMLSerializer::DocumentText(QStringView Value) const {
+    // Texts of old documents were written as UTF-8 bytes and read back one byte a character.
+    return vekXMLToStr(FOldFormat ? QString::fromUtf8(Value.toLatin1()) : Value.toString());
 }
 
 void TvekXMLSerializer::ApplyProperty(TPersistent* Target, const TPropInfo* P, const QString& Value) {
@@ -691,26 +692,11 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
     }
 
     for (const TMoreAttribute& A : MoreAttributes) {
-        // The coordinates of a printed object, read without making strings of them.
+        // A printed object's bounds and lines, read without making strings of their names.
         if (A.Name.size() == 1) {
-            const char16_t C = A.Name.at(0).unicode();
-            if (C == u'l' || C == u't' || C == u'w' || C == u'h') {
-                Guarded([&] {
-                    const double Value = vekStrToFloat(QString::fromRawData(A.Value.data(), A.Value.size()));
-                    switch (C) {
-                    case u'l': Obj->SetLeft(Value); break;
-                    case u't': Obj->SetTop(Value); break;
-                    case u'w': Obj->SetWidth(Value); break;
-                    default: Obj->SetHeight(Value); break;
-                    }
-                });
-                continue;
-            }
-            // The lines of a printed text object.
-            if (C == u'u' && TextObject && !FOldFormat) {
-                Guarded([&] { Obj->SetXMLText(vekXMLToStr(A.Value.toString())); });
-                continue;
-            }
+            bool Applied = true; // also when it failed: the failure is reported once
+            Guarded([&] { Applied = ApplyLetterAttribute(Obj, A.Name.at(0).unicode(), A.Value); });
+            if (Applied) continue;
         }
         SafeApplyAttribute(Obj, A.Name.toString(), A.Value.toString());
     }

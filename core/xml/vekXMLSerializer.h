@@ -117,6 +117,11 @@ private:
     void WriteTree(TvekComponent* Obj, TvekXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
     QString WriteProps(TPersistent* Obj, const QString& Add, TPersistent* Ancestor, int Depth);
     void ApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value);
+    // Applies a one-letter attribute of a printed object (its bounds, a text object's lines); false, with
+    // nothing done, for a letter that names none of them.
+    bool ApplyLetterAttribute(TvekComponent* Obj, char16_t Letter, QStringView Value);
+    // A text object's lines as the document stores them, unescaped.
+    QString DocumentText(QStringView Value) const;
     // The value set into property P of Target, converted for the property's type.
     void ApplyProperty(TPersistent* Target, const TPropInfo* P, const QString& Value);
     // ApplyAttribute with its failure added to Errors.

@@ -318,7 +318,7 @@ private:
 
 TEST_F(PDFTextTest, EveryPageOfACompressedDocumentKeepsItsOwnText) {
     Memo(40, 40, 400, 30, QString());
-    for (const QByteArray Password : {QByteArray(), QByteArray("user")}) {
+    for (const QByteArray& Password : {QByteArray(), QByteArray("user")}) {
         SCOPED_TRACE(Password.constData());
         Filter->UserPassword = Password;
         ASSERT_TRUE(Filter->Start());
