@@ -9,8 +9,10 @@
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekPDFFont.h"
 #include "rtl/StringList.h"
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace vekora {
@@ -54,33 +56,60 @@ void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vect
     }
 }
 
-// A text object's page content, collected in one buffer and written at once: numbers go in without
-// arrays of their own, as this runs for every text of every page.
+// A text object's page content, collected in one buffer and written at once: everything goes in at a
+// pointer into memory kept from object to object, as this runs for every text of every page.
 class TContent {
 public:
-    explicit TContent(std::string& Buffer) : B(Buffer) { B.clear(); }
+    explicit TContent(std::string& Buffer) : B(Buffer) {}
     // A number and the blank after it.
     TContent& N(double Value) {
-        TvekPDFExport::AppendFloat(B, Value);
-        B.push_back(' ');
+        char* P = TvekPDFExport::WriteFloat(Room(TvekPDFExport::MaxFloatText + 1), Value);
+        *P++ = ' ';
+        Used = size_t(P - B.data());
         return *this;
     }
     // Operands written as they are, and the blank after them.
     TContent& Raw(const QByteArray& Operands) {
-        B.append(Operands.constData(), size_t(Operands.size()));
-        B.push_back(' ');
+        append(Operands.constData(), size_t(Operands.size()));
+        push_back(' ');
         return *this;
     }
     // The operator and the line end.
     template <size_t Size> void Op(const char (&Operator)[Size]) {
-        B.append(Operator, Size - 1);
-        B.append("\r\n", 2);
+        char* P = Room(Size + 1);
+        std::memcpy(P, Operator, Size - 1);
+        P[Size - 1] = '\r';
+        P[Size] = '\n';
+        Used += Size + 1;
+    }
+    template <size_t Size> TContent& Text(const char (&Text)[Size]) {
+        append(Text, Size - 1);
+        return *this;
     }
     void Flush(TStream* Stream) {
-        Stream->WriteBuffer(B.data(), qint64(B.size()));
-        B.clear();
+        if (Used > 0) Stream->WriteBuffer(B.data(), qint64(Used));
+        Used = 0;
     }
+    // What AppendHex and AppendHexSp write through.
+    size_t size() const { return Used; }
+    void reserve(size_t Count) { Room(Count - Used); }
+    void append(const char* Text, size_t Count) {
+        std::memcpy(Room(Count), Text, Count);
+        Used += Count;
+    }
+    void push_back(char Char) {
+        *Room(1) = Char;
+        ++Used;
+    }
+
+private:
+    char* Room(size_t Count) {
+        if (B.size() - Used < Count) Grow(Count);
+        return B.data() + Used;
+    }
+    [[gnu::noinline]] void Grow(size_t Count) { B.resize(std::max(B.size() * 2, Used + Count)); }
     std::string& B;
+    size_t Used = 0;
 };
 
 } // namespace
@@ -242,9 +271,11 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         C.Op("f");
     }
 
-    // The frames write their own lines.
-    C.Flush(S);
-    MakeUpFrames(Memo);
+    // The frames write their own lines; most texts have none, and their content goes out at once.
+    if (HasFrameLines(Memo)) {
+        C.Flush(S);
+        MakeUpFrames(Memo);
+    }
 
     const int Rotation = Memo->Rotation();
     if (Rotation > 0) {
@@ -310,21 +341,21 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
             C.Op("BT");
             C.N(X).N(Y).Op("Td");
             if (SimItalic) {
-                C.B.append("1 0 0.3333 1 ");
+                C.Text("1 0 0.3333 1 ");
                 C.N(X).N(Y).Op("Tm");
             }
             if (SimBold) {
-                C.B.append("2 Tr ");
-                C.N(Size / 35).B.append("w ");
+                C.Text("2 Tr ");
+                C.N(Size / 35).Text("w ");
                 C.Raw(T).Op("RG");
             }
             if (Adjust) {
-                C.B.append("[<");
-                AppendHexSp(C.B, Glyphs, Font->LastRemappedChars, Adjustment);
+                C.Text("[<");
+                AppendHexSp(C, Glyphs, Font->LastRemappedChars, Adjustment);
                 C.Op(">] TJ");
             } else {
-                C.B.push_back('<');
-                AppendHex(C.B, Glyphs);
+                C.push_back('<');
+                AppendHex(C, Glyphs);
                 C.Op("> Tj");
             }
             C.Op("ET");
