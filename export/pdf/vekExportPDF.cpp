@@ -370,6 +370,7 @@ void TvekPDFExport::Clear() {
     FPagesRef.clear();
     FPages.clear();
     FPageFonts.clear();
+    FLastFont = {};
     FFonts.clear();
     FXObjects.clear();
     FUsedXObjects.clear();

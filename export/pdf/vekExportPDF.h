@@ -219,6 +219,8 @@ public:
     std::vector<TvekPDFAnnot> FAnnots;
     // AddTextObject's operators before they go to the page's content; kept to reuse its memory.
     std::string FTextContent;
+    // AddTextObject's wrapped lines, kept for the same reason.
+    TvekWideStrings FTextLines;
 
     // --- text objects (vekPDFText.cpp) ---
     double GetLeft(double X) const;
@@ -227,6 +229,14 @@ public:
     bool HTMLTagsOf(TvekCustomMemoView* Memo) const;
     // The index of the font of the page resources for Font, created on first use.
     int GetObjFontNumber(const TFont& Font);
+    int FindObjFont(const TFont& Font, bool Simulated);
+    // GetObjFontNumber's last answer, which the next text nearly always asks again.
+    struct TFontChoice {
+        QString Family;
+        bool Bold = false, Italic = false, Simulated = false;
+        int Index = -1;
+    };
+    TFontChoice FLastFont;
     TvekPDFFont* GetGlobalFont(const TFont& Font);
     // The one-dimensional barcode object, known only by its class name: it has no vector drawing here
     // and goes out as a picture drawn at twice the report resolution.

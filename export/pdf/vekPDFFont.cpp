@@ -157,10 +157,10 @@ int TvekPDFFont::GetGlyphIndices(const QString& text, std::vector<uint16_t>& gly
     return FCurrentFont->GetGlyphIndices(text, glyphs, widths, flag, FComposedList, characters);
 }
 
-std::vector<uint16_t> TvekPDFFont::RemapString(const QString& text, bool rtl) {
+const std::vector<uint16_t>& TvekPDFFont::RemapString(const QString& text, bool rtl) {
     LastRemappedStrWidth = 0;
     LastRemappedStrSpacesCount = 0;
-    std::vector<uint16_t> glyphs;
+    std::vector<uint16_t>& glyphs = FRemapGlyphs;
     std::vector<uint32_t>& widths = FRemapWidths;
     const int n = GetGlyphIndices(text, glyphs, rtl, widths, &LastRemappedChars);
     // Each glyph carries the character it was looked up for, so the ToUnicode map is right whatever

@@ -126,7 +126,17 @@ bool TvekPDFExport::HTMLTagsOf(TvekCustomMemoView* Memo) const {
 }
 
 int TvekPDFExport::GetObjFontNumber(const TFont& Font) {
+    const bool Bold = Font.Style.Contains(fsBold), Italic = Font.Style.Contains(fsItalic);
+    // The page fonts only grow, so a family and style once found keep their index.
+    if (FLastFont.Index >= 0 && FLastFont.Bold == Bold && FLastFont.Italic == Italic &&
+        FLastFont.Family == Font.Family)
+        return FLastFont.Index;
     const bool Simulated = FontNeedsBoldItalicSimulation(Font);
+    FLastFont = {Font.Family, Bold, Italic, Simulated, FindObjFont(Font, Simulated)};
+    return FLastFont.Index;
+}
+
+int TvekPDFExport::FindObjFont(const TFont& Font, bool Simulated) {
     auto Same = [&](const TvekPDFFont* F) {
         return F->SourceFont.Family == Font.Family &&
                (Simulated || (F->SourceFont.Style.Contains(fsBold) == Font.Style.Contains(fsBold) &&
@@ -261,7 +271,8 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         Memo->SetColor(Highlight->Color());
     }
 
-    TvekWideStrings Lines;
+    TvekWideStrings& Lines = FTextLines;
+    Lines.Clear();
     double LH = 0;
     Memo->WrapText(LH, nullptr, &Lines);
 
@@ -300,7 +311,7 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         TFont PlatformFont;
         Memo->Font()->AssignToFont(PlatformFont);
         TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(PlatformFont))];
-        const bool Simulated = FontNeedsBoldItalicSimulation(PlatformFont);
+        const bool Simulated = FLastFont.Simulated;
         const bool SimItalic = Simulated && PlatformFont.Style.Contains(fsItalic);
         const bool SimBold = Simulated && PlatformFont.Style.Contains(fsBold);
         const double Size = Memo->Font()->Size();
@@ -316,7 +327,7 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         for (int I = 0; I < Count; ++I) {
             const QString Line = Lines.Get(I);
             if (Line.isEmpty()) continue;
-            const std::vector<uint16_t> Glyphs = Font->RemapString(Line, Memo->RTLReading());
+            const std::vector<uint16_t>& Glyphs = Font->RemapString(Line, Memo->RTLReading());
             if (Glyphs.empty()) continue;
             double Width = Font->LastRemappedStrWidth / 0.75 / 1000 * Size;
             const bool EndOfParagraph =

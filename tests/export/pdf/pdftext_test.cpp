@@ -297,6 +297,42 @@ TEST_F(PDFTextTest, SimulatedStylesEmptyTextAndBarcodes) {
     EXPECT_FALSE(TvekPDFExport::IsBarCodeView(Memos.front()));
 }
 
+TEST_F(PDFTextTest, EachTextSelectsItsOwnFontWhenFamiliesAndStylesAlternate) {
+    // Neighbours of one font and of different ones, on two pages: every text names the font of its own
+    // family and style, numbered in the order of first use, the same on both pages.
+    struct TCase {
+        const char* Family;
+        TFontStyles Style;
+        int Font;
+    } Cases[] = {{"Arial", {}, 0},           {"Arial", {}, 0},         {"Arial", {fsBold}, 1},
+                 {"Arial", {}, 0},           {"Arial", {fsItalic}, 2}, {"DejaVu Sans", {}, 3},
+                 {"DejaVu Sans", {}, 3},     {"Arial", {fsBold}, 1},   {"DejaVu Sans", {fsBold}, 4},
+                 {"Arial", {fsUnderline}, 0}};
+    double Y = 40;
+    for (const TCase& C : Cases) {
+        auto* M = Memo(40, Y, 400, 30, QStringLiteral("Text %1.").arg(Y));
+        M->Font()->SetName(QString::fromLatin1(C.Family));
+        M->Font()->SetStyle(C.Style);
+        Y += 40;
+    }
+    Filter->Compressed = false;
+    Export(2);
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Pdf = F.readAll();
+    QList<int> Expected, Selected;
+    for (int Page = 0; Page < 2; ++Page)
+        for (const TCase& C : Cases) Expected << C.Font;
+    for (qsizetype At = Pdf.indexOf(" Tf\r\n"); At >= 0; At = Pdf.indexOf(" Tf\r\n", At + 1)) {
+        const qsizetype Name = Pdf.lastIndexOf("/F", At);
+        Selected << Pdf.mid(Name + 2, Pdf.indexOf(' ', Name) - Name - 2).toInt();
+    }
+    EXPECT_EQ(Selected, Expected);
+    EXPECT_EQ(Pdf.count("/Subtype /Type0"), 5);
+    const QString T = Text();
+    for (double At = 40; At < Y; At += 40) EXPECT_EQ(T.count(QStringLiteral("Text %1.").arg(At)), 2) << At;
+}
+
 // --- pages written while the next one is drawn ------------------------------------------------------------
 
 namespace pdftext_test {
