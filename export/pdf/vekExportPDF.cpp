@@ -371,6 +371,7 @@ void TvekPDFExport::Clear() {
     FPages.clear();
     FPageFonts.clear();
     FLastFont = {};
+    FText.Used = 0;
     FFonts.clear();
     FXObjects.clear();
     FUsedXObjects.clear();
@@ -450,6 +451,7 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     FMarginLeft = RP != nullptr ? RP->LeftMargin() * 0.05 : 0;
     FMarginTop = RP != nullptr ? RP->TopMargin() * 0.05 : 0;
     OutStream = std::make_unique<TMemoryStream>();
+    FText.Used = 0;
     if (RP != nullptr && quint32(RP->Color()) != 0)
         PdfFillRect(RP->LeftMargin() * MmToPoints, RP->BottomMargin() * MmToPoints,
                     FWidth - RP->RightMargin() * MmToPoints, FHeight - RP->TopMargin() * MmToPoints,
@@ -472,6 +474,7 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Page);
     Q_UNUSED(Index);
     if (OutStream == nullptr) return;
+    FlushText();
     CompletePendingPage(); // none is left at this point when every page starts with StartPage
     if (!Compressed) {
         WritePage(nullptr);

@@ -217,8 +217,14 @@ public:
     // Object number of the outline's root when one was written; the catalog names it.
     int FOutlineRoot = 0;
     std::vector<TvekPDFAnnot> FAnnots;
-    // AddTextObject's operators before they go to the page's content; kept to reuse its memory.
-    std::string FTextContent;
+    // The text objects' operators not yet in OutStream: they go there at once, before anything else
+    // writes to it (FlushText) and when the page ends. The memory is kept from page to page.
+    struct TPendingText {
+        std::string Bytes;
+        size_t Used = 0;
+    };
+    TPendingText FText;
+    void FlushText();
     // AddTextObject's wrapped lines, kept for the same reason.
     TvekWideStrings FTextLines;
 

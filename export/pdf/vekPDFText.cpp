@@ -56,11 +56,11 @@ void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vect
     }
 }
 
-// A text object's page content, collected in one buffer and written at once: everything goes in at a
-// pointer into memory kept from object to object, as this runs for every text of every page.
+// Text objects' page content, added at a pointer into the page's pending text (see FlushText), as
+// this runs for every text of every page.
 class TContent {
 public:
-    explicit TContent(std::string& Buffer) : B(Buffer) {}
+    explicit TContent(TvekPDFExport::TPendingText& Pending) : B(Pending.Bytes), Used(Pending.Used) {}
     // A number and the blank after it.
     TContent& N(double Value) {
         char* P = TvekPDFExport::WriteFloat(Room(TvekPDFExport::MaxFloatText + 1), Value);
@@ -86,10 +86,6 @@ public:
         append(Text, Size - 1);
         return *this;
     }
-    void Flush(TStream* Stream) {
-        if (Used > 0) Stream->WriteBuffer(B.data(), qint64(Used));
-        Used = 0;
-    }
     // What AppendHex and AppendHexSp write through.
     size_t size() const { return Used; }
     void reserve(size_t Count) { Room(Count - Used); }
@@ -109,10 +105,15 @@ private:
     }
     [[gnu::noinline]] void Grow(size_t Count) { B.resize(std::max(B.size() * 2, Used + Count)); }
     std::string& B;
-    size_t Used = 0;
+    size_t& Used;
 };
 
 } // namespace
+
+void TvekPDFExport::FlushText() {
+    if (FText.Used > 0) OutStream->WriteBuffer(FText.Bytes.data(), qint64(FText.Used));
+    FText.Used = 0;
+}
 
 double TvekPDFExport::GetLeft(double X) const {
     return X * 0.75 + FMarginLeft;
@@ -181,10 +182,12 @@ void TvekPDFExport::AddObject(TvekView* Obj) {
     }
     auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
     if (Memo != nullptr && (Memo->BrushStyle() == bkNone || Memo->BrushStyle() == bkSolid) &&
-        !HTMLTagsOf(Memo))
+        !HTMLTagsOf(Memo)) {
         AddTextObject(Memo);
-    else
+    } else {
+        FlushText();
         AddGraphicObject(Obj);
+    }
 }
 
 bool TvekPDFExport::IsBarCodeView(const TvekView* Obj) {
@@ -239,8 +242,7 @@ QByteArray TvekPDFExport::StrToHexSp(const std::vector<uint16_t>& Glyphs, const 
 }
 
 void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
-    TStream* S = OutStream.get();
-    TContent C(FTextContent);
+    TContent C(FText);
     const double Left = Memo->AbsLeft(), Top = Memo->AbsTop(), W = Memo->Width(), H = Memo->Height();
     TvekFrame* Frame = Memo->Frame();
     const double FW = Frame->Width();
@@ -284,7 +286,7 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
 
     // The frames write their own lines; most texts have none, and their content goes out at once.
     if (HasFrameLines(Memo)) {
-        C.Flush(S);
+        FlushText();
         MakeUpFrames(Memo);
     }
 
@@ -383,7 +385,6 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         }
     }
     C.Op("Q");
-    C.Flush(S);
 }
 
 } // namespace vekora
