@@ -92,7 +92,7 @@ private:
     std::unique_ptr<TMemoryStream> FSourceData;
     bool FPacked = false;
     // Whether a glyph is in UsedAlphabet yet: every character of every line asks.
-    std::vector<bool> FUsedGlyph = std::vector<bool>(65536);
+    std::vector<uint8_t> FUsedGlyph = std::vector<uint8_t>(65536);
     // RemapString's glyphs and widths, kept so that a line allocates no lists for them.
     std::vector<uint16_t> FRemapGlyphs;
     std::vector<uint32_t> FRemapWidths;

@@ -19,16 +19,26 @@ namespace vekora {
 
 namespace {
 
-template <typename TOut> void AppendHex4(TOut& Out, uint16_t Value) {
+char* WriteHex4(char* Out, uint16_t Value) {
     static constexpr char Digits[] = "0123456789ABCDEF";
-    const char Text[4] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
-                          Digits[Value & 15]};
+    Out[0] = Digits[Value >> 12];
+    Out[1] = Digits[(Value >> 8) & 15];
+    Out[2] = Digits[(Value >> 4) & 15];
+    Out[3] = Digits[Value & 15];
+    return Out + 4;
+}
+
+template <typename TOut> void AppendHex4(TOut& Out, uint16_t Value) {
+    char Text[4];
+    WriteHex4(Text, Value);
     Out.append(Text, 4);
 }
 
 template <typename TOut> void AppendHex(TOut& Out, const std::vector<uint16_t>& Glyphs) {
-    Out.reserve(Out.size() + decltype(Out.size())(Glyphs.size() * 4));
-    for (uint16_t G : Glyphs) AppendHex4(Out, G);
+    const auto Start = Out.size();
+    Out.resize(Start + decltype(Out.size())(Glyphs.size() * 4));
+    char* P = Out.data() + Start;
+    for (uint16_t G : Glyphs) P = WriteHex4(P, G);
 }
 
 // The TJ array body of StrToHexSp, appended to Out.
@@ -88,7 +98,11 @@ public:
     }
     // What AppendHex and AppendHexSp write through.
     size_t size() const { return Used; }
-    void reserve(size_t Count) { Room(Count - Used); }
+    char* data() { return B.data(); }
+    void resize(size_t Count) {
+        if (Count > Used) Room(Count - Used);
+        Used = Count;
+    }
     void append(const char* Text, size_t Count) {
         std::memcpy(Room(Count), Text, Count);
         Used += Count;
