@@ -15,6 +15,7 @@
 #include "rtl/Streams.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -222,6 +223,14 @@ public:
     struct TPendingText {
         std::string Bytes;
         size_t Used = 0;
+        // The text of numbers written lately, by their bits: the same positions, widths and sizes come
+        // back object after object.
+        struct TNumber {
+            uint64_t Bits = 0;
+            uint8_t Size = 0; // 0: none yet
+            char Text[16]{};
+        };
+        std::array<TNumber, 64> Numbers{};
     };
     TPendingText FText;
     void FlushText();

@@ -10,6 +10,7 @@
 #include "export/pdf/vekPDFFont.h"
 #include "rtl/StringList.h"
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -70,10 +71,25 @@ void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vect
 // this runs for every text of every page.
 class TContent {
 public:
-    explicit TContent(TvekPDFExport::TPendingText& Pending) : B(Pending.Bytes), Used(Pending.Used) {}
+    explicit TContent(TvekPDFExport::TPendingText& Pending)
+        : B(Pending.Bytes), Used(Pending.Used), Numbers(Pending.Numbers) {}
     // A number and the blank after it.
     TContent& N(double Value) {
-        char* P = TvekPDFExport::WriteFloat(Room(TvekPDFExport::MaxFloatText + 1), Value);
+        char* P = Room(TvekPDFExport::MaxFloatText + 1);
+        const auto Bits = std::bit_cast<uint64_t>(Value);
+        auto& Known = Numbers[(Bits * 0x9E3779B97F4A7C15ull) >> 58];
+        if (Known.Size != 0 && Known.Bits == Bits) {
+            std::memcpy(P, Known.Text, sizeof Known.Text);
+            P += Known.Size;
+        } else {
+            char* End = TvekPDFExport::WriteFloat(P, Value);
+            if (const auto Size = size_t(End - P); Size <= sizeof Known.Text) {
+                Known.Bits = Bits;
+                Known.Size = uint8_t(Size);
+                std::memcpy(Known.Text, P, Size);
+            }
+            P = End;
+        }
         *P++ = ' ';
         Used = size_t(P - B.data());
         return *this;
@@ -120,6 +136,7 @@ private:
     [[gnu::noinline]] void Grow(size_t Count) { B.resize(std::max(B.size() * 2, Used + Count)); }
     std::string& B;
     size_t& Used;
+    std::array<TvekPDFExport::TPendingText::TNumber, 64>& Numbers;
 };
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -331,6 +332,41 @@ TEST_F(PDFTextTest, EachTextSelectsItsOwnFontWhenFamiliesAndStylesAlternate) {
     EXPECT_EQ(Pdf.count("/Subtype /Type0"), 5);
     const QString T = Text();
     for (double At = 40; At < Y; At += 40) EXPECT_EQ(T.count(QStringLiteral("Text %1.").arg(At)), 2) << At;
+}
+
+TEST_F(PDFTextTest, AnObjectsOperatorsDoNotDependOnTheObjectsBeforeIt) {
+    // Hundreds of positions and sizes, more than the writer keeps the text of: each object comes out
+    // the same whether it is written first or last by a new filter, and its clip has its own size.
+    for (int I = 0; I < 300; ++I)
+        Memo(3 + I * 1.37, 5 + (I * 37 % 300) * 3.1, 40 + I % 7 * 11.5, 15 + I % 5 * 0.25,
+             QStringLiteral("N%1").arg(I));
+    const auto Blocks = [&] {
+        Filter.reset(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+        Filter->ShowDialog = false;
+        Filter->FileName = Dir.filePath(QStringLiteral("order.pdf"));
+        Filter->Compressed = false;
+        Export();
+        QFile F(Filter->FileName);
+        EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+        const QByteArray Pdf = F.readAll();
+        QList<QByteArray> Result;
+        for (qsizetype At = Pdf.indexOf("\nq\r\n"); At >= 0; At = Pdf.indexOf("\nq\r\n", At + 1))
+            Result << Pdf.mid(At + 1, Pdf.indexOf("Q\r\n", At) - At - 1);
+        return Result;
+    };
+    const QList<QByteArray> Forward = Blocks();
+    ASSERT_EQ(Forward.size(), 300);
+    for (int I = 0; I < 300; ++I) {
+        const QList<QByteArray> Clip = Forward[I].split('\n')[1].split(' ');
+        const double Frame = Memos[size_t(I)]->Frame()->Width();
+        ASSERT_EQ(Clip.size(), 5) << Forward[I].constData();
+        EXPECT_EQ(Clip[2], TvekPDFExport::PdfFloat((Frame * 2 + Memos[size_t(I)]->Width()) * 0.75)) << I;
+        EXPECT_EQ(Clip[3], TvekPDFExport::PdfFloat((Frame * 2 + Memos[size_t(I)]->Height()) * 0.75)) << I;
+    }
+    std::reverse(Memos.begin(), Memos.end());
+    QList<QByteArray> Backward = Blocks();
+    std::reverse(Backward.begin(), Backward.end());
+    EXPECT_EQ(Forward, Backward);
 }
 
 // --- pages written while the next one is drawn ------------------------------------------------------------
