@@ -205,9 +205,9 @@ TvekPDFFont* TvekPDFExport::GetGlobalFont(const TFont& Font) {
 }
 
 void TvekPDFExport::AddObject(TvekView* Obj) {
-    const double Left = Obj->AbsLeft(), Top = Obj->AbsTop(), W = Obj->Width(), H = Obj->Height();
     // The link's rectangle is written only for an object that has a link: most have none.
     if (const QString Url = Obj->URL(); !Url.isEmpty()) {
+        const double Left = Obj->AbsLeft(), Top = Obj->AbsTop(), W = Obj->Width(), H = Obj->Height();
         const double X1 = GetLeft(Left), Y1 = GetTop(Top), X2 = GetLeft(Left + W), Y2 = GetTop(Top + H);
         WriteLink(Url, PdfFloat(X1) + ' ' + PdfFloat(Y2) + ' ' + PdfFloat(X2) + ' ' + PdfFloat(Y1));
     }
