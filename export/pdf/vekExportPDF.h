@@ -234,7 +234,7 @@ public:
     };
     TPendingText FText;
     void FlushText();
-    // AddTextObject's wrapped lines, kept for the same reason.
+    // AddTextObject's wrapped lines, a list kept from text to text instead of made for each.
     TvekWideStrings FTextLines;
 
     // --- text objects (vekPDFText.cpp) ---
