@@ -316,8 +316,13 @@ void TvekCustomMemoView::ExtractMacros() {
     if (!FAllowExpressions) return;
     // Both macros end so, within one line; most texts have neither, and are left without joining their
     // lines and searching them for each.
+    const auto HasMacroEnd = [](const QString& Line) {
+        for (qsizetype At = Line.indexOf(u']', 1); At > 0; At = Line.indexOf(u']', At + 1))
+            if (Line[At - 1] == u'#') return true;
+        return false;
+    };
     bool Any = false;
-    for (int I = 0; I < FMemo->Count() && !Any; ++I) Any = FMemo->Get(I).contains(QLatin1String("#]"));
+    for (int I = 0; I < FMemo->Count() && !Any; ++I) Any = HasMacroEnd(FMemo->Get(I));
     if (!Any) return;
     QString S = Text();
     bool Changed = vekMemoReplaceAll(S, QStringLiteral("[TOTALPAGES#]"), QString::number(FTotalPages));

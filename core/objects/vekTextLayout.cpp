@@ -321,7 +321,8 @@ void TvekCustomMemoView::WrapText(double& TextHeight, TCanvas* Bitmap, TvekWideS
             const bool IsBreak = L[I] == u' ' || L[I] == u'\t';
             if (!IsBreak && I != N - 1) continue;
             const int End = (I == N - 1 && !IsBreak) ? I + 1 : I;
-            const QString Candidate = L.mid(Start, End - Start);
+            // Mostly the whole line, which needs no copy.
+            const QString Candidate = Start == 0 && End == N ? L : L.mid(Start, End - Start);
             if (C->TextFits(Candidate, Limit)) {
                 LastBreak = I;
                 continue;
@@ -340,7 +341,7 @@ void TvekCustomMemoView::WrapText(double& TextHeight, TCanvas* Bitmap, TvekWideS
             LastBreak = -1;
             I = Start - 1;
         }
-        if (Start < N) Lines->Add(L.mid(Start));
+        if (Start < N) Lines->Add(Start == 0 ? L : L.mid(Start));
     }
     TextHeight = F->GetHeight() + 1;
 }

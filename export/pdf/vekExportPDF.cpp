@@ -216,31 +216,9 @@ QByteArray TvekPDFExport::PdfFloat(double Value) {
 
 namespace {
 
-// PdfFloat's text appended to Out, a QByteArray or a std::string.
-template <typename TOut> void AppendFloatTo(TOut& Out, double Value) {
-    // A number that is no number would make the operator unreadable; such a value draws at 0.
-    if (!std::isfinite(Value)) Value = 0;
-    // The text vkFloat2Str (Value, 2) gives: fifteen significant digits, rounded half up to two
-    // decimals. Written here without strings in between, as it runs for every number of every page.
-    // Below a billion the fifteen digits move a value by less than 1e-6, so hundredths not within
-    // 1e-4 of a half round the same way straight from the binary value.
-    const double Hundredths = std::fabs(Value) * 100;
-    if (Hundredths < 1e11 && std::fabs(Hundredths - std::floor(Hundredths) - 0.5) > 1e-4) {
-        const auto N = static_cast<long long>(std::nearbyint(Hundredths));
-        char Text[24];
-        int P = int(sizeof Text);
-        Text[--P] = char('0' + N % 10);
-        Text[--P] = char('0' + N / 10 % 10);
-        Text[--P] = '.';
-        long long Whole = N / 100;
-        do {
-            Text[--P] = char('0' + Whole % 10);
-            Whole /= 10;
-        } while (Whole > 0);
-        if (std::signbit(Value) && N > 0) Text[--P] = '-';
-        Out.append(Text + P, decltype(Out.size())(int(sizeof Text) - P));
-        return;
-    }
+// The text vkFloat2Str (Value, 2) gives, for a finite Value, appended to Out (a QByteArray or a
+// std::string): fifteen significant digits, rounded half up to two decimals.
+template <typename TOut> void AppendDecimalFloat(TOut& Out, double Value) {
     char Digits[24];
     int Count = 0, Exponent = 0; // the value is 0.Digits times ten to the Exponent
     if (Value != 0) {
@@ -286,14 +264,31 @@ template <typename TOut> void AppendFloatTo(TOut& Out, double Value) {
     Out.push_back(DigitAt(Exponent + 1));
 }
 
+// PdfFloat's text appended to Out.
+template <typename TOut> void AppendFloatTo(TOut& Out, double Value) {
+    // A number that is no number would make the operator unreadable; such a value draws at 0.
+    if (!std::isfinite(Value)) Value = 0;
+    char Text[16];
+    if (const char* End = TvekPDFExport::WriteFixedFloat(Text, Value)) {
+        Out.append(Text, decltype(Out.size())(End - Text));
+        return;
+    }
+    AppendDecimalFloat(Out, Value);
+}
+
 } // namespace
 
 void TvekPDFExport::AppendFloat(QByteArray& Out, double Value) {
     AppendFloatTo(Out, Value);
 }
 
-void TvekPDFExport::AppendFloat(std::string& Out, double Value) {
-    AppendFloatTo(Out, Value);
+char* TvekPDFExport::WriteDecimalFloat(char* Out, double Value) {
+    if (!std::isfinite(Value)) Value = 0;
+    if (char* End = WriteFixedFloat(Out, Value)) return End;
+    std::string Text;
+    AppendDecimalFloat(Text, Value);
+    std::memcpy(Out, Text.data(), Text.size());
+    return Out + Text.size();
 }
 
 QByteArray TvekPDFExport::GetPDFColor(TAlphaColor Color) {
@@ -375,6 +370,8 @@ void TvekPDFExport::Clear() {
     FPagesRef.clear();
     FPages.clear();
     FPageFonts.clear();
+    FLastFont = {};
+    FText.Used = 0;
     FFonts.clear();
     FXObjects.clear();
     FUsedXObjects.clear();
@@ -454,6 +451,7 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     FMarginLeft = RP != nullptr ? RP->LeftMargin() * 0.05 : 0;
     FMarginTop = RP != nullptr ? RP->TopMargin() * 0.05 : 0;
     OutStream = std::make_unique<TMemoryStream>();
+    FText.Used = 0;
     if (RP != nullptr && quint32(RP->Color()) != 0)
         PdfFillRect(RP->LeftMargin() * MmToPoints, RP->BottomMargin() * MmToPoints,
                     FWidth - RP->RightMargin() * MmToPoints, FHeight - RP->TopMargin() * MmToPoints,
@@ -476,6 +474,7 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Page);
     Q_UNUSED(Index);
     if (OutStream == nullptr) return;
+    FlushText();
     CompletePendingPage(); // none is left at this point when every page starts with StartPage
     if (!Compressed) {
         WritePage(nullptr);

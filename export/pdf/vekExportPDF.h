@@ -15,7 +15,10 @@
 #include "rtl/Streams.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,7 +100,41 @@ public:
     static QByteArray PdfFloat(double Value);
     // PdfFloat's text appended to Out.
     static void AppendFloat(QByteArray& Out, double Value);
-    static void AppendFloat(std::string& Out, double Value);
+    // PdfFloat's text written at Out, which has room for MaxFloatText bytes; returns its end.
+    static constexpr size_t MaxFloatText = 320;
+    static char* WriteFloat(char* Out, double Value) {
+        if (char* End = WriteFixedFloat(Out, Value)) return End;
+        return WriteDecimalFloat(Out, Value);
+    }
+    // The common case of PdfFloat written at Out (room for 16 bytes); nullptr when Value needs its
+    // decimal digits. Below a billion the fifteen digits move a value by less than 1e-6, so hundredths
+    // not within 1e-4 of a half round the same way straight from the binary value.
+    static char* WriteFixedFloat(char* Out, double Value) {
+        const double Hundredths = std::fabs(Value) * 100;
+        if (!(Hundredths < 1e11)) return nullptr;
+        const auto Whole = static_cast<unsigned long long>(Hundredths);
+        const double Fraction = Hundredths - double(Whole);
+        if (std::fabs(Fraction - 0.5) <= 1e-4) return nullptr;
+        unsigned long long N = Whole + (Fraction > 0.5 ? 1 : 0);
+        if (std::signbit(Value) && N > 0) *Out++ = '-';
+        int Length = 4; // the whole part's digits, the point and two decimals
+        for (unsigned long long Bound = 1000; Length < 14 && N >= Bound; Bound *= 10) ++Length;
+        char* P = Out + Length;
+        std::memcpy(P - 2, DigitPairs + 2 * (N % 100), 2);
+        P[-3] = '.';
+        P -= 3;
+        N /= 100;
+        while (N >= 100) {
+            P -= 2;
+            std::memcpy(P, DigitPairs + 2 * (N % 100), 2);
+            N /= 100;
+        }
+        if (N >= 10)
+            std::memcpy(P - 2, DigitPairs + 2 * N, 2);
+        else
+            P[-1] = char('0' + N);
+        return Out + Length;
+    }
     // The operands "r g b" of an ARGB colour (alpha ignored), cached for the last colour.
     QByteArray GetPDFColor(TAlphaColor Color);
     // The operands of the page background's colour: 0, 1 or "0." and component * 100 div 256.
@@ -124,6 +161,16 @@ public:
     static QByteArray PMD52Str(const uint8_t* Digest);
     bool IsProtected() const { return FProtection; }
 
+private:
+    // "00" to "99", so that a number's digits go out two at a time.
+    static constexpr char DigitPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    // WriteFloat's text for values WriteFixedFloat leaves.
+    static char* WriteDecimalFloat(char* Out, double Value);
+
+public:
     // --- options ---
     bool Compressed = true;
     bool EmbeddedFonts = false;
@@ -171,8 +218,24 @@ public:
     // Object number of the outline's root when one was written; the catalog names it.
     int FOutlineRoot = 0;
     std::vector<TvekPDFAnnot> FAnnots;
-    // AddTextObject's operators before they go to the page's content; kept to reuse its memory.
-    std::string FTextContent;
+    // The text objects' operators not yet in OutStream: they go there at once, before anything else
+    // writes to it (FlushText) and when the page ends. The memory is kept from page to page.
+    struct TPendingText {
+        std::string Bytes;
+        size_t Used = 0;
+        // The text of numbers written lately, by their bits: the same positions, widths and sizes come
+        // back object after object.
+        struct TNumber {
+            uint64_t Bits = 0;
+            uint8_t Size = 0; // 0: none yet
+            char Text[16]{};
+        };
+        std::array<TNumber, 64> Numbers{};
+    };
+    TPendingText FText;
+    void FlushText();
+    // AddTextObject's wrapped lines, a list kept from text to text instead of made for each.
+    TvekWideStrings FTextLines;
 
     // --- text objects (vekPDFText.cpp) ---
     double GetLeft(double X) const;
@@ -181,6 +244,14 @@ public:
     bool HTMLTagsOf(TvekCustomMemoView* Memo) const;
     // The index of the font of the page resources for Font, created on first use.
     int GetObjFontNumber(const TFont& Font);
+    int FindObjFont(const TFont& Font, bool Simulated);
+    // GetObjFontNumber's last answer, which the next text nearly always asks again.
+    struct TFontChoice {
+        QString Family;
+        bool Bold = false, Italic = false, Simulated = false;
+        int Index = -1;
+    };
+    TFontChoice FLastFont;
     TvekPDFFont* GetGlobalFont(const TFont& Font);
     // The one-dimensional barcode object, known only by its class name: it has no vector drawing here
     // and goes out as a picture drawn at twice the report resolution.
@@ -219,8 +290,10 @@ protected:
     void WriteRoundedRect(TvekShapeView* Obj);
     static bool IsCheckBox(TvekView* Obj);
     void ExportChebox(TvekView* Obj);
-    // The frame lines of a text or picture object.
+    // The frame lines of a text or picture object; there are none unless HasFrameLines, and a text
+    // object calls it only then.
     virtual void MakeUpFrames(TvekView* Obj);
+    static bool HasFrameLines(TvekView* Obj);
     // The object drawn by itself onto a bitmap, placed as an image (with a soft mask where transparent),
     // shared with an identical image of the same page.
     void AddAsPicture(TvekView* Obj);

@@ -282,9 +282,14 @@ void TvekPDFExport::ExportChebox(TvekView* Obj) {
 
 // --- frame lines ----------------------------------------------------------------------------------------
 
+bool TvekPDFExport::HasFrameLines(TvekView* Obj) {
+    const TvekFrame* F = Obj->Frame();
+    return !F->Typ().IsEmpty() && F->Color() != 0;
+}
+
 void TvekPDFExport::MakeUpFrames(TvekView* Obj) {
+    if (!HasFrameLines(Obj)) return;
     TvekFrame* F = Obj->Frame();
-    if (F->Typ().IsEmpty() || F->Color() == 0) return;
     const double L = Obj->AbsLeft(), T = Obj->AbsTop(), W = Obj->Width(), H = Obj->Height();
     const double Lx = GetLeft(L), Ty = GetTop(T);
     const double Rx = F->DropShadow() ? GetLeft(L + W - F->ShadowWidth()) : GetLeft(L + W);

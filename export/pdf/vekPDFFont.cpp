@@ -57,7 +57,7 @@ void TvekPDFFont::Cleanup() {
     Widths.clear();
     UsedAlphabet.clear();
     UsedAlphabetUnicode.clear();
-    FUsedGlyph.assign(FUsedGlyph.size(), false);
+    FUsedGlyph.assign(FUsedGlyph.size(), 0);
     FComposedList.clear();
 }
 
@@ -157,25 +157,29 @@ int TvekPDFFont::GetGlyphIndices(const QString& text, std::vector<uint16_t>& gly
     return FCurrentFont->GetGlyphIndices(text, glyphs, widths, flag, FComposedList, characters);
 }
 
-std::vector<uint16_t> TvekPDFFont::RemapString(const QString& text, bool rtl) {
+const std::vector<uint16_t>& TvekPDFFont::RemapString(const QString& text, bool rtl) {
     LastRemappedStrWidth = 0;
     LastRemappedStrSpacesCount = 0;
-    std::vector<uint16_t> glyphs;
+    std::vector<uint16_t>& glyphs = FRemapGlyphs;
     std::vector<uint32_t>& widths = FRemapWidths;
     const int n = GetGlyphIndices(text, glyphs, rtl, widths, &LastRemappedChars);
     // Each glyph carries the character it was looked up for, so the ToUnicode map is right whatever
     // the direction or the characters the font lacks.
+    int width = 0, spaces = 0;
     for (int j = 0; j < n; ++j) {
-        LastRemappedStrWidth += int(widths[size_t(j)]);
+        width += int(widths[size_t(j)]);
         const char32_t c = LastRemappedChars[size_t(j)];
-        if (c == U' ') ++LastRemappedStrSpacesCount;
-        if (!FUsedGlyph[glyphs[size_t(j)]]) {
-            FUsedGlyph[glyphs[size_t(j)]] = true;
-            UsedAlphabet.append(glyphs[size_t(j)]);
+        if (c == U' ') ++spaces;
+        const uint16_t glyph = glyphs[size_t(j)];
+        if (!FUsedGlyph[glyph]) {
+            FUsedGlyph[glyph] = 1;
+            UsedAlphabet.append(glyph);
             Widths.append(int(widths[size_t(j)]));
             UsedAlphabetUnicode.append(QString::fromUcs4(&c, 1));
         }
     }
+    LastRemappedStrWidth = width;
+    LastRemappedStrSpacesCount = spaces;
     return glyphs;
 }
 

@@ -44,8 +44,9 @@ public:
                         std::vector<uint32_t>& widths, std::vector<char32_t>* characters = nullptr);
     // The line as glyph indices, in the order of the text (rtl reverses the characters the ToUnicode map
     // gives the glyphs). Records every new glyph with its width and character, and sets
-    // LastRemappedStrWidth, LastRemappedStrSpacesCount and LastRemappedChars.
-    std::vector<uint16_t> RemapString(const QString& text, bool rtl);
+    // LastRemappedStrWidth, LastRemappedStrSpacesCount and LastRemappedChars. The list is the font's
+    // own, valid until the next call.
+    const std::vector<uint16_t>& RemapString(const QString& text, bool rtl);
     // Replaces FontData by the subset of the used glyphs and their components.
     void PackFontFile();
     // The font's PDF name: the family, a style suffix, and "#xx" for the bytes a name cannot hold.
@@ -91,8 +92,9 @@ private:
     std::unique_ptr<TMemoryStream> FSourceData;
     bool FPacked = false;
     // Whether a glyph is in UsedAlphabet yet: every character of every line asks.
-    std::vector<bool> FUsedGlyph = std::vector<bool>(65536);
-    // RemapString's widths, kept so that a line allocates no list for them.
+    std::vector<uint8_t> FUsedGlyph = std::vector<uint8_t>(65536);
+    // RemapString's glyphs and widths, kept so that a line allocates no lists for them.
+    std::vector<uint16_t> FRemapGlyphs;
     std::vector<uint32_t> FRemapWidths;
 };
 

@@ -9,24 +9,37 @@
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekPDFFont.h"
 #include "rtl/StringList.h"
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace vekora {
 
 namespace {
 
-template <typename TOut> void AppendHex4(TOut& Out, uint16_t Value) {
+char* WriteHex4(char* Out, uint16_t Value) {
     static constexpr char Digits[] = "0123456789ABCDEF";
-    const char Text[4] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
-                          Digits[Value & 15]};
+    Out[0] = Digits[Value >> 12];
+    Out[1] = Digits[(Value >> 8) & 15];
+    Out[2] = Digits[(Value >> 4) & 15];
+    Out[3] = Digits[Value & 15];
+    return Out + 4;
+}
+
+template <typename TOut> void AppendHex4(TOut& Out, uint16_t Value) {
+    char Text[4];
+    WriteHex4(Text, Value);
     Out.append(Text, 4);
 }
 
 template <typename TOut> void AppendHex(TOut& Out, const std::vector<uint16_t>& Glyphs) {
-    Out.reserve(Out.size() + decltype(Out.size())(Glyphs.size() * 4));
-    for (uint16_t G : Glyphs) AppendHex4(Out, G);
+    const auto Start = Out.size();
+    Out.resize(Start + decltype(Out.size())(Glyphs.size() * 4));
+    char* P = Out.data() + Start;
+    for (uint16_t G : Glyphs) P = WriteHex4(P, G);
 }
 
 // The TJ array body of StrToHexSp, appended to Out.
@@ -54,36 +67,84 @@ void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vect
     }
 }
 
-// A text object's page content, collected in one buffer and written at once: numbers go in without
-// arrays of their own, as this runs for every text of every page.
+// Text objects' page content, added at a pointer into the page's pending text (see FlushText), as
+// this runs for every text of every page.
 class TContent {
 public:
-    explicit TContent(std::string& Buffer) : B(Buffer) { B.clear(); }
+    explicit TContent(TvekPDFExport::TPendingText& Pending)
+        : B(Pending.Bytes), Used(Pending.Used), Numbers(Pending.Numbers) {}
     // A number and the blank after it.
     TContent& N(double Value) {
-        TvekPDFExport::AppendFloat(B, Value);
-        B.push_back(' ');
+        char* P = Room(TvekPDFExport::MaxFloatText + 1);
+        const auto Bits = std::bit_cast<uint64_t>(Value);
+        auto& Known = Numbers[(Bits * 0x9E3779B97F4A7C15ull) >> 58];
+        if (Known.Size != 0 && Known.Bits == Bits) {
+            std::memcpy(P, Known.Text, sizeof Known.Text);
+            P += Known.Size;
+        } else {
+            char* End = TvekPDFExport::WriteFloat(P, Value);
+            if (const auto Size = size_t(End - P); Size <= sizeof Known.Text) {
+                Known.Bits = Bits;
+                Known.Size = uint8_t(Size);
+                std::memcpy(Known.Text, P, Size);
+            }
+            P = End;
+        }
+        *P++ = ' ';
+        Used = size_t(P - B.data());
         return *this;
     }
     // Operands written as they are, and the blank after them.
     TContent& Raw(const QByteArray& Operands) {
-        B.append(Operands.constData(), size_t(Operands.size()));
-        B.push_back(' ');
+        append(Operands.constData(), size_t(Operands.size()));
+        push_back(' ');
         return *this;
     }
     // The operator and the line end.
     template <size_t Size> void Op(const char (&Operator)[Size]) {
-        B.append(Operator, Size - 1);
-        B.append("\r\n", 2);
+        char* P = Room(Size + 1);
+        std::memcpy(P, Operator, Size - 1);
+        P[Size - 1] = '\r';
+        P[Size] = '\n';
+        Used += Size + 1;
     }
-    void Flush(TStream* Stream) {
-        Stream->WriteBuffer(B.data(), qint64(B.size()));
-        B.clear();
+    template <size_t Size> TContent& Text(const char (&Text)[Size]) {
+        append(Text, Size - 1);
+        return *this;
     }
+    // What AppendHex and AppendHexSp write through.
+    size_t size() const { return Used; }
+    char* data() { return B.data(); }
+    void resize(size_t Count) {
+        if (Count > Used) Room(Count - Used);
+        Used = Count;
+    }
+    void append(const char* Text, size_t Count) {
+        std::memcpy(Room(Count), Text, Count);
+        Used += Count;
+    }
+    void push_back(char Char) {
+        *Room(1) = Char;
+        ++Used;
+    }
+
+private:
+    char* Room(size_t Count) {
+        if (B.size() - Used < Count) Grow(Count);
+        return B.data() + Used;
+    }
+    [[gnu::noinline]] void Grow(size_t Count) { B.resize(std::max(B.size() * 2, Used + Count)); }
     std::string& B;
+    size_t& Used;
+    std::array<TvekPDFExport::TPendingText::TNumber, 64>& Numbers;
 };
 
 } // namespace
+
+void TvekPDFExport::FlushText() {
+    if (FText.Used > 0) OutStream->WriteBuffer(FText.Bytes.data(), qint64(FText.Used));
+    FText.Used = 0;
+}
 
 double TvekPDFExport::GetLeft(double X) const {
     return X * 0.75 + FMarginLeft;
@@ -97,7 +158,17 @@ bool TvekPDFExport::HTMLTagsOf(TvekCustomMemoView* Memo) const {
 }
 
 int TvekPDFExport::GetObjFontNumber(const TFont& Font) {
+    const bool Bold = Font.Style.Contains(fsBold), Italic = Font.Style.Contains(fsItalic);
+    // The page fonts only grow, so a family and style once found keep their index.
+    if (FLastFont.Index >= 0 && FLastFont.Bold == Bold && FLastFont.Italic == Italic &&
+        FLastFont.Family == Font.Family)
+        return FLastFont.Index;
     const bool Simulated = FontNeedsBoldItalicSimulation(Font);
+    FLastFont = {Font.Family, Bold, Italic, Simulated, FindObjFont(Font, Simulated)};
+    return FLastFont.Index;
+}
+
+int TvekPDFExport::FindObjFont(const TFont& Font, bool Simulated) {
     auto Same = [&](const TvekPDFFont* F) {
         return F->SourceFont.Family == Font.Family &&
                (Simulated || (F->SourceFont.Style.Contains(fsBold) == Font.Style.Contains(fsBold) &&
@@ -134,18 +205,20 @@ TvekPDFFont* TvekPDFExport::GetGlobalFont(const TFont& Font) {
 }
 
 void TvekPDFExport::AddObject(TvekView* Obj) {
-    const double Left = Obj->AbsLeft(), Top = Obj->AbsTop(), W = Obj->Width(), H = Obj->Height();
     // The link's rectangle is written only for an object that has a link: most have none.
     if (const QString Url = Obj->URL(); !Url.isEmpty()) {
+        const double Left = Obj->AbsLeft(), Top = Obj->AbsTop(), W = Obj->Width(), H = Obj->Height();
         const double X1 = GetLeft(Left), Y1 = GetTop(Top), X2 = GetLeft(Left + W), Y2 = GetTop(Top + H);
         WriteLink(Url, PdfFloat(X1) + ' ' + PdfFloat(Y2) + ' ' + PdfFloat(X2) + ' ' + PdfFloat(Y1));
     }
     auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
     if (Memo != nullptr && (Memo->BrushStyle() == bkNone || Memo->BrushStyle() == bkSolid) &&
-        !HTMLTagsOf(Memo))
+        !HTMLTagsOf(Memo)) {
         AddTextObject(Memo);
-    else
+    } else {
+        FlushText();
         AddGraphicObject(Obj);
+    }
 }
 
 bool TvekPDFExport::IsBarCodeView(const TvekView* Obj) {
@@ -200,8 +273,7 @@ QByteArray TvekPDFExport::StrToHexSp(const std::vector<uint16_t>& Glyphs, const 
 }
 
 void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
-    TStream* S = OutStream.get();
-    TContent C(FTextContent);
+    TContent C(FText);
     const double Left = Memo->AbsLeft(), Top = Memo->AbsTop(), W = Memo->Width(), H = Memo->Height();
     TvekFrame* Frame = Memo->Frame();
     const double FW = Frame->Width();
@@ -232,7 +304,8 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         Memo->SetColor(Highlight->Color());
     }
 
-    TvekWideStrings Lines;
+    TvekWideStrings& Lines = FTextLines;
+    Lines.Clear();
     double LH = 0;
     Memo->WrapText(LH, nullptr, &Lines);
 
@@ -242,9 +315,11 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         C.Op("f");
     }
 
-    // The frames write their own lines.
-    C.Flush(S);
-    MakeUpFrames(Memo);
+    // The frames write their own lines; most texts have none, and their content goes out at once.
+    if (HasFrameLines(Memo)) {
+        FlushText();
+        MakeUpFrames(Memo);
+    }
 
     const int Rotation = Memo->Rotation();
     if (Rotation > 0) {
@@ -269,7 +344,7 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         TFont PlatformFont;
         Memo->Font()->AssignToFont(PlatformFont);
         TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(PlatformFont))];
-        const bool Simulated = FontNeedsBoldItalicSimulation(PlatformFont);
+        const bool Simulated = FLastFont.Simulated;
         const bool SimItalic = Simulated && PlatformFont.Style.Contains(fsItalic);
         const bool SimBold = Simulated && PlatformFont.Style.Contains(fsBold);
         const double Size = Memo->Font()->Size();
@@ -285,7 +360,7 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         for (int I = 0; I < Count; ++I) {
             const QString Line = Lines.Get(I);
             if (Line.isEmpty()) continue;
-            const std::vector<uint16_t> Glyphs = Font->RemapString(Line, Memo->RTLReading());
+            const std::vector<uint16_t>& Glyphs = Font->RemapString(Line, Memo->RTLReading());
             if (Glyphs.empty()) continue;
             double Width = Font->LastRemappedStrWidth / 0.75 / 1000 * Size;
             const bool EndOfParagraph =
@@ -310,21 +385,21 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
             C.Op("BT");
             C.N(X).N(Y).Op("Td");
             if (SimItalic) {
-                C.B.append("1 0 0.3333 1 ");
+                C.Text("1 0 0.3333 1 ");
                 C.N(X).N(Y).Op("Tm");
             }
             if (SimBold) {
-                C.B.append("2 Tr ");
-                C.N(Size / 35).B.append("w ");
+                C.Text("2 Tr ");
+                C.N(Size / 35).Text("w ");
                 C.Raw(T).Op("RG");
             }
             if (Adjust) {
-                C.B.append("[<");
-                AppendHexSp(C.B, Glyphs, Font->LastRemappedChars, Adjustment);
+                C.Text("[<");
+                AppendHexSp(C, Glyphs, Font->LastRemappedChars, Adjustment);
                 C.Op(">] TJ");
             } else {
-                C.B.push_back('<');
-                AppendHex(C.B, Glyphs);
+                C.push_back('<');
+                AppendHex(C, Glyphs);
                 C.Op("> Tj");
             }
             C.Op("ET");
@@ -341,7 +416,6 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
         }
     }
     C.Op("Q");
-    C.Flush(S);
 }
 
 } // namespace vekora

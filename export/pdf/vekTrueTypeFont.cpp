@@ -89,8 +89,13 @@ void TrueTypeFont::LoadDescriptors(const std::vector<TablesID>& droppedTags) {
     dir.numTables = uint16_t(ListOfTables.size());
 }
 
-void TrueTypeFont::LoadCoreTables() {
+void TrueTypeFont::ClearCharacters() {
     FCharacters.clear();
+    FLatin1.fill(nullptr);
+}
+
+void TrueTypeFont::LoadCoreTables() {
+    ClearCharacters();
     auto find = [this](TablesID tag) -> TrueTypeTable* {
         auto it = ListOfTables.find(tag);
         return it == ListOfTables.end() ? nullptr : it->second.get();
@@ -256,9 +261,14 @@ int TrueTypeFont::GetGlyphIndices(const QString& text, std::vector<uint16_t>& gl
             c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
         // A control character (tab, line feed) never prints, not even as the missing-glyph box.
         if (IsControl(c)) continue;
-        auto it = FCharacters.find(c);
-        if (it == FCharacters.end()) it = FCharacters.emplace(c, LookUpCharacter(c)).first;
-        const CharEntry& e = it->second;
+        const CharEntry* found = c < FLatin1.size() ? FLatin1[c] : nullptr;
+        if (!found) {
+            auto it = FCharacters.find(c);
+            if (it == FCharacters.end()) it = FCharacters.emplace(c, LookUpCharacter(c)).first;
+            found = &it->second;
+            if (c < FLatin1.size()) FLatin1[c] = found;
+        }
+        const CharEntry& e = *found;
         if (!e.Listed) continue;
         glyphs.push_back(e.Entry.glyph);
         widths.push_back(e.Entry.width);
@@ -338,7 +348,7 @@ void TrueTypeFont::ReorderGlyphTable() {
     glyph_table->SetNewBytes(data);
     index_to_location->SetEntries(offsets);
     // Glyphs left out of the packed font are no longer found.
-    FCharacters.clear();
+    ClearCharacters();
 }
 
 uint32_t TrueTypeFont::SaveDescriptors(QByteArray& image) const {

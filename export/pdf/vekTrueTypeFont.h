@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <array>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -125,6 +126,10 @@ private:
     };
     CharEntry LookUpCharacter(uint32_t c) const;
     std::unordered_map<uint32_t, CharEntry> FCharacters;
+    // FCharacters' entries of the first 256 characters, which nearly all texts are made of; null
+    // until looked up. Emptied with FCharacters.
+    std::array<const CharEntry*, 256> FLatin1{};
+    void ClearCharacters();
 
     void LoadDescriptors(const std::vector<TablesID>& droppedTags);
     void LoadCoreTables();

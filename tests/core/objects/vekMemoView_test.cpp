@@ -103,6 +103,10 @@ TEST(VekMemoView, MacrosAreAllReplaced) {
     M->FTotalPages = 3;
     M->ExtractMacros();
     EXPECT_EQ(M->Text(), QStringLiteral("Total:\r\n3 pages\r\n"));
+    // Brackets of other kinds before the macro on its line, and at the very start, hide nothing.
+    M->SetText(QStringLiteral("]x [a] [b]#] [TOTALPAGES#]"));
+    M->ExtractMacros();
+    EXPECT_EQ(vekMemoLine(M), QStringLiteral("]x [a] [b]#] 3"));
 }
 
 TEST(VekMemoView, HighlightSuppressAndFlow) {

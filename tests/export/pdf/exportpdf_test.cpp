@@ -232,6 +232,14 @@ TEST(PDFNumbers, EveryNumberReadsAsTheReportsOwnTwoDecimalText) {
     std::uniform_real_distribution<double> Large(-1e10, 1e10);
     for (int I = 0; I < 5000; ++I) Values.push_back(Coordinate(Random));
     for (int I = 0; I < 1000; ++I) Values.push_back(Large(Random));
+    // Each length of the whole part, at and around the carry into one more digit.
+    for (double Power = 1; Power <= 1e10; Power *= 10)
+        for (double Step : {-0.006, -0.004, 0.0, 0.004, 0.006}) {
+            Values.push_back(Power + Step);
+            Values.push_back(-(Power + Step));
+        }
+    // Pixels scaled to points land on thousandths, a quarter of them on a half hundredth.
+    for (int Pixel = -400; Pixel <= 4000; ++Pixel) Values.push_back(Pixel * 0.75 / 4 + 28.35);
     for (double V : Values)
         EXPECT_EQ(TvekPDFExport::PdfFloat(V), vkFloat2Str(V, 2, u'.').toLatin1())
             << std::setprecision(17) << V;

@@ -22,6 +22,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -295,6 +296,77 @@ TEST_F(PDFTextTest, SimulatedStylesEmptyTextAndBarcodes) {
     pdftext_test::TvekBarCodeView Bar;
     EXPECT_TRUE(TvekPDFExport::IsBarCodeView(&Bar));
     EXPECT_FALSE(TvekPDFExport::IsBarCodeView(Memos.front()));
+}
+
+TEST_F(PDFTextTest, EachTextSelectsItsOwnFontWhenFamiliesAndStylesAlternate) {
+    // Neighbours of one font and of different ones, on two pages: every text names the font of its own
+    // family and style, numbered in the order of first use, the same on both pages.
+    struct TCase {
+        const char* Family;
+        TFontStyles Style;
+        int Font;
+    } Cases[] = {{"Arial", {}, 0},           {"Arial", {}, 0},         {"Arial", {fsBold}, 1},
+                 {"Arial", {}, 0},           {"Arial", {fsItalic}, 2}, {"DejaVu Sans", {}, 3},
+                 {"DejaVu Sans", {}, 3},     {"Arial", {fsBold}, 1},   {"DejaVu Sans", {fsBold}, 4},
+                 {"Arial", {fsUnderline}, 0}};
+    double Y = 40;
+    for (const TCase& C : Cases) {
+        auto* M = Memo(40, Y, 400, 30, QStringLiteral("Text %1.").arg(Y));
+        M->Font()->SetName(QString::fromLatin1(C.Family));
+        M->Font()->SetStyle(C.Style);
+        Y += 40;
+    }
+    Filter->Compressed = false;
+    Export(2);
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Pdf = F.readAll();
+    QList<int> Expected, Selected;
+    for (int Page = 0; Page < 2; ++Page)
+        for (const TCase& C : Cases) Expected << C.Font;
+    for (qsizetype At = Pdf.indexOf(" Tf\r\n"); At >= 0; At = Pdf.indexOf(" Tf\r\n", At + 1)) {
+        const qsizetype Name = Pdf.lastIndexOf("/F", At);
+        Selected << Pdf.mid(Name + 2, Pdf.indexOf(' ', Name) - Name - 2).toInt();
+    }
+    EXPECT_EQ(Selected, Expected);
+    EXPECT_EQ(Pdf.count("/Subtype /Type0"), 5);
+    const QString T = Text();
+    for (double At = 40; At < Y; At += 40) EXPECT_EQ(T.count(QStringLiteral("Text %1.").arg(At)), 2) << At;
+}
+
+TEST_F(PDFTextTest, AnObjectsOperatorsDoNotDependOnTheObjectsBeforeIt) {
+    // Hundreds of positions and sizes, more than the writer keeps the text of: each object comes out
+    // the same whether it is written first or last by a new filter, and its clip has its own size.
+    for (int I = 0; I < 300; ++I)
+        Memo(3 + I * 1.37, 5 + (I * 37 % 300) * 3.1, 40 + I % 7 * 11.5, 15 + I % 5 * 0.25,
+             QStringLiteral("N%1").arg(I));
+    const auto Blocks = [&] {
+        Filter.reset(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+        Filter->ShowDialog = false;
+        Filter->FileName = Dir.filePath(QStringLiteral("order.pdf"));
+        Filter->Compressed = false;
+        Export();
+        QFile F(Filter->FileName);
+        EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+        const QByteArray Pdf = F.readAll();
+        QList<QByteArray> Result;
+        for (qsizetype At = Pdf.indexOf("\nq\r\n"); At >= 0; At = Pdf.indexOf("\nq\r\n", At + 1))
+            Result << Pdf.mid(At + 1, Pdf.indexOf("Q\r\n", At) - At - 1);
+        return Result;
+    };
+    const QList<QByteArray> Forward = Blocks();
+    ASSERT_EQ(Forward.size(), 300);
+    for (int I = 0; I < 300; ++I) {
+        const QList<QByteArray> Clip = Forward[I].split('\n')[1].split(' ');
+        const double Frame = Memos[size_t(I)]->Frame()->Width();
+        ASSERT_EQ(Clip.size(), 5) << Forward[I].constData();
+        EXPECT_EQ(Clip[2], TvekPDFExport::PdfFloat((Frame * 2 + Memos[size_t(I)]->Width()) * 0.75)) << I;
+        EXPECT_EQ(Clip[3], TvekPDFExport::PdfFloat((Frame * 2 + Memos[size_t(I)]->Height()) * 0.75)) << I;
+    }
+    std::reverse(Memos.begin(), Memos.end());
+    QList<QByteArray> Backward = Blocks();
+    std::reverse(Backward.begin(), Backward.end());
+    EXPECT_EQ(Forward, Backward);
 }
 
 // --- pages written while the next one is drawn ------------------------------------------------------------
