@@ -361,6 +361,10 @@ QByteArray TvekPDFExport::PrepareString(const QString& Text, int ObjNumber) cons
     return '(' + CryptStr(StrToUTF16(Text), ObjNumber, true) + ')';
 }
 
+QByteArray TvekPDFExport::ByteString(const QByteArray& Bytes, int ObjNumber) const {
+    return '(' + CryptStr(Bytes, ObjNumber, FProtection) + ')';
+}
+
 // --- document ----------------------------------------------------------------------------------------
 
 void TvekPDFExport::Clear() {

@@ -144,6 +144,9 @@ public:
     // A document text string: a hexadecimal UTF-16 string, or when protected the encrypted UTF-16
     // bytes as an escaped literal string.
     QByteArray PrepareString(const QString& Text, int ObjNumber) const;
+    // A string of bytes (a name of the font's character collection, an address) as an escaped literal
+    // string, its bytes encrypted with object ObjNumber's key when the document is protected.
+    QByteArray ByteString(const QByteArray& Bytes, int ObjNumber) const;
     // "(", ")", "\" and CR, LF escaped with a backslash; every other byte unchanged.
     static QByteArray EscapeSpecialChar(const QByteArray& S);
     static QByteArray StrToUTF16H(const QString& S); // "FEFF" and four hex digits per code unit

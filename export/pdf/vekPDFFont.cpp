@@ -331,7 +331,9 @@ void TvekPDFExport::WriteFont(TvekPDFFont* Font) {
     const int SystemInfo = UpdateXRef();
     WriteLn(FOutput, ObjNumber(SystemInfo));
     WriteLn(FOutput, QByteArray("<<"));
-    WriteLn(FOutput, QByteArray("/Registry (Adobe) /Ordering (Identity) /Supplement 0"));
+    // Strings of a dictionary are encrypted with their object's key, these as any other.
+    WriteLn(FOutput, "/Registry " + ByteString("Adobe", SystemInfo) + " /Ordering " +
+                         ByteString("Identity", SystemInfo) + " /Supplement 0");
     WriteLn(FOutput, QByteArray(">>"));
     WriteLn(FOutput, QByteArray("endobj"));
 

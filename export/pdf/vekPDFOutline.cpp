@@ -170,8 +170,7 @@ void TvekPDFExport::WriteAnnots() {
             WriteLn(FOutput, QByteArray("/BS << /W 0 >>"));
             WriteLn(FOutput, QByteArray("/A <<"));
             const QByteArray Uri = UriText(A.Hyperlink);
-            WriteLn(FOutput, "/URI " + (IsProtected() ? '(' + CryptStr(Uri, A.Number, true) + ')'
-                                                      : '(' + EscapeSpecialChar(Uri) + ')'));
+            WriteLn(FOutput, "/URI " + ByteString(Uri, A.Number));
             WriteLn(FOutput, QByteArray("/Type /Action"));
             WriteLn(FOutput, QByteArray("/S /URI"));
             WriteLn(FOutput, QByteArray(">>"));

@@ -410,6 +410,17 @@ TEST_F(PDFTextTest, EveryPageOfACompressedDocumentKeepsItsOwnText) {
             EXPECT_EQ(Tool("pdftotext", Args).Out.trimmed(),
                       QStringLiteral("Page number %1 of the list").arg(I));
         }
+        // Decrypted, the font's character collection reads as written: its strings were encrypted too.
+        const QString Plain = Filter->FileName + ".plain.pdf";
+        ASSERT_EQ(Tool("qpdf", Pw + QStringList{"--decrypt", "--qdf", "--object-streams=disable",
+                                                Filter->FileName, Plain})
+                      .Code,
+                  0);
+        QFile Decrypted(Plain);
+        ASSERT_TRUE(Decrypted.open(QIODevice::ReadOnly));
+        const QByteArray Text = Decrypted.readAll();
+        EXPECT_TRUE(Text.contains("/Registry (Adobe)"));
+        EXPECT_TRUE(Text.contains("/Ordering (Identity)"));
     }
 }
 
