@@ -498,12 +498,15 @@ bool vekReadFaceLayout(const QByteArray& Gsub, const QByteArray& Gpos, const QBy
 }
 
 TvekPlainBound TvekPlainBound::ForFont(const QFont& Font) {
+    const QRawFont Raw = QRawFont::fromFont(QFont(Font, vekTextDevice()));
+    // Whichever size the face was scaled to, the positioning values scale by no more than the larger.
+    return ForFace(Raw, std::max(Raw.pixelSize(), Font.pointSizeF()));
+}
+
+TvekPlainBound TvekPlainBound::ForFace(const QRawFont& Raw, double Size) {
     TvekPlainBound B;
     B.FAdvance.fill(-1);
-    const QRawFont Raw = QRawFont::fromFont(QFont(Font, vekTextDevice()));
     if (!Raw.isValid() || vekfacebounds::HasUnboundedTables(Raw) || Raw.unitsPerEm() <= 0) return B;
-    // Whichever size the face was scaled to, the positioning values scale by no more than the larger.
-    const double Size = std::max(Raw.pixelSize(), Font.pointSizeF());
     if (!(Size > 0 && Size <= 10000)) return B;
     TvekFaceLayout Layout;
     if (!vekReadFaceLayout(Raw.fontTable("GSUB"), Raw.fontTable("GPOS"), Raw.fontTable("kern"), Layout))

@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtGui/QFont>
+#include <QtGui/QRawFont>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -48,6 +49,9 @@ class TvekPlainBound {
 public:
     // No bound at all when the face lacks a plain character's glyph or its tables allow none.
     static TvekPlainBound ForFont(const QFont& Font);
+    // The same for a face at Size pixels (the larger of the sizes its engine and its font were asked
+    // for).
+    static TvekPlainBound ForFace(const QRawFont& Raw, double Size);
 
     bool Valid() const { return FValid; }
     // An upper bound of the line's advance, or -1 when a character of Text allows none.

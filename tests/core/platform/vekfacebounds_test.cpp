@@ -3,9 +3,12 @@
 
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFaceBounds.h"
+#include <QtCore/QFile>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QRawFont>
 #include <QtGui/QTextOption>
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -287,4 +290,80 @@ TEST(FaceLayout, BoundHoldsForEveryPairOfPlainCharacters) {
             }
         EXPECT_GT(Bounded, Alphabet.size() * Alphabet.size() / 2) << Face.Family;
     }
+}
+
+namespace {
+
+// The face Data with a table Tag of Contents added (or put in place of one of that tag).
+QByteArray WithTable(const QByteArray& Data, const char* Tag, const QByteArray& Contents) {
+    const auto U16 = [&](int At) { return (uchar(Data[At]) << 8) | uchar(Data[At + 1]); };
+    const auto U32 = [&](int At) { return quint32(U16(At)) << 16 | quint32(U16(At + 2)); };
+    struct TTable {
+        QByteArray Tag, Body;
+    };
+    std::vector<TTable> Tables;
+    for (int I = 0; I < U16(4); ++I) {
+        const int Record = 12 + 16 * I;
+        if (Data.mid(Record, 4) != QByteArray(Tag, 4))
+            Tables.push_back({Data.mid(Record, 4), Data.mid(int(U32(Record + 8)), int(U32(Record + 12)))});
+    }
+    Tables.push_back({QByteArray(Tag, 4), Contents});
+    std::sort(Tables.begin(), Tables.end(), [](const TTable& A, const TTable& B) { return A.Tag < B.Tag; });
+    const auto Long = [](quint32 V) { return Words({int(V >> 16), int(V & 0xFFFF)}); };
+    QByteArray Head = Data.left(4) + Words({int(Tables.size()), 0, 0, 0});
+    QByteArray Bodies;
+    const int Start = 12 + 16 * int(Tables.size());
+    for (const TTable& T : Tables) {
+        Head += T.Tag + Long(0) + Long(quint32(Start + Bodies.size())) + Long(quint32(T.Body.size()));
+        Bodies += T.Body;
+        while (Bodies.size() % 4 != 0) Bodies.append('\0');
+    }
+    return Head + Bodies;
+}
+
+} // namespace
+
+// A real face: its bound covers the characters it has and no others; a substitution at a glyph takes
+// that glyph's bound away, and tables the reader does not bound, or cannot read, take the face's.
+TEST(FaceLayout, FaceTablesDecideTheBound) {
+    QFile File(QStringLiteral(VEKORA_TEST_DATA "/../fuzz/corpus/truetype/simple.ttf"));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Face = File.readAll();
+    const auto Bound = [](const QByteArray& Data) {
+        return TvekPlainBound::ForFace(QRawFont(Data, 20, QFont::PreferNoHinting), 20);
+    };
+    const TvekPlainBound Plain = Bound(Face);
+    ASSERT_TRUE(Plain.Valid());
+    const QRawFont Raw(Face, 20, QFont::PreferNoHinting);
+    const QList<quint32> Glyphs = Raw.glyphIndexesForString(QStringLiteral("A"));
+    ASSERT_EQ(Glyphs.size(), 1);
+    ASSERT_NE(Glyphs[0], 0u) << "the face must have an A for the test to show anything";
+    const double Advance = Raw.advancesForGlyphIndexes(Glyphs, QRawFont::UseDesignMetrics)[0].x();
+    EXPECT_GE(Plain.Of(QStringLiteral("AA")), 2 * Advance);
+    EXPECT_LT(Plain.Of(QStringLiteral("AA")), 2 * Advance + 0.1);
+    int Lacking = 0;
+    for (char16_t C = 0x20; C <= 0xFF; ++C)
+        if (vekIsPlainChar(C) && Raw.glyphIndexesForString(QString(QChar(C))).value(0) == 0) {
+            ++Lacking;
+            EXPECT_EQ(Plain.Of(QStringLiteral("A") + QChar(C)), -1)
+                << "a character the face lacks: " << int(C);
+        }
+    EXPECT_GT(Lacking, 0);
+
+    // A ligature starting at the A.
+    const QByteArray Liga = Words({1, 6, 0}) + Coverage({int(Glyphs[0])});
+    const TvekPlainBound Ligated = Bound(WithTable(Face, "GSUB", LayoutTable(4, {Liga})));
+    ASSERT_TRUE(Ligated.Valid());
+    EXPECT_EQ(Ligated.Of(QStringLiteral("A")), -1);
+    // A pair adjustment of the A by 512 units (a quarter of its em) as the first glyph.
+    QByteArray Pair = Words({1, 20, 4, 4, 1, 12}) + Words({1, 4, 512, 0}) + Coverage({int(Glyphs[0])});
+    const TvekPlainBound Kerned = Bound(WithTable(Face, "GPOS", LayoutTable(2, {Pair}, "kern")));
+    ASSERT_TRUE(Kerned.Valid());
+    EXPECT_GE(Kerned.Of(QStringLiteral("A")), Advance + 512.0 * 20 / Raw.unitsPerEm());
+
+    QByteArray Device = LayoutTable(2, {Pair}, "kern");
+    Device.replace(28 + 8 + 4, 2, Words({0x44}));
+    EXPECT_FALSE(Bound(WithTable(Face, "GPOS", Device)).Valid()) << "a device adjustment";
+    EXPECT_FALSE(Bound(WithTable(Face, "GPOS", Device.left(30))).Valid()) << "a table cut short";
+    EXPECT_FALSE(Bound(WithTable(Face, "morx", Words({2, 0, 0, 0}))).Valid()) << "the other layout model";
 }
