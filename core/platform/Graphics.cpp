@@ -716,8 +716,9 @@ private:
     std::uint64_t FGeneration = 0;
 };
 
-// Shaping sums advances in 26.6 fixed point; far below where that overflows.
-constexpr double MostBoundedWidth = 1.0e6;
+// Below this a float holds a width in 64ths exactly (a kept width is a float), and shaping's sums in
+// 26.6 fixed point are far from overflowing.
+constexpr double MostBoundedWidth = 262144;
 
 TTextWidthCache& WidthCache() {
     thread_local TTextWidthCache Cache;

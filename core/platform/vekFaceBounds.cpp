@@ -87,7 +87,7 @@ class TLayoutReader {
 public:
     TLayoutReader(const QByteArray& Table, TvekFaceLayout& Layout) : R(Table), L(Layout) {}
 
-    // Every lookup of a GSUB (Substitutions) or GPOS table.
+    // The lookups the shaper applies by itself of a GSUB (Substitutions) or GPOS table.
     bool ReadLookups(bool Substitutions) {
         if (R.Size() == 0) return true;
         std::uint32_t Major = 0, Minor = 0;
