@@ -1,5 +1,6 @@
 #include "core/platform/Graphics.h"
 
+#include "core/platform/vekFaceBounds.h"
 #include "core/platform/vekTextWidthCache.h"
 #include <QtCore/QHash>
 #include <QtGui/QFontMetricsF>
@@ -154,16 +155,12 @@ const QTextOption& LineOption() {
     return Option;
 }
 
-// Latin letters, digits, punctuation and inner blanks, ending in none: a line of such a text has nothing
-// its layout leaves out of its width (trailing blanks, tabs, soft hyphens, line ends, objects).
-bool IsPlainChar(char16_t C) {
-    return (C >= 0x20 && C < 0x7F) || (C >= 0xA0 && C <= 0xFF && C != 0xAD);
-}
-
+// Plain characters ending in no blank: a line of such a text has nothing its layout leaves out of its
+// width (trailing blanks, tabs, soft hyphens, line ends, objects).
 bool PlainLine(const QString& Text) {
     if (Text.isEmpty() || Text.back() == u' ' || Text.back() == QChar(0xA0)) return false;
     for (QChar C : Text)
-        if (!IsPlainChar(C.unicode())) return false;
+        if (!vekIsPlainChar(C.unicode())) return false;
     return true;
 }
 
@@ -175,7 +172,7 @@ double PlainReach(const QFont& Font) {
     const QRawFont Raw = QRawFont::fromFont(QFont(Font, vekTextDevice()));
     if (!Raw.isValid()) return -1;
     for (char16_t C = 0x21; C <= 0xFF; ++C)
-        if (IsPlainChar(C) && C != 0xA0 && !Raw.supportsCharacter(QChar(C))) return -1;
+        if (vekIsPlainChar(C) && C != 0xA0 && !Raw.supportsCharacter(QChar(C))) return -1;
     const QByteArray Maxp = Raw.fontTable("maxp");
     if (Maxp.size() < 6) return -1;
     const int Glyphs = (uchar(Maxp[4]) << 8) | uchar(Maxp[5]);
@@ -634,6 +631,35 @@ public:
         return E->Reach;
     }
 
+    // The most a line of Text can be wide in Font, or -1 when that is not known. The bound of a font is
+    // found once it has been asked for a few texts, and kept for more fonts than the widths are.
+    template <class F> double MostWidth(const TFont& Font, const QString& Text, F QtFont) {
+        Sync();
+        TBoundSlot* S = &FBounds[FBoundLast];
+        if (!(S->Used && S->Font == Font)) {
+            S = nullptr;
+            for (std::size_t I = 0; I < FBounds.size() && S == nullptr; ++I)
+                if (FBounds[I].Used && FBounds[I].Font == Font) {
+                    S = &FBounds[I];
+                    FBoundLast = I;
+                }
+            if (S == nullptr) {
+                FBoundLast = FBoundNext;
+                FBoundNext = (FBoundNext + 1) % FBounds.size();
+                S = &FBounds[FBoundLast];
+                *S = TBoundSlot();
+                S->Font = Font;
+                S->Used = true;
+            }
+        }
+        if (!S->Known) {
+            if (++S->Asked < AskedBeforeBound) return -1;
+            S->Bound = TvekPlainBound::ForFont(QtFont());
+            S->Known = true;
+        }
+        return S->Bound.LineWidth(Text);
+    }
+
 private:
     static constexpr qsizetype MaxTexts = 4096;
     // Finding the reach looks at every glyph of the face, the work of some hundred layouts.
@@ -645,6 +671,14 @@ private:
         QHash<QString, TSpan> Widths;
         int NewTexts = 0;
         double Reach = ReachUnknown;
+    };
+    // Reading a face's tables costs some dozen layouts.
+    static constexpr int AskedBeforeBound = 16;
+    struct TBoundSlot {
+        TFont Font;
+        bool Used = false, Known = false;
+        int Asked = 0;
+        TvekPlainBound Bound;
     };
 
     TEntry* Entry(const TFont& Font) {
@@ -665,6 +699,7 @@ private:
         const std::uint64_t G = FontGeneration.load(std::memory_order_acquire);
         if (G == FGeneration) return;
         for (TEntry& E : FEntries) E = TEntry();
+        for (TBoundSlot& S : FBounds) S = TBoundSlot();
         FGeneration = G;
     }
 
@@ -676,8 +711,14 @@ private:
 
     std::array<TEntry, 8> FEntries;
     std::size_t FNext = 0;
+    std::array<TBoundSlot, 32> FBounds;
+    std::size_t FBoundNext = 0, FBoundLast = 0;
     std::uint64_t FGeneration = 0;
 };
+
+// Below this a float holds a width in 64ths exactly (a kept width is a float), and shaping's sums in
+// 26.6 fixed point are far from overflowing.
+constexpr double MostBoundedWidth = 262144;
 
 TTextWidthCache& WidthCache() {
     thread_local TTextWidthCache Cache;
@@ -704,6 +745,12 @@ float TCanvas::TextWidth(const QString& Text) {
 bool TCanvas::TextFits(const QString& Text, double Width) {
     if (Text.isEmpty()) return 0 <= Width;
     TTextWidthCache& Cache = WidthCache();
+    // Most texts fit with room to spare: no shaping needed to tell, as the layout's width is no more
+    // than the bound, and the fit that shaping would find follows the layout's width.
+    if (Text.back() != u' ' && Text.back() != QChar(0xA0)) {
+        const double Most = Cache.MostWidth(Font, Text, [this] { return CurrentQFont(); });
+        if (Most >= 0 && Most <= Width && Most < MostBoundedWidth) return true;
+    }
     const TTextWidthCache::TSpan* Kept = Cache.Find(Font, Text);
     TTextWidthCache::TSpan Found{};
     if (Kept == nullptr && vekgraphics_text::PlainLine(Text)) {
