@@ -37,7 +37,9 @@ class TStream;
 // Value assignments without the general assignment's call when neither value holds a text or an
 // array (numbers, Booleans, Null): those are plain bytes.
 inline bool tlPlainValue(const Variant& V) {
-    return !V.IsString() && !V.IsArray();
+    // One comparison: texts and arrays are the two kinds after the last plain one.
+    static_assert(int(VarKind::Array) == int(VarKind::String) + 1);
+    return unsigned(V.Kind()) - unsigned(VarKind::String) > 1u;
 }
 inline void tlAssignValue(Variant& To, const Variant& From) {
     if (tlPlainValue(To) && tlPlainValue(From))
@@ -68,6 +70,9 @@ public:
 
 // How many script routine activations may be nested on one thread before EtlStackOverflow.
 constexpr int tlMaxCallDepth = 1000;
+// Script routine activations nested on this thread.
+inline constinit thread_local int tlCallDepth = 0;
+[[noreturn, gnu::noinline]] void tlRaiseStackOverflow();
 
 // The kind of a symbol's value.
 enum TtlVarType {
@@ -239,6 +244,8 @@ public:
 
     // A call: the caller has stored the argument values in the parameters.
     Variant GetValue() override;
+    // GetValue without its call, for the designator that calls script routines.
+    [[gnu::always_inline]] inline Variant Run();
     // Saves the active activation's values as a frame; returns the frame's index.
     int SaveLocalVariables();
     // Puts a saved frame back and drops it. With DItem, the values the ending call left in by-reference
@@ -730,9 +737,13 @@ public:
     QString FSourcePos;
     QString FUnitName;
 
+    // Executes the sub-statements as a block (what Execute does for a plain block), without a call:
+    // blocks run inside every statement and routine.
+    [[gnu::always_inline]] inline void RunBlock();
+
 protected:
     // Executes the sub-statements as a block.
-    void ExecuteBlock() { TtlStatement::Execute(); }
+    [[gnu::always_inline]] void ExecuteBlock() { RunBlock(); }
     // After a loop body: whether the loop ends; clears the continue flag otherwise.
     bool LoopShouldEnd() const;
     void LoopEnded() const;
@@ -1161,6 +1172,90 @@ private:
 
     std::vector<TEntry> FItems;
 };
+
+inline void TtlStatement::RunBlock() {
+    TtlScript* P = FProgram;
+    if (!P->FErrorPos.isEmpty()) P->FErrorPos.clear();
+    // The jump flags are read only between statements: after the last one the block ends either way.
+    const auto End = FItems.end();
+    for (auto It = FItems.begin(); It != End;) {
+        if (P->FTerminated) break;
+        auto* Stmt = static_cast<TtlStatement*>(*It);
+        P->FLastStatement = Stmt;
+        try {
+            Stmt->Execute();
+        } catch (...) {
+            // The innermost block that sees the failure records the statement that failed in it.
+            if (P->FErrorPos.isEmpty()) P->FErrorPos = Stmt->FSourcePos;
+            throw;
+        }
+        if (++It == End || P->FBreakCalled || P->FContinueCalled || P->FExitCalled) break;
+    }
+}
+
+inline Variant TtlProcVariable::Run() {
+    struct DepthGuard {
+        DepthGuard() {
+            if (tlCallDepth >= tlMaxCallDepth) [[unlikely]]
+                tlRaiseStackOverflow();
+            ++tlCallDepth;
+        }
+        ~DepthGuard() { --tlCallDepth; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+    } Depth;
+    TtlScript* const P = FProgram;
+    TtlScript* Main = nullptr;
+    for (TtlScript* S = P; S != nullptr; S = S->FParent)
+        if (S->FMainProg) {
+            Main = S;
+            break;
+        }
+
+    // Undoes the activation's marks on the way out, also when the body raises. The program name is
+    // copied only when it is not this routine's own (a recursive call finds it set already).
+    struct Restore {
+        TtlProcVariable* Self;
+        TtlScript* Main;
+        TtlScript* SavedRunning;
+        bool WasExecuting;
+        bool WasRunning;
+        bool OwnName;
+        QString SavedProgName;
+        ~Restore() {
+            TtlScript* Prog = Self->FProgram;
+            // An outer activation of the same routine goes on running; a termination that happened in
+            // the inner one must stop it too.
+            const bool KeepStopped = WasExecuting && Prog->FTerminated;
+            Prog->FExitCalled = KeepStopped;
+            Prog->FTerminated = KeepStopped;
+            Prog->FIsRunning = WasRunning;
+            if (!OwnName)
+                Prog->FProgName = std::move(SavedProgName);
+            else if (!Prog->FProgName.isSharedWith(Self->FName))
+                Prog->FProgName = Self->FName;
+            if (Main != nullptr) Main->FProgRunning = SavedRunning;
+            Self->FExecuting = WasExecuting;
+            if (Main != nullptr && Main->FClearLocalVars) Self->ClearLocals();
+        }
+    };
+    const bool OwnName = P->FProgName.isSharedWith(FName);
+    Restore Guard{this,          Main,    Main != nullptr ? Main->FProgRunning : nullptr,          FExecuting,
+                  P->FIsRunning, OwnName, OwnName ? QString() : std::exchange(P->FProgName, FName)};
+    FExecuting = true;
+
+    if (FIsFunc && FRefItem != nullptr) ResetResult();
+    if (Main != nullptr) Main->FProgRunning = P;
+    P->FExitCalled = false;
+    P->FTerminated = false;
+    P->FIsRunning = true;
+    P->FStatement->RunBlock(); // the plain block every script makes
+    if (!FIsFunc || FRefItem == nullptr) return Variant::Null();
+    // TtlVariable::GetValue without its virtual call when the host gave Result no value event.
+    if (FRefItem->Is(tlscVariable) && !FRefItem->Is(tlscStringVariable) && !FRefItem->FOnGetVarValue)
+        return FRefItem->FValue;
+    return FRefItem->GetValue();
+}
 
 inline bool TtlProcVariable::PlainFrame() {
     if (FFrameSlotsVersion != FProgram->FTableVersion && !FramesSaved()) ResolveFrameSlots();

@@ -104,6 +104,23 @@ void AssignProcArguments(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
     for (size_t J = 0; J < ParamCount; ++J) Store(J, std::move(Values[static_cast<qsizetype>(J)]));
 }
 
+// AssignProcArguments for the call a recursive routine makes most: one parameter, taking a sum or
+// difference of two integers read in place ("n - 1"), written straight into the parameter's value.
+inline void AssignProcArgumentsQuick(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
+    if (Proc->FItems.size() == 1 && Item->FItems.size() == 1) {
+        auto* Param = static_cast<TtlCustomVariable*>(Proc->FItems[0]);
+        auto* Arg = static_cast<TtlCustomVariable*>(Item->FItems[0]);
+        int Sum;
+        if (Arg != nullptr && Param->Is(tlscParam) && !Param->FIsReadOnly && Arg->Is(tlscExpression) &&
+            static_cast<TtlExpression*>(Arg)->FNode != nullptr &&
+            static_cast<TtlExpression*>(Arg)->FNode->IntSum(Sum) && tlPlainValue(Param->FValue)) {
+            new (&Param->FValue) Variant(Sum); // the plain value it replaces holds nothing to free
+            return;
+        }
+    }
+    AssignProcArguments(Proc, Item);
+}
+
 void WriteBackVarParams(TtlCustomVariable* Ref, TtlDesignatorItem* Item) {
     const size_t Count = std::min(Ref->FItems.size(), Item->FItems.size());
     for (size_t J = 0; J < Count; ++J) {
@@ -131,19 +148,24 @@ public:
     static constexpr size_t MaxSlots = 8;
     explicit StackFrame(TtlProcVariable* AProc)
         : FProc(AProc), FSlots(AProc->FrameValueSlots()), FCount(AProc->FrameSize()) {
-        for (size_t I = 0; I < FCount; ++I) {
-            const Variant& Value = *FSlots[I];
+        // Locals of the loops, so that the stores of the copies do not make them read again.
+        Variant* const* Slots = FSlots;
+        Variant* To = Saved(0);
+        for (Variant* const* End = Slots + FCount; Slots != End; ++Slots, ++To) {
+            const Variant& Value = **Slots;
             if (tlPlainValue(Value))
-                std::memcpy(static_cast<void*>(Saved(I)), static_cast<const void*>(&Value), sizeof(Variant));
+                std::memcpy(static_cast<void*>(To), static_cast<const void*>(&Value), sizeof(Variant));
             else
-                new (Saved(I)) Variant(Value);
+                new (To) Variant(Value);
         }
         ++FProc->FStackFrames;
     }
     ~StackFrame() {
-        for (size_t I = 0; I < FCount; ++I) {
-            FSlots[I]->~Variant();
-            std::memcpy(static_cast<void*>(FSlots[I]), static_cast<const void*>(Saved(I)), sizeof(Variant));
+        Variant* const* Slots = FSlots;
+        const Variant* From = Saved(0);
+        for (Variant* const* End = Slots + FCount; Slots != End; ++Slots, ++From) {
+            (*Slots)->~Variant();
+            std::memcpy(static_cast<void*>(*Slots), static_cast<const void*>(From), sizeof(Variant));
         }
         --FProc->FStackFrames;
     }
@@ -389,9 +411,9 @@ Variant TtlProcCallDesignator::GetValue() {
         // A recursive call of a routine whose frame holds a few plain values and which returns nothing
         // through its parameters: the frame is kept here.
         StackFrame Frame(Proc);
-        if (HasParams) AssignProcArguments(Proc, Item);
+        if (HasParams) AssignProcArgumentsQuick(Proc, Item);
         Proc->FNeedResult = FNeedResult;
-        return Proc->GetValue();
+        return Proc->Run();
     }
     LocalsGuard Locals{Proc, Proc->FExecuting ? Proc->SaveLocalVariables() : -1, Item};
     if (HasParams) AssignProcArguments(Proc, Item);

@@ -241,23 +241,7 @@ TtlStatement::TtlStatement(TtlScript* AProgram, const QString& AUnitName, const 
     : FProgram(AProgram), FSourcePos(ASourcePos), FUnitName(AUnitName) {}
 
 void TtlStatement::Execute() {
-    TtlScript* P = FProgram;
-    if (!P->FErrorPos.isEmpty()) P->FErrorPos.clear();
-    // The jump flags are read only between statements: after the last one the block ends either way.
-    const auto End = FItems.end();
-    for (auto It = FItems.begin(); It != End;) {
-        if (P->FTerminated) break;
-        auto* Stmt = static_cast<TtlStatement*>(*It);
-        P->FLastStatement = Stmt;
-        try {
-            Stmt->Execute();
-        } catch (...) {
-            // The innermost block that sees the failure records the statement that failed in it.
-            if (P->FErrorPos.isEmpty()) P->FErrorPos = Stmt->FSourcePos;
-            throw;
-        }
-        if (++It == End || P->FBreakCalled || P->FContinueCalled || P->FExitCalled) break;
-    }
+    RunBlock();
 }
 
 void TtlStatement::RunLine() {
@@ -364,10 +348,11 @@ TtlIfStmt::~TtlIfStmt() {
 void TtlIfStmt::Execute() {
     RunLineOf(this);
     if (FProgram->FTerminated) return;
+    // The else part is the plain block the constructor made.
     if (FTest.Test(FCondition))
         ExecuteBlock();
     else
-        FElseStmt->Execute();
+        FElseStmt->RunBlock();
 }
 
 TtlCaseSelector::~TtlCaseSelector() {
