@@ -269,6 +269,8 @@ public:
     inline bool PlainFrame();
     Variant* const* FrameValueSlots() const { return FFrameValueSlots.data(); }
     size_t FrameSize() const { return FFrameValueSlots.size(); }
+    // Whether the frame's slots were resolved from the local program as it is now.
+    inline bool FrameSlotsCurrent() const;
 
     bool FExecuting = false;
     bool FIsFunc;
@@ -685,6 +687,27 @@ class TtlProcCallDesignator : public TtlDesignator {
 public:
     using TtlDesignator::TtlDesignator;
     Variant GetValue() override;
+
+private:
+    // What a recursive call through an item may skip, found once for the routine's table version and
+    // parameter count: whether the frame goes on the stack, and, for a single parameter taking a sum
+    // or difference of two values that are always read in place ("n - 1"), where they lie.
+    struct TQuickCall {
+        const TtlDesignatorItem* For = nullptr;
+        quint64 Version = 0;
+        size_t ParamCount = 0;
+        bool OnStack = false;
+        const Variant* ArgLeft = nullptr; // nil: the arguments take the general way
+        const Variant* ArgRight = nullptr;
+        int ArgSign = 0;
+        TtlCustomVariable* Param = nullptr;
+    };
+    void PlanQuickCall(TtlDesignatorItem* Item, TtlProcVariable* Proc);
+    // Stores the planned argument when both values hold 32-bit integers whose sum stays one, into a
+    // writable parameter holding a plain value; false when the general way must do it.
+    inline bool StoreQuickArgument() const;
+
+    TQuickCall FQuick;
 };
 
 // A set constructor: its items are expressions, a nil item between two of them marks a range.
@@ -1255,6 +1278,10 @@ inline Variant TtlProcVariable::Run() {
     if (FRefItem->Is(tlscVariable) && !FRefItem->Is(tlscStringVariable) && !FRefItem->FOnGetVarValue)
         return FRefItem->FValue;
     return FRefItem->GetValue();
+}
+
+inline bool TtlProcVariable::FrameSlotsCurrent() const {
+    return FFrameSlotsVersion == FProgram->FTableVersion;
 }
 
 inline bool TtlProcVariable::PlainFrame() {

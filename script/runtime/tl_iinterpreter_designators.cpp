@@ -104,23 +104,6 @@ void AssignProcArguments(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
     for (size_t J = 0; J < ParamCount; ++J) Store(J, std::move(Values[static_cast<qsizetype>(J)]));
 }
 
-// AssignProcArguments for the call a recursive routine makes most: one parameter, taking a sum or
-// difference of two integers read in place ("n - 1"), written straight into the parameter's value.
-inline void AssignProcArgumentsQuick(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
-    if (Proc->FItems.size() == 1 && Item->FItems.size() == 1) {
-        auto* Param = static_cast<TtlCustomVariable*>(Proc->FItems[0]);
-        auto* Arg = static_cast<TtlCustomVariable*>(Item->FItems[0]);
-        int Sum;
-        if (Arg != nullptr && Param->Is(tlscParam) && !Param->FIsReadOnly && Arg->Is(tlscExpression) &&
-            static_cast<TtlExpression*>(Arg)->FNode != nullptr &&
-            static_cast<TtlExpression*>(Arg)->FNode->IntSum(Sum) && tlPlainValue(Param->FValue)) {
-            new (&Param->FValue) Variant(Sum); // the plain value it replaces holds nothing to free
-            return;
-        }
-    }
-    AssignProcArguments(Proc, Item);
-}
-
 void WriteBackVarParams(TtlCustomVariable* Ref, TtlDesignatorItem* Item) {
     const size_t Count = std::min(Ref->FItems.size(), Item->FItems.size());
     for (size_t J = 0; J < Count; ++J) {
@@ -180,6 +163,11 @@ private:
     size_t FCount;
     alignas(Variant) unsigned char FBytes[MaxSlots * sizeof(Variant)];
 };
+
+// A value that never needs evaluating: a constant's or a parameter's (neither has a value event).
+const Variant* AlwaysDirect(const TtlExpressionNode* Node) {
+    return Node != nullptr && Node->FDirectVar == nullptr ? Node->FDirect : nullptr;
+}
 
 } // namespace tl_iinterpreter_designators_cpp
 } // namespace
@@ -400,20 +388,65 @@ void TtlArrayDesignator::SetValue(const Variant& Value) {
     FRef1->SetValue(Value);
 }
 
+void TtlProcCallDesignator::PlanQuickCall(TtlDesignatorItem* Item, TtlProcVariable* Proc) {
+    FQuick = TQuickCall();
+    const bool HasParams = !Proc->FItems.empty();
+    const bool OnStack = !(HasParams && Proc->HasVarParams()) && Proc->PlainFrame() &&
+                         Proc->FrameSize() <= StackFrame::MaxSlots;
+    // Slots left unresolved (a frame saved before the table changed) are planned again next time.
+    if (!Proc->FrameSlotsCurrent()) return;
+    FQuick.For = Item;
+    FQuick.Version = Proc->FProgram->FTableVersion;
+    FQuick.ParamCount = Proc->FItems.size();
+    FQuick.OnStack = OnStack;
+    if (Proc->FItems.size() != 1 || Item->FItems.size() != 1) return;
+    auto* Param = static_cast<TtlCustomVariable*>(Proc->FItems[0]);
+    auto* Arg = static_cast<TtlCustomVariable*>(Item->FItems[0]);
+    if (Arg == nullptr || !Param->Is(tlscParam) || !Arg->Is(tlscExpression)) return;
+    const TtlExpressionNode* Node = static_cast<TtlExpression*>(Arg)->FNode;
+    if (Node == nullptr || Node->FSumSign == 0) return;
+    const Variant* Left = AlwaysDirect(Node->FLeft);
+    const Variant* Right = AlwaysDirect(Node->FRight);
+    if (Left == nullptr || Right == nullptr) return;
+    FQuick.ArgLeft = Left;
+    FQuick.ArgRight = Right;
+    FQuick.ArgSign = Node->FSumSign;
+    FQuick.Param = Param;
+}
+
+inline bool TtlProcCallDesignator::StoreQuickArgument() const {
+    const Variant* L = FQuick.ArgLeft;
+    if (L == nullptr) return false;
+    const Variant* R = FQuick.ArgRight;
+    TtlCustomVariable* Param = FQuick.Param;
+    if (L->Kind() != VarKind::Int || R->Kind() != VarKind::Int || Param->FIsReadOnly ||
+        !tlPlainValue(Param->FValue))
+        return false;
+    // The sum as the node computes it; one that leaves 32 bits takes the node's own way.
+    const qint64 Sum = L->RawInt64() + FQuick.ArgSign * R->RawInt64();
+    if (Sum < INT32_MIN || Sum > INT32_MAX) return false;
+    new (&Param->FValue) Variant(static_cast<int>(Sum)); // the plain value it replaces holds nothing to free
+    return true;
+}
+
 Variant TtlProcCallDesignator::GetValue() {
     if (FLateBindingXmlSource || FLateBindingFailed) [[unlikely]]
         return TtlDesignator::GetValue();
     auto* Item = static_cast<TtlDesignatorItem*>(FItems[0]);
     auto* Proc = static_cast<TtlProcVariable*>(Item->FRef);
     const bool HasParams = !Proc->FItems.empty();
-    if (Proc->FExecuting && !(HasParams && Proc->HasVarParams()) && Proc->PlainFrame() &&
-        Proc->FrameSize() <= StackFrame::MaxSlots) {
-        // A recursive call of a routine whose frame holds a few plain values and which returns nothing
-        // through its parameters: the frame is kept here.
-        StackFrame Frame(Proc);
-        if (HasParams) AssignProcArgumentsQuick(Proc, Item);
-        Proc->FNeedResult = FNeedResult;
-        return Proc->Run();
+    if (Proc->FExecuting) {
+        if (FQuick.For != Item || FQuick.Version != Proc->FProgram->FTableVersion ||
+            FQuick.ParamCount != Proc->FItems.size()) [[unlikely]]
+            PlanQuickCall(Item, Proc);
+        if (FQuick.OnStack) {
+            // A recursive call of a routine whose frame holds a few plain values and which returns
+            // nothing through its parameters: the frame is kept here.
+            StackFrame Frame(Proc);
+            if (HasParams && !StoreQuickArgument()) AssignProcArguments(Proc, Item);
+            Proc->FNeedResult = FNeedResult;
+            return Proc->Run();
+        }
     }
     LocalsGuard Locals{Proc, Proc->FExecuting ? Proc->SaveLocalVariables() : -1, Item};
     if (HasParams) AssignProcArguments(Proc, Item);
