@@ -244,8 +244,9 @@ public:
 
     // A call: the caller has stored the argument values in the parameters.
     Variant GetValue() override;
-    // GetValue without its call, for the designator that calls script routines.
-    [[gnu::always_inline]] inline Variant Run();
+    // GetValue without its call, for the designator that calls script routines. Again: the routine
+    // is running already (a recursive call), which the activation then need not note or undo.
+    template <bool Again = false> [[gnu::always_inline]] inline Variant Run();
     // Saves the active activation's values as a frame; returns the frame's index.
     int SaveLocalVariables();
     // Puts a saved frame back and drops it. With DItem, the values the ending call left in by-reference
@@ -1216,7 +1217,10 @@ inline void TtlStatement::RunBlock() {
     }
 }
 
-inline Variant TtlProcVariable::Run() {
+template <bool Again> inline Variant TtlProcVariable::Run() {
+    if constexpr (Again)
+        if (!FExecuting || !FProgram->FProgName.isSharedWith(FName)) [[unlikely]]
+            return Run<false>();
     struct DepthGuard {
         DepthGuard() {
             if (tlCallDepth >= tlMaxCallDepth) [[unlikely]]
@@ -1249,23 +1253,24 @@ inline Variant TtlProcVariable::Run() {
             TtlScript* Prog = Self->FProgram;
             // An outer activation of the same routine goes on running; a termination that happened in
             // the inner one must stop it too.
-            const bool KeepStopped = WasExecuting && Prog->FTerminated;
+            const bool KeepStopped = (Again || WasExecuting) && Prog->FTerminated;
             Prog->FExitCalled = KeepStopped;
             Prog->FTerminated = KeepStopped;
             Prog->FIsRunning = WasRunning;
-            if (!OwnName)
+            if (!Again && !OwnName)
                 Prog->FProgName = std::move(SavedProgName);
             else if (!Prog->FProgName.isSharedWith(Self->FName))
                 Prog->FProgName = Self->FName;
             if (Main != nullptr) Main->FProgRunning = SavedRunning;
-            Self->FExecuting = WasExecuting;
+            if (!Again) Self->FExecuting = WasExecuting;
             if (Main != nullptr && Main->FClearLocalVars) Self->ClearLocals();
         }
     };
-    const bool OwnName = P->FProgName.isSharedWith(FName);
-    Restore Guard{this,          Main,    Main != nullptr ? Main->FProgRunning : nullptr,          FExecuting,
-                  P->FIsRunning, OwnName, OwnName ? QString() : std::exchange(P->FProgName, FName)};
-    FExecuting = true;
+    const bool OwnName = Again || P->FProgName.isSharedWith(FName);
+    Restore Guard{
+        this,          Main,    Main != nullptr ? Main->FProgRunning : nullptr,          Again || FExecuting,
+        P->FIsRunning, OwnName, OwnName ? QString() : std::exchange(P->FProgName, FName)};
+    if (!Again) FExecuting = true;
 
     if (FIsFunc && FRefItem != nullptr) ResetResult();
     if (Main != nullptr) Main->FProgRunning = P;

@@ -445,7 +445,7 @@ Variant TtlProcCallDesignator::GetValue() {
             StackFrame Frame(Proc);
             if (HasParams && !StoreQuickArgument()) AssignProcArguments(Proc, Item);
             Proc->FNeedResult = FNeedResult;
-            return Proc->Run();
+            return Proc->Run<true>();
         }
     }
     LocalsGuard Locals{Proc, Proc->FExecuting ? Proc->SaveLocalVariables() : -1, Item};
