@@ -3,6 +3,7 @@
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <climits>
+#include <new>
 #include <typeinfo>
 
 namespace vekora {
@@ -58,8 +59,10 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr) {
         Var->FStr.append(V.RawString());
         return true;
     }
-    if (Target->Is(tlscVariable) && (Target->FTyp == fvtVariant || Target->FTyp == fvtString) &&
-        !Target->FIsReadOnly && !Target->FOnGetVarValue && Target->FValue.IsString()) {
+    // The held value first: a number (a sum being counted up) is refused at once.
+    if (Target->FValue.IsString() && Target->Is(tlscVariable) &&
+        (Target->FTyp == fvtVariant || Target->FTyp == fvtString) && !Target->FIsReadOnly &&
+        !Target->FOnGetVarValue) {
         QString Before = Target->FValue.RawString(); // shares the text: any write meanwhile detaches it
         const Variant V = Expr->GetValue();
         if (!V.IsString() || !Target->FValue.IsString() ||
@@ -89,7 +92,7 @@ inline bool AddInPlace(TtlCustomVariable* Var, int Step) {
         return false;
     const qint64 Next = Var->FValue.RawInt64() + Step;
     if (Next < INT_MIN || Next > INT_MAX) return false;
-    Var->FValue = Variant(int(Next));
+    new (&Var->FValue) Variant(int(Next)); // the integer it replaces holds nothing to free
     return true;
 }
 
