@@ -289,8 +289,10 @@ void TtlAssignmentStmt::Execute() {
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
         Prepare();
-    // An expression is evaluated through its tree, without its own virtual call.
+    // An expression is evaluated through its tree, without its own virtual call; a parameter (a routine
+    // returning one of its own) is read where it lies, as its GetValue reads it.
     Variant Value = FExpr->Is(tlscExpression) ? static_cast<TtlExpression*>(FExpr)->TtlExpression::GetValue()
+                    : FExpr->Is(tlscParam)    ? Variant(FExpr->FValue)
                                               : FExpr->GetValue();
     Store(FVar, std::move(Value));
 }
