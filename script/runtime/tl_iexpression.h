@@ -57,7 +57,13 @@ public:
 
     // The value of a sum or difference of two 32-bit integers read in place ("n - 1"), as the node would
     // compute it; false for another node, operand or result (which the node's evaluation then gives).
-    inline bool IntSum(Variant& Out) const;
+    [[gnu::always_inline]] inline bool IntSum(int& Out) const;
+    bool IntSum(Variant& Out) const {
+        int Sum;
+        if (!IntSum(Sum)) return false;
+        Out = Variant(Sum);
+        return true;
+    }
 
     TtlExpressionNode* FLeft = nullptr;
     TtlExpressionNode* FRight = nullptr;
@@ -187,14 +193,14 @@ private:
     std::vector<TtlExpressionNode*> FOrphans;
 };
 
-inline bool TtlExpressionNode::IntSum(Variant& Out) const {
+inline bool TtlExpressionNode::IntSum(int& Out) const {
     if (FSumSign == 0 || FLeft == nullptr || FRight == nullptr) return false;
     const Variant* L = FLeft->Direct();
     const Variant* R = FRight->Direct();
     if (L == nullptr || R == nullptr || L->Kind() != VarKind::Int || R->Kind() != VarKind::Int) return false;
     const qint64 Sum = L->RawInt64() + FSumSign * R->RawInt64();
     if (Sum < INT32_MIN || Sum > INT32_MAX) return false;
-    Out = Variant(static_cast<int>(Sum));
+    Out = static_cast<int>(Sum);
     return true;
 }
 

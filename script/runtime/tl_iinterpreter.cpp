@@ -13,19 +13,6 @@ namespace vekora {
 namespace {
 namespace tl_iinterpreter_cpp {
 
-// Script routine activations nested on this thread.
-thread_local int CallDepth = 0;
-
-struct CallDepthGuard {
-    CallDepthGuard() {
-        if (CallDepth >= tlMaxCallDepth) throw EtlStackOverflow(QStringLiteral("Stack overflow"));
-        ++CallDepth;
-    }
-    ~CallDepthGuard() { --CallDepth; }
-    CallDepthGuard(const CallDepthGuard&) = delete;
-    CallDepthGuard& operator=(const CallDepthGuard&) = delete;
-};
-
 [[noreturn]] void RaiseListIndex(int Index) {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
@@ -224,58 +211,11 @@ void TtlProcVariable::ResetResultFirst() {
 }
 
 Variant TtlProcVariable::GetValue() {
-    CallDepthGuard Depth;
-    TtlScript* const P = FProgram;
-    TtlScript* Main = nullptr;
-    for (TtlScript* S = P; S != nullptr; S = S->FParent)
-        if (S->FMainProg) {
-            Main = S;
-            break;
-        }
+    return Run();
+}
 
-    // Undoes the activation's marks on the way out, also when the body raises. The program name is
-    // copied only when it is not this routine's own (a recursive call finds it set already).
-    struct Restore {
-        TtlProcVariable* Self;
-        TtlScript* Main;
-        TtlScript* SavedRunning;
-        bool WasExecuting;
-        bool WasRunning;
-        bool OwnName;
-        QString SavedProgName;
-        ~Restore() {
-            TtlScript* Prog = Self->FProgram;
-            // An outer activation of the same routine goes on running; a termination that happened in
-            // the inner one must stop it too.
-            const bool KeepStopped = WasExecuting && Prog->FTerminated;
-            Prog->FExitCalled = KeepStopped;
-            Prog->FTerminated = KeepStopped;
-            Prog->FIsRunning = WasRunning;
-            if (!OwnName)
-                Prog->FProgName = std::move(SavedProgName);
-            else if (!Prog->FProgName.isSharedWith(Self->FName))
-                Prog->FProgName = Self->FName;
-            if (Main != nullptr) Main->FProgRunning = SavedRunning;
-            Self->FExecuting = WasExecuting;
-            if (Main != nullptr && Main->FClearLocalVars) Self->ClearLocals();
-        }
-    };
-    const bool OwnName = P->FProgName.isSharedWith(FName);
-    Restore Guard{this,          Main,    Main != nullptr ? Main->FProgRunning : nullptr,          FExecuting,
-                  P->FIsRunning, OwnName, OwnName ? QString() : std::exchange(P->FProgName, FName)};
-    FExecuting = true;
-
-    if (FIsFunc && FRefItem != nullptr) ResetResult();
-    if (Main != nullptr) Main->FProgRunning = P;
-    P->FExitCalled = false;
-    P->FTerminated = false;
-    P->FIsRunning = true;
-    P->FStatement->Execute();
-    if (!FIsFunc || FRefItem == nullptr) return Variant::Null();
-    // TtlVariable::GetValue without its virtual call when the host gave Result no value event.
-    if (FRefItem->Is(tlscVariable) && !FRefItem->Is(tlscStringVariable) && !FRefItem->FOnGetVarValue)
-        return FRefItem->FValue;
-    return FRefItem->GetValue();
+void tlRaiseStackOverflow() {
+    throw EtlStackOverflow(QStringLiteral("Stack overflow"));
 }
 
 void TtlProcVariable::ClearLocals() {

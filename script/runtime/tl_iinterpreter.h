@@ -37,7 +37,9 @@ class TStream;
 // Value assignments without the general assignment's call when neither value holds a text or an
 // array (numbers, Booleans, Null): those are plain bytes.
 inline bool tlPlainValue(const Variant& V) {
-    return !V.IsString() && !V.IsArray();
+    // One comparison: texts and arrays are the two kinds after the last plain one.
+    static_assert(int(VarKind::Array) == int(VarKind::String) + 1);
+    return unsigned(V.Kind()) - unsigned(VarKind::String) > 1u;
 }
 inline void tlAssignValue(Variant& To, const Variant& From) {
     if (tlPlainValue(To) && tlPlainValue(From))
@@ -68,6 +70,9 @@ public:
 
 // How many script routine activations may be nested on one thread before EtlStackOverflow.
 constexpr int tlMaxCallDepth = 1000;
+// Script routine activations nested on this thread.
+inline constinit thread_local int tlCallDepth = 0;
+[[noreturn, gnu::noinline]] void tlRaiseStackOverflow();
 
 // The kind of a symbol's value.
 enum TtlVarType {
@@ -239,6 +244,9 @@ public:
 
     // A call: the caller has stored the argument values in the parameters.
     Variant GetValue() override;
+    // GetValue without its call, for the designator that calls script routines. Again: the routine
+    // is running already (a recursive call), which the activation then need not note or undo.
+    template <bool Again = false> [[gnu::always_inline]] inline Variant Run();
     // Saves the active activation's values as a frame; returns the frame's index.
     int SaveLocalVariables();
     // Puts a saved frame back and drops it. With DItem, the values the ending call left in by-reference
@@ -262,6 +270,8 @@ public:
     inline bool PlainFrame();
     Variant* const* FrameValueSlots() const { return FFrameValueSlots.data(); }
     size_t FrameSize() const { return FFrameValueSlots.size(); }
+    // Whether the frame's slots were resolved from the local program as it is now.
+    inline bool FrameSlotsCurrent() const;
 
     bool FExecuting = false;
     bool FIsFunc;
@@ -678,6 +688,27 @@ class TtlProcCallDesignator : public TtlDesignator {
 public:
     using TtlDesignator::TtlDesignator;
     Variant GetValue() override;
+
+private:
+    // What a recursive call through an item may skip, found once for the routine's table version and
+    // parameter count: whether the frame goes on the stack, and, for a single parameter taking a sum
+    // or difference of two values that are always read in place ("n - 1"), where they lie.
+    struct TQuickCall {
+        const TtlDesignatorItem* For = nullptr;
+        quint64 Version = 0;
+        size_t ParamCount = 0;
+        bool OnStack = false;
+        const Variant* ArgLeft = nullptr; // nil: the arguments take the general way
+        const Variant* ArgRight = nullptr;
+        int ArgSign = 0;
+        TtlCustomVariable* Param = nullptr;
+    };
+    void PlanQuickCall(TtlDesignatorItem* Item, TtlProcVariable* Proc);
+    // Stores the planned argument when both values hold 32-bit integers whose sum stays one, into a
+    // writable parameter holding a plain value; false when the general way must do it.
+    inline bool StoreQuickArgument() const;
+
+    TQuickCall FQuick;
 };
 
 // A set constructor: its items are expressions, a nil item between two of them marks a range.
@@ -730,9 +761,13 @@ public:
     QString FSourcePos;
     QString FUnitName;
 
+    // Executes the sub-statements as a block (what Execute does for a plain block), without a call:
+    // blocks run inside every statement and routine.
+    [[gnu::always_inline]] inline void RunBlock();
+
 protected:
     // Executes the sub-statements as a block.
-    void ExecuteBlock() { TtlStatement::Execute(); }
+    [[gnu::always_inline]] void ExecuteBlock() { RunBlock(); }
     // After a loop body: whether the loop ends; clears the continue flag otherwise.
     bool LoopShouldEnd() const;
     void LoopEnded() const;
@@ -1161,6 +1196,98 @@ private:
 
     std::vector<TEntry> FItems;
 };
+
+inline void TtlStatement::RunBlock() {
+    TtlScript* P = FProgram;
+    if (!P->FErrorPos.isEmpty()) P->FErrorPos.clear();
+    // The jump flags are read only between statements: after the last one the block ends either way.
+    const auto End = FItems.end();
+    for (auto It = FItems.begin(); It != End;) {
+        if (P->FTerminated) break;
+        auto* Stmt = static_cast<TtlStatement*>(*It);
+        P->FLastStatement = Stmt;
+        try {
+            Stmt->Execute();
+        } catch (...) {
+            // The innermost block that sees the failure records the statement that failed in it.
+            if (P->FErrorPos.isEmpty()) P->FErrorPos = Stmt->FSourcePos;
+            throw;
+        }
+        if (++It == End || P->FBreakCalled || P->FContinueCalled || P->FExitCalled) break;
+    }
+}
+
+template <bool Again> inline Variant TtlProcVariable::Run() {
+    if constexpr (Again)
+        if (!FExecuting || !FProgram->FProgName.isSharedWith(FName)) [[unlikely]]
+            return Run<false>();
+    struct DepthGuard {
+        DepthGuard() {
+            if (tlCallDepth >= tlMaxCallDepth) [[unlikely]]
+                tlRaiseStackOverflow();
+            ++tlCallDepth;
+        }
+        ~DepthGuard() { --tlCallDepth; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+    } Depth;
+    TtlScript* const P = FProgram;
+    TtlScript* Main = nullptr;
+    for (TtlScript* S = P; S != nullptr; S = S->FParent)
+        if (S->FMainProg) {
+            Main = S;
+            break;
+        }
+
+    // Undoes the activation's marks on the way out, also when the body raises. The program name is
+    // copied only when it is not this routine's own (a recursive call finds it set already).
+    struct Restore {
+        TtlProcVariable* Self;
+        TtlScript* Main;
+        TtlScript* SavedRunning;
+        bool WasExecuting;
+        bool WasRunning;
+        bool OwnName;
+        QString SavedProgName;
+        ~Restore() {
+            TtlScript* Prog = Self->FProgram;
+            // An outer activation of the same routine goes on running; a termination that happened in
+            // the inner one must stop it too.
+            const bool KeepStopped = (Again || WasExecuting) && Prog->FTerminated;
+            Prog->FExitCalled = KeepStopped;
+            Prog->FTerminated = KeepStopped;
+            Prog->FIsRunning = WasRunning;
+            if (!Again && !OwnName)
+                Prog->FProgName = std::move(SavedProgName);
+            else if (!Prog->FProgName.isSharedWith(Self->FName))
+                Prog->FProgName = Self->FName;
+            if (Main != nullptr) Main->FProgRunning = SavedRunning;
+            if (!Again) Self->FExecuting = WasExecuting;
+            if (Main != nullptr && Main->FClearLocalVars) Self->ClearLocals();
+        }
+    };
+    const bool OwnName = Again || P->FProgName.isSharedWith(FName);
+    Restore Guard{
+        this,          Main,    Main != nullptr ? Main->FProgRunning : nullptr,          Again || FExecuting,
+        P->FIsRunning, OwnName, OwnName ? QString() : std::exchange(P->FProgName, FName)};
+    if (!Again) FExecuting = true;
+
+    if (FIsFunc && FRefItem != nullptr) ResetResult();
+    if (Main != nullptr) Main->FProgRunning = P;
+    P->FExitCalled = false;
+    P->FTerminated = false;
+    P->FIsRunning = true;
+    P->FStatement->RunBlock(); // the plain block every script makes
+    if (!FIsFunc || FRefItem == nullptr) return Variant::Null();
+    // TtlVariable::GetValue without its virtual call when the host gave Result no value event.
+    if (FRefItem->Is(tlscVariable) && !FRefItem->Is(tlscStringVariable) && !FRefItem->FOnGetVarValue)
+        return FRefItem->FValue;
+    return FRefItem->GetValue();
+}
+
+inline bool TtlProcVariable::FrameSlotsCurrent() const {
+    return FFrameSlotsVersion == FProgram->FTableVersion;
+}
 
 inline bool TtlProcVariable::PlainFrame() {
     if (FFrameSlotsVersion != FProgram->FTableVersion && !FramesSaved()) ResolveFrameSlots();

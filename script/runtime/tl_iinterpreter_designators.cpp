@@ -131,19 +131,24 @@ public:
     static constexpr size_t MaxSlots = 8;
     explicit StackFrame(TtlProcVariable* AProc)
         : FProc(AProc), FSlots(AProc->FrameValueSlots()), FCount(AProc->FrameSize()) {
-        for (size_t I = 0; I < FCount; ++I) {
-            const Variant& Value = *FSlots[I];
+        // Locals of the loops, so that the stores of the copies do not make them read again.
+        Variant* const* Slots = FSlots;
+        Variant* To = Saved(0);
+        for (Variant* const* End = Slots + FCount; Slots != End; ++Slots, ++To) {
+            const Variant& Value = **Slots;
             if (tlPlainValue(Value))
-                std::memcpy(static_cast<void*>(Saved(I)), static_cast<const void*>(&Value), sizeof(Variant));
+                std::memcpy(static_cast<void*>(To), static_cast<const void*>(&Value), sizeof(Variant));
             else
-                new (Saved(I)) Variant(Value);
+                new (To) Variant(Value);
         }
         ++FProc->FStackFrames;
     }
     ~StackFrame() {
-        for (size_t I = 0; I < FCount; ++I) {
-            FSlots[I]->~Variant();
-            std::memcpy(static_cast<void*>(FSlots[I]), static_cast<const void*>(Saved(I)), sizeof(Variant));
+        Variant* const* Slots = FSlots;
+        const Variant* From = Saved(0);
+        for (Variant* const* End = Slots + FCount; Slots != End; ++Slots, ++From) {
+            (*Slots)->~Variant();
+            std::memcpy(static_cast<void*>(*Slots), static_cast<const void*>(From), sizeof(Variant));
         }
         --FProc->FStackFrames;
     }
@@ -158,6 +163,11 @@ private:
     size_t FCount;
     alignas(Variant) unsigned char FBytes[MaxSlots * sizeof(Variant)];
 };
+
+// A value that never needs evaluating: a constant's or a parameter's (neither has a value event).
+const Variant* AlwaysDirect(const TtlExpressionNode* Node) {
+    return Node != nullptr && Node->FDirectVar == nullptr ? Node->FDirect : nullptr;
+}
 
 } // namespace tl_iinterpreter_designators_cpp
 } // namespace
@@ -378,20 +388,65 @@ void TtlArrayDesignator::SetValue(const Variant& Value) {
     FRef1->SetValue(Value);
 }
 
+void TtlProcCallDesignator::PlanQuickCall(TtlDesignatorItem* Item, TtlProcVariable* Proc) {
+    FQuick = TQuickCall();
+    const bool HasParams = !Proc->FItems.empty();
+    const bool OnStack = !(HasParams && Proc->HasVarParams()) && Proc->PlainFrame() &&
+                         Proc->FrameSize() <= StackFrame::MaxSlots;
+    // Slots left unresolved (a frame saved before the table changed) are planned again next time.
+    if (!Proc->FrameSlotsCurrent()) return;
+    FQuick.For = Item;
+    FQuick.Version = Proc->FProgram->FTableVersion;
+    FQuick.ParamCount = Proc->FItems.size();
+    FQuick.OnStack = OnStack;
+    if (Proc->FItems.size() != 1 || Item->FItems.size() != 1) return;
+    auto* Param = static_cast<TtlCustomVariable*>(Proc->FItems[0]);
+    auto* Arg = static_cast<TtlCustomVariable*>(Item->FItems[0]);
+    if (Arg == nullptr || !Param->Is(tlscParam) || !Arg->Is(tlscExpression)) return;
+    const TtlExpressionNode* Node = static_cast<TtlExpression*>(Arg)->FNode;
+    if (Node == nullptr || Node->FSumSign == 0) return;
+    const Variant* Left = AlwaysDirect(Node->FLeft);
+    const Variant* Right = AlwaysDirect(Node->FRight);
+    if (Left == nullptr || Right == nullptr) return;
+    FQuick.ArgLeft = Left;
+    FQuick.ArgRight = Right;
+    FQuick.ArgSign = Node->FSumSign;
+    FQuick.Param = Param;
+}
+
+inline bool TtlProcCallDesignator::StoreQuickArgument() const {
+    const Variant* L = FQuick.ArgLeft;
+    if (L == nullptr) return false;
+    const Variant* R = FQuick.ArgRight;
+    TtlCustomVariable* Param = FQuick.Param;
+    if (L->Kind() != VarKind::Int || R->Kind() != VarKind::Int || Param->FIsReadOnly ||
+        !tlPlainValue(Param->FValue))
+        return false;
+    // The sum as the node computes it; one that leaves 32 bits takes the node's own way.
+    const qint64 Sum = L->RawInt64() + FQuick.ArgSign * R->RawInt64();
+    if (Sum < INT32_MIN || Sum > INT32_MAX) return false;
+    new (&Param->FValue) Variant(static_cast<int>(Sum)); // the plain value it replaces holds nothing to free
+    return true;
+}
+
 Variant TtlProcCallDesignator::GetValue() {
     if (FLateBindingXmlSource || FLateBindingFailed) [[unlikely]]
         return TtlDesignator::GetValue();
     auto* Item = static_cast<TtlDesignatorItem*>(FItems[0]);
     auto* Proc = static_cast<TtlProcVariable*>(Item->FRef);
     const bool HasParams = !Proc->FItems.empty();
-    if (Proc->FExecuting && !(HasParams && Proc->HasVarParams()) && Proc->PlainFrame() &&
-        Proc->FrameSize() <= StackFrame::MaxSlots) {
-        // A recursive call of a routine whose frame holds a few plain values and which returns nothing
-        // through its parameters: the frame is kept here.
-        StackFrame Frame(Proc);
-        if (HasParams) AssignProcArguments(Proc, Item);
-        Proc->FNeedResult = FNeedResult;
-        return Proc->GetValue();
+    if (Proc->FExecuting) {
+        if (FQuick.For != Item || FQuick.Version != Proc->FProgram->FTableVersion ||
+            FQuick.ParamCount != Proc->FItems.size()) [[unlikely]]
+            PlanQuickCall(Item, Proc);
+        if (FQuick.OnStack) {
+            // A recursive call of a routine whose frame holds a few plain values and which returns
+            // nothing through its parameters: the frame is kept here.
+            StackFrame Frame(Proc);
+            if (HasParams && !StoreQuickArgument()) AssignProcArguments(Proc, Item);
+            Proc->FNeedResult = FNeedResult;
+            return Proc->Run<true>();
+        }
     }
     LocalsGuard Locals{Proc, Proc->FExecuting ? Proc->SaveLocalVariables() : -1, Item};
     if (HasParams) AssignProcArguments(Proc, Item);

@@ -3,6 +3,7 @@
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <climits>
+#include <new>
 #include <typeinfo>
 
 namespace vekora {
@@ -58,8 +59,10 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr) {
         Var->FStr.append(V.RawString());
         return true;
     }
-    if (Target->Is(tlscVariable) && (Target->FTyp == fvtVariant || Target->FTyp == fvtString) &&
-        !Target->FIsReadOnly && !Target->FOnGetVarValue && Target->FValue.IsString()) {
+    // The held value first: a number (a sum being counted up) is refused at once.
+    if (Target->FValue.IsString() && Target->Is(tlscVariable) &&
+        (Target->FTyp == fvtVariant || Target->FTyp == fvtString) && !Target->FIsReadOnly &&
+        !Target->FOnGetVarValue) {
         QString Before = Target->FValue.RawString(); // shares the text: any write meanwhile detaches it
         const Variant V = Expr->GetValue();
         if (!V.IsString() || !Target->FValue.IsString() ||
@@ -89,7 +92,7 @@ inline bool AddInPlace(TtlCustomVariable* Var, int Step) {
         return false;
     const qint64 Next = Var->FValue.RawInt64() + Step;
     if (Next < INT_MIN || Next > INT_MAX) return false;
-    Var->FValue = Variant(int(Next));
+    new (&Var->FValue) Variant(int(Next)); // the integer it replaces holds nothing to free
     return true;
 }
 
@@ -241,23 +244,7 @@ TtlStatement::TtlStatement(TtlScript* AProgram, const QString& AUnitName, const 
     : FProgram(AProgram), FSourcePos(ASourcePos), FUnitName(AUnitName) {}
 
 void TtlStatement::Execute() {
-    TtlScript* P = FProgram;
-    if (!P->FErrorPos.isEmpty()) P->FErrorPos.clear();
-    // The jump flags are read only between statements: after the last one the block ends either way.
-    const auto End = FItems.end();
-    for (auto It = FItems.begin(); It != End;) {
-        if (P->FTerminated) break;
-        auto* Stmt = static_cast<TtlStatement*>(*It);
-        P->FLastStatement = Stmt;
-        try {
-            Stmt->Execute();
-        } catch (...) {
-            // The innermost block that sees the failure records the statement that failed in it.
-            if (P->FErrorPos.isEmpty()) P->FErrorPos = Stmt->FSourcePos;
-            throw;
-        }
-        if (++It == End || P->FBreakCalled || P->FContinueCalled || P->FExitCalled) break;
-    }
+    RunBlock();
 }
 
 void TtlStatement::RunLine() {
@@ -302,8 +289,10 @@ void TtlAssignmentStmt::Execute() {
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
         Prepare();
-    // An expression is evaluated through its tree, without its own virtual call.
+    // An expression is evaluated through its tree, without its own virtual call; a parameter (a routine
+    // returning one of its own) is read where it lies, as its GetValue reads it.
     Variant Value = FExpr->Is(tlscExpression) ? static_cast<TtlExpression*>(FExpr)->TtlExpression::GetValue()
+                    : FExpr->Is(tlscParam)    ? Variant(FExpr->FValue)
                                               : FExpr->GetValue();
     Store(FVar, std::move(Value));
 }
@@ -364,10 +353,11 @@ TtlIfStmt::~TtlIfStmt() {
 void TtlIfStmt::Execute() {
     RunLineOf(this);
     if (FProgram->FTerminated) return;
+    // The else part is the plain block the constructor made.
     if (FTest.Test(FCondition))
         ExecuteBlock();
     else
-        FElseStmt->Execute();
+        FElseStmt->RunBlock();
 }
 
 TtlCaseSelector::~TtlCaseSelector() {

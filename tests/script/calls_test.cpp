@@ -549,6 +549,46 @@ const TCallCase ValueCases[] = {
      "big = Grow(1, 40);\n"
      "half = Grow(0.75, 2);\n",
      {{"a", "small"}, {"b", "small"}, {"c", "big"}, {"d", "small"}, {"big", "1099511627776"}, {"half", "3"}}},
+    // A recursive call with one argument of the form "x - y" or "x + y" over a parameter and a constant
+    // writes the integer sum straight into the parameter: the constant may come first (10 - n), a
+    // parameter holding a float or a sum past 32 bits takes the general way.
+    {"OneArgumentSums",
+     "PascalScript",
+     "var sumDown, mirrored: Integer;\n"
+     "function Down(n: Integer): Integer;\n"
+     "begin\n"
+     "  if n <= 0 then Result := 0 else Result := Down(n - 1) + n;\n"
+     "end;\n"
+     "function Mirror(n: Integer): Integer;\n"
+     "begin\n"
+     "  if n >= 5 then Result := n * 100 else Result := Mirror(10 - n);\n"
+     "end;\n"
+     "begin\n"
+     "  sumDown := Down(4);\n"
+     "  mirrored := Mirror(3);\n"
+     "end.",
+     {{"sumDown", "10"}, {"mirrored", "700"}}},
+    {"OneArgumentSums",
+     "JScript",
+     "var fl, upTo, steps;\n"
+     "function Half(n) {\n"
+     "  if (n < 1) return n;\n"
+     "  return Half(n - 1);\n"
+     "}\n"
+     "function Up(n) {\n"
+     "  if (n > 3000000000) return n;\n"
+     "  return Up(n + 1000000000);\n"
+     "}\n"
+     "function Count(n) {\n"
+     "  steps = steps + 1;\n"
+     "  if (n == 0) return steps;\n"
+     "  return Count(n - 1);\n"
+     "}\n"
+     "steps = 0;\n"
+     "fl = Half(2.5);\n"
+     "upTo = Up(1);\n"
+     "steps = Count(3);\n",
+     {{"fl", "0.5"}, {"upTo", "3000000001"}, {"steps", "4"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, ScriptCalls, testing::ValuesIn(ValueCases));

@@ -323,6 +323,32 @@ TEST_F(StatementTest, FailingStatementPositionIsTheInnermostOne) {
     EXPECT_EQ(S.FErrorPos, "3:15");
 }
 
+TEST_F(StatementTest, ElsePartIsABlockOfItsOwn) {
+    // 1:1 for i := 1 to 3 do
+    // 2:3   if i < 2 then Log(i)
+    // 3:3   else begin Log(i); if i = 3 then Fail; Break; Log('after') end   (Fail at 3:30)
+    // The else part stops at the break, and a failure in it is reported at its own statement.
+    auto* I = AddVar("i", fvtInt, Variant(0));
+    TtlForStmt* Loop = For(&S, I, 1, 3);
+    auto* If = new TtlIfStmt(&S, QString(), "2:3");
+    If->FCondition = E(&S, {V(&S, I), O("<"), C(2)});
+    If->Add(LogStmt(&S, {V(&S, I)}, "2:17"));
+    auto* FailAtThree = new TtlIfStmt(&S, QString(), "3:20");
+    FailAtThree->FCondition = E(&S, {V(&S, I), O("="), C(3)});
+    FailAtThree->Add(FailStmt(&S, "3:30"));
+    Block(If->FElseStmt, {LogStmt(&S, {V(&S, I)}, "3:14"), FailAtThree,
+                          new TtlBreakStmt(&S, QString(), "3:37"), LogStmt(&S, {C("after")}, "3:44")});
+    Loop->Add(If);
+    Main()->Add(Loop);
+    EXPECT_EQ(Run(), QStringList({"1", "2"}));
+    delete Loop->FBeginValue;
+    Loop->FBeginValue = E(&S, {C(3)});
+    Log.clear();
+    EXPECT_THROW(S.Execute(), EConvertError);
+    EXPECT_EQ(Log, QStringList({"3"}));
+    EXPECT_EQ(S.FErrorPos, "3:30");
+}
+
 TEST_F(StatementTest, FailingLoopConditionReportsTheLoopNotItsLastBodyStatement) {
     // while 10 div n > 0 do begin Log(n); n := n - 1 end: fails in the condition once n is 0.
     auto* N = AddVar("n", fvtInt, Variant(2));
