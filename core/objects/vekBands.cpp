@@ -131,11 +131,7 @@ void TvekBand::SetHeight(double Value) {
 
 // ---------------------------------------------------------------- TvekDataBand
 
-TvekDataBand::TvekDataBand(TComponent* AOwner)
-    : TvekBand(AOwner), FVirtualDataSet(std::make_unique<TvekUserDataSet>(nullptr)) {
-    FVirtualDataSet->SetRangeEnd(reCount);
-    FVirtualDataSet->SetRangeEndCount(FRowCount);
-}
+TvekDataBand::TvekDataBand(TComponent* AOwner) : TvekBand(AOwner) {}
 
 TvekDataBand::~TvekDataBand() = default;
 
@@ -187,9 +183,18 @@ void TvekDataBand::SetDataSetName(const QString& Value) {
     LinkFreeNotified(this, FDataSet, FindDataSet(nullptr, Value));
 }
 
+TvekUserDataSet* TvekDataBand::VirtualDataSet() const {
+    if (!FVirtualDataSet) {
+        FVirtualDataSet = std::make_unique<TvekUserDataSet>(nullptr);
+        FVirtualDataSet->SetRangeEnd(reCount);
+        FVirtualDataSet->SetRangeEndCount(FRowCount);
+    }
+    return FVirtualDataSet.get();
+}
+
 void TvekDataBand::SetRowCount(int Value) {
     FRowCount = Value;
-    FVirtualDataSet->SetRangeEndCount(Value);
+    if (FVirtualDataSet) FVirtualDataSet->SetRangeEndCount(Value);
 }
 
 void TvekDataBand::SetCurColumn(int Value) {

@@ -124,6 +124,13 @@ TEST(VekBands, DefaultsRowCountAndPublishedProperties) {
     Data.SetRowCount(5);
     EXPECT_EQ(Data.VirtualDataSet()->RangeEnd(), reCount);
     EXPECT_EQ(Data.VirtualDataSet()->RangeEndCount(), 5);
+    // Asked for before the row count is set, the virtual dataset follows it too.
+    TvekMasterData Early(nullptr);
+    EXPECT_EQ(Early.VirtualDataSet()->RangeEndCount(), 0);
+    Early.SetRowCount(3);
+    EXPECT_EQ(Early.VirtualDataSet()->RangeEnd(), reCount);
+    EXPECT_EQ(Early.VirtualDataSet()->RangeEndCount(), 3);
+    EXPECT_EQ(Early.VirtualDataSet(), Early.VirtualDataSet());
 
     // Each kind publishes its own selection, base band properties first.
     const auto Names = [](TClass C) {
