@@ -215,6 +215,12 @@ TEST(vekXMLReader, ReadsWellFormedAndToleratedInput) {
         {"<a q=\"1\" ld=\"0\"><b/></a>", "a[q=\"1\"](b)"},
         {"<a LD=\"0\" q=\"1\"><b/></a>", "a[q=\"1\"](b)"},
         {"<a ld=\"0\"/>", "a[ld=\"0\"]"}, // closed in its own tag: an ordinary attribute
+        // The marker is a whole attribute, found behind any other text.
+        {"<a xld=\"0\" q=\"1\"><b/></a>", "a[xld=\"0\" q=\"1\"](b)"},
+        {"<a q=\"1\"ld=\"0\"><b/></a>", "a[q=\"1\"ld=\"0\"](b)"},
+        {"<a q=\"1\"  lD=\"0\"><b/></a>", "a[q=\"1\" ](b)"},
+        {"<a q=\"\xC4\xB0\xC3\x9F\" ld=\"0\" r=\"2\"><b/></a>", "a[q=\"\u0130\u00DF\" r=\"2\"](b)"},
+        {"<a ld=\"1\"><b/></a>", "a[ld=\"1\"](b)"},
         {"\xEF\xBB\xBF junk <a/>", "a"},
     };
     for (const auto& C : Cases) {
