@@ -82,10 +82,22 @@ QString TvekBand::GetDescription() {
 }
 
 int TvekBand::BandNumber() const {
+    // Asked of every band of every rebuilt page, mostly of one class after another: the last answer is
+    // kept (classes live as long as the program).
+    thread_local TClass LastClass = nullptr;
+    thread_local int LastNumber = 0;
+    const TClass Class = ClassType();
+    if (Class == LastClass) return LastNumber;
     const auto& Classes = vekBandClasses();
+    int Number = 0;
     for (int I = int(Classes.size()) - 1; I >= 0; --I)
-        if (ClassType()->InheritsFrom(Classes[size_t(I)])) return I;
-    return 0;
+        if (Class->InheritsFrom(Classes[size_t(I)])) {
+            Number = I;
+            break;
+        }
+    LastClass = Class;
+    LastNumber = Number;
+    return Number;
 }
 
 QString TvekBand::GetBandName() const {

@@ -43,6 +43,7 @@ TEST(VekBands, NumbersAndNames) {
         std::unique_ptr<TObject> Obj(C.Class->Create(nullptr));
         auto* Band = static_cast<TvekBand*>(Obj.get());
         EXPECT_EQ(Band->BandNumber(), C.Number) << C.Name;
+        EXPECT_EQ(Band->BandNumber(), C.Number) << C.Name << ", asked again";
         EXPECT_EQ(Band->GetBandName(), QString::fromLatin1(C.Name));
         EXPECT_TRUE(Band->IsKind(okBand));
     }
