@@ -583,10 +583,17 @@ void TvekPreviewPages::AssignSourcePage(TvekReportPage* Page, TvekReportPage* So
     if (It == FSourcePageTexts.constEnd()) {
         TMemoryStream Text;
         Source->SaveToStream(&Text, false, true);
-        It = FSourcePageTexts.insert(Source, Text.Bytes());
+        Text.SetPosition(0);
+        auto Document = std::make_shared<TvekXMLDocument>();
+        Document->LoadFromStream(&Text, false);
+        It = FSourcePageTexts.insert(Source, std::move(Document));
     }
-    TMemoryStream Text(It.value());
-    Page->LoadFromStream(&Text);
+    // As LoadFromStream of the text, which is read once: a rebuilt page belongs to no report, so there
+    // is no report to hear of the reading.
+    Page->Clear();
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.SetOldFormat(It.value()->OldVersion());
+    Serializer.ReadRootComponent(Page, It.value()->Root());
 }
 
 TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
