@@ -72,6 +72,19 @@ bool SameName(QStringView A, QStringView B) {
     return A.size() == B.size() && CompareTextAZ(A, B) == 0;
 }
 
+// A tag's attribute bytes as text: UTF-8, or Latin-1 in documents of the old format. Mostly they are
+// ASCII, which both read alike, unit for byte.
+QString AttributeText(const char* Data, qsizetype Length, bool OldFormat) {
+    QString Text(Length, Qt::Uninitialized);
+    char16_t* Out = reinterpret_cast<char16_t*>(Text.data());
+    for (qsizetype I = 0; I < Length; ++I) {
+        const auto Byte = static_cast<unsigned char>(Data[I]);
+        if (Byte >= 0x80 && !OldFormat) return QString::fromUtf8(Data, Length);
+        Out[I] = Byte;
+    }
+    return Text;
+}
+
 // Where ' ld="0"' (ASCII case ignored) starts in ' ' + Text, -1 when nowhere.
 int MarkerAt(const QString& Text) {
     const qsizetype N = Text.size();
@@ -501,7 +514,7 @@ void TvekXMLReader::SplitTag(QByteArrayView Tag, QString& Name, QString& Text) {
     Name = TagName(Tag.data(), Blank);
     const char* AttrData = Tag.data() + Blank + 1;
     const qsizetype AttrLength = Length - Blank - 1;
-    Text = FOldFormat ? QString::fromLatin1(AttrData, AttrLength) : QString::fromUtf8(AttrData, AttrLength);
+    Text = AttributeText(AttrData, AttrLength, FOldFormat);
 }
 
 void TvekXMLReader::ReadHeader() {
@@ -537,24 +550,40 @@ void TvekXMLReader::ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth) {
         return;
     }
     if (Depth >= vekXMLMaxDepth) throw TvekInvalidXMLException();
-    for (;;) {
-        // The item the end tag was read into serves the next list of children.
-        std::unique_ptr<TvekXMLItem> Child = FSpare ? std::move(FSpare) : std::make_unique<TvekXMLItem>();
-        ReadItem(Child.get(), ReadChildren, Depth + 1);
-        if (Child->FName.isEmpty()) {
-            FSpare = std::move(Child);
-            break;
-        }
-        if (Child->FName.startsWith(u'/')) {
-            if (!SameName(QStringView(Child->FName).sliced(1), Item->FName)) throw TvekInvalidXMLException();
-            FSpare = std::move(Child);
-            break;
-        }
-        // A new item cannot hold its parent, nor be in another list.
+    // The children gather in a list kept for their depth and join the item's list at once, in a block of
+    // the right size. A new item cannot hold its parent, nor be in another list.
+    if (size_t(Depth) >= FChildren.size()) FChildren.resize(size_t(Depth) + 1);
+    const auto Adopt = [this, Item, Depth] {
+        std::vector<TvekXMLItem*>& Gathered = FChildren[size_t(Depth)];
+        if (Gathered.empty()) return;
         if (!Item->FItems) Item->FItems = std::make_unique<std::vector<TvekXMLItem*>>();
-        Item->FItems->push_back(Child.get());
-        Child.release()->FParent = Item;
+        Item->FItems->insert(Item->FItems->end(), Gathered.begin(), Gathered.end());
+        for (TvekXMLItem* Child : Gathered) Child->FParent = Item;
+        Gathered.clear();
+    };
+    try {
+        for (;;) {
+            // The item the end tag was read into serves the next element.
+            std::unique_ptr<TvekXMLItem> Child = FSpare ? std::move(FSpare) : std::make_unique<TvekXMLItem>();
+            ReadItem(Child.get(), ReadChildren, Depth + 1);
+            if (Child->FName.isEmpty()) {
+                FSpare = std::move(Child);
+                break;
+            }
+            if (Child->FName.startsWith(u'/')) {
+                if (!SameName(QStringView(Child->FName).sliced(1), Item->FName))
+                    throw TvekInvalidXMLException();
+                FSpare = std::move(Child);
+                break;
+            }
+            FChildren[size_t(Depth)].push_back(Child.release());
+        }
+    } catch (...) {
+        // What was read stays in the item, as when each child joined it on its own.
+        Adopt();
+        throw;
     }
+    Adopt();
     // ld="0" marks an item that may stay on disk; the marker itself is not an attribute.
     const int At = MarkerAt(Item->FText);
     if (At < 0) return;

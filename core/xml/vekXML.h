@@ -156,8 +156,9 @@ private:
     TName FNames[16];
     int FNextName = 0;
     int FLastName = 0;
-    QByteArray FTag;                     // the tag ReadItem reads, its room kept from tag to tag
-    std::unique_ptr<TvekXMLItem> FSpare; // an empty item kept for the next element read
+    QByteArray FTag;                                  // the tag ReadItem reads, its room kept from tag to tag
+    std::unique_ptr<TvekXMLItem> FSpare;              // an empty item kept for the next element read
+    std::vector<std::vector<TvekXMLItem*>> FChildren; // children being read, by depth
     QByteArray FBuffer;
     int FBufPos = 0;
     int FBufEnd = 0;

@@ -278,6 +278,23 @@ TEST(vekXMLReader, BrokenInputRaisesInvalidFileFormat) {
     }
 }
 
+// A document broken inside an element keeps the elements read before it, as far as they were complete.
+TEST(vekXMLReader, BrokenInputLeavesWhatWasReadBeforeIt) {
+    const struct {
+        QByteArray In;
+        QString Tree;
+    } Cases[] = {
+        {"<r q=\"1\"><a/><b><c/></r>", "r[q=\"1\"](a)"},
+        {"<r><a><x/><y/></a><b v=\"2\"/><c><d><e/></d><f></c>", "r(a(x,y),b[v=\"2\"])"},
+        {"<r><a/><b/><c x=\"1\"", "r(a,b)"},
+    };
+    for (const auto& C : Cases) {
+        TvekXMLDocument Doc;
+        EXPECT_THROW(XmlLoad(Doc, XmlHeader + C.In), TvekInvalidXMLException) << C.In.constData();
+        EXPECT_EQ(XmlDump(Doc.Root()), C.Tree) << C.In.constData();
+    }
+}
+
 TEST(vekXMLReader, DeepNestingIsRefusedNotOverflowingTheStack) {
     QByteArray Deep = XmlHeader;
     for (int I = 0; I < 200000; ++I) Deep += "<a>";
