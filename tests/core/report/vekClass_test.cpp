@@ -215,6 +215,17 @@ TEST_F(TPageFixture, FontsFlowDownToChildrenThatInheritThem) {
     // A new child takes its parent's font.
     auto* Late = Box(Band, "Late", 0, 0, 1, 1);
     EXPECT_EQ(Late->Font()->Size(), 30);
+    // So does a text object, made under the band or placed there later.
+    auto* Memo = new TvekMemoView(Band);
+    EXPECT_TRUE(Memo->ParentFont());
+    EXPECT_EQ(Memo->Font()->Size(), 30);
+    auto* Loose = new TvekMemoView(nullptr);
+    EXPECT_TRUE(Loose->ParentFont());
+    Loose->SetParent(Band);
+    EXPECT_EQ(Loose->Font()->Size(), 30);
+    Page->Font()->SetSize(12);
+    EXPECT_EQ(Memo->Font()->Size(), 12);
+    EXPECT_EQ(Loose->Font()->Size(), 12);
 }
 
 TEST_F(TPageFixture, ClearKeepsInheritedObjectsOnly) {
