@@ -540,6 +540,8 @@ void TvekPreviewPages::FindCopy(const QString& Alias, TvekComponent*& Copy, cons
 
 void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner) {
     const bool Whole = Parent == Owner && IsWholePageItem(Item);
+    // One more: each new object sits in the page for a moment before it goes to its parent.
+    if (Item->Count() > 0) Parent->ReserveObjects(size_t(Item->Count()) + 1);
     for (int I = 0; I < Item->Count(); ++I) {
         TvekXMLItem* Child = Item->Items(I);
         TvekComponent* Copy = nullptr;

@@ -75,6 +75,8 @@ public:
     TvekComponent* Parent() const { return FParent; }
     virtual void SetParent(TvekComponent* AParent);
     const TObjectList& Objects() const { return FObjects; }
+    // Room for Count more children, for a reader that knows how many follow.
+    void ReserveObjects(size_t Count) { FObjects.reserve(FObjects.size() + Count); }
     // Every descendant in depth-first pre-order, rebuilt on every call.
     const TObjectList& AllObjects();
     // The objects a container shows; its children here.
