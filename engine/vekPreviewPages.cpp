@@ -540,6 +540,8 @@ void TvekPreviewPages::FindCopy(const QString& Alias, TvekComponent*& Copy, cons
 
 void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner) {
     const bool Whole = Parent == Owner && IsWholePageItem(Item);
+    // One more: each new object sits in the page for a moment before it goes to its parent.
+    if (Item->Count() > 0) Parent->ReserveObjects(size_t(Item->Count()) + 1);
     for (int I = 0; I < Item->Count(); ++I) {
         TvekXMLItem* Child = Item->Items(I);
         TvekComponent* Copy = nullptr;
@@ -583,10 +585,17 @@ void TvekPreviewPages::AssignSourcePage(TvekReportPage* Page, TvekReportPage* So
     if (It == FSourcePageTexts.constEnd()) {
         TMemoryStream Text;
         Source->SaveToStream(&Text, false, true);
-        It = FSourcePageTexts.insert(Source, Text.Bytes());
+        Text.SetPosition(0);
+        auto Document = std::make_shared<TvekXMLDocument>();
+        Document->LoadFromStream(&Text, false);
+        It = FSourcePageTexts.insert(Source, std::move(Document));
     }
-    TMemoryStream Text(It.value());
-    Page->LoadFromStream(&Text);
+    // As LoadFromStream of the text, which is read once: a rebuilt page belongs to no report, so there
+    // is no report to hear of the reading.
+    Page->Clear();
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.SetOldFormat(It.value()->OldVersion());
+    Serializer.ReadRootComponent(Page, It.value()->Root());
 }
 
 TvekPageRef TvekPreviewPages::RebuildPage(int Index) {

@@ -172,8 +172,9 @@ private:
     std::vector<std::unique_ptr<TvekReportPage>> FSourcePages;
     // The design-state text ("Class attributes") of every source copy.
     QHash<const TvekComponent*, QString> FPropText;
-    // The properties of a source page as Assign writes them, made when a page is first rebuilt from it.
-    QHash<const TvekReportPage*, QByteArray> FSourcePageTexts;
+    // The properties of a source page as Assign writes them, read into a document when a page is first
+    // rebuilt from it.
+    QHash<const TvekReportPage*, std::shared_ptr<TvekXMLDocument>> FSourcePageTexts;
     // FPropText split into attributes, made when a page is first rebuilt with the copy.
     QHash<const TvekComponent*, TvekXMLObjectText> FPropParts;
     // Copies that names of the page being rebuilt gave last, with their split texts.

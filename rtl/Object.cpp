@@ -3,12 +3,6 @@
 
 namespace vekora {
 
-bool TClassInfo::InheritsFrom(TClass AClass) const {
-    for (TClass C = this; C != nullptr; C = C->FParent)
-        if (C == AClass) return true;
-    return false;
-}
-
 TObject* TClassInfo::Create(TComponent* AOwner) const {
     if (FFactory == nullptr)
         throw EAbstractError(QStringLiteral("Cannot create an instance of class %1").arg(FClassName));

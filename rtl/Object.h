@@ -13,6 +13,7 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QString>
 #include <type_traits>
+#include <vector>
 
 namespace vekora {
 
@@ -37,10 +38,17 @@ struct TClassInfo {
     TFactory FFactory = nullptr;           // null for abstract classes and classes without such a constructor
     TItemFactory FItemFactory = nullptr;   // collection items: made with their collection
     TDeclareProps FDeclareProps = nullptr; // may be inherited (then equal to the parent's)
+    // The chain of parents from TObject down to FParent: InheritsFrom looks at one place of it.
+    std::vector<TClass> FAncestors;
 
     const QString& ClassName() const { return FClassName; }
     TClass ClassParent() const { return FParent; }
-    bool InheritsFrom(TClass AClass) const;
+    bool InheritsFrom(TClass AClass) const {
+        if (AClass == this) return true;
+        // An ancestor sits in the chain at the place of its own depth.
+        return AClass != nullptr && AClass->FAncestors.size() < FAncestors.size() &&
+               FAncestors[AClass->FAncestors.size()] == AClass;
+    }
     bool ClassNameIs(const QString& Name) const { return FClassName.compare(Name, Qt::CaseInsensitive) == 0; }
     bool CanCreate() const { return FFactory != nullptr; }
     // A new instance; components get AOwner. Raises EAbstractError when the class cannot be created.
@@ -52,6 +60,10 @@ struct TClassInfo {
         TClassInfo Info;
         Info.FClassName = Name;
         Info.FParent = Parent;
+        if (Parent != nullptr) {
+            Info.FAncestors = Parent->FAncestors;
+            Info.FAncestors.push_back(Parent);
+        }
         if constexpr (!std::is_abstract_v<T>) {
             if constexpr (std::is_constructible_v<T, TComponent*>)
                 Info.FFactory = [](TComponent* AOwner) -> TObject* { return new T(AOwner); };

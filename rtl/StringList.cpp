@@ -67,7 +67,7 @@ bool StringListIsBlank(QChar C) {
 }
 } // namespace
 
-int CompareTextAZ(const QString& S1, const QString& S2) {
+int CompareTextAZ(QStringView S1, QStringView S2) {
     const qsizetype N = std::min(S1.size(), S2.size());
     for (qsizetype I = 0; I < N; ++I) {
         int C1 = S1[I].unicode();

@@ -21,7 +21,7 @@ VEK_DECLARE_EXCEPTION(EStringListError, EListError)
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 // Ordinal comparison after folding a-z to A-Z (nothing else): negative, 0 or positive.
-int CompareTextAZ(const QString& S1, const QString& S2);
+int CompareTextAZ(QStringView S1, QStringView S2);
 
 class TStrings : public TPersistent {
     VEK_CLASS(TStrings, TPersistent)

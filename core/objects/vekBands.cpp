@@ -82,10 +82,22 @@ QString TvekBand::GetDescription() {
 }
 
 int TvekBand::BandNumber() const {
+    // Asked of every band of every rebuilt page, mostly of one class after another: the last answer is
+    // kept (classes live as long as the program).
+    thread_local TClass LastClass = nullptr;
+    thread_local int LastNumber = 0;
+    const TClass Class = ClassType();
+    if (Class == LastClass) return LastNumber;
     const auto& Classes = vekBandClasses();
+    int Number = 0;
     for (int I = int(Classes.size()) - 1; I >= 0; --I)
-        if (ClassType()->InheritsFrom(Classes[size_t(I)])) return I;
-    return 0;
+        if (Class->InheritsFrom(Classes[size_t(I)])) {
+            Number = I;
+            break;
+        }
+    LastClass = Class;
+    LastNumber = Number;
+    return Number;
 }
 
 QString TvekBand::GetBandName() const {
@@ -131,11 +143,7 @@ void TvekBand::SetHeight(double Value) {
 
 // ---------------------------------------------------------------- TvekDataBand
 
-TvekDataBand::TvekDataBand(TComponent* AOwner)
-    : TvekBand(AOwner), FVirtualDataSet(std::make_unique<TvekUserDataSet>(nullptr)) {
-    FVirtualDataSet->SetRangeEnd(reCount);
-    FVirtualDataSet->SetRangeEndCount(FRowCount);
-}
+TvekDataBand::TvekDataBand(TComponent* AOwner) : TvekBand(AOwner) {}
 
 TvekDataBand::~TvekDataBand() = default;
 
@@ -187,9 +195,18 @@ void TvekDataBand::SetDataSetName(const QString& Value) {
     LinkFreeNotified(this, FDataSet, FindDataSet(nullptr, Value));
 }
 
+TvekUserDataSet* TvekDataBand::VirtualDataSet() const {
+    if (!FVirtualDataSet) {
+        FVirtualDataSet = std::make_unique<TvekUserDataSet>(nullptr);
+        FVirtualDataSet->SetRangeEnd(reCount);
+        FVirtualDataSet->SetRangeEndCount(FRowCount);
+    }
+    return FVirtualDataSet.get();
+}
+
 void TvekDataBand::SetRowCount(int Value) {
     FRowCount = Value;
-    FVirtualDataSet->SetRangeEndCount(Value);
+    if (FVirtualDataSet) FVirtualDataSet->SetRangeEndCount(Value);
 }
 
 void TvekDataBand::SetCurColumn(int Value) {

@@ -103,7 +103,8 @@ public:
     int CurColumn() const { return FCurColumn; }
     // A column beyond Columns is column 1; the band moves to the column's left edge.
     void SetCurColumn(int Value);
-    TvekUserDataSet* VirtualDataSet() const { return FVirtualDataSet.get(); }
+    // Made when first asked for: most bands (every rebuilt one) never read records of their own.
+    TvekUserDataSet* VirtualDataSet() const;
 
     double FColumnGap = 0;
     double FColumnWidth = 0;
@@ -121,7 +122,7 @@ public:
     double FMaxY = 0;
 
 private:
-    std::unique_ptr<TvekUserDataSet> FVirtualDataSet;
+    mutable std::unique_ptr<TvekUserDataSet> FVirtualDataSet;
 };
 
 #define VEK_BAND_CLASS(Name, Base)                                                                           \

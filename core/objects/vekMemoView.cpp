@@ -83,7 +83,7 @@ void TvekFormat::Assign(TPersistent* Source) {
 TvekCustomMemoView::TvekCustomMemoView(TComponent* AOwner) : TvekStretcheable(AOwner) {
     // Text objects write their own differences.
     SetvkComponentStyle(vkComponentStyle() - TvekComponentStyle{csDefaultDiff});
-    SetParentFont(true);
+    // The parent's font, and ParentFont, come from the base constructor.
     FLastValue = Variant::Null();
 }
 

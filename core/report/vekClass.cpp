@@ -66,6 +66,81 @@ TvekAlign ViewAlign(TvekComponent* View) {
 
 using namespace vek_class;
 
+namespace {
+namespace vek_class_pool {
+
+// Sanitizers see every object's own allocation.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Pooled = false;
+#else
+constexpr bool Pooled = true;
+#endif
+constexpr std::size_t Grain = 16;
+constexpr std::size_t Largest = 4096;
+constexpr std::size_t KeptBytes = std::size_t(4) << 20; // per thread
+
+struct TFreeBlock {
+    TFreeBlock* Next;
+};
+
+thread_local bool PoolAlive = false;
+
+struct TBlockPool {
+    TFreeBlock* Free[Largest / Grain] = {};
+    std::size_t Kept = 0;
+    TBlockPool() { PoolAlive = true; }
+    ~TBlockPool() {
+        PoolAlive = false;
+        for (TFreeBlock*& Head : Free)
+            while (Head != nullptr) {
+                TFreeBlock* Next = Head->Next;
+                ::operator delete(Head);
+                Head = Next;
+            }
+    }
+};
+
+thread_local TBlockPool Pool;
+
+std::size_t BinOf(std::size_t Size) {
+    return (Size + Grain - 1) / Grain - 1;
+}
+
+} // namespace vek_class_pool
+} // namespace
+
+void* TvekComponent::operator new(std::size_t Size) {
+    using namespace vek_class_pool;
+    if (!Pooled || Size > Largest || Size == 0) return ::operator new(Size);
+    const std::size_t Bin = BinOf(Size);
+    TBlockPool& P = Pool;
+    if (TFreeBlock* Block = P.Free[Bin]) {
+        P.Free[Bin] = Block->Next;
+        P.Kept -= (Bin + 1) * Grain;
+        return Block;
+    }
+    return ::operator new((Bin + 1) * Grain);
+}
+
+void TvekComponent::operator delete(void* Block, std::size_t Size) noexcept {
+    using namespace vek_class_pool;
+    if (Block == nullptr) return;
+    if (!Pooled || Size > Largest || Size == 0 || !PoolAlive) {
+        ::operator delete(Block);
+        return;
+    }
+    const std::size_t Bin = BinOf(Size);
+    TBlockPool& P = Pool;
+    if (P.Kept + (Bin + 1) * Grain > KeptBytes) {
+        ::operator delete(Block);
+        return;
+    }
+    auto* Free = static_cast<TFreeBlock*>(Block);
+    Free->Next = P.Free[Bin];
+    P.Free[Bin] = Free;
+    P.Kept += (Bin + 1) * Grain;
+}
+
 TvekComponent::TvekComponent(TComponent* AOwner) : TComponent(PlatformOwner(AOwner)) {
     FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
     SetParentFont(true);

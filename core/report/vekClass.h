@@ -58,6 +58,11 @@ public:
     explicit TvekComponent(TComponent* AOwner);
     ~TvekComponent() override;
 
+    // Rebuilt pages make and free their objects by the hundred: a thread keeps some freed blocks for
+    // the next objects of their size instead of handing each back to the heap.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
+
     // Creates an object of AClass as the designer does: marked as designing before DesignCreated runs.
     static TvekComponent* DesignCreate(TClass AClass, TComponent* AOwner, quint16 Flags);
 
@@ -70,6 +75,8 @@ public:
     TvekComponent* Parent() const { return FParent; }
     virtual void SetParent(TvekComponent* AParent);
     const TObjectList& Objects() const { return FObjects; }
+    // Room for Count more children, for a reader that knows how many follow.
+    void ReserveObjects(size_t Count) { FObjects.reserve(FObjects.size() + Count); }
     // Every descendant in depth-first pre-order, rebuilt on every call.
     const TObjectList& AllObjects();
     // The objects a container shows; its children here.

@@ -150,7 +150,11 @@ void TvekWideStrings::SetTextStr(const QString& Value) {
     while (P < End && *P != QChar(0)) {
         const QChar* Start = P;
         while (P < End && !IsBreak(*P)) ++P;
-        Add(QString(Start, P - Start));
+        // A text of one line is shared, not copied: most printed texts are.
+        if (Start == Value.constData() && P == End)
+            Add(Value);
+        else
+            Add(QString(Start, P - Start));
         if (P < End && *P == u'\r') ++P;
         if (P < End && *P == u'\n') ++P;
         if (P < End && *P == QChar(0x2028)) ++P;

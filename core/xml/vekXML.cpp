@@ -68,8 +68,34 @@ void AppendCodePoint(QString& Result, qint64 Code) {
         Result += QChar(QChar::ReplacementCharacter);
 }
 
-bool SameName(const QString& A, const QString& B) {
+bool SameName(QStringView A, QStringView B) {
     return A.size() == B.size() && CompareTextAZ(A, B) == 0;
+}
+
+// A tag's attribute bytes as text: UTF-8, or Latin-1 in documents of the old format. Mostly they are
+// ASCII, which both read alike, unit for byte.
+QString AttributeText(const char* Data, qsizetype Length, bool OldFormat) {
+    QString Text(Length, Qt::Uninitialized);
+    char16_t* Out = reinterpret_cast<char16_t*>(Text.data());
+    for (qsizetype I = 0; I < Length; ++I) {
+        const auto Byte = static_cast<unsigned char>(Data[I]);
+        if (Byte >= 0x80 && !OldFormat) return QString::fromUtf8(Data, Length);
+        Out[I] = Byte;
+    }
+    return Text;
+}
+
+// Where ' ld="0"' (ASCII case ignored) starts in ' ' + Text, -1 when nowhere.
+int MarkerAt(const QString& Text) {
+    const qsizetype N = Text.size();
+    const QChar* T = Text.constData();
+    for (qsizetype I = 0; I + 6 <= N; ++I) {
+        if ((T[I] != u'l' && T[I] != u'L') || (I > 0 && T[I - 1] != u' ')) continue;
+        if ((T[I + 1] == u'd' || T[I + 1] == u'D') && T[I + 2] == u'=' && T[I + 3] == u'"' &&
+            T[I + 4] == u'0' && T[I + 5] == u'"')
+            return int(I);
+    }
+    return -1;
 }
 
 QChar UpperUnit(QChar C) {
@@ -451,19 +477,44 @@ QString TvekXMLReader::TagName(const char* Data, qsizetype Length) {
     return Slot.Name;
 }
 
-void TvekXMLReader::SplitTag(const QByteArray& Tag, QString& Name, QString& Text) {
+bool TvekXMLReader::ReadTagView(QByteArrayView& Tag) {
+    // Mostly the whole tag lies in the buffer: it is read where it is. Anything else (a tag across
+    // blocks, a comment, a stray '<') goes the long way from the same place.
+    const char* Data = FBuffer.constData();
+    const char* Open = static_cast<const char*>(std::memchr(Data + FBufPos, '<', size_t(FBufEnd - FBufPos)));
+    if (Open != nullptr) {
+        const char* First = Open + 1;
+        const char* P = First;
+        const char* End = Data + FBufEnd;
+        while (P < End && *P != '>' && *P != '<') ++P;
+        if (P < End && *P == '>' && !(P - First >= 3 && std::memcmp(First, "!--", 3) == 0)) {
+            const int Next = int(P + 1 - Data);
+            FPosition += Next - FBufPos;
+            FBufPos = Next;
+            Tag = QByteArrayView(First, P - First);
+            return true;
+        }
+    }
+    const bool Found = ReadTag(FTag);
+    Tag = QByteArrayView(FTag);
+    return Found;
+}
+
+void TvekXMLReader::SplitTag(QByteArrayView Tag, QString& Name, QString& Text) {
     qsizetype Length = Tag.size();
     if (Length > 0 && Tag.at(Length - 1) == ' ') --Length;
-    const qsizetype Blank = Tag.indexOf(' ');
-    if (Blank < 0 || Blank >= Length) {
-        Name = TagName(Tag.constData(), Length);
+    const char* BlankAt =
+        Length > 0 ? static_cast<const char*>(std::memchr(Tag.data(), ' ', size_t(Length))) : nullptr;
+    if (BlankAt == nullptr) {
+        Name = TagName(Tag.data(), Length);
         Text.clear();
         return;
     }
-    Name = TagName(Tag.constData(), Blank);
-    const char* AttrData = Tag.constData() + Blank + 1;
+    const qsizetype Blank = BlankAt - Tag.data();
+    Name = TagName(Tag.data(), Blank);
+    const char* AttrData = Tag.data() + Blank + 1;
     const qsizetype AttrLength = Length - Blank - 1;
-    Text = FOldFormat ? QString::fromLatin1(AttrData, AttrLength) : QString::fromUtf8(AttrData, AttrLength);
+    Text = AttributeText(AttrData, AttrLength, FOldFormat);
 }
 
 void TvekXMLReader::ReadHeader() {
@@ -480,8 +531,8 @@ void TvekXMLReader::ReadRootItem(TvekXMLItem* Item, bool ReadChildren) {
 
 void TvekXMLReader::ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth) {
     const qint64 Start = FPosition;
-    QByteArray& Tag = FTag;
-    if (!ReadTag(Tag)) {
+    QByteArrayView Tag;
+    if (!ReadTagView(Tag)) {
         Item->FName.clear();
         Item->FText.clear();
         return;
@@ -499,20 +550,42 @@ void TvekXMLReader::ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth) {
         return;
     }
     if (Depth >= vekXMLMaxDepth) throw TvekInvalidXMLException();
-    for (;;) {
-        auto Child = std::make_unique<TvekXMLItem>();
-        ReadItem(Child.get(), ReadChildren, Depth + 1);
-        if (Child->FName.isEmpty()) break;
-        if (Child->FName.startsWith(u'/')) {
-            if (!SameName(Child->FName.mid(1), Item->FName)) throw TvekInvalidXMLException();
-            break;
+    // The children gather in a list kept for their depth and join the item's list at once, in a block of
+    // the right size. A new item cannot hold its parent, nor be in another list.
+    if (size_t(Depth) >= FChildren.size()) FChildren.resize(size_t(Depth) + 1);
+    const auto Adopt = [this, Item, Depth] {
+        std::vector<TvekXMLItem*>& Gathered = FChildren[size_t(Depth)];
+        if (Gathered.empty()) return;
+        if (!Item->FItems) Item->FItems = std::make_unique<std::vector<TvekXMLItem*>>();
+        Item->FItems->insert(Item->FItems->end(), Gathered.begin(), Gathered.end());
+        for (TvekXMLItem* Child : Gathered) Child->FParent = Item;
+        Gathered.clear();
+    };
+    try {
+        for (;;) {
+            // The item the end tag was read into serves the next element.
+            std::unique_ptr<TvekXMLItem> Child = FSpare ? std::move(FSpare) : std::make_unique<TvekXMLItem>();
+            ReadItem(Child.get(), ReadChildren, Depth + 1);
+            if (Child->FName.isEmpty()) {
+                FSpare = std::move(Child);
+                break;
+            }
+            if (Child->FName.startsWith(u'/')) {
+                if (!SameName(QStringView(Child->FName).sliced(1), Item->FName))
+                    throw TvekInvalidXMLException();
+                FSpare = std::move(Child);
+                break;
+            }
+            FChildren[size_t(Depth)].push_back(Child.release());
         }
-        Item->AddItem(Child.release());
+    } catch (...) {
+        // What was read stays in the item, as when each child joined it on its own.
+        Adopt();
+        throw;
     }
+    Adopt();
     // ld="0" marks an item that may stay on disk; the marker itself is not an attribute.
-    static const QString Marker = QStringLiteral(" ld=\"0\"");
-    const QString Probe = u' ' + Item->FText.toLower();
-    const int At = int(Probe.indexOf(Marker));
+    const int At = MarkerAt(Item->FText);
     if (At < 0) return;
     if (At == 0)
         Item->FText.remove(0, Item->FText.size() > 6 && Item->FText.at(6) == u' ' ? 7 : 6);

@@ -142,8 +142,10 @@ public:
 private:
     // One tag: false at the end of the stream outside a tag.
     bool ReadTag(QByteArray& Tag);
+    // As ReadTag, the tag seen in the buffer or in FTag until the next read.
+    bool ReadTagView(QByteArrayView& Tag);
     void ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth);
-    void SplitTag(const QByteArray& Tag, QString& Name, QString& Text);
+    void SplitTag(QByteArrayView Tag, QString& Name, QString& Text);
     QString TagName(const char* Data, qsizetype Length);
 
     // The names read last, by their bytes.
@@ -154,7 +156,9 @@ private:
     TName FNames[16];
     int FNextName = 0;
     int FLastName = 0;
-    QByteArray FTag; // the tag ReadItem reads, its room kept from tag to tag
+    QByteArray FTag;                                  // the tag ReadItem reads, its room kept from tag to tag
+    std::unique_ptr<TvekXMLItem> FSpare;              // an empty item kept for the next element read
+    std::vector<std::vector<TvekXMLItem*>> FChildren; // children being read, by depth
     QByteArray FBuffer;
     int FBufPos = 0;
     int FBufEnd = 0;

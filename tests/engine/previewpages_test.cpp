@@ -551,3 +551,35 @@ TEST(PreviewPagesStore, EndlessPagesTakeTheirBuiltSize) {
 }
 
 } // namespace previewpages_test
+
+namespace previewpages_test {
+
+// Every rebuild of every page of a copy takes the copy's page properties, as Assign would give them.
+TEST(PreviewPagesStore, PagesRebuiltFromACopyTakeItsPageProperties) {
+    StoreReport R;
+    R.Page->SetLeftMargin(25);
+    R.Page->SetTopMargin(7);
+    R.Page->Font()->SetName("Courier New");
+    R.Build(3, 2);
+    TvekPreviewPages* S = R.Store();
+    const auto Text = [](TvekReportPage* Page) {
+        TMemoryStream Stream;
+        Page->SaveToStream(&Stream, false, true);
+        return Stream.Bytes();
+    };
+    TvekReportPage Expected(nullptr);
+    Expected.Assign(R.Page);
+    for (int Round = 0; Round < 2; ++Round)
+        for (int I = 0; I < S->Count(); ++I) {
+            SCOPED_TRACE(I);
+            TvekReportPage* Page = S->GetPage(I);
+            EXPECT_EQ(Page->LeftMargin(), 25);
+            EXPECT_EQ(Page->TopMargin(), 7);
+            EXPECT_EQ(Page->Font()->Name(), "Courier New");
+            EXPECT_EQ(Page->Name(), "Page1");
+            EXPECT_EQ(Text(Page), Text(&Expected));
+            S->ClearPageCache();
+        }
+}
+
+} // namespace previewpages_test

@@ -64,6 +64,23 @@ TEST(ObjectTest, ClassInformation) {
     EXPECT_EQ(AsObject->ClassName(), "TObjTestSquare");
 }
 
+// Against a walk up the parents: every pair of classes, siblings at the same depth and classes of another
+// line among them.
+TEST(ObjectTest, InheritsFromFollowsTheParentChain) {
+    const TClass Classes[] = {TObject::StaticClass(),          TPersistent::StaticClass(),
+                              TObjTestShape::StaticClass(),    TObjTestSquare::StaticClass(),
+                              TObjTestAbstract::StaticClass(), TObjTestTriangleSpec::StaticClass()};
+    for (TClass C : Classes) {
+        for (TClass A : Classes) {
+            bool Walked = false;
+            for (TClass P = C; P != nullptr; P = P->ClassParent()) Walked = Walked || P == A;
+            EXPECT_EQ(C->InheritsFrom(A), Walked)
+                << C->ClassName().toStdString() << " from " << A->ClassName().toStdString();
+        }
+        EXPECT_FALSE(C->InheritsFrom(nullptr));
+    }
+}
+
 TEST(ObjectTest, CreationByClassReference) {
     TClass C = TObjTestSquare::StaticClass();
     ASSERT_TRUE(C->CanCreate());

@@ -43,6 +43,7 @@ TEST(VekBands, NumbersAndNames) {
         std::unique_ptr<TObject> Obj(C.Class->Create(nullptr));
         auto* Band = static_cast<TvekBand*>(Obj.get());
         EXPECT_EQ(Band->BandNumber(), C.Number) << C.Name;
+        EXPECT_EQ(Band->BandNumber(), C.Number) << C.Name << ", asked again";
         EXPECT_EQ(Band->GetBandName(), QString::fromLatin1(C.Name));
         EXPECT_TRUE(Band->IsKind(okBand));
     }
@@ -124,6 +125,13 @@ TEST(VekBands, DefaultsRowCountAndPublishedProperties) {
     Data.SetRowCount(5);
     EXPECT_EQ(Data.VirtualDataSet()->RangeEnd(), reCount);
     EXPECT_EQ(Data.VirtualDataSet()->RangeEndCount(), 5);
+    // Asked for before the row count is set, the virtual dataset follows it too.
+    TvekMasterData Early(nullptr);
+    EXPECT_EQ(Early.VirtualDataSet()->RangeEndCount(), 0);
+    Early.SetRowCount(3);
+    EXPECT_EQ(Early.VirtualDataSet()->RangeEnd(), reCount);
+    EXPECT_EQ(Early.VirtualDataSet()->RangeEndCount(), 3);
+    EXPECT_EQ(Early.VirtualDataSet(), Early.VirtualDataSet());
 
     // Each kind publishes its own selection, base band properties first.
     const auto Names = [](TClass C) {

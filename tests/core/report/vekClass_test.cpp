@@ -1,6 +1,10 @@
 #include "core/report/vekClass.h"
 
 #include "core/data/vekDataSets.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "tests/core/report/vekTestObjects.h"
 #include <gtest/gtest.h>
 
@@ -211,6 +215,17 @@ TEST_F(TPageFixture, FontsFlowDownToChildrenThatInheritThem) {
     // A new child takes its parent's font.
     auto* Late = Box(Band, "Late", 0, 0, 1, 1);
     EXPECT_EQ(Late->Font()->Size(), 30);
+    // So does a text object, made under the band or placed there later.
+    auto* Memo = new TvekMemoView(Band);
+    EXPECT_TRUE(Memo->ParentFont());
+    EXPECT_EQ(Memo->Font()->Size(), 30);
+    auto* Loose = new TvekMemoView(nullptr);
+    EXPECT_TRUE(Loose->ParentFont());
+    Loose->SetParent(Band);
+    EXPECT_EQ(Loose->Font()->Size(), 30);
+    Page->Font()->SetSize(12);
+    EXPECT_EQ(Memo->Font()->Size(), 12);
+    EXPECT_EQ(Loose->Font()->Size(), 12);
 }
 
 TEST_F(TPageFixture, ClearKeepsInheritedObjectsOnly) {
@@ -377,6 +392,36 @@ TEST_F(TPageFixture, DataSetsAreFoundInTheGlobalListOrTheReportsOwn) {
     EXPECT_EQ(Stranger->FindDataSet(nullptr, "Customers"), nullptr); // another report's dataset
     Report.OwnDataSetsOnly = true;
     EXPECT_EQ(B->FindDataSet(nullptr, "Customers"), nullptr);
+}
+
+// Objects are made in the blocks of objects freed before them: each starts as a new one all the same.
+TEST(vekComponent, ObjectsMadeAfterOthersWereFreedStartAsNew) {
+    const TClass Classes[] = {TvekMemoView::StaticClass(),   TvekMasterData::StaticClass(),
+                              TvekPageHeader::StaticClass(), TvekPictureView::StaticClass(),
+                              TvekShapeView::StaticClass(),  TvekReportPage::StaticClass()};
+    const auto State = [](TvekComponent* Obj) {
+        return Obj->Name() + u'|' + Obj->AllDiff(nullptr) + u'|' + Obj->GetXMLText() + u'|' +
+               QString::number(Obj->Objects().size());
+    };
+    for (TClass Class : Classes) {
+        SCOPED_TRACE(Class->ClassName().toStdString());
+        std::unique_ptr<TvekComponent> Fresh(static_cast<TvekComponent*>(Class->Create(nullptr)));
+        const QString Expected = State(Fresh.get());
+        Fresh.reset();
+        for (int Round = 0; Round < 3; ++Round) {
+            // Freed changed, in the other classes' blocks too.
+            for (TClass Other : Classes) {
+                auto* Used = static_cast<TvekComponent*>(Other->Create(nullptr));
+                Used->SetName("Used");
+                Used->SetBounds(11, 12, 13, 14);
+                Used->SetVisible(false);
+                Used->SetXMLText("used text");
+                delete Used;
+            }
+            std::unique_ptr<TvekComponent> Again(static_cast<TvekComponent*>(Class->Create(nullptr)));
+            EXPECT_EQ(State(Again.get()), Expected);
+        }
+    }
 }
 
 TEST(vekComponent, DesignCreateAndFormChildren) {

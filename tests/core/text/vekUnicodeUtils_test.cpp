@@ -84,6 +84,9 @@ TEST(WideStrings, TextSplitsAtEveryKindOfLineBreak) {
         {QString("a") + QChar(0) + "b", {"a"}},
         {"", {}},
         {"\r\n", {""}},
+        {"one line", {"one line"}},
+        {"a\r", {"a"}},
+        {"\nb", {"", "b"}},
     };
     for (const auto& C : Cases) {
         TvekWideStrings List;

@@ -215,6 +215,12 @@ TEST(vekXMLReader, ReadsWellFormedAndToleratedInput) {
         {"<a q=\"1\" ld=\"0\"><b/></a>", "a[q=\"1\"](b)"},
         {"<a LD=\"0\" q=\"1\"><b/></a>", "a[q=\"1\"](b)"},
         {"<a ld=\"0\"/>", "a[ld=\"0\"]"}, // closed in its own tag: an ordinary attribute
+        // The marker is a whole attribute, found behind any other text.
+        {"<a xld=\"0\" q=\"1\"><b/></a>", "a[xld=\"0\" q=\"1\"](b)"},
+        {"<a q=\"1\"ld=\"0\"><b/></a>", "a[q=\"1\"ld=\"0\"](b)"},
+        {"<a q=\"1\"  lD=\"0\"><b/></a>", "a[q=\"1\" ](b)"},
+        {"<a q=\"\xC4\xB0\xC3\x9F\" ld=\"0\" r=\"2\"><b/></a>", "a[q=\"\u0130\u00DF\" r=\"2\"](b)"},
+        {"<a ld=\"1\"><b/></a>", "a[ld=\"1\"](b)"},
         {"\xEF\xBB\xBF junk <a/>", "a"},
     };
     for (const auto& C : Cases) {
@@ -269,6 +275,23 @@ TEST(vekXMLReader, BrokenInputRaisesInvalidFileFormat) {
         } catch (const TvekInvalidXMLException& E) {
             EXPECT_EQ(E.Message(), "Invalid file format");
         }
+    }
+}
+
+// A document broken inside an element keeps the elements read before it, as far as they were complete.
+TEST(vekXMLReader, BrokenInputLeavesWhatWasReadBeforeIt) {
+    const struct {
+        QByteArray In;
+        QString Tree;
+    } Cases[] = {
+        {"<r q=\"1\"><a/><b><c/></r>", "r[q=\"1\"](a)"},
+        {"<r><a><x/><y/></a><b v=\"2\"/><c><d><e/></d><f></c>", "r(a(x,y),b[v=\"2\"])"},
+        {"<r><a/><b/><c x=\"1\"", "r(a,b)"},
+    };
+    for (const auto& C : Cases) {
+        TvekXMLDocument Doc;
+        EXPECT_THROW(XmlLoad(Doc, XmlHeader + C.In), TvekInvalidXMLException) << C.In.constData();
+        EXPECT_EQ(XmlDump(Doc.Root()), C.Tree) << C.In.constData();
     }
 }
 
