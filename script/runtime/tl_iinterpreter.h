@@ -735,6 +735,14 @@ bool tlValueInSetArray(const Variant& Value, const Variant& SetArray);
 class TtlCondition {
 public:
     bool Test(TtlCustomExpression* E);
+    // Recognises the form of E now, as the first Test would.
+    void Prepare(TtlCustomExpression* E);
+    // For a counting loop whose step adds to the variable Var in place: whether E is recognised as a
+    // comparison with Var, read in place, on its left. Then TestStepped answers Test right after such a
+    // step left the integer Value in Var without a value event, when the right side holds an integer
+    // (false: Test must answer).
+    inline bool HasOnLeft(const TtlCustomExpression* E, const TtlCustomVariable* Var) const;
+    inline bool TestStepped(qint64 Value, bool& Answer) const;
 
 private:
     void Recognise(TtlCustomExpression* E);

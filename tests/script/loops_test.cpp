@@ -93,6 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
             "CounterPassesTheBottomOfTheIntegerRange", "JScript",
             "var i, r; r = \"\";\nfor (i = -2147483647; i >= -2147483648; i--) r = r + VarToStr(i) + \";\";",
             "-2147483647;-2147483648;", "-2147483649"},
+        // The test reads the bound after every step: a parameter, and a bound turned into a float.
+        LoopCase{"BoundIsAParameter", "JScript",
+                 "var i, r;\nfunction F(n) { var t; t = \"\"; for (i = 0; i < n; i++) t = t + VarToStr(i); "
+                 "return t; }\nr = F(3) + \"/\" + F(0);",
+                 "012/", "0"},
+        LoopCase{"BodyMakesTheBoundAFloat", "JScript",
+                 "var i, n, r; r = \"\"; n = 5;\nfor (i = 0; i < n; i++) { r = r + VarToStr(i); if (i == 1) "
+                 "n = 2.5; }",
+                 "012", "3"},
         LoopCase{"TestIsEvaluatedBeforeEveryRound", "JScript",
                  "var i, n, r; r = \"\"; n = 0;\nfunction Test() { n++; return i < 3; }\n"
                  "for (i = 0; Test(); i++) r = r + VarToStr(i);\nr = r + \"/\" + VarToStr(n);",
@@ -114,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LoopCase{"TypedCounter", "C++Script",
                  "int i; string r; { for (i = 0; i < 3; i++) r = r + IntToStr(i) + \";\"; }", "0;1;2;", "3"},
+        LoopCase{"TypedCounterAtTheTopOfTheIntegerRange", "C++Script",
+                 "int i; string r; { r = \"\"; try { for (i = 2147483646; i <= 2147483647; i++) r = r + "
+                 "IntToStr(i) + \";\"; } except { r = r + ExceptionClassName; } }",
+                 "2147483646;2147483647;EVariantOverflowError", "2147483647"},
         LoopCase{"FloatCounterWithIncrement", "C++Script",
                  "float i; string r; { for (i = 0; i < 3; i++) r = r + FloatToStr(i) + \";\"; }", "0;1;2;",
                  "3"},
