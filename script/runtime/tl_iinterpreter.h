@@ -790,6 +790,8 @@ public:
     void Optimize();
     // Optimizes a statement that was executed without it; raises when its parts are missing.
     void Prepare();
+    // What Execute does, for the statements that do more.
+    [[gnu::always_inline]] inline void Assign();
 
     TtlDesignator* FDesignator = nullptr;
     TtlCustomExpression* FExpression = nullptr;
@@ -800,6 +802,14 @@ protected:
     // The compound forms: target := target Op value (the target is read first). MayAppend lets a string
     // target grow in place.
     void ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend);
+};
+
+// "return e" in a plain assignment to Result: it runs as that assignment followed by an exit would run in
+// a block (both have its position), the exit's line hook included.
+class TtlReturnStmt : public TtlAssignmentStmt {
+public:
+    using TtlAssignmentStmt::TtlAssignmentStmt;
+    void Execute() override;
 };
 
 class TtlAssignPlusStmt : public TtlAssignmentStmt {

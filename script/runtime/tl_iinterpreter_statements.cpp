@@ -323,7 +323,7 @@ void TtlAssignmentStmt::Prepare() {
     Part(FExpr);
 }
 
-void TtlAssignmentStmt::Execute() {
+inline void TtlAssignmentStmt::Assign() {
     RunLineOf(this);
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
@@ -334,6 +334,20 @@ void TtlAssignmentStmt::Execute() {
                     : FExpr->Is(tlscParam)    ? Variant(FExpr->FValue)
                                               : FExpr->GetValue();
     Store(FVar, std::move(Value));
+}
+
+void TtlAssignmentStmt::Execute() {
+    Assign();
+}
+
+void TtlReturnStmt::Execute() {
+    Assign();
+    // What the block would check between the assignment and the exit.
+    TtlScript* P = FProgram;
+    if (P->FTerminated || P->FBreakCalled || P->FContinueCalled || P->FExitCalled) return;
+    P->FLastStatement = this;
+    RunLineOf(this);
+    P->FExitCalled = true;
 }
 
 void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend) {
