@@ -735,6 +735,14 @@ bool tlValueInSetArray(const Variant& Value, const Variant& SetArray);
 class TtlCondition {
 public:
     bool Test(TtlCustomExpression* E);
+    // Recognises the form of E now, as the first Test would.
+    void Prepare(TtlCustomExpression* E);
+    // For a counting loop whose step adds to the variable Var in place: whether E is recognised as a
+    // comparison with Var, read in place, on its left. Then TestStepped answers Test right after such a
+    // step left the integer Value in Var without a value event, when the right side holds an integer
+    // (false: Test must answer).
+    inline bool HasOnLeft(const TtlCustomExpression* E, const TtlCustomVariable* Var) const;
+    inline bool TestStepped(qint64 Value, bool& Answer) const;
 
 private:
     void Recognise(TtlCustomExpression* E);
@@ -782,6 +790,8 @@ public:
     void Optimize();
     // Optimizes a statement that was executed without it; raises when its parts are missing.
     void Prepare();
+    // What Execute does, for the statements that do more.
+    [[gnu::always_inline]] inline void Assign();
 
     TtlDesignator* FDesignator = nullptr;
     TtlCustomExpression* FExpression = nullptr;
@@ -792,6 +802,14 @@ protected:
     // The compound forms: target := target Op value (the target is read first). MayAppend lets a string
     // target grow in place.
     void ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend);
+};
+
+// "return e" in a plain assignment to Result: it runs as that assignment followed by an exit would run in
+// a block (both have its position), the exit's line hook included.
+class TtlReturnStmt : public TtlAssignmentStmt {
+public:
+    using TtlAssignmentStmt::TtlAssignmentStmt;
+    void Execute() override;
 };
 
 class TtlAssignPlusStmt : public TtlAssignmentStmt {

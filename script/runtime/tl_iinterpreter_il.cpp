@@ -507,7 +507,7 @@ void TtlILCompiler::DoParam(TtlXMLItem* VarItem, TtlProcVariable* Routine, bool 
     }
 }
 
-void TtlILCompiler::DoAssign(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List) {
+bool TtlILCompiler::DoAssign(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List, bool Return) {
     const QString Pos = Item->Prop(QStringLiteral("pos"));
     std::unique_ptr<TtlDesignator> D(DoDesignator(RequiredChild(Item, 0), Prog, emNone));
     QString Modifier;
@@ -529,6 +529,8 @@ void TtlILCompiler::DoAssign(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* Li
         Stmt = new TtlAssignMulStmt(Prog, FUnitName, Pos);
     else if (Modifier == u"/")
         Stmt = new TtlAssignDivStmt(Prog, FUnitName, Pos);
+    else if (Return)
+        Stmt = new TtlReturnStmt(Prog, FUnitName, Pos);
     else
         Stmt = new TtlAssignmentStmt(Prog, FUnitName, Pos);
     Stmt->FDesignator = D.release();
@@ -536,6 +538,7 @@ void TtlILCompiler::DoAssign(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* Li
     Append(List, Stmt);
     Stmt->Optimize();
     FProgram->AddCodeLine(FUnitName, Pos);
+    return Return && Modifier.isEmpty();
 }
 
 void TtlILCompiler::DoCall(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List) {
@@ -702,7 +705,11 @@ void TtlILCompiler::DoReturn(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* Li
         Node->SetProp(QStringLiteral("text"), QStringLiteral("Result"));
         Node->SetProp(QStringLiteral("pos"), ExprPos);
         Item->InsertItem(0, Dsgn);
-        DoAssign(Item, Prog, List);
+        if (DoAssign(Item, Prog, List, true)) {
+            // The exit is part of the assignment, at the same position.
+            FProgram->AddCodeLine(FUnitName, Item->Prop(QStringLiteral("pos")));
+            return;
+        }
     }
     const QString Pos = Item->Prop(QStringLiteral("pos"));
     Append(List, new TtlExitStmt(Prog, FUnitName, Pos));

@@ -67,7 +67,9 @@ private:
                     const QString& TypeName, bool IsFunc);
     void DoParameters(TtlXMLItem* Item, TtlProcVariable* Routine);
     void DoParam(TtlXMLItem* VarItem, TtlProcVariable* Routine, bool GroupByRef);
-    void DoAssign(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List);
+    // Return: the assignment of "return e", made the statement that also exits where it is a plain one
+    // (true then).
+    bool DoAssign(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List, bool Return = false);
     void DoCall(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List);
     void DoIf(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List);
     void DoCase(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List);

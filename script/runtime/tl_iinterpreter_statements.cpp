@@ -164,6 +164,29 @@ inline void RunCounterStep(TtlScript* P, const TCounterStep& C) {
     }
 }
 
+// Whether the counter step can be run by QuickCounterStep: it is the program's own statement and its
+// variable is writable and of a type that takes integers (none of which changes while a loop runs).
+inline bool QuickCounterStepFits(const TtlScript* P, const TCounterStep& C) {
+    return C.Stmt != nullptr && C.Stmt->FProgram == P && !C.Var->FIsReadOnly &&
+           (C.Var->FTyp == fvtInt || C.Var->FTyp == fvtVariant);
+}
+
+// RunCounterStep of a step that fits, where no line hook is given, the program goes on and the counter
+// holds an integer that stays one: the same effects, with the new value in Next. False, with nothing
+// done, otherwise.
+inline bool QuickCounterStep(TtlScript* P, const TCounterStep& C, qint64& Next) {
+    TtlCustomVariable* Var = C.Var;
+    if (tlLineHookGiven.load(std::memory_order_relaxed) || P->FTerminated || Var->FOnGetVarValue ||
+        Var->FValue.Kind() != VarKind::Int)
+        return false;
+    Next = Var->FValue.RawInt64() + C.Step;
+    if (Next < INT_MIN || Next > INT_MAX) return false;
+    if (!P->FErrorPos.isEmpty()) P->FErrorPos.clear();
+    P->FLastStatement = C.Stmt;
+    new (&Var->FValue) Variant(int(Next)); // the integer it replaces holds nothing to free
+    return true;
+}
+
 // The answers of a comparison node for less, equal and greater (bits 0, 1, 2); 0 for another node.
 unsigned ComparisonAnswers(const TtlExpressionNode* Node) {
     const std::type_info& T = typeid(*Node);
@@ -221,6 +244,22 @@ void TtlCondition::Recognise(TtlCustomExpression* E) {
         return;
     }
     FAnswers = Answers;
+}
+
+void TtlCondition::Prepare(TtlCustomExpression* E) {
+    if (E != FFor) Recognise(E);
+}
+
+inline bool TtlCondition::HasOnLeft(const TtlCustomExpression* E, const TtlCustomVariable* Var) const {
+    return E == FFor && FAnswers != 0 && FLeftVar == Var;
+}
+
+inline bool TtlCondition::TestStepped(qint64 Value, bool& Answer) const {
+    if ((FRightVar != nullptr && FRightVar->FOnGetVarValue) || FRight->Kind() != VarKind::Int) return false;
+    const qint64 B = FRight->RawInt64();
+    const int Order = (Value > B) - (Value < B);
+    Answer = (FAnswers >> (Order + 1)) & 1;
+    return true;
 }
 
 inline bool TtlCondition::Test(TtlCustomExpression* E) {
@@ -284,7 +323,7 @@ void TtlAssignmentStmt::Prepare() {
     Part(FExpr);
 }
 
-void TtlAssignmentStmt::Execute() {
+inline void TtlAssignmentStmt::Assign() {
     RunLineOf(this);
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
@@ -295,6 +334,20 @@ void TtlAssignmentStmt::Execute() {
                     : FExpr->Is(tlscParam)    ? Variant(FExpr->FValue)
                                               : FExpr->GetValue();
     Store(FVar, std::move(Value));
+}
+
+void TtlAssignmentStmt::Execute() {
+    Assign();
+}
+
+void TtlReturnStmt::Execute() {
+    Assign();
+    // What the block would check between the assignment and the exit.
+    TtlScript* P = FProgram;
+    if (P->FTerminated || P->FBreakCalled || P->FContinueCalled || P->FExitCalled) return;
+    P->FLastStatement = this;
+    RunLineOf(this);
+    P->FExitCalled = true;
 }
 
 void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend) {
@@ -500,9 +553,19 @@ void TtlCppForStmt::Execute() {
     TtlScript* P = FProgram;
     // The step is most often "i++" on a plain variable: counted in place as long as it holds an integer.
     const TCounterStep Counter = CounterStepOf(FSecondStmt);
-    while (FExpression == nullptr || FTest.Test(FExpression)) {
+    // "i <= n; i++": the step gives the recognised condition the counter's new value.
+    FTest.Prepare(FExpression);
+    const bool Counting = QuickCounterStepFits(P, Counter) && FTest.HasOnLeft(FExpression, Counter.Var);
+    bool Stepped = false;
+    qint64 Next = 0;
+    for (;;) {
+        bool Go;
+        if (!Stepped || !FTest.TestStepped(Next, Go)) Go = FExpression == nullptr || FTest.Test(FExpression);
+        if (!Go) break;
         ExecuteBlock();
         if (LoopShouldEnd()) break;
+        Stepped = Counting && QuickCounterStep(P, Counter, Next);
+        if (Stepped) continue;
         if (Counter.Stmt != nullptr)
             RunCounterStep(P, Counter);
         else

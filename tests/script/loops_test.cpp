@@ -93,6 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
             "CounterPassesTheBottomOfTheIntegerRange", "JScript",
             "var i, r; r = \"\";\nfor (i = -2147483647; i >= -2147483648; i--) r = r + VarToStr(i) + \";\";",
             "-2147483647;-2147483648;", "-2147483649"},
+        // The test reads the bound after every step: a parameter, and a bound turned into a float.
+        LoopCase{"BoundIsAParameter", "JScript",
+                 "var i, r;\nfunction F(n) { var t; t = \"\"; for (i = 0; i < n; i++) t = t + VarToStr(i); "
+                 "return t; }\nr = F(3) + \"/\" + F(0);",
+                 "012/", "0"},
+        LoopCase{"BodyMakesTheBoundAFloat", "JScript",
+                 "var i, n, r; r = \"\"; n = 5;\nfor (i = 0; i < n; i++) { r = r + VarToStr(i); if (i == 1) "
+                 "n = 2.5; }",
+                 "012", "3"},
         LoopCase{"TestIsEvaluatedBeforeEveryRound", "JScript",
                  "var i, n, r; r = \"\"; n = 0;\nfunction Test() { n++; return i < 3; }\n"
                  "for (i = 0; Test(); i++) r = r + VarToStr(i);\nr = r + \"/\" + VarToStr(n);",
@@ -114,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LoopCase{"TypedCounter", "C++Script",
                  "int i; string r; { for (i = 0; i < 3; i++) r = r + IntToStr(i) + \";\"; }", "0;1;2;", "3"},
+        LoopCase{"TypedCounterAtTheTopOfTheIntegerRange", "C++Script",
+                 "int i; string r; { r = \"\"; try { for (i = 2147483646; i <= 2147483647; i++) r = r + "
+                 "IntToStr(i) + \";\"; } except { r = r + ExceptionClassName; } }",
+                 "2147483646;2147483647;EVariantOverflowError", "2147483647"},
         LoopCase{"FloatCounterWithIncrement", "C++Script",
                  "float i; string r; { for (i = 0; i < 3; i++) r = r + FloatToStr(i) + \";\"; }", "0;1;2;",
                  "3"},
@@ -252,6 +265,47 @@ TEST(LoopHostTest, AFailingStepIsTheErrorPosition) {
     EXPECT_THROW(S->Execute(), Exception);
     EXPECT_EQ(S->ErrorPos().section(u':', 0, 0).toStdString(), "4");
     EXPECT_EQ(S->GetVariables("i").ToInt(), 2147483647);
+}
+
+// "return e" assigns and exits as one statement: it still leaves loops and routines, lets a finally part
+// run, ends its routine when its value's call terminated (only that call is stopped), and shows its line
+// to the hook twice, as the assignment and the exit did.
+INSTANTIATE_TEST_SUITE_P(
+    Returns, LoopResults,
+    testing::Values(
+        LoopCase{
+            "ReturnLeavesTheLoopAndTheRoutine", "JScript",
+            "var i, r;\nfunction F() { for (i = 0; i < 5; i++) { if (i == 2) return i * 10; } return -1; "
+            "}\nr = F();",
+            "20", "2"},
+        LoopCase{"ReturnRunsTheFinallyPart", "JScript",
+                 "var i, r; r = \"\";\nfunction F() { try { return 1; r = r + \"x\"; } finally { r = r + "
+                 "\"f\"; } return 2; }\ni = F(); r = r + VarToStr(i);",
+                 "f1", "1"},
+        LoopCase{"ReturnOfATerminatingCall", "JScript",
+                 "var i, r; r = \"a\";\nfunction Stop() { Terminate; return 5; }\n"
+                 "function F() { i = 1; return Stop(); i = 2; }\nF(); r = \"b\";",
+                 "b", "1"},
+        LoopCase{"BasicReturnInALoop", "BasicScript",
+                 "Dim i, r\nFunction F(n) As String\n  For i = 1 To 10\n    If i = n Then\n      Return "
+                 "\"at\" & i\n    End "
+                 "If\n  Next\n  Return \"none\"\nEnd Function\nr = F(3) & F(20)",
+                 "at3none", "10"}),
+    CaseName);
+
+TEST(LoopHostTest, AReturnShowsItsLineTwiceAndItsFailureStopsTheCaller) {
+    auto S =
+        NewScript("JScript", "var r;\nfunction F(n) {\n  if (n < 1)\n    return n;\n  return F(n - 1) + "
+                             "1;\n}\nfunction G() {\n  return StrToInt(\"x\");\n}\nr = F(1);\nr = G();\n");
+    QStringList Lines;
+    S->SetOnRunLine(
+        [&](TtlScript*, const QString&, const QString& Pos) { Lines << Pos.section(u':', 0, 0); });
+    ASSERT_TRUE(S->Compile());
+    EXPECT_THROW(S->Execute(), Exception);
+    // The assignment's line, the call's, and the exit's line once the sum is stored.
+    EXPECT_EQ(Lines.join(u',').toStdString(), "10,3,5,3,4,4,5,11,8");
+    EXPECT_EQ(S->ErrorPos().section(u':', 0, 0).toStdString(), "11");
+    EXPECT_EQ(S->GetVariables("r").ToInt(), 1);
 }
 
 } // namespace loops_test
