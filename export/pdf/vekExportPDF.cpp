@@ -209,16 +209,15 @@ void TvekPDFExport::SetXRefPos(int N) {
 }
 
 QByteArray TvekPDFExport::PdfFloat(double Value) {
-    QByteArray Result;
-    AppendFloat(Result, Value);
-    return Result;
+    char Text[MaxFloatText];
+    return QByteArray(Text, WriteFloat(Text, Value) - Text);
 }
 
 namespace {
 
-// The text vkFloat2Str (Value, 2) gives, for a finite Value, appended to Out (a QByteArray or a
-// std::string): fifteen significant digits, rounded half up to two decimals.
-template <typename TOut> void AppendDecimalFloat(TOut& Out, double Value) {
+// The text vkFloat2Str (Value, 2) gives, for a finite Value, appended to Out: fifteen significant
+// digits, rounded half up to two decimals.
+void AppendDecimalFloat(std::string& Out, double Value) {
     char Digits[24];
     int Count = 0, Exponent = 0; // the value is 0.Digits times ten to the Exponent
     if (Value != 0) {
@@ -264,27 +263,11 @@ template <typename TOut> void AppendDecimalFloat(TOut& Out, double Value) {
     Out.push_back(DigitAt(Exponent + 1));
 }
 
-// PdfFloat's text appended to Out.
-template <typename TOut> void AppendFloatTo(TOut& Out, double Value) {
-    // A number that is no number would make the operator unreadable; such a value draws at 0.
-    if (!std::isfinite(Value)) Value = 0;
-    char Text[16];
-    if (const char* End = TvekPDFExport::WriteFixedFloat(Text, Value)) {
-        Out.append(Text, decltype(Out.size())(End - Text));
-        return;
-    }
-    AppendDecimalFloat(Out, Value);
-}
-
 } // namespace
 
-void TvekPDFExport::AppendFloat(QByteArray& Out, double Value) {
-    AppendFloatTo(Out, Value);
-}
-
 char* TvekPDFExport::WriteDecimalFloat(char* Out, double Value) {
-    if (!std::isfinite(Value)) Value = 0;
-    if (char* End = WriteFixedFloat(Out, Value)) return End;
+    // A number that is no number would make the operator unreadable; such a value draws at 0.
+    if (!std::isfinite(Value)) return WriteFixedFloat(Out, 0);
     std::string Text;
     AppendDecimalFloat(Text, Value);
     std::memcpy(Out, Text.data(), Text.size());

@@ -98,8 +98,6 @@ public:
     void SetXRefPos(int N);
     // Every real number in the document: two decimals, "." as separator.
     static QByteArray PdfFloat(double Value);
-    // PdfFloat's text appended to Out.
-    static void AppendFloat(QByteArray& Out, double Value);
     // PdfFloat's text written at Out, which has room for MaxFloatText bytes; returns its end.
     static constexpr size_t MaxFloatText = 320;
     static char* WriteFloat(char* Out, double Value) {
