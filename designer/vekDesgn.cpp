@@ -354,9 +354,9 @@ void TvekDesignerForm::BuildToolBars() {
     FScaleCB = AddToolCombo(FStandardTB, QStringLiteral("ScaleCB"), 80);
     FScaleCB->setEditable(true);
     FTextTB = Bar(QStringLiteral("TextTB"));
-    FStyleCB = AddToolCombo(FTextTB, QStringLiteral("StyleCB"), 110);
-    FFontNameCB = AddToolCombo(FTextTB, QStringLiteral("FontNameCB"), 130);
-    FFontSizeCB = AddToolCombo(FTextTB, QStringLiteral("FontSizeCB"), 50);
+    FStyleCB = AddToolCombo(FTextTB, QStringLiteral("StyleCB"), 100);
+    FFontNameCB = AddToolCombo(FTextTB, QStringLiteral("FontNameCB"), 120);
+    FFontSizeCB = AddToolCombo(FTextTB, QStringLiteral("FontSizeCB"), 45);
     for (const char* Size : {"5", "6", "7", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24",
                              "26", "28", "36", "48", "72"})
         FFontSizeCB->addItem(QLatin1String(Size));
@@ -399,17 +399,16 @@ void TvekDesignerForm::BuildLayout() {
     auto* TopRows = new QVBoxLayout(TopToolBox);
     TopRows->setContentsMargins(0, 0, 0, 0);
     TopRows->setSpacing(0);
-    auto* Row1 = new QHBoxLayout;
-    Row1->addWidget(FStandardTB);
-    Row1->addWidget(FTextTB);
-    Row1->addStretch(1);
-    auto* Row2 = new QHBoxLayout;
-    Row2->addWidget(FFrameTB);
-    Row2->addWidget(FAlignTB);
-    Row2->addWidget(FExtraToolsTB);
-    Row2->addStretch(1);
-    TopRows->addLayout(Row1);
-    TopRows->addLayout(Row2);
+    // Three rows: at the window's first width no tool bar has to hide buttons.
+    const auto Row = [TopRows](std::initializer_list<QToolBar*> Bars) {
+        auto* Line = new QHBoxLayout;
+        for (QToolBar* B : Bars) Line->addWidget(B);
+        Line->addStretch(1);
+        TopRows->addLayout(Line);
+    };
+    Row({FStandardTB, FAlignTB});
+    Row({FTextTB, FExtraToolsTB});
+    Row({FFrameTB});
     Main->addWidget(TopToolBox);
 
     auto* Middle = new QHBoxLayout;
@@ -627,6 +626,9 @@ void TvekDesignerForm::Init() {
         FillFontsList(&Fonts);
         FFontNameCB->clear();
         for (int I = 0; I < Fonts.Count(); ++I) FFontNameCB->addItem(Fonts.Strings(I));
+        // The boxes show the selected object's font once there is a selection to show.
+        FFontNameCB->setCurrentIndex(-1);
+        FFontSizeCB->setCurrentIndex(-1);
     }
 
     // The commands this window runs itself; the others come with the parts that carry them out.

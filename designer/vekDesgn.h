@@ -9,7 +9,6 @@
 #include "core/platform/vekPrinter.h"
 #include "core/report/vekServices.h"
 #include <QtCore/QHash>
-#include <QtCore/QPointer>
 #include <functional>
 #include <memory>
 
