@@ -15,10 +15,14 @@
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QEnterEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
@@ -518,4 +522,60 @@ TEST(DesignerWindow, DesignReportOpensTheWindowModallyAndClosesIt) {
     EXPECT_EQ(Report.Designer(), nullptr);
     EXPECT_FALSE(Report.Modified());
     EXPECT_TRUE(Scope.Dialogs->Questions.isEmpty());
+}
+
+namespace {
+
+// Counts the key presses that reach the widget it watches.
+struct TKeyCounter : QObject {
+    int Keys = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::KeyPress) ++Keys;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(DesignerWindow, TheKeyTableLeavesOtherKeysToTheFocusWidget) {
+    TDesignerRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    // An edit of the window, as the inspector's is.
+    auto* Edit = new QLineEdit(&Form);
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    Edit->setFocus();
+    TKeyCounter Counter;
+    Edit->installEventFilter(&Counter);
+    const auto Press = [&](int Key, Qt::KeyboardModifiers Mods) {
+        QKeyEvent Event(QEvent::KeyPress, Key, Mods);
+        QApplication::sendEvent(Edit, &Event);
+    };
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_V, Qt::MetaModifier);
+    EXPECT_EQ(Counter.Keys, 2); // copy and paste stay the edit's own
+    Press(Qt::Key_E, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(Counter.Keys, 2); // the script page's key is the window's
+    Form.hide();
+}
+
+TEST(DesignerWindow, TheHintBalloonShowsUnderAToolButton) {
+    TDesignerRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.show();
+    auto* Button = Form.findChild<QToolBar*>("StandardTB")->widgetForAction(Form.Action("SaveB"));
+    ASSERT_NE(Button, nullptr);
+    auto* Balloon = Form.findChild<QLabel*>("HintPanel");
+    QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(Button, &Enter);
+    EXPECT_TRUE(Balloon->isVisible());
+    EXPECT_EQ(Balloon->text(), "Save Report");
+    EXPECT_EQ(Balloon->y(), Button->mapTo(&Form, QPoint(0, Button->height())).y());
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(Button, &Leave);
+    EXPECT_FALSE(Balloon->isVisible());
+    // A combo box keeps its hint for the balloon.
+    QApplication::sendEvent(Form.ScaleCB(), &Enter);
+    EXPECT_EQ(Balloon->text(), "Zoom");
+    Form.hide();
 }
