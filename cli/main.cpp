@@ -2,6 +2,7 @@
 
 #include "cli/build_command.h"
 #include "cli/cli_support.h"
+#include "cli/design_command.h"
 #include "cli/export_command.h"
 #include "cli/render_command.h"
 #include "cli/script_command.h"
@@ -22,6 +23,7 @@ const char kUsage[] = "Usage: vekora [--help] [--version]\n"
                       "       vekora render SOURCE [--page N|--pages RANGE] [--zoom Z] -o OUT.png\n"
                       "       vekora export SOURCE --format NAME -o OUT [--pages RANGE]\n"
                       "       vekora export --list\n"
+                      "       vekora design TEMPLATE\n"
                       "\n"
                       "Options:\n"
                       "  --help      show this help and exit\n"
@@ -31,7 +33,8 @@ const char kUsage[] = "Usage: vekora [--help] [--version]\n"
                       "  script      compile and run a script, print the values of expressions\n"
                       "  build       build a report template, print its page count, save it\n"
                       "  render      draw the pages of a prepared report or a template into PNG files\n"
-                      "  export      write a prepared report or a template with an export filter\n";
+                      "  export      write a prepared report or a template with an export filter\n"
+                      "  design      open a template in the report designer (needs a display)\n";
 
 int usageError(const char* arg) {
     std::fprintf(stderr, "vekora: unknown option or command '%s'\n\n%s", arg, kUsage);
@@ -62,5 +65,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(first, "build") == 0) return vekBuildCommand(argc - 1, argv + 1);
     if (std::strcmp(first, "render") == 0) return vekRenderCommand(argc - 1, argv + 1);
     if (std::strcmp(first, "export") == 0) return vekora::vekExportCommand(argc - 1, argv + 1);
+    if (std::strcmp(first, "design") == 0) return vekDesignCommand(argc - 1, argv + 1);
     return usageError(first);
 }

@@ -263,7 +263,19 @@ void vekDemoScreenshots(TForm2& Form, const QString& Dir) {
                     W->grab().save(QDir(Dir).filePath(QStringLiteral("demo-preview.png")));
                     W->close();
                 }
-            QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+            // Then the designer on the first sample, pictured once it is shown.
+            QTimer::singleShot(300, &Form, [&Form, Dir] {
+                QTimer::singleShot(1500, &Form, [&Form, Dir] {
+                    for (QWidget* W : QApplication::topLevelWidgets())
+                        if (W != &Form && W->isVisible() && dynamic_cast<TvekCustomDesigner*>(W) != nullptr) {
+                            W->grab().save(QDir(Dir).filePath(QStringLiteral("demo-designer.png")));
+                            W->close();
+                        }
+                    QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+                });
+                Form.SelectSample(1);
+                vekora::vekGuard([&Form] { Form.btnDesignClick(); });
+            });
         });
         vekora::vekGuard([&Form] { Form.btnPreviewClick(); });
     });

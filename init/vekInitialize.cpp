@@ -2,6 +2,7 @@
 
 #include "barcode/vekBarcodeRegister.h"
 #include "core/report/vekCoreLibrary.h"
+#include "designer/vekDesgn.h"
 #include "engine/vekEngineServices.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/vekExportLibrary.h"
@@ -17,6 +18,8 @@ void vekInitialize() {
     vekRegisterExportPDF();
     vekRegisterObjects();
     vekRegisterBarcodes();
+    // The designer stands above every object library: its palette and editors name their classes.
+    vekRegisterDesigner();
 }
 
 } // namespace vekora

@@ -196,6 +196,29 @@ TEST_F(DemoMainWindow, PreviewShowsTheBuiltSample) {
     EXPECT_EQ(Form.Report()->Errors()->Count(), 0) << Form.Report()->Errors()->Text().toStdString();
 }
 
+// The Design button opens the designer modally on the selected sample's report.
+TEST_F(DemoMainWindow, DesignOpensTheSelectedSample) {
+    TForm2 Form(vekDemoSamplesDir());
+    ASSERT_TRUE(Form.SelectSample(1));
+    QString Title;
+    bool SameReport = false;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        auto* Designer = dynamic_cast<TvekCustomDesigner*>(QApplication::activeModalWidget());
+        if (Designer == nullptr) return;
+        Watch.stop();
+        Title = Designer->windowTitle();
+        SameReport = Designer->Report() == Form.Report();
+        Designer->close();
+    });
+    Watch.start(20);
+    Form.btnDesignClick();
+    EXPECT_EQ(Title, "Vekora - 1.vk3");
+    EXPECT_TRUE(SameReport);
+    EXPECT_EQ(Form.Report()->Designer(), nullptr);
+    EXPECT_FALSE(Form.Report()->Modified());
+}
+
 TEST_F(DemoMainWindow, PdfFilterAndTheNewObjectsOfSample31) {
     TForm2 Form(vekDemoSamplesDir());
     // The form's PDF filter is in the registry the preview's export menu reads.

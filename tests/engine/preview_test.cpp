@@ -15,6 +15,7 @@
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -563,6 +564,8 @@ TEST(PreviewControl, PageSettingsGoToTheCurrentPageOrTheWholeReport) {
 
 TEST(PreviewControl, EditingAPageWithoutADesignerChangesNothing) {
     PreviewRig Rig(2);
+    const TvekDesignerFactory Saved = DesignerFormClass;
+    DesignerFormClass = nullptr;
     auto* Band = new TvekMasterData(Rig.Store.Pages[0].get());
     auto* Memo = new TvekMemoView(Band);
     Memo->SetText(QStringLiteral("x"));
@@ -570,6 +573,45 @@ TEST(PreviewControl, EditingAPageWithoutADesignerChangesNothing) {
     EXPECT_TRUE(Rig.Store.Modified.empty());
     EXPECT_FALSE(Rig.Preview.Locked());
     // The prepared page itself is left as it was.
+    EXPECT_EQ(Memo->Parent(), Band);
+    DesignerFormClass = Saved;
+}
+
+// With the designer installed, Edit opens it as a preview designer on a copy of the page whose objects
+// stand on the page itself; closed unchanged, the prepared page stays as it was.
+TEST(PreviewControl, EditingAPageOpensThePreviewDesignerOnACopy) {
+    PreviewRig Rig(2);
+    ASSERT_TRUE(DesignerFormClass);
+    auto* Band = new TvekMasterData(Rig.Store.Pages[0].get());
+    Band->SetTop(50);
+    auto* Memo = new TvekMemoView(Band);
+    Memo->SetName(QStringLiteral("Memo1"));
+    Memo->SetTop(10);
+    bool Preview = false;
+    double MemoTop = -1;
+    bool OnPage = false;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        auto* Designer = dynamic_cast<TvekCustomDesigner*>(QApplication::activeModalWidget());
+        if (Designer == nullptr) return;
+        Watch.stop();
+        Preview = Designer->IsPreviewDesigner();
+        if (Designer->Report()->PagesCount() > 0) {
+            TvekComponent* Page = Designer->Report()->Pages(0);
+            if (TvekComponent* Copy = Page->FindObject(QStringLiteral("Memo1"))) {
+                OnPage = Copy->Parent() == Page;
+                MemoTop = Copy->Top();
+            }
+        }
+        Designer->close();
+    });
+    Watch.start(20);
+    Rig.Preview.Edit();
+    EXPECT_TRUE(Preview);
+    EXPECT_TRUE(OnPage);
+    EXPECT_DOUBLE_EQ(MemoTop, 60);
+    EXPECT_TRUE(Rig.Store.Modified.empty());
+    EXPECT_FALSE(Rig.Preview.Locked());
     EXPECT_EQ(Memo->Parent(), Band);
 }
 

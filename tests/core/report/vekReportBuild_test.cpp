@@ -562,6 +562,7 @@ TEST(VekReportBuild, StoppedBuildSkipsTheEngineAndTimerStyleBuildsInsideThePrevi
 TEST(VekReportBuild, DesignPrintAndExportEntryPoints) {
     TvekBuildTestServices Services;
     TvekReport R;
+    DesignerFormClass = nullptr;
     R.DesignReport(); // no designer installed: nothing
     EXPECT_EQ(R.Designer(), nullptr);
     EXPECT_FALSE(R.DesignPreviewPage());

@@ -1,0 +1,981 @@
+#include "designer/vekDesgn.h"
+
+#include "core/objects/vekPages.h"
+#include "core/platform/vekFMX.h"
+#include "core/platform/vekGuard.h"
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
+#include "core/report/vekClass.h"
+#include "core/report/vekReport.h"
+#include "designer/vekrcDesgn.h"
+#include "designer/vekrcInsp.h"
+#include "engine/vekPictureCache.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Dialogs.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "rtl/TypInfo.h"
+#include "script/compiler/tl_ilanguages.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPixmap>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <cmath>
+#include <set>
+
+namespace vekora {
+
+// --- the settings component -----------------------------------------------------------------------------
+
+namespace {
+
+TvekDesigner* GDesignerComponent = nullptr;
+
+std::set<const TvekDesigner*>& LiveDesignerComponents() {
+    static std::set<const TvekDesigner*> Live;
+    return Live;
+}
+
+} // namespace
+
+TvekDesigner* DesignerComponent() {
+    return GDesignerComponent;
+}
+
+void SetDesignerComponent(TvekDesigner* Value) {
+    GDesignerComponent = Value;
+}
+
+bool vekDesignerComponentExists(const TvekDesigner* Component) {
+    return Component != nullptr && LiveDesignerComponents().count(Component) > 0;
+}
+
+TvekDesigner::TvekDesigner(TComponent* AOwner)
+    : TComponent(AOwner), DefaultScriptLanguage(QStringLiteral("PascalScript")),
+      TemplatesExt(QStringLiteral("vk3")), FDefaultFont(std::make_unique<TvekFont>()) {
+    FDefaultFont->SetName(QStringLiteral("Arial"));
+    LiveDesignerComponents().insert(this);
+    GDesignerComponent = this;
+}
+
+TvekDesigner::~TvekDesigner() {
+    LiveDesignerComponents().erase(this);
+    // Freeing an older component leaves the current one current.
+    if (GDesignerComponent == this) GDesignerComponent = nullptr;
+}
+
+void TvekDesigner::SetDefaultFont(TvekFont* Value) {
+    if (Value != nullptr) FDefaultFont->Assign(Value);
+}
+
+void TvekDesigner::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekDesigner;
+    P.Prop(QStringLiteral("CloseQuery"), &C::CloseQuery, &C::CloseQuery).Default(true);
+    P.Prop(QStringLiteral("DefaultScriptLanguage"), &C::DefaultScriptLanguage, &C::DefaultScriptLanguage);
+    P.Prop(QStringLiteral("DefaultFont"), &C::DefaultFont, &C::SetDefaultFont);
+    P.Prop(QStringLiteral("DefaultLeftMargin"), &C::DefaultLeftMargin, &C::DefaultLeftMargin);
+    P.Prop(QStringLiteral("DefaultRightMargin"), &C::DefaultRightMargin, &C::DefaultRightMargin);
+    P.Prop(QStringLiteral("DefaultTopMargin"), &C::DefaultTopMargin, &C::DefaultTopMargin);
+    P.Prop(QStringLiteral("DefaultBottomMargin"), &C::DefaultBottomMargin, &C::DefaultBottomMargin);
+    P.Prop(QStringLiteral("DefaultPaperSize"), &C::DefaultPaperSize, &C::DefaultPaperSize);
+    P.Prop(QStringLiteral("DefaultOrientation"), &C::DefaultOrientation, &C::DefaultOrientation)
+        .Default(poPortrait);
+    P.Prop(QStringLiteral("OpenDir"), &C::OpenDir, &C::OpenDir);
+    P.Prop(QStringLiteral("SaveDir"), &C::SaveDir, &C::SaveDir);
+    P.Prop(QStringLiteral("TemplatesExt"), &C::TemplatesExt, &C::TemplatesExt);
+    P.Prop(QStringLiteral("TemplateDir"), &C::TemplateDir, &C::TemplateDir);
+    P.Prop(QStringLiteral("Standalone"), &C::Standalone, &C::Standalone).Default(false);
+    P.Prop(QStringLiteral("Restrictions"), &C::Restrictions, &C::Restrictions);
+    P.Prop(QStringLiteral("RTLLanguage"), &C::RTLLanguage, &C::RTLLanguage).Default(false);
+    P.Prop(QStringLiteral("MemoParentFont"), &C::MemoParentFont, &C::MemoParentFont).Default(false);
+}
+
+bool CheckOp(TvekDesignerRestriction Op) {
+    const TvekDesigner* Current = GDesignerComponent;
+    // A value outside the set's range is never contained.
+    if (Current == nullptr || int(Op) < int(drDontInsertObject) || int(Op) > int(drDontEditInternalDatasets))
+        return true;
+    return !Current->Restrictions.Contains(Op);
+}
+
+// --- the key table --------------------------------------------------------------------------------------
+
+TvekDesignerKeyCommand vekDesignerKeyCommand(int Key, Qt::KeyboardModifiers Shift,
+                                             const TvekDesignerKeyContext& Context) {
+    using K = TvekDesignerKeyCommand;
+    // The modifier tests compare the whole state; the keypad flag is no modifier of its own.
+    Shift &= ~Qt::KeypadModifier;
+    if (Shift & Qt::MetaModifier) Shift = (Shift & ~Qt::MetaModifier) | Qt::ControlModifier;
+    const bool None = Shift == Qt::NoModifier;
+    const bool CtrlOnly = Shift == Qt::ControlModifier;
+    const bool ShiftOnly = Shift == Qt::ShiftModifier;
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+        if (Context.FocusInFontSize) return K::ApplyFontSize;
+        if (Context.FocusInScale) return K::ApplyScale;
+    }
+    if (Context.WorkspaceFocused) {
+        if (Key == Qt::Key_Insert && ShiftOnly) return K::Paste;
+        if (Key == Qt::Key_Insert && CtrlOnly) return K::Copy;
+        if (Key == Qt::Key_Delete && ShiftOnly) return K::Cut;
+        if (CtrlOnly && Key == Qt::Key_C) return K::Copy;
+        if (CtrlOnly && Key == Qt::Key_V) return K::Paste;
+        if (CtrlOnly && Key == Qt::Key_X) return K::Cut;
+    }
+    if (Key == Qt::Key_E && CtrlOnly) return K::ScriptPage;
+    if (Key == Qt::Key_F4 && None && Context.ScriptShown) return K::RunToCursor;
+    if (Key == Qt::Key_F5 && None && Context.ScriptShown) return K::ToggleBreakpoint;
+    if (Key == Qt::Key_F2 && CtrlOnly) return K::StopScript;
+    if (Key == Qt::Key_F7 && CtrlOnly && Context.ScriptShown) return K::Evaluate;
+    if (Key == Qt::Key_F9) return K::RunScript;
+    if ((Key == Qt::Key_F7 || Key == Qt::Key_F8) && Context.ScriptShown) return K::StepScript;
+    return K::None;
+}
+
+// --- the window -------------------------------------------------------------------------------------------
+
+namespace {
+
+// Pictures of the button-image strip (cell numbers, ten to a row) for the entries that have one.
+const QHash<QString, int>& ButtonImages() {
+    static const QHash<QString, int> Images = {
+        {"NewB", 40},         {"OpenB", 41},         {"SaveB", 42},       {"PreviewB", 43},
+        {"CutB", 44},         {"CopyB", 45},         {"PasteB", 46},      {"UndoB", 47},
+        {"RedoB", 48},        {"NewPageB", 53},      {"DeletePageB", 54}, {"PageSettingsB", 55},
+        {"NewDialogB", 70},   {"GroupB", 78},        {"UngroupB", 88},    {"FrameTopB", 32},
+        {"FrameBottomB", 33}, {"FrameLeftB", 34},    {"FrameRightB", 35}, {"FrameAllB", 36},
+        {"FrameNoB", 37},     {"ShadowB", 71},       {"FontColorB", 39},  {"DeleteMI", 51},
+        {"VariablesMI", 60},  {"OpenScriptB", 41},   {"SaveScriptB", 42}, {"RunScriptB", 21},
+        {"EvaluateB", 113},   {"ObjectSelectB", 25},
+    };
+    return Images;
+}
+
+QIcon StripIcon(int Index) {
+    QImage Image;
+    vekResources().LoadImageFromResouce(Image, Index);
+    return QIcon(QPixmap::fromImage(Image));
+}
+
+// The menu entries that show the picture of the tool button running the same command.
+const QHash<QString, QString>& MenuPictures() {
+    static const QHash<QString, QString> Pictures = {
+        {"NewReportMI", "NewB"},
+        {"OpenMI", "OpenB"},
+        {"SaveMI", "SaveB"},
+        {"SaveAsMI", "SaveB"},
+        {"PreviewMI", "PreviewB"},
+        {"NewPageMI", "NewPageB"},
+        {"NewPageMI1", "NewPageB"},
+        {"NewDialogMI", "NewDialogB"},
+        {"NewDialogMI1", "NewDialogB"},
+        {"DeletePageMI", "DeletePageB"},
+        {"DeletePageMI1", "DeletePageB"},
+        {"PageSettingsMI", "PageSettingsB"},
+        {"PageSettingsMI1", "PageSettingsB"},
+        {"CutMI", "CutB"},
+        {"CopyMI", "CopyB"},
+        {"PasteMI", "PasteB"},
+        {"UndoMI", "UndoB"},
+        {"RedoMI", "RedoB"},
+        {"GroupMI", "GroupB"},
+        {"UngroupMI", "UngroupB"},
+    };
+    return Pictures;
+}
+
+} // namespace
+
+TvekDesignerForm::TvekDesignerForm(QWidget* AOwner, TvekReport* AReport, bool APreviewDesigner)
+    : TvekCustomDesigner(AOwner, AReport, APreviewDesigner), FCode(std::make_unique<TStringList>()) {
+    setObjectName(QStringLiteral("TvekDesignerForm"));
+    // A window of its own: minimise and maximise like any main window; Escape does not close it.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+    resize(988, 610);
+    BuildLayout();
+    OnCloseQuery = [this](TvekForm*, bool& CanClose) { FormCloseQuery(CanClose); };
+    OnClose = [this](TvekForm*) { FormClose(); };
+    FormCreate();
+    // Keys and wheel turns reach the focus widget first; the window looks at them before it does.
+    qApp->installEventFilter(this);
+}
+
+TvekDesignerForm::~TvekDesignerForm() {
+    qApp->removeEventFilter(this);
+    // A window freed without closing still gives back the settings component it replaced.
+    if (FInitDone) Done();
+}
+
+void TvekDesignerForm::FormCreate() {
+    FGridSize[3] = vk01cm;
+    if (TvekDesigner* Comp = DesignerComponent()) {
+        if (Comp->TemplatesExt.size() > 1 && Comp->TemplatesExt.startsWith(u'.'))
+            Comp->TemplatesExt.remove(0, 1);
+        FTemplateExt = Comp->TemplatesExt;
+    } else
+        FTemplateExt = QStringLiteral("vk3");
+}
+
+QAction* TvekDesignerForm::Action(const QString& Name) const {
+    return FActions.value(Name, nullptr);
+}
+
+QAction* TvekDesignerForm::AddMenuAction(QMenu* Menu, const QString& Name) {
+    QAction* A = Menu->addAction(QString());
+    A->setObjectName(Name);
+    A->setEnabled(false);
+    FActions.insert(Name, A);
+    return A;
+}
+
+QAction* TvekDesignerForm::AddToolAction(QToolBar* Bar, const QString& Name) {
+    QAction* A = Bar->addAction(QString());
+    A->setObjectName(Name);
+    A->setEnabled(false);
+    const int Image = ButtonImages().value(Name, 10);
+    A->setIcon(StripIcon(Image));
+    FActions.insert(Name, A);
+    if (QWidget* Button = Bar->widgetForAction(A)) {
+        Button->setObjectName(Name);
+        Button->installEventFilter(this);
+    }
+    return A;
+}
+
+QComboBox* TvekDesignerForm::AddToolCombo(QToolBar* Bar, const QString& Name, int Width) {
+    auto* Box = new QComboBox(Bar);
+    Box->setObjectName(Name);
+    Box->setFixedWidth(Width);
+    Box->setEnabled(false);
+    Box->installEventFilter(this);
+    Bar->addWidget(Box);
+    return Box;
+}
+
+void TvekDesignerForm::BuildMenus() {
+    FMainMenu = new QMenuBar(this);
+    FMainMenu->setObjectName(QStringLiteral("MainMenu"));
+    const auto Menu = [this](const QString& Name) {
+        QMenu* M = FMainMenu->addMenu(QString());
+        M->setObjectName(Name);
+        FActions.insert(Name, M->menuAction());
+        return M;
+    };
+    FFileMenu = Menu(QStringLiteral("FileMenu"));
+    for (const char* Name : {"NewMI", "NewReportMI", "NewPageMI", "NewDialogMI", "OpenMI", "SaveMI",
+                             "SaveAsMI", "PreviewMI", "PageSettingsMI", "ExitMI"})
+        AddMenuAction(FFileMenu, QLatin1String(Name));
+    QMenu* EditMenu = Menu(QStringLiteral("EditMenu"));
+    for (const char* Name : {"UndoMI", "RedoMI", "CutMI", "CopyMI", "PasteMI", "DeleteMI", "DeletePageMI",
+                             "SelectAllMI", "GroupMI", "UngroupMI", "EditMI"})
+        AddMenuAction(EditMenu, QLatin1String(Name));
+    EditMenu->addSeparator()->setObjectName(QStringLiteral("N2"));
+    for (const char* Name : {"FindMI", "ReplaceMI", "FindNextMI", "BringtoFrontMI", "SendtoBackMI"})
+        AddMenuAction(EditMenu, QLatin1String(Name));
+    QMenu* ReportMenu = Menu(QStringLiteral("ReportMenu"));
+    for (const char* Name : {"ReportDataMI", "VariablesMI", "ReportStylesMI", "ReportSettingsMI"})
+        AddMenuAction(ReportMenu, QLatin1String(Name));
+    QMenu* ViewMenu = Menu(QStringLiteral("ViewMenu"));
+    for (const char* Name : {"ShowRulersMI", "ShowGuidesMI", "DeleteGuidesMI", "OptionsMI"})
+        AddMenuAction(ViewMenu, QLatin1String(Name));
+    Action(QStringLiteral("ShowRulersMI"))->setCheckable(true);
+    Action(QStringLiteral("ShowGuidesMI"))->setCheckable(true);
+    QMenu* HelpMenu = Menu(QStringLiteral("HelpMenu"));
+    AddMenuAction(HelpMenu, QStringLiteral("AboutMI"));
+
+    FTabPopup = new QMenu(this);
+    FTabPopup->setObjectName(QStringLiteral("TabPopup"));
+    for (const char* Name : {"NewPageMI1", "NewDialogMI1", "DeletePageMI1", "PageSettingsMI1"})
+        AddMenuAction(FTabPopup, QLatin1String(Name));
+    FBandsPopup = new QMenu(this);
+    FBandsPopup->setObjectName(QStringLiteral("BandsPopup"));
+    for (const char* Name :
+         {"ReportTitleMI", "ReportSummaryMI", "PageHeaderMI", "PageFooterMI", "HeaderMI", "FooterMI",
+          "MasterDataMI", "DetailDataMI", "SubdetailDataMI", "Data4levelMI", "Data5levelMI", "Data6levelMI",
+          "GroupHeaderMI", "GroupFooterMI", "ChildMI", "ColumnHeaderMI", "ColumnFooterMI", "OverlayMI"})
+        AddMenuAction(FBandsPopup, QLatin1String(Name));
+    QMenu* Vertical = FBandsPopup->addMenu(QString());
+    Vertical->setObjectName(QStringLiteral("VerticalbandsMI"));
+    FActions.insert(QStringLiteral("VerticalbandsMI"), Vertical->menuAction());
+    for (const char* Name : {"HeaderMI1", "FooterMI1", "MasterDataMI1", "DetailDataMI1", "SubdetailDataMI1",
+                             "GroupHeaderMI1", "GroupFooterMI1", "ChildMI1"})
+        AddMenuAction(Vertical, QLatin1String(Name));
+    FRotationPopup = new QMenu(this);
+    FRotationPopup->setObjectName(QStringLiteral("RotationPopup"));
+    for (const char* Name : {"R0MI", "R45MI", "R90MI", "R180MI", "R270MI"})
+        AddMenuAction(FRotationPopup, QLatin1String(Name));
+    auto* DMPPopup = new QMenu(this);
+    DMPPopup->setObjectName(QStringLiteral("DMPPopup"));
+    for (const char* Name : {"BoldMI", "ItalicMI", "UnderlineMI", "SuperScriptMI", "SubScriptMI",
+                             "CondensedMI", "WideMI", "N12cpiMI", "N15cpiMI"})
+        AddMenuAction(DMPPopup, QLatin1String(Name));
+}
+
+void TvekDesignerForm::BuildToolBars() {
+    const auto Bar = [this](const QString& Name) {
+        auto* B = new QToolBar(this);
+        B->setObjectName(Name);
+        B->setIconSize(QSize(16, 16));
+        B->setMovable(false);
+        return B;
+    };
+    const auto Tools = [this](QToolBar* B, std::initializer_list<const char*> Names) {
+        for (const char* Name : Names) {
+            if (*Name == '|')
+                B->addSeparator();
+            else
+                AddToolAction(B, QLatin1String(Name));
+        }
+    };
+    FStandardTB = Bar(QStringLiteral("StandardTB"));
+    Tools(FStandardTB,
+          {"NewB",         "OpenB",         "SaveB", "PreviewB", "|",        "NewPageB", "NewDialogB",
+           "DeletePageB",  "PageSettingsB", "|",     "CutB",     "CopyB",    "PasteB",   "|",
+           "UndoB",        "RedoB",         "|",     "GroupB",   "UngroupB", "|",        "ShowGridB",
+           "AlignToGridB", "SetToGridB"});
+    FScaleCB = AddToolCombo(FStandardTB, QStringLiteral("ScaleCB"), 80);
+    FScaleCB->setEditable(true);
+    FTextTB = Bar(QStringLiteral("TextTB"));
+    FStyleCB = AddToolCombo(FTextTB, QStringLiteral("StyleCB"), 100);
+    FFontNameCB = AddToolCombo(FTextTB, QStringLiteral("FontNameCB"), 120);
+    FFontSizeCB = AddToolCombo(FTextTB, QStringLiteral("FontSizeCB"), 45);
+    for (const char* Size : {"5", "6", "7", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24",
+                             "26", "28", "36", "48", "72"})
+        FFontSizeCB->addItem(QLatin1String(Size));
+    Tools(FTextTB, {"BoldB", "ItalicB", "UnderlineB", "|", "FontB", "FontColorB", "HighlightB", "RotateB",
+                    "|", "TextAlignLeftB", "TextAlignCenterB", "TextAlignRightB", "TextAlignBlockB", "|",
+                    "TextAlignTopB", "TextAlignMiddleB", "TextAlignBottomB"});
+    FFrameTB = Bar(QStringLiteral("FrameTB"));
+    Tools(FFrameTB, {"FrameTopB", "FrameBottomB", "FrameLeftB", "FrameRightB", "|", "FrameAllB", "FrameNoB",
+                     "ShadowB", "|", "FillColorB", "FrameColorB", "FrameStyleB"});
+    FFrameWidthCB = AddToolCombo(FFrameTB, QStringLiteral("FrameWidthCB"), 50);
+    FAlignTB = Bar(QStringLiteral("AlignTB"));
+    Tools(FAlignTB, {"AlignLeftsB", "AlignHorzCentersB", "AlignRightsB", "|", "AlignTopsB",
+                     "AlignVertCentersB", "AlignBottomsB", "|", "SpaceHorzB", "SpaceVertB", "|",
+                     "CenterHorzB", "CenterVertB", "|", "SameWidthB", "SameHeightB"});
+    // Filled by the extra tools of the registered objects.
+    FExtraToolsTB = Bar(QStringLiteral("ExtraToolsTB"));
+
+    // The object palette; the buttons of the registered objects join the selection and band tools.
+    FObjectsTB1 = Bar(QStringLiteral("ObjectsTB1"));
+    FObjectsTB1->setOrientation(Qt::Vertical);
+    FObjectsTB1->setFixedWidth(27);
+    Tools(FObjectsTB1, {"ObjectSelectB", "ObjectBandB"});
+
+    FCodeTB = Bar(QStringLiteral("CodeTB"));
+    FLangCB = AddToolCombo(FCodeTB, QStringLiteral("LangCB"), 110);
+    Tools(FCodeTB, {"OpenScriptB", "SaveScriptB", "RunScriptB", "RunToCursorB", "StepScriptB", "StopScriptB",
+                    "EvaluateB", "BreakPointB"});
+}
+
+void TvekDesignerForm::BuildLayout() {
+    BuildMenus();
+    BuildToolBars();
+    auto* Main = new QVBoxLayout(this);
+    Main->setContentsMargins(0, 0, 0, 0);
+    Main->setSpacing(0);
+    Main->setMenuBar(FMainMenu);
+
+    auto* TopToolBox = new QWidget(this);
+    TopToolBox->setObjectName(QStringLiteral("TopToolBox"));
+    auto* TopRows = new QVBoxLayout(TopToolBox);
+    TopRows->setContentsMargins(0, 0, 0, 0);
+    TopRows->setSpacing(0);
+    // Three rows: at the window's first width no tool bar has to hide buttons.
+    const auto Row = [TopRows](std::initializer_list<QToolBar*> Bars) {
+        auto* Line = new QHBoxLayout;
+        for (QToolBar* B : Bars) Line->addWidget(B);
+        Line->addStretch(1);
+        TopRows->addLayout(Line);
+    };
+    Row({FStandardTB, FAlignTB});
+    Row({FTextTB, FExtraToolsTB});
+    Row({FFrameTB});
+    Main->addWidget(TopToolBox);
+
+    auto* Middle = new QHBoxLayout;
+    Middle->setSpacing(0);
+    Middle->addWidget(FObjectsTB1);
+    FBackPanel = new QWidget(this);
+    FBackPanel->setObjectName(QStringLiteral("BackPanel"));
+    Middle->addWidget(FBackPanel, 1);
+    Main->addLayout(Middle, 1);
+
+    auto* Back = new QVBoxLayout(FBackPanel);
+    Back->setContentsMargins(0, 0, 0, 0);
+    Back->setSpacing(0);
+    FTabPanel = new QWidget(FBackPanel);
+    FTabPanel->setObjectName(QStringLiteral("TabPanel"));
+    FTabPanel->setFixedHeight(24);
+    Back->addWidget(FTabPanel);
+
+    auto* Split = new QSplitter(Qt::Horizontal, FBackPanel);
+    Split->setObjectName(QStringLiteral("Splitter1"));
+    Split->setChildrenCollapsible(false);
+    Back->addWidget(Split, 1);
+    FLeftDockTB = new QWidget(Split);
+    FLeftDockTB->setObjectName(QStringLiteral("LeftDockTB"));
+    FLeftDockTB->setMinimumWidth(20);
+    auto* Center = new QWidget(Split);
+    auto* CenterLayout = new QVBoxLayout(Center);
+    CenterLayout->setContentsMargins(0, 2, 0, 0);
+    CenterLayout->setSpacing(0);
+    FScrollBoxPanel = new QWidget(Center);
+    FScrollBoxPanel->setObjectName(QStringLiteral("ScrollBoxPanel"));
+    auto* ScrollLayout = new QVBoxLayout(FScrollBoxPanel);
+    ScrollLayout->setContentsMargins(0, 0, 0, 0);
+    FScrollBox = new QScrollArea(FScrollBoxPanel);
+    FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    FScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FScrollBox->setBackgroundRole(QPalette::Dark);
+    ScrollLayout->addWidget(FScrollBox);
+    CenterLayout->addWidget(FScrollBoxPanel, 1);
+    FCodePanel = new QWidget(Center);
+    FCodePanel->setObjectName(QStringLiteral("CodePanel"));
+    auto* CodeLayout = new QVBoxLayout(FCodePanel);
+    CodeLayout->setContentsMargins(0, 0, 0, 0);
+    CodeLayout->addWidget(FCodeTB);
+    CodeLayout->addStretch(1);
+    FCodePanel->hide();
+    CenterLayout->addWidget(FCodePanel, 1);
+    FRightDockTB = new QWidget(Split);
+    FRightDockTB->setObjectName(QStringLiteral("RightDockTB"));
+    FRightDockTB->setMinimumWidth(20);
+    Split->setSizes({177, 988 - 177 - 145 - 27, 145});
+    Split->setStretchFactor(1, 1);
+
+    FStatusBar = new QStatusBar(this);
+    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
+    FStatusBar->setFixedHeight(19);
+    FStatusBar->setSizeGripEnabled(true);
+    Main->addWidget(FStatusBar);
+
+    FHintPanel = new QLabel(this);
+    FHintPanel->setObjectName(QStringLiteral("HintPanel"));
+    FHintPanel->setWordWrap(true);
+    FHintPanel->setAlignment(Qt::AlignCenter);
+    FHintPanel->setFrameShape(QFrame::Box);
+    FHintPanel->setAutoFillBackground(true);
+    FHintPanel->setBackgroundRole(QPalette::ToolTipBase);
+    FHintPanel->setForegroundRole(QPalette::ToolTipText);
+    FHintPanel->hide();
+
+    FTimer = new QTimer(this);
+    FTimer->setObjectName(QStringLiteral("Timer"));
+}
+
+void TvekDesignerForm::CreateWorkspace() {
+    FTabs = new QTabBar(FTabPanel);
+    FTabs->setObjectName(QStringLiteral("FTabs"));
+    auto* TabLayout = new QVBoxLayout(FTabPanel);
+    TabLayout->setContentsMargins(0, 3, 0, 0);
+    TabLayout->addWidget(FTabs);
+    FTabs->setFixedHeight(20);
+}
+
+void TvekDesignerForm::SetActionCaption(const QString& Name, int Id) {
+    if (QAction* A = Action(Name)) A->setText(vekGet(Id));
+}
+
+void TvekDesignerForm::SetActionHint(const QString& Name, int Id) {
+    if (QAction* A = Action(Name)) {
+        A->setText(vekGet(Id));
+        A->setToolTip(vekGet(Id));
+    }
+}
+
+void TvekDesignerForm::Localize() {
+    const auto Hints = [this](int First, std::initializer_list<const char*> Names) {
+        int Id = First;
+        for (const char* Name : Names) SetActionHint(QLatin1String(Name), Id++);
+    };
+    const auto Captions = [this](int First, std::initializer_list<const char*> Names) {
+        int Id = First;
+        for (const char* Name : Names) SetActionCaption(QLatin1String(Name), Id++);
+    };
+    // A combo box keeps its hint where the hint balloon looks for it.
+    const auto ComboHint = [](QComboBox* Box, int Id) { Box->setProperty("TagString", vekGet(Id)); };
+    Hints(2300, {"OpenScriptB", "SaveScriptB", "RunScriptB", "StepScriptB", "StopScriptB", "EvaluateB"});
+    Hints(2308, {"AlignLeftsB", "AlignHorzCentersB", "AlignRightsB", "AlignTopsB", "AlignVertCentersB",
+                 "AlignBottomsB", "SpaceHorzB", "SpaceVertB", "CenterHorzB", "CenterVertB", "SameWidthB",
+                 "SameHeightB"});
+    ComboHint(FStyleCB, 2321);
+    ComboHint(FFontNameCB, 2322);
+    ComboHint(FFontSizeCB, 2323);
+    Hints(2324, {"BoldB", "ItalicB", "UnderlineB", "FontColorB", "HighlightB", "RotateB", "TextAlignLeftB",
+                 "TextAlignCenterB", "TextAlignRightB", "TextAlignBlockB", "TextAlignTopB",
+                 "TextAlignMiddleB", "TextAlignBottomB"});
+    Hints(2338, {"FrameTopB", "FrameBottomB", "FrameLeftB", "FrameRightB", "FrameAllB", "FrameNoB", "ShadowB",
+                 "FillColorB", "FrameColorB", "FrameStyleB"});
+    ComboHint(FFrameWidthCB, 2348);
+    Hints(2350,
+          {"NewB", "OpenB", "SaveB", "PreviewB", "NewPageB", "NewDialogB", "DeletePageB", "PageSettingsB"});
+    Hints(2359, {"CutB", "CopyB", "PasteB"});
+    Hints(2363, {"UndoB", "RedoB", "GroupB", "UngroupB", "ShowGridB", "AlignToGridB", "SetToGridB"});
+    ComboHint(FScaleCB, 2370);
+    SetActionHint(QStringLiteral("ObjectSelectB"), 2372);
+    SetActionHint(QStringLiteral("ObjectBandB"), 2377);
+    Captions(2378, {"FileMenu", "EditMenu", "FindMI", "FindNextMI", "ReplaceMI", "ReportMenu", "ReportDataMI",
+                    "ReportSettingsMI", "ReportStylesMI", "ViewMenu"});
+    Captions(2397, {"ShowRulersMI", "ShowGuidesMI", "DeleteGuidesMI", "OptionsMI", "HelpMenu"});
+    SetActionCaption(QStringLiteral("AboutMI"), 2403);
+    Captions(2405, {"UndoMI", "RedoMI", "CutMI", "CopyMI", "PasteMI", "GroupMI", "UngroupMI", "DeleteMI"});
+    Captions(2413, {"DeletePageMI"});
+    Captions(2413, {"DeletePageMI1"});
+    Captions(2414, {"SelectAllMI", "EditMI", "BringtoFrontMI", "SendtoBackMI", "NewMI", "NewReportMI"});
+    Captions(2420, {"NewPageMI1", "NewDialogMI1"});
+    Captions(2420, {"NewPageMI", "NewDialogMI"});
+    Captions(2422, {"OpenMI", "SaveMI", "SaveAsMI", "VariablesMI", "PageSettingsMI1"});
+    Captions(2426, {"PageSettingsMI", "PreviewMI", "ExitMI"});
+    Captions(2429, {"ReportTitleMI",   "ReportSummaryMI", "PageHeaderMI",    "PageFooterMI",
+                    "HeaderMI",        "FooterMI",        "MasterDataMI",    "DetailDataMI",
+                    "SubdetailDataMI", "Data4levelMI",    "Data5levelMI",    "Data6levelMI",
+                    "GroupHeaderMI",   "GroupFooterMI",   "ChildMI",         "ColumnHeaderMI",
+                    "ColumnFooterMI",  "OverlayMI",       "VerticalbandsMI", "HeaderMI1",
+                    "FooterMI1",       "MasterDataMI1",   "DetailDataMI1",   "SubdetailDataMI1",
+                    "GroupHeaderMI1",  "GroupFooterMI1",  "ChildMI1",        "R0MI",
+                    "R45MI",           "R90MI",           "R180MI",          "R270MI"});
+    SetActionHint(QStringLiteral("FontB"), 2461);
+    Captions(2462, {"BoldMI", "ItalicMI", "UnderlineMI", "SuperScriptMI", "SubScriptMI", "CondensedMI",
+                    "WideMI", "N12cpiMI", "N15cpiMI"});
+    Hints(2476, {"BreakPointB", "RunToCursorB"});
+    // The file dialogs' filters (2471 to 2473) are read where the dialogs open.
+    for (auto It = MenuPictures().cbegin(); It != MenuPictures().cend(); ++It)
+        if (QAction* Menu = Action(It.key()))
+            if (QAction* Button = Action(It.value())) Menu->setIcon(Button->icon());
+    for (const char* Name : {"DeleteMI", "VariablesMI"})
+        if (QAction* Menu = Action(QLatin1String(Name)))
+            Menu->setIcon(StripIcon(ButtonImages().value(QLatin1String(Name))));
+}
+
+void TvekDesignerForm::FormShow(QObject* Sender) {
+    Q_UNUSED(Sender);
+    CreateWorkspace();
+    Init();
+    Localize();
+    FScaleCB->clear();
+    for (const char* Zoom : {"25%", "50%", "75%", "100%", "150%", "200%"})
+        FScaleCB->addItem(QLatin1String(Zoom));
+    FScaleCB->addItem(vekResources().Get(QStringLiteral("zmPageWidth")));
+    FScaleCB->addItem(vekResources().Get(QStringLiteral("zmWholePage")));
+    // The rotation entries carry their angle.
+    const std::pair<const char*, int> Angles[] = {
+        {"R0MI", 0}, {"R45MI", 45}, {"R90MI", 90}, {"R180MI", 180}, {"R270MI", 270}};
+    for (const auto& [Name, Angle] : Angles) Action(QLatin1String(Name))->setData(Angle);
+    FFontSizeCB->setMaxVisibleItems(FFontSizeCB->count());
+    ReloadReport();
+    SetScale(FScale);
+    if (TvekDesigner* Comp = DesignerComponent()) {
+        FTemplatePath = Comp->TemplateDir;
+        if (Comp->OnShow) Comp->OnShow(this);
+    }
+    if (FTemplatePath.isEmpty()) FTemplatePath = Report()->GetApplicationFolder();
+    FFileMenu->menuAction()->setVisible(true);
+    Action(QStringLiteral("OpenMI"))->setVisible(true);
+}
+
+void TvekDesignerForm::Init() {
+    FPictureCache = std::make_unique<TvekPictureCache>();
+    FScale = 1;
+    {
+        const QSignalBlocker Block(FLangCB);
+        TStringList Languages;
+        tlGetLanguageList(&Languages);
+        FLangCB->clear();
+        for (int I = 0; I < Languages.Count(); ++I) FLangCB->addItem(Languages.Strings(I));
+    }
+    FRecentFiles = std::make_unique<TStringList>();
+    FPagePositions = std::make_unique<TStringList>();
+    for (int I = 0; I < 256; ++I) FPagePositions->Add(QString());
+    if (IsPreviewDesigner()) {
+        // The preview designer edits one built page: it never makes pages, reports or files of its own.
+        FOldDesignerComp = DesignerComponent();
+        FPreviewDesignerComp = new TvekDesigner(nullptr);
+        FPreviewDesignerComp->Restrictions = TvekDesignerRestrictions{
+            drDontDeletePage,    drDontCreatePage,    drDontCreateReport,       drDontLoadReport,
+            drDontPreviewReport, drDontEditVariables, drDontChangeReportOptions};
+        if (FOldDesignerComp != nullptr)
+            FPreviewDesignerComp->Restrictions =
+                FPreviewDesignerComp->Restrictions + FOldDesignerComp->Restrictions;
+        Action(QStringLiteral("ObjectBandB"))->setEnabled(false);
+    }
+    FInitDone = true;
+    Report()->SelectPrinter();
+    {
+        const QSignalBlocker Block(FFontNameCB);
+        TStringList Fonts;
+        FillFontsList(&Fonts);
+        FFontNameCB->clear();
+        for (int I = 0; I < Fonts.Count(); ++I) FFontNameCB->addItem(Fonts.Strings(I));
+        // The boxes show the selected object's font once there is a selection to show.
+        FFontNameCB->setCurrentIndex(-1);
+        FFontSizeCB->setCurrentIndex(-1);
+    }
+
+    // The commands this window runs itself; the others come with the parts that carry them out.
+    const auto Build = [this](const char* Name, auto&& Handler) {
+        QAction* A = Action(QLatin1String(Name));
+        FBuilt.insert(QLatin1String(Name), true);
+        A->setEnabled(true);
+        connect(A, &QAction::triggered, this, [Handler] { vekGuard(Handler); });
+    };
+    Build("ExitMI", [this] { close(); });
+    const auto Save = [this](bool SaveAs) {
+        if (CheckOp(drDontSaveReport)) SaveFile(SaveAs, false);
+    };
+    Build("SaveMI", [Save] { Save(false); });
+    Build("SaveB", [Save] { Save(false); });
+    Build("SaveAsMI", [Save] { Save(true); });
+
+    Action(QStringLiteral("NewMI"))->setVisible(false);
+    EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);
+    EnableByRestriction(QStringLiteral("NewMI"), drDontCreateReport);
+    EnableByRestriction(QStringLiteral("NewPageMI"), drDontCreatePage);
+    if (Action(QStringLiteral("NewDialogMI1"))->isEnabled())
+        EnableByRestriction(QStringLiteral("NewDialogMI1"), drDontCreatePage);
+    EnableByRestriction(QStringLiteral("SaveAsMI"), drDontSaveReport);
+    EnableByRestriction(QStringLiteral("OpenMI"), drDontLoadReport);
+    EnableByRestriction(QStringLiteral("ReportSettingsMI"), drDontChangeReportOptions);
+    EnableByRestriction(QStringLiteral("ReportStylesMI"), drDontChangeReportOptions);
+    EnableByRestriction(QStringLiteral("ReportDataMI"), drDontEditReportData);
+    EnableByRestriction(QStringLiteral("VariablesMI"), drDontEditVariables);
+    EnableByRestriction(QStringLiteral("PreviewMI"), drDontPreviewReport);
+}
+
+void TvekDesignerForm::EnableByRestriction(const QString& Name, TvekDesignerRestriction Op) {
+    if (QAction* A = Action(Name)) A->setEnabled(FBuilt.value(Name, false) && CheckOp(Op));
+}
+
+void TvekDesignerForm::Done() {
+    if (!FInitDone) return;
+    FInitDone = false;
+    if (FPreviewDesignerComp != nullptr) {
+        const bool WasCurrent = DesignerComponent() == FPreviewDesignerComp;
+        delete FPreviewDesignerComp;
+        FPreviewDesignerComp = nullptr;
+        // The earlier component comes back only while it exists and nothing newer took its place.
+        if (WasCurrent && vekDesignerComponentExists(FOldDesignerComp))
+            SetDesignerComponent(FOldDesignerComp);
+        FOldDesignerComp = nullptr;
+    }
+    FPictureCache.reset();
+    FRecentFiles.reset();
+    FPagePositions.reset();
+}
+
+void TvekDesignerForm::SetModified(bool Value) {
+    TvekCustomDesigner::SetModified(Value);
+    UpdateCaption();
+}
+
+TStrings* TvekDesignerForm::GetCode() {
+    return FCode.get();
+}
+
+void TvekDesignerForm::Lock() {
+    Objects()->Clear();
+    SelectedObjects()->Clear();
+}
+
+void TvekDesignerForm::ReloadPages(int Index) {
+    Q_UNUSED(Index);
+    // The page tabs come with the page views; until then the window shows the report's script only.
+}
+
+void TvekDesignerForm::ReloadReport() {
+    Lock();
+    FCode->Assign(Report()->ScriptText());
+    ReloadPages(-1);
+    TvekCustomDesigner::SetModified(false);
+    UpdateCaption();
+}
+
+void TvekDesignerForm::UpdateDataTree() {
+    // Nothing to refill before the data tree is part of the window.
+}
+
+void TvekDesignerForm::UpdatePage() {
+    // Nothing to repaint before the design surface is part of the window.
+}
+
+void TvekDesignerForm::UpdateInspector() {
+    // Nothing to rebuild before the inspector is part of the window.
+}
+
+QString TvekDesignerForm::GetReportName() const {
+    const QString& Name = Report()->FileName();
+    if (Name.isEmpty()) return QStringLiteral("Untitled.") + FTemplateExt;
+    return QFileInfo(Name).fileName();
+}
+
+void TvekDesignerForm::UpdateCaption() {
+    setWindowTitle(QStringLiteral("Vekora - ") + GetReportName());
+}
+
+TModalResult TvekDesignerForm::AskSave() {
+    const QString Text = IsPreviewDesigner()
+                             ? vekResources().Get(QStringLiteral("dsSavePreviewChanges"))
+                             : vekResources().Get(QStringLiteral("dsSaveChangesTo")) + QStringLiteral(" ") +
+                                   GetReportName() + QStringLiteral("?");
+    return vekConfirmMsg(Text, mbYesNoCancel);
+}
+
+bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
+    TvekReport* R = Report();
+    R->SetScriptText(FCode.get());
+    R->ReportOptions()->LastChange = Now();
+    TvekDesigner* Comp = DesignerComponent();
+    if (UseEvents && Comp != nullptr && Comp->OnSaveReport) {
+        if (Comp->OnSaveReport(R, SaveAs)) {
+            UpdateCaption();
+            SetModified(false);
+        }
+        return true;
+    }
+    bool Written = false;
+    if (SaveAs || R->FileName().isEmpty()) {
+        TFileDialogParams Params;
+        Params.DefaultExt = FTemplateExt;
+        Params.Filter = vekResources().Get(QStringLiteral("dsRepFilter"));
+        Params.FilterIndex = 1;
+        Params.OverwritePrompt = true;
+        Params.FileName = R->FileName();
+        if (Comp != nullptr) Params.InitialDir = Comp->SaveDir;
+        const bool Chosen = DialogService().SaveFileDialog(Params);
+        PeekLastModalResult();
+        if (Chosen && !Params.FileName.isEmpty()) {
+            R->ReportOptions()->Compressed = false;
+            R->SetFileName(Params.FileName);
+            R->SaveToFile(Params.FileName);
+            Written = true;
+        }
+    } else {
+        R->SaveToFile(R->FileName());
+        Written = true;
+    }
+    UpdateCaption();
+    if (Written) SetModified(false);
+    return Written;
+}
+
+void TvekDesignerForm::FormCloseQuery(bool& CanClose) {
+    if (FScriptRunning) {
+        CanClose = false;
+        return;
+    }
+    CanClose = true;
+    Report()->SetScriptText(FCode.get());
+    const TvekDesigner* Comp = DesignerComponent();
+    const bool Ask = (Comp == nullptr || Comp->CloseQuery) && Modified() &&
+                     !Report()->ComponentState().Contains(csDesigning) && CheckOp(drDontSaveReport);
+    if (!Ask) return;
+    const TModalResult Answer = AskSave();
+    if (Answer == mrCancel) {
+        CanClose = false;
+        return;
+    }
+    if (IsPreviewDesigner()) {
+        if (Answer == mrNo) SetModified(false);
+        return;
+    }
+    if (Answer == mrYes && !SaveFile(false, true)) {
+        CanClose = false;
+        return;
+    }
+    SetModified(Answer != mrNo);
+}
+
+void TvekDesignerForm::FormClose() {
+    setUpdatesEnabled(false);
+    const bool WasModified = Modified();
+    Done();
+    Report()->SetModified(WasModified);
+    // A window shown without waiting lets go of the report; the report frees it when it closes.
+    if (!SessionOpen()) Report()->SetDesigner(nullptr);
+}
+
+void TvekDesignerForm::FormActivate() {
+    FFileMenu->menuAction()->setVisible(true);
+    Action(QStringLiteral("OpenMI"))->setVisible(true);
+}
+
+void TvekDesignerForm::SetScale(double Value) {
+    if (Value == 0) Value = 1;
+    if (Value > 20) Value = 20;
+    FScale = Value;
+    const QSignalBlocker Block(FScaleCB);
+    FScaleCB->setEditText(vekFloatToStr(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
+}
+
+void TvekDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta) {
+    // A turn of no length gives no direction.
+    if (!(Shift & Qt::ControlModifier) || WheelDelta == 0) return;
+    const int Step = WheelDelta > 0 ? 1 : -1;
+    SetScale(FScale + Step / 20.0);
+    if (FScale < 0.3) SetScale(0.3);
+    FScaleCB->setEditText(vekFloatToStr(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
+    FScrollBox->setFocus();
+}
+
+void TvekDesignerForm::SetGridSize1(double Value) {
+    if (Value > 0) FGridSize[0] = Value;
+}
+
+void TvekDesignerForm::SetGridSize2(double Value) {
+    if (Value > 0) FGridSize[1] = Value;
+}
+
+void TvekDesignerForm::SetGridSize3(double Value) {
+    if (Value > 0) FGridSize[2] = Value;
+}
+
+void TvekDesignerForm::SetGridSize4(double Value) {
+    if (Value > 0) FGridSize[3] = Value;
+}
+
+bool TvekDesignerForm::IsOwnWidget(QObject* Object) const {
+    auto* W = qobject_cast<QWidget*>(Object);
+    return W != nullptr && W->window() == this;
+}
+
+void TvekDesignerForm::RunKeyCommand(TvekDesignerKeyCommand Command, int& Key) {
+    switch (Command) {
+    case TvekDesignerKeyCommand::ScriptPage:
+        SetPage(nullptr);
+        Key = 0;
+        break;
+    default:
+        // The other commands come with the surface, the formatting tools and the script page.
+        break;
+    }
+}
+
+void TvekDesignerForm::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
+    QWidget* Focus = QApplication::focusWidget();
+    TvekDesignerKeyContext Context;
+    Context.FocusInFontSize = Focus != nullptr && (Focus == FFontSizeCB || FFontSizeCB->isAncestorOf(Focus));
+    Context.FocusInScale = Focus != nullptr && (Focus == FScaleCB || FScaleCB->isAncestorOf(Focus));
+    Context.ScriptShown = Page() == nullptr && FCodePanel->isVisible();
+    Context.WorkspaceFocused = false;
+    RunKeyCommand(vekDesignerKeyCommand(Key, Shift, Context), Key);
+}
+
+void TvekDesignerForm::ShowHint(QWidget* Sender, const QString& Text) {
+    if (Text.isEmpty()) return;
+    const QRect R(Sender->mapTo(this, QPoint(0, 0)), Sender->size());
+    const QRect Measured = FHintPanel->fontMetrics().boundingRect(QRect(0, 0, 1000, 300),
+                                                                  Qt::AlignLeft | Qt::TextSingleLine, Text);
+    constexpr int Callout = 11;
+    int W = Measured.width() + 12;
+    const int H = Measured.height() + Callout + 10;
+    int Left, Top;
+    if (Sender->width() / 2 + R.left() > W / 2) {
+        Left = R.left() + Sender->width() / 2 - W / 2;
+        Top = R.top() + Sender->height();
+    } else {
+        Left = R.left() + Sender->width();
+        Top = R.top() - H / 2 + Sender->height() / 2;
+        W += Callout;
+    }
+    FHintPanel->setText(Text);
+    FHintPanel->setGeometry(Left, Top, W, H - Callout);
+    FHintPanel->raise();
+    FHintPanel->show();
+}
+
+bool TvekDesignerForm::eventFilter(QObject* Watched, QEvent* Event) {
+    const QEvent::Type Type = Event->type();
+    if (Type == QEvent::Enter || Type == QEvent::Leave) {
+        if (Type == QEvent::Leave) {
+            FHintPanel->hide();
+            return false;
+        }
+        auto* W = qobject_cast<QWidget*>(Watched);
+        if (W == nullptr || !IsOwnWidget(W)) return false;
+        QString Text;
+        if (auto* Button = qobject_cast<QToolButton*>(W))
+            Text =
+                Button->defaultAction() != nullptr ? Button->defaultAction()->toolTip() : Button->toolTip();
+        else
+            Text = W->property("TagString").toString();
+        ShowHint(W, Text);
+        return false;
+    }
+    if (Type == QEvent::ToolTip && qobject_cast<QToolButton*>(Watched) != nullptr && IsOwnWidget(Watched))
+        return true; // the balloon shows the hint
+    if (Type != QEvent::KeyPress && Type != QEvent::Wheel) return false;
+    if (!IsOwnWidget(Watched) || !isActiveWindow()) return false;
+    bool Handled = false;
+    vekGuard([&] {
+        if (Type == QEvent::Wheel) {
+            auto* Wheel = static_cast<QWheelEvent*>(Event);
+            // Only a turn with Ctrl zooms; the scroll box never sees it then.
+            if (!(Wheel->modifiers() & Qt::ControlModifier)) return;
+            Handled = true;
+            FWheelRest += Wheel->angleDelta().y();
+            while (std::abs(FWheelRest) >= 120) {
+                const int Notch = FWheelRest > 0 ? 120 : -120;
+                FormMouseWheel(Wheel->modifiers(), Notch);
+                FWheelRest -= Notch;
+            }
+            return;
+        }
+        auto* KeyEvent = static_cast<QKeyEvent*>(Event);
+        int Key = KeyEvent->key();
+        FormKeyDown(Key, KeyEvent->modifiers());
+        Handled = Key == 0;
+    });
+    return Handled;
+}
+
+void TvekDesignerForm::keyPressEvent(QKeyEvent* Event) {
+    // The dialog base would close the window on Escape.
+    if (Event->key() == Qt::Key_Escape) {
+        Event->accept();
+        return;
+    }
+    TvekCustomDesigner::keyPressEvent(Event);
+}
+
+void TvekDesignerForm::changeEvent(QEvent* Event) {
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow()) vekGuard([this] { FormActivate(); });
+    TvekCustomDesigner::changeEvent(Event);
+}
+
+// --- registration -----------------------------------------------------------------------------------------
+
+void vekRegisterDesigner() {
+    static const bool Registered = [] {
+        RegisterClasses({TvekDesigner::StaticClass()});
+        // The inspector's table first: the designer's own keys win where both would name one.
+        vekrcInspAddTable(vekResources());
+        vekrcDesgnAddTable(vekResources());
+        DesignerFormClass = [](QWidget* AOwner, TvekReport* AReport,
+                               bool APreviewDesigner) -> TvekCustomDesigner* {
+            return new TvekDesignerForm(AOwner, AReport, APreviewDesigner);
+        };
+        return true;
+    }();
+    Q_UNUSED(Registered);
+}
+
+} // namespace vekora

@@ -1,0 +1,255 @@
+#pragma once
+// The report designer window, the settings component a host program drops beside its report, the
+// permission test every designer command asks, and the designer's registration.
+//
+// The window is built in steps: this shell holds its menus, tool bars, panels, the close question,
+// the key table and the wheel zoom. The design surface, code editor, page tabs, inspector and trees
+// join it as they arrive; the menu entries and buttons whose commands are not here yet stay disabled.
+
+#include "core/platform/vekPrinter.h"
+#include "core/report/vekServices.h"
+#include <QtCore/QHash>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QStatusBar;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWheelEvent;
+
+namespace vekora {
+
+class TvekFont;
+class TvekPictureCache;
+class TStringList;
+
+// What a settings component forbids the designer, in the order the set stores them.
+VEK_ENUM(TvekDesignerRestriction, drDontInsertObject, drDontDeletePage, drDontCreatePage,
+         drDontChangePageOptions, drDontCreateReport, drDontLoadReport, drDontSaveReport, drDontPreviewReport,
+         drDontEditVariables, drDontChangeReportOptions, drDontEditReportData, drDontShowRecentFiles,
+         drDontEditReportScript, drDontEditInternalDatasets)
+VEK_SET(TvekDesignerRestrictions, TvekDesignerRestriction)
+
+using TvekLoadReportEvent = std::function<bool(TvekReport* Report)>;
+using TvekLoadRecentReportEvent = std::function<bool(TvekReport* Report, const QString& FileName)>;
+using TvekSaveReportEvent = std::function<bool(TvekReport* Report, bool SaveAs)>;
+using TvekGetTemplateListEvent = std::function<void(TStrings* List)>;
+using TvekDesignerNotifyEvent = std::function<void(TObject* Sender)>;
+// Sender is the designer window.
+using TvekDesignerShowEvent = std::function<void(QObject* Sender)>;
+
+// The designer's settings. The component made last is the current one (DesignerComponent); freeing it
+// leaves none current, freeing an older one leaves the current one as it is.
+class TvekDesigner : public TComponent {
+    VEK_CLASS(TvekDesigner, TComponent)
+public:
+    explicit TvekDesigner(TComponent* AOwner = nullptr);
+    ~TvekDesigner() override;
+    static void DeclareProperties(TPropertyBuilder& P);
+
+    TvekFont* DefaultFont() const { return FDefaultFont.get(); }
+    // Copies Value into the component's own font.
+    void SetDefaultFont(TvekFont* Value);
+
+    bool CloseQuery = true;
+    QString DefaultScriptLanguage;
+    double DefaultLeftMargin = 10;
+    double DefaultRightMargin = 10;
+    double DefaultTopMargin = 10;
+    double DefaultBottomMargin = 10;
+    int DefaultPaperSize = 9;
+    TPrinterOrientation DefaultOrientation = poPortrait;
+    QString OpenDir;
+    QString SaveDir;
+    QString TemplatesExt;
+    QString TemplateDir;
+    bool Standalone = false;
+    TvekDesignerRestrictions Restrictions;
+    bool RTLLanguage = false;
+    bool MemoParentFont = false;
+    TvekLoadReportEvent OnLoadReport;
+    TvekLoadRecentReportEvent OnLoadRecentReport;
+    TvekSaveReportEvent OnSaveReport;
+    TvekDesignerShowEvent OnShow;
+    TvekDesignerNotifyEvent OnInsertObject;
+    TvekDesignerNotifyEvent OnShowStartupScreen;
+    TvekGetTemplateListEvent OnGetTemplateList;
+
+private:
+    std::unique_ptr<TvekFont> FDefaultFont;
+};
+
+// The current settings component, or nil.
+TvekDesigner* DesignerComponent();
+void SetDesignerComponent(TvekDesigner* Value);
+// Whether Component is a settings component that has not been freed.
+bool vekDesignerComponentExists(const TvekDesigner* Component);
+
+// True when no settings component is current or the current one does not forbid Op.
+bool CheckOp(TvekDesignerRestriction Op);
+
+// The commands the designer's key table can give.
+enum class TvekDesignerKeyCommand {
+    None,
+    ApplyFontSize,
+    ApplyScale,
+    Paste,
+    Copy,
+    Cut,
+    ScriptPage,
+    RunToCursor,
+    ToggleBreakpoint,
+    StopScript,
+    Evaluate,
+    RunScript,
+    StepScript
+};
+
+// Where the key was pressed.
+struct TvekDesignerKeyContext {
+    bool FocusInFontSize = false;
+    bool FocusInScale = false;
+    // A page (not the script) is shown and the design surface has the focus.
+    bool WorkspaceFocused = false;
+    bool ScriptShown = false;
+};
+
+// The key table: the command of Key with exactly the modifiers Shift (the keypad flag already masked;
+// Command counts as Ctrl).
+TvekDesignerKeyCommand vekDesignerKeyCommand(int Key, Qt::KeyboardModifiers Shift,
+                                             const TvekDesignerKeyContext& Context);
+
+class TvekDesignerForm : public TvekCustomDesigner {
+    Q_OBJECT
+public:
+    TvekDesignerForm(QWidget* AOwner, TvekReport* AReport, bool APreviewDesigner = false);
+    ~TvekDesignerForm() override;
+
+    void SetModified(bool Value) override;
+    TStrings* GetCode() override;
+    void FormShow(QObject* Sender) override;
+    void Lock() override;
+    void ReloadPages(int Index) override;
+    void ReloadReport() override;
+    void UpdateDataTree() override;
+    void UpdatePage() override;
+    void UpdateInspector() override;
+    void Done() override;
+    void Init() override;
+
+    // Yes, No or Cancel to the question whether the changes are saved.
+    TModalResult AskSave();
+    // Writes the report to its file, asking for a name when it has none or SaveAs is set; true when the
+    // file was written (or the settings component's save event took the report).
+    bool SaveFile(bool SaveAs, bool UseEvents);
+    // The file name without its folder, or "Untitled." and the template extension.
+    QString GetReportName() const;
+    void UpdateCaption();
+
+    void FormCloseQuery(bool& CanClose);
+    void FormClose();
+    // Zooms by one step per call when Ctrl is held; WheelDelta only gives the direction.
+    void FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta);
+    // 0 zooms to 1, values above 20 to 20.
+    void SetScale(double Value);
+    double Scale() const { return FScale; }
+    void SetGridSize1(double Value);
+    void SetGridSize2(double Value);
+    void SetGridSize3(double Value);
+    void SetGridSize4(double Value);
+    double GridSize(int Index) const { return FGridSize[Index - 1]; }
+    const QString& TemplateExt() const { return FTemplateExt; }
+    const QString& TemplatePath() const { return FTemplatePath; }
+
+    // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
+    QAction* Action(const QString& Name) const;
+    QComboBox* ScaleCB() const { return FScaleCB; }
+    QMenuBar* MainMenu() const { return FMainMenu; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+
+private:
+    void FormCreate();
+    void BuildLayout();
+    void BuildMenus();
+    void BuildToolBars();
+    void CreateWorkspace();
+    void Localize();
+    void FormActivate();
+    void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void RunKeyCommand(TvekDesignerKeyCommand Command, int& Key);
+    void SetActionCaption(const QString& Name, int Id);
+    void SetActionHint(const QString& Name, int Id);
+    // Enabled := CheckOp(Op), for an entry whose command is built.
+    void EnableByRestriction(const QString& Name, TvekDesignerRestriction Op);
+    QAction* AddMenuAction(QMenu* Menu, const QString& Name);
+    QAction* AddToolAction(QToolBar* Bar, const QString& Name);
+    QComboBox* AddToolCombo(QToolBar* Bar, const QString& Name, int Width);
+    bool IsOwnWidget(QObject* Object) const;
+    void ShowHint(QWidget* Sender, const QString& Text);
+
+    QHash<QString, QAction*> FActions;
+    // The entries whose commands exist; every other entry stays disabled.
+    QHash<QString, bool> FBuilt;
+    QMenuBar* FMainMenu = nullptr;
+    QMenu* FFileMenu = nullptr;
+    QToolBar* FStandardTB = nullptr;
+    QToolBar* FTextTB = nullptr;
+    QToolBar* FFrameTB = nullptr;
+    QToolBar* FAlignTB = nullptr;
+    QToolBar* FExtraToolsTB = nullptr;
+    QToolBar* FObjectsTB1 = nullptr;
+    QToolBar* FCodeTB = nullptr;
+    QComboBox* FScaleCB = nullptr;
+    QComboBox* FFontNameCB = nullptr;
+    QComboBox* FFontSizeCB = nullptr;
+    QComboBox* FStyleCB = nullptr;
+    QComboBox* FFrameWidthCB = nullptr;
+    QComboBox* FLangCB = nullptr;
+    QStatusBar* FStatusBar = nullptr;
+    QWidget* FBackPanel = nullptr;
+    QWidget* FTabPanel = nullptr;
+    QWidget* FLeftDockTB = nullptr;
+    QWidget* FRightDockTB = nullptr;
+    QWidget* FScrollBoxPanel = nullptr;
+    QScrollArea* FScrollBox = nullptr;
+    QWidget* FCodePanel = nullptr;
+    QTabBar* FTabs = nullptr;
+    QLabel* FHintPanel = nullptr;
+    QTimer* FTimer = nullptr;
+    QMenu* FTabPopup = nullptr;
+    QMenu* FBandsPopup = nullptr;
+    QMenu* FRotationPopup = nullptr;
+
+    std::unique_ptr<TvekPictureCache> FPictureCache;
+    std::unique_ptr<TStringList> FRecentFiles;
+    std::unique_ptr<TStringList> FPagePositions;
+    // The script text until the code editor holds it.
+    std::unique_ptr<TStringList> FCode;
+    double FScale = 1;
+    double FGridSize[4] = {0, 0, 0, 0};
+    QString FTemplateExt;
+    QString FTemplatePath;
+    bool FScriptRunning = false;
+    bool FInitDone = false;
+    int FWheelRest = 0;
+    // A preview designer's own settings component, and the one that was current before it.
+    TvekDesigner* FPreviewDesignerComp = nullptr;
+    TvekDesigner* FOldDesignerComp = nullptr;
+};
+
+// Makes TvekDesignerForm the report's designer and adds the designer's string tables; once per run.
+void vekRegisterDesigner();
+
+} // namespace vekora
