@@ -321,6 +321,21 @@ TEST_F(ExportOptions, AnErrorShownInAnObjectsPlaceIsAWarning) {
         << R.Err.toStdString();
 }
 
+// A file a filter cannot write is no warning: the filters that hand such errors to the report's silent
+// mode (TIFF, JPEG, GIF, the spreadsheet, HTML) fail the command as those that raise them do.
+TEST_F(ExportOptions, AFileThatCannotBeWrittenFailsTheExport) {
+    for (const char* Format : {"tif", "jpeg", "gif", "png", "xls", "html", "ods", "pdf"}) {
+        SCOPED_TRACE(Format);
+        const TVekoraRun R =
+            Export(Rows, QString::fromLatin1(Format), QStringLiteral("no/such/out.") + Format);
+        EXPECT_EQ(R.Code, 1) << R.Err.toStdString();
+        EXPECT_FALSE(R.Err.isEmpty());
+        EXPECT_FALSE(R.Err.contains("warning")) << R.Err.toStdString();
+        EXPECT_TRUE(R.Out.isEmpty()) << R.Out.toStdString();
+    }
+    EXPECT_TRUE(QDir(Dir.path()).isEmpty());
+}
+
 TEST_F(ExportOptions, MaxMemoryIsTakenByExportAndRender) {
     TVekoraRun R = Export(Rows, "pdf", "m.pdf", {"--max-memory", "50"});
     EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
