@@ -1,6 +1,7 @@
 #include "barcode/vekBarcode.h"
 #include "core/data/vekDataSets.h"
 #include "core/platform/Graphics.h"
+#include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekRes.h"
 #include "rtl/SysUtils.h"
@@ -167,6 +168,7 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
         R.setBottom(R.bottom() - 1);
         B->DrawBarcode(Canvas, R, FShowText, float(ScaleY), IsPrinting());
     } else {
+        vekDrawWarning(Name(), Error);
         Canvas->Font.Family = QStringLiteral("Arial");
         Canvas->Font.Size = float(std::nearbyint(8 * double(ScaleY)));
         Canvas->Font.Style = {};

@@ -35,8 +35,7 @@ struct TBuildOptions {
 
 // Error text, empty on success; Help set for --help.
 QString ParseArguments(int argc, char** argv, TBuildOptions& Options, bool& Help) {
-    static const QStringList WithValue =
-        vekora::vekCliBuildOptionNames() + QStringList{"--max-memory", "-o", "--output"};
+    static const QStringList WithValue = vekora::vekCliBuildOptionNames() + QStringList{"-o", "--output"};
     const QString Error = vekora::vekCliReadArguments(
         argc, argv, WithValue, {}, Options.Template, Help, [&](const QString& Name, const QString& Value) {
             if (Name == u"-o" || Name == u"--output") {

@@ -1,5 +1,6 @@
 #include "cli/cli_support.h"
 
+#include "core/platform/vekDrawWarnings.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -104,7 +105,7 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
 
 const QStringList& vekCliBuildOptionNames() {
     static const QStringList Names{QStringLiteral("--dataset"), QStringLiteral("--var"),
-                                   QStringLiteral("--data")};
+                                   QStringLiteral("--data"), QStringLiteral("--max-memory")};
     return Names;
 }
 
@@ -186,8 +187,18 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
 TvekCliSource::TvekCliSource() = default;
 
 TvekCliSource::~TvekCliSource() {
+    vekSetDrawWarningHandler(nullptr);
     // The report goes before the application it measured with.
     FReport.reset();
+}
+
+void TvekCliSource::CollectDrawWarnings() {
+    // An object that shows an error in its place joins the report's error list once, by its name.
+    vekSetDrawWarningHandler([this](const QString& ObjectName, const QString& Message) {
+        TStrings* Errors = Report().Errors();
+        const QString Line = ObjectName + QStringLiteral(": ") + Message;
+        if (Errors->IndexOf(Line) < 0) Errors->Add(Line);
+    });
 }
 
 int TvekCliSource::Load(const char* Command, const QString& Source, const TvekCliBuildOptions& Options) {
@@ -198,12 +209,15 @@ int TvekCliSource::Load(const char* Command, const QString& Source, const TvekCl
     }
     if (!IsPreparedReport(Source)) {
         FBuild = std::make_unique<TvekCliBuild>();
-        return FBuild->Run(Command, Source, Options);
+        const int Code = FBuild->Run(Command, Source, Options);
+        if (Code == 0) CollectDrawWarnings();
+        return Code;
     }
     if (!Options.IsEmpty()) {
         vekCliPrintErr(
-            Prefix +
-            QStringLiteral("--dataset and --var are for templates; '%1' is already built").arg(Source));
+            Prefix + QStringLiteral(
+                         "--dataset, --var, --data and --max-memory are for templates; '%1' is already built")
+                         .arg(Source));
         return 2;
     }
     FApp = vekCliMakeApplication();
@@ -225,6 +239,7 @@ int TvekCliSource::Load(const char* Command, const QString& Source, const TvekCl
         vekCliPrintErr(Prefix + QStringLiteral("%1 has no pages").arg(Source));
         return 1;
     }
+    CollectDrawWarnings();
     return 0;
 }
 

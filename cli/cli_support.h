@@ -55,9 +55,9 @@ struct TvekCliBuildOptions {
     }
 };
 
-// The build options every subcommand with a template knows: --dataset, --var, --data.
+// The build options every subcommand with a template knows: --dataset, --var, --data, --max-memory.
 const QStringList& vekCliBuildOptionNames();
-// Takes one of them (or --max-memory) into Options; the error text, empty on success.
+// Takes one of them into Options; the error text, empty on success.
 QString vekCliTakeBuildOption(TvekCliBuildOptions& Options, const QString& Name, const QString& Value);
 
 // A template built for a subcommand, with the data packets and demo tables it reads. Text objects
@@ -88,11 +88,14 @@ public:
     ~TvekCliSource();
 
     // 0 when the report's prepared pages hold the source's pages (at least one); otherwise the exit
-    // code, the reason on standard error after "vekora COMMAND: ".
+    // code, the reason on standard error after "vekora COMMAND: ". From then on, an object that draws
+    // an error in its place adds "NAME: message" to the report's error list, once.
     int Load(const char* Command, const QString& Source, const TvekCliBuildOptions& Options);
     TvekReport& Report() { return FBuild ? FBuild->Report() : *FReport; }
 
 private:
+    void CollectDrawWarnings();
+
     std::unique_ptr<QApplication> FApp;
     std::unique_ptr<TvekCliBuild> FBuild;
     std::unique_ptr<TvekReport> FReport;

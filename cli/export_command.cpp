@@ -3,7 +3,9 @@
 #include "cli/cli_support.h"
 #include "core/report/vekReport.h"
 #include "engine/vekExportDriver.h"
+#include "export/vekExportImage.h"
 #include "export/vekExportLibrary.h"
+#include "export/vekExportOptions.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QDir>
@@ -12,26 +14,37 @@
 #include <QtCore/QStringList>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vekora {
 
 namespace {
+namespace vek_export_command {
 
 const char kExportUsage[] =
-    "Usage: vekora export SOURCE --format NAME -o OUT [--pages RANGE]\n"
+    "Usage: vekora export SOURCE --format NAME -o OUT [--pages RANGE] [--option NAME=VALUE]...\n"
     "                     [--dataset NAME=FILE.xml]... [--var NAME=VALUE]... [--data DIR]\n"
-    "       vekora export --list\n"
+    "                     [--max-memory MB]\n"
+    "       vekora export --list [FORMAT]\n"
     "\n"
     "Exports the pages of a prepared report with an export filter, without its options dialog.\n"
     "SOURCE is a prepared report (.vkp) or a template, which is built first as by 'vekora build'.\n"
     "\n"
     "Options:\n"
-    "  --format NAME            the filter: its default extension without the dot (see --list)\n"
-    "  -o, --output OUT         the file to write\n"
+    "  --format NAME            the filter: its default extension without the dot (see --list), or\n"
+    "                           another usual name of its format: jpg, htm, tiff\n"
+    "  -o, --output OUT         the file to write; the picture formats write one file a page,\n"
+    "                           OUT.N.EXT for page N as 'vekora render' does (one file with the\n"
+    "                           option SeparateFiles=False)\n"
     "  --pages RANGE            exports the pages of RANGE, for example 1,3-5 or 2-\n"
-    "  --list                   lists the names and descriptions of the filters\n"
-    "  --dataset, --var, --data as for 'vekora build' (templates only)\n"
+    "  --option NAME=VALUE      sets the filter's option NAME as its options dialog would, for\n"
+    "                           example UserPassword=secret, EmbeddedFonts=True, Separator=; or\n"
+    "                           Resolution=300; may be given again for further options\n"
+    "  --list [FORMAT]          lists the filters; with FORMAT, that filter's options, what each\n"
+    "                           takes and its default\n"
+    "  --dataset, --var, --data, --max-memory\n"
+    "                           as for 'vekora build' (templates only)\n"
     "  -h, --help               shows this help\n";
 
 struct TExportOptions {
@@ -40,6 +53,8 @@ struct TExportOptions {
     QString Format;
     QString Output;
     QString Pages;
+    // NAME, VALUE pairs of --option in command-line order.
+    std::vector<std::pair<QString, QString>> FilterOptions;
     TvekCliBuildOptions Build;
 };
 
@@ -47,29 +62,44 @@ void PrintErr(const QString& Text) {
     vekCliPrintErr(QStringLiteral("vekora export: ") + Text);
 }
 
+void PrintOut(const QString& Text) {
+    const QByteArray Line = (Text + u'\n').toUtf8();
+    std::fputs(Line.constData(), stdout);
+}
+
 // Error text, empty on success; Help set for --help.
 QString ParseArguments(int argc, char** argv, TExportOptions& Options, bool& Help) {
     static const QStringList WithValue =
-        QStringList{"--format", "-o", "--output", "--pages"} + vekCliBuildOptionNames();
-    const QString Error =
-        vekCliReadArguments(argc, argv, WithValue, {QStringLiteral("--list")}, Options.Source, Help,
-                            [&](const QString& Name, const QString& Value) {
-                                if (Name == u"--list")
-                                    Options.List = true;
-                                else if (Name == u"--format")
-                                    Options.Format = Value.trimmed().toLower();
-                                else if (Name == u"-o" || Name == u"--output")
-                                    Options.Output = Value;
-                                else if (Name == u"--pages")
-                                    Options.Pages = Value;
-                                else
-                                    return vekCliTakeBuildOption(Options.Build, Name, Value);
-                                return QString();
-                            });
+        QStringList{"--format", "-o", "--output", "--pages", "--option"} + vekCliBuildOptionNames();
+    const QString Error = vekCliReadArguments(
+        argc, argv, WithValue, {QStringLiteral("--list")}, Options.Source, Help,
+        [&](const QString& Name, const QString& Value) {
+            if (Name == u"--list")
+                Options.List = true;
+            else if (Name == u"--format")
+                Options.Format = Value.trimmed().toLower();
+            else if (Name == u"-o" || Name == u"--output")
+                Options.Output = Value;
+            else if (Name == u"--pages")
+                Options.Pages = Value;
+            else if (Name == u"--option") {
+                const qsizetype Equals = Value.indexOf(u'=');
+                if (Equals <= 0) return QStringLiteral("--option wants NAME=VALUE, not '%1'").arg(Value);
+                Options.FilterOptions.emplace_back(Value.left(Equals).trimmed(), Value.mid(Equals + 1));
+            } else
+                return vekCliTakeBuildOption(Options.Build, Name, Value);
+            return QString();
+        });
     if (!Error.isEmpty() || Help) return Error;
     if (Options.List) {
-        if (!Options.Source.isEmpty() || !Options.Format.isEmpty() || !Options.Output.isEmpty())
-            return QStringLiteral("--list takes no source, format or output");
+        // "--list FORMAT": the one word is the format.
+        if (!Options.Source.isEmpty() && !Options.Format.isEmpty())
+            return QStringLiteral("--list takes one format");
+        if (Options.Format.isEmpty()) Options.Format = Options.Source.trimmed().toLower();
+        Options.Source.clear();
+        if (!Options.Output.isEmpty() || !Options.FilterOptions.empty() || !Options.Pages.isEmpty() ||
+            !Options.Build.IsEmpty())
+            return QStringLiteral("--list takes no output, option, page range or build option");
         return QString();
     }
     if (Options.Source.isEmpty()) return QStringLiteral("no source given");
@@ -85,36 +115,95 @@ std::vector<std::unique_ptr<TvekCustomExportFilter>> CreateFilters() {
     return Filters;
 }
 
-int List() {
-    for (const auto& Filter : CreateFilters()) {
-        const QByteArray Line = QStringLiteral("%1\t%2\n")
-                                    .arg(vekExportFilterName(Filter.get()), Filter->FilterDescription())
-                                    .toUtf8();
-        std::fputs(Line.constData(), stdout);
+// What a filter's description leaves unsaid about the file it writes.
+QString FormatNote(const QString& Name) {
+    if (Name == u"xls")
+        return QStringLiteral("writes an Excel 2003 XML Spreadsheet (SpreadsheetML), not the binary Excel "
+                              "format");
+    return QString();
+}
+
+QString Description(TvekCustomExportFilter* Filter) {
+    const QString Note = FormatNote(vekExportFilterName(Filter));
+    return Note.isEmpty() ? Filter->FilterDescription()
+                          : QStringLiteral("%1; %2").arg(Filter->FilterDescription(), Note);
+}
+
+// The filter a command-line name chooses (nil when none), and in Names every name there is.
+TvekCustomExportFilter* FindFilter(const std::vector<std::unique_ptr<TvekCustomExportFilter>>& Filters,
+                                   const QString& Format, QStringList& Names) {
+    TvekCustomExportFilter* Found = nullptr;
+    for (const auto& F : Filters) {
+        Names << vekExportFilterName(F.get());
+        if (Found == nullptr && (Names.last() == Format || vekExportFilterAliases(F.get()).contains(Format)))
+            Found = F.get();
+    }
+    return Found;
+}
+
+int NoSuchFilter(const QString& Format, const QStringList& Names) {
+    PrintErr(QStringLiteral("no export filter is named '%1'; the filters are: %2")
+                 .arg(Format, Names.isEmpty() ? QStringLiteral("none") : Names.join(QStringLiteral(", "))));
+    return 2;
+}
+
+int List(const QString& Format) {
+    const auto Filters = CreateFilters();
+    if (Format.isEmpty()) {
+        for (const auto& Filter : Filters)
+            PrintOut(
+                QStringLiteral("%1\t%2").arg(vekExportFilterName(Filter.get()), Description(Filter.get())));
+        std::fflush(stdout);
+        return 0;
+    }
+    QStringList Names;
+    TvekCustomExportFilter* Filter = FindFilter(Filters, Format, Names);
+    if (Filter == nullptr) return NoSuchFilter(Format, Names);
+    // One line a filter option: NAME, what it takes, its default, and why the command does not set it.
+    PrintOut(QStringLiteral("# %1: %2").arg(vekExportFilterName(Filter), Description(Filter)));
+    PrintOut(QStringLiteral("# option\tkind\tdefault"));
+    for (const TvekExportOption& Option : vekExportOptions(Filter)) {
+        QString Line =
+            QStringLiteral("%1\t%2\t%3")
+                .arg(Option.Name, Option.Kind, Option.Value.isEmpty() ? QStringLiteral("''") : Option.Value);
+        if (!Option.Refused.isEmpty())
+            Line += QStringLiteral("\tnot from the command line: ") + Option.Refused;
+        PrintOut(Line);
     }
     std::fflush(stdout);
     return 0;
 }
 
+// The report's error list as warnings: what the report met that did not stop it (a picture that does
+// not decode, drawn empty; a symbol that shows an error in its place). Each entry names its object.
+void PrintWarnings(TStrings* Errors, const QString& Source) {
+    for (int I = 0; I < Errors->Count(); ++I)
+        PrintErr(QStringLiteral("warning: %1: %2").arg(Source, Errors->Get(I)));
+}
+
 int Run(const TExportOptions& Options) {
-    if (Options.List) return List();
+    if (Options.List) return List(Options.Format);
+    // Filters measure with the GUI font machinery too.
+    const auto App = vekCliMakeApplication();
+    const auto Filters = CreateFilters();
+    QStringList Names;
+    TvekCustomExportFilter* Filter = FindFilter(Filters, Options.Format, Names);
+    if (Filter == nullptr) return NoSuchFilter(Options.Format, Names);
+    // Options are usage errors, found before the report is built or anything written.
+    for (const auto& [Name, Value] : Options.FilterOptions) {
+        try {
+            vekSetExportOption(Filter, Name, Value);
+        } catch (const Exception& E) {
+            PrintErr(QStringLiteral("--option %1=%2: %3 (vekora export --list %4 shows the options)")
+                         .arg(Name, Value, E.Message(), vekExportFilterName(Filter)));
+            std::fputs(kExportUsage, stderr);
+            return 2;
+        }
+    }
+
     TvekCliSource Source;
     if (const int Code = Source.Load("export", Options.Source, Options.Build); Code != 0) return Code;
     TvekReport& Report = Source.Report();
-
-    const auto Filters = CreateFilters();
-    TvekCustomExportFilter* Filter = nullptr;
-    QStringList Names;
-    for (const auto& F : Filters) {
-        Names << vekExportFilterName(F.get());
-        if (Names.last() == Options.Format && Filter == nullptr) Filter = F.get();
-    }
-    if (Filter == nullptr) {
-        PrintErr(QStringLiteral("no export filter is named '%1'; the filters are: %2")
-                     .arg(Options.Format,
-                          Names.isEmpty() ? QStringLiteral("none") : Names.join(QStringLiteral(", "))));
-        return 2;
-    }
     // A bad range is a usage error, found before anything is written.
     try {
         vekPageRangeIndexes(Options.Pages, Report.PreviewPages()->Count());
@@ -128,10 +217,22 @@ int Run(const TExportOptions& Options) {
     Filter->OverwritePrompt = false;
     Filter->FileName = QFileInfo(Options.Output).absoluteFilePath();
     Filter->PageNumbers = Options.Pages;
+    if (auto* Image = dynamic_cast<TvekCustomImageExport*>(Filter)) Image->NumberFilesByPage = true;
     // The filter lists the files it writes (the picture filters write one per page).
     Filter->SetFiles(new TStringList());
-    const bool Done = Report.PreviewPages()->Export(Filter);
-    if (!Done || Report.Errors()->Count() > 0) {
+    // What stops a filter (a file it cannot write) raises and ends the export as failed; what the
+    // pages meet while they are drawn joins the report's error list and is a warning.
+    Report.Errors()->Clear();
+    const TvekSilentMode Mode = Report.EngineOptions()->NewSilentMode;
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    bool Done = false;
+    try {
+        Done = Report.PreviewPages()->Export(Filter);
+    } catch (const Exception&) {
+        Done = false;
+    }
+    Report.EngineOptions()->NewSilentMode = Mode;
+    if (!Done) {
         for (int I = 0; I < Report.Errors()->Count(); ++I) PrintErr(Report.Errors()->Get(I));
         if (Report.Errors()->Count() == 0) PrintErr(QStringLiteral("the export did not finish"));
         return 1;
@@ -143,12 +244,15 @@ int Run(const TExportOptions& Options) {
         std::printf("%s\n", Filter->FileName.toLocal8Bit().constData());
     }
     std::fflush(stdout);
+    PrintWarnings(Report.Errors(), Options.Source);
     return 0;
 }
 
+} // namespace vek_export_command
 } // namespace
 
 int vekExportCommand(int argc, char** argv) {
+    using namespace vek_export_command;
     TExportOptions Options;
     bool Help = false;
     const QString Error = ParseArguments(argc, argv, Options, Help);

@@ -17,24 +17,34 @@ using namespace vekora;
 
 namespace {
 
-const char kUsage[] = "Usage: vekora [--help] [--version]\n"
-                      "       vekora script FILE [--lang NAME] [--eval EXPR]...\n"
-                      "       vekora build TEMPLATE [--dataset NAME=FILE] [--var NAME=VALUE] [-o OUT]\n"
-                      "       vekora render SOURCE [--page N|--pages RANGE] [--zoom Z] -o OUT.png\n"
-                      "       vekora export SOURCE --format NAME -o OUT [--pages RANGE]\n"
-                      "       vekora export --list\n"
-                      "       vekora design TEMPLATE\n"
-                      "\n"
-                      "Options:\n"
-                      "  --help      show this help and exit\n"
-                      "  --version   print the version and exit\n"
-                      "\n"
-                      "Commands:\n"
-                      "  script      compile and run a script, print the values of expressions\n"
-                      "  build       build a report template, print its page count, save it\n"
-                      "  render      draw the pages of a prepared report or a template into PNG files\n"
-                      "  export      write a prepared report or a template with an export filter\n"
-                      "  design      open a template in the report designer (needs a display)\n";
+const char kUsage[] =
+    "Usage: vekora [--help] [--version]\n"
+    "       vekora script FILE [--lang NAME] [--eval EXPR]...\n"
+    "       vekora build TEMPLATE [--dataset NAME=FILE.xml]... [--var NAME=VALUE]... [--data DIR]\n"
+    "                    [--max-memory MB] [-o OUT.vkp]\n"
+    "       vekora render SOURCE [--page N | --pages RANGE] [--zoom Z] -o OUT.png\n"
+    "                    [--dataset NAME=FILE.xml]... [--var NAME=VALUE]... [--data DIR]\n"
+    "                    [--max-memory MB]\n"
+    "       vekora export SOURCE --format NAME -o OUT [--pages RANGE] [--option NAME=VALUE]...\n"
+    "                    [--dataset NAME=FILE.xml]... [--var NAME=VALUE]... [--data DIR]\n"
+    "                    [--max-memory MB]\n"
+    "       vekora export --list [FORMAT]\n"
+    "       vekora design TEMPLATE\n"
+    "\n"
+    "Options:\n"
+    "  --help      show this help and exit\n"
+    "  --version   print the version and exit\n"
+    "  -o, --output FILE\n"
+    "              (build, render, export) the file to write\n"
+    "\n"
+    "Commands:\n"
+    "  script      compile and run a script, print the values of expressions\n"
+    "  build       build a report template, print its page count, save it\n"
+    "  render      draw the pages of a prepared report or a template into PNG files\n"
+    "  export      write a prepared report or a template with an export filter\n"
+    "  design      open a template in the report designer (needs a display)\n"
+    "\n"
+    "'vekora COMMAND --help' tells what each option of a command does.\n";
 
 int usageError(const char* arg) {
     std::fprintf(stderr, "vekora: unknown option or command '%s'\n\n%s", arg, kUsage);
@@ -46,9 +56,10 @@ int usageError(const char* arg) {
 int main(int argc, char** argv) {
     vekora::vekCliRouteQtMessages();
     InitFormatSettings();
+    // No command is a usage error: a script that forgot its arguments must not pass.
     if (argc < 2) {
-        std::fputs(kUsage, stdout);
-        return 0;
+        std::fputs(kUsage, stderr);
+        return 2;
     }
     const char* first = argv[1];
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {

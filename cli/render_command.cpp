@@ -24,16 +24,20 @@ namespace vek_render_command {
 const char kRenderUsage[] =
     "Usage: vekora render SOURCE [--page N | --pages RANGE] [--zoom Z] -o OUT.png\n"
     "                     [--dataset NAME=FILE.xml]... [--var NAME=VALUE]... [--data DIR]\n"
+    "                     [--max-memory MB]\n"
     "\n"
-    "Draws the pages of a prepared report into PNG files, one per page: OUT.1.png, OUT.2.png, ...\n"
+    "Draws the pages of a prepared report into PNG files, one per page: OUT.N.png for page N.\n"
     "SOURCE is a prepared report (.vkp) or a template, which is built first as by 'vekora build'.\n"
     "\n"
     "Options:\n"
     "  --page N                 draws page N only\n"
     "  --pages RANGE            draws the pages of RANGE, for example 1,3-5 or 2-\n"
-    "  --zoom Z                 scale of the drawing; 1 (the default) is 96 pixels an inch\n"
+    "  --zoom Z                 scale of the drawing, above 0 and at most 20; 1 (the default) is 96\n"
+    "                           pixels an inch. A page's picture has at most 200000000 pixels,\n"
+    "                           which an A4 page reaches above zoom 14.97\n"
     "  -o, --output OUT.png     the name the files are made from\n"
-    "  --dataset, --var, --data as for 'vekora build' (templates only)\n"
+    "  --dataset, --var, --data, --max-memory\n"
+    "                           as for 'vekora build' (templates only)\n"
     "  -h, --help               shows this help\n";
 
 // Larger drawings would need gigabytes of memory.
@@ -85,6 +89,18 @@ QString ParseArguments(int argc, char** argv, TRenderOptions& Options, bool& Hel
     if (Options.Source.isEmpty()) return QStringLiteral("no source given");
     if (Options.Output.isEmpty()) return QStringLiteral("no output given (-o OUT.png)");
     return QString();
+}
+
+// The largest zoom, in hundredths, at which a page of Size fits kMaxPixels (at most kMaxZoom).
+double LargestZoom(const QPoint& Size) {
+    const auto Fits = [&](double Zoom) {
+        return std::max(1.0, std::ceil(Size.x() * Zoom)) * std::max(1.0, std::ceil(Size.y() * Zoom)) <=
+               double(kMaxPixels);
+    };
+    const double Area = std::max(1.0, double(Size.x())) * std::max(1.0, double(Size.y()));
+    double Zoom = std::min(kMaxZoom, std::floor(std::sqrt(double(kMaxPixels) / Area) * 100) / 100);
+    while (Zoom > 0.01 && !Fits(Zoom)) Zoom -= 0.01;
+    return Zoom;
 }
 
 // OUT.png gives OUT.3.png for page 3; a name without ".png" gets ".3.png" added.
@@ -140,10 +156,13 @@ int Run(const TRenderOptions& Options) {
         const double W = std::max(1.0, std::ceil(Size.x() * Options.Zoom));
         const double H = std::max(1.0, std::ceil(Size.y() * Options.Zoom));
         if (W * H > double(kMaxPixels)) {
-            PrintErr(QStringLiteral("page %1 would be %2 x %3 pixels; use a smaller --zoom")
+            PrintErr(QStringLiteral("page %1 would be %2 x %3 pixels, more than %4; the largest --zoom for "
+                                    "this page is %5")
                          .arg(Index + 1)
                          .arg(W, 0, 'f', 0)
-                         .arg(H, 0, 'f', 0));
+                         .arg(H, 0, 'f', 0)
+                         .arg(kMaxPixels)
+                         .arg(LargestZoom(Size), 0, 'f', 2));
             return 1;
         }
         const int Width = int(W), Height = int(H);
@@ -174,11 +193,12 @@ int Run(const TRenderOptions& Options) {
         std::printf("%s\n", FileName.toLocal8Bit().constData());
     }
     std::fflush(stdout);
-    // What drawing met (a stored picture that does not decode, drawn empty) makes the run fail.
+    // What drawing met (a stored picture that does not decode, drawn empty; a symbol that shows an error
+    // in its place) is a warning: the pictures are written.
     TStrings* Errors = Source.Report().Errors();
     for (int I = 0; I < Errors->Count(); ++I)
-        PrintErr(QStringLiteral("%1: %2").arg(Options.Source, Errors->Get(I)));
-    return Errors->Count() > 0 ? 1 : 0;
+        PrintErr(QStringLiteral("warning: %1: %2").arg(Options.Source, Errors->Get(I)));
+    return 0;
 }
 
 } // namespace vek_render_command

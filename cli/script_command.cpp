@@ -4,7 +4,9 @@
 #include "core/bindings/tl_iformsrtti.h"
 #include "engine/vekEngineServices.h"
 #include "objects/vekObjectsRegister.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include "script/compiler/tl_ilanguages.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -23,7 +25,12 @@ const char kScriptUsage[] = "Usage: vekora script FILE [--lang NAME] [--eval EXP
                             "Compiles FILE, runs its main block, then prints the value of each --eval\n"
                             "expression on a line of its own. The language comes from --lang, else from\n"
                             "the extension (.pas, .cpp, .vb, .bas, .js); a first line \"#language NAME\"\n"
-                            "overrides both.\n";
+                            "overrides both. The languages: PascalScript, C++Script, BasicScript, JScript.\n"
+                            "\n"
+                            "Options:\n"
+                            "  --lang NAME   the script's language\n"
+                            "  --eval EXPR   an expression to print after the run; may be given again\n"
+                            "  -h, --help    shows this help\n";
 
 constexpr auto& PrintErr = vekCliPrintErr;
 
@@ -51,6 +58,20 @@ QString LanguageDirective(const QString& Text) {
     QString Line = Text.mid(1, End < 0 ? -1 : End - 1).trimmed();
     if (!Line.startsWith(QLatin1String("language"), Qt::CaseInsensitive)) return QString();
     return Line.mid(8).trimmed();
+}
+
+// The registered name Name stands for (case ignored), empty when none; Names gets every name.
+QString KnownLanguage(const QString& Name, QString& Names) {
+    TStringList List;
+    tlGetLanguageList(&List);
+    QString Found;
+    QStringList All;
+    for (int I = 0; I < List.Count(); ++I) {
+        All << List.Get(I);
+        if (List.Get(I).compare(Name, Qt::CaseInsensitive) == 0) Found = List.Get(I);
+    }
+    Names = All.join(QStringLiteral(", "));
+    return Found;
 }
 
 QString Located(const QString& FileName, const QString& Pos, const QString& Message) {
@@ -104,12 +125,27 @@ int vekScriptCommand(int argc, char** argv) {
     const QString Text = QString::fromUtf8(File.readAll());
     File.close();
 
+    const bool LanguageGiven = !Language.isEmpty();
     if (Language.isEmpty()) Language = LanguageOfExtension(FileName);
     const QString Directive = LanguageDirective(Text);
     if (!Directive.isEmpty()) Language = Directive;
+    QString Names;
     if (Language.isEmpty()) {
-        vek_script_command::PrintErr(FileName +
-                                     QStringLiteral(": the language is unknown; name it with --lang"));
+        KnownLanguage(Language, Names);
+        vek_script_command::PrintErr(
+            FileName + QStringLiteral(": the language is unknown; name it with --lang (%1)").arg(Names));
+        return 1;
+    }
+    if (const QString Known = KnownLanguage(Language, Names); !Known.isEmpty()) {
+        Language = Known;
+    } else if (LanguageGiven && Directive.isEmpty()) {
+        std::fprintf(stderr, "vekora script: --lang %s: no such language; the languages are %s\n\n%s",
+                     Language.toLocal8Bit().constData(), Names.toLocal8Bit().constData(), kScriptUsage);
+        return 2;
+    } else {
+        vek_script_command::PrintErr(
+            FileName +
+            QStringLiteral(": no language is named '%1'; the languages are %2").arg(Language, Names));
         return 1;
     }
 

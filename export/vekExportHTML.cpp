@@ -321,6 +321,7 @@ void TvekHTMLExport::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("EmptyLines", &C::EmptyLines, &C::EmptyLines).Default(true);
     P.Prop("URLTarget", &C::URLTarget, &C::URLTarget);
     P.Prop("Print", &C::Print, &C::Print).Default(false);
+    P.Prop("PictureType", &C::PictureType, &C::PictureType).Default(gpPNG);
 }
 
 QString TvekHTMLExport::GetDescription() {

@@ -114,8 +114,8 @@ void TvekCustomImageExport::NewBitmap(int Width, int Height) {
 }
 
 void TvekCustomImageExport::StartPage(TvekComponent* Page, int Index) {
-    Q_UNUSED(Index);
     ++FCurrentPage;
+    FPageNumber = Index + 1;
     if (SeparateFiles) {
         FDiv = (long double)Resolution / 96;
         const int W = Rnd(FDiv * Page->Width()), H = Rnd(FDiv * Page->Height());
@@ -198,7 +198,8 @@ void TvekCustomImageExport::FinishExport() {
 }
 
 void TvekCustomImageExport::Save() {
-    FFileSuffix = SeparateFiles ? u'.' + QString::number(FCurrentPage) : QString();
+    FFileSuffix =
+        SeparateFiles ? u'.' + QString::number(NumberFilesByPage ? FPageNumber : FCurrentPage) : QString();
     if (!ReportsSaveErrors()) {
         SaveImage(FBitmap->Image(), FFileSuffix, ImageExtension());
         return;

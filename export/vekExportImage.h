@@ -34,6 +34,9 @@ public:
     int JPEGQuality = 90;
     bool Monochrome = false;
     bool MultiImage = false;
+    // With SeparateFiles, each picture takes its page's number in the report (pages 3 to 5 give .3, .4
+    // and .5) in place of the count of exported pages, as pictures the command line draws are named.
+    bool NumberFilesByPage = false;
 
 protected:
     // FilterKey names the save-dialog mask in the resource store; Ext is the default extension.
@@ -51,6 +54,7 @@ private:
     std::unique_ptr<TBitmapCanvas> FBitmap;
     long double FDiv = 1;
     int FCurrentPage = 0;
+    int FPageNumber = 0; // of the page being exported, from 1
     int FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
     int FYOffset = 0;
     bool FFirstPage = true;

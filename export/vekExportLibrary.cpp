@@ -64,6 +64,14 @@ QString vekExportFilterName(const TvekCustomExportFilter* Filter) {
     return Name;
 }
 
+QStringList vekExportFilterAliases(const TvekCustomExportFilter* Filter) {
+    const QString Name = vekExportFilterName(Filter);
+    if (Name == u"jpeg") return {QStringLiteral("jpg")};
+    if (Name == u"html") return {QStringLiteral("htm")};
+    if (Name == u"tif") return {QStringLiteral("tiff")};
+    return {};
+}
+
 std::vector<TvekCustomExportFilter*> vekCreateExportFilters(TComponent* Owner) {
     std::vector<TvekCustomExportFilter*> Filters;
     for (TClass Class : vekExportFilterClasses())

@@ -5,6 +5,7 @@
 #include "core/report/vekServices.h"
 #include "rtl/Object.h"
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,10 @@ std::vector<TClass> vekExportFilterClasses();
 // The name a filter goes by on the command line: its default extension without the dot, in lower case
 // ("pdf", "html", "ods"); the JPEG filter, whose default extension is ".jpg", is "jpeg".
 QString vekExportFilterName(const TvekCustomExportFilter* Filter);
+
+// The other usual names of a filter's format, which the command line takes too: "jpg" for "jpeg", "htm"
+// for "html", "tiff" for "tif"; none for most.
+QStringList vekExportFilterAliases(const TvekCustomExportFilter* Filter);
 
 // A filter of each class of vekExportFilterClasses, in that order, owned by Owner (which may be nil);
 // each is listed in vekExportFilters while it lives.

@@ -300,6 +300,8 @@ void TvekODFExport::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("EmptyLines", &C::EmptyLines, &C::EmptyLines).Default(true);
     P.Prop("SingleSheet", &C::SingleSheet, &C::SingleSheet).Default(false);
     P.Prop("Language", &C::Language, &C::Language);
+    P.Prop("SuppressPageHeadersFooters", &C::SuppressPageHeadersFooters, &C::SuppressPageHeadersFooters)
+        .Default(false);
 }
 
 const QImage& TvekODFExport::Thumbnail() const {

@@ -68,6 +68,8 @@ void TvekRTFExport::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("OpenAfterExport", &C::OpenAfterExport, &C::OpenAfterExport).Default(false);
     P.Prop("Wysiwyg", &C::Wysiwyg, &C::Wysiwyg).Default(true);
     P.Prop("Creator", &C::Creator, &C::Creator);
+    P.Prop("SuppressPageHeadersFooters", &C::SuppressPageHeadersFooters, &C::SuppressPageHeadersFooters)
+        .Default(false);
     P.Prop("HeaderFooterMode", &C::HeaderFooterMode, &C::HeaderFooterMode).Default(hfText);
     P.Prop("AutoSize", &C::AutoSize, &C::AutoSize).Default(false);
 }

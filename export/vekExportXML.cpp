@@ -125,6 +125,8 @@ void TvekXMLExport::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("Background", &C::Background, &C::Background).Default(true);
     P.Prop("Creator", &C::Creator, &C::Creator);
     P.Prop("EmptyLines", &C::EmptyLines, &C::EmptyLines).Default(true);
+    P.Prop("SuppressPageHeadersFooters", &C::SuppressPageHeadersFooters, &C::SuppressPageHeadersFooters)
+        .Default(false);
     P.Prop("RowsCount", &C::RowsCount, &C::SetRowsCount).Default(0);
     P.Prop("Split", &C::Split, &C::Split).Default(ssNotSplit);
 }

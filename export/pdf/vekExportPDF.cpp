@@ -153,6 +153,8 @@ void TvekPDFExport::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("Keywords", &C::Keywords, &C::Keywords);
     P.Prop("Creator", &C::Creator, &C::Creator);
     P.Prop("Producer", &C::Producer, &C::Producer);
+    P.Prop("UserPassword", &C::UserPasswordText, &C::SetUserPasswordText);
+    P.Prop("OwnerPassword", &C::OwnerPasswordText, &C::SetOwnerPasswordText);
     P.Prop("ProtectionFlags", &C::ProtectionFlags, &C::SetProtectionFlags);
     P.Prop("HideToolbar", &C::HideToolbar, &C::HideToolbar).Default(false);
     P.Prop("HideMenubar", &C::HideMenubar, &C::HideMenubar).Default(false);

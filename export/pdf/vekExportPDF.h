@@ -190,6 +190,12 @@ public:
     QString Producer;
     QByteArray UserPassword;
     QByteArray OwnerPassword;
+    // The passwords as published properties and the dialog's fields give them: text in the local 8-bit
+    // encoding.
+    QString UserPasswordText() const { return QString::fromLocal8Bit(UserPassword); }
+    void SetUserPasswordText(const QString& Value) { UserPassword = Value.toLocal8Bit(); }
+    QString OwnerPasswordText() const { return QString::fromLocal8Bit(OwnerPassword); }
+    void SetOwnerPasswordText(const QString& Value) { OwnerPassword = Value.toLocal8Bit(); }
     bool HideToolbar = false;
     bool HideMenubar = false;
     bool HideWindowUI = false;

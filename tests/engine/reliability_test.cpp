@@ -98,11 +98,11 @@ TEST(PreparedReliability, APictureThatDoesNotDecodeIsDrawnEmptyAndReported) {
     EXPECT_TRUE(Report.Errors()->Text().contains(QStringLiteral("Logo")))
         << Report.Errors()->Text().toStdString();
 
-    // The command writes the page and fails, naming the file and the picture.
+    // The command writes the page and warns, naming the file and the picture.
     const auto R =
         vek_test::RunVekora({QStringLiteral("render"), Bad, QStringLiteral("-o"), Dir.filePath("out.png")});
-    EXPECT_EQ(R.Code, 1) << R.Err.toStdString();
-    EXPECT_TRUE(R.Err.contains(QStringLiteral("vekora render: ") + Bad + QStringLiteral(": Logo")))
+    EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+    EXPECT_TRUE(R.Err.contains(QStringLiteral("vekora render: warning: ") + Bad + QStringLiteral(": Logo")))
         << R.Err.toStdString();
     EXPECT_TRUE(QFile::exists(Dir.filePath("out.1.png")));
 }

@@ -105,6 +105,31 @@ TEST_F(RenderCliTest, BadArgumentsWriteNothing) {
     EXPECT_TRUE(PngFiles().isEmpty());
 }
 
+// The help states the zoom's range and the pictures' size limit; a zoom beyond either is refused, the
+// latter naming the largest zoom the page allows.
+TEST_F(RenderCliTest, ZoomTakesTheRangeItsHelpStates) {
+    const RenderResult Help = RunVekora({"render", "--help"});
+    EXPECT_TRUE(Help.Out.contains("above 0 and at most 20")) << Help.Out.toStdString();
+    EXPECT_TRUE(Help.Out.contains("at most 200000000 pixels")) << Help.Out.toStdString();
+    RenderResult R = RunVekora({"render", Template, "--zoom", "20.01", "-o", Path("z.png")});
+    EXPECT_EQ(R.Code, 2);
+    EXPECT_TRUE(R.Err.contains("at most 20")) << R.Err.toStdString();
+
+    QFile Rows(Template);
+    ASSERT_TRUE(Rows.open(QIODevice::ReadOnly));
+    QByteArray A4 = Rows.readAll();
+    A4.replace("PaperWidth=\"100\" PaperHeight=\"60\"", "PaperWidth=\"210\" PaperHeight=\"297\"");
+    QFile Out(Path("a4.vk3"));
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(A4);
+    Out.close();
+    R = RunVekora({"render", Path("a4.vk3"), "--page", "1", "--zoom", "15", "-o", Path("z.png")});
+    EXPECT_EQ(R.Code, 1);
+    EXPECT_TRUE(R.Err.contains("more than 200000000; the largest --zoom for this page is 14.9"))
+        << R.Err.toStdString();
+    EXPECT_TRUE(PngFiles().isEmpty());
+}
+
 // A template is drawn straight from the report it builds: nothing goes to the temporary folder. Each
 // picture is written beside its name and renamed over it, so a picture that cannot be written leaves
 // nothing behind, and an old picture is replaced whole.

@@ -143,7 +143,8 @@ TEST(ImageExport, EveryFormatThroughTheCommand) {
             vek_test::RunVekora({"export", ImageRowsTemplate, "--format", Case.Format, "--pages", "2-3", "-o",
                                  Dir.filePath(QStringLiteral("rows.x"))});
         ASSERT_EQ(R.Code, 0) << Case.Format << R.Err.toStdString();
-        for (int Page = 1; Page <= 2; ++Page) {
+        // The command names the pictures by their pages' numbers, as `vekora render` does.
+        for (int Page = 2; Page <= 3; ++Page) {
             QImageReader Reader(Dir.filePath(QString::fromLatin1(Case.Written).arg(Page)));
             EXPECT_EQ(Reader.format(), QByteArray(Case.Decoder)) << Case.Format;
             const QImage Image = Reader.read();

@@ -84,6 +84,24 @@ TEST_F(ScriptCliTest, LanguageOptionServesUnknownExtensions) {
     EXPECT_FALSE(NoLanguage.Err.isEmpty());
 }
 
+// A language no one registered: the four that are, named; --lang is a usage error, a directive the file's.
+TEST_F(ScriptCliTest, AnUnknownLanguageNamesTheFourThereAre) {
+    const QString Names = QStringLiteral("PascalScript, C++Script, BasicScript, JScript");
+    const CliResult Option = RunVekora({"script", Write("a.pas", "begin end."), "--lang", "foo"});
+    EXPECT_EQ(Option.Code, 2);
+    EXPECT_TRUE(Option.Err.contains("--lang foo: no such language; the languages are " + Names))
+        << Option.Err.toStdString();
+    const CliResult Directive = RunVekora({"script", Write("b.pas", "#language Cobol\nbegin end.")});
+    EXPECT_EQ(Directive.Code, 1);
+    EXPECT_TRUE(Directive.Err.contains("no language is named 'Cobol'; the languages are " + Names))
+        << Directive.Err.toStdString();
+    // Case does not matter.
+    const CliResult Lower =
+        RunVekora({"script", Write("c.txt", "var n = 2 * 3;"), "--lang", "jscript", "--eval", "n"});
+    EXPECT_EQ(Lower.Code, 0) << Lower.Err.toStdString();
+    EXPECT_EQ(Lower.Out, QStringLiteral("6\n"));
+}
+
 TEST_F(ScriptCliTest, UsageErrors) {
     EXPECT_EQ(RunVekora({"script", "--bogus"}).Code, 2);
     EXPECT_EQ(RunVekora({"script"}).Code, 2);
