@@ -48,7 +48,7 @@ QString TrimRight(const QString& S) {
     return S.left(N);
 }
 
-// Pasted and dropped text breaks lines with line feeds only: the editor counts one character per break.
+// Inserted text breaks lines with line feeds only: the editor counts one character per break.
 QString LineFeedsOnly(QString S) {
     S.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     S.replace(u'\r', u'\n');
@@ -512,8 +512,9 @@ QString TtlSyntaxMemo::GetSelText() const {
     return FText->Text().mid(P1 - 1, P2 - P1 + 1);
 }
 
-void TtlSyntaxMemo::SetSelText(const QString& Value) {
+void TtlSyntaxMemo::SetSelText(const QString& Text) {
     if (FReadOnly) return;
+    const QString Value = LineFeedsOnly(Text);
     FAllowLinesChange = false;
     AddUndo();
     QPoint S, E;
@@ -567,7 +568,7 @@ void TtlSyntaxMemo::CutToClipboard() {
 
 void TtlSyntaxMemo::PasteFromClipboard() {
     if (FReadOnly) return;
-    SetSelText(LineFeedsOnly(GetClipboard()));
+    SetSelText(GetClipboard());
 }
 
 void TtlSyntaxMemo::ShowMessage(const QString& Text) {
@@ -962,7 +963,7 @@ void TtlSyntaxMemo::inputMethodEvent(QInputMethodEvent* Event) {
         const QString Text = Event->commitString();
         if (!Text.isEmpty() && !FReadOnly) {
             FAllowLinesChange = false;
-            SetSelText(LineFeedsOnly(Text));
+            SetSelText(Text);
             FMoved = true;
         }
     });
@@ -1074,7 +1075,7 @@ void TtlSyntaxMemo::dropEvent(QDropEvent* Event) {
         const QPoint P = PointToPos(Event->position());
         FSelStart = QPoint(0, 0);
         SetPos(P.x(), P.y());
-        SetSelText(LineFeedsOnly(Event->mimeData()->text()));
+        SetSelText(Event->mimeData()->text());
         Event->acceptProposedAction();
     });
 }
@@ -1294,10 +1295,13 @@ void TtlSyntaxMemo::Paint(TCanvas& Canvas) {
                 }
                 MyTextOut(Canvas, S.mid(Start - 1), X, Y, Attr);
             }
+        }
+        Canvas.RestoreState(SaveAt);
+        for (int I = FOffset.y(); I < FOffset.y() + FWindowSize.y() && I < LineCount(); ++I) {
+            const float Y = float(I - FOffset.y()) * FCharHeight + float(R.top());
             BookmarkDraw(Canvas, I, Y);
             ActiveLineDraw(Canvas, I, Y);
         }
-        Canvas.RestoreState(SaveAt);
     }
     if (hasFocus() && FCaretOn) {
         Canvas.Fill.Color = TAlphaColor(0xFF000000u);
