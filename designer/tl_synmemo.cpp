@@ -1071,13 +1071,17 @@ void TtlSyntaxMemo::dropEvent(QDropEvent* Event) {
             return;
         }
         if (qobject_cast<TvekTreeView*>(Event->source()) == nullptr) return;
-        FAllowLinesChange = false;
-        const QPoint P = PointToPos(Event->position());
-        FSelStart = QPoint(0, 0);
-        SetPos(P.x(), P.y());
-        SetSelText(Event->mimeData()->text());
+        DropText(Event->position(), Event->mimeData()->text());
         Event->acceptProposedAction();
     });
+}
+
+void TtlSyntaxMemo::DropText(QPointF Point, const QString& Text) {
+    FAllowLinesChange = false;
+    const QPoint P = PointToPos(Point);
+    FSelStart = QPoint(0, 0);
+    SetPos(P.x(), P.y());
+    SetSelText(Text);
 }
 
 // ---- Layout and painting ---------------------------------------------------------------------------

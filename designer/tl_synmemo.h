@@ -164,6 +164,9 @@ public:
     QScrollBar* VScroll() const { return FVScroll; }
     QMenu* PopupMenu() const { return FPopupMenu; }
 
+    // Moves the caret to the grid position of Point and inserts Text there (a drop from a tree view).
+    void DropText(QPointF Point, const QString& Text);
+
     std::function<void(TObject*)> OnChange;
     // A drop's handlers; by default text dropped from a tree view is inserted at the drop point.
     std::function<bool(QDropEvent*)> OnDragOver;

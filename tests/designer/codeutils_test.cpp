@@ -11,10 +11,9 @@ using namespace vekora;
 
 namespace codeutils_test {
 
+// The designer's registration at start-up has put the language texts into the resource store.
 class CodeUtils : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { vekAddCodeRes(); }
-
     static const TTypeInfo* Notify() { return MethodTypeInfo(QStringLiteral("TvekNotifyEvent")); }
     static const TTypeInfo* CloseQuery() { return MethodTypeInfo(QStringLiteral("TvekCloseQueryEvent")); }
 };
@@ -27,6 +26,8 @@ struct Code : TStringList {
 };
 
 TEST_F(CodeUtils, DescriptorsAndSignaturesReadAsStored) {
+    EXPECT_NE(GetClass(QStringLiteral("TtlFontSettings")), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TtlBorderSettings")), nullptr);
     EXPECT_EQ(GetLangParam(QStringLiteral("PascalScript"), QStringLiteral("end")), QStringLiteral("end;"));
     EXPECT_EQ(GetLangParam(QStringLiteral("PascalScript"), QStringLiteral("lastend")),
               QStringLiteral("end."));

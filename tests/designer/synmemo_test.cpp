@@ -192,6 +192,29 @@ TEST_F(SynMemo, DoubleClickSelectsTheWordAndTheNextClickStillCounts) {
     EXPECT_TRUE(M.GetSelText().isEmpty());
 }
 
+TEST_F(SynMemo, AProportionalFontMapsPointsByMeasuredWidths) {
+    TFont F = M.FontSettings()->Font();
+    F.Family = QStringLiteral("DejaVu Sans");
+    M.FontSettings()->SetFont(F);
+    EXPECT_EQ(M.KeywordAttr()->Font().Family, QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(M.KeywordAttr()->Font().Style.Contains(fsBold));
+    SetText(QStringLiteral("iiiiWWWW\n"));
+    TBitmapCanvas C(1, 1);
+    C.Font = F;
+    const float B = float(M.Border()->Width());
+    const float X = 20 + B + C.TextWidth(QStringLiteral("iiiiWW")) - 1;
+    QTest::mouseClick(&M, Qt::LeftButton, Qt::NoModifier, QPoint(int(X), int(B + M.CharHeight() / 2)));
+    EXPECT_EQ(M.GetPos(), QPoint(7, 1));
+    // Right of the line's end the columns go on in cells.
+    const float End = 20 + B + C.TextWidth(QStringLiteral("iiiiWWWW"));
+    QTest::mouseClick(&M, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(int(End + 3 * M.CharWidth()), int(B + M.CharHeight() / 2)));
+    EXPECT_EQ(M.GetPos(), QPoint(12, 1));
+    // A drop inserts at the point it lands on.
+    M.DropText(QPointF(X, B + M.CharHeight() / 2), QStringLiteral("<Cust.\"Name\">"));
+    EXPECT_EQ(Text(), QStringLiteral("iiiiWW<Cust.\"Name\">WW\n"));
+}
+
 TEST_F(SynMemo, ReadOnlyIgnoresEveryEdit) {
     SetText(QStringLiteral("alpha\nbeta\n"));
     M.SetPos(1, 1);
