@@ -826,7 +826,41 @@ void TtlSyntaxMemo::ShowSearchDialog() {
 
 // ---- Keyboard --------------------------------------------------------------------------------------
 
+bool TtlSyntaxMemo::OwnsKey(const QKeyEvent* Event) const {
+    const Qt::KeyboardModifiers Mods = Event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const int Key = Event->key();
+    switch (Key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Insert: return Mods == (Mods & (Qt::ShiftModifier | Qt::ControlModifier));
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F3: return Mods == Qt::NoModifier || Mods == Qt::ShiftModifier;
+    default: break;
+    }
+    if (Mods == Qt::ControlModifier)
+        return Key == Qt::Key_C || Key == Qt::Key_V || Key == Qt::Key_X || Key == Qt::Key_Z ||
+               Key == Qt::Key_A || Key == Qt::Key_F || Key == Qt::Key_Y || DigitOf(Event, false) >= 0;
+    if (Mods == (Qt::ControlModifier | Qt::ShiftModifier)) return DigitOf(Event, true) >= 0;
+    const QString Text = Event->text();
+    return (Mods == Qt::NoModifier || Mods == Qt::ShiftModifier) && !Text.isEmpty() &&
+           Text[0].unicode() >= 32 && Text[0].unicode() != 127;
+}
+
 bool TtlSyntaxMemo::event(QEvent* Event) {
+    // The editor's own keys are not taken by the shortcuts of the window around it.
+    if (Event->type() == QEvent::ShortcutOverride && OwnsKey(static_cast<QKeyEvent*>(Event))) {
+        Event->accept();
+        return true;
+    }
     // Tab and Shift+Tab move the focus before a key handler sees them: the editor takes them here.
     if (Event->type() == QEvent::KeyPress) {
         auto* K = static_cast<QKeyEvent*>(Event);
@@ -988,8 +1022,16 @@ QPoint TtlSyntaxMemo::PointToPos(QPointF Point) const {
     // A proportional font: the first prefix of the visible text that reaches the point; right of the
     // line's end the columns continue in cells.
     const QString Visible = LineAt(Line - 1).mid(FOffset.x());
-    for (int I = 0; I <= Visible.size(); ++I)
-        if (GetCharWidth(Visible.left(I), FOffset.x() + 1) >= X) return QPoint(FOffset.x() + I + 1, Line);
+    // Prefix widths grow with the prefix: the smallest one that reaches X is found by halving.
+    int Low = 0, High = int(Visible.size()) + 1;
+    while (Low < High) {
+        const int Mid = (Low + High) / 2;
+        if (GetCharWidth(Visible.left(Mid), FOffset.x() + 1) >= X)
+            High = Mid;
+        else
+            Low = Mid + 1;
+    }
+    if (Low <= Visible.size()) return QPoint(FOffset.x() + Low + 1, Line);
     const float Rest = X - GetCharWidth(Visible, FOffset.x() + 1);
     return QPoint(FOffset.x() + int(Visible.size()) + 1 + int(std::nearbyint(Rest / FCharWidth)), Line);
 }

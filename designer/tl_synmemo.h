@@ -198,6 +198,8 @@ private:
     };
 
     void KeyDown(QKeyEvent* Event);
+    // Whether KeyDown acts on the key (so that a shortcut of the window must not take it).
+    bool OwnsKey(const QKeyEvent* Event) const;
     void DialogKey(Qt::KeyboardModifiers Modifiers, bool Backtab);
     QString LineAt(int I) const;
     int LineLength(int I) const;

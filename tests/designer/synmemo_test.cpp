@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
@@ -313,6 +314,32 @@ TEST_F(SynMemo, TheSearchDialogSearchesAndKeepsItsTextEvenWhenCancelled) {
     EXPECT_EQ(M.GetPos(), QPoint(4, 2));
 }
 
+TEST(SynMemoShortcuts, TheWindowsShortcutsLeaveTheEditorsKeysAlone) {
+    QWidget Window;
+    auto* M = new TtlSyntaxMemo(&Window);
+    int Fired = 0;
+    for (const QKeySequence& K : {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_C),
+                                  QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_P)}) {
+        auto* A = new QAction(&Window);
+        A->setShortcut(K);
+        QObject::connect(A, &QAction::triggered, [&] { ++Fired; });
+        Window.addAction(A);
+    }
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    M->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    QTest::keyClicks(M, QStringLiteral("ab"));
+    QTest::keyClick(M, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(M, Qt::Key_Left);
+    QTest::keyClick(M, Qt::Key_Delete);
+    EXPECT_EQ(M->Lines()->Strings(0), QString());
+    EXPECT_EQ(Fired, 0);
+    // A key the editor has no use for still reaches the window.
+    QTest::keyClick(M, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Fired, 1);
+}
+
 TEST_F(SynMemo, PageDownOnTheLastPageLeavesTheLastLineAtTheTop) {
     QStringList L;
     for (int I = 1; I <= 100; ++I) L << QString::number(I);
@@ -413,6 +440,13 @@ TEST(SynMemoDisplay, PictureAndXdotoolBookmark) {
     }
     EXPECT_TRUE(Navy);
     EXPECT_EQ(Shot.pixelColor(300, M.height() - 8), QColor(0xF5F5F5));
+    // A selection and the footer's message.
+    ASSERT_TRUE(M.Find(QStringLiteral("UserName")));
+    EXPECT_FALSE(M.Find(QStringLiteral("UserName")));
+    M.SetSelection(QPoint(3, 4), QPoint(14, 4));
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        M.grab().save(QString(Out).replace(QStringLiteral(".png"), QStringLiteral("-message.png")), "PNG"));
 }
 
 } // namespace synmemo_test
