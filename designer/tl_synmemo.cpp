@@ -1339,7 +1339,9 @@ void TtlSyntaxMemo::Paint(TCanvas& Canvas) {
                     Start = C;
                     Attr = A;
                 }
-                MyTextOut(Canvas, S.mid(Start - 1), X, Y, Attr);
+                // The last run reaches one column past the window: what lies further is never seen, and
+                // a very long line would be laid out whole at every paint.
+                MyTextOut(Canvas, S.mid(Start - 1, qMax(Last - Start + 2, 1)), X, Y, Attr);
             }
         }
         Canvas.RestoreState(SaveAt);

@@ -398,6 +398,13 @@ TEST_F(SynMemo, TheEditorColoursItsLines) {
     EXPECT_EQ(M.GetCharClass(40, 2), tlClassText);
     M.SetSyntaxType(stText);
     EXPECT_EQ(M.GetCharClass(1, 2), tlClassText);
+    // The bookmark glyph shows only with the gutter; the bookmark itself stays.
+    M.AddBookmark(0, 4);
+    const QPoint Glyph(11, int(M.Border()->Width() + 11));
+    EXPECT_EQ(M.grab().toImage().pixelColor(Glyph), QColor(0xFF008000u));
+    M.SetShowGutter(false);
+    EXPECT_NE(M.grab().toImage().pixelColor(Glyph), QColor(0xFF008000u));
+    EXPECT_EQ(M.Bookmark(4), 0);
 }
 
 // Runs only on a real display: the editor's picture and a bookmark set through X11 key events.
