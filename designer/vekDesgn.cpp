@@ -7,6 +7,8 @@
 #include "core/platform/vekUtils.h"
 #include "core/report/vekClass.h"
 #include "core/report/vekReport.h"
+#include "designer/tl_synmemo.h"
+#include "designer/vekCodeUtils.h"
 #include "designer/vekrcDesgn.h"
 #include "designer/vekrcInsp.h"
 #include "engine/vekPictureCache.h"
@@ -966,6 +968,8 @@ void TvekDesignerForm::changeEvent(QEvent* Event) {
 void vekRegisterDesigner() {
     static const bool Registered = [] {
         RegisterClasses({TvekDesigner::StaticClass()});
+        tlRegisterSynMemoClasses();
+        vekAddCodeRes();
         // The inspector's table first: the designer's own keys win where both would name one.
         vekrcInspAddTable(vekResources());
         vekrcDesgnAddTable(vekResources());

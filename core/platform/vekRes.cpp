@@ -236,9 +236,13 @@ void TvekResources::Clear() {
     FValues.Clear();
 }
 
-QString TvekResources::Get(const QString& StrName) const {
+QString TvekResources::GetRaw(const QString& StrName) const {
     const int At = FindKey(StrName);
-    QString Result = At >= 0 ? FValues[FNames[At].Value] : StrName;
+    return At >= 0 ? FValues[FNames[At].Value] : StrName;
+}
+
+QString TvekResources::Get(const QString& StrName) const {
+    QString Result = GetRaw(StrName);
     if (Result.startsWith(u'!')) Result.remove(0, 1);
     const qsizetype Amp = Result.indexOf(u'&');
     if (Amp >= 0) Result.remove(Amp, 1);

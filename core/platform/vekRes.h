@@ -31,6 +31,9 @@ public:
     void Clear();
     // The key's text, or the key itself when missing; then a leading "!" and the first "&" are removed.
     QString Get(const QString& StrName) const;
+    // The key's text as stored, nothing removed (texts whose "&" and "!" are content), or the key
+    // itself when missing.
+    QString GetRaw(const QString& StrName) const;
     int Count() const { return FValues.Count(); }
 
     // Reads a string table (root "Resources" with "CodePage", "StrRes" items with "Name" and "Text")

@@ -61,6 +61,10 @@ TEST(ResourceStore, LookupRulesForMissingAndMarkedTexts) {
     for (const auto& C : Cases)
         EXPECT_EQ(Store.Get(QString::fromUtf8(C.Key)), QString::fromUtf8(C.Expected)) << C.Key;
     EXPECT_EQ(vekGet(999999), "999999");
+    // The raw read hands the stored text out unchanged.
+    EXPECT_EQ(Store.GetRaw("Amp"), "&File && more");
+    EXPECT_EQ(Store.GetRaw("bang"), "!!Twice");
+    EXPECT_EQ(Store.GetRaw("!&missing"), "!&missing");
 }
 
 TEST(ResourceStore, AddingAKeyTwiceReplacesItsText) {
