@@ -12,6 +12,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Dialogs.h"
 #include "rtl/Streams.h"
+#include "rtl/Version.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
@@ -200,7 +201,7 @@ TEST(ODFExport, PackagesOfBothKinds) {
         EXPECT_EQ(Package.Entries(),
                   (QStringList{"mimetype", "content.xml", "meta.xml", "styles.xml", "META-INF/manifest.xml",
                                "Pictures/Pic0.png", "Pictures/Pic1.png", "Pictures/Pic2.png",
-                               "Thumbnails/thumbnail.bmp"}));
+                               "Thumbnails/thumbnail.png"}));
         // mimetype first, stored, its name and data at fixed places of the first local header.
         const QByteArray MimeType(K.MimeType);
         ASSERT_GT(Bytes.size(), 38 + MimeType.size());
@@ -266,7 +267,7 @@ TEST(ODFExport, StylesAndMeta) {
         << Meta.toStdString();
     EXPECT_TRUE(Meta.contains(u"<meta:creation-date>2024-03-05T14:07:09</meta:creation-date>"));
     EXPECT_TRUE(Meta.contains(u"<meta:generator>") &&
-                Meta.contains(u"/Vekora/build:2022.1.2</meta:generator>"));
+                Meta.contains(QStringLiteral("/Vekora/%1</meta:generator>").arg(vekVersion())));
 
     // Defaults: "en", and without a time of its own the export's time.
     auto Plain = NewFilter<TvekODSExport>();
@@ -516,7 +517,7 @@ TEST(ODFExport, ThumbnailShowsTheWholeFirstPage) {
     const TPackage Package(RunFilter(
         *Filter, {{{"", 0, 0, 100, 100, Fill(0xFFFF0000)}, {"", 200, 100, 100, 100, Fill(0xFF0000FF)}},
                   {{"", 0, 0, 300, 200, Fill(0xFF00FF00)}}}));
-    const QImage Thumb = QImage::fromData(Package.Bytes(QStringLiteral("Thumbnails/thumbnail.bmp")), "BMP");
+    const QImage Thumb = QImage::fromData(Package.Bytes(QStringLiteral("Thumbnails/thumbnail.png")), "PNG");
     ASSERT_FALSE(Thumb.isNull());
     // A page of 100 x 60 mm is 377.95 x 226.77 pixels: a fifth of it, rounded.
     EXPECT_EQ(Thumb.size(), QSize(76, 45));
