@@ -689,7 +689,9 @@ void TvekODFExport::CreateContent(const QString& FileName) {
                 Props->SetProp(QLatin1String(Name), GridCm(S->FrameWidth) + QStringLiteral("cm ") +
                                                         FrameName(S->FrameStyle) + u' ' +
                                                         HTMLRGBColor(S->FrameColor));
-        if (S->WordWrap) Props->SetProp(QStringLiteral("fo:wrap-option"), QStringLiteral("wrap"));
+        // Text turned upside down that wraps is laid out one letter to a line by spreadsheet programs.
+        if (S->WordWrap && S->Rotation != 180)
+            Props->SetProp(QStringLiteral("fo:wrap-option"), QStringLiteral("wrap"));
     }
     if (Text) {
         Add(FStyleNode, "style:style",

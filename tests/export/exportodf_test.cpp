@@ -211,12 +211,17 @@ TEST(ODFExport, PackagesOfBothKinds) {
         const QString Manifest = Package.Part(QStringLiteral("META-INF/manifest.xml"));
         EXPECT_TRUE(Manifest.contains(QStringLiteral("manifest:media-type=\"%1\" manifest:full-path=\"/\"")
                                           .arg(QLatin1String(K.MimeType))));
-        EXPECT_EQ(Manifest.count(u"manifest:file-entry"), 7);
+        EXPECT_EQ(Manifest.count(u"manifest:file-entry"), 8);
         for (int I = 0; I < 3; ++I)
             EXPECT_TRUE(Manifest.contains(
                 QStringLiteral("manifest:media-type=\"image/png\" manifest:full-path=\"Pictures/Pic%1.png\"")
                     .arg(I)));
-        EXPECT_FALSE(Manifest.contains(u"thumbnail"));
+        // Version 1.2 readers refuse a package with a part the manifest does not list.
+        EXPECT_TRUE(Manifest.contains(
+            u"manifest:media-type=\"image/png\" manifest:full-path=\"Thumbnails/thumbnail.png\""));
+        EXPECT_TRUE(Manifest.contains(
+            u"<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+            u"manifest:version=\"1.2\">"));
         // The indented parts have one element per line with CR LF; content.xml is one line.
         for (const char* Part : {"styles.xml", "meta.xml", "META-INF/manifest.xml"}) {
             const QString Text = Package.Part(QLatin1String(Part));
