@@ -15,6 +15,7 @@
 #include "export/vekExportFile.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Version.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
@@ -136,7 +137,8 @@ QString StyleRule(const TvekIEMStyle* S, int Index) {
         Rule += QStringLiteral(" border-color:%1; border-style: solid;\r\n").arg(HTMLRGBColor(S->FrameColor));
         const std::pair<TvekFrameType, const char*> Sides[] = {
             {ftLeft, "left"}, {ftRight, "right"}, {ftTop, "top"}, {ftBottom, "bottom"}};
-        const QString Width = QString::number(Round(S->FrameWidth));
+        // A CSS length needs its unit; a bare number is not valid CSS and browsers drop it.
+        const QString Width = QString::number(Round(S->FrameWidth)) + QStringLiteral("px");
         for (const auto& [Side, Name] : Sides)
             Rule += QStringLiteral(" border-%1-width: %2;\r\n")
                         .arg(QLatin1String(Name), S->FrameTyp.Contains(Side) ? Width : QStringLiteral("0px"));
@@ -295,11 +297,12 @@ QString vekHTMLTaggedText(const QString& S, TAlphaColor DefColor, int DefSize, T
 TvekHTMLExport::TvekHTMLExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {
     FilterDesc = vekGet(8210);
     DefaultExt = vekGet(8211);
-    HTMLDocumentBegin
-        << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">")
-        << QStringLiteral("<html><head>")
-        << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">")
-        << QStringLiteral("<meta name=Generator content=\"Vekora 4.0 %1\">").arg(QLatin1String(kGenerator));
+    HTMLDocumentBegin << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">")
+                      << QStringLiteral("<html><head>")
+                      << QStringLiteral(
+                             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">")
+                      << QStringLiteral("<meta name=Generator content=\"Vekora %1 %2\">")
+                             .arg(vekVersion(), QLatin1String(kGenerator));
     HTMLDocumentEnd << QStringLiteral("</body></html>");
 }
 
@@ -446,6 +449,7 @@ void TvekHTMLExport::ExportObject(TvekComponent* Obj) {
 void TvekHTMLExport::FinishPage(TvekComponent* Page, int Index) {
     if (Multipage) {
         try {
+            FMatrix->AddPageAnchors(Page, Index);
             FMatrix->Prepare();
             QByteArray Doc;
             ExportPage(Doc, nullptr);
@@ -459,6 +463,7 @@ void TvekHTMLExport::FinishPage(TvekComponent* Page, int Index) {
     }
     auto* P = dynamic_cast<TvekReportPage*>(Page);
     if (P == nullptr) return;
+    FMatrix->AddPageAnchors(P, Index);
     FMatrix->AddPage(P->Orientation(), P->FMirrorMargins, P->Width(), P->Height(), P->LeftMargin(),
                      P->TopMargin(), P->RightMargin(), P->BottomMargin(), Index);
 }
@@ -526,7 +531,8 @@ QString TvekHTMLExport::ReportTitle() const {
     return QFileInfo(Report->FileName()).completeBaseName();
 }
 
-QString TvekHTMLExport::CellLink(const QString& URL) const {
+QString TvekHTMLExport::CellLink(const TvekIEMObject* Obj) const {
+    const QString& URL = Obj->URL;
     if (URL.isEmpty()) return QString();
     QString Href;
     if (URL.startsWith(u'@')) {
@@ -539,6 +545,12 @@ QString TvekHTMLExport::CellLink(const QString& URL) const {
             Href = PathRef(GetPicsFolderRel() + Number + QStringLiteral(".html"));
         else
             Href = QStringLiteral("#PageN") + Number;
+        // A link to an anchor jumps to the anchor's row, on its page.
+        if (!Obj->Anchor.isEmpty()) {
+            const QString Target = u'#' + TvekIEMatrix::AnchorName(Obj->Anchor);
+            Href =
+                Multipage ? PathRef(GetPicsFolderRel() + Number + QStringLiteral(".html")) + Target : Target;
+        }
     } else {
         Href = vekHTMLSafeURL(URL);
         if (Href.isEmpty()) return QString();
@@ -550,7 +562,14 @@ QString TvekHTMLExport::CellLink(const QString& URL) const {
 
 QString TvekHTMLExport::PageTableCell(int x, int y) {
     TvekIEMObject* Obj = FMatrix->GetObject(x, y);
-    if (Obj == nullptr) return QStringLiteral("<td/>");
+    // The row's anchors go into its first cell.
+    QString Anchors;
+    for (const QString& Name : FRowAnchors)
+        if (!Name.startsWith(u"vkpage")) Anchors += QStringLiteral("<a name=\"%1\"></a>").arg(Name);
+    if (Obj == nullptr || Obj->Counter == 0) FRowAnchors.clear();
+    if (Obj == nullptr)
+        return Anchors.isEmpty() ? QStringLiteral("<td/>")
+                                 : QStringLiteral("<td>") + Anchors + QStringLiteral("</td>");
     if (Obj->Counter != 0) return QString();
     Obj->Counter = 1;
     int px = 0, py = 0, dx = 0, dy = 0;
@@ -565,8 +584,8 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
     if (Text.size() >= 2 && Text.endsWith(QStringLiteral("\r\n"))) Text.chop(2);
     Text = Text.trimmed();
     if (Text.isEmpty()) Cell += QStringLiteral(" style=\"font-size:1px\"");
-    Cell += u'>';
-    const QString Link = CellLink(Obj->URL);
+    Cell += u'>' + Anchors;
+    const QString Link = CellLink(Obj);
     Cell += Link;
     if (Obj->IsText) {
         if (Text.isEmpty())
@@ -649,6 +668,8 @@ void TvekHTMLExport::ExportPage(QByteArray& Out, TvekProgress* Progress) {
         if (H == 0) H = 1;
         D.Line(QStringLiteral("<tr style=\"height:%1px\">").arg(H));
         QString Row;
+        // Every anchor: with one document per page, a link from a later page is not known yet.
+        FRowAnchors = M.GetRowAnchors(y, false);
         for (int x = 0; x < M.Width() - 1; ++x) Row += PageTableCell(x, y);
         D.Line(Row);
         D.Line(QStringLiteral("</tr>"));
@@ -714,9 +735,9 @@ void TvekHTMLExport::WriteNavigator() {
     QStringList L;
     L << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">")
       << QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
-                        "<meta name=Generator content=\"Vekora FMX 2.0 %1\"><title></title>"
+                        "<meta name=Generator content=\"Vekora %1 %2\"><title></title>"
                         "<style type=\"text/css\"><!--")
-             .arg(QLatin1String(kGenerator))
+             .arg(vekVersion(), QLatin1String(kGenerator))
       << QStringLiteral("body { font-family: Tahoma; font-size: 8px; font-weight: bold; font-style: normal; "
                         "text-align: center; vertical-align: middle; }")
       << QStringLiteral("input {text-align: center}")

@@ -83,7 +83,7 @@ private:
     // Writes one complete document from the grid.
     void ExportPage(QByteArray& Out, TvekProgress* Progress);
     QString PageTableCell(int x, int y);
-    QString CellLink(const QString& URL) const;
+    QString CellLink(const TvekIEMObject* Obj) const;
     // Saves a companion picture and gives the reference to it.
     QString SavePicture(const TBitmap* Bitmap, const QString& Name);
     // Writes a companion or main file at once (replacing an old one) and lists it.
@@ -95,6 +95,8 @@ private:
     std::unique_ptr<TvekIEMatrix> FMatrix;
     int FCurrentPage = 0;
     int FPicturesCount = 0;
+    // The anchors of the row being written, until its first cell takes them.
+    QStringList FRowAnchors;
     std::unique_ptr<TBitmap> FBackground;
     bool FHasBackground = false;
 };

@@ -31,8 +31,10 @@ long double RoundHalfEven(long double Value) {
 TvekIEMatrix::TViewKind TvekIEMatrix::Classify(TvekView* Obj) const {
     if (IsMemo(Obj)) {
         auto* Memo = static_cast<TvekCustomMemoView*>(Obj);
-        if (!(Memo->BrushStyle() >= bkGradient && BrushAsBitmap) && (Memo->Rotation() == 0 || !RotatedImage))
-            return TViewKind::Text;
+        const int Turn = ((Memo->Rotation() % 360) + 360) % 360;
+        const bool AsText =
+            Turn == 0 || !RotatedImage || (RotatedRightAnglesAsText && (Turn == 90 || Turn == 270));
+        if (!(Memo->BrushStyle() >= bkGradient && BrushAsBitmap) && AsText) return TViewKind::Text;
     }
     // Only straight lines are cell borders; a diagonal one becomes a picture.
     if (IsLineView(Obj) && (Obj->Width() == 0 || Obj->Height() == 0)) return TViewKind::Line;
@@ -110,6 +112,63 @@ void TvekIEMatrix::Clear() {
     FFontList->Clear();
     FMatrix.clear();
     FDeltaY = 0;
+    FAnchors.clear();
+    FLinkedAnchors.clear();
+}
+
+// --- anchors ----------------------------------------------------------------------------------------
+
+QString TvekIEMatrix::AnchorName(const QString& Anchor) {
+    QString Result = QStringLiteral("vk_");
+    for (const char B : Anchor.toUtf8()) {
+        const uchar C = uchar(B);
+        if ((C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'))
+            Result += QChar(C);
+        else
+            Result += QStringLiteral("_%1").arg(uint(C), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return Result;
+}
+
+QString TvekIEMatrix::PageAnchorName(int Page) {
+    return QStringLiteral("vkpage%1").arg(Page);
+}
+
+void TvekIEMatrix::AddAnchor(const QString& Target, long double Top) {
+    FAnchors.push_back({Target, FDeltaY + (Top < 0 ? 0 : Top), -1});
+}
+
+void TvekIEMatrix::AddPageAnchors(TvekComponent* Page, int Index) {
+    if (Page == nullptr) return;
+    const long double PageTop = Page->Top();
+    AddAnchor(PageAnchorName(Index + 1), 0);
+    auto* Pages = Report != nullptr ? dynamic_cast<TvekPreviewPages*>(Report->PreviewPages()) : nullptr;
+    if (Pages == nullptr) return;
+    TvekXMLItem* Root = Pages->Anchors()->Root();
+    for (int I = 0; I < Root->Count(); ++I) {
+        TvekXMLItem* Item = Root->Items(I);
+        if (Item->Prop(QStringLiteral("page")).toInt() != Index) continue;
+        const QString Text = Item->Prop(QStringLiteral("text"));
+        // A link finds the last anchor of a name; only that one becomes a target, so names stay unique.
+        if (Pages->Anchors()->FindAnchor(Text) != Item) continue;
+        AddAnchor(AnchorName(Text), PageTop + Item->Prop(QStringLiteral("top")).toDouble());
+    }
+}
+
+void TvekIEMatrix::PlaceAnchors() {
+    for (TAnchor& A : FAnchors) {
+        // The row that holds the anchor's position: the last one starting at or above it.
+        int Row = 0;
+        while (Row + 1 < FHeight - 1 && GetYPosById(Row + 1) <= A.Top + Inaccuracy) ++Row;
+        A.Row = Row;
+    }
+}
+
+QStringList TvekIEMatrix::GetRowAnchors(int y, bool LinkedOnly) const {
+    QStringList Result;
+    for (const TAnchor& A : FAnchors)
+        if (A.Row == y && (!LinkedOnly || FLinkedAnchors.contains(A.Target))) Result << A.Target;
+    return Result;
 }
 
 void TvekIEMatrix::AddPos(std::vector<std::unique_ptr<TvekIEMPos>>& List, long double Value) {
@@ -226,7 +285,10 @@ int TvekIEMatrix::AddStyle(TvekView* Obj) {
     } else {
         Style->Font->Assign(Obj->Font());
         if (DotMatrix) Style->Font->SetSize(9);
-        Style->Color = Obj->Color();
+        // A view that becomes a picture draws its own fill there: the cell under it stays clear, so
+        // the fill shows nowhere the view does not paint it (beside a shape, round an ellipse).
+        const bool Picture = Images && !(Obj->Name() == kPageBackground && !BackImage);
+        Style->Color = Picture ? TAlphaColor(0) : Obj->Color();
         Style->FrameWidth = float(Frame->Width());
         Style->FrameColor = Frame->Color();
         Style->FrameStyle = Frame->Style();
@@ -368,8 +430,20 @@ void TvekIEMatrix::AddObject(TvekView* Obj) {
     if (Grid->StyleIndex != -1) Grid->Style = FIEMStyleList[size_t(Grid->StyleIndex)].get();
     Grid->URL = Obj->URL();
     if (Report != nullptr && Grid->URL.startsWith(u'#')) {
-        if (auto* Pages = dynamic_cast<TvekPreviewPages*>(Report->PreviewPages()))
-            Grid->URL = u'@' + QString::number(Pages->GetAnchorPage(Grid->URL.mid(1)));
+        if (auto* Pages = dynamic_cast<TvekPreviewPages*>(Report->PreviewPages())) {
+            const QString Name = Grid->URL.mid(1);
+            Grid->URL = u'@' + QString::number(Pages->GetAnchorPage(Name));
+            // Anchor names compare without case: the link takes the target's own spelling.
+            if (TvekXMLItem* Item = Pages->Anchors()->FindAnchor(Name))
+                Grid->Anchor = Item->Prop(QStringLiteral("text"));
+        }
+    }
+    if (!Grid->Anchor.isEmpty()) {
+        FLinkedAnchors.insert(AnchorName(Grid->Anchor));
+    } else if (Grid->URL.startsWith(u'@')) {
+        bool Ok = false;
+        const int Page = Grid->URL.mid(1).trimmed().toInt(&Ok);
+        if (Ok) FLinkedAnchors.insert(PageAnchorName(Page));
     }
     const long double AbsL = Obj->AbsLeft(), AbsT = Obj->AbsTop();
     Grid->Left = AbsL < 0 ? 0 : AbsL;
@@ -404,7 +478,8 @@ void TvekIEMatrix::AddObject(TvekView* Obj) {
         }
         if (Grid->Width == 0) Grid->Width = 1;
         if (Grid->Height == 0) Grid->Height = 1;
-    } else if (Rect || Obj->ClassName() == u"TvekGradientView") {
+    } else if (Rect) {
+        // A gradient is drawn into a picture like any other view: one colour would lose it.
         Grid.reset();
         AddShapeSubstitutes(Obj);
         return;

@@ -19,6 +19,7 @@
 #include "rtl/Bitmap.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <functional>
 #include <memory>
@@ -90,6 +91,8 @@ public:
     int Counter = 0;
     TObject* Link = nullptr; // not owned
     bool RTL = false;
+    // The name of the anchor the object's link ("#" and a name) points to; URL then holds "@" and the
+    // anchor's page for filters that link to pages only.
     QString Anchor;
     bool Cached = false;
     bool Footer = false;
@@ -202,6 +205,19 @@ public:
     // Removes row y; the rows below move up by its height.
     void DeleteMatrixLine(int y);
 
+    // Link targets inside the document. AddPageAnchors, called before the page is stacked (AddPage),
+    // places the anchor of the page itself and the report's anchors that lie on it (Page: the page
+    // object the driver positioned at its margins, Index: its index in the prepared pages). Prepare
+    // gives each anchor its row; GetRowAnchors lists the target names of a row, as AnchorName builds
+    // them, and PageAnchorName names the anchor at the top of a page (1-based).
+    void AddPageAnchors(TvekComponent* Page, int Index);
+    void AddAnchor(const QString& Target, long double Top);
+    // LinkedOnly leaves out the targets no object of the grid links to.
+    QStringList GetRowAnchors(int y, bool LinkedOnly = true) const;
+    // A target name made of letters, digits and "_" only (every filter's bookmarks accept it).
+    static QString AnchorName(const QString& Anchor);
+    static QString PageAnchorName(int Page);
+
     // --- layout steps ---
     // Writes Value into the dx x dy cells from (x, y), clipped to the grid.
     void FillAreaCells(int x, int y, int dx, int dy, int Value);
@@ -241,6 +257,9 @@ public:
     long double MaxCellWidth = 0;  // columns wider are split; 0 never
     long double Inaccuracy = 0;    // neighbouring positions closer than this merge
     bool RotatedImage = false;
+    // With RotatedImage: text turned by a right angle (90 or 270 degrees) stays text, for documents
+    // that turn text by right angles only.
+    bool RotatedRightAnglesAsText = false;
     bool PlainRich = true;
     bool RichText = false;
     bool CropFillArea = false;
@@ -296,6 +315,14 @@ private:
     TvekBand* FHeader = nullptr;
     TvekBand* FFooter = nullptr;
     std::unique_ptr<TStringList> FFontList;
+    struct TAnchor {
+        QString Target;
+        long double Top = 0;
+        int Row = -1;
+    };
+    std::vector<TAnchor> FAnchors;
+    QSet<QString> FLinkedAnchors;
+    void PlaceAnchors();
 };
 
 } // namespace vekora

@@ -55,6 +55,7 @@ void TvekIEMatrix::Prepare() {
         FWidth = int(FXPos.size());
         FHeight = int(FYPos.size());
         Render();
+        PlaceAnchors();
         if (!EmptyLines) {
             int y = 0;
             while (y < FHeight - 1) {
@@ -194,6 +195,9 @@ void TvekIEMatrix::DeleteMatrixLine(int y) {
     const long double H = y < FHeight - 1 ? FYPos[size_t(y) + 1]->Value - FYPos[size_t(y)]->Value : 0;
     for (size_t I = size_t(y) + 1; I < FYPos.size(); ++I) FYPos[I]->Value -= H;
     FYPos.erase(FYPos.begin() + y);
+    // An anchor of the removed row goes to the row that moves into its place.
+    for (TAnchor& A : FAnchors)
+        if (A.Row > y) --A.Row;
     const size_t W = size_t(FWidth);
     std::copy(FMatrix.begin() + std::ptrdiff_t((size_t(y) + 1) * W),
               FMatrix.begin() + std::ptrdiff_t(FHeight * W), FMatrix.begin() + std::ptrdiff_t(size_t(y) * W));

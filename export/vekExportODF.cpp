@@ -11,16 +11,19 @@
 #include "core/text/vekHTMLTags.h"
 #include "core/xml/vekXML.h"
 #include "export/vekExportDialogs.h"
+#include "export/vekExportHTML.h"
 #include "export/vekZip.h"
 #include "rtl/Bitmap.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Version.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vekora {
 
@@ -60,8 +63,13 @@ QString GridCm(long double Pixels) {
     return vkFloat2Str(double(Pixels / 38.5L), 3);
 }
 
+// The version of the format the package follows; readers treat a document without it as the old 1.0
+// or 1.1 and may refuse what later versions added.
+const char kOdfVersion[] = "1.2";
+
 void MakeHeader(TvekXMLItem* Item) {
     for (const auto& Ns : kNamespaces) Item->SetProp(QLatin1String(Ns[0]), QLatin1String(Ns[1]));
+    Item->SetProp(QStringLiteral("office:version"), QLatin1String(kOdfVersion));
 }
 
 TvekXMLItem* Add(TvekXMLItem* Parent, const char* Name,
@@ -159,6 +167,13 @@ QString FrameName(TvekFrameStyle Style) {
 QString MediaType(const QString& Extension) {
     if (Extension == u"jpg") return QStringLiteral("image/jpeg");
     return QStringLiteral("image/") + Extension;
+}
+
+// Bookmarks as paragraph markup; the names hold letters, digits and "_" only.
+QString Bookmarks(const QStringList& Names) {
+    QString Result;
+    for (const QString& Name : Names) Result += QStringLiteral("<text:bookmark text:name=\"%1\"/>").arg(Name);
+    return Result;
 }
 
 // The text of a grid object: its lines, each ended by CR LF.
@@ -336,7 +351,10 @@ bool TvekODFExport::Start() {
     FMatrix = std::make_unique<TvekIEMatrix>(
         UseFileCache, Report != nullptr ? Report->EngineOptions()->TempDir : QString());
     FMatrix->Report = Report;
-    FMatrix->RotatedImage = false;
+    // A spreadsheet cell turns its text by any angle; a text document's cell keeps text turned by a
+    // right angle only (as turned characters), so other angles become pictures there.
+    FMatrix->RotatedImage = IsText();
+    FMatrix->RotatedRightAnglesAsText = true;
     FMatrix->ShowProgress = ShowProgress;
     FMatrix->Background = Background && EmptyLines;
     FMatrix->BackImage = false;
@@ -394,6 +412,7 @@ void TvekODFExport::FinishPage(TvekComponent* Page, int Index) {
     FFirstPage = false;
     auto* P = dynamic_cast<TvekReportPage*>(Page);
     if (P == nullptr) return;
+    FMatrix->AddPageAnchors(P, Index);
     FMatrix->AddPage(P->Orientation(), P->FMirrorMargins, P->Width(), P->Height(), P->LeftMargin(),
                      P->TopMargin(), P->RightMargin(), P->BottomMargin(), Index);
 }
@@ -436,8 +455,9 @@ void TvekODFExport::ExportPage(TStream* Out) {
     FPicCount = 0;
     FPicFiles.clear();
     if (FThumb && !FThumb->Image().isNull()) {
+        // The format names PNG for the thumbnail.
         const TBitmap Thumb(FThumb->Image());
-        SaveGraphicAs(&Thumb, FTempFolder + QStringLiteral("Thumbnails/thumbnail.bmp"), gpBMP);
+        SaveGraphicAs(&Thumb, FTempFolder + QStringLiteral("Thumbnails/thumbnail.png"), gpPNG);
     }
     CreateStyles(FTempFolder + QStringLiteral("styles.xml"));
     CreateContent(FTempFolder + QStringLiteral("content.xml"));
@@ -450,15 +470,21 @@ void TvekODFExport::ExportPage(TStream* Out) {
         Root->SetName(QStringLiteral("manifest:manifest"));
         Root->SetProp(QStringLiteral("xmlns:manifest"),
                       QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"));
+        Root->SetProp(QStringLiteral("manifest:version"), QLatin1String(kOdfVersion));
         auto Entry = [&](const QString& Type, const QString& Path) {
-            Add(Root, "manifest:file-entry", {{"manifest:media-type", Type}, {"manifest:full-path", Path}});
+            return Add(Root, "manifest:file-entry",
+                       {{"manifest:media-type", Type}, {"manifest:full-path", Path}});
         };
-        Entry(MimeType, QStringLiteral("/"));
+        Entry(MimeType, QStringLiteral("/"))
+            ->SetProp(QStringLiteral("manifest:version"), QLatin1String(kOdfVersion));
         Entry(QStringLiteral("text/xml"), QStringLiteral("content.xml"));
         Entry(QStringLiteral("text/xml"), QStringLiteral("styles.xml"));
         Entry(QStringLiteral("text/xml"), QStringLiteral("meta.xml"));
         for (const QString& Pic : FPicFiles)
             Entry(MediaType(Pic.mid(Pic.lastIndexOf(u'.') + 1)), QStringLiteral("Pictures/") + Pic);
+        // A reader of version 1.2 refuses a package holding a file its manifest does not list.
+        if (QFile::exists(FTempFolder + QStringLiteral("Thumbnails/thumbnail.png")))
+            Entry(QStringLiteral("image/png"), QStringLiteral("Thumbnails/thumbnail.png"));
         SaveXML(Manifest, FTempFolder + QStringLiteral("META-INF/manifest.xml"));
     }
     WriteFileAtomically(FTempFolder + QStringLiteral("mimetype"), MimeType.toLatin1());
@@ -471,8 +497,9 @@ void TvekODFExport::ExportPage(TStream* Out) {
         Root->SetProp(QStringLiteral("xmlns:xlink"), QLatin1String(kXLinkNs));
         Root->SetProp(QStringLiteral("xmlns:dc"), QLatin1String(kDcNs));
         Root->SetProp(QStringLiteral("xmlns:meta"), QLatin1String(kMetaNs));
+        Root->SetProp(QStringLiteral("office:version"), QLatin1String(kOdfVersion));
         TvekXMLItem* Office = Add(Root, "office:meta");
-        Add(Office, "meta:generator")->SetValue(QStringLiteral("vekora.example.org/Vekora/build:2022.1.2"));
+        Add(Office, "meta:generator")->SetValue(QStringLiteral("vekora.example.org/Vekora/") + vekVersion());
         Add(Office, "meta:initial-creator")->SetValue(Escape(Creator));
         // Without a time from the dialog or the export driver, the time of this export.
         const TDateTime Created = CreationTime != 0 ? CreationTime : Now();
@@ -581,6 +608,7 @@ void TvekODFExport::CreateContent(const QString& FileName) {
             {{"fo:break-before", "auto"}, {"style:column-width", W + QStringLiteral("cm")}});
     }
     FRowStyleNames.clear();
+    FRowAnchors.clear();
     FStyles.clear();
     TvekXMLItem* Table =
         Add(FStyleNode, "style:style",
@@ -661,7 +689,9 @@ void TvekODFExport::CreateContent(const QString& FileName) {
                 Props->SetProp(QLatin1String(Name), GridCm(S->FrameWidth) + QStringLiteral("cm ") +
                                                         FrameName(S->FrameStyle) + u' ' +
                                                         HTMLRGBColor(S->FrameColor));
-        if (S->WordWrap) Props->SetProp(QStringLiteral("fo:wrap-option"), QStringLiteral("wrap"));
+        // Text turned upside down that wraps is laid out one letter to a line by spreadsheet programs.
+        if (S->WordWrap && S->Rotation != 180)
+            Props->SetProp(QStringLiteral("fo:wrap-option"), QStringLiteral("wrap"));
     }
     if (Text) {
         Add(FStyleNode, "style:style",
@@ -676,6 +706,11 @@ void TvekODFExport::CreateContent(const QString& FileName) {
             Props->SetProp(QStringLiteral("fo:letter-spacing"),
                            vkFloat2Str(double(S->CharSpacing / 96), 4) + QStringLiteral("in"));
             TextProperties(Props, S);
+            // Table cells of a text document ignore the cell's rotation: the characters turn instead.
+            if (S->Rotation == 90 || S->Rotation == 270) {
+                Props->SetProp(QStringLiteral("style:text-rotation-angle"), QString::number(S->Rotation));
+                Props->SetProp(QStringLiteral("style:text-rotation-scale"), QStringLiteral("fixed"));
+            }
             ParagraphProperties(Add(Paragraph, "style:paragraph-properties"), S);
         }
     }
@@ -737,7 +772,8 @@ bool TvekODFExport::IsRowEmpty(int y) const {
 void TvekODFExport::ExportRows(TvekXMLItem* Parent, int First, int Last, int Page) {
     TvekIEMatrix& M = *FMatrix;
     while (Last >= First && IsRowEmpty(Last)) --Last;
-    while (First <= Last && IsRowEmpty(First)) ++First;
+    // Empty rows at the top of a page are left out; their anchors (the page's own) go to the first row.
+    while (First <= Last && IsRowEmpty(First)) FRowAnchors << M.GetRowAnchors(First++);
     TvekXMLItem* Table = Add(Parent, "table:table",
                              {{"table:name", vekGet(8322) + QStringLiteral(" %1").arg(Page + 1)},
                               {"table:style-name", "ta1"},
@@ -755,6 +791,7 @@ void TvekODFExport::ExportRows(TvekXMLItem* Parent, int First, int Last, int Pag
 void TvekODFExport::CreateRow(TvekXMLItem* Row, int y, bool PageBreak) {
     TvekIEMatrix& M = *FMatrix;
     Row->SetProp(QStringLiteral("table:style-name"), CreateRowStyle(y, PageBreak));
+    FRowAnchors << M.GetRowAnchors(y);
     int Covered = 0;
     auto Flush = [&] {
         if (Covered > 0) CreateAdjacentCell(Add(Row, "table:covered-table-cell"), Covered);
@@ -774,6 +811,11 @@ void TvekODFExport::CreateRow(TvekXMLItem* Row, int y, bool PageBreak) {
             int px = 0, py = 0, dx = 0, dy = 0;
             M.GetObjectPos(Id, px, py, dx, dy);
             CreateDataCell(Add(Row, "table:table-cell"), Obj, dx, dy);
+        }
+        if (x == 0 && IsText() && !FRowAnchors.isEmpty() && Obj == nullptr) {
+            // A row that starts with an empty cell keeps its bookmarks there.
+            Add(Row->Items(Row->Count() - 1), "text:p")
+                ->SetValue(Bookmarks(std::exchange(FRowAnchors, QStringList())));
         }
     }
     Flush();
@@ -810,11 +852,30 @@ void TvekODFExport::CreateDataCell(TvekXMLItem* Cell, TvekIEMObject* Obj, int dx
         if (IsText()) P->SetProp(QStringLiteral("text:style-name"), ParagraphStyle);
         return P;
     };
+    // The row's anchors become bookmarks of the text document at the start of the row's first cell.
+    const QStringList Anchors = IsText() ? std::exchange(FRowAnchors, QStringList()) : QStringList();
+    const QString Marks = Bookmarks(Anchors);
+    auto MarkChildren = [&](TvekXMLItem* P) {
+        for (const QString& Name : Anchors) Add(P, "text:bookmark", {{"text:name", Name}});
+    };
     if (!Obj->IsText) {
-        if (Obj->Image() == nullptr || Obj->Image()->IsEmpty()) return;
-        AddPic(IsText() ? Add(Cell, "text:p") : Cell, Obj);
+        if (Obj->Image() == nullptr || Obj->Image()->IsEmpty()) {
+            if (!Anchors.isEmpty()) Paragraph(Cell)->SetValue(Marks);
+            return;
+        }
+        TvekXMLItem* Holder = IsText() ? Add(Cell, "text:p") : Cell;
+        if (IsText()) MarkChildren(Holder);
+        AddPic(Holder, Obj);
         return;
     }
+    // A link covers the cell's text: a web address, or in a text document an anchor's bookmark or
+    // the top of a page.
+    const QString Href = LinkTarget(Obj);
+    auto Linked = [&](const QString& Markup) {
+        if (Href.isEmpty()) return Markup;
+        return QStringLiteral("<text:a xlink:type=\"simple\" xlink:href=\"%1\">").arg(Escape(Href)) + Markup +
+               QStringLiteral("</text:a>");
+    };
     const QString Raw = ObjectText(Obj);
     const bool Numeric = Style->DisplayFormat()->Kind == fkNumeric;
     // A numeric cell's tags are left out of its text: the number is what it shows.
@@ -823,26 +884,44 @@ void TvekODFExport::CreateDataCell(TvekXMLItem* Cell, TvekIEMObject* Obj, int dx
     const QString Prepared = vekOdfPrepareString(Source);
     const QString Text = ProcessControlSymbols(ProcessTabs(vekOdfProcessSpaces(Prepared)));
     if (Numeric) {
-        const QString Marks = Style->DisplayFormat()->DecimalSeparator.size() == 1
-                                  ? Style->DisplayFormat()->DecimalSeparator
-                                  : QString(FormatSettings.DecimalSeparator);
-        const QString Value = vekOdfNumberValue(Prepared, Marks);
+        const QString Decimals = Style->DisplayFormat()->DecimalSeparator.size() == 1
+                                     ? Style->DisplayFormat()->DecimalSeparator
+                                     : QString(FormatSettings.DecimalSeparator);
+        const QString Value = vekOdfNumberValue(Prepared, Decimals);
         // Text that is no number stays text.
         if (!Value.isEmpty()) {
             Cell->SetProp(QStringLiteral("office:value-type"), QStringLiteral("float"));
             Cell->SetProp(QStringLiteral("office:value"), Value);
-            Paragraph(Cell)->SetValue(Text);
+            Paragraph(Cell)->SetValue(Marks + Linked(Text));
             return;
         }
     }
     Cell->SetProp(QStringLiteral("office:value-type"), QStringLiteral("string"));
-    for (const QString& Line : SplitLines(Tagged ? Raw : Text)) {
+    const QStringList Lines = SplitLines(Tagged ? Raw : Text);
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
         TvekXMLItem* P = Paragraph(Cell);
-        if (Tagged)
-            SplitOnTags(P, Obj, Line);
-        else
-            P->SetValue(Line);
+        if (Tagged) {
+            if (I == 0) MarkChildren(P);
+            if (!Href.isEmpty())
+                P = Add(P, "text:a", {{"xlink:type", QStringLiteral("simple")}, {"xlink:href", Href}});
+            SplitOnTags(P, Obj, Lines[I]);
+        } else {
+            P->SetValue((I == 0 ? Marks : QString()) + Linked(Lines[I]));
+        }
     }
+    if (Lines.isEmpty() && !Anchors.isEmpty()) Paragraph(Cell)->SetValue(Marks);
+}
+
+QString TvekODFExport::LinkTarget(const TvekIEMObject* Obj) const {
+    const QString& URL = Obj->URL;
+    if (URL.isEmpty()) return QString();
+    if (!Obj->Anchor.isEmpty()) return IsText() ? u'#' + TvekIEMatrix::AnchorName(Obj->Anchor) : QString();
+    if (URL.startsWith(u'@')) {
+        bool Ok = false;
+        const int Page = URL.mid(1).trimmed().toInt(&Ok);
+        return IsText() && Ok && Page > 0 ? u'#' + TvekIEMatrix::PageAnchorName(Page) : QString();
+    }
+    return vekHTMLSafeURL(URL);
 }
 
 void TvekODFExport::SplitOnTags(TvekXMLItem* Paragraph, TvekIEMObject* Obj, const QString& Line) {

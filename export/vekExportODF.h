@@ -64,6 +64,8 @@ private:
     void CreateRow(TvekXMLItem* Row, int y, bool PageBreak);
     QString CreateRowStyle(int y, bool PageBreak);
     void CreateDataCell(TvekXMLItem* Cell, TvekIEMObject* Obj, int dx, int dy);
+    // The address a cell's link points to inside or outside the document; empty without one.
+    QString LinkTarget(const TvekIEMObject* Obj) const;
     void CreateAdjacentCell(TvekXMLItem* Cell, int Count);
     void AddPic(TvekXMLItem* Element, TvekIEMObject* Obj);
     void SplitOnTags(TvekXMLItem* Paragraph, TvekIEMObject* Obj, const QString& Line);
@@ -87,6 +89,8 @@ private:
     // State of the content while it is built.
     TvekXMLItem* FStyleNode = nullptr;
     QStringList FRowStyleNames;
+    // Bookmarks waiting for the next cell of a text document.
+    QStringList FRowAnchors;
     std::vector<TSpanStyle> FStyles;
     int FPicCount = 0;
     QStringList FPicFiles;

@@ -10,11 +10,13 @@
 #include "core/report/vekReport.h"
 #include "core/text/vekHTMLTags.h"
 #include "export/vekExportDialogs.h"
+#include "export/vekExportHTML.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vekora {
 
@@ -214,6 +216,8 @@ bool TvekRTFExport::Start() {
     FMatrix = vekOpenDocumentGrid(this, FOutput, vekGet(8505));
     if (FMatrix == nullptr) return false;
     FCurrentPage = 0;
+    // The report's anchors become bookmarks, and links to them jump there.
+    FMatrix->Report = Report;
     FMatrix->ShowProgress = ShowProgress;
     FMatrix->Inaccuracy = Wysiwyg ? 0.5 : 5;
     FMatrix->RotatedImage = true;
@@ -252,6 +256,7 @@ void TvekRTFExport::ExportObject(TvekComponent* Obj) {
 void TvekRTFExport::FinishPage(TvekComponent* Page, int Index) {
     auto* P = dynamic_cast<TvekReportPage*>(Page);
     if (P == nullptr || FMatrix == nullptr) return;
+    FMatrix->AddPageAnchors(P, Index);
     FMatrix->AddPage(P->Orientation(), P->FMirrorMargins, P->Width(), P->Height(), P->LeftMargin(),
                      P->TopMargin(), P->RightMargin(), P->BottomMargin(), Index);
 }
@@ -289,7 +294,28 @@ QString TvekRTFExport::SetPageProp(int Page) const {
     return Result;
 }
 
-QString TvekRTFExport::TextCell(const TvekIEMObject* Obj, long double f) {
+namespace {
+
+// The field instruction's argument of an object's link: a web address (as HTML would link it), the
+// bookmark of an anchor, or the bookmark at the top of a page; empty without a link.
+QString RtfLinkTarget(const TvekIEMObject* Obj) {
+    const QString& URL = Obj->URL;
+    if (URL.isEmpty()) return QString();
+    auto Local = [](const QString& Name) { return QStringLiteral("\\\\l \"%1\"").arg(Name); };
+    if (!Obj->Anchor.isEmpty()) return Local(TvekIEMatrix::AnchorName(Obj->Anchor));
+    if (URL.startsWith(u'@')) {
+        bool Ok = false;
+        const int Page = URL.mid(1).trimmed().toInt(&Ok);
+        return Ok && Page > 0 ? Local(TvekIEMatrix::PageAnchorName(Page)) : QString();
+    }
+    const QString Safe = vekHTMLSafeURL(URL);
+    if (Safe.isEmpty()) return QString();
+    return u'"' + TvekRTFExport::StrToRTFSlash(Safe) + u'"';
+}
+
+} // namespace
+
+QString TvekRTFExport::TextCell(const TvekIEMObject* Obj, long double f, const QString& Bookmarks) {
     static const TvekIEMStyle Plain;
     const TvekIEMStyle* S = Obj->Style != nullptr ? Obj->Style : &Plain;
     const QString F = QStringLiteral("\\f%1\\fs%2%3\\cf%4")
@@ -348,7 +374,12 @@ QString TvekRTFExport::TextCell(const TvekIEMObject* Obj, long double f) {
                 .arg(RtfNum((S->Font->Size() * 96.0L / 72.0L + S->LineSpacing) * f * 0.98L));
         if (S->WordBreak) P += QStringLiteral("\\hyphauto1\\hyphcaps1");
     }
-    QString Cell = GetRTFHAlignment(S->HAlign) + u'{' + F + P + u' ' + T + QStringLiteral("\\cell}");
+    const QString Target = RtfLinkTarget(Obj);
+    if (!Target.isEmpty())
+        T = QStringLiteral("{\\field{\\*\\fldinst HYPERLINK %1}{\\fldrslt ").arg(Target) + T +
+            QStringLiteral("}}");
+    QString Cell =
+        GetRTFHAlignment(S->HAlign) + u'{' + F + P + u' ' + Bookmarks + T + QStringLiteral("\\cell}");
     const QString Par = QStringLiteral("\\par\r\n\\cell");
     while (Cell.contains(Par)) Cell.replace(Cell.indexOf(Par), Par.size(), QStringLiteral("\\cell"));
     return Cell;
@@ -391,6 +422,8 @@ void TvekRTFExport::ExportPage(TStream* Out) {
     if (HeaderFooterMode == hfPrint) Passes = {Header, Footer};
     Passes.push_back(Main);
     bool Cancelled = false;
+    // Bookmarks of rows not written (the space at a page break) wait for the next cell written.
+    QString Bookmarks;
     for (const TPass Pass : Passes) {
         if (Pass == Header) Line(QStringLiteral("{\\header "));
         if (Pass == Footer) Line(QStringLiteral("{\\footer "));
@@ -403,6 +436,9 @@ void TvekRTFExport::ExportPage(TStream* Out) {
                     break;
                 }
             }
+            if (Pass == Main)
+                for (const QString& Name : M.GetRowAnchors(r))
+                    Bookmarks += QStringLiteral("{\\*\\bkmkstart %1}{\\*\\bkmkend %1}").arg(Name);
             if (Pass == Main && ExportPageBreaks && p < Pages && M.GetYPosById(r) >= M.GetPageBreak(p)) {
                 Line(QStringLiteral("\\pard\\sect"));
                 ++p;
@@ -448,16 +484,18 @@ void TvekRTFExport::ExportPage(TStream* Out) {
                         Def += QStringLiteral("\\clcbpat%1").arg(GetRTFFontColor(GetRTFColor(S->Color)));
                     Def +=
                         GetRTFVAlignment(S->VAlign) + GetRTFBorders(S) + QStringLiteral("\\cltxlrtb") + CellX;
+                    const QString Marks = Pass == Main ? std::exchange(Bookmarks, QString()) : QString();
                     if (Obj->IsText) {
-                        Cells += TextCell(Obj, f).toLatin1();
+                        Cells += TextCell(Obj, f, Marks).toLatin1();
                         Shows = true;
                     } else if (ExportPictures && Obj->Image() != nullptr && !Obj->Image()->IsEmpty()) {
+                        Cells += Marks.toLatin1();
                         SaveGraphic(Obj->Image(), Cells, Obj->Width, Obj->Height);
                         Shows = true;
                     } else {
                         // Every cell the row defines gets its content, so the cells after it keep
                         // their places.
-                        Cells += "{\\cell}";
+                        Cells += "{" + Marks.toLatin1() + "\\cell}";
                     }
                 } else {
                     Def +=

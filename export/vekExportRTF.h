@@ -67,7 +67,8 @@ private:
     QString GetRTFBorders(const TvekIEMStyle* Style);
     void PrepareExport();
     QString SetPageProp(int Page) const;
-    QString TextCell(const TvekIEMObject* Obj, long double f);
+    // Bookmarks: bookmark groups that start the cell's text.
+    QString TextCell(const TvekIEMObject* Obj, long double f, const QString& Bookmarks = QString());
     void SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width, long double Height);
     void ExportPage(TStream* Stream);
 

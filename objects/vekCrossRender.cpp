@@ -526,16 +526,26 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
 void TvekCustomCrossView::DrawCorner(double X, double Y) {
     if (!(FShowRowHeader && FShowColumnHeader && FRowLevels > 0 && FShowCorner) || !FCorner) return;
     auto* R = dynamic_cast<TvekReport*>(Report());
-    if (R == nullptr || R->PreviewPages() == nullptr) return;
+    if (R == nullptr || R->Engine() == nullptr) return;
+    // The corner goes out on a band of its own, as the headers do: export filters see only the bands
+    // of a page and their objects, so memos written straight onto the page would reach no export.
+    auto Band = std::make_unique<TvekNullBand>(nullptr);
+    Band->SetParent(this);
     for (TvekCrossHeader* Node : FCorner->AllItems()) {
-        TvekCustomMemoView* M = Node->Memo;
-        M->BeforePrint();
+        TvekCustomMemoView* M = NewPrintMemo(Band.get());
+        M->AssignAll(Node->Memo);
+        SetupOriginalComponent(M, Node->Memo);
         M->SetText(Node->Value.ToString());
-        M->SetBounds(Node->Bounds.Left + X, Node->Bounds.Top + Y, Node->Bounds.Width, Node->Bounds.Height);
+        M->SetBounds(Node->Bounds.Left, Node->Bounds.Top, Node->Bounds.Width, Node->Bounds.Height);
         CorrectDMPBounds(M);
-        R->PreviewPages()->AddObject(M);
-        M->AfterPrint();
+        M->SetVisible(M->Width() != 0 && M->Height() != 0);
     }
+    FitBandToMemos(Band.get());
+    Band->SetLeft(X);
+    Band->SetTop(Y);
+    const double SavedY = R->Engine()->CurY;
+    R->Engine()->ShowBand(Band.get());
+    R->Engine()->CurY = SavedY;
 }
 
 } // namespace vekora

@@ -232,9 +232,11 @@ TEST(ExportGrid, PicturesAreDrawnUnlessImagesAreOff) {
     ASSERT_NE(Drawn->Image(), nullptr);
     EXPECT_EQ(Drawn->Image()->Width(), 41);
     EXPECT_EQ(Drawn->Image()->Height(), 21);
-    // The frame is the cell's; the view gets its own width back.
+    // The frame is the cell's; the view gets its own width back. The fill is the picture's: a
+    // filled cell would show it beside the picture wherever the cell is larger.
     EXPECT_EQ(P->Frame()->Width(), 3);
     EXPECT_EQ(Sides(Drawn), u"LTRB");
+    EXPECT_EQ(Drawn->Style->Color, TAlphaColor(0));
 
     TvekIEMatrix NoImages;
     NoImages.Images = false;
@@ -486,6 +488,48 @@ TEST(ExportGridLayout, CloseEdgesMergeAndTallRowsSplit) {
     EXPECT_EQ(Positions(Grid, true), u"0 100 200 250");
     EXPECT_EQ(Positions(Grid, false), u"0 40 80 90");
     EXPECT_EQ(Span(Grid, Grid.GetObjectById(0)), u"0,0,3,3");
+}
+
+TEST(ExportGrid, AnchorsFindTheirRowsAndOnlyLinkedOnesAreListed) {
+    const struct {
+        const char* Anchor;
+        const char* Name;
+    } Names[] = {
+        {"Lace Moray", "vk_Lace_20Moray"}, {"a_b", "vk_a_5Fb"}, {"\xc3\xa9", "vk__C3_A9"}, {"", "vk_"}};
+    for (const auto& N : Names)
+        EXPECT_EQ(TvekIEMatrix::AnchorName(QString::fromUtf8(N.Anchor)), QLatin1String(N.Name)) << N.Anchor;
+    EXPECT_EQ(TvekIEMatrix::PageAnchorName(2), u"vkpage2");
+
+    vekRegisterEngineServices();
+    for (const bool EmptyLines : {true, false}) {
+        SCOPED_TRACE(EmptyLines);
+        TvekReport Report(nullptr);
+        auto* Pages = dynamic_cast<TvekPreviewPages*>(Report.PreviewPages());
+        ASSERT_NE(Pages, nullptr);
+        // The page's top is 10 (its margin): the anchors lie at 60 and 10 among the page's objects.
+        Pages->CurPage = 0; // the anchors lie on the first page
+        Pages->Anchors()->AddAnchor(QStringLiteral("Fish"), 50);
+        Pages->Anchors()->AddAnchor(QStringLiteral("Unlinked"), 0);
+        Objects O;
+        TvekIEMatrix Grid;
+        Quiet(Grid).EmptyLines = EmptyLines;
+        Grid.Report = &Report;
+        TvekMemoView* Link = O.Memo("Link", 0, 10, 10, 20);
+        Link->SetURL(QStringLiteral("#fish")); // names compare without case
+        Grid.AddObject(Link);
+        Grid.AddObject(O.Memo("Row", 0, 60, 10, 20));
+        TvekMemoView* Page = O.Memo("Page", 0, 10, 100, 100);
+        Grid.AddPageAnchors(Page, 0);
+        Grid.Prepare();
+        EXPECT_EQ(Grid.GetObjectById(0)->Anchor, u"Fish");
+        const int Row = EmptyLines ? 2 : 1; // rows at 10 30 60 80, or without the empty one 10 30 50
+        EXPECT_EQ(Grid.GetRowAnchors(Row), QStringList{QStringLiteral("vk_Fish")});
+        EXPECT_EQ(Grid.GetRowAnchors(0), QStringList()) << "not linked to";
+        EXPECT_EQ(Grid.GetRowAnchors(0, false),
+                  (QStringList{QStringLiteral("vkpage1"), QStringLiteral("vk_Unlinked")}));
+        Grid.Clear();
+        EXPECT_EQ(Grid.GetRowAnchors(Row, false), QStringList());
+    }
 }
 
 TEST(ExportGridLayout, EmptyRowsGoWhenAskedAndTheRowsBelowMoveUp) {

@@ -12,6 +12,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Dialogs.h"
 #include "rtl/Streams.h"
+#include "rtl/Version.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
@@ -200,7 +201,7 @@ TEST(ODFExport, PackagesOfBothKinds) {
         EXPECT_EQ(Package.Entries(),
                   (QStringList{"mimetype", "content.xml", "meta.xml", "styles.xml", "META-INF/manifest.xml",
                                "Pictures/Pic0.png", "Pictures/Pic1.png", "Pictures/Pic2.png",
-                               "Thumbnails/thumbnail.bmp"}));
+                               "Thumbnails/thumbnail.png"}));
         // mimetype first, stored, its name and data at fixed places of the first local header.
         const QByteArray MimeType(K.MimeType);
         ASSERT_GT(Bytes.size(), 38 + MimeType.size());
@@ -210,12 +211,17 @@ TEST(ODFExport, PackagesOfBothKinds) {
         const QString Manifest = Package.Part(QStringLiteral("META-INF/manifest.xml"));
         EXPECT_TRUE(Manifest.contains(QStringLiteral("manifest:media-type=\"%1\" manifest:full-path=\"/\"")
                                           .arg(QLatin1String(K.MimeType))));
-        EXPECT_EQ(Manifest.count(u"manifest:file-entry"), 7);
+        EXPECT_EQ(Manifest.count(u"manifest:file-entry"), 8);
         for (int I = 0; I < 3; ++I)
             EXPECT_TRUE(Manifest.contains(
                 QStringLiteral("manifest:media-type=\"image/png\" manifest:full-path=\"Pictures/Pic%1.png\"")
                     .arg(I)));
-        EXPECT_FALSE(Manifest.contains(u"thumbnail"));
+        // Version 1.2 readers refuse a package with a part the manifest does not list.
+        EXPECT_TRUE(Manifest.contains(
+            u"manifest:media-type=\"image/png\" manifest:full-path=\"Thumbnails/thumbnail.png\""));
+        EXPECT_TRUE(Manifest.contains(
+            u"<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+            u"manifest:version=\"1.2\">"));
         // The indented parts have one element per line with CR LF; content.xml is one line.
         for (const char* Part : {"styles.xml", "meta.xml", "META-INF/manifest.xml"}) {
             const QString Text = Package.Part(QLatin1String(Part));
@@ -266,7 +272,7 @@ TEST(ODFExport, StylesAndMeta) {
         << Meta.toStdString();
     EXPECT_TRUE(Meta.contains(u"<meta:creation-date>2024-03-05T14:07:09</meta:creation-date>"));
     EXPECT_TRUE(Meta.contains(u"<meta:generator>") &&
-                Meta.contains(u"/Vekora/build:2022.1.2</meta:generator>"));
+                Meta.contains(QStringLiteral("/Vekora/%1</meta:generator>").arg(vekVersion())));
 
     // Defaults: "en", and without a time of its own the export's time.
     auto Plain = NewFilter<TvekODSExport>();
@@ -516,7 +522,7 @@ TEST(ODFExport, ThumbnailShowsTheWholeFirstPage) {
     const TPackage Package(RunFilter(
         *Filter, {{{"", 0, 0, 100, 100, Fill(0xFFFF0000)}, {"", 200, 100, 100, 100, Fill(0xFF0000FF)}},
                   {{"", 0, 0, 300, 200, Fill(0xFF00FF00)}}}));
-    const QImage Thumb = QImage::fromData(Package.Bytes(QStringLiteral("Thumbnails/thumbnail.bmp")), "BMP");
+    const QImage Thumb = QImage::fromData(Package.Bytes(QStringLiteral("Thumbnails/thumbnail.png")), "PNG");
     ASSERT_FALSE(Thumb.isNull());
     // A page of 100 x 60 mm is 377.95 x 226.77 pixels: a fifth of it, rounded.
     EXPECT_EQ(Thumb.size(), QSize(76, 45));

@@ -184,6 +184,36 @@ TEST(CrossReport, WideAndTallTablePrintsSlicesInPageOrder) {
     }
 }
 
+// The corner is printed on a band of the page, as the headers and cells are: an export filter sees a
+// page's bands and their objects only.
+TEST(CrossReport, CornerIsPrintedOnABandAboveTheRowHeader) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->ClearBeforePrint = false;
+    R.Cross->CornerMemos(0)->SetText("Corner");
+    R.Cross->BeginMatrix();
+    R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("East")}, {5});
+    R.Cross->AddValue({QStringLiteral("Bert")}, {QStringLiteral("West")}, {7});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    TvekReportPage* P = R.Report->PreviewPages()->GetPage(0);
+    const TvekCustomMemoView *Corner = nullptr, *Anna = nullptr, *East = nullptr;
+    for (TvekComponent* C : P->AllObjects()) {
+        auto* M = dynamic_cast<TvekCustomMemoView*>(C);
+        if (M == nullptr) continue;
+        EXPECT_TRUE(dynamic_cast<TvekBand*>(M->Parent()) != nullptr && M->Parent()->Parent() == P)
+            << M->Text().toStdString();
+        const QString Text = M->Text().trimmed();
+        if (Text == u"Corner") Corner = M;
+        if (Text == u"Anna") Anna = M;
+        if (Text == u"East") East = M;
+    }
+    ASSERT_TRUE(Corner != nullptr && Anna != nullptr && East != nullptr)
+        << R.Texts(0).join(u'|').toStdString();
+    // Above the row header, left of the column header.
+    EXPECT_DOUBLE_EQ(Corner->AbsLeft(), Anna->AbsLeft());
+    EXPECT_LE(Corner->AbsTop() + Corner->Height(), Anna->AbsTop() + 0.001);
+    EXPECT_LE(Corner->AbsLeft() + Corner->Width(), East->AbsLeft() + 0.001);
+}
+
 // A report script fills a script-driven cross-tab and reads what was built.
 TEST(CrossReport, ScriptFillsAndQueriesTheTable) {
     CrossReport R(TvekCrossView::StaticClass());
