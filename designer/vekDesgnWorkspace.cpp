@@ -864,11 +864,14 @@ void TvekDesignerWorkspace::DeleteObjects() {
             }
         }
     }
+    // Only the outermost doomed objects are freed (each frees its subtree); decided before any goes.
+    std::vector<TvekComponent*> Roots;
     for (TvekComponent* C : Doomed) {
         bool Nested = false;
         for (TvekComponent* Other : Doomed) Nested = Nested || (Other != C && Within(C, Other));
-        if (!Nested) delete C;
+        if (!Nested) Roots.push_back(C);
     }
+    for (TvekComponent* C : Roots) delete C;
     if (SelectedObjects->Count() == 0) SelectPageOnly();
     AdjustBands(true);
     FModifyFlag = true;
