@@ -190,6 +190,7 @@ void TvekRuler::paintEvent(QPaintEvent*) {
     vekGuard([this] {
         QPainter P(this);
         TCanvas C(&P);
+        if (!C.BeginScene()) return;
         Draw(&C);
     });
 }
@@ -288,6 +289,7 @@ void TvekCustomSelector::paintEvent(QPaintEvent*) {
     vekGuard([this] {
         QPainter P(this);
         TCanvas C(&P);
+        if (!C.BeginScene()) return;
         C.Fill.Kind = bkSolid;
         C.Fill.Color = TAlphaColor(0xFFFFFFFFu);
         C.FillRect(QRectF(rect()), 0, 0, AllCorners, 1);

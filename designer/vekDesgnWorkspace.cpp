@@ -141,6 +141,7 @@ void TMarginsPanel::paintEvent(QPaintEvent*) {
     vekGuard([this] {
         QPainter P(this);
         TCanvas C(&P);
+        if (!C.BeginScene()) return;
         const double W = width(), H = height(), S = FWorkspace->Scale();
         const QRect M = FWorkspace->Margins();
         C.Fill.Kind = bkSolid;
@@ -375,6 +376,7 @@ void TvekDesignerWorkspace::DoModify() {
 void TvekDesignerWorkspace::paintEvent(QPaintEvent*) {
     QPainter P(this);
     TCanvas C(&P);
+    if (!C.BeginScene()) return;
     const int State = C.SaveState();
     try {
         DoDraw(&C);
