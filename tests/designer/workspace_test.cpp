@@ -14,6 +14,7 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
 #include <QtGui/QDropEvent>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -198,6 +199,16 @@ TEST(DesignSurface, MouseMovesAndSizesInGridStepsAndTellsOnceAtTheRelease) {
     EXPECT_NEAR(R.Memo2->Left(), Left + 10 * Cm01, 1e-6);
     EXPECT_EQ(R.Modified, 1);
     EXPECT_EQ(R.Memo2->Parent(), R.Data);
+
+    // A release lost to a broken grab (a window took the focus mid-drag) ends the gesture all the same.
+    R.Modified = 0;
+    R.Drag(Centre + QPointF(38, 0), Centre + QPointF(76, 0));
+    QFocusEvent Out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(R.W, &Out);
+    EXPECT_FALSE(R.W->IsMouseDown());
+    EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmNone);
+    EXPECT_EQ(R.Modified, 1);
+    EXPECT_NEAR(R.Memo2->Left(), Left + 20 * Cm01, 1e-6);
 
     // The bottom-right handle sizes.
     const double Width = R.Memo2->Width();
@@ -395,6 +406,13 @@ TEST(DesignSurface, ArrowKeysNudgeByAUnitOrAGridStepAndAHeldKeyModifiesOnce) {
     QApplication::sendEvent(R.W, &Up);
     EXPECT_NEAR(R.Memo2->Left(), Left + 6 + Cm01, 1e-9);
     EXPECT_EQ(R.Modified, 1);
+
+    // Tab walks from a band to its first object, and on through its siblings.
+    R.Select({R.Data});
+    QTest::keyClick(R.W, Qt::Key_Tab);
+    ASSERT_EQ(R.Selected.Count(), 1);
+    EXPECT_EQ(R.Selected[0], R.Memo2);
+    EXPECT_TRUE(R.W->hasFocus());
 
     // Shift+Left narrows by grid steps but never below nothing.
     R.Memo2->SetWidth(2 * Cm01);
