@@ -11,10 +11,13 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
+#include <QtCore/QDir>
 #include <QtCore/QMimeData>
+#include <QtCore/QProcess>
 #include <QtGui/QDrag>
 #include <QtGui/QDropEvent>
 #include <QtGui/QFocusEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -553,8 +556,10 @@ TEST(DesignControls, RulersOfNoScaleDrawNoTicksAndCustomColoursFillTheFreePlaces
     EXPECT_EQ(Lines.Style, 5);
 }
 
-TEST(DesignerWindowSurface, TheWindowShowsItsFirstReportPageBetweenTheRulers) {
-    TvekReport Report;
+namespace {
+
+// The fixture page as a report of its own, for the designer window.
+void FillFixtureReport(TvekReport& Report) {
     auto* Page = new TvekReportPage(&Report);
     Page->SetName(QStringLiteral("Page1"));
     for (auto Set : {&TvekReportPage::SetLeftMargin, &TvekReportPage::SetRightMargin,
@@ -579,34 +584,69 @@ TEST(DesignerWindowSurface, TheWindowShowsItsFirstReportPageBetweenTheRulers) {
     Memo2->SetBounds(10, 0, 200, 5 * Cm01);
     Memo2->SetText(QStringLiteral("[Customers.\"Company\"]"));
     Page->HGuides()->Add(QStringLiteral("150"));
+}
 
+} // namespace
+
+TEST(DesignerWindowSurface, TheWindowShowsItsFirstReportPageBetweenTheRulers) {
+    TvekReport Report;
+    FillFixtureReport(Report);
     TvekDesignerForm Form(nullptr, &Report);
     Form.FormShow(&Form);
     TDesignerWorkspace* W = Form.Workspace();
     ASSERT_NE(W, nullptr);
-    EXPECT_EQ(Form.Page(), Page);
-    EXPECT_EQ(W->Page, Page);
-    EXPECT_NEAR(Data->Top(), 113.3859, 1e-6);
+    EXPECT_EQ(Form.Page(), Report.FindObject(QStringLiteral("Page1")));
+    EXPECT_EQ(W->Page, Form.Page());
+    EXPECT_NEAR(Report.FindObject(QStringLiteral("MasterData1"))->Top(), 113.3859, 1e-6);
     EXPECT_EQ(W->Origin(), QPoint(10, 10));
     EXPECT_EQ(W->parentWidget(), Form.ScrollBox()->Content());
     EXPECT_EQ(Form.TopRuler()->Offset(), Form.ScrollBox()->x() + Form.ScrollBox()->frameWidth() + W->x());
     // A change on the surface marks the report modified.
     Form.SelectedObjects()->Clear();
-    Form.SelectedObjects()->Add(Memo2);
+    Form.SelectedObjects()->Add(Report.FindObject(QStringLiteral("Memo2")));
     W->SelectionChanged();
     W->DoNudge(1, 0, true);
     W->DoModify();
     EXPECT_TRUE(Form.Modified());
+    Form.SetModified(false);
+}
 
-    // Under a real display (xvfb-run with QT_QPA_PLATFORM=xcb) the window's picture can be kept.
-    const QString Shot = qEnvironmentVariable("VEKORA_DESIGNER_SCREENSHOT");
-    if (!Shot.isEmpty()) {
-        Form.resize(1100, 800);
-        Form.show();
-        QApplication::processEvents();
-        Form.ScrollBoxResize();
-        QTest::qWait(200);
-        ASSERT_TRUE(Form.grab().save(Shot, "PNG"));
-    }
+// Runs only on a real display: a click through X11 selects a text object, and the picture shows the
+// page, its rulers and the selection's handles.
+TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TvekReport Report;
+    FillFixtureReport(Report);
+    TvekDesignerForm Form(nullptr, &Report);
+    Form.FormShow(&Form);
+    Form.resize(1100, 800);
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    QApplication::processEvents();
+    Form.ScrollBoxResize();
+    TDesignerWorkspace* W = Form.Workspace();
+    TvekComponent* Memo = Report.FindObject(QStringLiteral("Memo1"));
+    const QPoint Inside(int(Memo->AbsLeft() + 40), int(Memo->AbsTop() + 10));
+    const QPoint Global = W->mapToGlobal(Inside);
+    QProcess X;
+    X.start(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(X.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Form.SelectedObjects()->Count() == 1 && Form.SelectedObjects()->Items(0) == Memo; },
+        5000))
+        << "xdotool's click";
+    QApplication::processEvents();
+    const QImage Shot = Form.grab().toImage();
+    const QString Out = qEnvironmentVariable(
+        "VEKORA_DESIGNER_SCREENSHOT",
+        QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("designer.png")));
+    EXPECT_TRUE(Shot.save(Out, "PNG"));
+    // The handle in the middle of the selection's right edge.
+    const QPoint Handle = W->mapTo(&Form, QPoint(int(std::nearbyint(Memo->AbsLeft() + Memo->Width())),
+                                                 int(std::nearbyint(Memo->AbsTop() + Memo->Height() / 2))));
+    EXPECT_TRUE(IsBlack(Shot.pixel(Handle)));
     Form.SetModified(false);
 }
