@@ -13,6 +13,7 @@
 #include "core/report/vekReport.h"
 #include "rtl/List.h"
 #include "rtl/SysUtils.h"
+#include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

@@ -15,6 +15,7 @@
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vekora {
 
