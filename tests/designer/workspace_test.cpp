@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QProcess>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QDrag>
 #include <QtGui/QDropEvent>
 #include <QtGui/QFocusEvent>
@@ -248,10 +249,26 @@ TEST(DesignSurface, RubberBandSelectsObjectsButNoBands) {
     ASSERT_EQ(R.Selected.Count(), 2);
     EXPECT_TRUE(R.Selected.IndexOf(R.Memo1) >= 0);
     EXPECT_TRUE(R.Selected.IndexOf(R.Memo2) >= 0);
+    // The right button selects like the left and asks for the pop-up, without starting a drag.
+    int Popups = 0, Edits = 0;
+    R.W->OnPopup = [&](TvekDesignerWorkspace*, double, double) { ++Popups; };
+    R.W->OnEdit = [&](TvekDesignerWorkspace*) { ++Edits; };
+    const QPoint OnMemo2 = R.At(R.Memo2->AbsLeft() + 20, R.Memo2->AbsTop() + 5).toPoint();
+    QTest::mouseClick(R.W, Qt::RightButton, {}, OnMemo2);
+    QContextMenuEvent Menu(QContextMenuEvent::Mouse, OnMemo2);
+    QApplication::sendEvent(R.W, &Menu);
+    EXPECT_EQ(Popups, 1);
+    EXPECT_FALSE(R.W->IsMouseDown());
+    // Pressed on a selected object, the whole selection stays.
+    EXPECT_EQ(R.Selected.Count(), 2);
+
     // A band pressed at its caption strip is selected itself.
     QTest::mouseClick(R.W, Qt::LeftButton, {}, R.At(300, R.Data->Top() - 5).toPoint());
     ASSERT_EQ(R.Selected.Count(), 1);
     EXPECT_EQ(R.Selected[0], R.Data);
+    // A double click asks for the editor of the one selected entry, once.
+    QTest::mouseDClick(R.W, Qt::LeftButton, {}, R.At(300, R.Data->Top() - 5).toPoint());
+    EXPECT_EQ(Edits, 1);
 }
 
 TEST(DesignSurface, GroupScalingNotifiesTheFactorsAndKeepsAZeroDimension) {
