@@ -2,6 +2,7 @@
 // and pop-ups beside it.
 
 #include "core/objects/vekBands.h"
+#include "core/objects/vekDialogControls.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
@@ -537,6 +538,43 @@ TEST(DesignSurface, AnObjectThatFailsToDrawLeavesTheOthersDrawn) {
     // Memo2's top-left corner mark, drawn after the failing object.
     const int X = int(std::nearbyint(R.Memo2->AbsLeft())), Y = int(std::nearbyint(R.Memo2->AbsTop()));
     EXPECT_TRUE(IsBlack(Image.pixel(X + 1, Y)));
+}
+
+TEST(DesignSurface, ADialogPageCornerDraggedPastItsOriginKeepsAClientArea) {
+    TvekReport Report;
+    auto* Dialog = new TvekDialogPage(&Report);
+    Dialog->SetClientWidth(200);
+    Dialog->SetClientHeight(150);
+    TList Objects, Selected;
+    Objects.Add(&Report);
+    Objects.Add(Dialog);
+    Selected.Add(Dialog);
+    QWidget Host;
+    auto* W = new TDesignerWorkspace(&Host);
+    W->Objects = &Objects;
+    W->SelectedObjects = &Selected;
+    W->Page = Dialog;
+    W->GridAlign = false;
+    W->SetGridType(gtDialog);
+    W->SetPageDimensions(200, 150, QRect());
+    Host.resize(400, 400);
+    Host.show();
+    const QPointF Corner(Dialog->ClientWidth() - 2, Dialog->ClientHeight() - 2);
+    const auto Send = [W](QEvent::Type Type, QPointF P, Qt::MouseButton B, Qt::MouseButtons Bs) {
+        QMouseEvent E(Type, P, W->mapToGlobal(P), B, Bs, Qt::NoModifier);
+        QApplication::sendEvent(W, &E);
+    };
+    Send(QEvent::MouseMove, Corner, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(W->Mode(), TvekDesignMode1::dmSize);
+    EXPECT_EQ(W->CursorType(), ct2);
+    Send(QEvent::MouseButtonPress, Corner, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, Corner - QPointF(500, 500), Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, Corner - QPointF(500, 500), Qt::LeftButton, Qt::NoButton);
+    EXPECT_GT(Dialog->ClientWidth(), 0);
+    EXPECT_GT(Dialog->ClientHeight(), 0);
+    EXPECT_GT(W->width(), 0);
+    W->Objects = nullptr;
+    W->SelectedObjects = nullptr;
 }
 
 TEST(DesignControls, RulersOfNoScaleDrawNoTicksAndCustomColoursFillTheFreePlaces) {
