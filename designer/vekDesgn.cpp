@@ -1,5 +1,7 @@
 #include "designer/vekDesgn.h"
 
+#include "core/objects/vekDMPClass.h"
+#include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekGuard.h"
@@ -9,6 +11,8 @@
 #include "core/report/vekReport.h"
 #include "designer/tl_synmemo.h"
 #include "designer/vekCodeUtils.h"
+#include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekrcDesgn.h"
 #include "designer/vekrcInsp.h"
 #include "engine/vekPictureCache.h"
@@ -30,10 +34,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
-#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
@@ -222,6 +227,12 @@ TvekDesignerForm::TvekDesignerForm(QWidget* AOwner, TvekReport* AReport, bool AP
 
 TvekDesignerForm::~TvekDesignerForm() {
     qApp->removeEventFilter(this);
+    // The surface outlives the lists it shares (Qt frees it with the window's children).
+    if (FWorkspace != nullptr) {
+        FWorkspace->Objects = nullptr;
+        FWorkspace->SelectedObjects = nullptr;
+        FWorkspace->Page = nullptr;
+    }
     // A window freed without closing still gives back the settings component it replaced.
     if (FInitDone) Done();
 }
@@ -442,14 +453,18 @@ void TvekDesignerForm::BuildLayout() {
     CenterLayout->setSpacing(0);
     FScrollBoxPanel = new QWidget(Center);
     FScrollBoxPanel->setObjectName(QStringLiteral("ScrollBoxPanel"));
-    auto* ScrollLayout = new QVBoxLayout(FScrollBoxPanel);
+    auto* ScrollLayout = new QGridLayout(FScrollBoxPanel);
     ScrollLayout->setContentsMargins(0, 0, 0, 0);
-    FScrollBox = new QScrollArea(FScrollBoxPanel);
-    FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollLayout->setSpacing(0);
+    FScrollBox = new TvekScrollBox(FScrollBoxPanel);
     FScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FScrollBox->setBackgroundRole(QPalette::Dark);
-    ScrollLayout->addWidget(FScrollBox);
+    // The top ruler starts at the panel's left edge, over the left ruler's corner.
+    FTopRuler = new TvekRuler(FScrollBoxPanel, false);
+    FLeftRuler = new TvekRuler(FScrollBoxPanel, true);
+    ScrollLayout->addWidget(FTopRuler, 0, 0, 1, 2);
+    ScrollLayout->addWidget(FLeftRuler, 1, 0);
+    ScrollLayout->addWidget(FScrollBox, 1, 1);
     CenterLayout->addWidget(FScrollBoxPanel, 1);
     FCodePanel = new QWidget(Center);
     FCodePanel->setObjectName(QStringLiteral("CodePanel"));
@@ -492,6 +507,14 @@ void TvekDesignerForm::CreateWorkspace() {
     TabLayout->setContentsMargins(0, 3, 0, 0);
     TabLayout->addWidget(FTabs);
     FTabs->setFixedHeight(20);
+
+    FWorkspace = new TDesignerWorkspace(FScrollBox->Content());
+    FWorkspace->Objects = Objects();
+    FWorkspace->SelectedObjects = SelectedObjects();
+    FWorkspace->SetShowBandCaptions(true);
+    FWorkspace->SetShowGuides(true);
+    FWorkspace->OnModify = [this](TvekDesignerWorkspace*) { SetModified(true); };
+    FScrollBox->OnPositionChanged = [this](TvekScrollBox*) { ScrollBoxResize(); };
 }
 
 void TvekDesignerForm::SetActionCaption(const QString& Name, int Id) {
@@ -696,17 +719,119 @@ TStrings* TvekDesignerForm::GetCode() {
 void TvekDesignerForm::Lock() {
     Objects()->Clear();
     SelectedObjects()->Clear();
+    if (FWorkspace != nullptr) FWorkspace->DisableUpdate();
+}
+
+void TvekDesignerForm::SetPage(TvekComponent* Value) {
+    TvekCustomDesigner::SetPage(Value);
+    FScrollBoxPanel->setVisible(Value != nullptr);
+    FCodePanel->setVisible(Value == nullptr);
+    if (Value == nullptr || FWorkspace == nullptr) return;
+    if (dynamic_cast<TvekReportPage*>(Value) != nullptr) {
+        FWorkspace->SetColor(TAlphaColor(0xFFFFFFFFu));
+        FWorkspace->SetGridType(dynamic_cast<TvekDMPPage*>(Value) != nullptr ? gtChar : gt1cm);
+        FWorkspace->SetScale(FScale);
+    } else if (auto* Dialog = dynamic_cast<TvekDialogPage*>(Value)) {
+        FWorkspace->SetGridType(gtDialog);
+        FWorkspace->GridX = FWorkspace->GridY = FGridSize[3];
+        FWorkspace->SetColor(Dialog->Color());
+        FWorkspace->SetScale(1);
+    } else if (dynamic_cast<TvekDataPage*>(Value) != nullptr) {
+        FWorkspace->SetColor(TAlphaColor(0xFFFFFFFFu));
+        FWorkspace->SetScale(1);
+        FWorkspace->SetGridType(gtNone);
+        FWorkspace->GridX = FWorkspace->GridY = FGridSize[3];
+    } else
+        Report()->Errors()->Add(QStringLiteral("Page object is not page"));
+    UpdatePageDimensions();
+    if (isVisible()) FWorkspace->setFocus();
+    ReloadObjects();
+}
+
+void TvekDesignerForm::UpdatePageDimensions() {
+    TvekComponent* P = Page();
+    if (P == nullptr || FWorkspace == nullptr) return;
+    FScrollBox->horizontalScrollBar()->setValue(0);
+    FScrollBox->verticalScrollBar()->setValue(0);
+    const auto Px = [](double Mm) { return int(std::nearbyint(Mm * 96 / 25.4)); };
+    if (auto* RP = dynamic_cast<TvekReportPage*>(P)) {
+        FWorkspace->SetOrigin(QPoint(10, 10));
+        double H = RP->PaperHeight();
+        if (RP->FLargeDesignHeight) H *= 5;
+        FWorkspace->SetPageDimensions(Px(RP->PaperWidth()), Px(H),
+                                      QRect(QPoint(Px(RP->LeftMargin()), Px(RP->TopMargin())),
+                                            QPoint(Px(RP->RightMargin()), Px(RP->BottomMargin()))));
+    } else if (auto* Dialog = dynamic_cast<TvekDialogPage*>(P)) {
+        FWorkspace->SetOrigin(QPoint(10, 10));
+        Dialog->UpdateClientRect();
+        FWorkspace->SetPageDimensions(int(std::nearbyint(Dialog->ClientWidth())),
+                                      int(std::nearbyint(Dialog->ClientHeight())), QRect());
+    } else {
+        FWorkspace->SetOrigin(QPoint(0, 0));
+        FWorkspace->SetPageDimensions(int(std::nearbyint(P->Width())), int(std::nearbyint(P->Height())),
+                                      QRect());
+    }
+    ScrollBoxResize();
+}
+
+void TvekDesignerForm::ScrollBoxResize() {
+    if (FWorkspace == nullptr) return;
+    const QPoint V(FScrollBox->horizontalScrollBar()->value(), FScrollBox->verticalScrollBar()->value());
+    // The content starts inside the scroll box's frame.
+    const int Edge = FScrollBox->frameWidth(), SX = FScrollBox->x() + Edge;
+    double O = SX + FWorkspace->x() - V.x(), S = 0;
+    if (O < SX) {
+        S = SX - O;
+        O = SX;
+    }
+    FTopRuler->SetOffset(int(std::nearbyint(O)));
+    FTopRuler->SetStart(int(std::nearbyint(S)));
+    O = Edge + FWorkspace->y() - V.y();
+    S = 0;
+    if (O < Edge) {
+        S = Edge - O;
+        O = Edge;
+    }
+    FLeftRuler->SetOffset(int(std::nearbyint(O)));
+    FLeftRuler->SetStart(int(std::nearbyint(S)));
+}
+
+void TvekDesignerForm::ReloadObjects() {
+    Objects()->Clear();
+    SelectedObjects()->Clear();
+    TvekComponent* P = Page();
+    if (P == nullptr) return;
+    for (TvekComponent* C : P->AllObjects()) Objects()->Add(C);
+    Objects()->Add(Report());
+    Objects()->Add(P);
+    SelectedObjects()->Add(P);
+    FWorkspace->Page = P;
+    FWorkspace->EnableUpdate();
+    FWorkspace->AdjustBands(true);
+    FWorkspace->SelectionChanged();
 }
 
 void TvekDesignerForm::ReloadPages(int Index) {
-    Q_UNUSED(Index);
-    // The page tabs come with the page views; until then the window shows the report's script only.
+    // The page tabs come with the page commands; the window shows the chosen page (or the script).
+    TvekReport* R = Report();
+    TvekComponent* Chosen = nullptr;
+    const auto& Pages = R->Objects();
+    for (TvekComponent* P : Pages) P->SetIsDesigning(true);
+    if (Index == -2) {
+        for (TvekComponent* P : Pages)
+            if (P->IsKind(okPage) && dynamic_cast<TvekDataPage*>(P) == nullptr) {
+                Chosen = P;
+                break;
+            }
+    } else if (Index >= 0 && !Pages.empty())
+        Chosen = Pages[size_t(Index) < Pages.size() ? size_t(Index) : 0];
+    SetPage(Chosen);
 }
 
 void TvekDesignerForm::ReloadReport() {
     Lock();
     FCode->Assign(Report()->ScriptText());
-    ReloadPages(-1);
+    ReloadPages(-2);
     TvekCustomDesigner::SetModified(false);
     UpdateCaption();
 }
@@ -716,7 +841,7 @@ void TvekDesignerForm::UpdateDataTree() {
 }
 
 void TvekDesignerForm::UpdatePage() {
-    // Nothing to repaint before the design surface is part of the window.
+    if (FWorkspace != nullptr) FWorkspace->update();
 }
 
 void TvekDesignerForm::UpdateInspector() {
@@ -824,6 +949,12 @@ void TvekDesignerForm::SetScale(double Value) {
     if (Value == 0) Value = 1;
     if (Value > 20) Value = 20;
     FScale = Value;
+    if (FWorkspace != nullptr && dynamic_cast<TvekReportPage*>(Page()) != nullptr) {
+        FWorkspace->SetScale(FScale);
+        FTopRuler->SetScale(FScale);
+        FLeftRuler->SetScale(FScale);
+        ScrollBoxResize();
+    }
     const QSignalBlocker Block(FScaleCB);
     FScaleCB->setEditText(vekFloatToStr(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
 }

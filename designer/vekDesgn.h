@@ -17,7 +17,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QScrollArea;
 class QStatusBar;
 class QTabBar;
 class QTimer;
@@ -27,8 +26,11 @@ class QWheelEvent;
 
 namespace vekora {
 
+class TDesignerWorkspace;
 class TvekFont;
 class TvekPictureCache;
+class TvekRuler;
+class TvekScrollBox;
 class TStringList;
 
 // What a settings component forbids the designer, in the order the set stores them.
@@ -137,7 +139,14 @@ public:
     TStrings* GetCode() override;
     void FormShow(QObject* Sender) override;
     void Lock() override;
+    void SetPage(TvekComponent* Value) override;
     void ReloadPages(int Index) override;
+    // Refills the object lists from the current page and gives them to the surface.
+    void ReloadObjects();
+    // Lays the current page out on the design surface.
+    void UpdatePageDimensions();
+    // The rulers follow the surface's place in the scroll box.
+    void ScrollBoxResize();
     void ReloadReport() override;
     void UpdateDataTree() override;
     void UpdatePage() override;
@@ -173,6 +182,10 @@ public:
     QAction* Action(const QString& Name) const;
     QComboBox* ScaleCB() const { return FScaleCB; }
     QMenuBar* MainMenu() const { return FMainMenu; }
+    TDesignerWorkspace* Workspace() const { return FWorkspace; }
+    TvekScrollBox* ScrollBox() const { return FScrollBox; }
+    TvekRuler* TopRuler() const { return FTopRuler; }
+    TvekRuler* LeftRuler() const { return FLeftRuler; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -223,7 +236,10 @@ private:
     QWidget* FLeftDockTB = nullptr;
     QWidget* FRightDockTB = nullptr;
     QWidget* FScrollBoxPanel = nullptr;
-    QScrollArea* FScrollBox = nullptr;
+    TvekScrollBox* FScrollBox = nullptr;
+    TvekRuler* FTopRuler = nullptr;
+    TvekRuler* FLeftRuler = nullptr;
+    TDesignerWorkspace* FWorkspace = nullptr;
     QWidget* FCodePanel = nullptr;
     QTabBar* FTabs = nullptr;
     QLabel* FHintPanel = nullptr;

@@ -1,0 +1,143 @@
+#pragma once
+// The small controls around the design surface: the two rulers, the scroll box that hosts the surface,
+// and the colour and line-style pop-ups of the tool bars and dialogs.
+
+#include "core/platform/Graphics.h"
+#include <QtGui/QImage>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QWidget>
+#include <functional>
+
+class QDrag;
+
+namespace vekora {
+
+enum TvekRulerUnits { ruCM, ruInches, ruPixels, ruChars };
+
+// A measuring strip along the surface: horizontal, or vertical when it stands at the left edge.
+class TvekRuler : public QWidget {
+public:
+    TvekRuler(QWidget* Parent, bool AlignLeft);
+    ~TvekRuler() override;
+
+    bool AlignLeft() const { return FAlignLeft; }
+    int Offset() const { return FOffset; }
+    void SetOffset(int Value);
+    double Scale() const { return FScale; }
+    void SetScale(double Value);
+    int Start() const { return FStart; }
+    void SetStart(int Value);
+    TvekRulerUnits Units() const { return FUnits; }
+    void SetUnits(TvekRulerUnits Value);
+    double RulePosition() const { return FPosition; }
+    void SetRulePosition(double Value);
+    int RulerSize() const { return FRulerSize; }
+    void SetRulerSize(int Value);
+    TAlphaColor FBackgroundColor = TAlphaColor(0xFFF5F5F5u);
+
+    // Pulling the ruler drags a new guide onto the surface (when the designer allows guides).
+    bool DragEnabled = true;
+    // Starts the guide drag now.
+    void BeginGuideDrag();
+    // The ruler whose guide drag is running; nil outside one.
+    static TvekRuler* DraggedRuler();
+    // The ruler's picture at its size, as it paints.
+    void Draw(TCanvas* Canvas);
+
+protected:
+    // Runs the drag (a step of its own so that a test can drive the drop without a real drag).
+    virtual Qt::DropAction ExecDrag(QDrag* Drag);
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    void Rebuild();
+    double Step() const;
+    int Base() const;
+    void Changed();
+
+    bool FAlignLeft;
+    int FOffset = 0;
+    double FScale = 1;
+    int FStart = 0;
+    TvekRulerUnits FUnits = ruCM;
+    double FPosition = 0;
+    int FRulerSize = 0;
+    QImage FBitmap;
+    bool FNeedRedraw = true;
+    bool FPressed = false;
+    QPoint FPressPoint;
+};
+
+// The scroll box of the surface: it tells when it scrolls, and leaves arrow keys to the designer.
+class TvekScrollBox : public QScrollArea {
+public:
+    explicit TvekScrollBox(QWidget* Parent);
+    // The widget that holds the paper and the surface.
+    QWidget* Content() const { return FContent; }
+    std::function<void(TvekScrollBox* Sender)> OnPositionChanged;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    QWidget* FContent;
+};
+
+// A pop-up that closes after a click; Tag tells its owner which button opened it.
+class TvekCustomSelector : public QWidget {
+public:
+    explicit TvekCustomSelector(QWidget* Parent);
+    // Shows the pop-up below Control and takes Control's "Tag" property.
+    void Popup(QWidget* Control);
+    int Tag = 0;
+
+protected:
+    virtual void DrawEdge(TCanvas* Canvas, double X, double Y) = 0;
+    virtual void DrawItems(TCanvas* Canvas) = 0;
+    virtual void Click(double X, double Y) = 0;
+    void paintEvent(QPaintEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void enterEvent(QEnterEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+    void HoverFrame(TCanvas* Canvas, QRectF R, TAlphaColor Outer, TAlphaColor Inner);
+
+    bool FMouseOver = false;
+    double FX = 0, FY = 0;
+};
+
+// The 48 colours every colour selector offers (8 columns by 6 rows); row 5 keeps custom colours.
+TAlphaColor* vekSelectorColors();
+
+class TvekColorSelector : public TvekCustomSelector {
+public:
+    explicit TvekColorSelector(QWidget* Parent);
+    TAlphaColor Color = 0;
+    QString FBtnCaption = QStringLiteral("Other...");
+    std::function<void(TvekColorSelector* Sender)> OnColorChanged;
+    // What a click at (X, Y) does: a cell takes its colour, the button adds Color to the table.
+    void Click(double X, double Y) override;
+
+protected:
+    void DrawEdge(TCanvas* Canvas, double X, double Y) override;
+    void DrawItems(TCanvas* Canvas) override;
+};
+
+class TvekLineSelector : public TvekCustomSelector {
+public:
+    explicit TvekLineSelector(QWidget* Parent);
+    // A frame style, 0 (solid) to 5 (double).
+    int Style = 0;
+    std::function<void(TvekLineSelector* Sender)> OnStyleChanged;
+    void Click(double X, double Y) override;
+
+protected:
+    void DrawEdge(TCanvas* Canvas, double X, double Y) override;
+    void DrawItems(TCanvas* Canvas) override;
+};
+
+} // namespace vekora

@@ -1,0 +1,85 @@
+#pragma once
+// The designer's own surface: guide lines pulled from the rulers, moved and removed on the page, the
+// snapping of moved, sized and inserted edges to them, and the short alignment lines that show where
+// an edge meets another object's edge exactly.
+
+#include "designer/vekDesgnWorkspace.h"
+#include <vector>
+
+namespace vekora {
+
+class TStrings;
+class TvekRuler;
+
+// One alignment line, in units.
+struct TvekGuideItem {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TvekVirtualGuides {
+public:
+    void Add(double Left, double Top, double Right, double Bottom) {
+        FItems.push_back({Left, Top, Right, Bottom});
+    }
+    const TvekGuideItem& GetGuides(int Index) const { return FItems.at(size_t(Index)); }
+    void Clear() { FItems.clear(); }
+    int Count() const { return int(FItems.size()); }
+
+private:
+    std::vector<TvekGuideItem> FItems;
+};
+
+class TDesignerWorkspace : public TvekDesignerWorkspace {
+public:
+    explicit TDesignerWorkspace(QWidget* Parent);
+    ~TDesignerWorkspace() override;
+
+    bool ShowGuides() const { return FShowGuides; }
+    void SetShowGuides(bool Value);
+    // The current report page's guides; nil on other pages.
+    TStrings* GetHGuides() const;
+    TStrings* GetVGuides() const;
+    void CreateVirtualGuides();
+    const TvekVirtualGuides& VirtualGuides() const { return FVirtualGuides; }
+    int Guide() const { return FGuide; }
+    bool GuideIsVertical() const { return FGuideVertical; }
+
+    void CheckGuides(double& kx, double& ky, bool& Skip) override;
+    void SetInsertion(TClass AClass, double AWidth, double AHeight, quint16 AFlags) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y) override;
+    void MouseMove(TShiftState Shift, double X, double Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y) override;
+    void DoDraw(TCanvas* Canvas) override;
+
+    // A ruler's guide drag over the surface and its drop, in surface pixels.
+    bool DragAccepted(TvekRuler* Ruler) const;
+    void DragOver(TvekRuler* Ruler, QPointF Point);
+    void DragDrop(TvekRuler* Ruler, QPointF Point);
+    void DragLeave();
+
+protected:
+    void DrawObjects() override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dragLeaveEvent(QDragLeaveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+
+private:
+    // Guide values that read as numbers, with their line numbers.
+    std::vector<std::pair<int, double>> ReadGuides(TStrings* List) const;
+    bool OnReportPage() const;
+    void CheckH(double Y, double& ky);
+    void CheckV(double X, double& kx);
+    void CheckHH(TvekComponent* O, double X, double Y, double ky);
+    void CheckVV(TvekComponent* O, double X, double Y, double kx);
+
+    bool FShowGuides = false;
+    int FGuide = -1;
+    bool FGuideVertical = false;
+    TvekVirtualGuides FVirtualGuides;
+    std::vector<TvekComponent*> FVirtualGuideObjects;
+    TvekRuler* FDragObject = nullptr;
+    QPointF FDragPoint{-1, -1};
+};
+
+} // namespace vekora
