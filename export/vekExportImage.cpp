@@ -102,6 +102,16 @@ bool TvekCustomImageExport::Start() {
     FFirstPage = true;
     const bool Result = !FileName.isEmpty() || Stream != nullptr;
     if (!FileName.contains(u'/') && !DefaultPath.isEmpty()) FileName = DefaultPath + u'/' + FileName;
+    FFileSet.reset();
+    FWritten.clear();
+    FSaveFailed = false;
+    if (Result && Stream == nullptr) {
+        // The first picture's name is checked now, before any page is drawn: a missing folder, a
+        // device, a FIFO, a folder or a read-only file ends the export here.
+        FFileSet = std::make_unique<TSafeFileSet>();
+        FFileSet->AddFile(ReplaceExtension(
+            FileName, (SeparateFiles ? QStringLiteral(".1.") : QStringLiteral(".")) + ImageExtension()));
+    }
     return Result;
 }
 
@@ -163,14 +173,22 @@ void TvekCustomImageExport::ExportObject(TvekComponent* Obj) {
 }
 
 void TvekCustomImageExport::FinishPage(TvekComponent* Page, int) {
-    if (SeparateFiles)
+    if (SeparateFiles && Failed)
+        FBitmap.reset();
+    else if (SeparateFiles)
         FinishExport();
     else
         FYOffset += Rnd(FDiv * Page->Height());
 }
 
 void TvekCustomImageExport::Finish() {
-    if (!SeparateFiles && FBitmap) FinishExport();
+    if (!SeparateFiles && FBitmap && !Failed) FinishExport();
+    FBitmap.reset();
+    const std::unique_ptr<TSafeFileSet> Set = std::move(FFileSet);
+    if (Set == nullptr || Failed || FSaveFailed) return;
+    Set->Commit();
+    if (Files() != nullptr)
+        for (const QString& Name : FWritten) Files()->Add(Name);
 }
 
 void TvekCustomImageExport::FinishExport() {
@@ -207,6 +225,7 @@ void TvekCustomImageExport::Save() {
     try {
         SaveImage(FBitmap->Image(), FFileSuffix, ImageExtension());
     } catch (const Exception& E) {
+        FSaveFailed = true;
         vekExportReportError(this, E.Message());
     }
 }
@@ -218,8 +237,9 @@ void TvekCustomImageExport::SaveImage(const QImage& Image, const QString& Suffix
         return;
     }
     const QString Name = ReplaceExtension(FileName, Suffix + u'.' + Ext);
-    WriteFileAtomically(Name, Bytes);
-    if (Files() != nullptr) Files()->Add(Name);
+    if (FFileSet == nullptr) FFileSet = std::make_unique<TSafeFileSet>();
+    WriteFileAtomically(FFileSet->AddFile(Name), Bytes);
+    if (!FWritten.contains(Name)) FWritten << Name;
 }
 
 // --- the five formats -------------------------------------------------------------------------------

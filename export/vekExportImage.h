@@ -5,8 +5,10 @@
 
 #include "core/platform/Graphics.h"
 #include "core/report/vekServices.h"
+#include "rtl/OutputFiles.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <memory>
 
 namespace vekora {
@@ -59,6 +61,11 @@ private:
     int FYOffset = 0;
     bool FFirstPage = true;
     QString FFileSuffix;
+    // The pictures of one export take the old ones' places together at Finish, when every one of them
+    // was written; a failed or killed export replaces none.
+    std::unique_ptr<TSafeFileSet> FFileSet;
+    QStringList FWritten;
+    bool FSaveFailed = false;
 };
 
 class TvekBMPExport : public TvekCustomImageExport {
