@@ -3,6 +3,10 @@
 // nothing; links are followed and keep their kind; a report without pages writes nothing; a killed
 // export leaves the old output and, after the next run, nothing else.
 
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "engine/vekEngineServices.h"
+#include "export/vekExportLibrary.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -10,6 +14,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -267,5 +272,42 @@ TEST(OutputTargets, AKilledExportLeavesNothingAfterTheNextRun) {
         EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
         EXPECT_NE(Bytes(Old), QByteArray("OLD"));
         EXPECT_EQ(Hidden(Out), QStringList());
+    }
+}
+
+// A run that an error ended (the export driver says so before the last FinishPage and Finish) leaves
+// every filter's old file as it was, and nothing beside it.
+TEST(OutputTargets, AFailedRunReplacesNothing) {
+    vekora::vekRegisterEngineServices();
+    vekora::vekRegisterExportLibrary();
+    vekora::TvekReport Report(nullptr);
+    Report.SetShowProgress(false);
+    Report.EngineOptions()->NewSilentMode = vekora::simSilent;
+    ASSERT_TRUE(Report.LoadFromFile(ThreePages, true));
+    ASSERT_TRUE(Report.PrepareReport());
+    QTemporaryDir Dir;
+    for (vekora::TvekCustomExportFilter* Created : vekora::vekCreateExportFilters(nullptr)) {
+        const std::unique_ptr<vekora::TvekCustomExportFilter> Filter(Created);
+        const QString Name = vekora::vekExportFilterName(Filter.get());
+        SCOPED_TRACE(Name.toStdString());
+        const QString D = Dir.filePath(Name);
+        ASSERT_TRUE(QDir().mkpath(D));
+        Write(D + "/out." + Name, "OLD");
+        Write(D + "/out.1." + Name, "OLD");
+        const QStringList Before = Entries(D);
+        Filter->ShowDialog = false;
+        Filter->ShowProgress = false;
+        Filter->Report = &Report;
+        Filter->FileName = D + "/out." + Name;
+        ASSERT_TRUE(Filter->Start());
+        vekora::TvekReportPage* Page = Report.PreviewPages()->GetPage(0);
+        ASSERT_NE(Page, nullptr);
+        Filter->StartPage(Page, 0);
+        Filter->Failed = true;
+        Filter->FinishPage(Page, 0);
+        Filter->Finish();
+        EXPECT_EQ(Entries(D), Before);
+        EXPECT_EQ(Bytes(D + "/out." + Name), QByteArray("OLD"));
+        EXPECT_EQ(Bytes(D + "/out.1." + Name), QByteArray("OLD"));
     }
 }
