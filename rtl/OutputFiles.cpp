@@ -422,6 +422,9 @@ void TSafeFileSet::Commit() {
         E.Staging->Path = Aside;
     }
     for (const TEntry& E : FFiles) {
+        // A name reserved but never written stays as it was.
+        struct stat Staged {};
+        if (::lstat(E.Staged.constData(), &Staged) != 0 && errno == ENOENT) continue;
         if (ResolvePath(E.Name, TKind::File) != E.Target) Fail(E, ESTALE);
         struct stat Old {};
         if (::stat(E.Target.constData(), &Old) == 0) GiveOldMode(E.Staged, Old);

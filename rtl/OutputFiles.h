@@ -70,8 +70,8 @@ public:
     QString AddFolder(const QString& FolderName);
     // The staged name of a path inside an added folder or of an added file; Path itself otherwise.
     QString StagedName(const QString& Path) const;
-    // Moves folders first, then files, into their places. Raises EWriteError naming the output that
-    // could not be moved.
+    // Moves folders first, then files, into their places; a file added but never written keeps its
+    // old version. Raises EWriteError naming the output that could not be moved.
     void Commit();
     bool IsEmpty() const { return FFiles.empty() && FFolders.empty(); }
 

@@ -209,6 +209,7 @@ TEST(OutputFiles, ASetReplacesItsFilesAndFoldersTogether) {
         WriteFileAtomically(Set.AddFile(D + "doc.files/new.png"), "NEW PICTURE");
         WriteFileAtomically(Set.AddFile(D + "doc.html"), "NEW DOC");
         WriteFileAtomically(Set.AddFile(D + "doc.2.html"), "NEW PAGE");
+        Set.AddFile(D + "doc.3.html"); // reserved, never written
         EXPECT_EQ(OutputFilesBytes(D + "doc.html"), QByteArray("OLD DOC"));
         Set.Commit();
     }
