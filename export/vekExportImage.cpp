@@ -105,13 +105,7 @@ bool TvekCustomImageExport::Start() {
     FFileSet.reset();
     FWritten.clear();
     FSaveFailed = false;
-    if (Result && Stream == nullptr) {
-        // The first picture's name is checked now, before any page is drawn: a missing folder, a
-        // device, a FIFO, a folder or a read-only file ends the export here.
-        FFileSet = std::make_unique<TSafeFileSet>();
-        FFileSet->AddFile(ReplaceExtension(
-            FileName, (SeparateFiles ? QStringLiteral(".1.") : QStringLiteral(".")) + ImageExtension()));
-    }
+    if (Result && Stream == nullptr) FFileSet = std::make_unique<TSafeFileSet>();
     return Result;
 }
 
@@ -126,6 +120,10 @@ void TvekCustomImageExport::NewBitmap(int Width, int Height) {
 void TvekCustomImageExport::StartPage(TvekComponent* Page, int Index) {
     ++FCurrentPage;
     FPageNumber = Index + 1;
+    // The first picture's name is checked before anything is drawn: a missing folder, a device, a FIFO,
+    // a folder or a read-only file ends the export here.
+    if (FFileSet != nullptr && FCurrentPage == 1)
+        FFileSet->AddFile(ReplaceExtension(FileName, PageSuffix() + u'.' + ImageExtension()));
     if (SeparateFiles) {
         FDiv = (long double)Resolution / 96;
         const int W = Rnd(FDiv * Page->Width()), H = Rnd(FDiv * Page->Height());
@@ -215,9 +213,12 @@ void TvekCustomImageExport::FinishExport() {
     FBitmap.reset();
 }
 
+QString TvekCustomImageExport::PageSuffix() const {
+    return SeparateFiles ? u'.' + QString::number(NumberFilesByPage ? FPageNumber : FCurrentPage) : QString();
+}
+
 void TvekCustomImageExport::Save() {
-    FFileSuffix =
-        SeparateFiles ? u'.' + QString::number(NumberFilesByPage ? FPageNumber : FCurrentPage) : QString();
+    FFileSuffix = PageSuffix();
     if (!ReportsSaveErrors()) {
         SaveImage(FBitmap->Image(), FFileSuffix, ImageExtension());
         return;

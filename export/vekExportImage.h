@@ -52,6 +52,8 @@ protected:
 
 private:
     void NewBitmap(int Width, int Height);
+    // "." and the picture's number with SeparateFiles, else empty.
+    QString PageSuffix() const;
 
     std::unique_ptr<TBitmapCanvas> FBitmap;
     long double FDiv = 1;
