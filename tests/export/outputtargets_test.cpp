@@ -163,6 +163,14 @@ TEST(OutputTargets, APictureExportThatFailsReplacesNoOldPicture) {
         EXPECT_EQ(Bytes(D + "/out" + Suffix), QByteArray("OLD PAGE 1"));
         EXPECT_EQ(Entries(D), QStringList({"out" + Suffix, "out.2" + Suffix.mid(2)}));
     }
+    // Only the names written are checked: from page 3 on, a FIFO where page 1's picture would go stays.
+    QTemporaryDir Dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Dir.filePath("out.1.png")).constData(), 0644), 0);
+    const TVekoraRun R =
+        RunVekora({"export", Template, "--format", "png", "--pages", "3-", "-o", Dir.filePath("out.png")});
+    EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+    EXPECT_TRUE(R.Out.startsWith(Dir.filePath("out.3.png"))) << R.Out.toStdString();
+    EXPECT_TRUE(S_ISFIFO(Mode(Dir.filePath("out.1.png"))));
 }
 
 TEST(OutputTargets, BuildOutputRefusesWhatItMayNotReplace) {
