@@ -4,6 +4,7 @@
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
 #include "engine/vekExportDriver.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QBuffer>
@@ -147,9 +148,17 @@ int Run(const TRenderOptions& Options) {
         PrintErr(E.Message());
         return 2;
     }
+    if (Count == 0) {
+        PrintErr(QStringLiteral("%1: the report has no pages").arg(Options.Source));
+        return 1;
+    }
     if (Indexes.empty())
         for (int I = 0; I < Count; ++I) Indexes.insert(I);
 
+    // The pages take the old files' places together when all are drawn: a failed or killed run
+    // replaces none of them and leaves nothing behind.
+    TSafeFileSet Files;
+    QStringList Written;
     for (int Index : Indexes) {
         const QPoint Size = Pages->GetPageSize(Index);
         // In floating point first: a damaged page may claim any size.
@@ -177,21 +186,26 @@ int Run(const TRenderOptions& Options) {
         }
         Canvas.EndScene();
         const QString FileName = PageFileName(Options.Output, Index + 1);
-        // Encoded in memory, then written beside the target and renamed over it: a failed or cut-off
-        // run leaves no half-written picture.
         QByteArray Png;
         if (!EncodePng(Canvas.Image(), Png)) {
             PrintErr(QStringLiteral("cannot encode page %1 as PNG").arg(Index + 1));
             return 1;
         }
         try {
-            WriteFileAtomically(FileName, Png);
+            WriteFileAtomically(Files.AddFile(FileName), Png);
         } catch (const Exception& E) {
-            PrintErr(QStringLiteral("cannot write '%1': %2").arg(FileName, E.Message()));
+            PrintErr(E.Message());
             return 1;
         }
-        std::printf("%s\n", FileName.toLocal8Bit().constData());
+        Written << FileName;
     }
+    try {
+        Files.Commit();
+    } catch (const Exception& E) {
+        PrintErr(E.Message());
+        return 1;
+    }
+    for (const QString& FileName : Written) std::printf("%s\n", FileName.toLocal8Bit().constData());
     std::fflush(stdout);
     // What drawing met (a stored picture that does not decode, drawn empty; a symbol that shows an error
     // in its place) is a warning: the pictures are written.

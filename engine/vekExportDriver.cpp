@@ -52,7 +52,20 @@ private:
     TBitmapCanvas FScratch;
 };
 
+// Marks the run failed unless the exception being handled is a user's stop, which keeps what was done.
+void MarkFailed(TvekCustomExportFilter* Filter) {
+    try {
+        throw;
+    } catch (const EExportTerminated&) {
+    } catch (...) {
+        Filter->Failed = true;
+    }
+}
+
 bool TRun::DoExport() {
+    FFilter->Failed = false;
+    // Nothing to write is a failure, found before the filter makes any file.
+    if (FPages.GetCount() == 0) throw Exception(QStringLiteral("the report has no pages"));
     if (FFilter->OnBeginExport) FFilter->OnBeginExport(FFilter);
     if (!FFilter->Start()) return false;
     if (FPreview != nullptr) {
@@ -64,6 +77,7 @@ bool TRun::DoExport() {
         const int Count = FPages.GetCount();
         for (int I = 0; I < Count; ++I) ExportPage(I);
     } catch (...) {
+        MarkFailed(FFilter);
         Progress(&TvekReport::InternalOnProgressStop);
         FFilter->Finish();
         throw;
@@ -103,6 +117,7 @@ void TRun::ExportPage(int Index) {
             for (TvekComponent* Obj : Objects) ExportObject(Obj);
         }
     } catch (...) {
+        MarkFailed(FFilter);
         FFilter->FinishPage(Page, Index);
         Page->SetLeft(0);
         Page->SetTop(0);

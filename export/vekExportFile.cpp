@@ -3,6 +3,7 @@
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QFileInfo>
 
@@ -31,15 +32,17 @@ bool TvekExportOutput::Open(TvekCustomExportFilter* Filter, const QString& Defau
     if (Filter->FileName.isEmpty()) return false;
     if (!Filter->FileName.contains(u'/') && !Filter->DefaultPath.isEmpty())
         Filter->FileName = Filter->DefaultPath + u'/' + Filter->FileName;
-    const QFileInfo Folder(QFileInfo(Filter->FileName).absolutePath());
-    if (!Folder.isDir() || !Folder.isWritable()) return false;
+    // Refused before any work, with the file and the reason named: a missing folder, a folder, a
+    // device, a FIFO, a read-only file.
+    ResolveOutputFile(Filter->FileName);
     FOwn = std::make_unique<TMemoryStream>();
     FStream = FOwn.get();
     return true;
 }
 
 void TvekExportOutput::Close(TvekCustomExportFilter* Filter) {
-    if (FOwn) {
+    // An export that an error ended replaces nothing.
+    if (FOwn && !Filter->Failed) {
         WriteFileAtomically(Filter->FileName, FOwn->Bytes());
         if (Filter->Files() != nullptr) Filter->Files()->Add(Filter->FileName);
     }
@@ -56,11 +59,7 @@ TvekTextGridExport::TvekTextGridExport(TComponent* AOwner) : TvekCustomExportFil
 TvekTextGridExport::~TvekTextGridExport() = default;
 
 bool TvekTextGridExport::Start() {
-    try {
-        if (!FOutput.Open(this, DefaultExt)) return false;
-    } catch (const Exception&) {
-        return false;
-    }
+    if (!FOutput.Open(this, DefaultExt)) return false;
     FMatrix = std::make_unique<TvekIEMatrix>(
         UseFileCache, Report != nullptr ? Report->EngineOptions()->TempDir : QString());
     vekSetupTextGrid(*FMatrix, ExportNotPrintable);
@@ -88,11 +87,7 @@ void TvekTextGridExport::Finish() {
 
 std::unique_ptr<TvekIEMatrix> vekOpenDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,
                                                   const QString& DefaultExt) {
-    try {
-        if (!Output.Open(Filter, DefaultExt)) return nullptr;
-    } catch (const Exception&) {
-        return nullptr;
-    }
+    if (!Output.Open(Filter, DefaultExt)) return nullptr;
     TvekReport* Report = Filter->Report;
     return std::make_unique<TvekIEMatrix>(Filter->UseFileCache,
                                           Report != nullptr ? Report->EngineOptions()->TempDir : QString());
@@ -100,6 +95,11 @@ std::unique_ptr<TvekIEMatrix> vekOpenDocumentGrid(TvekCustomExportFilter* Filter
 
 bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,
                           std::unique_ptr<TvekIEMatrix>& Grid, const std::function<void(TStream*)>& Write) {
+    if (Filter->Failed) {
+        Output.Discard();
+        Grid.reset();
+        return false;
+    }
     try {
         Grid->Prepare();
         Write(Output.Stream());

@@ -16,12 +16,13 @@ class TvekExportOutput {
 public:
     // Makes up the file name of a slave export (the temporary folder and the report's file name, or a
     // new temporary file, with the extension DefaultExt), puts DefaultPath before a bare file name, and
-    // opens the output. False when there is neither a file name nor a stream, or the file's folder
-    // cannot be written.
+    // opens the output. False when there is neither a file name nor a stream; raises EFOpenError naming
+    // the file when it cannot be written (ResolveOutputFile).
     bool Open(TvekCustomExportFilter* Filter, const QString& DefaultExt);
     // The stream to write to; valid between Open and Close.
     TStream* Stream() const { return FStream; }
-    // Writes the filter's own file (nothing for the caller's stream) and ends the output.
+    // Writes the filter's own file (nothing for the caller's stream, nor after the run failed) and ends
+    // the output.
     void Close(TvekCustomExportFilter* Filter);
     // Ends the output without writing the file.
     void Discard();
@@ -67,11 +68,13 @@ QString vekChangeFileExt(const QString& FileName, const QString& Ext);
 QString vekSlaveExportFileName(const TvekCustomExportFilter* Filter, const QString& DefaultExt);
 
 // The output and grid of a filter that stacks all pages into one grid and writes one document: opens
-// the output as TvekExportOutput::Open does and makes the grid; nil when the output cannot be opened.
+// the output as TvekExportOutput::Open does (raising as it does) and makes the grid; nil without a file
+// name or stream.
 std::unique_ptr<TvekIEMatrix> vekOpenDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,
                                                   const QString& DefaultExt);
 // Lays the grid out, writes the document through Write and ends the output, then frees the grid. An
-// error goes through the report's silent mode and leaves no file; false then.
+// error goes through the report's silent mode and leaves no file; false then, and also without writing
+// anything when the run failed before.
 bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,
                           std::unique_ptr<TvekIEMatrix>& Grid, const std::function<void(TStream*)>& Write);
 

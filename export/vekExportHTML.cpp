@@ -16,7 +16,6 @@
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Version.h"
-#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 #include <algorithm>
@@ -334,7 +333,9 @@ QString TvekHTMLExport::GetDescription() {
 QString TvekHTMLExport::GetPicsFolder() {
     if (PicsInSameFolder) return vekChangeFileExt(FileName, QStringLiteral("."));
     const QString Folder = vekChangeFileExt(FileName, QStringLiteral(".files"));
-    QDir().mkpath(Folder);
+    // The folder is the export's own: staged whole, it replaces the old one at the end. Only it is made,
+    // never the folders above it.
+    if (FFileSet != nullptr) FFileSet->AddFolder(Folder);
     return Folder + u'/';
 }
 
@@ -417,6 +418,13 @@ bool TvekHTMLExport::Start() {
         Navigator = false;
     }
     if (Files() != nullptr) Files()->Clear();
+    FFileSet.reset();
+    if (Stream == nullptr) {
+        // Checked now, before any page is laid out: a missing folder, a device, a FIFO, a folder or a
+        // read-only file ends the export here.
+        FFileSet = std::make_unique<TSafeFileSet>();
+        FFileSet->AddFile(FileName);
+    }
     return true;
 }
 
@@ -448,6 +456,10 @@ void TvekHTMLExport::ExportObject(TvekComponent* Obj) {
 
 void TvekHTMLExport::FinishPage(TvekComponent* Page, int Index) {
     if (Multipage) {
+        if (Failed) {
+            FMatrix->Clear();
+            return;
+        }
         try {
             FMatrix->AddPageAnchors(Page, Index);
             FMatrix->Prepare();
@@ -470,6 +482,13 @@ void TvekHTMLExport::FinishPage(TvekComponent* Page, int Index) {
 
 void TvekHTMLExport::Finish() {
     if (!FMatrix) return;
+    // An export that an error ended replaces nothing.
+    if (Failed) {
+        FMatrix.reset();
+        FFileSet.reset();
+        return;
+    }
+    bool Written = true;
     if (!Multipage) {
         std::unique_ptr<TvekProgress> Progress;
         try {
@@ -492,6 +511,7 @@ void TvekHTMLExport::Finish() {
         } catch (const Exception& E) {
             FMatrix->Clear();
             Progress.reset();
+            Written = false;
             vekExportReportError(this, E.Message());
         }
         if (FMatrix) FMatrix->Clear();
@@ -500,27 +520,42 @@ void TvekHTMLExport::Finish() {
         try {
             WriteNavigator();
         } catch (const Exception& E) {
+            Written = false;
             vekExportReportError(this, E.Message());
         }
         try {
             WriteFrameset();
         } catch (const Exception& E) {
+            Written = false;
             vekExportReportError(this, E.Message());
         }
     }
     FMatrix.reset();
+    // Everything written: the folder, then the document, take their places; otherwise nothing does.
+    const std::unique_ptr<TSafeFileSet> Set = std::move(FFileSet);
+    if (Set == nullptr || !Written) return;
+    try {
+        Set->Commit();
+    } catch (const Exception& E) {
+        vekExportReportError(this, E.Message());
+        return;
+    }
     if (OpenAfterExport && Stream == nullptr)
         ShellExecute(Multipage && !Navigator ? GetPicsFolder() + QStringLiteral("1.html") : FileName);
 }
 
+QString TvekHTMLExport::Staged(const QString& Name) {
+    return FFileSet != nullptr ? FFileSet->AddFile(Name) : Name;
+}
+
 void TvekHTMLExport::WriteFile(const QString& Name, const QByteArray& Bytes) {
-    WriteFileAtomically(Name, Bytes);
+    WriteFileAtomically(Staged(Name), Bytes);
     if (Files() != nullptr) Files()->Add(Name);
 }
 
 QString TvekHTMLExport::SavePicture(const TBitmap* Bitmap, const QString& Name) {
     const QString File = GetPicsFolder() + Name;
-    SaveGraphicAs(Bitmap, File, PictureType);
+    SaveGraphicAs(Bitmap, Staged(File), PictureType);
     if (Files() != nullptr) Files()->Add(File);
     return PathRef(GetPicsFolderRel() + Name);
 }

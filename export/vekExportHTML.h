@@ -11,6 +11,7 @@
 #include "export/vekExportMatrix.h"
 #include "export/vekImageConverter.h"
 #include "rtl/Bitmap.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/Streams.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -86,8 +87,10 @@ private:
     QString CellLink(const TvekIEMObject* Obj) const;
     // Saves a companion picture and gives the reference to it.
     QString SavePicture(const TBitmap* Bitmap, const QString& Name);
-    // Writes a companion or main file at once (replacing an old one) and lists it.
+    // Writes a companion or main file (staged: it replaces the old one at the end) and lists it.
     void WriteFile(const QString& FileName, const QByteArray& Bytes);
+    // Where a file of the export is written now: its staged name while the export runs.
+    QString Staged(const QString& FileName);
     void WriteNavigator();
     void WriteFrameset();
     QString ReportTitle() const;
@@ -99,6 +102,9 @@ private:
     QStringList FRowAnchors;
     std::unique_ptr<TBitmap> FBackground;
     bool FHasBackground = false;
+    // The document and its companion files (the picture folder as a whole) take the old ones' places
+    // together at the end of an export that wrote all of them.
+    std::unique_ptr<TSafeFileSet> FFileSet;
 };
 
 // --- escaping, shared with the tests ---------------------------------------------------------------------

@@ -102,6 +102,10 @@ bool TvekCustomImageExport::Start() {
     FFirstPage = true;
     const bool Result = !FileName.isEmpty() || Stream != nullptr;
     if (!FileName.contains(u'/') && !DefaultPath.isEmpty()) FileName = DefaultPath + u'/' + FileName;
+    FFileSet.reset();
+    FWritten.clear();
+    FSaveFailed = false;
+    if (Result && Stream == nullptr) FFileSet = std::make_unique<TSafeFileSet>();
     return Result;
 }
 
@@ -116,6 +120,10 @@ void TvekCustomImageExport::NewBitmap(int Width, int Height) {
 void TvekCustomImageExport::StartPage(TvekComponent* Page, int Index) {
     ++FCurrentPage;
     FPageNumber = Index + 1;
+    // The first picture's name is checked before anything is drawn: a missing folder, a device, a FIFO,
+    // a folder or a read-only file ends the export here.
+    if (FFileSet != nullptr && FCurrentPage == 1)
+        FFileSet->AddFile(ReplaceExtension(FileName, PageSuffix() + u'.' + ImageExtension()));
     if (SeparateFiles) {
         FDiv = (long double)Resolution / 96;
         const int W = Rnd(FDiv * Page->Width()), H = Rnd(FDiv * Page->Height());
@@ -163,14 +171,22 @@ void TvekCustomImageExport::ExportObject(TvekComponent* Obj) {
 }
 
 void TvekCustomImageExport::FinishPage(TvekComponent* Page, int) {
-    if (SeparateFiles)
+    if (SeparateFiles && Failed)
+        FBitmap.reset();
+    else if (SeparateFiles)
         FinishExport();
     else
         FYOffset += Rnd(FDiv * Page->Height());
 }
 
 void TvekCustomImageExport::Finish() {
-    if (!SeparateFiles && FBitmap) FinishExport();
+    if (!SeparateFiles && FBitmap && !Failed) FinishExport();
+    FBitmap.reset();
+    const std::unique_ptr<TSafeFileSet> Set = std::move(FFileSet);
+    if (Set == nullptr || Failed || FSaveFailed) return;
+    Set->Commit();
+    if (Files() != nullptr)
+        for (const QString& Name : FWritten) Files()->Add(Name);
 }
 
 void TvekCustomImageExport::FinishExport() {
@@ -197,9 +213,12 @@ void TvekCustomImageExport::FinishExport() {
     FBitmap.reset();
 }
 
+QString TvekCustomImageExport::PageSuffix() const {
+    return SeparateFiles ? u'.' + QString::number(NumberFilesByPage ? FPageNumber : FCurrentPage) : QString();
+}
+
 void TvekCustomImageExport::Save() {
-    FFileSuffix =
-        SeparateFiles ? u'.' + QString::number(NumberFilesByPage ? FPageNumber : FCurrentPage) : QString();
+    FFileSuffix = PageSuffix();
     if (!ReportsSaveErrors()) {
         SaveImage(FBitmap->Image(), FFileSuffix, ImageExtension());
         return;
@@ -207,6 +226,7 @@ void TvekCustomImageExport::Save() {
     try {
         SaveImage(FBitmap->Image(), FFileSuffix, ImageExtension());
     } catch (const Exception& E) {
+        FSaveFailed = true;
         vekExportReportError(this, E.Message());
     }
 }
@@ -218,8 +238,9 @@ void TvekCustomImageExport::SaveImage(const QImage& Image, const QString& Suffix
         return;
     }
     const QString Name = ReplaceExtension(FileName, Suffix + u'.' + Ext);
-    WriteFileAtomically(Name, Bytes);
-    if (Files() != nullptr) Files()->Add(Name);
+    if (FFileSet == nullptr) FFileSet = std::make_unique<TSafeFileSet>();
+    WriteFileAtomically(FFileSet->AddFile(Name), Bytes);
+    if (!FWritten.contains(Name)) FWritten << Name;
 }
 
 // --- the five formats -------------------------------------------------------------------------------

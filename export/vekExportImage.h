@@ -5,8 +5,10 @@
 
 #include "core/platform/Graphics.h"
 #include "core/report/vekServices.h"
+#include "rtl/OutputFiles.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <memory>
 
 namespace vekora {
@@ -50,6 +52,8 @@ protected:
 
 private:
     void NewBitmap(int Width, int Height);
+    // "." and the picture's number with SeparateFiles, else empty.
+    QString PageSuffix() const;
 
     std::unique_ptr<TBitmapCanvas> FBitmap;
     long double FDiv = 1;
@@ -59,6 +63,11 @@ private:
     int FYOffset = 0;
     bool FFirstPage = true;
     QString FFileSuffix;
+    // The pictures of one export take the old ones' places together at Finish, when every one of them
+    // was written; a failed or killed export replaces none.
+    std::unique_ptr<TSafeFileSet> FFileSet;
+    QStringList FWritten;
+    bool FSaveFailed = false;
 };
 
 class TvekBMPExport : public TvekCustomImageExport {

@@ -15,6 +15,7 @@
 #include "export/vekZip.h"
 #include "rtl/Bitmap.h"
 #include "rtl/DateUtils.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Version.h"
@@ -212,24 +213,21 @@ void SaveXML(TvekXMLDocument& Document, const QString& FileName) {
     WriteFileAtomically(FileName, Out.Bytes());
 }
 
-// The staging folder goes, with everything in it, however the package ends.
+// The staging folder goes, with everything in it, however the package ends (a killed export's is
+// removed by the next one).
 class TStagingFolder {
 public:
     TStagingFolder() {
-        const QString File = GetTempFile();
-        QFile::remove(File);
-        FPath = File + u'/';
         QDir Dir;
-        for (const char* Sub : {"", "Pictures", "Thumbnails", "META-INF"})
-            if (!Dir.mkpath(FPath + QLatin1String(Sub)))
-                throw EWriteError(
-                    QStringLiteral("Cannot create the folder \"%1\"").arg(FPath + QLatin1String(Sub)));
+        for (const char* Sub : {"Pictures", "Thumbnails", "META-INF"})
+            if (!Dir.mkdir(FFolder.Path() + QLatin1String(Sub)))
+                throw EWriteError(QStringLiteral("Cannot create the folder \"%1\"")
+                                      .arg(FFolder.Path() + QLatin1String(Sub)));
     }
-    ~TStagingFolder() { QDir(FPath).removeRecursively(); }
-    const QString& Path() const { return FPath; }
+    const QString& Path() const { return FFolder.Path(); }
 
 private:
-    QString FPath;
+    TTemporaryFolder FFolder;
 };
 
 } // namespace
@@ -342,11 +340,7 @@ TModalResult TvekODFExport::ShowModal() {
 
 bool TvekODFExport::Start() {
     FThumb.reset();
-    try {
-        if (!FOutput.Open(this, DefaultExt)) return false;
-    } catch (const Exception&) {
-        return false;
-    }
+    if (!FOutput.Open(this, DefaultExt)) return false;
     FFirstPage = true;
     FMatrix = std::make_unique<TvekIEMatrix>(
         UseFileCache, Report != nullptr ? Report->EngineOptions()->TempDir : QString());
@@ -419,6 +413,12 @@ void TvekODFExport::FinishPage(TvekComponent* Page, int Index) {
 
 void TvekODFExport::Finish() {
     if (FThumb && FThumb->InScene()) FThumb->EndScene();
+    // An export that an error ended replaces nothing.
+    if (Failed) {
+        FOutput.Discard();
+        FMatrix.reset();
+        return;
+    }
     try {
         if (ShowProgress) FProgress = std::make_unique<TvekProgress>();
         FMatrix->Prepare();

@@ -1,7 +1,6 @@
 #include "rtl/Streams.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -282,23 +281,6 @@ void TFileStream::SetSize(qint64 NewSize) {
 QByteArray ReadFileBytes(const QString& FileName) {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
     return Stream.ReadRemaining();
-}
-
-void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes) {
-    if (FileName.isEmpty())
-        throw EFOpenError(QStringLiteral("Cannot create file \"\". %1").arg(StreamsErrnoText(ENOENT)));
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
-    // Small writes stay in the device's buffer; a failing flush inside commit() would still rename the
-    // truncated file over the old one, so the buffer is flushed and checked first.
-    if (File.write(Bytes) != Bytes.size() || !File.flush()) {
-        const QString Reason = File.errorString();
-        File.cancelWriting();
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, Reason));
-    }
-    if (!File.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, File.errorString()));
 }
 
 } // namespace vekora

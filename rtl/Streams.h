@@ -115,6 +115,13 @@ public:
     const QString& FileName() const { return FFileName; }
     int Handle() const { return FHandle; }
 
+protected:
+    // An open descriptor the stream adopts and closes; the name is the one its errors give.
+    struct TAdoptHandle {
+        int Handle;
+    };
+    TFileStream(const QString& AFileName, TAdoptHandle Adopt) : FFileName(AFileName), FHandle(Adopt.Handle) {}
+
 private:
     QString FFileName;
     int FHandle = -1;
@@ -123,8 +130,9 @@ private:
 // The whole content of a file; raises EFOpenError when it cannot be opened, EReadError on a short read.
 QByteArray ReadFileBytes(const QString& FileName);
 // Writes Bytes to a temporary file in FileName's folder and renames it over FileName, so that a failed
-// write leaves the old file whole. Raises EFOpenError when the file cannot be created, EWriteError when
-// the write or the rename fails.
+// write leaves the old file whole (TSafeFileStream, rtl/OutputFiles.h: links are followed, what is not a
+// writable regular file is refused). Raises EFOpenError when the file cannot be created, EWriteError
+// when the write or the rename fails.
 void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes);
 
 } // namespace vekora

@@ -352,6 +352,9 @@ public:
     std::function<void(TObject* Sender)> OnBeginExport;
     TDateTime CreationTime = 0;
     bool DataOnly = false;
+    // Set by the export driver when an error ends the run, before the filter's last FinishPage and its
+    // Finish: a filter that writes files then replaces none of the old ones.
+    bool Failed = false;
 
 private:
     static inline thread_local bool FNextNoRegister = false;

@@ -3,11 +3,10 @@
 #include "core/platform/vekUtils.h"
 #include "rtl/Conversions.h"
 #include "rtl/DateUtils.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/StringList.h"
 #include <QtCore/QFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace vekora {
@@ -717,20 +716,12 @@ void TvekXMLDocument::SaveToStream(TStream* Stream) {
 }
 
 void TvekXMLDocument::SaveToFile(const QString& FileName) {
-    const QString TempName = FileName + QStringLiteral(".tmp");
-    try {
-        TFileStream File(TempName, fmCreate);
-        SaveToStream(&File);
-    } catch (...) {
-        QFile::remove(TempName);
-        throw;
-    }
     // Renamed while the old file may still be open: the document's kept stream goes on reading the
     // old data until the rename has succeeded, so a failure leaves both the file and the tree whole.
-    if (std::rename(QFile::encodeName(TempName).constData(), QFile::encodeName(FileName).constData()) != 0) {
-        const QString Reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(TempName);
-        throw EWriteError(QStringLiteral("Cannot save file \"%1\". %2").arg(FileName, Reason));
+    {
+        TSafeFileStream File(FileName);
+        SaveToStream(&File);
+        File.Commit();
     }
     DropStreams();
     LoadFromFile(FileName);

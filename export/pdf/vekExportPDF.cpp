@@ -9,10 +9,10 @@
 #include "core/xml/vekDeflate.h"
 #include "export/pdf/vekmd5.h"
 #include "export/vekExportLibrary.h"
+#include "rtl/OutputFiles.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QUuid>
@@ -24,7 +24,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -34,32 +33,6 @@ namespace vekora {
 namespace {
 
 constexpr double MmToPoints = 72 / 25.4;
-
-// The opened output file's temporary name: beside the target, so the rename at the end stays on one
-// file system.
-QString TempNameBeside(const QString& FileName) {
-    QTemporaryFile Probe(FileName + QStringLiteral(".XXXXXX"));
-    Probe.setAutoRemove(false);
-    if (!Probe.open()) return FileName + QStringLiteral(".part");
-    const QString Name = Probe.fileName();
-    Probe.close();
-    return Name;
-}
-
-// A temporary file is created readable by its owner only; the finished document gets the mode of the
-// file it replaces, or the mode a newly created file gets, as any other program's output would.
-void GiveTargetMode(const QString& Temp, const QString& Target) {
-    struct stat Old {};
-    mode_t Mode = 0;
-    if (::stat(QFile::encodeName(Target).constData(), &Old) == 0) {
-        Mode = Old.st_mode & 07777;
-    } else {
-        const mode_t Mask = ::umask(0);
-        ::umask(Mask);
-        Mode = 0666 & ~Mask;
-    }
-    ::chmod(QFile::encodeName(Temp).constData(), Mode);
-}
 
 } // namespace
 
@@ -375,9 +348,6 @@ void TvekPDFExport::Clear() {
     FOutput = nullptr;
     // A document that did not reach its end leaves no half-written file behind.
     FOwnedOutput.reset();
-    if (!FTempFileName.isEmpty()) QFile::remove(FTempFileName);
-    FTempFileName.clear();
-    FTargetFileName.clear();
 }
 
 void TvekPDFExport::AddPage(double Height) {
@@ -406,17 +376,9 @@ bool TvekPDFExport::Start() {
     if (Stream != nullptr) {
         FOutput = Stream;
     } else {
-        FTargetFileName = FileName;
-        FTempFileName = TempNameBeside(FileName);
-        try {
-            FOwnedOutput = std::make_unique<TFileStream>(FTempFileName, fmCreate);
-        } catch (...) {
-            QFile::remove(FTempFileName);
-            FTempFileName.clear();
-            // The error names the file the user asked for.
-            FOwnedOutput = std::make_unique<TFileStream>(FileName, fmCreate);
-            FTargetFileName.clear();
-        }
+        // Written beside the target and moved into its place at the end (links followed, what is not a
+        // writable regular file refused), so a failed or killed export leaves the old file as it was.
+        FOwnedOutput = std::make_unique<TSafeFileStream>(FileName);
         FOutput = FOwnedOutput.get();
     }
     FFileID = MD5String(QUuid::createUuid().toByteArray());
@@ -568,6 +530,11 @@ void TvekPDFExport::WritePage(TPendingPage* Pending) {
 
 void TvekPDFExport::Finish() {
     if (FOutput == nullptr) return;
+    // An export that an error ended replaces nothing.
+    if (Failed) {
+        Clear();
+        return;
+    }
     CompletePendingPage();
     for (const auto& Font : FFonts) WriteFont(Font.get());
 
@@ -653,15 +620,13 @@ void TvekPDFExport::Finish() {
 
     // The finished file replaces the old one only now.
     const bool OwnFile = FOwnedOutput != nullptr;
-    const QString Temp = FTempFileName, Target = FTargetFileName;
-    FOwnedOutput.reset();
-    if (!Temp.isEmpty()) {
-        GiveTargetMode(Temp, Target);
-        if (std::rename(QFile::encodeName(Temp).constData(), QFile::encodeName(Target).constData()) != 0) {
+    if (OwnFile) {
+        try {
+            FOwnedOutput->Commit();
+        } catch (...) {
             Clear();
-            throw EWriteError(QStringLiteral("Cannot create file \"%1\".").arg(Target));
+            throw;
         }
-        FTempFileName.clear();
     }
     Clear();
     if (OpenAfterExport && OwnFile) ShellExecute(FileName);

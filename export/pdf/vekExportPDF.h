@@ -12,6 +12,7 @@
 #include "core/objects/vekViews.h"
 #include "core/report/vekServices.h"
 #include "export/pdf/vekPDFFont.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/Streams.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
@@ -344,9 +345,7 @@ private:
     TvekPDFEncBits FProtectionFlags;
     int32_t FEncBits = -4;
     bool FProtection = false;
-    std::unique_ptr<TStream> FOwnedOutput;
-    QString FTempFileName; // the file being written; renamed over FileName at Finish
-    QString FTargetFileName;
+    std::unique_ptr<TSafeFileStream> FOwnedOutput; // the file being written; replaces FileName at Finish
     // The exported pages (1-based numbers as text) when a page list was given.
     QStringList FExportedPages;
     // The outline's items while Finish writes them.

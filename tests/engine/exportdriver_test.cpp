@@ -38,8 +38,14 @@ public:
         if (Obj->Name() == FailOn) throw EConvertError("broken object");
         if (Obj->Name() == StopOn) Report->SetTerminated(true);
     }
-    void FinishPage(TvekComponent*, int Index) override { Calls << QString("FinishPage:%1").arg(Index); }
-    void Finish() override { Calls << "Finish"; }
+    void FinishPage(TvekComponent*, int Index) override {
+        Calls << QString("FinishPage:%1").arg(Index);
+        FailedAtFinishPage = Failed;
+    }
+    void Finish() override {
+        Calls << "Finish";
+        FailedAtFinish = Failed;
+    }
 
     // The callbacks of page Index, StartPage to FinishPage.
     QStringList PageCalls(int Index) const {
@@ -56,6 +62,8 @@ public:
     TModalResult DialogResult = mrOk;
     bool StartResult = true;
     QString FailOn, StopOn;
+    // What the driver told the last FinishPage and Finish: the run failed, write nothing.
+    bool FailedAtFinishPage = false, FailedAtFinish = false;
 };
 
 class ExportDriverTest : public testing::Test {
@@ -191,12 +199,20 @@ TEST_F(ExportDriverTest, AnErrorEndsTheRunWithFinishAndIsReported) {
                                        "FinishPage:0 Finish");
     ASSERT_EQ(Report.Errors()->Count(), 1);
     EXPECT_EQ(Report.Errors()->Strings(0), "broken object");
+    // The filter knows, so that it replaces no file with half a document.
+    EXPECT_TRUE(Filter->FailedAtFinishPage);
+    EXPECT_TRUE(Filter->FailedAtFinish);
 
     // With the silent mode that raises, the error reaches the caller after Finish.
     Report.EngineOptions()->NewSilentMode = simReThrow;
     Filter->Calls.clear();
     EXPECT_THROW(Export(), Exception);
     EXPECT_EQ(Filter->Calls.last(), "Finish");
+
+    // The next run starts afresh.
+    Filter->FailOn.clear();
+    EXPECT_TRUE(Export());
+    EXPECT_FALSE(Filter->FailedAtFinish);
 }
 
 TEST_F(ExportDriverTest, StoppingEndsAfterTheCurrentObjectAndCountsAsDone) {
@@ -206,6 +222,18 @@ TEST_F(ExportDriverTest, StoppingEndsAfterTheCurrentObjectAndCountsAsDone) {
     EXPECT_TRUE(Export());
     EXPECT_EQ(Filter->Calls.join(' '),
               "Start StartPage:0 _pagebackground Header HeaderText FinishPage:0 Finish");
+    // A stop keeps what was done.
+    EXPECT_FALSE(Filter->FailedAtFinish);
+}
+
+TEST_F(ExportDriverTest, AReportWithoutPagesIsAnErrorBeforeTheFilterStarts) {
+    bool BeginCalled = false;
+    Filter->OnBeginExport = [&](TObject*) { BeginCalled = true; };
+    EXPECT_FALSE(Export());
+    EXPECT_TRUE(Filter->Calls.isEmpty()) << Filter->Calls.join(' ').toStdString();
+    EXPECT_FALSE(BeginCalled);
+    ASSERT_EQ(Report.Errors()->Count(), 1);
+    EXPECT_EQ(Report.Errors()->Strings(0), "the report has no pages");
 }
 
 TEST_F(ExportDriverTest, TextObjectsArriveWithMacrosExpandedAndAutoWidthApplied) {

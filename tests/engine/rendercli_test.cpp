@@ -130,9 +130,9 @@ TEST_F(RenderCliTest, ZoomTakesTheRangeItsHelpStates) {
     EXPECT_TRUE(PngFiles().isEmpty());
 }
 
-// A template is drawn straight from the report it builds: nothing goes to the temporary folder. Each
-// picture is written beside its name and renamed over it, so a picture that cannot be written leaves
-// nothing behind, and an old picture is replaced whole.
+// A template is drawn straight from the report it builds: nothing goes to the temporary folder. The
+// pictures are written beside their names and take the old ones' places together at the end, so a
+// picture that cannot be written leaves every old picture as it was and nothing else behind.
 TEST_F(RenderCliTest, RenderLeavesNoTemporaryFilesAndWritesEachPictureWhole) {
     QTemporaryDir Temp;
     QTemporaryDir Runtime; // Qt's own runtime folder is not the command's to judge
@@ -147,9 +147,11 @@ TEST_F(RenderCliTest, RenderLeavesNoTemporaryFilesAndWritesEachPictureWhole) {
     }
     const RenderResult R = RunVekora({"render", Template, "-o", Path("out.png")}, Env);
     EXPECT_EQ(R.Code, 1);
-    EXPECT_TRUE(R.Err.contains("cannot write '" + Path("out.2.png") + "'")) << R.Err.toStdString();
-    EXPECT_EQ(R.Out.trimmed(), Path("out.1.png"));
-    EXPECT_EQ(QImage(Path("out.1.png")).size(), QSize(378, 227));
+    EXPECT_TRUE(R.Err.contains("\"" + Path("out.2.png") + "\". Is a directory")) << R.Err.toStdString();
+    EXPECT_TRUE(R.Out.isEmpty()) << R.Out.toStdString();
+    QFile Old(Path("out.1.png"));
+    ASSERT_TRUE(Old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Old.readAll(), QByteArray("an old picture"));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"out.1.png", "out.2.png"}));
     EXPECT_TRUE(QDir(Temp.path()).isEmpty()) << QDir(Temp.path()).entryList().join(' ').toStdString();

@@ -96,8 +96,14 @@ TEST(CSVExport, NothingToWriteToIsNoStart) {
     vekRegisterExportLibrary();
     std::unique_ptr<TvekCSVExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekCSVExport>());
     EXPECT_FALSE(Filter->Start());
+    // A file that cannot be written is an error naming it, which the export driver reports.
     Filter->FileName = QStringLiteral("/no/such/folder/out.csv");
-    EXPECT_FALSE(Filter->Start());
+    try {
+        Filter->Start();
+        ADD_FAILURE() << "started";
+    } catch (const EFOpenError& E) {
+        EXPECT_EQ(E.Message(), u"Cannot create file \"/no/such/folder/out.csv\". No such file or directory");
+    }
     EXPECT_EQ(Filter->DefaultExt, u".csv");
     EXPECT_EQ(Filter->FilterDesc, u"CSV file (*.csv)|*.csv");
     EXPECT_EQ(Filter->FilterDescription(), u"CSV file");

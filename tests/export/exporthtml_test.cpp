@@ -416,6 +416,15 @@ TEST(HTMLExport, CompanionFilesBesideTheMainFile) {
     ExpectPicturesExist(E.Path(QStringLiteral("report.main.html")), 3);
 }
 
+// One document a page, without the navigator: the folder of pages and pictures is all there is.
+TEST(HTMLExport, PagesWithoutTheNavigatorAreTheirFolderOnly) {
+    TFixtureExport E([](TvekHTMLExport& F) { F.Multipage = true; });
+    EXPECT_EQ(E.AllFiles(),
+              (QStringList{"report.files/1.html", "report.files/2.html", "report.files/3.html",
+                           "report.files/img0.png", "report.files/img1.png", "report.files/img2.png"}));
+    EXPECT_TRUE(E.Report->Errors()->Count() == 0) << E.Report->Errors()->Text().toStdString();
+}
+
 TEST(HTMLExport, TemplatesWithoutEventsLeaveEmptyPages) {
     TFixtureExport E([](TvekHTMLExport& F) {
         F.Navigator = true;

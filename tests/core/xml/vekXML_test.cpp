@@ -1,4 +1,5 @@
 #include "core/xml/vekXML.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -447,13 +448,14 @@ TEST(vekXMLDocument, SaveToFileReplacesTheFileAndReloadsIt) {
 TEST(vekXMLDocument, FailedSaveLeavesTheOldFileAndTheTreeWhole) {
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
-    // A folder in the way: the temporary file is written, the rename fails.
+    // A folder in the way is refused before anything is written.
     const QString Blocked = Dir.filePath("blocked");
     ASSERT_TRUE(QDir().mkpath(Blocked + "/inside"));
     TvekXMLDocument Doc;
     Doc.Root()->SetName("r");
-    EXPECT_THROW(Doc.SaveToFile(Blocked), EWriteError);
-    EXPECT_FALSE(QFile::exists(Blocked + ".tmp"));
+    EXPECT_THROW(Doc.SaveToFile(Blocked), EFOpenError);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"blocked"});
     EXPECT_TRUE(QDir(Blocked + "/inside").exists());
     EXPECT_THROW(Doc.SaveToFile(Dir.filePath("missing/doc.xml")), EFOpenError);
     EXPECT_EQ(Doc.Root()->Name(), "r");
@@ -464,7 +466,12 @@ TEST(vekXMLDocument, FailedSaveLeavesTheOldFileAndTheTreeWhole) {
     Doc.Root()->Items(0)->Add("c");
     Doc.SaveToFile(Good);
     const QByteArray Before = ReadFileBytes(Good);
-    EXPECT_THROW(Doc.SaveToFile(Blocked), EWriteError);
+    {
+        // The write itself fails half-way, while the unloaded item is read from the old file.
+        TFileSizeLimit Limit(16);
+        EXPECT_THROW(Doc.SaveToFile(Good), EWriteError);
+    }
+    EXPECT_EQ(ReadFileBytes(Good), Before);
     TMemoryStream Copy;
     Doc.SaveToStream(&Copy);
     EXPECT_EQ(Copy.Bytes(), Before);

@@ -1,0 +1,459 @@
+#include "rtl/OutputFiles.h"
+
+#include "rtl/SysUtils.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vekora {
+
+namespace {
+namespace outputfiles {
+
+// As many links as the system itself follows in one name.
+constexpr int kMaxLinks = 40;
+// What the hidden temporaries' names end with, before "PID-XXXXXX".
+constexpr char kTempMark[] = ".vektmp-";
+// A long target name is cut to this many bytes in its temporary's name, which must stay below NAME_MAX.
+constexpr qsizetype kMaxHint = 180;
+
+QString ErrnoText(int Error) {
+    // Said when the name led somewhere else at the end than at the start.
+    if (Error == ESTALE) return QStringLiteral("The file changed while it was written");
+    return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+QByteArray ParentOf(const QByteArray& Path) {
+    const qsizetype Slash = Path.lastIndexOf('/');
+    if (Slash < 0) return QByteArrayLiteral(".");
+    if (Slash == 0) return QByteArrayLiteral("/");
+    return Path.left(Slash);
+}
+
+QByteArray BaseOf(const QByteArray& Path) {
+    return Path.mid(Path.lastIndexOf('/') + 1);
+}
+
+QByteArray Joined(const QByteArray& Folder, const QByteArray& Name) {
+    return Folder.endsWith('/') ? Folder + Name : Folder + '/' + Name;
+}
+
+// A name for a temporary of Hint in Folder: hidden, with this process's id and six random characters.
+QByteArray TempName(const QByteArray& Folder, const QByteArray& Hint) {
+    static const char Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray Random(6, 'x');
+    for (char& C : Random) C = Chars[QRandomGenerator::global()->bounded(int(sizeof(Chars) - 1))];
+    const QByteArray Stem = Hint.isEmpty() ? QByteArray() : '.' + Hint.left(kMaxHint);
+    return Joined(Folder, Stem + kTempMark + QByteArray::number(qint64(::getpid())) + '-' + Random);
+}
+
+// Whether Name is one of the temporaries named by TempName; Pid is its process then.
+bool IsTempName(const QByteArray& Name, pid_t& Pid) {
+    if (!Name.startsWith('.')) return false;
+    const qsizetype At = Name.lastIndexOf(kTempMark);
+    if (At < 0) return false;
+    const QByteArray Tail = Name.mid(At + qsizetype(sizeof(kTempMark) - 1));
+    const qsizetype Dash = Tail.indexOf('-');
+    if (Dash <= 0 || Tail.size() - Dash - 1 != 6) return false;
+    bool Ok = false;
+    const qint64 Id = Tail.left(Dash).toLongLong(&Ok);
+    if (!Ok || Id <= 0 || Id > INT_MAX) return false;
+    Pid = pid_t(Id);
+    return true;
+}
+
+bool ProcessRuns(pid_t Pid) {
+    return ::kill(Pid, 0) == 0 || errno == EPERM;
+}
+
+bool IsWritable(const struct stat& Info, const QByteArray& Path) {
+    return (Info.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, Path.constData(), W_OK, AT_EACCESS) == 0;
+}
+
+enum class TKind { File, Folder };
+
+[[noreturn]] void FailCreate(TKind Kind, const QString& Name, const QString& Reason) {
+    throw EFOpenError((Kind == TKind::File ? QStringLiteral("Cannot create file \"%1\". %2")
+                                           : QStringLiteral("Cannot create the folder \"%1\". %2"))
+                          .arg(Name, Reason));
+}
+
+// The path that writing Name replaces or creates, links followed; what may not be replaced raises.
+QByteArray ResolvePath(const QString& Name, TKind Kind) {
+    QByteArray Path = QFile::encodeName(Name);
+    if (Name.isEmpty()) FailCreate(Kind, Name, ErrnoText(ENOENT));
+    if (Path.contains('\0')) FailCreate(Kind, Name, ErrnoText(EINVAL));
+    if (Kind == TKind::Folder)
+        while (Path.size() > 1 && Path.endsWith('/')) Path.chop(1);
+    for (int Links = 0; Links <= kMaxLinks; ++Links) {
+        struct stat Info {};
+        if (::lstat(Path.constData(), &Info) != 0) {
+            const int Error = errno;
+            if (Error != ENOENT) FailCreate(Kind, Name, ErrnoText(Error));
+            // A new file: only its folder must be there. Nothing is made for it.
+            struct stat Parent {};
+            if (::stat(ParentOf(Path).constData(), &Parent) != 0) FailCreate(Kind, Name, ErrnoText(errno));
+            if (!S_ISDIR(Parent.st_mode)) FailCreate(Kind, Name, ErrnoText(ENOTDIR));
+            return Path;
+        }
+        if (S_ISLNK(Info.st_mode)) {
+            QByteArray Link(PATH_MAX, '\0');
+            const ssize_t N = ::readlink(Path.constData(), Link.data(), size_t(Link.size()));
+            if (N < 0 || N >= Link.size()) FailCreate(Kind, Name, ErrnoText(N < 0 ? errno : ENAMETOOLONG));
+            Link.truncate(qsizetype(N));
+            Path = Link.startsWith('/') ? Link : Joined(ParentOf(Path), Link);
+            continue;
+        }
+        if (Kind == TKind::File && S_ISDIR(Info.st_mode)) FailCreate(Kind, Name, ErrnoText(EISDIR));
+        if (Kind == TKind::File && !S_ISREG(Info.st_mode))
+            FailCreate(Kind, Name, QStringLiteral("Not a regular file"));
+        if (Kind == TKind::Folder && !S_ISDIR(Info.st_mode)) FailCreate(Kind, Name, ErrnoText(ENOTDIR));
+        if (!IsWritable(Info, Path))
+            throw EFOpenError((Kind == TKind::File ? QStringLiteral("Existing file \"%1\" is not writable")
+                                                   : QStringLiteral("Existing folder \"%1\" is not writable"))
+                                  .arg(Name));
+        return Path;
+    }
+    FailCreate(Kind, Name, ErrnoText(ELOOP));
+}
+
+// A new hidden folder or file named by TempName, locked for as long as Lock stays open: a removal of
+// stale temporaries passes over it. -1 with errno set when it cannot be made.
+int CreateTemp(const QByteArray& Folder, const QByteArray& Hint, TKind Kind, QByteArray& Name) {
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+        Name = TempName(Folder, Hint);
+        int Fd = -1;
+        if (Kind == TKind::Folder) {
+            // Made with the permissions a new folder gets; the umask applies.
+            if (::mkdir(Name.constData(), 0777) == 0) {
+                Fd = ::open(Name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (Fd < 0) {
+                    const int Error = errno;
+                    ::rmdir(Name.constData());
+                    errno = Error;
+                    return -1;
+                }
+            }
+        } else {
+            Fd = ::open(Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
+        if (Fd >= 0) {
+            ::flock(Fd, LOCK_EX | LOCK_NB);
+            return Fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Whether an unnamed temporary can be given a name at the end (through its /proc link).
+bool CanLinkUnnamed() {
+    static const bool Result = ::access("/proc/self/fd", X_OK) == 0;
+    return Result;
+}
+
+// What the old file was: the new one keeps its mode and, as far as this user may, its owner and group.
+void GiveOldMode(int Fd, const struct stat& Old) {
+    if (::geteuid() == 0) {
+        if (::fchown(Fd, Old.st_uid, Old.st_gid) != 0) {
+        }
+    } else if (Old.st_gid != ::getegid()) {
+        if (::fchown(Fd, uid_t(-1), Old.st_gid) != 0) {
+        }
+    }
+    ::fchmod(Fd, Old.st_mode & 07777);
+}
+
+void GiveOldMode(const QByteArray& Path, const struct stat& Old) {
+    const int Fd = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (Fd < 0) return;
+    GiveOldMode(Fd, Old);
+    ::close(Fd);
+}
+
+void RemoveTree(const QByteArray& Path) {
+    if (!Path.isEmpty()) QDir(QFile::decodeName(Path)).removeRecursively();
+}
+
+} // namespace outputfiles
+} // namespace
+
+using namespace outputfiles;
+
+QString ResolveOutputFile(const QString& FileName) {
+    return QFile::decodeName(ResolvePath(FileName, TKind::File));
+}
+
+void RemoveStaleTemporaries(const QString& Folder) {
+    static std::mutex Mutex;
+    static QSet<QByteArray> Done;
+    const QByteArray Dir = Folder.isEmpty() ? QByteArrayLiteral(".") : QFile::encodeName(Folder);
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        if (Done.contains(Dir)) return;
+        Done.insert(Dir);
+    }
+    std::vector<QByteArray> Stale;
+    if (DIR* D = ::opendir(Dir.constData())) {
+        while (const dirent* E = ::readdir(D)) {
+            pid_t Pid = 0;
+            const QByteArray Name(E->d_name);
+            if (IsTempName(Name, Pid) && Pid != ::getpid() && !ProcessRuns(Pid)) Stale.push_back(Name);
+        }
+        ::closedir(D);
+    }
+    for (const QByteArray& Name : Stale) {
+        const QByteArray Path = Joined(Dir, Name);
+        const int Fd = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (Fd < 0) continue;
+        struct stat Info {};
+        // Only this user's own files and folders, and only when no one holds them.
+        if (::fstat(Fd, &Info) == 0 && (S_ISREG(Info.st_mode) || S_ISDIR(Info.st_mode)) &&
+            Info.st_uid == ::geteuid() && ::flock(Fd, LOCK_EX | LOCK_NB) == 0) {
+            if (S_ISDIR(Info.st_mode))
+                RemoveTree(Path);
+            else
+                ::unlink(Path.constData());
+        }
+        ::close(Fd);
+    }
+}
+
+// ------------------------------------------------------------------------------------- TSafeFileStream
+
+TSafeFileStream::TSafeFileStream(const QString& AFileName)
+    : TSafeFileStream(AFileName, OpenTemporary(AFileName)) {}
+
+TSafeFileStream::TSafeFileStream(const QString& AFileName, TOpened Opened)
+    : TFileStream(AFileName, TAdoptHandle{Opened.Handle}), FTarget(std::move(Opened.Target)),
+      FTempName(std::move(Opened.TempName)) {}
+
+TSafeFileStream::TOpened TSafeFileStream::OpenTemporary(const QString& AFileName) {
+    const QByteArray Target = ResolvePath(AFileName, TKind::File);
+    const QByteArray Folder = ParentOf(Target);
+    RemoveStaleTemporaries(QFile::decodeName(Folder));
+    if (CanLinkUnnamed()) {
+        const int Fd = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (Fd >= 0) {
+            // Named only at the end, and locked then too, so no removal of stale temporaries takes it.
+            ::flock(Fd, LOCK_EX | LOCK_NB);
+            return {Fd, QFile::decodeName(Target), QByteArray()};
+        }
+        // Other errors (no permission, no space) are the folder's; only a missing feature falls back.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            FailCreate(TKind::File, AFileName, ErrnoText(errno));
+    }
+    QByteArray Name;
+    const int Fd = CreateTemp(Folder, BaseOf(Target), TKind::File, Name);
+    if (Fd < 0) FailCreate(TKind::File, AFileName, ErrnoText(errno));
+    return {Fd, QFile::decodeName(Target), Name};
+}
+
+TSafeFileStream::~TSafeFileStream() {
+    if (!FDone && !FTempName.isEmpty()) ::unlink(FTempName.constData());
+}
+
+void TSafeFileStream::Commit() {
+    if (FDone) return;
+    const auto Fail = [this](int Error) {
+        if (!FTempName.isEmpty()) ::unlink(FTempName.constData());
+        FTempName.clear();
+        FDone = true;
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName(), ErrnoText(Error)));
+    };
+    // What is there now may have changed while the content was written: checked again.
+    QByteArray Target;
+    try {
+        Target = ResolvePath(FileName(), TKind::File);
+    } catch (...) {
+        if (!FTempName.isEmpty()) ::unlink(FTempName.constData());
+        FTempName.clear();
+        FDone = true;
+        throw;
+    }
+    if (Target != QFile::encodeName(FTarget)) Fail(ESTALE);
+    struct stat Old {};
+    if (::stat(Target.constData(), &Old) == 0) GiveOldMode(Handle(), Old);
+    if (FTempName.isEmpty()) {
+        const QByteArray Proc = "/proc/self/fd/" + QByteArray::number(Handle());
+        QByteArray Name;
+        int Attempt = 0;
+        for (;; ++Attempt) {
+            Name = TempName(ParentOf(Target), BaseOf(Target));
+            if (::linkat(AT_FDCWD, Proc.constData(), AT_FDCWD, Name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            if (errno != EEXIST || Attempt == 100) Fail(errno);
+        }
+        FTempName = Name;
+    }
+    if (::rename(FTempName.constData(), Target.constData()) != 0) Fail(errno);
+    FTempName.clear();
+    FDone = true;
+}
+
+void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes) {
+    TSafeFileStream File(FileName);
+    File.WriteBuffer(Bytes);
+    File.Commit();
+}
+
+// ---------------------------------------------------------------------------------------- TSafeFileSet
+
+// A staged folder: locked while the set lives, removed with whatever is left in it when the set goes.
+struct TSafeFileSet::TStaging {
+    QByteArray Path;
+    int Lock = -1;
+    ~TStaging() {
+        RemoveTree(Path);
+        if (Lock >= 0) ::close(Lock);
+    }
+};
+
+TSafeFileSet::TSafeFileSet() = default;
+TSafeFileSet::~TSafeFileSet() = default;
+
+TSafeFileSet::TStaging& TSafeFileSet::FilesStagingIn(const QByteArray& Folder) {
+    if (auto It = FFileStagings.find(Folder); It != FFileStagings.end()) return *It->second;
+    RemoveStaleTemporaries(QFile::decodeName(Folder));
+    auto Staging = std::make_unique<TStaging>();
+    Staging->Lock = CreateTemp(Folder, QByteArray(), TKind::Folder, Staging->Path);
+    if (Staging->Lock < 0) {
+        const int Error = errno;
+        Staging->Path.clear();
+        FailCreate(TKind::Folder, QFile::decodeName(Folder), ErrnoText(Error));
+    }
+    TStaging* Result = Staging.get();
+    FStagings.push_back(std::move(Staging));
+    FFileStagings[Folder] = Result;
+    return *Result;
+}
+
+QString TSafeFileSet::StagedName(const QString& Path) const {
+    for (const TEntry& E : FFolders) {
+        if (Path == E.Name || Path == E.Name + u'/') return QFile::decodeName(E.Staged) + u'/';
+        if (Path.startsWith(E.Name + u'/')) return QFile::decodeName(E.Staged) + Path.mid(E.Name.size());
+    }
+    for (const TEntry& E : FFiles)
+        if (Path == E.Name) return QFile::decodeName(E.Staged);
+    return Path;
+}
+
+QString TSafeFileSet::AddFile(const QString& FileName) {
+    const QString Staged = StagedName(FileName);
+    if (Staged != FileName) return Staged;
+    const QByteArray Target = ResolvePath(FileName, TKind::File);
+    for (const TEntry& E : FFiles)
+        if (E.Target == Target) return QFile::decodeName(E.Staged);
+    TStaging& Staging = FilesStagingIn(ParentOf(Target));
+    TEntry Entry{FileName, Target, Joined(Staging.Path, BaseOf(Target)), nullptr};
+    FFiles.push_back(Entry);
+    return QFile::decodeName(Entry.Staged);
+}
+
+QString TSafeFileSet::AddFolder(const QString& FolderName) {
+    QString Name = FolderName;
+    while (Name.size() > 1 && Name.endsWith(u'/')) Name.chop(1);
+    for (const TEntry& E : FFolders)
+        if (E.Name == Name) return QFile::decodeName(E.Staged) + u'/';
+    const QByteArray Target = ResolvePath(Name, TKind::Folder);
+    const QByteArray Parent = ParentOf(Target);
+    RemoveStaleTemporaries(QFile::decodeName(Parent));
+    auto Staging = std::make_unique<TStaging>();
+    Staging->Lock = CreateTemp(Parent, BaseOf(Target), TKind::Folder, Staging->Path);
+    if (Staging->Lock < 0) {
+        const int Error = errno;
+        Staging->Path.clear();
+        FailCreate(TKind::Folder, Name, ErrnoText(Error));
+    }
+    FFolders.push_back(TEntry{Name, Target, Staging->Path, Staging.get()});
+    FStagings.push_back(std::move(Staging));
+    return QFile::decodeName(FFolders.back().Staged) + u'/';
+}
+
+void TSafeFileSet::Fail(const TEntry& Entry, int Error) {
+    throw EWriteError((Entry.Staging != nullptr ? QStringLiteral("Cannot write the folder \"%1\". %2")
+                                                : QStringLiteral("Cannot write file \"%1\". %2"))
+                          .arg(Entry.Name, ErrnoText(Error)));
+}
+
+void TSafeFileSet::Commit() {
+    for (TEntry& E : FFolders) {
+        // Checked again: what is there may have changed while the content was written.
+        if (ResolvePath(E.Name, TKind::Folder) != E.Target) Fail(E, ESTALE);
+        struct stat Old {};
+        if (::lstat(E.Target.constData(), &Old) != 0) {
+            if (::rename(E.Staged.constData(), E.Target.constData()) != 0) Fail(E, errno);
+            E.Staging->Path.clear();
+            continue;
+        }
+        ::chmod(E.Staged.constData(), Old.st_mode & 07777);
+        // Swapped in one step; the staged name then holds the old folder, removed with the staging.
+        if (::renameat2(AT_FDCWD, E.Staged.constData(), AT_FDCWD, E.Target.constData(), RENAME_EXCHANGE) == 0)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) Fail(E, errno);
+        // Without the swap: the old folder steps aside first, and comes back when the new one cannot go in.
+        QByteArray Aside;
+        const int Lock = CreateTemp(ParentOf(E.Target), BaseOf(E.Target), TKind::Folder, Aside);
+        if (Lock < 0) Fail(E, errno);
+        ::close(Lock);
+        if (::rename(E.Target.constData(), Aside.constData()) != 0) {
+            const int Error = errno;
+            ::rmdir(Aside.constData());
+            Fail(E, Error);
+        }
+        if (::rename(E.Staged.constData(), E.Target.constData()) != 0) {
+            const int Error = errno;
+            ::rename(Aside.constData(), E.Target.constData());
+            Fail(E, Error);
+        }
+        E.Staging->Path = Aside;
+    }
+    for (const TEntry& E : FFiles) {
+        // A name reserved but never written stays as it was.
+        struct stat Staged {};
+        if (::lstat(E.Staged.constData(), &Staged) != 0 && errno == ENOENT) continue;
+        if (ResolvePath(E.Name, TKind::File) != E.Target) Fail(E, ESTALE);
+        struct stat Old {};
+        if (::stat(E.Target.constData(), &Old) == 0) GiveOldMode(E.Staged, Old);
+        if (::rename(E.Staged.constData(), E.Target.constData()) != 0) Fail(E, errno);
+    }
+    FFiles.clear();
+    FFolders.clear();
+    FFileStagings.clear();
+    FStagings.clear();
+}
+
+// ------------------------------------------------------------------------------------ TTemporaryFolder
+
+TTemporaryFolder::TTemporaryFolder() {
+    const QByteArray Base = QFile::encodeName(QDir::tempPath());
+    RemoveStaleTemporaries(QDir::tempPath());
+    QByteArray Name;
+    FLock = CreateTemp(Base, QByteArrayLiteral("vekora"), TKind::Folder, Name);
+    if (FLock < 0)
+        throw EFOpenError(QStringLiteral("Cannot create a temporary folder in \"%1\". %2")
+                              .arg(QDir::tempPath(), ErrnoText(errno)));
+    // Private: what an export stages there is the user's data.
+    ::chmod(Name.constData(), 0700);
+    FPath = QFile::decodeName(Name) + u'/';
+}
+
+TTemporaryFolder::~TTemporaryFolder() {
+    QDir(FPath).removeRecursively();
+    if (FLock >= 0) ::close(FLock);
+}
+
+} // namespace vekora

@@ -1,0 +1,247 @@
+// What a writer may replace and how a new output takes the old one's place: links followed, devices,
+// FIFOs, folders and read-only files refused (also for root), modes kept, nothing left behind.
+
+#include "rtl/OutputFiles.h"
+#include "tests/support/FileSizeLimit.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vekora;
+
+namespace {
+
+QByteArray OutputFilesBytes(const QString& Path) {
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<unreadable>");
+}
+
+void OutputFilesWrite(const QString& Path, const QByteArray& Bytes) {
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly)) << Path.toStdString();
+    File.write(Bytes);
+}
+
+// Everything in the folder, hidden entries included, sorted.
+QStringList OutputFilesEntries(const QString& Folder) {
+    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+mode_t OutputFilesMode(const QString& Path) {
+    struct stat Info {};
+    return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0 ? Info.st_mode : 0;
+}
+
+// The id of a process that ran and has ended.
+pid_t OutputFilesDeadPid() {
+    const pid_t Child = ::fork();
+    if (Child == 0) ::_exit(0);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    return Child;
+}
+
+} // namespace
+
+// Every kind of target a write meets, through the one helper all file writers use.
+TEST(OutputFiles, WriteRefusesWhatItMayNotReplaceAndChangesNothing) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString D = Dir.path() + u'/';
+    OutputFilesWrite(D + "ro.txt", "OLD");
+    ASSERT_EQ(::chmod(QFile::encodeName(D + "ro.txt").constData(), 0444), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(D + "fifo").constData(), 0644), 0);
+    ASSERT_TRUE(QDir(D).mkdir("folder"));
+    ASSERT_TRUE(QFile::link(D + "fifo", D + "link-to-fifo"));
+    ASSERT_TRUE(QFile::link("loop2", D + "loop1"));
+    ASSERT_TRUE(QFile::link("loop1", D + "loop2"));
+    // A device of the folder's own where root may make one; /dev/null otherwise, which only root could
+    // replace and which is only looked at here.
+    const bool OwnDevice =
+        ::mknod(QFile::encodeName(D + "null").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const QString Device = OwnDevice ? D + "null" : QStringLiteral("/dev/null");
+    const QStringList Before = OutputFilesEntries(D);
+
+    const struct {
+        QString Name;
+        QString Says;
+    } Cases[] = {
+        {D + "no/such/out.txt", QStringLiteral("Cannot create file \"%1\". No such file or directory")},
+        {D + "ro.txt/out.txt", QStringLiteral("Cannot create file \"%1\". Not a directory")},
+        {D + "ro.txt", QStringLiteral("Existing file \"%1\" is not writable")},
+        {D + "fifo", QStringLiteral("Cannot create file \"%1\". Not a regular file")},
+        {D + "link-to-fifo", QStringLiteral("Cannot create file \"%1\". Not a regular file")},
+        {Device, QStringLiteral("Cannot create file \"%1\". Not a regular file")},
+        {D + "folder", QStringLiteral("Cannot create file \"%1\". Is a directory")},
+        {D + "loop1", QStringLiteral("Cannot create file \"%1\". Too many levels of symbolic links")},
+        {QString(), QStringLiteral("Cannot create file \"%1\". No such file or directory")},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name.toStdString());
+        try {
+            WriteFileAtomically(C.Name, "NEW");
+            ADD_FAILURE() << "written";
+        } catch (const EFOpenError& E) {
+            EXPECT_EQ(E.Message(), C.Says.arg(C.Name));
+        }
+        EXPECT_THROW(TSafeFileStream Stream(C.Name), EFOpenError);
+        TSafeFileSet Set;
+        EXPECT_THROW(Set.AddFile(C.Name), EFOpenError);
+    }
+    EXPECT_EQ(OutputFilesEntries(D), Before);
+    EXPECT_EQ(OutputFilesBytes(D + "ro.txt"), QByteArray("OLD"));
+    EXPECT_EQ(OutputFilesMode(D + "ro.txt") & 07777, 0444u);
+    EXPECT_TRUE(S_ISFIFO(OutputFilesMode(D + "fifo")));
+    EXPECT_TRUE(S_ISLNK(OutputFilesMode(D + "link-to-fifo")));
+    EXPECT_TRUE(S_ISCHR(OutputFilesMode(Device)));
+    EXPECT_FALSE(QFileInfo::exists(D + "no"));
+}
+
+TEST(OutputFiles, LinksAreFollowedAndModesKept) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString D = Dir.path() + u'/';
+    ASSERT_TRUE(QDir(D).mkdir("real"));
+    OutputFilesWrite(D + "real/t.txt", "ORIGINAL");
+    ASSERT_EQ(::chmod(QFile::encodeName(D + "real/t.txt").constData(), 0604), 0);
+    ASSERT_TRUE(QFile::link("real/t.txt", D + "link"));       // relative
+    ASSERT_TRUE(QFile::link(D + "link", D + "link-to-link")); // a chain
+    ASSERT_TRUE(QFile::link("real/new.txt", D + "dangling")); // names a file not yet there
+
+    WriteFileAtomically(D + "link-to-link", "FIRST");
+    WriteFileAtomically(D + "link", "SECOND");
+    EXPECT_TRUE(S_ISLNK(OutputFilesMode(D + "link")));
+    EXPECT_TRUE(S_ISLNK(OutputFilesMode(D + "link-to-link")));
+    EXPECT_EQ(OutputFilesBytes(D + "real/t.txt"), QByteArray("SECOND"));
+    EXPECT_EQ(OutputFilesMode(D + "real/t.txt") & 07777, 0604u);
+    EXPECT_EQ(ResolveOutputFile(D + "link-to-link"), D + "real/t.txt");
+
+    WriteFileAtomically(D + "dangling", "CREATED");
+    EXPECT_TRUE(S_ISLNK(OutputFilesMode(D + "dangling")));
+    EXPECT_EQ(OutputFilesBytes(D + "real/new.txt"), QByteArray("CREATED"));
+    // A new file gets the mode any new file gets.
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    EXPECT_EQ(OutputFilesMode(D + "real/new.txt") & 07777, 0666 & ~Mask);
+    EXPECT_EQ(OutputFilesEntries(D + "real"), QStringList({"new.txt", "t.txt"}));
+}
+
+TEST(OutputFiles, AStreamReplacesTheOldFileOnlyAtCommit) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Path = Dir.filePath("out.bin");
+    OutputFilesWrite(Path, "OLD");
+    {
+        TSafeFileStream Stream(Path);
+        Stream.WriteBuffer(QByteArray("NEW CONTENT"));
+        Stream.SetPosition(0);
+        Stream.WriteBuffer(QByteArray("new"));
+        EXPECT_EQ(OutputFilesBytes(Path), QByteArray("OLD"));
+        EXPECT_EQ(OutputFilesEntries(Dir.path()), QStringList{"out.bin"}) << "the temporary has no name";
+        // Given up without Commit: nothing changes, nothing stays.
+    }
+    EXPECT_EQ(OutputFilesBytes(Path), QByteArray("OLD"));
+    {
+        TSafeFileStream Stream(Path);
+        Stream.WriteBuffer(QByteArray("NEW CONTENT"));
+        Stream.SetPosition(0);
+        Stream.WriteBuffer(QByteArray("new"));
+        Stream.Commit();
+        EXPECT_EQ(Stream.Target(), Path);
+    }
+    EXPECT_EQ(OutputFilesBytes(Path), QByteArray("new CONTENT"));
+    EXPECT_EQ(OutputFilesEntries(Dir.path()), QStringList{"out.bin"});
+
+    // A target that turns into something else while the content is written is not replaced.
+    {
+        TSafeFileStream Stream(Path);
+        Stream.WriteBuffer(QByteArray("LATE"));
+        ASSERT_TRUE(QFile::remove(Path));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(Path).constData(), 0644), 0);
+        EXPECT_THROW(Stream.Commit(), EFOpenError);
+    }
+    EXPECT_TRUE(S_ISFIFO(OutputFilesMode(Path)));
+    EXPECT_EQ(OutputFilesEntries(Dir.path()), QStringList{"out.bin"});
+
+    // A write that fails half-way leaves nothing either.
+    const QString Other = Dir.filePath("other.bin");
+    OutputFilesWrite(Other, "KEPT");
+    {
+        TFileSizeLimit Limit(32);
+        EXPECT_THROW(WriteFileAtomically(Other, QByteArray(4096, 'x')), EWriteError);
+    }
+    EXPECT_EQ(OutputFilesBytes(Other), QByteArray("KEPT"));
+    EXPECT_EQ(OutputFilesEntries(Dir.path()), QStringList({"other.bin", "out.bin"}));
+}
+
+TEST(OutputFiles, ASetReplacesItsFilesAndFoldersTogether) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString D = Dir.path() + u'/';
+    OutputFilesWrite(D + "doc.html", "OLD DOC");
+    ASSERT_TRUE(QDir(D).mkpath("doc.files/deeper"));
+    OutputFilesWrite(D + "doc.files/old.png", "OLD PICTURE");
+    ASSERT_EQ(::chmod(QFile::encodeName(D + "doc.files").constData(), 0750), 0);
+
+    // Given up: the old outputs stay, the staged ones go.
+    {
+        TSafeFileSet Set;
+        const QString Folder = Set.AddFolder(D + "doc.files");
+        WriteFileAtomically(Set.AddFile(D + "doc.files/new.png"), "NEW PICTURE");
+        WriteFileAtomically(Set.AddFile(D + "doc.html"), "NEW DOC");
+        EXPECT_TRUE(QFileInfo(Folder + "new.png").isFile());
+        EXPECT_EQ(Set.StagedName(D + "doc.files/x.png"), Folder + "x.png");
+    }
+    EXPECT_EQ(OutputFilesEntries(D), QStringList({"doc.files", "doc.html"}));
+    EXPECT_EQ(OutputFilesBytes(D + "doc.html"), QByteArray("OLD DOC"));
+    EXPECT_EQ(OutputFilesEntries(D + "doc.files"), QStringList({"deeper", "old.png"}));
+
+    {
+        TSafeFileSet Set;
+        Set.AddFolder(D + "doc.files/");
+        WriteFileAtomically(Set.AddFile(D + "doc.files/new.png"), "NEW PICTURE");
+        WriteFileAtomically(Set.AddFile(D + "doc.html"), "NEW DOC");
+        WriteFileAtomically(Set.AddFile(D + "doc.2.html"), "NEW PAGE");
+        Set.AddFile(D + "doc.3.html"); // reserved, never written
+        EXPECT_EQ(OutputFilesBytes(D + "doc.html"), QByteArray("OLD DOC"));
+        Set.Commit();
+    }
+    EXPECT_EQ(OutputFilesEntries(D), QStringList({"doc.2.html", "doc.files", "doc.html"}));
+    EXPECT_EQ(OutputFilesBytes(D + "doc.html"), QByteArray("NEW DOC"));
+    // The folder is replaced whole, keeping its mode.
+    EXPECT_EQ(OutputFilesEntries(D + "doc.files"), QStringList{"new.png"});
+    EXPECT_EQ(OutputFilesMode(D + "doc.files") & 07777, 0750u);
+
+    // A folder in a folder that does not exist is never made; one that is a file is refused.
+    TSafeFileSet Set;
+    EXPECT_THROW(Set.AddFolder(D + "no/such.files"), EFOpenError);
+    EXPECT_THROW(Set.AddFolder(D + "doc.html"), EFOpenError);
+    EXPECT_FALSE(QFileInfo::exists(D + "no"));
+}
+
+// What a killed writer leaves has its process's id in its name; the next writer into the folder removes
+// it when that process is gone, and leaves alone what a running process or another user holds.
+TEST(OutputFiles, TemporariesOfEndedProcessesAreRemoved) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString D = Dir.path() + u'/';
+    const QString Dead = QString::number(OutputFilesDeadPid());
+    OutputFilesWrite(D + ".out.pdf.vektmp-" + Dead + "-aB3dE9", "half a document");
+    ASSERT_TRUE(QDir(D).mkpath(".vektmp-" + Dead + "-Zz0000/sub"));
+    OutputFilesWrite(D + ".vektmp-" + Dead + "-Zz0000/sub/page.png", "a page");
+    OutputFilesWrite(D + ".live.vektmp-1-abcdef", "held by a running process");
+    OutputFilesWrite(D + ".not.vektmp-" + Dead + "-toolong7", "not one of ours");
+    OutputFilesWrite(D + "plain.txt", "a user's file");
+
+    WriteFileAtomically(D + "out.pdf", "DOC");
+    EXPECT_EQ(
+        OutputFilesEntries(D),
+        QStringList({".live.vektmp-1-abcdef", ".not.vektmp-" + Dead + "-toolong7", "out.pdf", "plain.txt"}));
+}
