@@ -274,6 +274,8 @@ public:
     // the canvas matrix M, in Color; Text is the line's characters in logical order.
     void WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin, const QTransform& M, TAlphaColor Color,
                         const QString& Text);
+    // Where the last glyph run written ended, in page pixels.
+    QPointF FLastTextEnd;
 
     // --- outline and links (vekPDFOutline.cpp) ---
     // A link over Rect for an object's hyperlink: "#anchor", "@page" or an address.

@@ -213,6 +213,10 @@ QString TvekPDFFont::CharacterOfGlyph(uint16_t glyph) {
 
 bool TvekPDFFont::SameFace(const QRawFont& Raw) {
     if (FCurrentFont == nullptr) return false;
+    // The same face as last time is the common case: its tables are not read again.
+    if (FSameFaceKnown && Raw == FSameFaceRaw) return FSameFace;
+    FSameFaceRaw = Raw;
+    FSameFaceKnown = true;
     const QByteArray Head = Raw.fontTable("head");
     if (Head != FSameFaceHead || FSameFaceHead.isEmpty()) {
         FSameFaceHead = Head;

@@ -9,11 +9,10 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtGui/QRawFont>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-class QRawFont;
 
 namespace vekora {
 
@@ -111,6 +110,8 @@ private:
     // SameFace's answer for the last face asked, by the bytes of its head table.
     QByteArray FSameFaceHead;
     bool FSameFace = false;
+    QRawFont FSameFaceRaw;
+    bool FSameFaceKnown = false;
 
     // The file the parsed tables point into, kept while FontData holds the subset.
     std::unique_ptr<TMemoryStream> FSourceData;

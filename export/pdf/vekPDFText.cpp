@@ -7,6 +7,7 @@
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
 #include "core/report/vekReport.h"
+#include "export/pdf/vekCmapTableClass.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekPDFFont.h"
 #include "rtl/StringList.h"
@@ -265,18 +266,15 @@ namespace {
 // The canvas the report objects draw on for a PDF page: every stroke, fill and text that the preview
 // paints becomes the page's operators instead, so the document shows what the preview shows. Text is
 // laid out by the canvas as on screen and written as the shaped glyphs of that layout.
-// The canvas's own device: a painter is open on it all along (the layout code asks for one), though
-// nothing is painted on it.
+// The canvas's own device: the layout of texts with tags asks for a painter, which is opened on it for
+// them, though nothing is painted on it.
 struct TvekPDFCanvasDevice {
     QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
 };
 
 class TvekPDFCanvas final : private TvekPDFCanvasDevice, public TCanvas {
 public:
-    explicit TvekPDFCanvas(TvekPDFExport& Filter) : TCanvas(&Image), FFilter(Filter) {
-        TCanvas::BeginScene();
-    }
-    ~TvekPDFCanvas() override { TCanvas::EndScene(); }
+    explicit TvekPDFCanvas(TvekPDFExport& Filter) : TCanvas(&Image), FFilter(Filter) {}
     int SaveState() override {
         const int State = TCanvas::SaveState();
         TContent(FFilter.FText).Op("q");
@@ -370,18 +368,11 @@ public:
         const TvekTextFrame Frame(Text, CurrentQFont(), Rect.width(), WordWrap, TextAlign,
                                   Flags.Contains(ftRightToLeft));
         const QPointF Origin(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Frame.Height(), VTextAlign));
-        {
-            TContent C(FFilter.FText);
-            C.Op("q");
-            Polygon(C, QPolygonF(Rect), true);
-            C.Op("W");
-            C.Op("n");
-        }
+        // The text objects clip their text to its box already, as on screen.
         const QTransform M = Matrix().ToTransform();
         for (int I = 0; I < Frame.LineCount(); ++I)
             FFilter.WriteGlyphLine(Frame.LineGlyphRuns(I), Origin, M, Fill.Color,
                                    Text.mid(Frame.LineStart(I), Frame.LineLength(I)));
-        TContent(FFilter.FText).Op("Q");
     }
 
 private:
@@ -488,10 +479,15 @@ void TvekPDFExport::DrawOnCanvas(TvekView* Obj) {
             Canvas->SetMatrix(TMatrix());
         }
     };
+    // Without a painter the canvas saves and clips only its own state, which is what most objects need.
+    auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
+    const bool Painter = Memo != nullptr && Memo->IsAdvancedRendererNeeded();
+    if (Painter) FCanvas->BeginScene();
     {
         const TReset Reset{FCanvas.get(), FCanvas->SaveState()};
         Obj->Draw(FCanvas.get(), 1, 1, 0, 0);
     }
+    if (Painter) FCanvas->EndScene();
 }
 
 void TvekPDFExport::DrawFrameOnCanvas(TvekView* Obj) {
@@ -566,7 +562,22 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
             C.Op(">] TJ");
             continue;
         }
-        StartAt(Positions[Order.front()]);
+        // Words that the canvas draws one by one (texts with tags, justified lines) keep the blank
+        // between them for readers that take spaces only from the text: an invisible space glyph
+        // before a word that follows another on its baseline.
+        const QPointF First = M.map(Origin + Positions[Order.front()]);
+        const double Gap = First.x() - FLastTextEnd.x();
+        const uint16_t Blank = Font->FCurrentFont != nullptr && Font->FCurrentFont->cmap_table != nullptr
+                                   ? Font->FCurrentFont->cmap_table->GetGlyphIndex(U' ')
+                                   : 0;
+        if (Blank != 0 && !Text.startsWith(u' ') && std::fabs(First.y() - FLastTextEnd.y()) < 0.5 &&
+            Gap > 0.1 * Size && Gap < 3 * Size && M.m12() == 0) {
+            StartAt(Positions[Order.front()] - QPointF(Font->WidthOf(Blank) * Size / 1000, 0));
+            Font->UseGlyph(Blank, QStringLiteral(" "));
+            AppendHex4(C, Blank);
+        } else {
+            StartAt(Positions[Order.front()]);
+        }
         for (size_t K = 0; K < Order.size(); ++K) {
             const auto G = uint16_t(Glyphs[Order[K]]);
             Font->UseGlyph(G, QString());
@@ -587,6 +598,11 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
             }
         }
         C.Op(">] TJ");
+        {
+            const qsizetype Last = Order.back();
+            FLastTextEnd = M.map(Origin + Positions[Last] +
+                                 QPointF(Font->WidthOf(uint16_t(Glyphs[Last])) * Size / 1000, 0));
+        }
         if (Run.underline() || Run.strikeOut()) {
             double First = Positions[0].x(), End = First;
             for (qsizetype I = 0; I < Glyphs.size(); ++I) {
