@@ -121,10 +121,14 @@ void TvekPDFExport::AddAsPicture(TvekView* Obj) {
         if (!PrintOptimized) ExtraX = 2;
     }
     // The bitmap holds the object's pixels and no more: a spare column or row would be squeezed into
-    // the object as a white strip at its edge.
-    const int BW = std::max(1, int(std::ceil(Scale * RW - 1e-6))),
-              BH = std::max(1, int(std::ceil(Scale * RH - 1e-6)));
-    const double PW = BW / Scale, PH = BH / Scale; // the bitmap's size in report pixels
+    // the object as a white strip at its edge. A one-dimensional barcode keeps its spare pixels, fitted
+    // into its bounds, as its reader has always found it.
+    const bool Linear = IsBarCodeView(Obj);
+    const int BW =
+        Linear ? int(std::nearbyint(Scale * RW) + Scale) : std::max(1, int(std::ceil(Scale * RW - 1e-6)));
+    const int BH =
+        Linear ? int(std::nearbyint(Scale * RH) + Scale) : std::max(1, int(std::ceil(Scale * RH - 1e-6)));
+    const double PW = Linear ? RW : BW / Scale, PH = Linear ? RH : BH / Scale; // in report pixels
     auto* Picture = dynamic_cast<TvekPictureView*>(Obj);
     const bool Transparent = (Picture != nullptr && Picture->Transparent()) ||
                              (dynamic_cast<TvekMemoView*>(Obj) != nullptr && Obj->Color() == 0);
@@ -213,8 +217,8 @@ void TvekPDFExport::AddAsPicture(TvekView* Obj) {
         FUsedXObjects.push_back(Index);
         Out("q");
         // Where the bitmap's first pixel lies: the drawing was moved by whole pixels onto it.
-        const double X0 = (std::nearbyint((AL - DX) * Scale) - ExtraX) / Scale;
-        const double Y0 = std::nearbyint((AT - DY) * Scale) / Scale;
+        const double X0 = Linear ? AL - DX : (std::nearbyint((AL - DX) * Scale) - ExtraX) / Scale;
+        const double Y0 = Linear ? AT - DY : std::nearbyint((AT - DY) * Scale) / Scale;
         Out(PdfFloat(PW * 0.75) + " 0 0 " + PdfFloat(PH * 0.75) + ' ' + PdfFloat(GetLeft(X0)) + ' ' +
             PdfFloat(GetTop(Y0 + PH)) + " cm");
         Out("/Im" + QByteArray::number(Index) + " Do");

@@ -305,7 +305,7 @@ TEST_F(PDFDrawTest, PicturesAreSharedWithinAPageAndMaskedWhereTransparent) {
         << List.constData();
     // The barcode: lossless (Flate, listed as "image"), drawn at twice the resolution.
     EXPECT_TRUE(Rows[5].contains(
-        QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+200\\s+80\\s+rgb\\s+3\\s+8\\s+image")))
+        QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+202\\s+82\\s+rgb\\s+3\\s+8\\s+image")))
         << List.constData();
     // The two-dimensional barcode: lossless too, at the report's resolution.
     EXPECT_TRUE(

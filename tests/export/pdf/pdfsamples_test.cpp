@@ -142,8 +142,9 @@ TSampleResult CheckSample(const QString& Sample, const QString& Dir) {
     } else if (!Line("Page size:\\s+595.28 x 841.89 pts \\(A4\\)")) {
         // A page the engine sized to its contents (an endless page) is a fraction of a pixel wider
         // or higher: `vekora render` scales its cached bitmap by the fraction, which blurs every
-        // line, so the two drawings are not compared; such a page is sample 94's alone.
-        if (Sample != QStringLiteral("94")) Fail("pdfinfo: page 1 is not A4 in\n" + Info);
+        // line, so the two drawings are not compared.
+        if (!Source.contains(QRegularExpression(QStringLiteral("Endless(Width|Height)=\"True\""))))
+            Fail("pdfinfo: page 1 is not A4 in\n" + Info);
     } else {
         const qint64 Off = pdfimages::Mismatches(Own, Shown);
         // Anti-aliasing is matched by the neighbourhood; what is left are glyph edges that the two
