@@ -227,6 +227,10 @@ QRectF TvekTextFrame::LineRect(int Index) const {
     return FLayout.lineAt(Index).naturalTextRect();
 }
 
+QList<QGlyphRun> TvekTextFrame::LineGlyphRuns(int Index) const {
+    return FLayout.lineAt(Index).glyphRuns();
+}
+
 void TvekTextFrame::Draw(QPainter& Painter, QPointF Origin, const QColor& Color) const {
     // Glyph runs carry the glyph positions of this layout, so the painter's device and transform only
     // change how they are rasterized, never where they go.

@@ -9,6 +9,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QString>
 #include <QtGui/QFont>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygonF>
@@ -122,6 +123,9 @@ public:
     int LineStart(int Index) const;
     int LineLength(int Index) const;
     QRectF LineRect(int Index) const;
+    // The shaped glyphs of line Index in visual order, as Draw paints them (positions from the box's
+    // top-left corner): what a document writer places to show the text as drawn.
+    QList<QGlyphRun> LineGlyphRuns(int Index) const;
     // Draws the lines with the box's top-left corner at Origin, in the painter's current transform.
     void Draw(QPainter& Painter, QPointF Origin, const QColor& Color) const;
 

@@ -112,7 +112,7 @@ TvekPDFExport::~TvekPDFExport() {
 void TvekPDFExport::DeclareProperties(TPropertyBuilder& P) {
     using C = TvekPDFExport;
     P.Prop("Compressed", &C::Compressed, &C::Compressed).Default(true);
-    P.Prop("EmbeddedFonts", &C::EmbeddedFonts, &C::EmbeddedFonts).Default(false);
+    P.Prop("EmbeddedFonts", &C::EmbeddedFonts, &C::EmbeddedFonts).Default(true);
     P.Prop("EmbedFontsIfProtected", &C::EmbedFontsIfProtected, &C::EmbedFontsIfProtected).Default(true);
     P.Prop("OpenAfterExport", &C::OpenAfterExport, &C::OpenAfterExport).Default(false);
     P.Prop("PrintOptimized", &C::PrintOptimized, &C::PrintOptimized).Default(false);
@@ -358,6 +358,10 @@ void TvekPDFExport::ClearXObject() {
     for (TvekPDFXObject& X : FXObjects) X = TvekPDFXObject();
 }
 
+void TvekPDFExport::ProposeOutline() {
+    Outline = Report != nullptr ? Report->PreviewOptions()->OutlineVisible : true;
+}
+
 bool TvekPDFExport::Start() {
     if (SlaveExport) {
         QString Base = Report != nullptr ? QFileInfo(Report->FileName()).completeBaseName() : QString();
@@ -369,6 +373,12 @@ bool TvekPDFExport::Start() {
         FileName = QDir::tempPath() + u'/' + Base + vekGet(8708);
     }
     if (FileName.isEmpty() && Stream == nullptr) return false;
+    // An export run without the dialog (a command, a program) gets what the dialog would propose.
+    if (!FOptionsProposed) {
+        if (Title.isEmpty() && Report != nullptr) Title = Report->ReportOptions()->Name;
+        ProposeOutline();
+    }
+    FOptionsProposed = false;
     if (Stream == nullptr && !FileName.contains(u'/') && !DefaultPath.isEmpty())
         FileName = DefaultPath + u'/' + FileName;
     Clear();
@@ -395,12 +405,19 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Index);
     CompletePendingPage();
     FUsedXObjects.clear();
-    AddPage(Page->Height() * 0.75);
-    FWidth = Page->Width() * 0.75;
-    FHeight = Page->Height() * 0.75;
     auto* RP = dynamic_cast<TvekReportPage*>(Page);
-    FMarginLeft = RP != nullptr ? RP->LeftMargin() * 0.05 : 0;
-    FMarginTop = RP != nullptr ? RP->TopMargin() * 0.05 : 0;
+    // The paper's own size, as the page's pixel size is rounded (A4 would grow to 595.5 x 842.25);
+    // a page the engine made longer or wider than its paper keeps its own size.
+    const auto Side = [](double Mm, double Pixels) {
+        return Mm > 0 && std::nearbyint(Mm * vk01cm) == std::nearbyint(Pixels) ? Mm * MmToPoints
+                                                                               : Pixels * 0.75;
+    };
+    FWidth = RP != nullptr ? Side(RP->PaperWidth(), Page->Width()) : Page->Width() * 0.75;
+    FHeight = RP != nullptr ? Side(RP->PaperHeight(), Page->Height()) : Page->Height() * 0.75;
+    AddPage(FHeight);
+    // The export driver places the page at its margins, so every object's position holds them already.
+    FMarginLeft = 0;
+    FMarginTop = 0;
     OutStream = std::make_unique<TMemoryStream>();
     FText.Used = 0;
     if (RP != nullptr && quint32(RP->Color()) != 0)

@@ -16,6 +16,8 @@
 #include "rtl/Streams.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QTransform>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -175,7 +177,7 @@ private:
 public:
     // --- options ---
     bool Compressed = true;
-    bool EmbeddedFonts = false;
+    bool EmbeddedFonts = true;
     bool EmbedFontsIfProtected = true;
     bool OpenAfterExport = false;
     bool PrintOptimized = false;
@@ -269,6 +271,13 @@ public:
     static QByteArray StrToHexSp(const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,
                                  double Adjustment);
 
+    // One line of shaped text in visual order: the runs' glyphs at their positions from Origin, through
+    // the canvas matrix M, in Color; Text is the line's characters in logical order.
+    void WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin, const QTransform& M, TAlphaColor Color,
+                        const QString& Text);
+    // Where the last glyph run written ended, in page pixels.
+    QPointF FLastTextEnd;
+
     // --- outline and links (vekPDFOutline.cpp) ---
     // A link over Rect for an object's hyperlink: "#anchor", "@page" or an address.
     void WriteLink(const QString& Url, const QByteArray& Rect);
@@ -284,24 +293,8 @@ protected:
     virtual void AddGraphicObject(TvekView* Obj);
 
     // --- vector drawing and pictures (vekExportPDFDraw.cpp) ---
-    static QByteArray GetPDFDash(TvekFrameStyle Style, double Width);
-    void Cmd(const QByteArray& Operands, const QByteArray& Operator);
-    QByteArray CmdCoords(double X, double Y) const;
-    void CmdMove(double X, double Y);
-    void CmdLine(double X, double Y);
-    void CmdBezier(double X1, double Y1, double X2, double Y2, double X3, double Y3);
     void Out(const QByteArray& Line);
-    void AddLine(TvekCustomLineView* Obj);
-    // An arrow head whose tip is (X2, Y2); all in points.
-    void DrawArrow(TvekCustomLineView* Obj, double X1, double Y1, double X2, double Y2);
-    void AddShape(TvekShapeView* Obj);
-    void WriteRoundedRect(TvekShapeView* Obj);
     static bool IsCheckBox(TvekView* Obj);
-    void ExportChebox(TvekView* Obj);
-    // The frame lines of a text or picture object; there are none unless HasFrameLines, and a text
-    // object calls it only then.
-    virtual void MakeUpFrames(TvekView* Obj);
-    static bool HasFrameLines(TvekView* Obj);
     // The object drawn by itself onto a bitmap, placed as an image (with a soft mask where transparent),
     // shared with an identical image of the same page.
     void AddAsPicture(TvekView* Obj);
@@ -314,6 +307,11 @@ protected:
     // Writes the outline and the link annotations (Finish, before the catalog).
     virtual void WriteOutlineAndAnnots();
     void AddTextObject(TvekCustomMemoView* Memo);
+    // The object draws itself as in the preview, on a canvas that writes the page's operators.
+    void DrawOnCanvas(TvekView* Obj);
+    // The object's frame (and shadow) alone, drawn as the preview draws it.
+    void DrawFrameOnCanvas(TvekView* Obj);
+    std::unique_ptr<TCanvas> FCanvas;
     void PrepareOutline(TvekCustomOutline* Source, TvekPDFOutlineNode* Parent, int& Number);
     void WriteOutline(TvekPDFOutlineNode* Node);
     void WriteAnnots();
@@ -342,6 +340,10 @@ private:
     // The thread that deflates the pages of one document, one page at a time.
     class TDeflateWorker;
 
+    // Outline as the dialog proposes it: the report's own outline setting.
+    void ProposeOutline();
+    // ShowModal ran for the coming export, so Start keeps the options as they are.
+    bool FOptionsProposed = false;
     TvekPDFEncBits FProtectionFlags;
     int32_t FEncBits = -4;
     bool FProtection = false;

@@ -146,9 +146,10 @@ void TvekPDFExportDialog::PageNumbersEChange() {
 
 // The filter's side of the dialog: options into the controls, and back after OK.
 TModalResult TvekPDFExport::ShowModal() {
+    FOptionsProposed = true;
     if (Title.isEmpty() && Report != nullptr) Title = Report->ReportOptions()->Name;
     if (Stream != nullptr) return mrOk;
-    Outline = Report != nullptr ? Report->PreviewOptions()->OutlineVisible : true;
+    ProposeOutline();
     TvekPDFExportDialog D;
     D.OpenCB->setVisible(!SlaveExport);
     if (SlaveExport) OpenAfterExport = false;

@@ -2,9 +2,12 @@
 
 #include "core/platform/vekRes.h"
 #include "core/xml/vekDeflate.h"
+#include "export/pdf/vekCmapTableClass.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekTrueTypeCollection.h"
+#include "export/pdf/vekmd5.h"
 #include "rtl/Streams.h"
+#include <QtGui/QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
@@ -174,7 +177,7 @@ const std::vector<uint16_t>& TvekPDFFont::RemapString(const QString& text, bool 
         if (!FUsedGlyph[glyph]) {
             FUsedGlyph[glyph] = 1;
             UsedAlphabet.append(glyph);
-            Widths.append(int(widths[size_t(j)]));
+            Widths.append(FCurrentFont->GlyphAdvance(glyph));
             UsedAlphabetUnicode.append(QString::fromUcs4(&c, 1));
         }
     }
@@ -182,6 +185,128 @@ const std::vector<uint16_t>& TvekPDFFont::RemapString(const QString& text, bool 
     LastRemappedStrSpacesCount = spaces;
     return glyphs;
 }
+
+void TvekPDFFont::UseGlyph(uint16_t glyph, const QString& chars) {
+    if (FUsedGlyph[glyph]) return;
+    FUsedGlyph[glyph] = 1;
+    UsedAlphabet.append(glyph);
+    Widths.append(FCurrentFont != nullptr ? FCurrentFont->GlyphAdvance(glyph) : 0);
+    UsedAlphabetUnicode.append(chars.isEmpty() ? CharacterOfGlyph(glyph) : chars);
+}
+
+QString TvekPDFFont::CharacterOfGlyph(uint16_t glyph) {
+    if (!FGlyphCharactersKnown && FCurrentFont != nullptr && FCurrentFont->cmap_table != nullptr) {
+        FGlyphCharactersKnown = true;
+        // The first character of the basic plane that maps to a glyph names it: presentation forms
+        // of shaped scripts are found so.
+        for (char32_t c = 0x20; c < 0xFFFE; ++c) {
+            if (c >= 0xD800 && c < 0xE000) continue;
+            const uint16_t g = FCurrentFont->cmap_table->GetGlyphIndex(c);
+            if (g != 0) FGlyphCharacters.emplace(g, c);
+        }
+    }
+    const auto It = FGlyphCharacters.find(glyph);
+    if (It == FGlyphCharacters.end()) return QString();
+    const QString Text = QString::fromUcs4(&It->second, 1);
+    return Text;
+}
+
+bool TvekPDFFont::SameFace(const QRawFont& Raw) {
+    if (FCurrentFont == nullptr) return false;
+    // The same face as last time is the common case: its tables are not read again.
+    if (FSameFaceKnown && Raw == FSameFaceRaw) return FSameFace;
+    FSameFaceRaw = Raw;
+    FSameFaceKnown = true;
+    const QByteArray Head = Raw.fontTable("head");
+    if (Head != FSameFaceHead || FSameFaceHead.isEmpty()) {
+        FSameFaceHead = Head;
+        // head holds the face's checksum and dates; with maxp's glyph count it tells one face file
+        // from another.
+        const QByteArray Maxp = Raw.fontTable("maxp");
+        FSameFace = !Head.isEmpty() && Head == FCurrentFont->TableBytes(TTFTag("head")) &&
+                    Maxp.left(6) == FCurrentFont->TableBytes(TTFTag("maxp")).left(6);
+    }
+    return FSameFace;
+}
+
+QByteArray TvekPDFFont::SubsetTag() const {
+    QByteArray Key = FSubstituteName.toUtf8();
+    for (uint16_t g : UsedAlphabet) Key += QByteArray::number(g) + ',';
+    const QByteArray Digest = MD5String(Key).toLatin1();
+    QByteArray Tag;
+    for (int I = 0; I < 6; ++I) Tag += char('A' + (uint8_t(Digest[I]) + uint8_t(Digest[I + 6])) % 26);
+    return Tag;
+}
+
+namespace {
+
+// The tables a PDF reader draws TrueType glyphs with (glyph indices are the character codes, so no
+// cmap, names or layout tables are read), written as a font file of its own.
+QByteArray KeepDrawingTables(const QByteArray& Font) {
+    static const char* const Kept[] = {"OS/2", "cvt ", "fpgm", "glyf", "head", "hhea",
+                                       "hmtx", "loca", "maxp", "post", "prep"};
+    const auto* P = reinterpret_cast<const uint8_t*>(Font.constData());
+    const auto U32 = [&](qsizetype At) {
+        return (uint32_t(P[At]) << 24) | (uint32_t(P[At + 1]) << 16) | (uint32_t(P[At + 2]) << 8) | P[At + 3];
+    };
+    if (Font.size() < 12) return Font;
+    const int Count = (P[4] << 8) | P[5];
+    if (Font.size() < 12 + 16 * qsizetype(Count)) return Font;
+    struct TTable {
+        QByteArray Tag, Data;
+    };
+    std::vector<TTable> Tables;
+    for (int I = 0; I < Count; ++I) {
+        const qsizetype R = 12 + 16 * qsizetype(I);
+        const QByteArray Tag = Font.mid(R, 4);
+        const uint32_t Offset = U32(R + 8), Length = U32(R + 12);
+        if (qsizetype(Offset) + qsizetype(Length) > Font.size()) return Font;
+        if (std::any_of(std::begin(Kept), std::end(Kept), [&](const char* K) { return Tag == K; }))
+            Tables.push_back({Tag, Font.mid(Offset, Length)});
+    }
+    const auto Put32 = [](QByteArray& B, qsizetype At, uint32_t V) {
+        B[At] = char(V >> 24), B[At + 1] = char(V >> 16), B[At + 2] = char(V >> 8), B[At + 3] = char(V);
+    };
+    const auto Sum = [](const QByteArray& B) {
+        uint32_t S = 0;
+        for (qsizetype I = 0; I < B.size(); I += 4) {
+            uint32_t W = 0;
+            for (int K = 0; K < 4; ++K) W = (W << 8) | (I + K < B.size() ? uint8_t(B[I + K]) : 0);
+            S += W;
+        }
+        return S;
+    };
+    const uint16_t N = uint16_t(Tables.size());
+    uint16_t Selector = 0;
+    while ((2u << Selector) <= N) ++Selector;
+    const uint16_t Range = uint16_t(16u << Selector);
+    QByteArray Out(12 + 16 * qsizetype(N), '\0');
+    Out.replace(0, 4, Font.left(4));
+    Out[4] = char(N >> 8), Out[5] = char(N);
+    Out[6] = char(Range >> 8), Out[7] = char(Range);
+    Out[8] = char(Selector >> 8), Out[9] = char(Selector);
+    const uint16_t Shift = uint16_t(N * 16 - Range);
+    Out[10] = char(Shift >> 8), Out[11] = char(Shift);
+    qsizetype HeadAt = -1;
+    for (uint16_t I = 0; I < N; ++I) {
+        TTable& T = Tables[I];
+        if (T.Tag == "head" && T.Data.size() >= 12) {
+            Put32(T.Data, 8, 0);
+            HeadAt = Out.size();
+        }
+        const qsizetype R = 12 + 16 * qsizetype(I);
+        Out.replace(R, 4, T.Tag);
+        Put32(Out, R + 4, Sum(T.Data));
+        Put32(Out, R + 8, uint32_t(Out.size()));
+        Put32(Out, R + 12, uint32_t(T.Data.size()));
+        Out += T.Data;
+        while (Out.size() % 4) Out += '\0';
+    }
+    if (HeadAt >= 0) Put32(Out, HeadAt + 8, 0xB1B0AFBAu - Sum(Out));
+    return Out;
+}
+
+} // namespace
 
 void TvekPDFFont::PackFontFile() {
     if (!PackFont || FPacked || !FCurrentFont) return;
@@ -193,6 +318,7 @@ void TvekPDFFont::PackFontFile() {
     QByteArray result;
     FCurrentFont->PackFont(false, true, nullptr, result);
     if (result.isEmpty()) return;
+    result = KeepDrawingTables(result);
     FSourceData = std::move(FontData);
     FontData = std::make_unique<TMemoryStream>(result);
     FontDataSize = result.size();
@@ -249,6 +375,14 @@ void WriteFontStream(TvekPDFExport& Filter, int N, const QByteArray& Data, bool 
     TvekPDFExport::WriteLn(Filter.FOutput, QByteArray("endobj"));
 }
 
+// A /W width: the advance to a thousandth of a glyph unit, without trailing zeros.
+QByteArray GlyphWidthText(double Width) {
+    QByteArray Text = QByteArray::number(Width, 'f', 3);
+    while (Text.endsWith('0')) Text.chop(1);
+    if (Text.endsWith('.')) Text.chop(1);
+    return Text == "-0" ? QByteArray("0") : Text;
+}
+
 // The ToUnicode map: glyph index to the character it was printed for, in blocks of at most 100.
 QByteArray ToUnicodeMap(const TvekPDFFont& Font, const QByteArray& Name) {
     QByteArray Map;
@@ -288,9 +422,13 @@ QByteArray ToUnicodeMap(const TvekPDFFont& Font, const QByteArray& Name) {
 } // namespace
 
 void TvekPDFExport::WriteFont(TvekPDFFont* Font) {
-    const QByteArray Name = Font->GetFontName();
+    // The glyph indices that the text is written in mean nothing to a font a reader would put in
+    // place of the report's: every font goes into the file, as the subset of its glyphs in use.
+    const bool Embed = Font->FCurrentFont != nullptr;
+    QByteArray Name = Font->GetFontName();
+    if (Embed) Name = Font->SubsetTag() + '+' + Name;
     int FileObject = 0;
-    if (EmbeddedFonts) {
+    if (Embed) {
         FileObject = UpdateXRef();
         WriteLn(FOutput, ObjNumber(FileObject));
         Font->PackFontFile();
@@ -320,7 +458,7 @@ void TvekPDFExport::WriteFont(TvekPDFFont* Font) {
     WriteLn(FOutput, "/AvgWidth " + Glyph(M.tmAveCharWidth));
     WriteLn(FOutput, "/MaxWidth " + Glyph(M.tmMaxCharWidth));
     WriteLn(FOutput, "/MissingWidth " + Glyph(M.tmAveCharWidth));
-    if (EmbeddedFonts) WriteLn(FOutput, "/FontFile2 " + ObjNumberRef(FileObject));
+    if (Embed) WriteLn(FOutput, "/FontFile2 " + ObjNumberRef(FileObject));
     WriteLn(FOutput, QByteArray(">>"));
     WriteLn(FOutput, QByteArray("endobj"));
 
@@ -347,7 +485,7 @@ void TvekPDFExport::WriteFont(TvekPDFFont* Font) {
     WriteLn(FOutput, "/FontDescriptor " + ObjNumberRef(Descriptor));
     QByteArray W = "/W [ ";
     for (qsizetype I = 0; I < Font->UsedAlphabet.size(); ++I)
-        W += QByteArray::number(Font->UsedAlphabet[I]) + " [" + QByteArray::number(Font->Widths[I]) + "] ";
+        W += QByteArray::number(Font->UsedAlphabet[I]) + " [" + GlyphWidthText(Font->Widths[I]) + "] ";
     WriteLn(FOutput, W + ']');
     WriteLn(FOutput, QByteArray(">>"));
     WriteLn(FOutput, QByteArray("endobj"));

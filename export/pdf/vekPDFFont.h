@@ -9,7 +9,9 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtGui/QRawFont>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vekora {
@@ -47,8 +49,21 @@ public:
     // LastRemappedStrWidth, LastRemappedStrSpacesCount and LastRemappedChars. The list is the font's
     // own, valid until the next call.
     const std::vector<uint16_t>& RemapString(const QString& text, bool rtl);
-    // Replaces FontData by the subset of the used glyphs and their components.
+    // Records a glyph that a shaped line printed, with the text it stands for (empty when the shaping
+    // does not tell: the font's own character of the glyph is taken).
+    void UseGlyph(uint16_t glyph, const QString& chars);
+    // Whether glyph indices of Raw (a face Qt shaped a text with) are this font's own: both read the
+    // same face.
+    bool SameFace(const QRawFont& Raw);
+    // A glyph's advance in thousandths of the em.
+    double WidthOf(uint16_t glyph) const {
+        return FCurrentFont != nullptr ? FCurrentFont->GlyphAdvance(glyph) : 0;
+    }
+    // Replaces FontData by the subset of the used glyphs and their components, holding only the tables
+    // a PDF reader draws the glyphs with.
     void PackFontFile();
+    // The six capital letters that mark an embedded subset's name, the same for the same glyphs.
+    QByteArray SubsetTag() const;
     // The font's PDF name: the family, a style suffix, and "#xx" for the bytes a name cannot hold.
     QByteArray GetFontName() const;
     void Cleanup();
@@ -61,7 +76,8 @@ public:
     QString FSubstituteName;
     TrueTypeFont* FCurrentFont = nullptr;
     int Index = 0;
-    QList<int> Widths;
+    // The advance of each used glyph in thousandths of the em, as the face says it, unrounded.
+    QList<double> Widths;
     QList<uint16_t> UsedAlphabet;
     // The character of each used glyph (one or two UTF-16 code units), parallel to UsedAlphabet.
     QList<QString> UsedAlphabetUnicode;
@@ -87,6 +103,15 @@ public:
 
 private:
     bool LoadFamily(const QString& family, QString& failure);
+    // The character the font maps to glyph, found once for every glyph of the font when first asked.
+    QString CharacterOfGlyph(uint16_t glyph);
+    std::unordered_map<uint16_t, char32_t> FGlyphCharacters;
+    bool FGlyphCharactersKnown = false;
+    // SameFace's answer for the last face asked, by the bytes of its head table.
+    QByteArray FSameFaceHead;
+    bool FSameFace = false;
+    QRawFont FSameFaceRaw;
+    bool FSameFaceKnown = false;
 
     // The file the parsed tables point into, kept while FontData holds the subset.
     std::unique_ptr<TMemoryStream> FSourceData;

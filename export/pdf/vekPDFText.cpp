@@ -4,11 +4,16 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekTextLayout.h"
 #include "core/objects/vekViews.h"
+#include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
 #include "core/report/vekReport.h"
+#include "export/pdf/vekCmapTableClass.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekPDFFont.h"
 #include "rtl/StringList.h"
+#include <QtGui/QGlyphRun>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRawFont>
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -212,8 +217,9 @@ void TvekPDFExport::AddObject(TvekView* Obj) {
         WriteLink(Url, PdfFloat(X1) + ' ' + PdfFloat(Y2) + ' ' + PdfFloat(X2) + ' ' + PdfFloat(Y1));
     }
     auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
-    if (Memo != nullptr && (Memo->BrushStyle() == bkNone || Memo->BrushStyle() == bkSolid) &&
-        !HTMLTagsOf(Memo)) {
+    // Texts with tags are laid out by the canvas too (runs of their own fonts and colours), so they
+    // stay text that readers find and copy.
+    if (Memo != nullptr && (Memo->BrushStyle() == bkNone || Memo->BrushStyle() == bkSolid)) {
         AddTextObject(Memo);
     } else {
         FlushText();
@@ -223,40 +229,6 @@ void TvekPDFExport::AddObject(TvekView* Obj) {
 
 bool TvekPDFExport::IsBarCodeView(const TvekView* Obj) {
     return Obj != nullptr && Obj->ClassName() == QStringLiteral("TvekBarCodeView");
-}
-
-// Horizontal start of a line of Width inside Available from Left.
-static double GetHTextPos(TvekHAlign Align, double Left, double Available, double Width) {
-    switch (Align) {
-    case haRight: return Left + Available - Width;
-    case haCenter: return Left + (Available - Width) / 2;
-    default: return Left;
-    }
-}
-
-// Baseline of line I of Count of height LH inside Height from Top.
-static double GetVTextPos(TvekVAlign Align, int I, int Count, double Top, double Height, double LH) {
-    switch (Align) {
-    case vaBottom: return Top + Height - (Count - I - 1) * LH;
-    case vaCenter: return Top + (Height - Count * LH) / 2 + (I + 1) * LH;
-    default: return Top + (I + 1) * LH;
-    }
-}
-
-static double GetHTextPosR(TvekHAlign Align, double Half, double Width) {
-    switch (Align) {
-    case haRight: return Half - Width;
-    case haCenter: return -Width / 2;
-    default: return -Half;
-    }
-}
-
-static double GetVTextPosR(TvekVAlign Align, int I, int Count, double Half, double LH) {
-    switch (Align) {
-    case vaBottom: return Half - (Count - I - 1) * LH;
-    case vaCenter: return -(Count * LH) / 2 + (I + 1) * LH;
-    default: return (I + 1) * LH - Half;
-    }
 }
 
 QByteArray TvekPDFExport::StrToHex(const std::vector<uint16_t>& Glyphs) {
@@ -272,150 +244,391 @@ QByteArray TvekPDFExport::StrToHexSp(const std::vector<uint16_t>& Glyphs, const 
     return Result;
 }
 
-void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
-    TContent C(FText);
-    const double Left = Memo->AbsLeft(), Top = Memo->AbsTop(), W = Memo->Width(), H = Memo->Height();
-    TvekFrame* Frame = Memo->Frame();
-    const double FW = Frame->Width();
+namespace {
 
+// The pattern of a platform dash in units of the line's width, as the canvas strokes it.
+QList<qreal> DashPattern(const TStrokeBrush& Stroke) {
+    switch (Stroke.Dash) {
+    case sdDash: return {4, 2};
+    case sdDot: return {1, 2};
+    case sdDashDot: return {4, 2, 1, 2};
+    case sdDashDotDot: return {4, 2, 1, 2, 1, 2};
+    case sdCustom: return Stroke.CustomDash.size() >= 2 ? Stroke.CustomDash : QList<qreal>();
+    case sdSolid: break;
+    }
+    return {};
+}
+
+} // namespace
+
+namespace {
+
+// The canvas the report objects draw on for a PDF page: every stroke, fill and text that the preview
+// paints becomes the page's operators instead, so the document shows what the preview shows. Text is
+// laid out by the canvas as on screen and written as the shaped glyphs of that layout.
+// The canvas's own device: the layout of texts with tags asks for a painter, which is opened on it for
+// them, though nothing is painted on it.
+struct TvekPDFCanvasDevice {
+    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
+};
+
+class TvekPDFCanvas final : private TvekPDFCanvasDevice, public TCanvas {
+public:
+    explicit TvekPDFCanvas(TvekPDFExport& Filter) : TCanvas(&Image), FFilter(Filter) {}
+    int SaveState() override {
+        const int State = TCanvas::SaveState();
+        TContent(FFilter.FText).Op("q");
+        FSaved = State + 1;
+        return State;
+    }
+    void RestoreState(int State) override {
+        if (State < 0 || State >= FSaved) return;
+        TContent C(FFilter.FText);
+        for (; FSaved > State; --FSaved) C.Op("Q");
+        TCanvas::RestoreState(State);
+    }
+    void IntersectClipRect(const QRectF& Rect) override {
+        TContent C(FFilter.FText);
+        Polygon(C, QPolygonF(Rect), true);
+        C.Op("W");
+        C.Op("n");
+    }
+    void ExcludeClipRect(const QRectF&) override {}
+    void ResetClipRect() override {}
+    void Clear(TAlphaColor) override {}
+    void ClearRect(const QRectF&, TAlphaColor) override {}
+    void DrawLine(QPointF P1, QPointF P2, float Opacity) override {
+        if (!StrokeReady(Opacity)) return;
+        TContent C(FFilter.FText);
+        SetStroke(C);
+        Point(C, P1).Op("m");
+        Point(C, P2).Op("l");
+        C.Op("S");
+    }
+    void FillRect(const QRectF& Rect, float XRadius, float YRadius, TCorners Corners, float Opacity,
+                  TCornerType CornerType) override {
+        if (FillReady(Opacity)) FillPathOps(RectPath(Rect, XRadius, YRadius, Corners, CornerType), false);
+    }
+    void DrawRect(const QRectF& Rect, float XRadius, float YRadius, TCorners Corners, float Opacity,
+                  TCornerType CornerType) override {
+        if (StrokeReady(Opacity)) StrokePathOps(RectPath(Rect, XRadius, YRadius, Corners, CornerType));
+    }
+    void DrawRectSides(const QRectF& Rect, float XRadius, float YRadius, TCorners Corners, float Opacity,
+                       TSides Sides, TCornerType CornerType) override {
+        if (Sides == AllSides) {
+            DrawRect(Rect, XRadius, YRadius, Corners, Opacity, CornerType);
+            return;
+        }
+        const QRectF R = Rect.normalized();
+        if (Sides.Contains(sdTop)) DrawLine(R.topLeft(), R.topRight(), Opacity);
+        if (Sides.Contains(sdLeft)) DrawLine(R.topLeft(), R.bottomLeft(), Opacity);
+        if (Sides.Contains(sdBottom)) DrawLine(R.bottomLeft(), R.bottomRight(), Opacity);
+        if (Sides.Contains(sdRight)) DrawLine(R.topRight(), R.bottomRight(), Opacity);
+    }
+    void FillEllipse(const QRectF& Rect, float Opacity) override {
+        QPainterPath Path;
+        Path.addEllipse(Rect);
+        if (FillReady(Opacity)) FillPathOps(Path, false);
+    }
+    void DrawEllipse(const QRectF& Rect, float Opacity) override {
+        QPainterPath Path;
+        Path.addEllipse(Rect);
+        if (StrokeReady(Opacity)) StrokePathOps(Path);
+    }
+    void FillArc(QPointF Center, QPointF Radius, float StartAngle, float SweepAngle, float Opacity) override {
+        if (FillReady(Opacity)) FillPathOps(Arc(Center, Radius, StartAngle, SweepAngle, true), false);
+    }
+    void DrawArc(QPointF Center, QPointF Radius, float StartAngle, float SweepAngle, float Opacity) override {
+        if (StrokeReady(Opacity)) StrokePathOps(Arc(Center, Radius, StartAngle, SweepAngle, false));
+    }
+    void FillPath(const QPainterPath& Path, float Opacity) override {
+        if (FillReady(Opacity)) FillPathOps(Path, Path.fillRule() == Qt::OddEvenFill);
+    }
+    void DrawPath(const QPainterPath& Path, float Opacity) override {
+        if (StrokeReady(Opacity)) StrokePathOps(Path);
+    }
+    void FillPolygon(const QPolygonF& Points, float Opacity) override {
+        if (!FillReady(Opacity) || Points.size() < 2) return;
+        TContent C(FFilter.FText);
+        C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
+        Polygon(C, Points, true);
+        C.Op("f*");
+    }
+    void DrawPolygon(const QPolygonF& Points, float Opacity) override {
+        if (!StrokeReady(Opacity) || Points.size() < 2) return;
+        TContent C(FFilter.FText);
+        SetStroke(C);
+        Polygon(C, Points, true);
+        C.Op("S");
+    }
+    void DrawBitmap(const QImage&, const QRectF&, const QRectF&, float, bool) override {}
+    void FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
+                  TTextAlign TextAlign, TTextAlign VTextAlign) override {
+        if (Text.isEmpty() || Opacity <= 0) return;
+        const TvekTextFrame Frame(Text, CurrentQFont(), Rect.width(), WordWrap, TextAlign,
+                                  Flags.Contains(ftRightToLeft));
+        const QPointF Origin(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Frame.Height(), VTextAlign));
+        // The text objects clip their text to its box already, as on screen.
+        const QTransform M = Matrix().ToTransform();
+        for (int I = 0; I < Frame.LineCount(); ++I)
+            FFilter.WriteGlyphLine(Frame.LineGlyphRuns(I), Origin, M, Fill.Color,
+                                   Text.mid(Frame.LineStart(I), Frame.LineLength(I)));
+    }
+
+private:
+    bool StrokeReady(float Opacity) const {
+        return Stroke.Kind != bkNone && Opacity > 0 && (quint32(Stroke.Color) >> 24) != 0;
+    }
+    bool FillReady(float Opacity) const {
+        return Fill.Kind != bkNone && Opacity > 0 && (quint32(Fill.Color) >> 24) != 0;
+    }
+    TContent& Point(TContent& C, QPointF P) const {
+        const QPointF D = Matrix().Map(P);
+        return C.N(FFilter.GetLeft(D.x())).N(FFilter.GetTop(D.y()));
+    }
+    void Polygon(TContent& C, const QPolygonF& Points, bool Close) const {
+        for (qsizetype I = 0; I < Points.size(); ++I) {
+            Point(C, Points[I]);
+            if (I == 0)
+                C.Op("m");
+            else
+                C.Op("l");
+        }
+        if (Close) C.Op("h");
+    }
+    // Width, colour, caps, joins and dashes of the canvas stroke; a width of 0 is one device pixel.
+    void SetStroke(TContent& C) const {
+        const double Width = Stroke.Thickness > 0 ? Stroke.Thickness : 1;
+        C.Raw(FFilter.GetPDFColor(Stroke.Color)).Op("RG");
+        C.N(Width * 0.75).Op("w");
+        if (Stroke.Cap == scRound)
+            C.Text("1 J ");
+        else
+            C.Text("0 J ");
+        if (Stroke.Join == sjRound)
+            C.Text("1 j ");
+        else if (Stroke.Join == sjBevel)
+            C.Text("2 j ");
+        else
+            C.Text("0 j ");
+        C.Text("[");
+        for (qreal D : DashPattern(Stroke)) C.N(D * Width * 0.75);
+        C.Text("] ");
+        C.N(Stroke.DashOffset * Width * 0.75).Op("d");
+    }
+    void PathOps(TContent& C, const QPainterPath& Path) const {
+        for (int I = 0; I < Path.elementCount(); ++I) {
+            const QPainterPath::Element E = Path.elementAt(I);
+            switch (E.type) {
+            case QPainterPath::MoveToElement: Point(C, E).Op("m"); break;
+            case QPainterPath::LineToElement: Point(C, E).Op("l"); break;
+            case QPainterPath::CurveToElement: {
+                Point(C, E);
+                Point(C, Path.elementAt(I + 1));
+                Point(C, Path.elementAt(I + 2)).Op("c");
+                I += 2;
+                break;
+            }
+            case QPainterPath::CurveToDataElement: break;
+            }
+        }
+    }
+    void StrokePathOps(const QPainterPath& Path) {
+        TContent C(FFilter.FText);
+        SetStroke(C);
+        PathOps(C, Path);
+        C.Op("S");
+    }
+    void FillPathOps(const QPainterPath& Path, bool EvenOdd) {
+        TContent C(FFilter.FText);
+        C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
+        PathOps(C, Path);
+        if (EvenOdd)
+            C.Op("f*");
+        else
+            C.Op("f");
+    }
+    static QPainterPath Arc(QPointF Center, QPointF Radius, float StartAngle, float SweepAngle, bool Pie) {
+        const QRectF Box(Center.x() - Radius.x(), Center.y() - Radius.y(), 2 * Radius.x(), 2 * Radius.y());
+        QPainterPath Path;
+        if (Pie) {
+            Path.moveTo(Center);
+            Path.arcTo(Box, -StartAngle, -SweepAngle);
+            Path.closeSubpath();
+        } else {
+            Path.arcMoveTo(Box, -StartAngle);
+            Path.arcTo(Box, -StartAngle, -SweepAngle);
+        }
+        return Path;
+    }
+
+    TvekPDFExport& FFilter;
+    int FSaved = 0;
+};
+
+} // namespace
+
+void TvekPDFExport::DrawOnCanvas(TvekView* Obj) {
+    if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
+    // The canvas leaves its states and matrix as it found them, also when a drawing fails.
+    struct TReset {
+        TCanvas* Canvas;
+        int State;
+        ~TReset() {
+            Canvas->RestoreState(State);
+            Canvas->SetMatrix(TMatrix());
+        }
+    };
+    // Without a painter the canvas saves and clips only its own state, which is what most objects need.
+    auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
+    const bool Painter = Memo != nullptr && Memo->IsAdvancedRendererNeeded();
+    if (Painter) FCanvas->BeginScene();
+    {
+        const TReset Reset{FCanvas.get(), FCanvas->SaveState()};
+        Obj->Draw(FCanvas.get(), 1, 1, 0, 0);
+    }
+    if (Painter) FCanvas->EndScene();
+}
+
+void TvekPDFExport::DrawFrameOnCanvas(TvekView* Obj) {
+    if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
+    const int State = FCanvas->SaveState();
+    Obj->BeginDraw(FCanvas.get(), 1, 1, 0, 0);
+    Obj->DrawFrame();
+    FCanvas->RestoreState(State);
+}
+
+void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
+    // The text stays within the object and its frame, as on the page the preview draws.
+    const double Left = Memo->AbsLeft(), Top = Memo->AbsTop(), W = Memo->Width(), H = Memo->Height();
+    const double FW = Memo->Frame()->Width();
+    TContent C(FText);
     C.Op("q");
     C.N(GetLeft(Left - FW)).N(GetTop(Top + H + FW)).N((FW * 2 + W) * 0.75).N((FW * 2 + H) * 0.75).Op("re");
     C.Op("W");
     C.Op("n");
+    DrawOnCanvas(Memo);
+    TContent(FText).Op("Q");
+}
 
-    double W1 = W, H1 = H;
-    if (Frame->DropShadow()) {
-        const double SW = Frame->ShadowWidth();
-        W1 = W - SW;
-        H1 = H - SW;
-        const QByteArray Shadow = GetPDFColor(Frame->ShadowColor());
-        C.Raw(Shadow).Op("rg");
-        C.Raw(Shadow).Op("RG");
-        C.N(GetLeft(Left + W1)).N(GetTop(Top + H1 + SW)).N(SW * 0.75).N(H1 * 0.75).Op("re");
-        C.Op("B");
-        C.N(GetLeft(Left + SW)).N(GetTop(Top + H1 + SW)).N(W1 * 0.75).N(SW * 0.75).Op("re");
-        C.Op("B");
-    }
-    const double X1 = GetLeft(Left), X2 = GetLeft(Left + W1), Y2 = GetTop(Top + H1);
-
-    TvekHighlight* Highlight = Memo->Highlight();
-    if (Highlight->Active() && Highlight->Font() != nullptr) {
-        Memo->Font()->Assign(Highlight->Font());
-        Memo->SetColor(Highlight->Color());
-    }
-
-    TvekWideStrings& Lines = FTextLines;
-    Lines.Clear();
-    double LH = 0;
-    Memo->WrapText(LH, nullptr, &Lines);
-
-    if (quint32(Memo->Color()) != 0) {
-        C.Raw(GetPDFColor(Memo->Color())).Op("rg");
-        C.N(X1).N(Y2).N(W1 * 0.75).N(H1 * 0.75).Op("re");
-        C.Op("f");
-    }
-
-    // The frames write their own lines; most texts have none, and their content goes out at once.
-    if (HasFrameLines(Memo)) {
-        FlushText();
-        MakeUpFrames(Memo);
-    }
-
-    const int Rotation = Memo->Rotation();
-    if (Rotation > 0) {
-        const double A = Rotation * M_PI / 180;
-        C.N(std::cos(A)).N(std::sin(A)).N(-std::sin(A)).N(std::cos(A));
-        C.N(GetLeft(Left + W / 2)).N(GetTop(Top + H / 2)).Op("cm");
-    }
-
-    if (Memo->Underlines() && LH > 0) {
-        const int Count = int(std::trunc(H / LH));
-        for (int I = 0; I < Count; ++I) {
-            const double Y = GetTop(Top + Memo->GapY() + 1 + (I + 1) * LH - Memo->LineSpacing());
-            C.Raw(GetPDFColor(Frame->Color())).Op("RG");
-            C.N(FW * 0.75).Op("w");
-            C.N(X1).N(Y).Op("m");
-            C.N(X2).N(Y).Op("l");
-            C.Op("S");
+void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin, const QTransform& M,
+                                   TAlphaColor Color, const QString& Text) {
+    if (Runs.isEmpty()) return;
+    TContent C(FText);
+    const QByteArray Fill = GetPDFColor(quint32(Color) == 0 ? TAlphaColor(0xFF000000u) : Color);
+    C.Op("BT");
+    C.Raw(Fill).Op("rg");
+    // Text space: layout units turned into points, y up, along the canvas matrix.
+    const double A = 0.75 * M.m11(), B = -0.75 * M.m12(), Cc = -0.75 * M.m21(), D = 0.75 * M.m22();
+    struct TDecoration {
+        QPointF From, To;
+        double Thickness;
+    };
+    std::vector<TDecoration> Decorations;
+    for (const QGlyphRun& Run : Runs) {
+        const QRawFont Raw = Run.rawFont();
+        const QList<quint32> Glyphs = Run.glyphIndexes();
+        const QList<QPointF> Positions = Run.positions();
+        if (Glyphs.isEmpty() || Glyphs.size() != Positions.size()) continue;
+        TFont Wanted;
+        Wanted.Family = Raw.familyName();
+        if (Raw.weight() >= QFont::DemiBold) Wanted.Style.Include(fsBold);
+        if (Raw.style() != QFont::StyleNormal) Wanted.Style.Include(fsItalic);
+        TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(Wanted))];
+        const double Size = Raw.pixelSize();
+        if (Size <= 0) continue;
+        std::vector<qsizetype> Order(size_t(Glyphs.size()));
+        for (qsizetype I = 0; I < Glyphs.size(); ++I) Order[size_t(I)] = I;
+        // Left to right as shown, or a right-to-left run from its right end: readers that take the
+        // text in the order it is written then give it back in its logical order.
+        const bool Rtl = Run.isRightToLeft();
+        std::stable_sort(Order.begin(), Order.end(), [&](qsizetype L, qsizetype R) {
+            return Rtl ? Positions[L].x() > Positions[R].x() : Positions[L].x() < Positions[R].x();
+        });
+        C.Raw(Font->Name).N(Size).Op("Tf");
+        const bool Same = Font->SameFace(Raw);
+        const auto StartAt = [&](QPointF P) {
+            const QPointF Page = M.map(Origin + P);
+            C.N(A).N(B).N(Cc).N(D).N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
+            C.Text("[<");
+        };
+        if (!Same) {
+            // Qt drew with a face other than the file found for its family: the characters are looked
+            // up in that file instead, from where the run starts.
+            const std::vector<uint16_t>& Mapped = Font->RemapString(Text, false);
+            if (Mapped.empty()) continue;
+            StartAt(Positions[Order.front()]);
+            AppendHex(C, Mapped);
+            C.Op(">] TJ");
+            continue;
         }
-    }
-
-    if (Lines.Count() > 0) {
-        TFont PlatformFont;
-        Memo->Font()->AssignToFont(PlatformFont);
-        TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(PlatformFont))];
-        const bool Simulated = FLastFont.Simulated;
-        const bool SimItalic = Simulated && PlatformFont.Style.Contains(fsItalic);
-        const bool SimBold = Simulated && PlatformFont.Style.Contains(fsBold);
-        const double Size = Memo->Font()->Size();
-        C.Raw(Font->Name).N(std::nearbyint(Size) * (1 - 0.00357)).Op("Tf");
-        const TAlphaColor TextColor =
-            Memo->Font()->Color() != 0 ? Memo->Font()->Color() : TAlphaColor(0xFF000000u);
-        const QByteArray T = GetPDFColor(TextColor);
-        C.Raw(T).Op("rg");
-        const bool Turned = (Rotation >= 45 && Rotation <= 135) || (Rotation >= 225 && Rotation <= 315);
-        const double AvailW = Rotation > 0 ? (Turned ? H1 : W1) : W1 - 2 * Memo->GapX();
-        const double AvailH = Rotation > 0 ? (Turned ? W1 : H1) : H1 - 2 * Memo->GapY();
-        const int Count = Lines.Count();
-        for (int I = 0; I < Count; ++I) {
-            const QString Line = Lines.Get(I);
-            if (Line.isEmpty()) continue;
-            const std::vector<uint16_t>& Glyphs = Font->RemapString(Line, Memo->RTLReading());
-            if (Glyphs.empty()) continue;
-            double Width = Font->LastRemappedStrWidth / 0.75 / 1000 * Size;
-            const bool EndOfParagraph =
-                (reinterpret_cast<intptr_t>(Lines.GetObject(I)) & vekWrapLastLine) != 0;
-            const bool Adjust =
-                Memo->HAlign() == haBlock && !EndOfParagraph && Font->LastRemappedStrSpacesCount > 0;
-            double Adjustment = 0;
-            if (Adjust) {
-                Adjustment = (Font->LastRemappedStrWidth - AvailW * 0.75 * 1000 / Size) /
-                             Font->LastRemappedStrSpacesCount;
-                Width = AvailW;
-            }
-            double X, Y;
-            if (Rotation > 0) {
-                X = GetHTextPosR(Memo->HAlign(), AvailW / 2, Width) * 0.75;
-                Y = -GetVTextPosR(Memo->VAlign(), I, Count, AvailH / 2, LH) * 0.75 + 0.4 * Size;
-            } else {
-                X = GetLeft(GetHTextPos(Memo->HAlign(), Left + Memo->GapX(), AvailW, Width));
-                Y = GetTop(
-                    GetVTextPos(Memo->VAlign(), I, Count, Top + Memo->GapY() - 0.2 * Size, AvailH, LH));
-            }
-            C.Op("BT");
-            C.N(X).N(Y).Op("Td");
-            if (SimItalic) {
-                C.Text("1 0 0.3333 1 ");
-                C.N(X).N(Y).Op("Tm");
-            }
-            if (SimBold) {
-                C.Text("2 Tr ");
-                C.N(Size / 35).Text("w ");
-                C.Raw(T).Op("RG");
-            }
-            if (Adjust) {
-                C.Text("[<");
-                AppendHexSp(C, Glyphs, Font->LastRemappedChars, Adjustment);
+        // Words that the canvas draws one by one (texts with tags, justified lines) keep the blank
+        // between them for readers that take spaces only from the text: an invisible space glyph
+        // before a word that follows another on its baseline.
+        const QPointF First = M.map(Origin + Positions[Order.front()]);
+        const double Gap = First.x() - FLastTextEnd.x();
+        const uint16_t Blank = Font->FCurrentFont != nullptr && Font->FCurrentFont->cmap_table != nullptr
+                                   ? Font->FCurrentFont->cmap_table->GetGlyphIndex(U' ')
+                                   : 0;
+        if (Blank != 0 && !Text.startsWith(u' ') && std::fabs(First.y() - FLastTextEnd.y()) < 0.5 &&
+            Gap > 0.1 * Size && Gap < 3 * Size && M.m12() == 0) {
+            StartAt(Positions[Order.front()] - QPointF(Font->WidthOf(Blank) * Size / 1000, 0));
+            Font->UseGlyph(Blank, QStringLiteral(" "));
+            AppendHex4(C, Blank);
+        } else {
+            StartAt(Positions[Order.front()]);
+        }
+        for (size_t K = 0; K < Order.size(); ++K) {
+            const auto G = uint16_t(Glyphs[Order[K]]);
+            Font->UseGlyph(G, QString());
+            AppendHex4(C, G);
+            if (K + 1 == Order.size()) break;
+            const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
+            if (std::fabs(Next.y() - Here.y()) > 0.01) {
                 C.Op(">] TJ");
-            } else {
-                C.push_back('<');
-                AppendHex(C, Glyphs);
-                C.Op("> Tj");
+                StartAt(Next);
+                continue;
             }
-            C.Op("ET");
-            if (SimBold) C.Op("0 Tr");
-            const TFontStyles Style = Memo->Font()->Style();
-            for (auto [Flag, Shift] : {std::pair{fsUnderline, -0.12}, std::pair{fsStrikeout, 0.28}}) {
-                if (!Style.Contains(Flag)) continue;
-                C.Raw(T).Op("RG");
-                C.N(0.08 * Size).Op("w");
-                C.N(X).N(Y + Shift * Size).Op("m");
-                C.N(X + Width * 0.75).N(Y + Shift * Size).Op("l");
-                C.Op("S");
+            // The glyph's own advance, less the step to the next glyph, in thousandths of the size.
+            const double Shift = std::nearbyint(Font->WidthOf(G) - (Next.x() - Here.x()) * 1000 / Size);
+            if (Shift != 0) {
+                C.push_back('>');
+                C.N(Shift);
+                C.push_back('<');
             }
         }
+        C.Op(">] TJ");
+        {
+            const qsizetype Last = Order.back();
+            FLastTextEnd = M.map(Origin + Positions[Last] +
+                                 QPointF(Font->WidthOf(uint16_t(Glyphs[Last])) * Size / 1000, 0));
+        }
+        if (Run.underline() || Run.strikeOut()) {
+            double First = Positions[0].x(), End = First;
+            for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+                First = std::min(First, Positions[I].x());
+                End = std::max(End, Positions[I].x() + Font->WidthOf(uint16_t(Glyphs[I])) * Size / 1000);
+            }
+            const double Y = Positions[Order.front()].y();
+            const double Thick = std::max(0.5, double(Raw.lineThickness()));
+            if (Run.underline())
+                Decorations.push_back({QPointF(First, Y + Raw.underlinePosition()),
+                                       QPointF(End, Y + Raw.underlinePosition()), Thick});
+            if (Run.strikeOut())
+                Decorations.push_back(
+                    {QPointF(First, Y - Raw.ascent() / 3), QPointF(End, Y - Raw.ascent() / 3), Thick});
+        }
     }
-    C.Op("Q");
+    C.Op("ET");
+    for (const TDecoration& Line : Decorations) {
+        C.Raw(Fill).Op("RG");
+        C.N(Line.Thickness * 0.75).Op("w");
+        C.Text("0 J [] 0 d\r\n");
+        const QPointF P1 = M.map(Origin + Line.From), P2 = M.map(Origin + Line.To);
+        C.N(GetLeft(P1.x())).N(GetTop(P1.y())).Op("m");
+        C.N(GetLeft(P2.x())).N(GetTop(P2.y())).Op("l");
+        C.Op("S");
+    }
 }
 
 } // namespace vekora

@@ -198,6 +198,18 @@ uint32_t TrueTypeFont::GlyphWidth(uint16_t glyph) const {
            font_header->FontHeader.unitsPerEm;
 }
 
+double TrueTypeFont::GlyphAdvance(uint16_t glyph) const {
+    RequireTables(false);
+    return horizontal_metrix_table->GetItem(glyph).advanceWidth * 1000.0 / font_header->FontHeader.unitsPerEm;
+}
+
+QByteArray TrueTypeFont::TableBytes(TablesID tag) const {
+    const auto It = ListOfTables.find(tag);
+    if (It == ListOfTables.end()) return QByteArray();
+    const TTFView& B = It->second->Bytes();
+    return QByteArray(reinterpret_cast<const char*>(B.Data()), qsizetype(B.Size()));
+}
+
 std::vector<TrueTypeFont::GlyphEntry> TrueTypeFont::BuildGlyphIndexList(const std::vector<uint32_t>& glyphs) {
     std::vector<GlyphEntry> list;
     const uint32_t numGlyphs = index_to_location->GlyphCount();
@@ -229,12 +241,10 @@ TrueTypeFont::CharEntry TrueTypeFont::LookUpCharacter(uint32_t c) const {
         e.Entry = {glyph, GlyphWidth(glyph), char32_t(c)};
         e.Components = glyph_table->CheckGlyph(offset, length);
     } else if (c == 0x20 || c == 0xA0) {
-        int64_t width = GlyphWidth(glyph);
-        if (offset == 0)
-            width = int64_t(windows_metrix->OS2WindowsMetrics.xAvgCharWidth) * 1000 /
-                    font_header->FontHeader.unitsPerEm;
+        // A blank takes its own advance, wherever its empty outline lies in glyf: the average width
+        // would widen every gap of a face whose space is narrower.
         e.Listed = true;
-        e.Entry = {glyph, uint32_t(std::max<int64_t>(width, 0)), char32_t(c)};
+        e.Entry = {glyph, GlyphWidth(glyph), char32_t(c)};
     } else if (glyph != 0) {
         // Other blanks (en space, thin space...) have no outline but take their room.
         e.Listed = true;

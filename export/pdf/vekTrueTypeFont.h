@@ -90,6 +90,10 @@ public:
     // The OS/2 selection flags (0x20 bold, 0x01 italic); 0 without OS/2.
     uint16_t SelectionFlags() const;
     uint16_t NumGlyphs() const;
+    // A glyph's advance in thousandths of the em, unrounded (what a PDF /W entry must say).
+    double GlyphAdvance(uint16_t glyph) const;
+    // The source bytes of the table tag; empty when the font has none.
+    QByteArray TableBytes(TablesID tag) const;
 
     // The tables (nil while the font has none).
     CmapTableClass* cmap_table = nullptr;

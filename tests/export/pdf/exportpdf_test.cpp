@@ -96,10 +96,11 @@ TEST_F(PDFExportTest, PagesWithFillsPassQpdfCheck) {
     // The first drawing of a coloured page is the margin-area rectangle; the null colour draws nothing.
     const QByteArray Pdf = Bytes();
     const QByteArray Fill = "0.00 w\r\n0.19 0.39 0.59 RG\r\n0.19 0.39 0.59 rg\r\n28.35 113.39 m\r\n"
-                            "510.46 113.39 l\r\n510.46 785.56 l\r\n28.35 785.56 l\r\nB\r\n";
+                            "510.24 113.39 l\r\n510.24 785.20 l\r\n28.35 785.20 l\r\nB\r\n";
     EXPECT_TRUE(Pdf.contains("stream\r\n" + Fill + "endstream")) << Pdf.constData();
     EXPECT_TRUE(Pdf.contains("<< /Length 0 >>\r\nstream\r\nendstream"));
-    EXPECT_TRUE(Pdf.contains("/MediaBox [0 0 595.50 842.25 ]"));
+    // The paper's size in points, not its rounded size in pixels.
+    EXPECT_TRUE(Pdf.contains("/MediaBox [0 0 595.28 841.89 ]"));
     EXPECT_TRUE(Pdf.startsWith("%PDF-1.5\r\n"));
     EXPECT_TRUE(Pdf.endsWith("%%EOF\r\n"));
 }

@@ -9,12 +9,14 @@
 #include "objects/vekChBox.h"
 #include "objects/vekObjectsRegister.h"
 #include "rtl/Bitmap.h"
+#include "tests/export/pdf/image_compare.h"
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -132,88 +134,127 @@ protected:
 
 using namespace pdfdraw_test;
 
-TEST_F(PDFDrawTest, LinesAndArrows) {
-    auto Page = NewPage();
-    auto* H = Add<TvekLineView>(Page.get(), 100, 100, 200, 0);
-    H->FArrowEnd = true;
-    H->Frame()->SetStyle(fsDash);
-    auto* V = Add<TvekLineView>(Page.get(), 400, 100, 0, 200);
-    V->FArrowStart = true;
-    V->FArrowSolid = true;
-    V->Frame()->SetColor(TAlphaColor(0xFFFF0000u));
-    Export({Page.get()});
-    ExpectQpdfCheck();
-    const QByteArray C = Content();
-    // Horizontal: from (75, 767.25) to (225, 767.25); wings 15 points before the tip, 3.75 up and down.
-    EXPECT_TRUE(
-        C.contains("[6.00 2.00 ] 0 d\r\n0 0 0 RG\r\n0.75 w\r\n75.00 767.25 m\r\n225.00 767.25 l\r\nS\r\n"))
-        << C.constData();
-    EXPECT_TRUE(
-        C.contains("[6.00 2.00 ] 0 d\r\n210.00 763.50 m\r\n225.00 767.25 l\r\n210.00 771.00 l\r\nS\r\n"))
-        << C.constData();
-    // Vertical, head at the top end, solid and filled in the frame colour.
-    EXPECT_TRUE(C.contains("[] 0 d\r\n296.25 752.25 m\r\n300.00 767.25 l\r\n303.75 752.25 l\r\n1 j\r\n1.00 "
-                           "0.00 0.00 rg\r\nb\r\n"))
-        << C.constData();
-}
-
-TEST_F(PDFDrawTest, ShapesOfEveryKind) {
-    auto Page = NewPage();
-    const TvekShapeKind Kinds[] = {skRectangle, skRoundRectangle, skEllipse,  skTriangle,
-                                   skDiamond,   skDiagonal1,      skDiagonal2};
-    for (int I = 0; I < 7; ++I) {
-        auto* S = Add<TvekShapeView>(Page.get(), 20 + I * 100, 40, 80, 60);
-        S->FShape = Kinds[I];
-        if (I % 2 == 0) S->SetColor(TAlphaColor(0xFF00FF00u));
+// One page per kind of drawing, each rendered by pdftoppm and compared with the objects' own drawing:
+// straightened lines, dashes, arrow heads, corners, shapes, check boxes and frames as the preview shows
+// them.
+TEST_F(PDFDrawTest, EveryKindOfDrawingShowsAsTheReportDrawsIt) {
+    Filter->Compressed = true;
+    struct TCase {
+        const char* Name;
+        std::function<void(TvekReportPage*)> Fill;
+        // Pixels out of place that the case may have: the readers start a dash pattern's dots up to a
+        // pixel apart, and a double frame's strokes round to other pixels.
+        qint64 Allowed = 60;
+    };
+    const TCase Cases[] = {
+        {"a line 200 x 50 without the diagonal flag, and one with it",
+         [this](TvekReportPage* P) {
+             Add<TvekLineView>(P, 100, 100, 200, 50)->Frame()->SetWidth(3);
+             auto* D = Add<TvekLineView>(P, 100, 300, 200, 50);
+             D->FDiagonal = true;
+             D->Frame()->SetWidth(3);
+             Add<TvekLineView>(P, 400, 100, 20, 200)->Frame()->SetWidth(2);
+         }},
+        {"dashed lines and frames of every style",
+         [this](TvekReportPage* P) {
+             for (int I = 0; I < 8; ++I) {
+                 auto* L = Add<TvekLineView>(P, 50 + I * 80, 100, 60, 300);
+                 L->FDiagonal = true;
+                 L->Frame()->SetStyle(TvekFrameStyle(I));
+                 L->Frame()->SetWidth(1 + I % 3);
+                 auto* M = Add<TvekMemoView>(P, 50 + I * 80, 500, 60, 60);
+                 M->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+                 M->Frame()->SetStyle(TvekFrameStyle(I));
+                 M->Frame()->SetWidth(1 + I % 3);
+             }
+         },
+         500},
+        {"arrow heads, open and solid, on straight and slanted lines",
+         [this](TvekReportPage* P) {
+             for (int I = 0; I < 4; ++I) {
+                 auto* L = Add<TvekLineView>(P, 60 + I * 170, 100, 140, I < 2 ? 0 : 80);
+                 L->FDiagonal = I >= 2;
+                 L->FArrowEnd = true;
+                 L->FArrowStart = I % 2 == 1;
+                 L->FArrowSolid = I % 2 == 1;
+                 L->Frame()->SetWidth(2);
+                 L->Frame()->SetStyle(I == 3 ? fsDash : fsSolid);
+             }
+             auto* V = Add<TvekLineView>(P, 300, 300, 0, 200);
+             V->FArrowStart = true;
+             V->FArrowSolid = true;
+             V->Frame()->SetColor(TAlphaColor(0xFFFF0000u));
+         }},
+        {"rounded rectangles and every shape kind",
+         [this](TvekReportPage* P) {
+             const TvekShapeKind Kinds[] = {skRectangle, skRoundRectangle, skEllipse,  skTriangle,
+                                            skDiamond,   skDiagonal1,      skDiagonal2};
+             for (int I = 0; I < 7; ++I) {
+                 auto* S = Add<TvekShapeView>(P, 20 + (I % 4) * 180, 40 + (I / 4) * 150, 150, 110);
+                 S->FShape = Kinds[I];
+                 if (I % 2 == 0) S->SetColor(TAlphaColor(0xFF80C0FFu));
+                 S->Frame()->SetWidth(2);
+                 S->Frame()->SetStyle(I == 4 ? fsDot : fsSolid);
+             }
+             for (int Curve = 0; Curve < 3; ++Curve) {
+                 auto* R = Add<TvekShapeView>(P, 20 + Curve * 200, 400, 160, 100);
+                 R->FShape = skRoundRectangle;
+                 R->FCurve = Curve;
+                 R->SetColor(TAlphaColor(0xFFFFC000u));
+             }
+         }},
+        {"check boxes of every style, a double top line and a shadow",
+         [this](TvekReportPage* P) {
+             for (int I = 0; I < 8; ++I) {
+                 auto* B = Add<TvekCheckBoxView>(P, 40 + I * 60, 100, 30, 30);
+                 B->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+                 B->FChecked = I < 4;
+                 B->FCheckStyle = TvekCheckStyle(I % 4);
+                 B->FUncheckStyle = TvekUncheckStyle(I % 4);
+                 if (I == 4) B->SetColor(TAlphaColor(0xFFFFFF00u));
+             }
+             auto* Double = Add<TvekMemoView>(P, 40, 200, 200, 60);
+             Double->Frame()->SetTyp({ftTop, ftBottom});
+             Double->Frame()->SetStyle(fsDouble);
+             Double->Frame()->SetWidth(2);
+             auto* Shadow = Add<TvekMemoView>(P, 300, 200, 200, 60);
+             Shadow->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+             Shadow->Frame()->SetDropShadow(true);
+             Shadow->Frame()->SetShadowWidth(6);
+             Shadow->SetColor(TAlphaColor(0xFFE0F0FFu));
+         },
+         200},
+    };
+    std::vector<std::unique_ptr<TvekReportPage>> Pages;
+    std::vector<TvekReportPage*> Raw;
+    for (const TCase& Case : Cases) {
+        Pages.push_back(NewPage());
+        Case.Fill(Pages.back().get());
+        Raw.push_back(Pages.back().get());
     }
-    auto* Curved = Add<TvekShapeView>(Page.get(), 20, 200, 80, 60);
-    Curved->FShape = skRoundRectangle;
-    Curved->FCurve = 2;
-    Export({Page.get()});
+    Export(Raw);
     ExpectQpdfCheck();
-    const QByteArray C = Content();
-    // Filled rectangle: "B"; unfilled round rectangle (Curve 0: radius 3.74): "S".
-    EXPECT_TRUE(C.contains("0.00 1.00 0.00 rg\r\n15.00 767.25 \r\n60.00 45.00 re\r\nB\r\n")) << C.constData();
-    EXPECT_TRUE(C.contains("0 0 0 RG\r\n0.75 w\r\n0 0 0 rg\r\n92.81 767.25 m\r\n")) << C.constData();
-    // Curve 2: radius 7.48 pixels, 5.61 points.
-    EXPECT_TRUE(C.contains("20.61 647.25 m\r\n")) << C.constData();
-    EXPECT_EQ(C.count(" c\r\n"), 4 + 4 + 4); // two round rectangles and one ellipse
-    EXPECT_TRUE(C.contains("270.00 812.25 m 300.00 767.25 l 240.00 767.25 l 270.00 812.25 l\r\nS\r\n"));
-    EXPECT_TRUE(C.contains("390.00 767.25 m\r\n450.00 812.25 l\r\nS\r\n")); // diagonal 1, never filled
+    RunProgram("pdftoppm", {"-r", "96", "-png", Filter->FileName, Dir.filePath("kind")});
+    for (size_t I = 0; I < Pages.size(); ++I) {
+        SCOPED_TRACE(Cases[I].Name);
+        const QImage Own = OwnDrawing(Pages[I].get());
+        const QImage Shown = QImage(Dir.filePath(QStringLiteral("kind-%1.png").arg(I + 1)))
+                                 .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(Shown.size(), Own.size());
+        EXPECT_LE(pdfimages::Mismatches(Own, Shown), Cases[I].Allowed);
+    }
 }
 
-TEST_F(PDFDrawTest, CheckBoxesAndFrames) {
+// A straight line of width 2, dashed: the pattern is the canvas's own, four and two times the width.
+TEST_F(PDFDrawTest, DashesFollowTheCanvasPattern) {
     auto Page = NewPage();
-    auto* Empty = Add<TvekCheckBoxView>(Page.get(), 100, 100, 20, 20);
-    Empty->FChecked = false;
-    Empty->SetColor(TAlphaColor(0xFFFFFF00u));
-    Empty->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
-    auto* Cross = Add<TvekCheckBoxView>(Page.get(), 200, 100, 20, 20);
-    Cross->FCheckColor = TAlphaColor(0xFF0000FFu);
-    auto* Memo = Add<TvekMemoView>(Page.get(), 300, 100, 100, 40);
-    Memo->Frame()->SetTyp({ftTop});
-    Memo->Frame()->SetStyle(fsDouble);
-    auto* Hidden = Add<TvekMemoView>(Page.get(), 300, 200, 100, 40);
-    Hidden->Frame()->SetTyp({ftTop, ftLeft});
-    Hidden->Frame()->SetColor(0);
+    auto* L = Add<TvekLineView>(Page.get(), 100, 100, 200, 40);
+    L->FDiagonal = true;
+    L->Frame()->SetStyle(fsDash);
+    L->Frame()->SetWidth(2);
     Export({Page.get()});
-    ExpectQpdfCheck();
     const QByteArray C = Content();
-    // Unchecked, empty: background, frame, dash and colour lines, then a bare "S".
-    EXPECT_TRUE(C.contains(
-        "1.00 1.00 0.00 RG\r\n0.75 w\r\n1.00 1.00 0.00 rg\r\n75.00 752.25 \r\n15.00 15.00 re\r\nB\r\n"
-        "0 0 0 RG\r\n0.75 w 75.00 767.25 m 90.00 767.25 l 90.00 752.25 l 75.00 752.25 l "
-        "75.00 767.25 l \r\nS\r\n[] 0 d\r\n0 0 0 RG\r\n1.50 w 1.00 1.00 0.00 rg\r\nS\r\n"))
-        << C.constData();
-    // Checked cross: three times the frame width, square caps.
-    EXPECT_TRUE(
-        C.contains("0.00 0.00 1.00 RG\r\n1.50 w 0 0 0 rg\r\n2.25 w 2 J 153.75 763.50 m 161.25 756.00 l "
-                   "161.25 763.50 m 153.75 756.00 l \r\nS\r\n"))
-        << C.constData();
-    // Double top line: two segments 2 points apart; a frame without colour draws nothing.
-    EXPECT_TRUE(C.contains("225.00 767.25 m\r\n300.00 767.25 l\r\nS\r\n"));
-    EXPECT_TRUE(C.contains("227.00 765.25 m\r\n298.00 765.25 l\r\nS\r\n")) << C.constData();
-    EXPECT_FALSE(C.contains("225.00 692.25 m")); // the colourless frame's top line
+    EXPECT_TRUE(C.contains("1.50 w\r\n0 J 0 j [6.00 3.00 ] 0.00 d\r\n")) << C.constData();
 }
 
 TEST_F(PDFDrawTest, PicturesAreSharedWithinAPageAndMaskedWhereTransparent) {
@@ -255,12 +296,12 @@ TEST_F(PDFDrawTest, PicturesAreSharedWithinAPageAndMaskedWhereTransparent) {
     // One row per use: the red image twice (one object), the blue image with its mask, then page 2.
     ASSERT_EQ(Rows.size(), 7) << List.constData();
     const QRegularExpression Jpeg(
-        "^\\s*1\\s+\\d+\\s+image\\s+41\\s+31\\s+rgb\\s+3\\s+8\\s+jpeg\\s+no\\s+(\\d+)");
+        "^\\s*1\\s+\\d+\\s+image\\s+40\\s+30\\s+rgb\\s+3\\s+8\\s+jpeg\\s+no\\s+(\\d+)");
     const auto M0 = Jpeg.match(Rows[0]), M1 = Jpeg.match(Rows[1]);
     ASSERT_TRUE(M0.hasMatch() && M1.hasMatch()) << List.constData();
     EXPECT_EQ(M0.captured(1), M1.captured(1));
-    EXPECT_TRUE(Rows[3].contains(QRegularExpression("smask\\s+41\\s+31\\s+gray"))) << List.constData();
-    EXPECT_TRUE(Rows[4].contains(QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+41\\s+31\\s+rgb")))
+    EXPECT_TRUE(Rows[3].contains(QRegularExpression("smask\\s+40\\s+30\\s+gray"))) << List.constData();
+    EXPECT_TRUE(Rows[4].contains(QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+40\\s+30\\s+rgb")))
         << List.constData();
     // The barcode: lossless (Flate, listed as "image"), drawn at twice the resolution.
     EXPECT_TRUE(Rows[5].contains(
@@ -268,7 +309,7 @@ TEST_F(PDFDrawTest, PicturesAreSharedWithinAPageAndMaskedWhereTransparent) {
         << List.constData();
     // The two-dimensional barcode: lossless too, at the report's resolution.
     EXPECT_TRUE(
-        Rows[6].contains(QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+61\\s+61\\s+rgb\\s+3\\s+8\\s+image")))
+        Rows[6].contains(QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+60\\s+60\\s+rgb\\s+3\\s+8\\s+image")))
         << List.constData();
 }
 

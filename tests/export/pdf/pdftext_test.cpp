@@ -130,10 +130,13 @@ TEST_F(PDFTextTest, AlignedRotatedAndJustifiedTextsComeBackInOrder) {
         QFile F(Filter->FileName);
         return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
     }();
-    // 12 points are selected as 11.96; justified lines go out as TJ with shifts at the blanks.
-    EXPECT_TRUE(Pdf.contains("/F0 11.96 Tf")) << Pdf.left(3000).constData();
+    // Glyphs go out at the size the canvas lays them out in (12 points are 16 units of the text matrix,
+    // which turns the units into points), placed by TJ shifts; the text turned by 90 degrees has the
+    // matrix of that turn.
+    EXPECT_TRUE(Pdf.contains("/F0 16.00 Tf")) << Pdf.left(3000).constData();
+    EXPECT_TRUE(Pdf.contains("0.75 0.00 0.00 0.75 "));
     EXPECT_TRUE(Pdf.contains("] TJ"));
-    EXPECT_TRUE(Pdf.contains("0.00 1.00 -1.00 0.00 "));
+    EXPECT_TRUE(Pdf.contains("0.00 0.75 -0.75 0.00 ")) << Pdf.left(6000).constData();
 }
 
 TEST_F(PDFTextTest, LinksAndOutlineInTheDocument) {
@@ -156,7 +159,8 @@ TEST_F(PDFTextTest, LinksAndOutlineInTheDocument) {
     Memo(40, 40, 200, 20, QStringLiteral("web"))->SetURL(QStringLiteral("https://example.com/ü?q=(1)"));
     Memo(40, 80, 200, 20, QStringLiteral("page"))->SetURL(QStringLiteral("@2"));
     Memo(40, 120, 200, 20, QStringLiteral("nowhere"))->SetURL(QStringLiteral("#no such anchor"));
-    Filter->Outline = true;
+    // Without the dialog the outline follows the report's setting, as the dialog proposes it.
+    Report.PreviewOptions()->OutlineVisible = true;
     Export(2);
     EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
 
@@ -283,11 +287,10 @@ TEST_F(PDFTextTest, SimulatedStylesEmptyTextAndBarcodes) {
     QFile F(Filter->FileName);
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));
     const QByteArray Pdf = F.readAll();
-    // One font for both styles of a simulated family; bold and italic by the text operators.
+    // A family that is not installed is drawn in the face the canvas put in its place, bold italic
+    // with that face's bold italic: one font per face.
     EXPECT_EQ(Filter->FFonts.size(), 0u); // cleared after the document
-    EXPECT_EQ(Pdf.count("/Subtype /Type0"), 1);
-    EXPECT_TRUE(Pdf.contains(" Tm\r\n2 Tr 0.34 w 0 0 0 RG\r\n"));
-    EXPECT_TRUE(Pdf.contains("1 0 0.3333 1 "));
+    EXPECT_EQ(Pdf.count("/Subtype /Type0"), 2);
     EXPECT_EQ(Pdf.count("BT\r\n"), 2);                  // the empty object writes no text
     EXPECT_TRUE(Pdf.contains("1.00 0.00 0.00 rg\r\n")); // the fill of the empty object
     EXPECT_TRUE(
@@ -349,9 +352,20 @@ TEST_F(PDFTextTest, AnObjectsOperatorsDoNotDependOnTheObjectsBeforeIt) {
         QFile F(Filter->FileName);
         EXPECT_TRUE(F.open(QIODevice::ReadOnly));
         const QByteArray Pdf = F.readAll();
+        // Each object's operators, from its outermost q to the Q that closes it.
         QList<QByteArray> Result;
-        for (qsizetype At = Pdf.indexOf("\nq\r\n"); At >= 0; At = Pdf.indexOf("\nq\r\n", At + 1))
-            Result << Pdf.mid(At + 1, Pdf.indexOf("Q\r\n", At) - At - 1);
+        const qsizetype Start = Pdf.indexOf("stream\r\n") + 8;
+        const QList<QByteArray> Lines = Pdf.mid(Start, Pdf.indexOf("endstream", Start) - Start).split('\n');
+        int Depth = 0;
+        QByteArray Block;
+        for (const QByteArray& Line : Lines) {
+            if (Depth > 0 || Line == "q\r") Block += Line + '\n';
+            if (Line == "q\r") ++Depth;
+            if (Line == "Q\r" && --Depth == 0) {
+                Result << Block;
+                Block.clear();
+            }
+        }
         return Result;
     };
     const QList<QByteArray> Forward = Blocks();
