@@ -3,6 +3,7 @@
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
@@ -238,6 +239,9 @@ TvekDesignerForm::~TvekDesignerForm() {
 }
 
 void TvekDesignerForm::FormCreate() {
+    FGridSize[0] = 0.1;
+    FGridSize[1] = 0.1;
+    FGridSize[2] = 4;
     FGridSize[3] = vk01cm;
     if (TvekDesigner* Comp = DesignerComponent()) {
         if (Comp->TemplatesExt.size() > 1 && Comp->TemplatesExt.startsWith(u'.'))
@@ -515,6 +519,17 @@ void TvekDesignerForm::CreateWorkspace() {
     FWorkspace->SetShowGuides(true);
     FWorkspace->OnModify = [this](TvekDesignerWorkspace*) { SetModified(true); };
     FScrollBox->OnPositionChanged = [this](TvekScrollBox*) { ScrollBoxResize(); };
+    FWorkspace->OnNotifyPosition = [this](const TvekRect& R) {
+        NotifyPosition(R, FWorkspace->Mode() == TvekDesignMode1::dmScale);
+    };
+    connect(FTabs, &QTabBar::currentChanged, this,
+            [this](int Index) { vekGuard([&] { TabChanged(Index); }); });
+    for (int I = 0; I < 3; ++I) {
+        FCoord[I] = new QLabel(FStatusBar);
+        FCoord[I]->setObjectName(QStringLiteral("Coord%1").arg(I + 1));
+        FCoord[I]->setMinimumWidth(I == 2 ? 140 : 110);
+        FStatusBar->addWidget(FCoord[I]);
+    }
 }
 
 void TvekDesignerForm::SetActionCaption(const QString& Name, int Id) {
@@ -620,6 +635,8 @@ void TvekDesignerForm::FormShow(QObject* Sender) {
 
 void TvekDesignerForm::Init() {
     FPictureCache = std::make_unique<TvekPictureCache>();
+    FUndoBuffer = std::make_unique<TvekUndoBuffer>();
+    FUndoBuffer->SetPictureCache(FPictureCache.get());
     FScale = 1;
     {
         const QSignalBlocker Block(FLangCB);
@@ -670,6 +687,11 @@ void TvekDesignerForm::Init() {
     Build("SaveMI", [Save] { Save(false); });
     Build("SaveB", [Save] { Save(false); });
     Build("SaveAsMI", [Save] { Save(true); });
+    Build("UndoMI", [this] { Undo(); });
+    Build("UndoB", [this] { Undo(); });
+    Build("RedoMI", [this] { Redo(); });
+    Build("RedoB", [this] { Redo(); });
+    UpdateUndoButtons();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);
@@ -702,14 +724,10 @@ void TvekDesignerForm::Done() {
             SetDesignerComponent(FOldDesignerComp);
         FOldDesignerComp = nullptr;
     }
+    FUndoBuffer.reset();
     FPictureCache.reset();
     FRecentFiles.reset();
     FPagePositions.reset();
-}
-
-void TvekDesignerForm::SetModified(bool Value) {
-    TvekCustomDesigner::SetModified(Value);
-    UpdateCaption();
 }
 
 TStrings* TvekDesignerForm::GetCode() {
@@ -719,24 +737,35 @@ TStrings* TvekDesignerForm::GetCode() {
 void TvekDesignerForm::Lock() {
     Objects()->Clear();
     SelectedObjects()->Clear();
-    if (FWorkspace != nullptr) FWorkspace->DisableUpdate();
+    if (FWorkspace != nullptr) {
+        FWorkspace->DisableUpdate();
+        // The page may be freed underneath the window (undo, loading).
+        FWorkspace->Page = nullptr;
+    }
 }
 
 void TvekDesignerForm::SetPage(TvekComponent* Value) {
     TvekCustomDesigner::SetPage(Value);
+    {
+        const QSignalBlocker Block(FTabs);
+        FTabs->setCurrentIndex(GetPageIndex() + 1);
+    }
     FScrollBoxPanel->setVisible(Value != nullptr);
     FCodePanel->setVisible(Value == nullptr);
     if (Value == nullptr || FWorkspace == nullptr) return;
+    FWorkspace->Page = Value;
     if (dynamic_cast<TvekReportPage*>(Value) != nullptr) {
         FWorkspace->SetColor(TAlphaColor(0xFFFFFFFFu));
-        FWorkspace->SetGridType(dynamic_cast<TvekDMPPage*>(Value) != nullptr ? gtChar : gt1cm);
         FWorkspace->SetScale(FScale);
+        SetUnits(dynamic_cast<TvekDMPPage*>(Value) != nullptr ? duChars : FOldUnits);
     } else if (auto* Dialog = dynamic_cast<TvekDialogPage*>(Value)) {
+        SetUnits(duPixels);
         FWorkspace->SetGridType(gtDialog);
         FWorkspace->GridX = FWorkspace->GridY = FGridSize[3];
         FWorkspace->SetColor(Dialog->Color());
         FWorkspace->SetScale(1);
     } else if (dynamic_cast<TvekDataPage*>(Value) != nullptr) {
+        SetUnits(duPixels);
         FWorkspace->SetColor(TAlphaColor(0xFFFFFFFFu));
         FWorkspace->SetScale(1);
         FWorkspace->SetGridType(gtNone);
@@ -746,6 +775,7 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
     UpdatePageDimensions();
     if (isVisible()) FWorkspace->setFocus();
     ReloadObjects();
+    RestorePagePosition();
 }
 
 void TvekDesignerForm::UpdatePageDimensions() {
@@ -811,29 +841,32 @@ void TvekDesignerForm::ReloadObjects() {
     FWorkspace->SelectionChanged();
 }
 
-void TvekDesignerForm::ReloadPages(int Index) {
-    // The page tabs come with the page commands; the window shows the chosen page (or the script).
-    TvekReport* R = Report();
-    TvekComponent* Chosen = nullptr;
-    const auto& Pages = R->Objects();
-    for (TvekComponent* P : Pages) P->SetIsDesigning(true);
-    if (Index == -2) {
-        for (TvekComponent* P : Pages)
-            if (P->IsKind(okPage) && dynamic_cast<TvekDataPage*>(P) == nullptr) {
-                Chosen = P;
-                break;
-            }
-    } else if (Index >= 0 && !Pages.empty())
-        Chosen = Pages[size_t(Index) < Pages.size() ? size_t(Index) : 0];
-    SetPage(Chosen);
-}
-
 void TvekDesignerForm::ReloadReport() {
     Lock();
-    FCode->Assign(Report()->ScriptText());
+    TvekReport* R = Report();
+    if (R->PagesCount() == 0) {
+        auto* Data = new TvekDataPage(R);
+        Data->SetName(QStringLiteral("Data"));
+        TvekComponent* First = nullptr;
+        if (R->DotMatrixReport())
+            First = new TvekDMPPage(R);
+        else {
+            auto* RP = new TvekReportPage(R);
+            RP->SetDefaults();
+            First = RP;
+        }
+        First->SetName(QStringLiteral("Page1"));
+    }
+    if (!IsPreviewDesigner()) R->CheckDataPage();
+    FCode->Assign(R->ScriptText());
     ReloadPages(-2);
-    TvekCustomDesigner::SetModified(false);
     UpdateCaption();
+    FPictureCache->Clear();
+    for (TvekComponent* C : R->AllObjects())
+        if (auto* P = dynamic_cast<TvekPictureView*>(C))
+            P->FImageIndex = FPictureCache->AddPicture(P->Picture());
+    FUndoBuffer->ClearUndo();
+    SetModified(false);
 }
 
 void TvekDesignerForm::UpdateDataTree() {
@@ -872,11 +905,13 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
     R->ReportOptions()->LastChange = Now();
     TvekDesigner* Comp = DesignerComponent();
     if (UseEvents && Comp != nullptr && Comp->OnSaveReport) {
-        if (Comp->OnSaveReport(R, SaveAs)) {
+        // A handler that did not take the report saved nothing: closing must not drop the changes.
+        const bool Saved = Comp->OnSaveReport(R, SaveAs);
+        if (Saved) {
             UpdateCaption();
             SetModified(false);
         }
-        return true;
+        return Saved;
     }
     bool Written = false;
     if (SaveAs || R->FileName().isEmpty()) {
@@ -943,20 +978,6 @@ void TvekDesignerForm::FormClose() {
 void TvekDesignerForm::FormActivate() {
     FFileMenu->menuAction()->setVisible(true);
     Action(QStringLiteral("OpenMI"))->setVisible(true);
-}
-
-void TvekDesignerForm::SetScale(double Value) {
-    if (Value == 0) Value = 1;
-    if (Value > 20) Value = 20;
-    FScale = Value;
-    if (FWorkspace != nullptr && dynamic_cast<TvekReportPage*>(Page()) != nullptr) {
-        FWorkspace->SetScale(FScale);
-        FTopRuler->SetScale(FScale);
-        FLeftRuler->SetScale(FScale);
-        ScrollBoxResize();
-    }
-    const QSignalBlocker Block(FScaleCB);
-    FScaleCB->setEditText(vekFloatToStr(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
 }
 
 void TvekDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta) {

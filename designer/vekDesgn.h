@@ -8,6 +8,7 @@
 
 #include "core/platform/vekPrinter.h"
 #include "core/report/vekServices.h"
+#include "engine/vekPreviewPageSettings.h"
 #include <QtCore/QHash>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ class TvekFont;
 class TvekPictureCache;
 class TvekRuler;
 class TvekScrollBox;
+class TvekUndoBuffer;
+struct TvekRect;
 class TStringList;
 
 // What a settings component forbids the designer, in the order the set stores them.
@@ -167,7 +170,7 @@ public:
     void FormClose();
     // Zooms by one step per call when Ctrl is held; WheelDelta only gives the direction.
     void FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta);
-    // 0 zooms to 1, values above 20 to 20.
+    // 0 zooms to 1, values above 20 to 20 and values below 0.3 (negatives too) to 0.3.
     void SetScale(double Value);
     double Scale() const { return FScale; }
     void SetGridSize1(double Value);
@@ -177,6 +180,33 @@ public:
     double GridSize(int Index) const { return FGridSize[Index - 1]; }
     const QString& TemplateExt() const { return FTemplateExt; }
     const QString& TemplatePath() const { return FTemplatePath; }
+
+    // --- pages, tabs and units (vekDesgnPages.cpp) ---
+    // The tab of the current page (0 for the script).
+    int GetPageIndex() const;
+    void SavePagePosition();
+    void RestorePagePosition();
+    void SetUnits(TvekDesignerUnits Value);
+    TvekDesignerUnits Units() const { return FUnits; }
+    // The units report pages show in; dialog and data pages force pixels, dot-matrix pages characters.
+    void SetOldUnits(TvekDesignerUnits Value) { FOldUnits = Value; }
+    double mmToUnits(double Value, bool IsX = true) const;
+    double UnitsTomm(double Value, bool IsX = true) const;
+    // Width and height of a new object in the current units' default.
+    QPointF GetDefaultObjectSize() const;
+    QTabBar* Tabs() const { return FTabs; }
+    // The three status texts: position, size, scale.
+    QString StatusText(int Index) const;
+    // The surface's position report: position and size in the current units, or, while a selection is
+    // scaled (Scaling), both factors in percent (the rectangle's Right and Bottom).
+    void NotifyPosition(const TvekRect& ARect, bool Scaling);
+
+    // --- undo (vekDesgnPages.cpp) ---
+    TvekUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
+    // Loads the state before the last change; false (nothing changed) without one.
+    bool Undo();
+    // Loads the state the last undo left; false without one.
+    bool Redo();
 
     // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
     QAction* Action(const QString& Name) const;
@@ -211,6 +241,10 @@ private:
     QComboBox* AddToolCombo(QToolBar* Bar, const QString& Name, int Width);
     bool IsOwnWidget(QObject* Object) const;
     void ShowHint(QWidget* Sender, const QString& Text);
+    void CreatePageTabs();
+    void TabChanged(int Index);
+    void UpdateUndoButtons();
+    TvekComponent* UndoTarget() const;
 
     QHash<QString, QAction*> FActions;
     // The entries whose commands exist; every other entry stays disabled.
@@ -253,6 +287,12 @@ private:
     std::unique_ptr<TStringList> FPagePositions;
     // The script text until the code editor holds it.
     std::unique_ptr<TStringList> FCode;
+    std::unique_ptr<TvekUndoBuffer> FUndoBuffer;
+    QLabel* FCoord[3] = {nullptr, nullptr, nullptr};
+    TvekDesignerUnits FUnits = duCM;
+    TvekDesignerUnits FOldUnits = duCM;
+    // While the tabs are rebuilt their change signal is not a page switch.
+    bool FReloadingTabs = false;
     double FScale = 1;
     double FGridSize[4] = {0, 0, 0, 0};
     QString FTemplateExt;

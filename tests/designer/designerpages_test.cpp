@@ -1,0 +1,171 @@
+// The designer window's page tabs, units, zoom, status texts and undo history.
+
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "designer/vekDesgn.h"
+#include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnWorkspace1.h"
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTabBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vekora;
+
+namespace {
+
+QStringList TabCaptions(TvekDesignerForm& Form) {
+    QStringList Captions;
+    for (int I = 0; I < Form.Tabs()->count(); ++I) Captions << Form.Tabs()->tabText(I);
+    return Captions;
+}
+
+// A report with a data page and two report pages, opened in a designer (not shown).
+struct TThreePages {
+    TvekReport Report;
+    std::unique_ptr<TvekDesignerForm> Form;
+    TThreePages() {
+        new TvekDataPage(&Report);
+        Report.Pages(0)->SetName(QStringLiteral("Data"));
+        for (const char* Name : {"Page1", "Page2"})
+            (new TvekReportPage(&Report))->SetName(QLatin1String(Name));
+        Form = std::make_unique<TvekDesignerForm>(nullptr, &Report);
+        Form->FormShow(Form.get());
+    }
+};
+
+} // namespace
+
+TEST(DesignerPages, TabsFollowThePagesAndSwitchThem) {
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    EXPECT_EQ(TabCaptions(Form), (QStringList{"Code", "Data", "Page1", "Page2"}));
+    // The first page that is not a data page is shown.
+    EXPECT_EQ(Form.Page(), Rig.Report.Pages(1));
+    EXPECT_EQ(Form.Tabs()->currentIndex(), 2);
+    Form.Tabs()->setCurrentIndex(3);
+    EXPECT_EQ(Form.Page(), Rig.Report.Pages(2));
+    EXPECT_EQ(Form.GetPageIndex(), 2);
+    Form.Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(Form.Page(), nullptr);
+    Form.Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(Form.Page(), Rig.Report.Pages(0));
+    EXPECT_EQ(Form.Units(), duPixels); // a data page measures in pixels
+
+    // A page without a name is captioned by its number; an index past the pages shows the first.
+    Rig.Report.Pages(2)->SetName(QString());
+    Form.ReloadPages(7);
+    EXPECT_EQ(TabCaptions(Form), (QStringList{"Code", "Data", "Page1", "Page3"}));
+    EXPECT_EQ(Form.Page(), Rig.Report.Pages(0));
+    Form.ReloadPages(-1);
+    EXPECT_EQ(Form.Page(), nullptr);
+    EXPECT_EQ(Form.Tabs()->currentIndex(), 0);
+}
+
+TEST(DesignerPages, OnlyADataPageIsShownRatherThanNothing) {
+    TvekReport Report;
+    new TvekDataPage(&Report);
+    TvekDesignerForm Form(nullptr, &Report);
+    Form.FormShow(&Form);
+    // With no report page the data page shows rather than a page that may be gone.
+    ASSERT_EQ(Report.PagesCount(), 1);
+    Form.ReloadPages(-2);
+    EXPECT_EQ(Form.Page(), Report.Pages(0));
+    EXPECT_EQ(TabCaptions(Form), (QStringList{"Code", "Data"}));
+}
+
+TEST(DesignerPages, AnEmptyReportGetsADataPageAndPage1) {
+    TvekReport Report;
+    TvekDesignerForm Form(nullptr, &Report);
+    Form.FormShow(&Form);
+    EXPECT_EQ(TabCaptions(Form), (QStringList{"Code", "Data", "Page1"}));
+    EXPECT_EQ(Form.Page(), Report.Pages(1));
+}
+
+TEST(DesignerUnits, MillimetresInEachUnitAndDefaultSizes) {
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    struct Case {
+        TvekDesignerUnits Units;
+        double X, Y, Width, Height;
+    };
+    const Case Cases[] = {
+        {duCM, 2.54, 2.54, 2.5 * 37.7953, 0.5 * 37.7953},
+        {duInches, 1, 1, 96, 19.2},
+        {duPixels, 96, 96, 80, 16},
+        {duChars, 10, 6, 96, 17},
+    };
+    for (const Case& C : Cases) {
+        Form.SetUnits(C.Units);
+        EXPECT_NEAR(Form.mmToUnits(25.4, true), C.X, 1e-9) << int(C.Units);
+        EXPECT_NEAR(Form.mmToUnits(25.4, false), C.Y, 1e-9) << int(C.Units);
+        EXPECT_NEAR(Form.UnitsTomm(Form.mmToUnits(25.4, true), true),
+                    C.Units == duChars ? 96 / 3.77953 : 25.4, 1e-9);
+        EXPECT_NEAR(Form.GetDefaultObjectSize().x(), C.Width, 1e-9);
+        EXPECT_NEAR(Form.GetDefaultObjectSize().y(), C.Height, 1e-9);
+    }
+    // Characters snap the surface's grid to the character cell.
+    EXPECT_DOUBLE_EQ(Form.Workspace()->GridX, 9.6);
+    EXPECT_DOUBLE_EQ(Form.Workspace()->GridY, 17);
+    Form.SetUnits(duCM);
+    EXPECT_NEAR(Form.Workspace()->GridX, 3.77953, 1e-9);
+}
+
+TEST(DesignerUnits, ScaleIsClampedAndShownInTheZoomBox) {
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    const std::pair<double, const char*> Cases[] = {
+        {0, "100%"}, {35, "2000%"}, {-1, "30%"}, {0.1, "30%"}, {1.5, "150%"}};
+    for (const auto& [Value, Shown] : Cases) {
+        Form.SetScale(Value);
+        EXPECT_EQ(Form.ScaleCB()->currentText(), QLatin1String(Shown)) << Value;
+        EXPECT_GE(Form.Scale(), 0.3);
+        EXPECT_LE(Form.Scale(), 20);
+    }
+}
+
+TEST(DesignerUnits, StatusTextsShowPositionSizeAndScaling) {
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.NotifyPosition(TvekRect{0, 0, 1.5, 0.8}, true);
+    EXPECT_EQ(Form.StatusText(2), "%150.00; %80.00");
+    Form.SetUnits(duPixels);
+    Form.NotifyPosition(TvekRect{10, 20, 30, 40}, false);
+    EXPECT_EQ(Form.StatusText(0), "10.00; 20.00");
+    EXPECT_EQ(Form.StatusText(1), "30.00; 40.00");
+    EXPECT_TRUE(Form.StatusText(2).isEmpty());
+}
+
+TEST(DesignerUndo, OneSnapshotPerChangeUndoAndRedo) {
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    TvekUndoBuffer& Undo = *Form.UndoBuffer();
+    EXPECT_EQ(Undo.UndoCount(), 1);
+    EXPECT_FALSE(Form.Undo()); // nothing before the loaded state
+    EXPECT_FALSE(Form.Redo());
+    EXPECT_FALSE(Form.Action("UndoMI")->isEnabled());
+
+    Form.Tabs()->setCurrentIndex(3);
+    Rig.Report.Pages(2)->SetName(QStringLiteral("Renamed"));
+    Form.SetModified(true);
+    EXPECT_EQ(Undo.UndoCount(), 2);
+    EXPECT_TRUE(Form.Action("UndoMI")->isEnabled());
+
+    ASSERT_TRUE(Form.Undo());
+    EXPECT_EQ(Undo.UndoCount(), 1);
+    EXPECT_EQ(Undo.RedoCount(), 1);
+    EXPECT_EQ(Rig.Report.Pages(2)->Name(), "Page2");
+    EXPECT_EQ(TabCaptions(Form), (QStringList{"Code", "Data", "Page1", "Page2"}));
+    EXPECT_EQ(Form.Page(), Rig.Report.Pages(2)); // the same page is shown again
+    EXPECT_TRUE(Form.Action("RedoMI")->isEnabled());
+
+    ASSERT_TRUE(Form.Redo());
+    EXPECT_EQ(Undo.UndoCount(), 2);
+    EXPECT_EQ(Undo.RedoCount(), 0);
+    EXPECT_EQ(Rig.Report.Pages(2)->Name(), "Renamed");
+
+    ASSERT_TRUE(Form.Undo());
+    Form.SetModified(true); // a new change forgets what could be redone
+    EXPECT_EQ(Undo.RedoCount(), 0);
+    EXPECT_EQ(Undo.UndoCount(), 2);
+}
