@@ -211,7 +211,7 @@ const QHash<QString, QString>& MenuPictures() {
 } // namespace
 
 TvekDesignerForm::TvekDesignerForm(QWidget* AOwner, TvekReport* AReport, bool APreviewDesigner)
-    : TvekCustomDesigner(AOwner, AReport, APreviewDesigner), FCode(std::make_unique<TStringList>()) {
+    : TvekCustomDesigner(AOwner, AReport, APreviewDesigner) {
     setObjectName(QStringLiteral("TvekDesignerForm"));
     // A window of its own: minimise and maximise like any main window; Escape does not close it.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -475,7 +475,11 @@ void TvekDesignerForm::BuildLayout() {
     auto* CodeLayout = new QVBoxLayout(FCodePanel);
     CodeLayout->setContentsMargins(0, 0, 0, 0);
     CodeLayout->addWidget(FCodeTB);
-    CodeLayout->addStretch(1);
+    FCodeMemo = new TtlSyntaxMemo(FCodePanel);
+    FCodeMemo->setObjectName(QStringLiteral("CodeWindow"));
+    CodeLayout->addWidget(FCodeMemo, 1);
+    // Every keystroke reaches the report's script; the editor keeps its own undo for the typing.
+    FCodeMemo->OnChange = [this](TObject*) { vekGuard([this] { CodeChanged(); }); };
     FCodePanel->hide();
     CenterLayout->addWidget(FCodePanel, 1);
     FRightDockTB = new QWidget(Split);
@@ -691,6 +695,11 @@ void TvekDesignerForm::Init() {
     Build("UndoB", [this] { Undo(); });
     Build("RedoMI", [this] { Redo(); });
     Build("RedoB", [this] { Redo(); });
+    Build("FindMI", [this] { FindOrReplace(false); });
+    Build("ReplaceMI", [this] { FindOrReplace(true); });
+    Build("FindNextMI", [this] { FindText(); });
+    // Find Next waits for a first search.
+    Action(QStringLiteral("FindNextMI"))->setEnabled(false);
     UpdateUndoButtons();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
@@ -731,7 +740,7 @@ void TvekDesignerForm::Done() {
 }
 
 TStrings* TvekDesignerForm::GetCode() {
-    return FCode.get();
+    return FCodeMemo->Lines();
 }
 
 void TvekDesignerForm::Lock() {
@@ -858,7 +867,8 @@ void TvekDesignerForm::ReloadReport() {
         First->SetName(QStringLiteral("Page1"));
     }
     if (!IsPreviewDesigner()) R->CheckDataPage();
-    FCode->Assign(R->ScriptText());
+    FCodeMemo->SetLines(R->ScriptText());
+    UpdateSyntaxType();
     ReloadPages(-2);
     UpdateCaption();
     FPictureCache->Clear();
@@ -901,7 +911,7 @@ TModalResult TvekDesignerForm::AskSave() {
 
 bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
     TvekReport* R = Report();
-    R->SetScriptText(FCode.get());
+    R->SetScriptText(FCodeMemo->Lines());
     R->ReportOptions()->LastChange = Now();
     TvekDesigner* Comp = DesignerComponent();
     if (UseEvents && Comp != nullptr && Comp->OnSaveReport) {
@@ -945,7 +955,7 @@ void TvekDesignerForm::FormCloseQuery(bool& CanClose) {
         return;
     }
     CanClose = true;
-    Report()->SetScriptText(FCode.get());
+    Report()->SetScriptText(FCodeMemo->Lines());
     const TvekDesigner* Comp = DesignerComponent();
     const bool Ask = (Comp == nullptr || Comp->CloseQuery) && Modified() &&
                      !Report()->ComponentState().Contains(csDesigning) && CheckOp(drDontSaveReport);

@@ -33,6 +33,7 @@ class TvekPictureCache;
 class TvekRuler;
 class TvekScrollBox;
 class TvekUndoBuffer;
+class TtlSyntaxMemo;
 struct TvekRect;
 class TStringList;
 
@@ -201,6 +202,18 @@ public:
     // scaled (Scaling), both factors in percent (the rectangle's Right and Bottom).
     void NotifyPosition(const TvekRect& ARect, bool Scaling);
 
+    // --- script page and search (vekDesgnPages.cpp) ---
+    TtlSyntaxMemo* CodeWindow() const { return FCodeMemo; }
+    // The editor's colouring by the report's script language.
+    void UpdateSyntaxType();
+    // The find and replace commands: the dialog, then FindText. On a page the search cannot start from
+    // the top.
+    void FindOrReplace(bool Replace);
+    // One search step: the next text object of the page holding the text, or the next hit in the
+    // script; true when something was found.
+    bool FindText();
+    void SetSearch(const QString& Text, const QString& ReplaceText, bool CaseSensitive, bool Replace);
+
     // --- undo (vekDesgnPages.cpp) ---
     TvekUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
     // Loads the state before the last change; false (nothing changed) without one.
@@ -244,6 +257,9 @@ private:
     void CreatePageTabs();
     void TabChanged(int Index);
     void UpdateUndoButtons();
+    void CodeChanged();
+    // Yes, No, Cancel or All to replacing one occurrence.
+    bool AskReplace(bool& ReplaceAll);
     TvekComponent* UndoTarget() const;
 
     QHash<QString, QAction*> FActions;
@@ -285,8 +301,12 @@ private:
     std::unique_ptr<TvekPictureCache> FPictureCache;
     std::unique_ptr<TStringList> FRecentFiles;
     std::unique_ptr<TStringList> FPagePositions;
-    // The script text until the code editor holds it.
-    std::unique_ptr<TStringList> FCode;
+    TtlSyntaxMemo* FCodeMemo = nullptr;
+    QString FSearchText;
+    QString FSearchReplaceText;
+    bool FSearchCase = false;
+    bool FSearchReplace = false;
+    int FSearchIndex = 0;
     std::unique_ptr<TvekUndoBuffer> FUndoBuffer;
     QLabel* FCoord[3] = {nullptr, nullptr, nullptr};
     TvekDesignerUnits FUnits = duCM;

@@ -1,13 +1,18 @@
 // The designer window's pages and tabs, its units and zoom, and its undo history: one whole-report
 // snapshot per change.
 
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
+#include "designer/tl_synmemo.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "engine/vekSearchDialog.h"
+#include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include <QtWidgets/QComboBox>
@@ -201,6 +206,86 @@ void TvekDesignerForm::NotifyPosition(const TvekRect& ARect, bool Scaling) {
     FCoord[2]->clear();
 }
 
+// --- script page and search --------------------------------------------------------------------------------
+
+void TvekDesignerForm::CodeChanged() {
+    Report()->SetScriptText(FCodeMemo->Lines());
+    TvekCustomDesigner::SetModified(true);
+    UpdateCaption();
+}
+
+void TvekDesignerForm::UpdateSyntaxType() {
+    const QString Language = Report()->ScriptLanguage().toLower();
+    static const std::pair<const char*, TSyntaxType> Languages[] = {
+        {"pascalscript", stPascal}, {"c++script", stCpp}, {"jscript", stJs}, {"basicscript", stVB}};
+    for (const auto& [Name, Syntax] : Languages)
+        if (Language == QLatin1String(Name)) FCodeMemo->SetSyntaxType(Syntax);
+}
+
+void TvekDesignerForm::SetSearch(const QString& Text, const QString& ReplaceText, bool CaseSensitive,
+                                 bool Replace) {
+    FSearchText = Text;
+    FSearchReplaceText = ReplaceText;
+    FSearchCase = CaseSensitive;
+    FSearchReplace = Replace;
+    FSearchIndex = 0;
+}
+
+void TvekDesignerForm::FindOrReplace(bool Replace) {
+    TvekSearchParams Params;
+    Params.Replace = Replace;
+    Params.AllowFromTop = Page() == nullptr;
+    if (!vekShowSearchDialog(Params, this)) return;
+    SetSearch(Params.Text, Params.ReplaceText, Params.CaseSensitive, Replace);
+    if (QAction* A = Action(QStringLiteral("FindNextMI"))) A->setEnabled(true);
+    FindText();
+}
+
+bool TvekDesignerForm::AskReplace(bool& ReplaceAll) {
+    if (ReplaceAll) return true;
+    const TModalResult Answer = vekConfirmMsg(
+        vekResources().Get(QStringLiteral("dsReplace")).replace(QStringLiteral("%s"), FSearchText),
+        mbYesNoCancel | mbAll);
+    ReplaceAll = Answer == mrAll;
+    return Answer == mrYes || Answer == mrAll;
+}
+
+bool TvekDesignerForm::FindText() {
+    bool ReplaceAll = false, FoundAny = false, Found = false;
+    const Qt::CaseSensitivity Case = FSearchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    do {
+        Found = false;
+        if (Page() != nullptr) {
+            for (int I = FSearchIndex; I < Objects()->Count() && !Found; ++I) {
+                auto* Memo =
+                    dynamic_cast<TvekCustomMemoView*>(static_cast<TvekComponent*>(Objects()->Items(I)));
+                if (Memo == nullptr || !Memo->Text().contains(FSearchText, Case)) continue;
+                Found = true;
+                FSearchIndex = I + 1;
+                SelectedObjects()->Clear();
+                SelectedObjects()->Add(Memo);
+                if (FWorkspace != nullptr) FWorkspace->SelectionChanged();
+                if (FSearchReplace && AskReplace(ReplaceAll)) {
+                    QString Text = Memo->Text();
+                    Memo->SetText(Text.replace(FSearchText, FSearchReplaceText, Case));
+                    SetModified(true);
+                }
+            }
+        } else {
+            Found = FCodeMemo->Find(FSearchText);
+            if (FSearchReplace && Found && AskReplace(ReplaceAll)) {
+                FCodeMemo->SetSelText(FSearchReplaceText);
+                SetModified(true);
+            }
+        }
+        FoundAny = FoundAny || Found;
+    } while (ReplaceAll && Found);
+    if (!FoundAny)
+        vekInfoMsg(
+            vekResources().Get(QStringLiteral("dsTextNotFound")).replace(QStringLiteral("%s"), FSearchText));
+    return FoundAny;
+}
+
 // --- modification and undo
 // ----------------------------------------------------------------------------------
 
@@ -212,7 +297,7 @@ TvekComponent* TvekDesignerForm::UndoTarget() const {
 
 void TvekDesignerForm::SetModified(bool Value) {
     TvekCustomDesigner::SetModified(Value);
-    Report()->SetScriptText(FCode.get());
+    Report()->SetScriptText(FCodeMemo->Lines());
     if (FUndoBuffer != nullptr) {
         FUndoBuffer->AddUndo(UndoTarget());
         FUndoBuffer->ClearRedo();
@@ -241,7 +326,7 @@ bool TvekDesignerForm::Undo() {
         ReloadPages(Index);
         throw;
     }
-    FCode->Assign(Report()->ScriptText());
+    FCodeMemo->SetLines(Report()->ScriptText());
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);
     UpdateCaption();
@@ -260,7 +345,7 @@ bool TvekDesignerForm::Redo() {
         throw;
     }
     FUndoBuffer->AddUndo(UndoTarget());
-    FCode->Assign(Report()->ScriptText());
+    FCodeMemo->SetLines(Report()->ScriptText());
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);
     UpdateCaption();

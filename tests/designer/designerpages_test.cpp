@@ -1,10 +1,16 @@
 // The designer window's page tabs, units, zoom, status texts and undo history.
 
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
+#include "designer/tl_synmemo.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "rtl/Dialogs.h"
+#include "rtl/StringList.h"
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabBar>
 #include <gtest/gtest.h>
@@ -13,6 +19,34 @@
 using namespace vekora;
 
 namespace {
+
+// Answers every message with Answer and keeps the texts; file dialogs are cancelled.
+class TAnswers : public TDialogService {
+public:
+    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                            const QString&) override {
+        Questions << Msg;
+        return Answer;
+    }
+    bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+    bool OpenFileDialog(TFileDialogParams&) override { return false; }
+    bool SaveFileDialog(TFileDialogParams&) override { return false; }
+    bool PrintDialog(TPrintDialogParams&) override { return false; }
+    TModalResult Answer = mrNo;
+    QStringList Questions;
+};
+
+struct TDialogsAnswer {
+    TAnswers* Service;
+    std::unique_ptr<TDialogService> Saved;
+    TDialogsAnswer() {
+        auto S = std::make_unique<TAnswers>();
+        Service = S.get();
+        Saved = SetDialogService(std::move(S));
+    }
+    ~TDialogsAnswer() { SetDialogService(std::move(Saved)); }
+    TAnswers* operator->() { return Service; }
+};
 
 QStringList TabCaptions(TvekDesignerForm& Form) {
     QStringList Captions;
@@ -168,4 +202,64 @@ TEST(DesignerUndo, OneSnapshotPerChangeUndoAndRedo) {
     Form.SetModified(true); // a new change forgets what could be redone
     EXPECT_EQ(Undo.RedoCount(), 0);
     EXPECT_EQ(Undo.UndoCount(), 2);
+}
+
+TEST(DesignerScript, TheScriptPageEditsTheReportsScriptAndIsSavedWithIt) {
+    TDialogsAnswer Dialogs;
+    QTemporaryDir Dir;
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(Form.Page(), nullptr);
+    EXPECT_TRUE(Form.CodeWindow()->isVisibleTo(&Form));
+    EXPECT_EQ(Form.GetCode(), Form.CodeWindow()->Lines());
+    Form.CodeWindow()->setFocus();
+    QTest::keyClicks(Form.CodeWindow(), "begin end.");
+    EXPECT_TRUE(Rig.Report.ScriptText()->Text().startsWith("begin end.begin"));
+    EXPECT_TRUE(Form.Modified());
+
+    const QString Name = Dir.filePath("script.vk3");
+    Rig.Report.SetFileName(Name);
+    ASSERT_TRUE(Form.SaveFile(false, false));
+    TvekReport Loaded;
+    ASSERT_TRUE(Loaded.LoadFromFile(Name));
+    EXPECT_TRUE(Loaded.ScriptText()->Text().startsWith("begin end.begin"));
+    TvekDesignerForm Again(nullptr, &Loaded);
+    Again.FormShow(&Again);
+    EXPECT_TRUE(Again.CodeWindow()->Lines()->Text().startsWith("begin end.begin"));
+}
+
+TEST(DesignerScript, FindAndReplaceOnAPageAndInTheScript) {
+    TDialogsAnswer Dialogs;
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    auto* Page = Rig.Report.Pages(1);
+    auto* A = new TvekMemoView(Page);
+    A->SetParent(Page);
+    A->SetName(QStringLiteral("A"));
+    A->SetText(QStringLiteral("total one"));
+    auto* B = new TvekMemoView(Page);
+    B->SetParent(Page);
+    B->SetName(QStringLiteral("B"));
+    B->SetText(QStringLiteral("Total two"));
+    Form.ReloadPages(1);
+    const int Snapshots = Form.UndoBuffer()->UndoCount();
+    // Replace with All changes every later text object, one snapshot each, without asking again.
+    Dialogs->Answer = mrAll;
+    Form.SetSearch("total", "sum", false, true);
+    EXPECT_TRUE(Form.FindText());
+    EXPECT_EQ(A->Text().trimmed(), "sum one");
+    EXPECT_EQ(B->Text().trimmed(), "sum two");
+    EXPECT_EQ(Form.UndoBuffer()->UndoCount(), Snapshots + 2);
+    EXPECT_EQ(Dialogs->Questions.size(), 1);
+    // Nothing found says so and changes nothing.
+    Form.SetSearch("absent", QString(), true, false);
+    EXPECT_FALSE(Form.FindText());
+    EXPECT_EQ(Dialogs->Questions.last(), "Text 'absent' not found");
+    // On the script page the editor finds from its caret.
+    Form.SetPage(nullptr);
+    Form.CodeWindow()->Lines()->SetText(QStringLiteral("a := 1;\nb := a;"));
+    Form.SetSearch("a", QString(), false, false);
+    EXPECT_TRUE(Form.FindText());
+    EXPECT_EQ(Form.CodeWindow()->GetSelText(), "a");
 }
