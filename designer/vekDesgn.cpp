@@ -698,6 +698,19 @@ void TvekDesignerForm::Init() {
     Build("FindMI", [this] { FindOrReplace(false); });
     Build("ReplaceMI", [this] { FindOrReplace(true); });
     Build("FindNextMI", [this] { FindText(); });
+    // The band menu's entries carry their band's index, plus 100 for a vertical band.
+    const std::pair<const char*, int> Bands[] = {
+        {"ReportTitleMI", 0},    {"ReportSummaryMI", 1}, {"PageHeaderMI", 2},       {"PageFooterMI", 3},
+        {"HeaderMI", 4},         {"FooterMI", 5},        {"MasterDataMI", 6},       {"DetailDataMI", 7},
+        {"SubdetailDataMI", 8},  {"Data4levelMI", 9},    {"Data5levelMI", 10},      {"Data6levelMI", 11},
+        {"GroupHeaderMI", 12},   {"GroupFooterMI", 13},  {"ChildMI", 14},           {"ColumnHeaderMI", 15},
+        {"ColumnFooterMI", 16},  {"OverlayMI", 17},      {"HeaderMI1", 104},        {"FooterMI1", 105},
+        {"MasterDataMI1", 106},  {"DetailDataMI1", 107}, {"SubdetailDataMI1", 108}, {"GroupHeaderMI1", 112},
+        {"GroupFooterMI1", 113}, {"ChildMI1", 114}};
+    for (const auto& [Name, Tag] : Bands) {
+        const int BandTag = Tag;
+        Build(Name, [this, BandTag] { InsertBand(BandTag); });
+    }
     // Find Next waits for a first search.
     Action(QStringLiteral("FindNextMI"))->setEnabled(false);
     UpdateUndoButtons();

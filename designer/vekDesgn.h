@@ -214,6 +214,13 @@ public:
     bool FindText();
     void SetSearch(const QString& Text, const QString& ReplaceText, bool CaseSensitive, bool Replace);
 
+    // --- band insertion (vekDesgnPages.cpp) ---
+    // Inserts the band of vekBandClasses()[Tag % 100] (vertical from 100 on) on the current page,
+    // selects it and records the change; nil without a page.
+    TvekComponent* InsertBand(int Tag);
+    // Top for a new horizontal band below the page's last one, on the grid.
+    double FindFreeSpace() const;
+
     // --- undo (vekDesgnPages.cpp) ---
     TvekUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
     // Loads the state before the last change; false (nothing changed) without one.

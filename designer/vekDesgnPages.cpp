@@ -1,6 +1,7 @@
 // The designer window's pages and tabs, its units and zoom, and its undo history: one whole-report
 // snapshot per change.
 
+#include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekGuard.h"
@@ -284,6 +285,54 @@ bool TvekDesignerForm::FindText() {
         vekInfoMsg(
             vekResources().Get(QStringLiteral("dsTextNotFound")).replace(QStringLiteral("%s"), FSearchText));
     return FoundAny;
+}
+
+// --- band insertion
+// -----------------------------------------------------------------------------------------
+
+double TvekDesignerForm::FindFreeSpace() const {
+    double Y = 0;
+    for (TvekComponent* C : Page()->Objects())
+        if (auto* Band = dynamic_cast<TvekBand*>(C); Band != nullptr && !Band->Vertical())
+            Y = std::max(Y, Band->Top() + Band->Height());
+    Y += FWorkspace->BandHeader() + 4;
+    const double G = FWorkspace->GridY;
+    if (G > 0) Y = std::nearbyint(Y / G) * G;
+    return std::nearbyint(Y * 100000000) / 100000000;
+}
+
+TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
+    TvekComponent* P = Page();
+    if (P == nullptr || Tag < 0 || Tag % 100 >= int(vekBandClasses().size())) return nullptr;
+    auto* Band =
+        dynamic_cast<TvekBand*>(TvekComponent::DesignCreate(vekBandClasses()[size_t(Tag % 100)], P, 0));
+    if (Band == nullptr) return nullptr;
+    Band->SetParent(P);
+    Band->CreateUniqueName();
+    const bool Vertical = Tag >= 100;
+    Band->SetVertical(Vertical);
+    double Size = 20;
+    switch (FUnits) {
+    case duCM: Size = 6 * vekDesign01cm; break;
+    case duInches: Size = 3 * vekDesign01in; break;
+    case duPixels: break;
+    case duChars: Size = vekDesign1CharY; break;
+    }
+    if (Vertical) {
+        Band->SetLeft(Size);
+        Band->SetWidth(Size);
+    } else {
+        Band->SetTop(FWorkspace->FreeBandsPlacement ? FindFreeSpace() : 10000);
+        Band->SetHeight(Size);
+    }
+    Objects()->Add(Band);
+    SelectedObjects()->Clear();
+    SelectedObjects()->Add(Band);
+    SetModified(true);
+    FWorkspace->AdjustBands(true);
+    FWorkspace->SelectionChanged();
+    FWorkspace->SetInsertion(nullptr, 0, 0, 0);
+    return Band;
 }
 
 // --- modification and undo

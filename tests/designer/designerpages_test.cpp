@@ -1,5 +1,6 @@
 // The designer window's page tabs, units, zoom, status texts and undo history.
 
+#include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
@@ -262,4 +263,49 @@ TEST(DesignerScript, FindAndReplaceOnAPageAndInTheScript) {
     Form.SetSearch("a", QString(), false, false);
     EXPECT_TRUE(Form.FindText());
     EXPECT_EQ(Form.CodeWindow()->GetSelText(), "a");
+}
+
+TEST(DesignerBands, InsertedBandsGetUniqueNamesSizesAndOneSnapshotEach) {
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    const int Snapshots = Form.UndoBuffer()->UndoCount();
+    Form.Action("MasterDataMI")->trigger();
+    Form.Action("MasterDataMI")->trigger();
+    auto* Page = Rig.Report.Pages(1);
+    ASSERT_EQ(Page->Objects().size(), 2u);
+    TvekComponent* First = Page->Objects()[0];
+    TvekComponent* Second = Page->Objects()[1];
+    EXPECT_TRUE(First->IsKind(okBand));
+    EXPECT_NE(First->Name(), Second->Name());
+    EXPECT_FALSE(First->Name().isEmpty());
+    EXPECT_EQ(Form.UndoBuffer()->UndoCount(), Snapshots + 2);
+    EXPECT_EQ(Form.SelectedObjects()->Count(), 1);
+    EXPECT_NEAR(First->Height(), 6 * 3.77953, 1e-9);
+
+    // In characters a band is one character high; a vertical one stands at the left.
+    Form.SetUnits(duChars);
+    TvekComponent* Chars = Form.InsertBand(6);
+    EXPECT_DOUBLE_EQ(Chars->Height(), 17);
+    TvekComponent* Vertical = Form.InsertBand(104);
+    EXPECT_TRUE(dynamic_cast<TvekBand*>(Vertical)->Vertical());
+    EXPECT_DOUBLE_EQ(Vertical->Width(), 17);
+
+    // Free placement puts a band below the last one, on the grid.
+    TvekReport Report;
+    auto* P = new TvekReportPage(&Report);
+    TvekDesignerForm Free(nullptr, &Report);
+    Free.FormShow(&Free);
+    Free.SetUnits(duCM);
+    Free.Workspace()->FreeBandsPlacement = true;
+    Free.Workspace()->SetBandHeader(16);
+    Free.Workspace()->GridY = 3.77953;
+    TvekComponent* Band = Free.InsertBand(6);
+    Band->SetTop(0);
+    Band->SetHeight(100);
+    TvekComponent* Next = Free.InsertBand(6);
+    EXPECT_NEAR(Next->Top(), std::nearbyint(std::nearbyint(120 / 3.77953) * 3.77953 * 1e8) / 1e8, 1e-9);
+    // Without a page nothing is inserted.
+    Free.SetPage(nullptr);
+    EXPECT_EQ(Free.InsertBand(6), nullptr);
+    EXPECT_EQ(P->Objects().size(), 2u);
 }
