@@ -221,6 +221,12 @@ public:
     // Top for a new horizontal band below the page's last one, on the grid.
     double FindFreeSpace() const;
 
+    // --- template files (vekDesgnPages.cpp) ---
+    // Opens FileName in place of the shown report, after asking to save changes (a cancelled or failed
+    // save stops it). The file is read into a scratch report first: one that fails to load leaves the
+    // shown report as it was. True when the file was loaded.
+    bool LoadFile(const QString& FileName);
+
     // --- undo (vekDesgnPages.cpp) ---
     TvekUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
     // Loads the state before the last change; false (nothing changed) without one.

@@ -14,6 +14,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "engine/vekSearchDialog.h"
 #include "rtl/Dialogs.h"
+#include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include <QtWidgets/QComboBox>
@@ -333,6 +334,41 @@ TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
     FWorkspace->SelectionChanged();
     FWorkspace->SetInsertion(nullptr, 0, 0, 0);
     return Band;
+}
+
+// --- template files
+// -----------------------------------------------------------------------------------------
+
+bool TvekDesignerForm::LoadFile(const QString& FileName) {
+    if (Modified()) {
+        const TModalResult Answer = AskSave();
+        if (Answer == mrCancel) return false;
+        if (Answer == mrYes && !SaveFile(false, true)) return false;
+    }
+    TMemoryStream Stream;
+    try {
+        TvekReport Scratch;
+        if (!Scratch.LoadFromFile(FileName, true)) return false;
+        Scratch.SaveToStream(&Stream);
+    } catch (const std::exception& E) {
+        vekErrorMsg(QString::fromUtf8(E.what()));
+        return false;
+    }
+    Stream.Seek(0, soBeginning);
+    Lock();
+    TvekReport* R = Report();
+    R->SetReloading(true);
+    try {
+        R->LoadFromStream(&Stream);
+    } catch (...) {
+        R->SetReloading(false);
+        ReloadReport();
+        throw;
+    }
+    R->SetReloading(false);
+    R->SetFileName(FileName);
+    ReloadReport();
+    return true;
 }
 
 // --- modification and undo

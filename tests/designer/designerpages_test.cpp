@@ -10,6 +10,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -308,4 +309,31 @@ TEST(DesignerBands, InsertedBandsGetUniqueNamesSizesAndOneSnapshotEach) {
     Free.SetPage(nullptr);
     EXPECT_EQ(Free.InsertBand(6), nullptr);
     EXPECT_EQ(P->Objects().size(), 2u);
+}
+
+TEST(DesignerFiles, AnUnreadableTemplateLeavesTheOpenReportAndAGoodOneReplacesIt) {
+    TDialogsAnswer Dialogs;
+    QTemporaryDir Dir;
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    // A file that cannot be read changes nothing.
+    EXPECT_FALSE(Form.LoadFile(Dir.filePath("missing.vk3")));
+    EXPECT_EQ(TabCaptions(Form), (QStringList{"Code", "Data", "Page1", "Page2"}));
+    EXPECT_EQ(Rig.Report.PagesCount(), 3);
+
+    // A good file, saved from another report, replaces it; the undo history starts again.
+    TvekReport Other;
+    new TvekDataPage(&Other);
+    (new TvekReportPage(&Other))->SetName(QStringLiteral("Only"));
+    const QString Good = Dir.filePath("good.vk3");
+    Other.SaveToFile(Good);
+    Form.SetModified(true);
+    Dialogs->Answer = mrCancel; // the save question cancelled: nothing is loaded
+    EXPECT_FALSE(Form.LoadFile(Good));
+    EXPECT_EQ(Rig.Report.PagesCount(), 3);
+    Dialogs->Answer = mrNo;
+    ASSERT_TRUE(Form.LoadFile(Good));
+    EXPECT_EQ(TabCaptions(Form), (QStringList{"Code", "Data", "Only"}));
+    EXPECT_EQ(Rig.Report.FileName(), Good);
+    EXPECT_EQ(Form.UndoBuffer()->UndoCount(), 1);
 }
