@@ -207,10 +207,6 @@ void TForm2::TreeView1Change() {
     const bool Sample = SelectedTag() > 0;
     btnPreview->setEnabled(Sample);
     btnDesign->setEnabled(Sample);
-    if (!Sample) {
-        Label2->clear();
-        return;
-    }
     const QString Base = FAppDir + QString::number(SelectedTag());
     if (!FReport->LoadFromFile(Base + QStringLiteral(".vk3")))
         FReport->LoadFromFile(Base + QStringLiteral(".VK3"));
