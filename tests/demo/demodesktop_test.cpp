@@ -111,10 +111,6 @@ template <class T> T* Named(QWidget* Parent, const char* Name) {
     return W;
 }
 
-} // namespace demodesktop_test
-
-using namespace demodesktop_test;
-
 // Sample 4 (five pages) printed on a printer that writes a PDF, through the print dialog as a user
 // fills it: the pages, copies and collation chosen are the pages the file holds, in their order.
 TEST(DemoDesktop, PrintDialogChoicesDecideThePrintedPages) {
@@ -310,8 +306,6 @@ TEST(DemoDesktop, PreviewAndDesignAreOffOnAGroup) {
     EXPECT_TRUE(D.Form.btnDesign->isEnabled());
 }
 
-namespace demodesktop_test {
-
 // What a person would see cut: a control outside its parent, a caption wider than its control, tabs
 // that need scroll arrows, a window title the frame would elide.
 QStringList CutParts(QWidget* Dialog) {
@@ -353,8 +347,6 @@ QStringList CutParts(QWidget* Dialog) {
     return Faults;
 }
 
-} // namespace demodesktop_test
-
 // Every export dialog of the demo, opened as the preview opens it: its controls lie inside the window
 // and show their whole captions, and the window is wide enough for its title.
 TEST(DemoDesktop, EveryExportDialogFitsItsTexts) {
@@ -380,8 +372,6 @@ TEST(DemoDesktop, EveryExportDialogFitsItsTexts) {
     EXPECT_GE(Opened, 13);
 }
 
-namespace demodesktop_test {
-
 QStringList PageTexts(TvekReport* Report) {
     QStringList Texts;
     for (int P = 0; P < Report->PreviewPages()->Count(); ++P)
@@ -389,8 +379,6 @@ QStringList PageTexts(TvekReport* Report) {
             if (auto* M = dynamic_cast<TvekMemoView*>(C)) Texts << M->Text().trimmed();
     return Texts;
 }
-
-} // namespace demodesktop_test
 
 // The endless-page samples print their totals as the other samples do, and the page that grows with
 // its columns has its title centred on its whole width.
@@ -443,3 +431,5 @@ TEST(DemoDesktop, AskForParametersShadesEverySecondRowOfACountry) {
     for (int I = 0; I < Shading.size(); ++I) Expected += I % 2 == 0 ? u'-' : u'#';
     EXPECT_EQ(Shading.toStdString(), Expected.toStdString());
 }
+
+} // namespace demodesktop_test
