@@ -286,6 +286,12 @@ public:
     bool IsPageInRange(int Index) const;
 
 protected:
+    // The document title the dialog proposed or was given belongs to its report, like the page range.
+    void ForgetReportChoices() override {
+        if (Title == FNotedTitle) Title.clear();
+    }
+    void NoteFilterChoices() override { FNotedTitle = Title; }
+
     // Draws one view into OutStream: text objects with a plain brush and no tags to honour through
     // AddTextObject, everything else through AddGraphicObject.
     virtual void AddObject(TvekView* Obj);
@@ -322,6 +328,7 @@ protected:
     void Clear();
 
 private:
+    QString FNotedTitle;
     void AddPage(double Height);
     void WriteStreamObject(int N, TMemoryStream* Data);
     // A finished page whose content a worker thread deflates while the driver rebuilds the next page.
