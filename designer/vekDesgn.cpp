@@ -196,12 +196,12 @@ const QHash<QString, int>& ButtonImages() {
         {"RunScriptB", 21},
         {"EvaluateB", 113},
         {"ObjectSelectB", 25},
-        {"FindMI", 92},
-        {"BringtoFrontMI", 14},
-        {"SendtoBackMI", 15},
-        {"ReportDataMI", 72},
-        {"ReportSettingsMI", 73},
-        {"ReportStylesMI", 87},
+        {"FindMI", 43},
+        {"BringtoFrontMI", 6},
+        {"SendtoBackMI", 7},
+        {"ReportDataMI", 196},
+        {"ReportSettingsMI", 55},
+        {"ReportStylesMI", 105},
     };
     return Images;
 }

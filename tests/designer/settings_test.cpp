@@ -18,6 +18,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -494,15 +496,16 @@ TEST(DesignerLocalize, NumberedTextsOnMenuItemsButtonsAndBoxes) {
 }
 
 TEST(DesignerSettingsDisplay, PicturesOfTheAboutBoxAndTheOptionsDialog) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
     TSettingsScope Scope;
     TRig Rig;
     const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
     TvekAboutForm About(Rig.Form.get(), &Rig.Report);
     About.show();
-    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&About));
     EXPECT_TRUE(About.grab().save(Out.filePath(QStringLiteral("designer-about.png")), "PNG"));
     TvekOptionsEditor Options(Rig.Form.get());
     Options.show();
-    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Options));
     EXPECT_TRUE(Options.grab().save(Out.filePath(QStringLiteral("designer-options.png")), "PNG"));
 }
