@@ -3,6 +3,7 @@
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
@@ -48,6 +49,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -779,6 +781,7 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
     if (dynamic_cast<TvekReportPage*>(Value) != nullptr) {
         FWorkspace->SetColor(TAlphaColor(0xFFFFFFFFu));
         FWorkspace->SetGridType(dynamic_cast<TvekDMPPage*>(Value) != nullptr ? gtChar : gt1cm);
+        SetUnits(dynamic_cast<TvekDMPPage*>(Value) != nullptr ? duChars : FOldUnits);
         FWorkspace->SetScale(FScale);
     } else if (auto* Dialog = dynamic_cast<TvekDialogPage*>(Value)) {
         FWorkspace->SetGridType(gtDialog);
@@ -1037,28 +1040,62 @@ void TvekDesignerForm::SetGridSize4(double Value) {
 
 void TvekDesignerForm::SetUnits(TvekDesignerUnits Value) {
     FUnits = Value;
+    if (FWorkspace == nullptr) return;
+    static const TvekRulerUnits Rulers[] = {ruCM, ruInches, ruPixels, ruChars};
+    static const TvekGridType Grids[] = {gt1cm, gt1in, gt1pt, gtChar};
+    const int U = std::clamp(int(Value), int(duCM), int(duChars));
+    FTopRuler->SetUnits(Rulers[U]);
+    FLeftRuler->SetUnits(Rulers[U]);
+    FWorkspace->SetGridType(Grids[U]);
+    const double Steps[][2] = {{FGridSize[0] * 37.7953, FGridSize[0] * 37.7953},
+                               {FGridSize[1] * vk1in, FGridSize[1] * vk1in},
+                               {FGridSize[2], FGridSize[2]},
+                               {9.6, 17}};
+    FWorkspace->GridX = Steps[U][0];
+    FWorkspace->GridY = Steps[U][1];
+    // While a page is being switched to the surface still holds the one before it.
+    if (FWorkspace->Page != nullptr && FWorkspace->Page == Page()) FWorkspace->AdjustBands(true);
+    FWorkspace->update();
 }
 
 void TvekDesignerForm::SetShowGrid(bool Value) {
     FShowGrid = Value;
     Action(QStringLiteral("ShowGridB"))->setCheckable(true);
     Action(QStringLiteral("ShowGridB"))->setChecked(Value);
+    if (FWorkspace != nullptr) FWorkspace->SetShowGrid(Value);
 }
 
 void TvekDesignerForm::SetGridAlign(bool Value) {
     FGridAlign = Value;
     Action(QStringLiteral("AlignToGridB"))->setCheckable(true);
     Action(QStringLiteral("AlignToGridB"))->setChecked(Value);
+    if (FWorkspace != nullptr) FWorkspace->GridAlign = Value;
 }
 
 void TvekDesignerForm::SetShowRulers(bool Value) {
     FShowRulers = Value;
+    FTopRuler->setVisible(Value);
+    FLeftRuler->setVisible(Value);
     Action(QStringLiteral("ShowRulersMI"))->setChecked(Value);
 }
 
 void TvekDesignerForm::SetShowGuides(bool Value) {
     FShowGuides = Value;
+    if (FWorkspace != nullptr) FWorkspace->SetShowGuides(Value);
     Action(QStringLiteral("ShowGuidesMI"))->setChecked(Value);
+}
+
+void TvekDesignerForm::SetShowBandCaptions(bool Value) {
+    FShowBandCaptions = Value;
+    if (FWorkspace != nullptr) FWorkspace->SetShowBandCaptions(Value);
+}
+
+void TvekDesignerForm::UpdateWorkspaceOptions() {
+    if (FWorkspace == nullptr) return;
+    FWorkspace->FreeBandsPlacement = FreeBandsPlacement;
+    FWorkspace->GapBetweenBands = GapBetweenBands;
+    if (FWorkspace->Page != nullptr && FWorkspace->Page == Page()) FWorkspace->AdjustBands(true);
+    FWorkspace->update();
 }
 
 // --- the settings file --------------------------------------------------------------------------------
@@ -1130,6 +1167,7 @@ void TvekDesignerForm::ApplySettings(const TvekDesignerSettings& S) {
     SetShowBandCaptions(S.ShowBandCaptions);
     DropFields = S.DropFields;
     FWatchList = S.WatchList;
+    UpdateWorkspaceOptions();
 }
 
 void TvekDesignerForm::SaveState() {
@@ -1172,7 +1210,9 @@ void TvekDesignerForm::OptionsCmdExecute() {
         Editor.ShowModal();
     }
     if (FUnits != Before) FOldUnits = FUnits;
-    UpdatePage();
+    if (FWorkspace != nullptr && FWorkspace->GridType() == gtDialog)
+        FWorkspace->GridX = FWorkspace->GridY = FGridSize[3];
+    UpdateWorkspaceOptions();
 }
 
 void TvekDesignerForm::AboutCmdExecute() {

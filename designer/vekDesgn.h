@@ -189,7 +189,7 @@ public:
     void SetShowRulers(bool Value);
     bool ShowGuides() const { return FShowGuides; }
     void SetShowGuides(bool Value);
-    void SetShowBandCaptions(bool Value) { FShowBandCaptions = Value; }
+    void SetShowBandCaptions(bool Value);
 
     // Everything the settings file keeps, as the window holds it now, and the reverse.
     TvekDesignerSettings Settings() const;
@@ -201,6 +201,8 @@ public:
     // settings; with PositionOnly only the window's place. A file that cannot be read gives the defaults.
     void RestoreState(bool UseDefaults, bool PositionOnly);
     void OptionsCmdExecute();
+    // The band placement of the options onto the surface.
+    void UpdateWorkspaceOptions();
     void AboutCmdExecute();
     // There is no language menu.
     void CreateLangMenu() {}
@@ -211,7 +213,8 @@ public:
     bool DropFields = true;
     bool ShowStartup = false;
     bool FreeBandsPlacement = false;
-    int GapBetweenBands = 4;
+    // Until the settings file says otherwise, the surface's own placement.
+    int GapBetweenBands = 0;
     bool ShowBandCaptions() const { return FShowBandCaptions; }
     QString CodeFontName = QStringLiteral("Courier New");
     int CodeFontSize = 10;

@@ -7,7 +7,9 @@
 #include "core/report/vekReport.h"
 #include "designer/vekAbout.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnSettings.h"
+#include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditOptions.h"
 #include "designer/vekrcDesgn.h"
 #include "rtl/IniFiles.h"
@@ -36,21 +38,32 @@ using namespace vekora;
 namespace {
 
 // Every test of this program runs with a home folder of its own, so that no designer that closes ever
-// writes into the real one.
+// writes into the real one; each test starts there without the settings a test before it left.
+std::unique_ptr<QTemporaryDir>& TestHome() {
+    static std::unique_ptr<QTemporaryDir> Home;
+    return Home;
+}
+
 class THomeEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        FHome = std::make_unique<QTemporaryDir>();
-        setenv("HOME", FHome->path().toLocal8Bit().constData(), 1);
+        TestHome() = std::make_unique<QTemporaryDir>();
+        setenv("HOME", TestHome()->path().toLocal8Bit().constData(), 1);
     }
-    void TearDown() override { FHome.reset(); }
-
-private:
-    std::unique_ptr<QTemporaryDir> FHome;
+    void TearDown() override { TestHome().reset(); }
 };
 
-[[maybe_unused]] testing::Environment* const HomeEnvironment =
+class TCleanHome : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        if (TestHome()) QFile::remove(TestHome()->filePath(QStringLiteral("VekoraFMX.config")));
+    }
+};
+
+[[maybe_unused]] const bool HomeRegistered = [] {
     testing::AddGlobalTestEnvironment(new THomeEnvironment);
+    testing::UnitTest::GetInstance()->listeners().Append(new TCleanHome);
+    return true;
+}();
 
 // A settings file of one test's own, and the dialog service that records what would be shown.
 struct TSettingsScope {
@@ -176,6 +189,18 @@ TEST(DesignerSettings, SaveThenRestoreGivesBackEveryKeyAndSavingAgainTheSameByte
         EXPECT_EQ(Rig.Form->Units(), duInches);
         EXPECT_FALSE(Rig.Form->Action("ShowRulersMI")->isChecked());
         EXPECT_EQ(Rig.Form->ScaleCB()->currentText(), "150%");
+        // The surface and the rulers show them.
+        TDesignerWorkspace* W = Rig.Form->Workspace();
+        EXPECT_EQ(W->GridType(), gt1in);
+        EXPECT_DOUBLE_EQ(W->GridX, 0.125 * 96);
+        EXPECT_FALSE(W->ShowGrid());
+        EXPECT_FALSE(W->GridAlign);
+        EXPECT_FALSE(W->ShowBandCaptions());
+        EXPECT_TRUE(W->FreeBandsPlacement);
+        EXPECT_EQ(W->GapBetweenBands, 9);
+        EXPECT_DOUBLE_EQ(W->Scale(), 1.5);
+        EXPECT_TRUE(Rig.Form->TopRuler()->isHidden());
+        EXPECT_EQ(Rig.Form->TopRuler()->Units(), ruInches);
         Rig.Form->SaveState();
         EXPECT_EQ(Scope.Read(), First);
     }
