@@ -8,6 +8,7 @@
 
 #include "core/platform/vekPrinter.h"
 #include "core/report/vekServices.h"
+#include "designer/vekDesgnSettings.h"
 #include <QtCore/QHash>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QSplitter;
 class QStatusBar;
 class QTabBar;
 class QTimer;
@@ -175,6 +177,50 @@ public:
     void SetGridSize3(double Value);
     void SetGridSize4(double Value);
     double GridSize(int Index) const { return FGridSize[Index - 1]; }
+    TvekDesignerUnits Units() const { return FUnits; }
+    // The units of rulers, grid and sizes; the stored settings and the options also make them the user's.
+    void SetUnits(TvekDesignerUnits Value);
+    void SetOldUnits(TvekDesignerUnits Value) { FOldUnits = Value; }
+    bool ShowGrid() const { return FShowGrid; }
+    void SetShowGrid(bool Value);
+    bool GridAlign() const { return FGridAlign; }
+    void SetGridAlign(bool Value);
+    bool ShowRulers() const { return FShowRulers; }
+    void SetShowRulers(bool Value);
+    bool ShowGuides() const { return FShowGuides; }
+    void SetShowGuides(bool Value);
+    void SetShowBandCaptions(bool Value);
+
+    // Everything the settings file keeps, as the window holds it now, and the reverse.
+    TvekDesignerSettings Settings() const;
+    void ApplySettings(const TvekDesignerSettings& S);
+    // Writes the settings file (a preview designer writes nothing). A file that cannot be written is
+    // reported and left as it was; a folder that cannot be made saves nothing.
+    void SaveState();
+    // Reads the settings file, or takes the defaults when UseDefaults is set or the file has no usable
+    // settings; with PositionOnly only the window's place. A file that cannot be read gives the defaults.
+    void RestoreState(bool UseDefaults, bool PositionOnly);
+    void OptionsCmdExecute();
+    // The band placement of the options onto the surface.
+    void UpdateWorkspaceOptions();
+    void AboutCmdExecute();
+    // There is no language menu.
+    void CreateLangMenu() {}
+    void LangSelectClick() {}
+    TStringList* RecentFiles() const { return FRecentFiles.get(); }
+    // The options the dialog edits beside the stored settings.
+    bool EditAfterInsert = false;
+    bool DropFields = true;
+    bool ShowStartup = false;
+    bool FreeBandsPlacement = false;
+    // Until the settings file says otherwise, the surface's own placement.
+    int GapBetweenBands = 0;
+    bool ShowBandCaptions() const { return FShowBandCaptions; }
+    QString CodeFontName = QStringLiteral("Courier New");
+    int CodeFontSize = 10;
+    // The filters of the template and script file dialogs ("|" between description and pattern).
+    const QString& OpenDialogFilter() const { return FOpenDialogFilter; }
+    const QString& ScriptDialogFilter() const { return FScriptDialogFilter; }
     const QString& TemplateExt() const { return FTemplateExt; }
     const QString& TemplatePath() const { return FTemplatePath; }
 
@@ -242,6 +288,7 @@ private:
     TDesignerWorkspace* FWorkspace = nullptr;
     QWidget* FCodePanel = nullptr;
     QTabBar* FTabs = nullptr;
+    QSplitter* FDockSplit = nullptr;
     QLabel* FHintPanel = nullptr;
     QTimer* FTimer = nullptr;
     QMenu* FTabPopup = nullptr;
@@ -254,7 +301,24 @@ private:
     // The script text until the code editor holds it.
     std::unique_ptr<TStringList> FCode;
     double FScale = 1;
-    double FGridSize[4] = {0, 0, 0, 0};
+    double FGridSize[4] = {0.1, 0.1, 4, 0};
+    TvekDesignerUnits FUnits = duCM;
+    // The user's units, kept while a page kind forces others.
+    TvekDesignerUnits FOldUnits = duCM;
+    bool FShowGrid = true;
+    bool FGridAlign = true;
+    bool FShowRulers = true;
+    bool FShowGuides = true;
+    bool FShowBandCaptions = true;
+    // Kept for the tool windows that place them (inspector, report tree, watch window).
+    int FSplitPos = -1;
+    int FSplit1Pos = 65;
+    int FLeftDockSize = 200;
+    int FRightDockSize = 150;
+    int FLeftDockSplit = 150;
+    QString FWatchList;
+    QString FOpenDialogFilter;
+    QString FScriptDialogFilter;
     QString FTemplateExt;
     QString FTemplatePath;
     bool FScriptRunning = false;
