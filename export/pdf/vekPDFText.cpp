@@ -412,11 +412,16 @@ public:
         // The text objects clip their text to its box already, as on screen; a text whose glyphs lie
         // inside the clips is written without them.
         const QTransform M = Matrix().ToTransform();
-        QRectF Ink;
-        bool Known = true, Any = false;
-        for (const TLaidOut::TLine& Line : Laid.Lines)
-            Known = Known && FFilter.GlyphInk(Line.Runs, Origin, M, Ink, Any);
-        Need(Known ? &Ink : nullptr);
+        // Readers shade a pixel that a clip's edge crosses by the clip's share of it, so ink nearer than
+        // a pixel (a point: 72 dpi and up) to the edge keeps the clip.
+        if (Laid.InkKnown && M.m12() == 0 && M.m21() == 0 && M.m11() > 0 && M.m22() > 0) {
+            const QPointF A = M.map(Origin + Laid.Ink.topLeft()), B = M.map(Origin + Laid.Ink.bottomRight());
+            const QRectF Page(QPointF(FFilter.GetLeft(A.x()) - 1, FFilter.GetTop(B.y()) - 1),
+                              QPointF(FFilter.GetLeft(B.x()) + 1, FFilter.GetTop(A.y()) + 1));
+            Need(&Page);
+        } else {
+            Need(nullptr);
+        }
         for (const TLaidOut::TLine& Line : Laid.Lines)
             FFilter.WriteGlyphLine(Line.Runs, Origin, M, Fill.Color, Text.mid(Line.Start, Line.Length));
     }
@@ -559,6 +564,9 @@ private:
         };
         std::vector<TLine> Lines;
         double Height = 0;
+        // The glyph outlines' box from the box's top-left corner, in layout units (InkKnown: known).
+        QRectF Ink;
+        bool InkKnown = false;
     };
     struct TLayoutKey {
         QString Text;
@@ -590,6 +598,10 @@ private:
         Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
         for (int I = 0; I < Frame.LineCount(); ++I)
             Laid.Lines[size_t(I)] = {Frame.LineGlyphRuns(I), Frame.LineStart(I), Frame.LineLength(I)};
+        bool Known = true, Any = false;
+        for (const TLaidOut::TLine& Line : Laid.Lines)
+            Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
+        Laid.InkKnown = Known && Any;
         return FLayouts.emplace(std::move(Key), std::move(Laid)).first->second;
     }
 };
@@ -637,9 +649,7 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     FCanvas->RestoreState(State);
 }
 
-bool TvekPDFExport::GlyphInk(const QList<QGlyphRun>& Runs, QPointF Origin, const QTransform& M, QRectF& Ink,
-                             bool& Any) {
-    if (M.m12() != 0 || M.m21() != 0 || M.m11() <= 0 || M.m22() <= 0) return false;
+bool TvekPDFExport::GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& Any) {
     for (const QGlyphRun& Run : Runs) {
         if (Run.underline() || Run.strikeOut() || Run.overline()) return false;
         const QRawFont Raw = Run.rawFont();
@@ -654,21 +664,18 @@ bool TvekPDFExport::GlyphInk(const QList<QGlyphRun>& Runs, QPointF Origin, const
         const double Size = Raw.pixelSize();
         if (Size <= 0) continue;
         if (Font->FCurrentFont == nullptr || !Font->SameFace(Raw)) return false;
-        // Readers shade a pixel that a clip's edge crosses by the clip's share of it, so ink nearer than
-        // a pixel (a point: 72 dpi and up) to the edge keeps the clip. The written steps between glyphs
-        // are rounded to a thousandth of the size, which adds up from where the run is written from.
+        // The written steps between glyphs are rounded to a thousandth of the size, which adds up from
+        // where the run is written from.
         const qsizetype Count = Glyphs.size();
         const bool Rtl = Run.isRightToLeft();
         for (qsizetype I = 0; I < Count; ++I) {
-            const double Slack = 1 + double(Rtl ? Count - 1 - I : I) * Size * 0.001;
             double X0, Y0, X1, Y1;
             if (!Font->FCurrentFont->GlyphBox(uint16_t(Glyphs[I]), X0, Y0, X1, Y1)) return false;
             if (X0 >= X1 || Y0 >= Y1) continue;
-            const QPointF P = Origin + Positions[I];
-            const QPointF A = M.map(P + QPointF(X0 * Size / 1000, -Y1 * Size / 1000));
-            const QPointF B = M.map(P + QPointF(X1 * Size / 1000, -Y0 * Size / 1000));
-            const QRectF Box(QPointF(GetLeft(A.x()) - Slack, GetTop(B.y()) - Slack),
-                             QPointF(GetLeft(B.x()) + Slack, GetTop(A.y()) + Slack));
+            const double Drift = double(Rtl ? Count - 1 - I : I) * Size * 0.001;
+            const QPointF P = Positions[I];
+            const QRectF Box(QPointF(P.x() + X0 * Size / 1000 - Drift, P.y() - Y1 * Size / 1000),
+                             QPointF(P.x() + X1 * Size / 1000 + Drift, P.y() - Y0 * Size / 1000));
             Ink = Any ? Ink.united(Box) : Box;
             Any = true;
         }
