@@ -277,6 +277,20 @@ public:
                         const QString& Text);
     // Where the last glyph run written ended, in page pixels.
     QPointF FLastTextEnd;
+    // Adds to Ink (in the runs' coordinates; Any: Ink holds something) the outlines' box of the runs'
+    // glyphs as WriteGlyphLine places them; false when it cannot tell (another face, decorated text),
+    // so that the text keeps its clips.
+    bool GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& Any);
+    // The fill colour and font the page's content last set for text, so that the next text sets only
+    // what changed; forgotten where anything else may have set them (a Q, a fill, other operators).
+    QByteArray FTextFill;
+    QByteArray FTextFont;
+    double FTextSize = -1;
+    void ForgetTextState() {
+        FTextFill.clear();
+        FTextFont.clear();
+        FTextSize = -1;
+    }
 
     // --- outline and links (vekPDFOutline.cpp) ---
     // A link over Rect for an object's hyperlink: "#anchor", "@page" or an address.
