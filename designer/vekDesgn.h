@@ -100,6 +100,9 @@ bool vekDesignerComponentExists(const TvekDesigner* Component);
 // True when no settings component is current or the current one does not forbid Op.
 bool CheckOp(TvekDesignerRestriction Op);
 
+// The length units the designer measures in.
+enum TvekDesignerUnits { duCM, duInches, duPixels, duChars };
+
 // The commands the designer's key table can give.
 enum class TvekDesignerKeyCommand {
     None,
@@ -221,6 +224,9 @@ public:
     // The filters of the template and script file dialogs ("|" between description and pattern).
     const QString& OpenDialogFilter() const { return FOpenDialogFilter; }
     const QString& ScriptDialogFilter() const { return FScriptDialogFilter; }
+    // Millimetres to the current units and back; IsX picks the character width or height.
+    double mmToUnits(double Value, bool IsX = true) const;
+    double UnitsTomm(double Value, bool IsX = true) const;
     const QString& TemplateExt() const { return FTemplateExt; }
     const QString& TemplatePath() const { return FTemplatePath; }
 
