@@ -47,7 +47,8 @@ TvekFrameEditorForm::TvekFrameEditorForm(QWidget* AOwner)
     auto* StyleMenu = new QMenu(FrameStyleB);
     const char* const Styles[] = {"Solid", "Dash", "Dot", "Dash Dot", "Dash Dot Dot", "Double"};
     for (int I = 0; I < 6; ++I)
-        connect(StyleMenu->addAction(QLatin1String(Styles[I])), &QAction::triggered, this, [this, I] { BClick(80, I); });
+        connect(StyleMenu->addAction(QLatin1String(Styles[I])), &QAction::triggered, this,
+                [this, I] { BClick(80, I); });
     FrameStyleB->setMenu(StyleMenu);
     FrameWidthCB = WidthBox(this, {"0.1", "0.5", "1", "1.5", "2", "3", "4", "5", "6"});
     FrameWidthCB->setToolTip(vekGet(5212));
@@ -83,10 +84,11 @@ TvekFrameEditorForm::TvekFrameEditorForm(QWidget* AOwner)
     Main->addLayout(G);
     Main->addLayout(Buttons);
 
-    const std::pair<QToolButton*, int> Buttons1[] = {{FrameTopB, 1}, {FrameBottomB, 2}, {FrameLeftB, 3},
-                                                     {FrameRightB, 4}, {FrameAllB, 5}, {FrameNoB, 6},
+    const std::pair<QToolButton*, int> Buttons1[] = {{FrameTopB, 1},   {FrameBottomB, 2}, {FrameLeftB, 3},
+                                                     {FrameRightB, 4}, {FrameAllB, 5},    {FrameNoB, 6},
                                                      {ShadowB, 10}};
-    for (auto [B, Tag] : Buttons1) connect(B, &QToolButton::clicked, this, [this, Tag = Tag] { BClick(Tag); });
+    for (auto [B, Tag] : Buttons1)
+        connect(B, &QToolButton::clicked, this, [this, Tag = Tag] { BClick(Tag); });
     FrameColorB->OnColorChanged = [this](TvekColorBox* B) { BClick(70, B->Color()); };
     ShadowColorB->OnColorChanged = [this](TvekColorBox* B) { BClick(110, B->Color()); };
     connect(FrameLineCB, &QComboBox::currentIndexChanged, this, [this] { BClick(0); });
@@ -103,14 +105,10 @@ TvekFrameEditorForm::~TvekFrameEditorForm() = default;
 
 TvekFrameLine* TvekFrameEditorForm::GetFrameLine() const {
     switch (FrameLineCB->currentIndex()) {
-    case 2:
-        return FFrame->RightLine();
-    case 3:
-        return FFrame->TopLine();
-    case 4:
-        return FFrame->BottomLine();
-    default:
-        return FFrame->LeftLine();
+    case 2: return FFrame->RightLine();
+    case 3: return FFrame->TopLine();
+    case 4: return FFrame->BottomLine();
+    default: return FFrame->LeftLine();
     }
 }
 
@@ -153,47 +151,28 @@ void TvekFrameEditorForm::UpdateControls() {
 void TvekFrameEditorForm::BClick(int Tag, quint32 Value) {
     if (FUpdating) return;
     TvekFrameTypes Typ = FFrame->Typ();
-    auto Switch = [&Typ](TvekFrameType T, bool On) { Typ = On ? Typ + TvekFrameTypes{T} : Typ - TvekFrameTypes{T}; };
+    auto Switch = [&Typ](TvekFrameType T, bool On) {
+        Typ = On ? Typ + TvekFrameTypes{T} : Typ - TvekFrameTypes{T};
+    };
     double Number = 0;
     switch (Tag) {
-    case 1:
-        Switch(ftTop, FrameTopB->isChecked());
-        break;
-    case 2:
-        Switch(ftBottom, FrameBottomB->isChecked());
-        break;
-    case 3:
-        Switch(ftLeft, FrameLeftB->isChecked());
-        break;
-    case 4:
-        Switch(ftRight, FrameRightB->isChecked());
-        break;
-    case 5:
-        Typ = TvekFrameTypes{ftLeft, ftRight, ftTop, ftBottom};
-        break;
-    case 6:
-        Typ = TvekFrameTypes();
-        break;
+    case 1: Switch(ftTop, FrameTopB->isChecked()); break;
+    case 2: Switch(ftBottom, FrameBottomB->isChecked()); break;
+    case 3: Switch(ftLeft, FrameLeftB->isChecked()); break;
+    case 4: Switch(ftRight, FrameRightB->isChecked()); break;
+    case 5: Typ = TvekFrameTypes{ftLeft, ftRight, ftTop, ftBottom}; break;
+    case 6: Typ = TvekFrameTypes(); break;
     case 9:
         if (ReadWidth(FrameWidthCB, Number)) GetFrameLine()->SetWidth(Number);
         break;
-    case 10:
-        FFrame->SetDropShadow(ShadowB->isChecked());
-        break;
+    case 10: FFrame->SetDropShadow(ShadowB->isChecked()); break;
     case 12:
         if (ReadWidth(ShadowWidthCB, Number)) FFrame->SetShadowWidth(Number);
         break;
-    case 70:
-        GetFrameLine()->SetColor(Value);
-        break;
-    case 80:
-        GetFrameLine()->SetStyle(static_cast<TvekFrameStyle>(Value));
-        break;
-    case 110:
-        FFrame->SetShadowColor(Value);
-        break;
-    default:
-        break;
+    case 70: GetFrameLine()->SetColor(Value); break;
+    case 80: GetFrameLine()->SetStyle(static_cast<TvekFrameStyle>(Value)); break;
+    case 110: FFrame->SetShadowColor(Value); break;
+    default: break;
     }
     FFrame->SetTyp(Typ);
     UpdateControls();

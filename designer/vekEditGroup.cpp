@@ -122,8 +122,8 @@ void TvekGroupEditorForm::FormClose() {
     if (ModalResult() != mrOk || FGroupHeader == nullptr) return;
     TvekGroupHeader* H = FGroupHeader;
     if (DataFieldRB->isChecked() && DataSetCB->currentIndex() >= 0 && DataFieldCB->currentIndex() >= 0)
-        H->FCondition =
-            DataSetCB->currentText() + QStringLiteral(".\"") + DataFieldCB->currentText() + QStringLiteral("\"");
+        H->FCondition = DataSetCB->currentText() + QStringLiteral(".\"") + DataFieldCB->currentText() +
+                        QStringLiteral("\"");
     else
         H->FCondition = ExpressionE->text();
     H->FKeepTogether = KeepGroupTogetherCB->isChecked();

@@ -72,7 +72,8 @@ TvekMemoEditorForm::TvekMemoEditorForm(QWidget* AOwner) : TvekForm(AOwner) {
     connect(AggregateB, &QToolButton::clicked, this, [this] { AggregateBClick(); });
     connect(LocalFormatB, &QToolButton::clicked, this, [this] { LocalFormatBClick(); });
     connect(WordWrapB, &QToolButton::toggled, this, [this](bool Down) {
-        if (Memo != nullptr) Memo->setLineWrapMode(Down ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        if (Memo != nullptr)
+            Memo->setLineWrapMode(Down ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
     connect(OkB, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(CancelB, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
@@ -178,20 +179,15 @@ void TvekMemoEditorForm::InsertFormat(const TvekFormat* Format) {
     switch (Format->Kind) {
     case fkNumeric: {
         QString S = Format->FormatStr;
-        const QString Sep =
-            Format->DecimalSeparator.isEmpty() ? QString(FormatSettings.DecimalSeparator) : Format->DecimalSeparator;
+        const QString Sep = Format->DecimalSeparator.isEmpty() ? QString(FormatSettings.DecimalSeparator)
+                                                               : Format->DecimalSeparator;
         for (QChar C : {u',', u'-', u'.'}) S.replace(C, Sep);
         Suffix = QStringLiteral(" #n") + S;
         break;
     }
-    case fkDateTime:
-        Suffix = QStringLiteral(" #d") + Format->FormatStr;
-        break;
-    case fkBoolean:
-        Suffix = QStringLiteral(" #b") + Format->FormatStr;
-        break;
-    default:
-        return;
+    case fkDateTime: Suffix = QStringLiteral(" #d") + Format->FormatStr; break;
+    case fkBoolean: Suffix = QStringLiteral(" #b") + Format->FormatStr; break;
+    default: return;
     }
     QTextCursor Cursor = Memo->textCursor();
     Cursor.clearSelection();

@@ -59,7 +59,8 @@ const char* const UnitKeys[] = {"uCm", "uInch", "uPix", "uChar"};
 
 } // namespace
 
-TvekPageEditorForm::TvekPageEditorForm(TvekDesignerForm* ADesigner) : TvekForm(ADesigner), FDesigner(ADesigner) {
+TvekPageEditorForm::TvekPageEditorForm(TvekDesignerForm* ADesigner)
+    : TvekForm(ADesigner), FDesigner(ADesigner) {
     setWindowTitle(vekGet(2700));
     const QString Unit = vekResources().Get(QLatin1String(UnitKeys[FDesigner->Units()]));
     auto Length = [&Unit](QGridLayout* G, int Row, int Col, const QString& Caption, QWidget* Parent) {

@@ -57,8 +57,8 @@ QString TvekPictureEditorForm::PictureFilter() {
     for (const char* Ext : {"bmp", "jpg", "png", "ico"})
         if (Readable.contains(QByteArray(Ext))) Patterns << QStringLiteral("*.") + QLatin1String(Ext);
     return vekResources().Get(QStringLiteral("ftPictures")) + QStringLiteral(" (") + Patterns.join(u' ') +
-           QStringLiteral(")|") + Patterns.join(u';') + u'|' + vekResources().Get(QStringLiteral("ftAllFiles")) +
-           QStringLiteral("|*.*");
+           QStringLiteral(")|") + Patterns.join(u';') + u'|' +
+           vekResources().Get(QStringLiteral("ftAllFiles")) + QStringLiteral("|*.*");
 }
 
 void TvekPictureEditorForm::LoadBClick() {

@@ -114,10 +114,10 @@ void TvekSysMemoEditorForm::FormShow() {
     // The object's text ends with its line break when it has one.
     const QString S = FText.endsWith(QLatin1String("\r\n")) ? FText.chopped(2) : FText;
     const int Variable = SysVariableCB->findText(S);
-    for (QWidget* W : {static_cast<QWidget*>(SysVariableRB), static_cast<QWidget*>(AggregateRB),
-                       static_cast<QWidget*>(TextRB), static_cast<QWidget*>(SysVariableCB),
-                       static_cast<QWidget*>(TextE), static_cast<QWidget*>(GroupBox1),
-                       static_cast<QWidget*>(GroupBox2)})
+    for (QWidget* W :
+         {static_cast<QWidget*>(SysVariableRB), static_cast<QWidget*>(AggregateRB),
+          static_cast<QWidget*>(TextRB), static_cast<QWidget*>(SysVariableCB), static_cast<QWidget*>(TextE),
+          static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(GroupBox2)})
         W->setVisible(!FAggregateOnly);
     if (FAggregateOnly) {
         setWindowTitle(vekResources().Get(QStringLiteral("agAggregate")));
@@ -151,7 +151,8 @@ void TvekSysMemoEditorForm::FillDataFieldCB() {
 
 void TvekSysMemoEditorForm::DataBandCBChange() {
     auto* Page = FDesigner->Page();
-    auto* Band = Page == nullptr ? nullptr : dynamic_cast<TvekDataBand*>(Page->FindObject(DataBandCB->currentText()));
+    auto* Band =
+        Page == nullptr ? nullptr : dynamic_cast<TvekDataBand*>(Page->FindObject(DataBandCB->currentText()));
     if (Band != nullptr && Band->DataSet() != nullptr && !Is<TvekUserDataSet>(Band->DataSet())) {
         DataSetCB->setCurrentIndex(DataSetCB->findText(FReport->GetAlias(Band->DataSet())));
         DataSetCBChange();
@@ -179,8 +180,8 @@ QString TvekSysMemoEditorForm::CreateAggregate() const {
     if (!ExpressionE->text().isEmpty())
         S += ExpressionE->text();
     else if (DataSetCB->currentIndex() >= 0 && DataFieldCB->currentIndex() >= 0)
-        S += QStringLiteral("<") + DataSetCB->currentText() + QStringLiteral(".\"") + DataFieldCB->currentText() +
-             QStringLiteral("\">");
+        S += QStringLiteral("<") + DataSetCB->currentText() + QStringLiteral(".\"") +
+             DataFieldCB->currentText() + QStringLiteral("\">");
     if (!Band.isEmpty()) S += u',' + Band + FlagText;
     return S + u')';
 }

@@ -79,13 +79,18 @@ void TvekTabOrderEditorForm::Move(int Step) {
 
 void TvekTabOrderEditorForm::ChainFocus(const std::vector<QWidget*>& Widgets) {
     if (Widgets.empty()) return;
-    // Chained from their window on: a widget moved behind one that stands later in the chain would
-    // otherwise take the window's place along with it.
-    QWidget* Previous = Widgets.front()->parentWidget();
+    // Chained from their container on, so that the first control is the one the window focuses
+    // first. Qt leaves out widgets that take no focus, and counts the chain round the window as
+    // already in order: the container takes focus for as long as the chain is made.
+    QWidget* Host = Widgets.front()->parentWidget();
+    const Qt::FocusPolicy Policy = Host != nullptr ? Host->focusPolicy() : Qt::NoFocus;
+    if (Host != nullptr) Host->setFocusPolicy(Qt::TabFocus);
+    QWidget* Previous = Host;
     for (QWidget* W : Widgets) {
         if (Previous != nullptr) QWidget::setTabOrder(Previous, W);
         Previous = W;
     }
+    if (Host != nullptr) Host->setFocusPolicy(Policy);
 }
 
 void TvekTabOrderEditorForm::UpdateOrder() {

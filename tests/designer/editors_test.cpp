@@ -47,9 +47,9 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
-#include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace vekora;
@@ -59,7 +59,8 @@ namespace {
 // Records the messages and answers an open dialog with FileName.
 class TEditorDialogs : public TDialogService {
 public:
-    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, const QString&) override {
+    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                            const QString&) override {
         Messages << Msg;
         return mrOk;
     }
@@ -187,8 +188,7 @@ std::vector<TDialogCase> DialogCases() {
              });
              if (Got == mrOk) R.Memo->SetText(F.FText);
          }},
-        {"sysmemo",
-         [](TEditorRig& R) { R.Memo->SetText(QStringLiteral("[DATE]\r\n")); },
+        {"sysmemo", [](TEditorRig& R) { R.Memo->SetText(QStringLiteral("[DATE]\r\n")); },
          [](TEditorRig& R, TModalResult Result) {
              TvekSysMemoEditorForm F(R.Designer.get());
              F.FText = R.Memo->Text();
@@ -208,8 +208,7 @@ std::vector<TDialogCase> DialogCases() {
                  Press(F.OKB, F.CancelB, Result);
              });
          }},
-        {"databand",
-         [](TEditorRig& R) { new TvekDataBand(R.Page); },
+        {"databand", [](TEditorRig& R) { new TvekDataBand(R.Page); },
          [](TEditorRig& R, TModalResult Result) {
              TvekDataBandEditorForm F(R.Designer.get());
              F.FDataBand = static_cast<TvekDataBand*>(R.Page->Objects().back());
@@ -220,8 +219,7 @@ std::vector<TDialogCase> DialogCases() {
                  Press(F.OkB, F.CancelB, Result);
              });
          }},
-        {"group",
-         [](TEditorRig& R) { new TvekGroupHeader(R.Page); },
+        {"group", [](TEditorRig& R) { new TvekGroupHeader(R.Page); },
          [](TEditorRig& R, TModalResult Result) {
              TvekGroupEditorForm F(R.Designer.get());
              F.FGroupHeader = static_cast<TvekGroupHeader*>(R.Page->Objects().back());
@@ -341,7 +339,8 @@ TEST(PageEditor, BadLengthNamesTheFieldAndChangesNothing) {
         });
         EXPECT_EQ(Got, mrAbort); // the dialog stayed open
         ASSERT_EQ(R.Dialogs->Messages.size(), 1);
-        EXPECT_TRUE(R.Dialogs->Messages[0].contains(QLatin1String(C.Named))) << R.Dialogs->Messages[0].toStdString();
+        EXPECT_TRUE(R.Dialogs->Messages[0].contains(QLatin1String(C.Named)))
+            << R.Dialogs->Messages[0].toStdString();
         EXPECT_EQ(R.Saved(), Before);
     }
     // A bad position line is named too.
@@ -563,7 +562,8 @@ TEST(MemoEditor, ExpressionsFormatsFontAndWordWrap) {
 TEST(StringsEditor, LinesComeBackByteForByte) {
     TEditorRig R;
     TStringList Lines;
-    for (const QStringList& Case : {QStringList{"a", "b", ""}, QStringList{}, QStringList{""}, QStringList{"", "x"}}) {
+    for (const QStringList& Case :
+         {QStringList{"a", "b", ""}, QStringList{}, QStringList{""}, QStringList{"", "x"}}) {
         Lines.Clear();
         for (const QString& S : Case) Lines.Add(S);
         TvekStringsEditorForm F(R.Designer.get());
@@ -577,8 +577,10 @@ TEST(StringsEditor, LinesComeBackByteForByte) {
     }
     // Ctrl+Enter in the text closes with OK, Escape with Cancel.
     TvekStringsEditorForm F(R.Designer.get());
-    EXPECT_EQ(RunModal(F, [&] { QTest::keyClick(F.Memo, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier); }),
-              mrOk);
+    EXPECT_EQ(
+        RunModal(F,
+                 [&] { QTest::keyClick(F.Memo, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier); }),
+        mrOk);
     EXPECT_EQ(RunModal(F, [&] { QTest::keyClick(F.Memo, Qt::Key_Escape); }), mrCancel);
 }
 
@@ -666,12 +668,13 @@ TEST(DataBandAndGroupEditors, BindingsConditionsAndOptions) {
     R.Designer->Answer = QStringLiteral("<Customers.\"Name\"> + 1");
     G.ExpressionE->Button()->click();
     EXPECT_EQ(G.ExpressionE->text(), "<Customers.\"Name\"> + 1");
-    ASSERT_EQ(RunModal(G, [&] {
-                  G.DataFieldRB->setChecked(true);
-                  G.DataSetCB->setCurrentIndex(-1);
-                  G.OutlineCB->setChecked(false);
-                  G.OKB->click();
-              }),
+    ASSERT_EQ(RunModal(G,
+                       [&] {
+                           G.DataFieldRB->setChecked(true);
+                           G.DataSetCB->setCurrentIndex(-1);
+                           G.OutlineCB->setChecked(false);
+                           G.OKB->click();
+                       }),
               mrOk);
     EXPECT_EQ(Group->FCondition, "<Customers.\"Name\"> + 1");
     EXPECT_TRUE(Group->FOutlineText.isEmpty());
@@ -737,11 +740,12 @@ TEST(PictureAndFrameEditors, LoadingClearingAndLines) {
     EXPECT_EQ(F.Frame()->ShadowWidth(), 4);
     ASSERT_EQ(R.Dialogs->Messages.size(), 1);
     EXPECT_TRUE(R.Dialogs->Messages[0].contains(QLatin1String("Shadow width")));
-    EXPECT_EQ(RunModal(F, [&] {
-                  F.ShadowWidthCB->setEditText(QStringLiteral("wide"));
-                  F.FrameWidthCB->setEditText(QStringLiteral("2"));
-                  F.OkB->click();
-              }),
+    EXPECT_EQ(RunModal(F,
+                       [&] {
+                           F.ShadowWidthCB->setEditText(QStringLiteral("wide"));
+                           F.FrameWidthCB->setEditText(QStringLiteral("2"));
+                           F.OkB->click();
+                       }),
               mrAbort);
     EXPECT_EQ(F.Frame()->LeftLine()->Width(), 3);
 }
@@ -811,7 +815,8 @@ TEST(TabOrderEditor, RenumbersTheControlsAndCancelRestores) {
 TEST(EditorDialogsDisplay, TextEditorAndPageOptionsPictures) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
     TEditorRig R;
-    R.Memo->SetText(QStringLiteral("Invoice [<Customers.\"Name\">]\r\nTotal: [SUM(<Customers.\"Total\">)]\r\n"));
+    R.Memo->SetText(
+        QStringLiteral("Invoice [<Customers.\"Name\">]\r\nTotal: [SUM(<Customers.\"Total\">)]\r\n"));
     const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     auto Shoot = [&](TvekForm& F, const QString& Name) {
         RunModal(F, [&] {
