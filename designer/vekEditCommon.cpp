@@ -2,9 +2,9 @@
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekServices.h"
+#include "designer/vekDesgnCtrls.h"
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <cmath>
@@ -72,10 +72,15 @@ void TvekColorBox::SetColor(TAlphaColor Value) {
 }
 
 void TvekColorBox::Choose() {
-    const QColor C = QColorDialog::getColor(QColor::fromRgba(FColor == 0 ? 0xFFFFFFFFu : FColor), this);
-    if (!C.isValid()) return;
-    SetColor(C.rgba());
-    if (OnColorChanged) OnColorChanged(this);
+    if (FSelector == nullptr) {
+        FSelector = new TvekColorSelector(this);
+        FSelector->OnColorChanged = [this](TvekColorSelector* Sender) {
+            SetColor(Sender->Color);
+            if (OnColorChanged) OnColorChanged(this);
+        };
+    }
+    FSelector->Color = FColor;
+    FSelector->Popup(this);
 }
 
 double vekReadNumber(const QLineEdit* Edit, const QString& Caption, bool NonNegative, QString& Error) {

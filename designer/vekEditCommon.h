@@ -28,7 +28,10 @@ TvekCustomDesigner* vekOwningDesigner(const QWidget* Widget);
 // no designer owns Widget, or when the designer has no expression editor (then said in a message).
 QString vekAskExpression(const QWidget* Widget, const QString& Expr);
 
-// A button that shows a colour and lets the user choose another; 0 is the null colour (transparent).
+class TvekColorSelector;
+
+// A button that shows a colour and pops up the colour selector for another; 0 is the null colour
+// (transparent).
 class TvekColorBox : public QToolButton {
 public:
     explicit TvekColorBox(QWidget* Parent);
@@ -37,10 +40,13 @@ public:
     void SetColor(TAlphaColor Value);
     // Fired after the user chose a colour.
     std::function<void(TvekColorBox* Sender)> OnColorChanged;
+    // Pops the selector up below the button (made on first use).
+    void Choose();
+    TvekColorSelector* Selector() const { return FSelector; }
 
 private:
-    void Choose();
     TAlphaColor FColor = 0;
+    TvekColorSelector* FSelector = nullptr;
 };
 
 // The number in Edit, or an error message naming the field (Caption) when it is not a number or, with

@@ -2,13 +2,13 @@
 #include "core/objects/vekFrames.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
+#include "designer/vekDesgnCtrls.h"
 #include "designer/vekEditCommon.h"
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -43,13 +43,10 @@ TvekFrameEditorForm::TvekFrameEditorForm(QWidget* AOwner)
     FrameColorB = new TvekColorBox(this);
     FrameColorB->setToolTip(vekGet(5210));
     FrameStyleB = vekSheetButton(this, 4, 0, vekGet(5211));
-    FrameStyleB->setPopupMode(QToolButton::InstantPopup);
-    auto* StyleMenu = new QMenu(FrameStyleB);
-    const char* const Styles[] = {"Solid", "Dash", "Dot", "Dash Dot", "Dash Dot Dot", "Double"};
-    for (int I = 0; I < 6; ++I)
-        connect(StyleMenu->addAction(QLatin1String(Styles[I])), &QAction::triggered, this,
-                [this, I] { BClick(80, I); });
-    FrameStyleB->setMenu(StyleMenu);
+    auto* StyleSelector = new TvekLineSelector(FrameStyleB);
+    StyleSelector->OnStyleChanged = [this](TvekLineSelector* Sender) { BClick(80, quint32(Sender->Style)); };
+    connect(FrameStyleB, &QToolButton::clicked, this,
+            [StyleSelector, this] { StyleSelector->Popup(FrameStyleB); });
     FrameWidthCB = WidthBox(this, {"0.1", "0.5", "1", "1.5", "2", "3", "4", "5", "6"});
     FrameWidthCB->setToolTip(vekGet(5212));
     ShadowB = Toggle(7, 1, 5213);

@@ -11,6 +11,7 @@
 #include "core/platform/vekCtrls.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekDesgnCtrls.h"
 #include "designer/vekEditCommon.h"
 #include "designer/vekEditDataBand.h"
 #include "designer/vekEditFormat.h"
@@ -722,9 +723,14 @@ TEST(PictureAndFrameEditors, LoadingClearingAndLines) {
     EXPECT_EQ(F.Frame()->TopLine()->Width(), 1);
     // "All Frame Lines" and a colour: all four.
     F.FrameLineCB->setCurrentIndex(0);
-    F.BClick(70, 0xFF0000FFu);
+    F.FrameColorB->Choose();
+    ASSERT_NE(F.FrameColorB->Selector(), nullptr);
+    F.FrameColorB->Selector()->Click(5 + 18 * 2 + 3, 5 + 18 + 3); // row 1, column 2
+    const TAlphaColor Picked = vekSelectorColors()[8 + 2];
+    ASSERT_NE(Picked, 0xFF000000u);
+    EXPECT_EQ(F.FrameColorB->Color(), Picked);
     for (TvekFrameType T : {ftLeft, ftRight, ftTop, ftBottom}) {
-        EXPECT_EQ(F.Frame()->Line(T)->Color(), 0xFF0000FFu);
+        EXPECT_EQ(F.Frame()->Line(T)->Color(), Picked);
         EXPECT_EQ(F.Frame()->Line(T)->Width(), 3);
     }
     F.BClick(80, fsDot);
@@ -733,7 +739,7 @@ TEST(PictureAndFrameEditors, LoadingClearingAndLines) {
     EXPECT_TRUE(F.FrameTopB->isChecked());
     F.FrameNoB->click();
     EXPECT_TRUE(F.Frame()->Typ().IsEmpty());
-    EXPECT_EQ(F.Frame()->RightLine()->Color(), 0xFF0000FFu);
+    EXPECT_EQ(F.Frame()->RightLine()->Color(), Picked);
     // A width that is no number: said, and nothing changes; OK refuses it.
     F.ShadowWidthCB->setEditText(QStringLiteral("wide"));
     F.BClick(12);
@@ -754,6 +760,7 @@ TEST(TabOrderEditor, RenumbersTheControlsAndCancelRestores) {
     TEditorRig R;
     auto* Dialog = new TvekDialogPage(&R.Report);
     Dialog->SetName(QStringLiteral("DialogPage1"));
+    R.Designer->SetPage(Dialog);
     std::vector<TvekDialogControl*> Edits;
     for (int I = 1; I <= 3; ++I) {
         auto* E = new TvekEditControl(Dialog);
@@ -761,7 +768,6 @@ TEST(TabOrderEditor, RenumbersTheControlsAndCancelRestores) {
         Edits.push_back(E);
         if (I == 1) new TvekUserDataSet(Dialog); // not listed, keeps its place
     }
-    R.Designer->SetPage(Dialog);
     const std::vector<TvekComponent*> Original = Dialog->Objects();
     auto Chain = [&](std::initializer_list<int> Order) {
         std::vector<int> O(Order);
