@@ -1,5 +1,7 @@
 #include "designer/vekDesgn.h"
 
+#include "barcode/vekBarcode.h"
+#include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
@@ -9,14 +11,12 @@
 #include "core/platform/vekUtils.h"
 #include "core/report/vekClass.h"
 #include "core/report/vekReport.h"
-#include "barcode/vekBarcode.h"
-#include "core/designer/vekDsgnIntf.h"
 #include "designer/tl_synmemo.h"
 #include "designer/vekBarcodeEditor.h"
 #include "designer/vekCodeUtils.h"
 #include "designer/vekDesgnCtrls.h"
-#include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekDesgnEditors.h"
+#include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekInsp.h"
 #include "designer/vekrcDesgn.h"
 #include "designer/vekrcInsp.h"
@@ -530,7 +530,8 @@ void TvekDesignerForm::CreateWorkspace() {
     FInspector->OnModify = [this](QObject*) {
         // A barcode takes the size of its symbol when it is changed, as drawing it would.
         for (int I = 0; I < SelectedObjects()->Count(); ++I)
-            if (auto* B = dynamic_cast<TvekBarCodeView*>(static_cast<TvekComponent*>(SelectedObjects()->Items(I))))
+            if (auto* B =
+                    dynamic_cast<TvekBarCodeView*>(static_cast<TvekComponent*>(SelectedObjects()->Items(I))))
                 B->AutoSize();
         SetModified(true);
         UpdatePage();
