@@ -4,6 +4,7 @@
 #include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekRes.h"
+#include "core/report/vekReport.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variant.h"
 
@@ -88,6 +89,20 @@ void TvekBarCodeView::SetupBarcode(TvekBarcode* B) const {
     B->FText = FText;
 }
 
+namespace {
+
+// The longest symbol drawn, in pixel units at its zoom (about 5 m at 96 dpi): exports draw a symbol
+// as a picture a few times this size.
+constexpr double MaxBarcodePixels = 20000;
+
+QString vekBarcodeLengthError(double Size) {
+    return QStringLiteral("The symbol is too long to draw: %1 pixels (at most %2)")
+        .arg(Size, 0, 'g', 12)
+        .arg(MaxBarcodePixels);
+}
+
+} // namespace
+
 TvekBarCodeView::TLayout TvekBarCodeView::CalcLayout() const {
     TLayout L{Left(), Top(), Width(), Height(), QString()};
     TvekBarcode B(nullptr);
@@ -102,6 +117,11 @@ TvekBarCodeView::TLayout TvekBarCodeView::CalcLayout() const {
     double Before, After;
     DigitMargins(Before, After);
     const double Size = (W + Before + After) * EffectiveZoom();
+    if (!(Size <= MaxBarcodePixels)) {
+        L.Error = vekBarcodeLengthError(Size);
+        L.TooLong = true;
+        return L;
+    }
     if (FRotation == 0 || FRotation == 180) {
         // The anchor of HAlign stays where it was.
         if (FHAlign == haRight)
@@ -130,6 +150,8 @@ void TvekBarCodeView::GetData() {
     } else if (!FExpression.isEmpty()) {
         if (IvekCalcHost* Host = vekCalcHost(this)) FText = Host->Calc(FExpression).ToString();
     }
+    const TLayout L = CalcLayout();
+    if (L.TooLong) vekAddObjectError(this, L.Error);
     AutoSize();
 }
 
@@ -142,7 +164,10 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
     SetupBarcode(B);
     QString Error;
     try {
-        B->GetWidth();
+        double Before, After;
+        DigitMargins(Before, After);
+        const double Size = (B->GetWidth() + Before + After) * EffectiveZoom();
+        if (!(Size <= MaxBarcodePixels)) Error = vekBarcodeLengthError(Size);
     } catch (const Exception& E) {
         Error = E.Message();
     }

@@ -37,6 +37,7 @@ public:
     struct TLayout {
         double Left = 0, Top = 0, Width = 0, Height = 0;
         QString Error;
+        bool TooLong = false; // Error says the symbol is too long to draw
     };
     TLayout CalcLayout() const;
     // Gives the object the bounds of CalcLayout.

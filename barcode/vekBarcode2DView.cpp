@@ -152,6 +152,7 @@ void TvekBarcode2DView::GetData() {
     // The printed copy carries the size of its own symbol: exports that skip an empty object (and do
     // not draw it first) see it at its size.
     SizeToSymbol();
+    if (const QString Error = FBarCode->SizeError(); !Error.isEmpty()) vekAddObjectError(this, Error);
 }
 
 void TvekBarcode2DView::SizeToSymbol() {
@@ -165,6 +166,8 @@ void TvekBarcode2DView::SizeToSymbol() {
     FBarCode->SetFont(F);
     FBarCode->SetFontColor(Font()->Color());
     FBarCode->SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFFu) : Color());
+    // A symbol too large to draw keeps the object's size, which shows the error text instead.
+    if (!FBarCode->SizeError().isEmpty()) return;
 
     double W = FBarCode->GetWidth(), H = FBarCode->GetHeight();
     double FootH = 0, FootW = 0;
@@ -191,15 +194,16 @@ void TvekBarcode2DView::Draw(TCanvas* Canvas, long double ScaleX, long double Sc
                              long double OffsetY) {
     SizeToSymbol();
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-    if (!FBarCode->ErrorText().isEmpty()) {
+    const QString Error = !FBarCode->ErrorText().isEmpty() ? FBarCode->ErrorText() : FBarCode->SizeError();
+    if (!Error.isEmpty()) {
         Canvas->Font.Family = QStringLiteral("Arial");
         Canvas->Font.Size = float(std::nearbyint(8 * double(ScaleY)));
         Canvas->Font.Style = {};
         Canvas->Fill.Kind = bkSolid;
         Canvas->Fill.Color = TAlphaColor(0xFFFF0000u);
         Canvas->Stroke.Color = TAlphaColor(0xFF000000u);
-        Canvas->FillText(QRectF(QPointF(FX + 2, FY + 2), QPointF(FX1, FY1)), FBarCode->ErrorText(), true, 1,
-                         {}, TTextAlign::Leading, TTextAlign::Leading);
+        Canvas->FillText(QRectF(QPointF(FX + 2, FY + 2), QPointF(FX1, FY1)), Error, true, 1, {},
+                         TTextAlign::Leading, TTextAlign::Leading);
         return;
     }
     DrawBackground();

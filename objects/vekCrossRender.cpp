@@ -3,6 +3,7 @@
 // the engine moves between prepared pages as the slices require.
 
 #include "core/data/vekVariables.h"
+#include "core/objects/vekBands.h"
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
@@ -28,6 +29,15 @@ namespace {
 
 // Pieces of a split memo fit closer than this stay whole.
 constexpr double SplitSlack = 5;
+
+// The engine prints these bands while it starts or ends a page: a cross-tab in one of them cannot ask
+// for a new page (the new page would print the band, and the cross-tab, again without end), so it prints
+// what fits where it stands.
+bool CanStartPage(const TvekComponent* View) {
+    const TvekComponent* Band = View->Parent();
+    return !(Is<TvekPageHeader>(Band) || Is<TvekPageFooter>(Band) || Is<TvekOverlay>(Band) ||
+             Is<TvekColumnHeader>(Band) || Is<TvekColumnFooter>(Band));
+}
 
 std::vector<TvekCrossHeader*> LeavesOf(TvekCrossHeader* Root) {
     std::vector<TvekCrossHeader*> Result;
@@ -278,9 +288,10 @@ void TvekCustomCrossView::BuildRowBands() {
 
     const std::vector<TvekCrossHeader*> Leaves = LeavesOf(FRowHeader.get());
     const int Last = int(Leaves.size()) - 1;
+    const bool NewPages = CanStartPage(this);
     double H = ColumnHeaderHeight();
-    double Avail = E->FreeSpace() - H;
-    if (Avail < Lowest && FKeepTogether) {
+    double Avail = NewPages ? E->FreeSpace() - H : std::max(0.0, E->PageHeight - E->CurY - H);
+    if (Avail < Lowest && FKeepTogether && NewPages) {
         E->NewPage();
         H = ColumnHeaderHeight();
         Avail = E->FreeSpace() - H;
@@ -313,6 +324,7 @@ void TvekCustomCrossView::BuildRowBands() {
         if (!Break) continue;
         Limit = Leaf->Bounds.Top;
         To = K - 1;
+        if (!NewPages) break; // the rows that fit on this page, and no more
         Slice();
         Y0 = Limit;
         H = FRepeatHeaders ? ColumnHeaderHeight() : 0;
@@ -344,9 +356,12 @@ void TvekCustomCrossView::RenderMatrix() {
     } Cleanup{this};
 
     TvekCustomEngine* E = S.Engine;
-    if (ColumnHeaderHeight() >= E->FreeSpace()) E->NewPage();
+    const bool NewPages = CanStartPage(this);
+    if (NewPages && ColumnHeaderHeight() >= E->FreeSpace()) E->NewPage();
     BuildColumnBands();
     BuildRowBands();
+    // Where no page can start, only the first slice across prints (the rows were cut to what fits).
+    if (!NewPages && FColumnBands.size() > 1) FColumnBands.resize(1);
     S.RowLeaves = LeavesOf(FRowHeader.get());
     S.ColumnLeaves = LeavesOf(FColumnHeader.get());
     const int FirstPage = S.Pages->CurPage;
