@@ -208,13 +208,14 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
 TvekRect TvekBarCodeView::GetRealBounds() {
     TvekRect R = inherited::GetRealBounds();
     double Dx1 = 0, Dx2 = 0;
-    if (FRotation == 0 || FRotation == 180) {
+    // A symbol that cannot be drawn shows its message inside the bounds: its text widens nothing.
+    if ((FRotation == 0 || FRotation == 180) && CalcLayout().Error.isEmpty()) {
         TvekBarcode B(nullptr);
         SetupBarcode(&B);
         try {
             B.MakeData();
         } catch (const Exception&) {
-            // The message is drawn inside the bounds.
+            // Measured as CalcLayout did: not reached.
         }
         QString Shown = B.FText;
         Shown.remove(QLatin1String(vekFNC1Marker));

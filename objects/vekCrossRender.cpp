@@ -23,12 +23,23 @@ struct TvekCustomCrossView::TRenderState {
     int StartPage = 0;
     double StartY = 0;
     double CellsRight = 0;
+    double RowHeaderWidth = 0; // measured once: every row's band needs it
 };
 
 namespace {
 
 // Pieces of a split memo fit closer than this stay whole.
 constexpr double SplitSlack = 5;
+
+// The memo sits in the band Owner but belongs to no component: the report would own it otherwise, and a
+// report tells every object it owns of each one made or freed, which for the thousands of cells of a
+// large cross-tab is quadratic work. The band frees its memos itself.
+TvekCustomMemoView* MakeMemo(TComponent* Owner, bool DMP) {
+    TvekCustomMemoView* Memo = DMP ? static_cast<TvekCustomMemoView*>(new TvekDMPMemoView(nullptr))
+                                   : static_cast<TvekCustomMemoView*>(new TvekMemoView(nullptr));
+    if (Is<TvekComponent>(Owner)) Memo->SetParent(static_cast<TvekComponent*>(Owner));
+    return Memo;
+}
 
 // The engine prints these bands while it starts or ends a page: a cross-tab in one of them cannot ask
 // for a new page (the new page would print the band, and the cross-tab, again without end), so it prints
@@ -95,8 +106,7 @@ void TvekCustomCrossView::CorrectDMPBounds(TvekCustomMemoView* Memo) {
 }
 
 TvekCustomMemoView* TvekCustomCrossView::NewPrintMemo(TComponent* Owner) {
-    if (DotMatrix) return new TvekDMPMemoView(Owner);
-    return new TvekMemoView(Owner);
+    return MakeMemo(Owner, DotMatrix);
 }
 
 // --- events ---------------------------------------------------------------------------------------------
@@ -214,10 +224,6 @@ void CutSlice(TvekBand* Temp, TvekBand* Band, double Limit, double Origin, bool 
     FitBandToMemos(Band);
 }
 
-TvekCustomMemoView* MakeMemo(TComponent* Owner, bool DMP) {
-    if (DMP) return new TvekDMPMemoView(Owner);
-    return new TvekMemoView(Owner);
-}
 
 bool OnReprintedHeaderBand(const TvekComponent* Obj) {
     auto* Band = dynamic_cast<TvekDataBand*>(Obj->Parent());
@@ -364,6 +370,7 @@ void TvekCustomCrossView::RenderMatrix() {
     if (!NewPages && FColumnBands.size() > 1) FColumnBands.resize(1);
     S.RowLeaves = LeavesOf(FRowHeader.get());
     S.ColumnLeaves = LeavesOf(FColumnHeader.get());
+    S.RowHeaderWidth = RowHeaderWidth();
     const int FirstPage = S.Pages->CurPage;
     S.StartPage = FirstPage;
     S.StartY = E->CurY;
@@ -459,7 +466,7 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
     Band->SetParent(this);
     Band->SetHeight(Row->Bounds.Height);
     const double X0 =
-        FRepeatHeaders || ColumnSlice == 0 ? RowHeaderWidth() + (ColumnSlice == 0 ? Left() : 0) : 0;
+        FRepeatHeaders || ColumnSlice == 0 ? S.RowHeaderWidth + (ColumnSlice == 0 ? Left() : 0) : 0;
     const int L = FCellLevels;
     const int LastColumn = int(S.ColumnLeaves.size()) - 1, LastRow = int(S.RowLeaves.size()) - 1;
     double X1 = 0;
@@ -521,7 +528,8 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
             S.Report->DoBeforePrint(M);
         }
         for (TvekComponent* Nested : Template->Objects()) {
-            auto* Copy = static_cast<TvekComponent*>(Nested->ClassType()->Create(Band.get()));
+            auto* Copy = static_cast<TvekComponent*>(Nested->ClassType()->Create(nullptr));
+            Copy->SetParent(Band.get()); // owned by no component, as the cell memos
             Copy->Assign(Nested);
             Copy->SetLeft(Copy->Left() + M->Left());
             Copy->SetTop(Copy->Top() + M->Top());
