@@ -7,7 +7,9 @@
 #include "core/text/vekUnicodeUtils.h"
 #include "rtl/Component.h"
 #include "rtl/Conversions.h"
+#include "rtl/Format.h"
 #include "rtl/Handles.h"
+#include "rtl/Variant.h"
 #include <QtCore/QSet>
 #include <QtCore/QVarLengthArray>
 #include <cmath>
@@ -21,21 +23,21 @@ namespace vek_xmlserializer {
 // (a sub-object that reaches back to its owner) cannot recurse without end.
 constexpr int MaxNestedDepth = 32;
 
-// The bounds a file may give an object, in pixel units (1/96 inch): sizes up to about 26 m, positions
-// up to about 2.6 km (an endless page grows long). Exports lay objects into cells and pictures by these
-// numbers, so a few bytes asking for 2^32 would ask for gigabytes.
+// The bounds the short bounds attributes of a stored page may give an object, in pixel units (1/96
+// inch): sizes up to about 26 m, as templates, and positions up to about 2.6 km (an endless page grows
+// long). Exports lay objects into cells and pictures by these numbers, so a few bytes asking for 2^32
+// would ask for gigabytes.
 constexpr double MaxObjectSize = 100000;
 constexpr double MaxObjectPosition = 10000000;
 
-// Value, when it lies within the bound of a left, top, width or height; an error otherwise.
-double BoundedExtent(const TvekComponent* Obj, const QString& Name, bool Size, double Value) {
+// Value, when it lies within the bound of a left, top, width or height; an error otherwise, and the
+// attribute is not applied.
+double BoundedExtent(const TvekComponent* Obj, const char* Name, bool Size, double Value) {
     const double Bound = Size ? MaxObjectSize : MaxObjectPosition;
     if (std::isfinite(Value) && std::fabs(Value) <= Bound) return Value;
-    const QString Message = QStringLiteral("%1 %2 is out of bounds (at most %3)")
-                                .arg(Name)
-                                .arg(Value, 0, 'g', 12)
-                                .arg(Bound, 0, 'g', 12);
-    throw EConvertError(Obj->Name().isEmpty() ? Message : Obj->Name() + QStringLiteral(": ") + Message);
+    throw EConvertError(Format(vekResources().Get(QStringLiteral("clOutOfBounds")),
+                               {Variant(Obj->Name()), Variant(QString::fromLatin1(Name)),
+                                Variant(QString::number(Value)), Variant(QString::number(Bound))}));
 }
 
 bool SameTextAZ(const QString& A, const QString& B) {
@@ -423,7 +425,7 @@ void TvekXMLSerializer::ApplyAttribute(TPersistent* Obj, const QString& Name, co
 
 bool TvekXMLSerializer::ApplyLetterAttribute(TvekComponent* Obj, char16_t Letter, QStringView Value) {
     const auto Number = [&](const char* Name, bool Size) {
-        return BoundedExtent(Obj, QLatin1String(Name), Size,
+        return BoundedExtent(Obj, Name, Size,
                              vekStrToFloat(QString::fromRawData(Value.data(), Value.size())));
     };
     switch (Letter) {
@@ -464,18 +466,7 @@ void TvekXMLSerializer::ApplyProperty(TPersistent* Target, const TPropInfo* P, c
             P->SetValue(Target, Variant(Value)); // by name; a name that is no value raises
         break;
     }
-    case tkFloat: {
-        double Number = vekStrToFloat(Value);
-        if (const auto* Obj = Is<TvekComponent>(Target) ? static_cast<TvekComponent*>(Target) : nullptr) {
-            const QString& N = P->Name();
-            if (N == QLatin1String("Width") || N == QLatin1String("Height"))
-                Number = BoundedExtent(Obj, N, true, Number);
-            else if (N == QLatin1String("Left") || N == QLatin1String("Top"))
-                Number = BoundedExtent(Obj, N, false, Number);
-        }
-        P->SetFloat(Target, Number);
-        break;
-    }
+    case tkFloat: P->SetFloat(Target, vekStrToFloat(Value)); break;
     case tkString:
     case tkLString:
     case tkWString:
