@@ -36,7 +36,8 @@ double BoundedExtent(const TvekComponent* Obj, const char* Name, bool Size, doub
     const double Bound = Size ? MaxObjectSize : MaxObjectPosition;
     if (std::isfinite(Value) && std::fabs(Value) <= Bound) return Value;
     throw EConvertError(Format(vekResources().Get(QStringLiteral("clOutOfBounds")),
-                               {Variant(Obj->Name()), Variant(QString::fromLatin1(Name)),
+                               {Variant(Obj->Name().isEmpty() ? Obj->ClassName() : Obj->Name()),
+                                Variant(QString::fromLatin1(Name)),
                                 Variant(QString::number(Value)), Variant(QString::number(Bound))}));
 }
 
