@@ -61,7 +61,8 @@ void CrossTabRowKeys(benchmark::State& State) {
         Pages = Build.Report().PreviewPages()->Count();
     }
     State.counters["pages"] = Pages;
-    State.counters["keys/s"] = benchmark::Counter(double(Rows), benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["keys/s"] =
+        benchmark::Counter(double(Rows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(CrossTabRowKeys)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);

@@ -154,13 +154,14 @@ void TvekSimpleTextExport::ExportPage(TStream* Out) {
         FScreenHeight = int(kMaxScreenCells / FScreenWidth);
         // What is cut is said, not lost in silence.
         if (Report != nullptr)
-            Report->Errors()->Add(QStringLiteral("Text export: a page needs %1 x %2 characters, more than the "
-                                                 "%3 the text screen holds; the lines below line %4 are "
-                                                 "left out")
-                                      .arg(FScreenWidth)
-                                      .arg(Wanted)
-                                      .arg(kMaxScreenCells)
-                                      .arg(FScreenHeight));
+            Report->Errors()->Add(
+                QStringLiteral("Text export: a page needs %1 x %2 characters, more than the "
+                               "%3 the text screen holds; the lines below line %4 are "
+                               "left out")
+                    .arg(FScreenWidth)
+                    .arg(Wanted)
+                    .arg(kMaxScreenCells)
+                    .arg(FScreenHeight));
     }
     FScreen.assign(size_t(FScreenWidth) * size_t(FScreenHeight), U' ');
 

@@ -224,7 +224,6 @@ void CutSlice(TvekBand* Temp, TvekBand* Band, double Limit, double Origin, bool 
     FitBandToMemos(Band);
 }
 
-
 bool OnReprintedHeaderBand(const TvekComponent* Obj) {
     auto* Band = dynamic_cast<TvekDataBand*>(Obj->Parent());
     if (Band == nullptr) return false;

@@ -37,8 +37,8 @@ double BoundedExtent(const TvekComponent* Obj, const char* Name, bool Size, doub
     if (std::isfinite(Value) && std::fabs(Value) <= Bound) return Value;
     throw EConvertError(Format(vekResources().Get(QStringLiteral("clOutOfBounds")),
                                {Variant(Obj->Name().isEmpty() ? Obj->ClassName() : Obj->Name()),
-                                Variant(QString::fromLatin1(Name)),
-                                Variant(QString::number(Value)), Variant(QString::number(Bound))}));
+                                Variant(QString::fromLatin1(Name)), Variant(QString::number(Value)),
+                                Variant(QString::number(Bound))}));
 }
 
 bool SameTextAZ(const QString& A, const QString& B) {
@@ -512,8 +512,7 @@ void TvekXMLSerializer::ReadPropData(TPersistent* Obj, TPersistent* Target, cons
 }
 
 void TvekXMLSerializer::ReadTree(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Root,
-                                 std::vector<TvekComponent*>& Loaded, QSet<TComponent*>& Read,
-                                 int Depth) {
+                                 std::vector<TvekComponent*>& Loaded, QSet<TComponent*>& Read, int Depth) {
     if (Depth > vekXMLMaxDepth) throw TvekInvalidXMLException();
     const bool Inherited = SameTextAZ(Item->Name(), QStringLiteral("inherited"));
     TClass Class = nullptr;
@@ -544,8 +543,7 @@ void TvekXMLSerializer::ReadTree(TvekXMLItem* Item, TvekComponent* Parent, TvekC
         // A second element of this file with a name already read is a second object (it gets a name of
         // its own below, as the designer would give it), not the first one read again: reading again
         // would free the first one's collection items while references to them wait for fix-up.
-        Duplicate = !Inherited && Existing != nullptr &&
-                               Read.contains(Existing);
+        Duplicate = !Inherited && Existing != nullptr && Read.contains(Existing);
         if (Duplicate) Existing = nullptr;
         if (Existing != nullptr) {
             if (!Is<TvekComponent>(Existing))

@@ -161,11 +161,11 @@ TEST(VekReportScript, ScriptShowModalWithoutWindowsIsCancelled) {
     auto* Title = new TvekReportTitle(&Report);
     Title->SetParent(Page);
     Title->SetHeight(30);
-    SetScript(Report, {"begin", "  Report.Variables['a'] := DialogPage1.ShowModal;",
-                       "  Report.Variables['b'] := DialogPage1.ShowModal;", "end."});
-    ASSERT_TRUE(Report.PrepareReport());
-    EXPECT_EQ(Report.Variables()->Variables(QStringLiteral("a")).ToInt(), int(mrCancel));
-    EXPECT_EQ(Report.Variables()->Variables(QStringLiteral("b")).ToInt(), int(mrCancel));
+    SetScript(Report, {"var a, b: Integer;", "begin", "  a := DialogPage1.ShowModal;",
+                       "  b := DialogPage1.ShowModal;", "end."});
+    ASSERT_TRUE(Report.PrepareReport()) << Report.Errors()->Text().toStdString();
+    EXPECT_EQ(Report.Script()->GetVariables(QStringLiteral("a")).ToInt(), int(mrCancel));
+    EXPECT_EQ(Report.Script()->GetVariables(QStringLiteral("b")).ToInt(), int(mrCancel));
     EXPECT_EQ(Report.PreviewPages()->Count(), 1);
 }
 
