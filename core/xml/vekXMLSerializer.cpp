@@ -808,4 +808,10 @@ void TvekXMLSerializer::ClearFixups() {
     FFixups.clear();
 }
 
+void TvekXMLSerializer::DropFixupsOf(const QSet<const TPersistent*>& Objects) {
+    if (Objects.isEmpty()) return;
+    std::erase_if(FFixups,
+                  [&](const std::unique_ptr<TvekFixupItem>& Item) { return Objects.contains(Item->Obj); });
+}
+
 } // namespace vekora

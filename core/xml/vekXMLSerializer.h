@@ -99,6 +99,8 @@ public:
     void CopyFixupList(std::vector<std::unique_ptr<TvekFixupItem>>* FixList) const;
     void FixupReferences();
     void ClearFixups();
+    // Forgets the pending references of the objects in Objects (a collection about to free its items).
+    void DropFixupsOf(const QSet<const TPersistent*>& Objects);
 
     TStrings* Errors() const { return FErrors.get(); }
     TvekComponent* Owner() const { return FOwner; }

@@ -504,15 +504,17 @@ TEST(vekXMLSerializer, ASecondObjectOfOneNameGetsANameOfItsOwn) {
     Saved.insert(At, Box + " Count=\"7\"/>");
     TvekTestReport Target(nullptr);
     EXPECT_TRUE(LoadTree(&Target, Saved).isEmpty());
-    std::vector<TvekTestBoxView*> Boxes;
-    for (TvekComponent* Obj : Target.AllObjects())
-        if (auto* B = dynamic_cast<TvekTestBoxView*>(Obj)) Boxes.push_back(B);
-    ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_EQ(Boxes[0]->Name(), "Box1");
-    EXPECT_EQ(Boxes[0]->FCount, 7);
-    EXPECT_NE(Boxes[1]->Name(), "Box1");
-    EXPECT_FALSE(Boxes[1]->Name().isEmpty());
-    EXPECT_EQ(Boxes[1]->FCount, Sample.Box->FCount);
+    ASSERT_EQ(Target.AllObjects().size(), Sample.Report.AllObjects().size() + 1);
+    auto* First = dynamic_cast<TvekTestBoxView*>(Target.FindObject("Box1"));
+    ASSERT_NE(First, nullptr);
+    EXPECT_EQ(First->FCount, 7);
+    // The second has a name of its own and the values of its element.
+    auto* Second = dynamic_cast<TvekTestBoxView*>(First->Parent()->Objects()[1]);
+    ASSERT_NE(Second, nullptr);
+    EXPECT_NE(Second->Name(), "Box1");
+    EXPECT_FALSE(Second->Name().isEmpty());
+    EXPECT_EQ(Target.FindObject(Second->Name()), Second);
+    EXPECT_EQ(Second->FCount, Sample.Box->FCount);
 }
 
 TEST(vekXMLSerializer, FixupListsCanBeCopied) {
