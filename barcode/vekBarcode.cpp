@@ -4,7 +4,6 @@
 #include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekRes.h"
-#include "core/report/vekReport.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variant.h"
 
@@ -119,7 +118,6 @@ TvekBarCodeView::TLayout TvekBarCodeView::CalcLayout() const {
     const double Size = (W + Before + After) * EffectiveZoom();
     if (!(Size <= MaxBarcodePixels)) {
         L.Error = vekBarcodeLengthError(Size);
-        L.TooLong = true;
         return L;
     }
     if (FRotation == 0 || FRotation == 180) {
@@ -150,8 +148,6 @@ void TvekBarCodeView::GetData() {
     } else if (!FExpression.isEmpty()) {
         if (IvekCalcHost* Host = vekCalcHost(this)) FText = Host->Calc(FExpression).ToString();
     }
-    const TLayout L = CalcLayout();
-    if (L.TooLong) vekAddObjectError(this, L.Error);
     AutoSize();
 }
 

@@ -5,6 +5,7 @@
 #include "barcode/vekBarcodeQR.h"
 #include "core/data/vekDataSets.h"
 #include "core/platform/Graphics.h"
+#include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
@@ -152,7 +153,6 @@ void TvekBarcode2DView::GetData() {
     // The printed copy carries the size of its own symbol: exports that skip an empty object (and do
     // not draw it first) see it at its size.
     SizeToSymbol();
-    if (const QString Error = FBarCode->SizeError(); !Error.isEmpty()) vekAddObjectError(this, Error);
 }
 
 void TvekBarcode2DView::SizeToSymbol() {
@@ -196,6 +196,7 @@ void TvekBarcode2DView::Draw(TCanvas* Canvas, long double ScaleX, long double Sc
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     const QString Error = !FBarCode->ErrorText().isEmpty() ? FBarCode->ErrorText() : FBarCode->SizeError();
     if (!Error.isEmpty()) {
+        vekDrawWarning(Name(), Error);
         Canvas->Font.Family = QStringLiteral("Arial");
         Canvas->Font.Size = float(std::nearbyint(8 * double(ScaleY)));
         Canvas->Font.Style = {};

@@ -368,12 +368,6 @@ TvekVariables* GlobalVariables() {
     return &Variables;
 }
 
-void vekAddObjectError(const TvekComponent* Obj, const QString& Message) {
-    if (Obj == nullptr) return;
-    auto* R = dynamic_cast<TvekReport*>(Obj->Report());
-    if (R != nullptr) R->Errors()->Add(Obj->Name() + QStringLiteral(": ") + Message);
-}
-
 void vekCommonErrorHandler(TvekReport* Report, const QString& Text) {
     vekCommonErrorHandler(Report != nullptr ? Report->EngineOptions()->NewSilentMode : simMessageBoxes, Text);
 }

@@ -240,8 +240,6 @@ public:
 TvekConverterEvents* ConverterHooks();
 // Shared by all reports.
 TvekVariables* GlobalVariables();
-// Adds "Name: Message" to the error list of the report Obj belongs to (nothing without a report).
-void vekAddObjectError(const TvekComponent* Obj, const QString& Message);
 
 using TvekProgressEvent =
     std::function<void(TvekReport* Sender, TvekProgressType ProgressType, int Progress)>;

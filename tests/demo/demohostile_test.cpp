@@ -37,18 +37,19 @@ TEST(HostileInputs, EachEndsAsExpected) {
         {"two charts of one name", {"build", "chart_duplicate_name_uaf_24.vk3", "--data", kDataDir}, 0, "", "", ""},
         // A report inside a report is refused before each builds its own script engine.
         {"2,000 nested reports", {"build", "sibling_reports_2000.vk3"}, 1, "cannot hold another report", "", ""},
-        // Symbols too large to draw are errors that name the object, not gigabytes of picture.
-        {"QR code of module size 1000", {"export", "qr_pixelsize_1000.vk3", "--format", "pdf"}, 1, "B1: The symbol is too large", "", ""},
-        {"DataMatrix quiet zone 2^31-1", {"export", "datamatrix_quitezone_intmax.vk3", "--format", "odt"}, 1, "B1: The symbol is too large", "", ""},
+        // Symbols too large to draw show their error in their place, a warning that names the object, not
+        // gigabytes of picture.
+        {"QR code of module size 1000", {"export", "qr_pixelsize_1000.vk3", "--format", "pdf"}, 0, "B1: The symbol is too large", "", ""},
+        {"DataMatrix quiet zone 2^31-1", {"export", "datamatrix_quitezone_intmax.vk3", "--format", "odt"}, 0, "B1: The symbol is too large", "", ""},
         {"100,000 characters in a linear symbol", {"export", "barcode128_100k_chars.vk3", "--format", "pdf"}, 0, "", "", ""},
-        // A stored height of 2^32 is refused by name, not laid into 7 million spreadsheet rows.
-        {"prepared text of height 2^32", {"export", "xls_memo_height_4294967296.vkp", "--format", "xls"}, 1, "Height 4.29497e+09 lies beyond the limit", "", ""},
+        // A stored height of 2^32 is refused (a warning), not laid into 7 million spreadsheet rows.
+        {"prepared text of height 2^32", {"export", "xls_memo_height_4294967296.vkp", "--format", "xls"}, 0, "Height 4.29497e+09 lies beyond the limit", "", ""},
         // A script's ShowModal in a run without windows is answered as cancelled.
         {"script ShowModal without windows", {"build", "dialog_showmodal_hang.vk3"}, 0, "", "", ""},
         // A word of 40,000 characters wraps in linear time.
         {"long word in PDF", {"export", "longword_40000.vk3", "--format", "pdf"}, 0, "", "", ""},
-        // What the text screen cannot hold is said.
-        {"text export past its screen", {"export", "text_export_drops_content.vk3", "--format", "txt"}, 1, "the text screen holds", "", ""},
+        // What the text screen cannot hold is said (a warning).
+        {"text export past its screen", {"export", "text_export_drops_content.vk3", "--format", "txt"}, 0, "the text screen holds", "", ""},
         // A chart stream that does not load is an error that names the chart.
         {"chart stream with a foreign class", {"build", "chart_bad_series_class.vk3"}, 1, "TEvilClass is not a chart series", "", ""},
         // Non-characters leave the documents well-formed.
