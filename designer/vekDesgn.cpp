@@ -1,5 +1,7 @@
 #include "designer/vekDesgn.h"
 
+#include "barcode/vekBarcode.h"
+#include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
@@ -12,10 +14,13 @@
 #include "core/report/vekReport.h"
 #include "designer/tl_synmemo.h"
 #include "designer/vekAbout.h"
+#include "designer/vekBarcodeEditor.h"
 #include "designer/vekCodeUtils.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnEditors.h"
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditOptions.h"
+#include "designer/vekInsp.h"
 #include "designer/vekrcDesgn.h"
 #include "designer/vekrcInsp.h"
 #include "engine/vekPictureCache.h"
@@ -552,6 +557,45 @@ void TvekDesignerForm::CreateWorkspace() {
     FWorkspace->SetShowGuides(true);
     FWorkspace->OnModify = [this](TvekDesignerWorkspace*) { SetModified(true); };
     FScrollBox->OnPositionChanged = [this](TvekScrollBox*) { ScrollBoxResize(); };
+
+    // The inspector's form stays hidden; its panel lives in the left dock.
+    FInspector = new TvekObjectInspector(this);
+    auto* Dock = new QVBoxLayout(FLeftDockTB);
+    Dock->setContentsMargins(0, 0, 0, 0);
+    Dock->addWidget(FInspector->MainPanel());
+    FInspector->SetObjects(Objects());
+    FInspector->OnModify = [this](QObject*) {
+        // A barcode takes the size of its symbol when it is changed, as drawing it would.
+        for (int I = 0; I < SelectedObjects()->Count(); ++I)
+            if (auto* B =
+                    dynamic_cast<TvekBarCodeView*>(static_cast<TvekComponent*>(SelectedObjects()->Items(I))))
+                B->AutoSize();
+        SetModified(true);
+        UpdatePage();
+    };
+    FInspector->OnSelectionChanged = [this](QObject*) { UpdatePage(); };
+    FWorkspace->OnSelectionChanged = [this](TvekDesignerWorkspace*) { UpdateInspector(); };
+    FWorkspace->OnEdit = [this](TvekDesignerWorkspace*) { ObjectEdit(); };
+}
+
+void TvekDesignerForm::ObjectEdit() {
+    if (SelectedObjects()->Count() == 0) return;
+    auto* C = static_cast<TvekComponent*>(SelectedObjects()->Items(0));
+    if (C->Restrictions().Contains(rfDontEdit)) return;
+    std::unique_ptr<TvekComponentEditor> Editor(vekComponentEditors()->GetComponentEditor(C, this, nullptr));
+    if (Editor != nullptr && Editor->HasEditor() && Editor->Edit()) {
+        SetModified(true);
+        UpdateInspector();
+    }
+}
+
+void TvekDesignerForm::SwitchToCodeWindow() {
+    FScrollBoxPanel->hide();
+    FCodePanel->show();
+}
+
+void TvekDesignerForm::SetCodePos(int Column, int Line) {
+    FCodePos = QPoint(Column, Line);
 }
 
 void TvekDesignerForm::SetActionCaption(const QString& Name, int Id) {
@@ -768,6 +812,8 @@ TStrings* TvekDesignerForm::GetCode() {
 }
 
 void TvekDesignerForm::Lock() {
+    // No editor of the inspector may outlive the objects about to be rebuilt.
+    if (FInspector != nullptr) FInspector->ClearProperties();
     Objects()->Clear();
     SelectedObjects()->Clear();
     if (FWorkspace != nullptr) FWorkspace->DisableUpdate();
@@ -897,7 +943,8 @@ void TvekDesignerForm::UpdatePage() {
 }
 
 void TvekDesignerForm::UpdateInspector() {
-    // Nothing to rebuild before the inspector is part of the window.
+    FInspector->SetObjects(Objects());
+    FInspector->SetSelectedObjects(SelectedObjects());
 }
 
 QString TvekDesignerForm::GetReportName() const {
@@ -1356,6 +1403,8 @@ void vekRegisterDesigner() {
         RegisterClasses({TvekDesigner::StaticClass()});
         tlRegisterSynMemoClasses();
         vekAddCodeRes();
+        vekRegisterDesignerEditors();
+        vekRegisterBarcodeEditor();
         // The inspector's table first: the designer's own keys win where both would name one.
         vekrcInspAddTable(vekResources());
         vekrcDesgnAddTable(vekResources());

@@ -10,6 +10,7 @@
 #include "core/report/vekServices.h"
 #include "designer/vekDesgnSettings.h"
 #include <QtCore/QHash>
+#include <QtCore/QPoint>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,7 @@ namespace vekora {
 
 class TDesignerWorkspace;
 class TvekFont;
+class TvekObjectInspector;
 class TvekPictureCache;
 class TvekRuler;
 class TvekScrollBox;
@@ -233,6 +235,17 @@ public:
     // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
     QAction* Action(const QString& Name) const;
     QComboBox* ScaleCB() const { return FScaleCB; }
+    TvekObjectInspector* Inspector() const { return FInspector; }
+    // The length unit of the inspector and the dialogs: a TvekDesignerUnits (duCM first).
+    int Units() const { return FUnits; }
+    void SetUnits(int Value) { FUnits = Value; }
+    // The double-click action of the first selected object: its component editor's dialog or command.
+    void ObjectEdit();
+    // Shows the script page.
+    void SwitchToCodeWindow();
+    // The script caret, column and line counted from 1.
+    void SetCodePos(int Column, int Line);
+    QPoint CodePos() const { return FCodePos; }
     QMenuBar* MainMenu() const { return FMainMenu; }
     TDesignerWorkspace* Workspace() const { return FWorkspace; }
     TvekScrollBox* ScrollBox() const { return FScrollBox; }
@@ -306,6 +319,9 @@ private:
     std::unique_ptr<TStringList> FPagePositions;
     // The script text until the code editor holds it.
     std::unique_ptr<TStringList> FCode;
+    TvekObjectInspector* FInspector = nullptr;
+    int FUnits = 0;
+    QPoint FCodePos;
     double FScale = 1;
     double FGridSize[4] = {0.1, 0.1, 4, 0};
     TvekDesignerUnits FUnits = duCM;

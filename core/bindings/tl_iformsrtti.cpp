@@ -5,6 +5,7 @@
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekGuard.h"
+#include "core/platform/vekReportPrompts.h"
 #include "core/platform/vekUtils.h"
 #include "rtl/Bitmap.h"
 #include "rtl/SysUtils.h"
@@ -1119,6 +1120,8 @@ void TtlCommonCustomForm::SetModalResult(int V) {
 }
 
 int TtlCommonCustomForm::ShowModal() {
+    // Nobody could answer the form in a run without windows: it is cancelled, like a message box.
+    if (!vekModalWindowsShown()) return mrCancel;
     tlPlaceChildWidgets(this);
     PlaceForShowing();
     if (FOnShow) FOnShow(this);

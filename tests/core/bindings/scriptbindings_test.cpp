@@ -4,6 +4,7 @@
 #include "core/bindings/tl_iformsrtti.h"
 
 #include "core/platform/AlphaColors.h"
+#include "core/platform/vekQtDialogs.h"
 #include "rtl/Bitmap.h"
 #include "tests/core/bindings/BindingsScriptRun.h"
 #include <QtCore/QTimer>
@@ -87,6 +88,7 @@ TEST(ScriptGraphics, PolygonsAndBadArguments) {
 
 // A button's OnClick sets the form's modal result, which ends ShowModal with 1.
 TEST(ScriptForms, ButtonClickEndsShowModalWithItsResult) {
+    TDialogServiceOverride Windows{std::make_unique<TQtDialogService>()};
     QTimer::singleShot(0, [] {
         QWidget* Modal = QApplication::activeModalWidget();
         ASSERT_NE(Modal, nullptr);
@@ -104,6 +106,15 @@ TEST(ScriptForms, ButtonClickEndsShowModalWithItsResult) {
                       "  r := F.ShowModal;", "  F.Free;", "end."}),
               std::string());
     EXPECT_EQ(S.GetVariables("r").ToInt(), 1);
+}
+
+// Without windows nobody can answer a form: ShowModal returns at once, cancelled, like a message box.
+TEST(ScriptForms, ShowModalWithoutWindowsIsCancelled) {
+    TtlScript S;
+    ASSERT_EQ(RunBindingsScript(S, {"var F: TForm; r: Integer;", "begin", "  F := TForm.CreateNew(nil);",
+                                    "  r := F.ShowModal;", "  F.Free;", "end."}),
+              std::string());
+    EXPECT_EQ(S.GetVariables("r").ToInt(), int(mrCancel));
 }
 
 // Wrappers a member returns are new each time and freed with the script.
