@@ -102,9 +102,6 @@ bool vekDesignerComponentExists(const TvekDesigner* Component);
 // True when no settings component is current or the current one does not forbid Op.
 bool CheckOp(TvekDesignerRestriction Op);
 
-// The length units the designer measures in.
-enum TvekDesignerUnits { duCM, duInches, duPixels, duChars };
-
 // The commands the designer's key table can give.
 enum class TvekDesignerKeyCommand {
     None,

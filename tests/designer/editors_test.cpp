@@ -510,6 +510,7 @@ TEST(MemoEditor, ExpressionsFormatsFontAndWordWrap) {
     R.Memo->SetExpressionDelimiters(QStringLiteral("<%,%>"));
     R.Memo->Font()->SetName(QStringLiteral("Courier New"));
     R.Memo->Font()->SetSize(20);
+    R.Designer->UseObjectFont = false;
     {
         TvekMemoEditorForm F(R.Designer.get());
         F.FMemoView = R.Memo;
