@@ -1069,6 +1069,26 @@ void TvekDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelt
     FScrollBox->setFocus();
 }
 
+double TvekDesignerForm::mmToUnits(double Value, bool IsX) const {
+    switch (FUnits) {
+    case duCM: return Value / 10;
+    case duInches: return Value / 25.4;
+    case duPixels: return Value * 96 / 25.4;
+    case duChars: return std::nearbyint(Value * vk01cm / (IsX ? 9.6 : 17));
+    }
+    return Value;
+}
+
+double TvekDesignerForm::UnitsTomm(double Value, bool IsX) const {
+    switch (FUnits) {
+    case duCM: return Value * 10;
+    case duInches: return Value * 25.4;
+    case duPixels: return Value / 96 * 25.4;
+    case duChars: return std::nearbyint(Value) * (IsX ? 9.6 : 17) / vk01cm;
+    }
+    return Value;
+}
+
 void TvekDesignerForm::SetGridSize1(double Value) {
     if (Value > 0) FGridSize[0] = Value;
 }

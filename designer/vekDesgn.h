@@ -223,6 +223,9 @@ public:
     // The filters of the template and script file dialogs ("|" between description and pattern).
     const QString& OpenDialogFilter() const { return FOpenDialogFilter; }
     const QString& ScriptDialogFilter() const { return FScriptDialogFilter; }
+    // Millimetres to the current units and back; IsX picks the character width or height.
+    double mmToUnits(double Value, bool IsX = true) const;
+    double UnitsTomm(double Value, bool IsX = true) const;
     const QString& TemplateExt() const { return FTemplateExt; }
     const QString& TemplatePath() const { return FTemplatePath; }
 
