@@ -816,7 +816,10 @@ void TvekDesignerForm::Lock() {
     if (FInspector != nullptr) FInspector->ClearProperties();
     Objects()->Clear();
     SelectedObjects()->Clear();
-    if (FWorkspace != nullptr) FWorkspace->DisableUpdate();
+    if (FWorkspace == nullptr) return;
+    FWorkspace->DisableUpdate();
+    // The report may free its pages before the next SetPage: the surface must not reach the old one.
+    FWorkspace->Page = nullptr;
 }
 
 void TvekDesignerForm::SetPage(TvekComponent* Value) {
