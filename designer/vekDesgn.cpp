@@ -765,6 +765,7 @@ void TvekDesignerForm::Init() {
             [this](bool Checked) { vekGuard([&] { SetShowRulers(Checked); }); });
     connect(Action(QStringLiteral("ShowGuidesMI")), &QAction::triggered, this,
             [this](bool Checked) { vekGuard([&] { SetShowGuides(Checked); }); });
+    BuildReportCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);

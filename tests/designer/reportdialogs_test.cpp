@@ -3,10 +3,12 @@
 
 #include "core/data/vekDataSets.h"
 #include "core/data/vekVariables.h"
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditReport.h"
 #include "designer/vekEditReportData.h"
 #include "designer/vekEditStyle.h"
@@ -16,6 +18,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
@@ -343,4 +346,83 @@ TEST(ReportData, CheckedDatasetsReplaceTheListOnlyOnOk) {
     }
     R.DataSets()->Clear();
     R.EnabledDataSets()->Clear();
+}
+
+TEST(ReportCommands, NewReportMakesDataAndPage1WithBandsAndMemo) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    Rig.Form->SetModified(false);
+    Rig.Form->Action("NewReportMI")->trigger();
+    ASSERT_EQ(R.PagesCount(), 2);
+    EXPECT_TRUE(dynamic_cast<TvekDataPage*>(R.Pages(0)) != nullptr);
+    EXPECT_EQ(R.Pages(0)->Name(), "Data");
+    auto* Page = dynamic_cast<TvekReportPage*>(R.Pages(1));
+    ASSERT_TRUE(Page != nullptr);
+    EXPECT_EQ(Page->Name(), "Page1");
+    EXPECT_EQ(Rig.Form->Page(), Page);
+    // The surface stacks the bands again once the page is shown; their order and sizes stay.
+    double Last = 0;
+    for (const char* Name : {"ReportTitle1", "MasterData1", "PageFooter1"}) {
+        SCOPED_TRACE(Name);
+        TvekComponent* C = R.FindObject(Name);
+        ASSERT_TRUE(C != nullptr);
+        EXPECT_GT(C->Top(), Last);
+        Last = C->Top();
+        EXPECT_NEAR(C->Height(), 6 * vk01cm, 1e-6);
+    }
+    auto* Memo = dynamic_cast<TvekMemoView*>(R.FindObject("Memo1"));
+    ASSERT_TRUE(Memo != nullptr);
+    EXPECT_EQ(Memo->Parent(), R.FindObject("PageFooter1"));
+    EXPECT_NEAR(Page->PaperWidth(), 210, 1e-6);
+    EXPECT_NEAR(Memo->Left(), 170 * vk01cm, 1e-6);
+    EXPECT_NEAR(Memo->Width(), 20 * vk01cm, 1e-6);
+    EXPECT_NEAR(Memo->Height(), 5 * vk01cm, 1e-6);
+    EXPECT_EQ(Memo->HAlign(), haRight);
+    EXPECT_EQ(Memo->Text().trimmed(), "[Page#]");
+    EXPECT_FALSE(Rig.Form->Modified());
+}
+
+TEST(ReportCommands, NewReportStopsWhenTheSaveFailsOrIsCancelled) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    R.Pages(0)->SetName("Mine");
+    Rig.Form->SetModified(true);
+    // The recording service answers OK to the question, which is neither Yes nor No nor Cancel: treat
+    // the unanswered save dialog (no file name) as the failed save.
+    struct TYes : TRecordingDialogs {
+        TModalResult MessageDlg(const QString& M, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                                const QString&) override {
+            Messages << M;
+            return mrYes;
+        }
+    };
+    TDialogServiceOverride Yes(std::make_unique<TYes>());
+    Rig.Form->NewReportCmdExecute();
+    ASSERT_TRUE(R.FindObject("Mine") != nullptr);
+    EXPECT_TRUE(Rig.Form->Modified());
+}
+
+TEST(ReportCommands, DeletePageGuardsHoldFromTheMenuAsFromTheButton) {
+    for (const char* Entry : {"DeletePageMI", "DeletePageMI1", "DeletePageB"}) {
+        SCOPED_TRACE(Entry);
+        TDialogRig Rig;
+        TvekReport& R = Rig.Report;
+        auto* Data = new TvekDataPage(&R);
+        Data->SetName("Data");
+        Rig.Form->ReloadPages(-2);
+        // The only report page stays.
+        Rig.Form->Action(Entry)->trigger();
+        EXPECT_EQ(R.PagesCount(), 2);
+        // The data page stays.
+        Rig.Form->SetPage(Data);
+        Rig.Form->Action(Entry)->trigger();
+        EXPECT_EQ(R.PagesCount(), 2);
+        // A second report page goes, and the first one is shown.
+        Rig.Form->Action("NewPageMI")->trigger();
+        ASSERT_EQ(R.PagesCount(), 3);
+        EXPECT_EQ(Rig.Form->Page(), R.Pages(2));
+        Rig.Form->Action(Entry)->trigger();
+        EXPECT_EQ(R.PagesCount(), 2);
+        EXPECT_EQ(Rig.Form->Page()->Name(), "Page1");
+    }
 }
