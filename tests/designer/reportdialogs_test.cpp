@@ -19,6 +19,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
@@ -425,4 +427,39 @@ TEST(ReportCommands, DeletePageGuardsHoldFromTheMenuAsFromTheButton) {
         EXPECT_EQ(R.PagesCount(), 2);
         EXPECT_EQ(Rig.Form->Page()->Name(), "Page1");
     }
+}
+
+// On a real display: the variables editor with a category of two variables, and the style editor's
+// sample, saved for a person to look at.
+TEST(ReportDialogsDisplay, VariablesEditorAndStyleSample) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    TDialogRig Rig;
+    TvekVariables* V = Rig.Report.Variables();
+    V->Add()->SetName(" Money");
+    V->AddVariable("Money", "Rate", Variant(QString("1.5")));
+    V->AddVariable("Money", "Tax", Variant(QString("<Data.\"Tax\"> * 0.2")));
+    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
+    {
+        TvekVarEditorForm Editor(Rig.Form.get());
+        Editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+        Editor.VarTree()->setCurrentItem(FindNode(Editor.VarTree(), "Tax"));
+        QApplication::processEvents();
+        EXPECT_EQ(Editor.ExprMemo()->toPlainText(), "<Data.\"Tax\"> * 0.2");
+        EXPECT_TRUE(Editor.grab().save(Out.filePath("vareditor.png"), "PNG"));
+    }
+    TvekStyles* S = Rig.Report.Styles();
+    S->Add()->SetName("Header");
+    S->Items(0)->SetColor(0xFFFFE080u);
+    S->Items(0)->Font()->SetSize(16);
+    TvekStyleEditorForm Editor(Rig.Form.get());
+    Editor.FormShow();
+    Editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+    QApplication::processEvents();
+    const QImage Shot = Editor.grab().toImage();
+    EXPECT_TRUE(Shot.save(Out.filePath("styleeditor.png"), "PNG"));
+    // The sample's fill shows in the middle of the paint box.
+    const QPoint Mid = Editor.PaintBox()->geometry().center();
+    EXPECT_EQ(Shot.pixelColor(Mid).rgb() & 0xFFFFFF, 0xFFE080u) << "sample fill";
 }
