@@ -243,9 +243,6 @@ public:
     QAction* Action(const QString& Name) const;
     QComboBox* ScaleCB() const { return FScaleCB; }
     TvekObjectInspector* Inspector() const { return FInspector; }
-    // The length unit of the inspector and the dialogs: a TvekDesignerUnits (duCM first).
-    int Units() const { return FUnits; }
-    void SetUnits(int Value) { FUnits = Value; }
     // The double-click action of the first selected object: its component editor's dialog or command.
     void ObjectEdit();
     // Shows the script page.
@@ -329,7 +326,6 @@ private:
     // The script text until the code editor holds it.
     std::unique_ptr<TStringList> FCode;
     TvekObjectInspector* FInspector = nullptr;
-    int FUnits = 0;
     QPoint FCodePos;
     double FScale = 1;
     double FGridSize[4] = {0.1, 0.1, 4, 0};
