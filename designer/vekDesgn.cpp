@@ -765,6 +765,7 @@ void TvekDesignerForm::Init() {
             [this](bool Checked) { vekGuard([&] { SetShowRulers(Checked); }); });
     connect(Action(QStringLiteral("ShowGuidesMI")), &QAction::triggered, this,
             [this](bool Checked) { vekGuard([&] { SetShowGuides(Checked); }); });
+    BuildReportCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);
@@ -816,7 +817,10 @@ void TvekDesignerForm::Lock() {
     if (FInspector != nullptr) FInspector->ClearProperties();
     Objects()->Clear();
     SelectedObjects()->Clear();
-    if (FWorkspace != nullptr) FWorkspace->DisableUpdate();
+    if (FWorkspace == nullptr) return;
+    FWorkspace->DisableUpdate();
+    // The report may free its pages before the next SetPage: the surface must not reach the old one.
+    FWorkspace->Page = nullptr;
 }
 
 void TvekDesignerForm::SetPage(TvekComponent* Value) {

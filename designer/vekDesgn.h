@@ -229,6 +229,19 @@ public:
     const QString& TemplateExt() const { return FTemplateExt; }
     const QString& TemplatePath() const { return FTemplatePath; }
 
+    // The page, report and dialog commands (vekDesgnReportCommands.cpp). A refused permission does
+    // nothing.
+    void NewPageCmdExecute();
+    void NewDialogCmdExecute();
+    void NewReportCmdExecute();
+    void DeletePageCmdExecute();
+    // Whether the current page may be deleted: not the data page, the last report page or an inherited one.
+    bool CanDeletePage() const;
+    void ReportDataCmdExecute();
+    void ReportStylesCmdExecute();
+    void ReportOptionsCmdExecute();
+    void VariablesCmdExecute();
+
     // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
     QAction* Action(const QString& Name) const;
     QComboBox* ScaleCB() const { return FScaleCB; }
@@ -265,6 +278,8 @@ private:
     void SetActionHint(const QString& Name, int Id);
     // Enabled := CheckOp(Op), for an entry whose command is built.
     void EnableByRestriction(const QString& Name, TvekDesignerRestriction Op);
+    // Connects the page, report and dialog commands to their entries.
+    void BuildReportCommands();
     QAction* AddMenuAction(QMenu* Menu, const QString& Name);
     QAction* AddToolAction(QToolBar* Bar, const QString& Name);
     QComboBox* AddToolCombo(QToolBar* Bar, const QString& Name, int Width);
