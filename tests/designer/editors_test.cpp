@@ -828,7 +828,7 @@ TEST(EditorDialogsDisplay, TextEditorAndPageOptionsPictures) {
     auto Shoot = [&](TvekForm& F, const QString& Name) {
         RunModal(F, [&] {
             F.activateWindow();
-            QTest::qWaitForWindowExposed(&F);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&F));
             QApplication::processEvents();
             const QImage Shot = F.grab().toImage();
             EXPECT_TRUE(Shot.save(Out.filePath(Name), "PNG"));

@@ -251,7 +251,7 @@ TEST(StyleEditor, SavedListLoadsEqualAndTakesTheStyleExtension) {
     EXPECT_EQ(Names(&Loaded), Names(S));
 
     // Another root, or broken XML, changes nothing.
-    for (const QByteArray Bytes : {QByteArray("<variables/>"), QByteArray("<style><item Name=")}) {
+    for (const QByteArray& Bytes : {QByteArray("<variables/>"), QByteArray("<style><item Name=")}) {
         EXPECT_ANY_THROW(vekLoadStylesBytes(&Loaded, Bytes));
         EXPECT_EQ(Names(&Loaded), Names(S));
     }
