@@ -88,6 +88,20 @@ void TvekBarCodeView::SetupBarcode(TvekBarcode* B) const {
     B->FText = FText;
 }
 
+namespace {
+
+// The longest symbol drawn, in pixel units at its zoom (about 5 m at 96 dpi): exports draw a symbol
+// as a picture a few times this size.
+constexpr double MaxBarcodePixels = 20000;
+
+QString vekBarcodeLengthError(double Size) {
+    return QStringLiteral("The symbol is too long to draw: %1 pixels (at most %2)")
+        .arg(Size, 0, 'g', 12)
+        .arg(MaxBarcodePixels);
+}
+
+} // namespace
+
 TvekBarCodeView::TLayout TvekBarCodeView::CalcLayout() const {
     TLayout L{Left(), Top(), Width(), Height(), QString()};
     TvekBarcode B(nullptr);
@@ -102,6 +116,10 @@ TvekBarCodeView::TLayout TvekBarCodeView::CalcLayout() const {
     double Before, After;
     DigitMargins(Before, After);
     const double Size = (W + Before + After) * EffectiveZoom();
+    if (!(Size <= MaxBarcodePixels)) {
+        L.Error = vekBarcodeLengthError(Size);
+        return L;
+    }
     if (FRotation == 0 || FRotation == 180) {
         // The anchor of HAlign stays where it was.
         if (FHAlign == haRight)
@@ -142,7 +160,10 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
     SetupBarcode(B);
     QString Error;
     try {
-        B->GetWidth();
+        double Before, After;
+        DigitMargins(Before, After);
+        const double Size = (B->GetWidth() + Before + After) * EffectiveZoom();
+        if (!(Size <= MaxBarcodePixels)) Error = vekBarcodeLengthError(Size);
     } catch (const Exception& E) {
         Error = E.Message();
     }
@@ -183,13 +204,14 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
 TvekRect TvekBarCodeView::GetRealBounds() {
     TvekRect R = inherited::GetRealBounds();
     double Dx1 = 0, Dx2 = 0;
-    if (FRotation == 0 || FRotation == 180) {
+    // A symbol that cannot be drawn shows its message inside the bounds: its text widens nothing.
+    if ((FRotation == 0 || FRotation == 180) && CalcLayout().Error.isEmpty()) {
         TvekBarcode B(nullptr);
         SetupBarcode(&B);
         try {
             B.MakeData();
         } catch (const Exception&) {
-            // The message is drawn inside the bounds.
+            // Measured as CalcLayout did: not reached.
         }
         QString Shown = B.FText;
         Shown.remove(QLatin1String(vekFNC1Marker));

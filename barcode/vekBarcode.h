@@ -32,8 +32,8 @@ public:
     void FontChanged(TObject* Sender) override;
 
     // Where the object would lie with the size its symbol needs, computed from its properties without
-    // changing any. Error is the encoder's message when the text cannot be encoded; the bounds are then
-    // the current ones.
+    // changing any. Error is the encoder's message when the text cannot be encoded, or says that the
+    // symbol is too long to draw; the bounds are then the current ones.
     struct TLayout {
         double Left = 0, Top = 0, Width = 0, Height = 0;
         QString Error;

@@ -104,6 +104,23 @@ double TvekBarcode2DBase::TextPixels() const {
     return double(FFont.Size) * 96.0 / 72.0;
 }
 
+QString TvekBarcode2DBase::SizeError() const {
+    const double W = double(FWidth) * FPixelWidth + 2.0 * FQuiteZone;
+    const double H = double(FHeight) * FPixelHeight + 2.0 * FQuiteZone;
+    if (FQuiteZone < 0 || FPixelWidth < 1 || FPixelHeight < 1 || !(FZoom > 0) ||
+        !(W * FZoom <= MaxSymbolPixels) || !(H * FZoom <= MaxSymbolPixels))
+        return QStringLiteral("The symbol is too large to draw: %1 x %2 pixels at zoom %3 (quiet zone %4, "
+                              "module %5 x %6; at most %7 pixels a side)")
+            .arg(W, 0, 'g', 12)
+            .arg(H, 0, 'g', 12)
+            .arg(FZoom)
+            .arg(FQuiteZone)
+            .arg(FPixelWidth)
+            .arg(FPixelHeight)
+            .arg(MaxSymbolPixels);
+    return QString();
+}
+
 int TvekBarcode2DBase::GetWidth() const {
     return RoundEven(double(FWidth) * FPixelWidth + 2.0 * FQuiteZone);
 }

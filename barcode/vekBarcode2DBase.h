@@ -68,6 +68,13 @@ public:
     // Whether the module is dark; false outside the symbol.
     bool IsDark(int Row, int Column) const;
 
+    // The largest symbol drawn, quiet zone included, in pixel units at its zoom (about 80 cm at 96
+    // dpi): exports draw a symbol as a picture a few times this size.
+    static constexpr double MaxSymbolPixels = 3000;
+    // Why the symbol cannot be drawn at its size (a negative or huge quiet zone, module size or zoom);
+    // empty when it can.
+    QString SizeError() const;
+
     // Total width and height in pixel units at zoom 1, quiet zone and (for the height) text area included.
     virtual int GetWidth() const;
     virtual int GetHeight() const;

@@ -5,6 +5,7 @@
 #include "barcode/vekBarcodeQR.h"
 #include "core/data/vekDataSets.h"
 #include "core/platform/Graphics.h"
+#include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
@@ -165,6 +166,8 @@ void TvekBarcode2DView::SizeToSymbol() {
     FBarCode->SetFont(F);
     FBarCode->SetFontColor(Font()->Color());
     FBarCode->SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFFu) : Color());
+    // A symbol too large to draw keeps the object's size, which shows the error text instead.
+    if (!FBarCode->SizeError().isEmpty()) return;
 
     double W = FBarCode->GetWidth(), H = FBarCode->GetHeight();
     double FootH = 0, FootW = 0;
@@ -191,15 +194,17 @@ void TvekBarcode2DView::Draw(TCanvas* Canvas, long double ScaleX, long double Sc
                              long double OffsetY) {
     SizeToSymbol();
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-    if (!FBarCode->ErrorText().isEmpty()) {
+    const QString Error = !FBarCode->ErrorText().isEmpty() ? FBarCode->ErrorText() : FBarCode->SizeError();
+    if (!Error.isEmpty()) {
+        vekDrawWarning(Name(), Error);
         Canvas->Font.Family = QStringLiteral("Arial");
         Canvas->Font.Size = float(std::nearbyint(8 * double(ScaleY)));
         Canvas->Font.Style = {};
         Canvas->Fill.Kind = bkSolid;
         Canvas->Fill.Color = TAlphaColor(0xFFFF0000u);
         Canvas->Stroke.Color = TAlphaColor(0xFF000000u);
-        Canvas->FillText(QRectF(QPointF(FX + 2, FY + 2), QPointF(FX1, FY1)), FBarCode->ErrorText(), true, 1,
-                         {}, TTextAlign::Leading, TTextAlign::Leading);
+        Canvas->FillText(QRectF(QPointF(FX + 2, FY + 2), QPointF(FX1, FY1)), Error, true, 1, {},
+                         TTextAlign::Leading, TTextAlign::Leading);
         return;
     }
     DrawBackground();

@@ -1,5 +1,7 @@
 #include "demo/vekDemoMain.h"
 
+#include "core/designer/vekDsgnIntf.h"
+#include "core/platform/vekForm.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekQtDialogs.h"
 #include "core/platform/vekRes.h"
@@ -16,12 +18,17 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
 
@@ -196,6 +203,10 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::TreeView1Change() {
+    // A group names no sample: there is nothing to preview or design.
+    const bool Sample = SelectedTag() > 0;
+    btnPreview->setEnabled(Sample);
+    btnDesign->setEnabled(Sample);
     const QString Base = FAppDir + QString::number(SelectedTag());
     if (!FReport->LoadFromFile(Base + QStringLiteral(".vk3")))
         FReport->LoadFromFile(Base + QStringLiteral(".VK3"));
@@ -204,10 +215,12 @@ void TForm2::TreeView1Change() {
 }
 
 void TForm2::btnPreviewClick() {
+    if (SelectedTag() <= 0) return;
     FReport->ShowReport(true);
 }
 
 void TForm2::btnDesignClick() {
+    if (SelectedTag() <= 0) return;
     if (!DesignerFormClass) {
         ShowMessage(QStringLiteral("The report designer is not part of this build."));
         return;
@@ -251,34 +264,114 @@ bool TForm2::SelectSample(int Tag) {
     return false;
 }
 
-void vekDemoScreenshots(TForm2& Form, const QString& Dir) {
-    QDir().mkpath(Dir);
-    // Once the window is on screen: its picture, then the preview of the selected sample, pictured
-    // after its pages are built (the preview runs its own modal loop), and the program ends.
-    QTimer::singleShot(700, &Form, [&Form, Dir] {
-        Form.grab().save(QDir(Dir).filePath(QStringLiteral("demo-main.png")));
-        QTimer::singleShot(2500, &Form, [&Form, Dir] {
-            for (QWidget* W : QApplication::topLevelWidgets())
-                if (W != &Form && W->isVisible()) {
-                    W->grab().save(QDir(Dir).filePath(QStringLiteral("demo-preview.png")));
-                    W->close();
-                }
-            // Then the designer on the first sample, pictured once it is shown.
-            QTimer::singleShot(300, &Form, [&Form, Dir] {
-                QTimer::singleShot(1500, &Form, [&Form, Dir] {
-                    for (QWidget* W : QApplication::topLevelWidgets())
-                        if (W != &Form && W->isVisible() && dynamic_cast<TvekCustomDesigner*>(W) != nullptr) {
-                            W->grab().save(QDir(Dir).filePath(QStringLiteral("demo-designer.png")));
-                            W->close();
-                        }
-                    QTimer::singleShot(300, qApp, &QCoreApplication::quit);
-                });
-                Form.SelectSample(1);
-                vekora::vekGuard([&Form] { Form.btnDesignClick(); });
-            });
+namespace {
+namespace vekDemoMainForm {
+
+// Takes the pictures of one screenshot run; lives as long as the window.
+class TShooter : public QObject {
+public:
+    TShooter(TForm2& Form, const QString& Dir, const TvekDemoShotOptions& Options)
+        : QObject(&Form), FForm(Form), FDir(Dir), FOptions(Options) {}
+
+    void Start() {
+        FForm.grab().save(FDir.filePath(QStringLiteral("demo-main.png")));
+        // Dialog forms come up inside the build; they are pictured and answered as they show.
+        auto* Watch = new QTimer(this);
+        QObject::connect(Watch, &QTimer::timeout, this,
+                         [this] { vekora::vekGuard([this] { AnswerForm(); }); });
+        Watch->start(200);
+        // The preview runs its own modal loop: it is pictured once its pages are built.
+        QTimer::singleShot(2500, this, [this] { vekora::vekGuard([this] { PictureBuilt(); }); });
+        vekora::vekGuard([this] { FForm.btnPreviewClick(); });
+        FAnswering = false;
+        // Then the designer on the first sample, pictured once it is shown; the run ends after it.
+        QTimer::singleShot(1500, this, [this] { vekora::vekGuard([this] { PictureDesigner(); }); });
+        FForm.SelectSample(1);
+        vekora::vekGuard([this] { FForm.btnDesignClick(); });
+    }
+
+private:
+    void PictureDesigner() {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W != &FForm && W->isVisible() && dynamic_cast<TvekCustomDesigner*>(W) != nullptr) {
+                W->grab().save(FDir.filePath(QStringLiteral("demo-designer.png")));
+                W->close();
+            }
+        QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+    }
+
+    void AnswerForm() {
+        if (!FAnswering) return;
+        auto* Form = qobject_cast<TvekForm*>(QApplication::activeModalWidget());
+        if (Form == nullptr || !Form->isVisible() || Form->objectName() == QLatin1String("shot-done")) return;
+        if (Form->inherits("vekora::TvekPreviewForm") || Form->inherits("vekora::TvekPDFExportDialog"))
+            return;
+        for (QComboBox* Box : Form->findChildren<QComboBox*>())
+            for (const QString& Choice : FOptions.Choices)
+                if (const int I = Box->findText(Choice); I >= 0) Box->setCurrentIndex(I);
+        Form->grab().save(FDir.filePath(QStringLiteral("demo-dialog-%1.png").arg(++FDialogs)));
+        Form->setObjectName(QStringLiteral("shot-done"));
+        Form->SetModalResult(mrOk);
+    }
+
+    void PictureBuilt() {
+        QWidget* Preview = nullptr;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W != &FForm && W->isVisible() && W->inherits("vekora::TvekPreviewForm")) Preview = W;
+        if (Preview == nullptr) {
+            // Still building (or a dialog form still up): look again shortly.
+            if (++FWaits < 20)
+                QTimer::singleShot(500, this, [this] { vekora::vekGuard([this] { PictureBuilt(); }); });
+            return;
+        }
+        Preview->grab().save(FDir.filePath(QStringLiteral("demo-preview.png")));
+        if (FOptions.PdfDialog) PicturePdfDialog();
+        Preview->close();
+    }
+
+    void PicturePdfDialog() {
+        TvekCustomExportFilter* Pdf = nullptr;
+        for (int I = 0; I < vekExportFilters()->Count(); ++I) {
+            TvekCustomExportFilter* F = vekExportFilters()->GetExportFilterItem(I)->Filter;
+            if (F->ClassName() == QLatin1String("TvekPDFExport")) Pdf = F;
+        }
+        if (Pdf == nullptr) return;
+        QTimer::singleShot(500, this, [this] {
+            auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (Dialog == nullptr) return;
+            auto* Tabs = Dialog->findChild<QTabWidget*>();
+            for (int T = 0; Tabs != nullptr && T < Tabs->count(); ++T) {
+                Tabs->setCurrentIndex(T);
+                QApplication::processEvents();
+                // The whole window with its frame, as the window manager shows it.
+                const QRect Frame = Dialog->frameGeometry();
+                QPixmap Shot =
+                    Dialog->screen()->grabWindow(0, Frame.x(), Frame.y(), Frame.width(), Frame.height());
+                if (Shot.isNull()) Shot = Dialog->grab();
+                Shot.save(FDir.filePath(QStringLiteral("demo-pdf-dialog-%1.png").arg(T + 1)));
+            }
+            Dialog->reject();
         });
-        vekora::vekGuard([&Form] { Form.btnPreviewClick(); });
-    });
+        Pdf->Report = FForm.Report();
+        Pdf->ShowModal();
+    }
+
+    TForm2& FForm;
+    QDir FDir;
+    TvekDemoShotOptions FOptions;
+    int FDialogs = 0;
+    int FWaits = 0;
+    bool FAnswering = true; // dialog forms are answered while the sample is previewed
+};
+
+} // namespace vekDemoMainForm
+} // namespace
+
+void vekDemoScreenshots(TForm2& Form, const QString& Dir, const TvekDemoShotOptions& Options) {
+    QDir().mkpath(Dir);
+    if (Options.Sample > 0) Form.SelectSample(Options.Sample);
+    auto* Shooter = new TShooter(Form, Dir, Options);
+    QTimer::singleShot(700, Shooter, [Shooter] { Shooter->Start(); });
 }
 
 int vekDemoRun(QApplication& App) {
@@ -294,7 +387,18 @@ int vekDemoRun(QApplication& App) {
     Form.show();
     const QStringList Args = App.arguments();
     const qsizetype Shot = Args.indexOf(QStringLiteral("--screenshot"));
-    if (Shot > 0 && Shot + 1 < Args.size()) vekDemoScreenshots(Form, Args[Shot + 1]);
+    if (Shot > 0 && Shot + 1 < Args.size()) {
+        TvekDemoShotOptions Options;
+        for (qsizetype I = 1; I < Args.size(); ++I) {
+            if (Args[I] == QLatin1String("--sample") && I + 1 < Args.size())
+                Options.Sample = Args[++I].toInt();
+            else if (Args[I] == QLatin1String("--choose") && I + 1 < Args.size())
+                Options.Choices << Args[++I];
+            else if (Args[I] == QLatin1String("--pdf-dialog"))
+                Options.PdfDialog = true;
+        }
+        vekDemoScreenshots(Form, Args[Shot + 1], Options);
+    }
     return App.exec();
 }
 

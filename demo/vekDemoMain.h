@@ -5,6 +5,7 @@
 // the variable "wPath" with the program's folder.
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 #include <memory>
 #include <vector>
@@ -71,12 +72,22 @@ private:
 // created and is owned by Owner. A filter whose class is not registered is left out.
 void vekDemoCreateExportFilters(TComponent* Owner);
 
-// Saves pictures of the window and of the selected sample's preview into Dir ("demo-main.png",
-// "demo-preview.png") once the window shows, then ends the program.
-void vekDemoScreenshots(TForm2& Form, const QString& Dir);
+// What the pictures show beyond the window and the selected sample's preview.
+struct TvekDemoShotOptions {
+    int Sample = 0;         // the sample selected first (0: the one the window selects)
+    QStringList Choices{};  // items chosen in the drop-down lists of the sample's dialog forms
+    bool PdfDialog = false; // the PDF export dialog of the preview, each of its tabs
+};
+
+// Saves pictures into Dir once the window shows, then ends the program: the window ("demo-main.png"),
+// each dialog form of the sample as it shows, answered with OK after the choices ("demo-dialog-N.png"),
+// the preview of the built sample ("demo-preview.png"), when asked the PDF export dialog's tabs
+// ("demo-pdf-dialog-N.png"), and the designer on the first sample ("demo-designer.png").
+void vekDemoScreenshots(TForm2& Form, const QString& Dir, const TvekDemoShotOptions& Options = {});
 
 // The program: loads the data from <program folder>/Data (reporting tables that fail), shows the main
-// window and runs the event loop. "--screenshot DIR" takes the pictures of vekDemoScreenshots.
+// window and runs the event loop. "--screenshot DIR" takes the pictures of vekDemoScreenshots, with
+// "--sample N", "--choose ITEM" (again for more) and "--pdf-dialog".
 int vekDemoRun(QApplication& App);
 
 } // namespace vekora

@@ -1,9 +1,12 @@
 #include "designer/vekDesgn.h"
 
+#include "barcode/vekBarcode.h"
+#include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
@@ -11,19 +14,26 @@
 #include "core/report/vekClass.h"
 #include "core/report/vekReport.h"
 #include "designer/tl_synmemo.h"
+#include "designer/vekAbout.h"
+#include "designer/vekBarcodeEditor.h"
 #include "designer/vekCodeUtils.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnEditors.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "designer/vekEditOptions.h"
+#include "designer/vekInsp.h"
 #include "designer/vekrcDesgn.h"
 #include "designer/vekrcInsp.h"
 #include "engine/vekPictureCache.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Dialogs.h"
+#include "rtl/IniFiles.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "script/compiler/tl_ilanguages.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
@@ -45,6 +55,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -163,14 +174,42 @@ namespace {
 // Pictures of the button-image strip (cell numbers, ten to a row) for the entries that have one.
 const QHash<QString, int>& ButtonImages() {
     static const QHash<QString, int> Images = {
-        {"NewB", 40},         {"OpenB", 41},         {"SaveB", 42},       {"PreviewB", 43},
-        {"CutB", 44},         {"CopyB", 45},         {"PasteB", 46},      {"UndoB", 47},
-        {"RedoB", 48},        {"NewPageB", 53},      {"DeletePageB", 54}, {"PageSettingsB", 55},
-        {"NewDialogB", 70},   {"GroupB", 78},        {"UngroupB", 88},    {"FrameTopB", 32},
-        {"FrameBottomB", 33}, {"FrameLeftB", 34},    {"FrameRightB", 35}, {"FrameAllB", 36},
-        {"FrameNoB", 37},     {"ShadowB", 71},       {"FontColorB", 39},  {"DeleteMI", 51},
-        {"VariablesMI", 60},  {"OpenScriptB", 41},   {"SaveScriptB", 42}, {"RunScriptB", 21},
-        {"EvaluateB", 113},   {"ObjectSelectB", 25},
+        {"NewB", 40},
+        {"OpenB", 41},
+        {"SaveB", 42},
+        {"PreviewB", 43},
+        {"CutB", 44},
+        {"CopyB", 45},
+        {"PasteB", 46},
+        {"UndoB", 47},
+        {"RedoB", 48},
+        {"NewPageB", 53},
+        {"DeletePageB", 54},
+        {"PageSettingsB", 55},
+        {"NewDialogB", 70},
+        {"GroupB", 78},
+        {"UngroupB", 88},
+        {"FrameTopB", 32},
+        {"FrameBottomB", 33},
+        {"FrameLeftB", 34},
+        {"FrameRightB", 35},
+        {"FrameAllB", 36},
+        {"FrameNoB", 37},
+        {"ShadowB", 71},
+        {"FontColorB", 39},
+        {"DeleteMI", 51},
+        {"VariablesMI", 60},
+        {"OpenScriptB", 41},
+        {"SaveScriptB", 42},
+        {"RunScriptB", 21},
+        {"EvaluateB", 113},
+        {"ObjectSelectB", 25},
+        {"FindMI", 43},
+        {"BringtoFrontMI", 6},
+        {"SendtoBackMI", 7},
+        {"ReportDataMI", 196},
+        {"ReportSettingsMI", 55},
+        {"ReportStylesMI", 105},
     };
     return Images;
 }
@@ -243,6 +282,9 @@ void TvekDesignerForm::FormCreate() {
     FGridSize[1] = 0.1;
     FGridSize[2] = 4;
     FGridSize[3] = vk01cm;
+    MemoFontName = QStringLiteral("Arial");
+    MemoFontSize = 10;
+    UseObjectFont = true;
     if (TvekDesigner* Comp = DesignerComponent()) {
         if (Comp->TemplatesExt.size() > 1 && Comp->TemplatesExt.startsWith(u'.'))
             Comp->TemplatesExt.remove(0, 1);
@@ -444,7 +486,7 @@ void TvekDesignerForm::BuildLayout() {
     FTabPanel->setFixedHeight(24);
     Back->addWidget(FTabPanel);
 
-    auto* Split = new QSplitter(Qt::Horizontal, FBackPanel);
+    auto* Split = FDockSplit = new QSplitter(Qt::Horizontal, FBackPanel);
     Split->setObjectName(QStringLiteral("Splitter1"));
     Split->setChildrenCollapsible(false);
     Back->addWidget(Split, 1);
@@ -534,6 +576,45 @@ void TvekDesignerForm::CreateWorkspace() {
         FCoord[I]->setMinimumWidth(I == 2 ? 140 : 110);
         FStatusBar->addWidget(FCoord[I]);
     }
+
+    // The inspector's form stays hidden; its panel lives in the left dock.
+    FInspector = new TvekObjectInspector(this);
+    auto* Dock = new QVBoxLayout(FLeftDockTB);
+    Dock->setContentsMargins(0, 0, 0, 0);
+    Dock->addWidget(FInspector->MainPanel());
+    FInspector->SetObjects(Objects());
+    FInspector->OnModify = [this](QObject*) {
+        // A barcode takes the size of its symbol when it is changed, as drawing it would.
+        for (int I = 0; I < SelectedObjects()->Count(); ++I)
+            if (auto* B =
+                    dynamic_cast<TvekBarCodeView*>(static_cast<TvekComponent*>(SelectedObjects()->Items(I))))
+                B->AutoSize();
+        SetModified(true);
+        UpdatePage();
+    };
+    FInspector->OnSelectionChanged = [this](QObject*) { UpdatePage(); };
+    FWorkspace->OnSelectionChanged = [this](TvekDesignerWorkspace*) { UpdateInspector(); };
+    FWorkspace->OnEdit = [this](TvekDesignerWorkspace*) { ObjectEdit(); };
+}
+
+void TvekDesignerForm::ObjectEdit() {
+    if (SelectedObjects()->Count() == 0) return;
+    auto* C = static_cast<TvekComponent*>(SelectedObjects()->Items(0));
+    if (C->Restrictions().Contains(rfDontEdit)) return;
+    std::unique_ptr<TvekComponentEditor> Editor(vekComponentEditors()->GetComponentEditor(C, this, nullptr));
+    if (Editor != nullptr && Editor->HasEditor() && Editor->Edit()) {
+        SetModified(true);
+        UpdateInspector();
+    }
+}
+
+void TvekDesignerForm::SwitchToCodeWindow() {
+    FScrollBoxPanel->hide();
+    FCodePanel->show();
+}
+
+void TvekDesignerForm::SetCodePos(int Column, int Line) {
+    FCodePos = QPoint(Column, Line);
 }
 
 void TvekDesignerForm::SetActionCaption(const QString& Name, int Id) {
@@ -601,12 +682,15 @@ void TvekDesignerForm::Localize() {
     SetActionHint(QStringLiteral("FontB"), 2461);
     Captions(2462, {"BoldMI", "ItalicMI", "UnderlineMI", "SuperScriptMI", "SubScriptMI", "CondensedMI",
                     "WideMI", "N12cpiMI", "N15cpiMI"});
+    // The file dialogs open through the dialog service, which keeps the current folder as it is.
+    FOpenDialogFilter = vekGet(2471);
+    FScriptDialogFilter = vekGet(2472);
     Hints(2476, {"BreakPointB", "RunToCursorB"});
-    // The file dialogs' filters (2471 to 2473) are read where the dialogs open.
     for (auto It = MenuPictures().cbegin(); It != MenuPictures().cend(); ++It)
         if (QAction* Menu = Action(It.key()))
             if (QAction* Button = Action(It.value())) Menu->setIcon(Button->icon());
-    for (const char* Name : {"DeleteMI", "VariablesMI"})
+    for (const char* Name : {"DeleteMI", "FindMI", "BringtoFrontMI", "SendtoBackMI", "ReportDataMI",
+                             "ReportSettingsMI", "ReportStylesMI", "VariablesMI"})
         if (QAction* Menu = Action(QLatin1String(Name)))
             Menu->setIcon(StripIcon(ButtonImages().value(QLatin1String(Name))));
 }
@@ -626,7 +710,9 @@ void TvekDesignerForm::FormShow(QObject* Sender) {
         {"R0MI", 0}, {"R45MI", 45}, {"R90MI", 90}, {"R180MI", 180}, {"R270MI", 270}};
     for (const auto& [Name, Angle] : Angles) Action(QLatin1String(Name))->setData(Angle);
     FFontSizeCB->setMaxVisibleItems(FFontSizeCB->count());
+    RestoreState(false, false);
     ReloadReport();
+    RestoreState(false, true);
     SetScale(FScale);
     if (TvekDesigner* Comp = DesignerComponent()) {
         FTemplatePath = Comp->TemplateDir;
@@ -714,6 +800,16 @@ void TvekDesignerForm::Init() {
     // Find Next waits for a first search.
     Action(QStringLiteral("FindNextMI"))->setEnabled(false);
     UpdateUndoButtons();
+    Build("OptionsMI", [this] { OptionsCmdExecute(); });
+    Build("AboutMI", [this] { AboutCmdExecute(); });
+    FBuilt.insert(QStringLiteral("ShowRulersMI"), true);
+    FBuilt.insert(QStringLiteral("ShowGuidesMI"), true);
+    for (const char* Name : {"ShowRulersMI", "ShowGuidesMI"}) Action(QLatin1String(Name))->setEnabled(true);
+    connect(Action(QStringLiteral("ShowRulersMI")), &QAction::triggered, this,
+            [this](bool Checked) { vekGuard([&] { SetShowRulers(Checked); }); });
+    connect(Action(QStringLiteral("ShowGuidesMI")), &QAction::triggered, this,
+            [this](bool Checked) { vekGuard([&] { SetShowGuides(Checked); }); });
+    BuildReportCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);
@@ -757,13 +853,14 @@ TStrings* TvekDesignerForm::GetCode() {
 }
 
 void TvekDesignerForm::Lock() {
+    // No editor of the inspector may outlive the objects about to be rebuilt.
+    if (FInspector != nullptr) FInspector->ClearProperties();
     Objects()->Clear();
     SelectedObjects()->Clear();
-    if (FWorkspace != nullptr) {
-        FWorkspace->DisableUpdate();
-        // The page may be freed underneath the window (undo, loading).
-        FWorkspace->Page = nullptr;
-    }
+    if (FWorkspace == nullptr) return;
+    FWorkspace->DisableUpdate();
+    // The report may free its pages before the next SetPage: the surface must not reach the old one.
+    FWorkspace->Page = nullptr;
 }
 
 void TvekDesignerForm::SetPage(TvekComponent* Value) {
@@ -901,7 +998,8 @@ void TvekDesignerForm::UpdatePage() {
 }
 
 void TvekDesignerForm::UpdateInspector() {
-    // Nothing to rebuild before the inspector is part of the window.
+    FInspector->SetObjects(Objects());
+    FInspector->SetSelectedObjects(SelectedObjects());
 }
 
 QString TvekDesignerForm::GetReportName() const {
@@ -991,6 +1089,7 @@ void TvekDesignerForm::FormCloseQuery(bool& CanClose) {
 
 void TvekDesignerForm::FormClose() {
     setUpdatesEnabled(false);
+    SaveState();
     const bool WasModified = Modified();
     Done();
     Report()->SetModified(WasModified);
@@ -1013,6 +1112,26 @@ void TvekDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelt
     FScrollBox->setFocus();
 }
 
+double TvekDesignerForm::mmToUnits(double Value, bool IsX) const {
+    switch (FUnits) {
+    case duCM: return Value / 10;
+    case duInches: return Value / 25.4;
+    case duPixels: return Value * 96 / 25.4;
+    case duChars: return std::nearbyint(Value * vk01cm / (IsX ? 9.6 : 17));
+    }
+    return Value;
+}
+
+double TvekDesignerForm::UnitsTomm(double Value, bool IsX) const {
+    switch (FUnits) {
+    case duCM: return Value * 10;
+    case duInches: return Value * 25.4;
+    case duPixels: return Value / 96 * 25.4;
+    case duChars: return std::nearbyint(Value) * (IsX ? 9.6 : 17) / vk01cm;
+    }
+    return Value;
+}
+
 void TvekDesignerForm::SetGridSize1(double Value) {
     if (Value > 0) FGridSize[0] = Value;
 }
@@ -1027,6 +1146,188 @@ void TvekDesignerForm::SetGridSize3(double Value) {
 
 void TvekDesignerForm::SetGridSize4(double Value) {
     if (Value > 0) FGridSize[3] = Value;
+}
+
+void TvekDesignerForm::SetUnits(TvekDesignerUnits Value) {
+    FUnits = Value;
+    if (FWorkspace == nullptr) return;
+    static const TvekRulerUnits Rulers[] = {ruCM, ruInches, ruPixels, ruChars};
+    static const TvekGridType Grids[] = {gt1cm, gt1in, gt1pt, gtChar};
+    const int U = std::clamp(int(Value), int(duCM), int(duChars));
+    FTopRuler->SetUnits(Rulers[U]);
+    FLeftRuler->SetUnits(Rulers[U]);
+    FWorkspace->SetGridType(Grids[U]);
+    const double Steps[][2] = {{FGridSize[0] * 37.7953, FGridSize[0] * 37.7953},
+                               {FGridSize[1] * vk1in, FGridSize[1] * vk1in},
+                               {FGridSize[2], FGridSize[2]},
+                               {9.6, 17}};
+    FWorkspace->GridX = Steps[U][0];
+    FWorkspace->GridY = Steps[U][1];
+    // While a page is being switched to the surface still holds the one before it.
+    if (FWorkspace->Page != nullptr && FWorkspace->Page == Page()) FWorkspace->AdjustBands(true);
+    FWorkspace->update();
+}
+
+void TvekDesignerForm::SetShowGrid(bool Value) {
+    FShowGrid = Value;
+    Action(QStringLiteral("ShowGridB"))->setCheckable(true);
+    Action(QStringLiteral("ShowGridB"))->setChecked(Value);
+    if (FWorkspace != nullptr) FWorkspace->SetShowGrid(Value);
+}
+
+void TvekDesignerForm::SetGridAlign(bool Value) {
+    FGridAlign = Value;
+    Action(QStringLiteral("AlignToGridB"))->setCheckable(true);
+    Action(QStringLiteral("AlignToGridB"))->setChecked(Value);
+    if (FWorkspace != nullptr) FWorkspace->GridAlign = Value;
+}
+
+void TvekDesignerForm::SetShowRulers(bool Value) {
+    FShowRulers = Value;
+    FTopRuler->setVisible(Value);
+    FLeftRuler->setVisible(Value);
+    Action(QStringLiteral("ShowRulersMI"))->setChecked(Value);
+}
+
+void TvekDesignerForm::SetShowGuides(bool Value) {
+    FShowGuides = Value;
+    if (FWorkspace != nullptr) FWorkspace->SetShowGuides(Value);
+    Action(QStringLiteral("ShowGuidesMI"))->setChecked(Value);
+}
+
+void TvekDesignerForm::SetShowBandCaptions(bool Value) {
+    FShowBandCaptions = Value;
+    if (FWorkspace != nullptr) FWorkspace->SetShowBandCaptions(Value);
+}
+
+void TvekDesignerForm::UpdateWorkspaceOptions() {
+    if (FWorkspace == nullptr) return;
+    FWorkspace->FreeBandsPlacement = FreeBandsPlacement;
+    FWorkspace->GapBetweenBands = GapBetweenBands;
+    if (FWorkspace->Page != nullptr && FWorkspace->Page == Page()) FWorkspace->AdjustBands(true);
+    FWorkspace->update();
+}
+
+// --- the settings file --------------------------------------------------------------------------------
+
+TvekDesignerSettings TvekDesignerForm::Settings() const {
+    TvekDesignerSettings S;
+    S.SplitPos = FSplitPos;
+    S.Split1Pos = FSplit1Pos;
+    S.LeftDockSize = FLeftDockSize;
+    S.RightDockSize = FRightDockSize;
+    // The docks' widths as the user left them once the window was laid out.
+    if (FDockSplit->isVisible()) {
+        const QList<int> Sizes = FDockSplit->sizes();
+        S.LeftDockSize = Sizes.value(0);
+        S.RightDockSize = Sizes.value(2);
+    }
+    S.LeftDockSplit = FLeftDockSplit;
+    S.Scale = FScale;
+    S.ShowGrid = FShowGrid;
+    S.GridAlign = FGridAlign;
+    S.ShowRulers = FShowRulers;
+    S.ShowGuides = FShowGuides;
+    for (int I = 0; I < 4; ++I) S.Grid[I] = FGridSize[I];
+    // Units a page kind forces are not the user's.
+    S.Units = FOldUnits;
+    S.MemoFontName = MemoFontName;
+    S.MemoFontSize = MemoFontSize;
+    S.UseObjectFont = UseObjectFont;
+    S.EditAfterInsert = EditAfterInsert;
+    if (FRecentFiles)
+        for (int I = 0; I < FRecentFiles->Count(); ++I) S.RecentFiles << FRecentFiles->Strings(I);
+    S.FreeBands = FreeBandsPlacement;
+    S.BandsGap = GapBetweenBands;
+    S.ShowBandCaptions = FShowBandCaptions;
+    S.DropFields = DropFields;
+    S.WatchList = FWatchList;
+    return S;
+}
+
+void TvekDesignerForm::ApplySettings(const TvekDesignerSettings& S) {
+    FSplitPos = S.SplitPos;
+    FSplit1Pos = S.Split1Pos;
+    FLeftDockSize = S.LeftDockSize;
+    FRightDockSize = S.RightDockSize;
+    FLeftDockSplit = S.LeftDockSplit;
+    const int Middle = std::max(width() - FLeftDockSize - FRightDockSize - FObjectsTB1->width(), 100);
+    FDockSplit->setSizes({FLeftDockSize, Middle, FRightDockSize});
+    SetScale(S.Scale);
+    SetShowGrid(S.ShowGrid);
+    SetGridAlign(S.GridAlign);
+    SetShowRulers(S.ShowRulers);
+    SetShowGuides(S.ShowGuides);
+    SetGridSize1(S.Grid[0]);
+    SetGridSize2(S.Grid[1]);
+    SetGridSize3(S.Grid[2]);
+    SetGridSize4(S.Grid[3]);
+    SetUnits(S.Units);
+    FOldUnits = FUnits;
+    MemoFontName = S.MemoFontName;
+    MemoFontSize = S.MemoFontSize;
+    UseObjectFont = S.UseObjectFont;
+    EditAfterInsert = S.EditAfterInsert;
+    if (FRecentFiles) {
+        FRecentFiles->Clear();
+        for (const QString& F : S.RecentFiles) FRecentFiles->Add(F);
+    }
+    FreeBandsPlacement = S.FreeBands;
+    GapBetweenBands = S.BandsGap;
+    SetShowBandCaptions(S.ShowBandCaptions);
+    DropFields = S.DropFields;
+    FWatchList = S.WatchList;
+    UpdateWorkspaceOptions();
+}
+
+void TvekDesignerForm::SaveState() {
+    if (IsPreviewDesigner()) return;
+    try {
+        std::unique_ptr<TMemIniFile> Ini = Report()->GetIniFile();
+        // A folder that cannot be made saves nothing.
+        if (!QDir().mkpath(QFileInfo(Ini->FileName()).absolutePath())) return;
+        vekWriteDesignerSettings(Ini.get(), Settings());
+        vekSaveFormPosition(Ini.get(), this);
+        Ini->UpdateFile();
+    } catch (const std::exception& E) {
+        // The window closes all the same; the old file stays as it was.
+        vekErrorMsg(QString::fromUtf8(E.what()));
+    }
+}
+
+void TvekDesignerForm::RestoreState(bool UseDefaults, bool PositionOnly) {
+    TvekDesignerSettings S = Settings();
+    try {
+        std::unique_ptr<TMemIniFile> Ini = Report()->GetIniFile();
+        if (UseDefaults || !vekReadDesignerSettings(Ini.get(), S, size()))
+            vekDefaultDesignerSettings(S);
+        else if (PositionOnly) {
+            vekRestoreFormPosition(Ini.get(), this);
+            return;
+        }
+    } catch (const std::exception&) {
+        // Settings that cannot be read are no settings.
+        S = Settings();
+        vekDefaultDesignerSettings(S);
+    }
+    ApplySettings(S);
+}
+
+void TvekDesignerForm::OptionsCmdExecute() {
+    const TvekDesignerUnits Before = FUnits;
+    {
+        TvekOptionsEditor Editor(this);
+        Editor.ShowModal();
+    }
+    if (FUnits != Before) FOldUnits = FUnits;
+    if (FWorkspace != nullptr && FWorkspace->GridType() == gtDialog)
+        FWorkspace->GridX = FWorkspace->GridY = FGridSize[3];
+    UpdateWorkspaceOptions();
+}
+
+void TvekDesignerForm::AboutCmdExecute() {
+    TvekAboutForm About(this, Report());
+    About.ShowModal();
 }
 
 bool TvekDesignerForm::IsOwnWidget(QObject* Object) const {
@@ -1145,6 +1446,8 @@ void vekRegisterDesigner() {
         RegisterClasses({TvekDesigner::StaticClass()});
         tlRegisterSynMemoClasses();
         vekAddCodeRes();
+        vekRegisterDesignerEditors();
+        vekRegisterBarcodeEditor();
         // The inspector's table first: the designer's own keys win where both would name one.
         vekrcInspAddTable(vekResources());
         vekrcDesgnAddTable(vekResources());

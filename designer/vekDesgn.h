@@ -8,8 +8,10 @@
 
 #include "core/platform/vekPrinter.h"
 #include "core/report/vekServices.h"
+#include "designer/vekDesgnSettings.h"
 #include "engine/vekPreviewPageSettings.h"
 #include <QtCore/QHash>
+#include <QtCore/QPoint>
 #include <functional>
 #include <memory>
 
@@ -18,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QSplitter;
 class QStatusBar;
 class QTabBar;
 class QTimer;
@@ -29,6 +32,7 @@ namespace vekora {
 
 class TDesignerWorkspace;
 class TvekFont;
+class TvekObjectInspector;
 class TvekPictureCache;
 class TvekRuler;
 class TvekScrollBox;
@@ -179,6 +183,53 @@ public:
     void SetGridSize3(double Value);
     void SetGridSize4(double Value);
     double GridSize(int Index) const { return FGridSize[Index - 1]; }
+    TvekDesignerUnits Units() const { return FUnits; }
+    // The units of rulers, grid and sizes; the stored settings and the options also make them the user's.
+    void SetUnits(TvekDesignerUnits Value);
+    void SetOldUnits(TvekDesignerUnits Value) { FOldUnits = Value; }
+    bool ShowGrid() const { return FShowGrid; }
+    void SetShowGrid(bool Value);
+    bool GridAlign() const { return FGridAlign; }
+    void SetGridAlign(bool Value);
+    bool ShowRulers() const { return FShowRulers; }
+    void SetShowRulers(bool Value);
+    bool ShowGuides() const { return FShowGuides; }
+    void SetShowGuides(bool Value);
+    void SetShowBandCaptions(bool Value);
+
+    // Everything the settings file keeps, as the window holds it now, and the reverse.
+    TvekDesignerSettings Settings() const;
+    void ApplySettings(const TvekDesignerSettings& S);
+    // Writes the settings file (a preview designer writes nothing). A file that cannot be written is
+    // reported and left as it was; a folder that cannot be made saves nothing.
+    void SaveState();
+    // Reads the settings file, or takes the defaults when UseDefaults is set or the file has no usable
+    // settings; with PositionOnly only the window's place. A file that cannot be read gives the defaults.
+    void RestoreState(bool UseDefaults, bool PositionOnly);
+    void OptionsCmdExecute();
+    // The band placement of the options onto the surface.
+    void UpdateWorkspaceOptions();
+    void AboutCmdExecute();
+    // There is no language menu.
+    void CreateLangMenu() {}
+    void LangSelectClick() {}
+    TStringList* RecentFiles() const { return FRecentFiles.get(); }
+    // The options the dialog edits beside the stored settings.
+    bool EditAfterInsert = false;
+    bool DropFields = true;
+    bool ShowStartup = false;
+    bool FreeBandsPlacement = false;
+    // Until the settings file says otherwise, the surface's own placement.
+    int GapBetweenBands = 0;
+    bool ShowBandCaptions() const { return FShowBandCaptions; }
+    QString CodeFontName = QStringLiteral("Courier New");
+    int CodeFontSize = 10;
+    // The filters of the template and script file dialogs ("|" between description and pattern).
+    const QString& OpenDialogFilter() const { return FOpenDialogFilter; }
+    const QString& ScriptDialogFilter() const { return FScriptDialogFilter; }
+    // Millimetres to the current units and back; IsX picks the character width or height.
+    double mmToUnits(double Value, bool IsX = true) const;
+    double UnitsTomm(double Value, bool IsX = true) const;
     const QString& TemplateExt() const { return FTemplateExt; }
     const QString& TemplatePath() const { return FTemplatePath; }
 
@@ -187,12 +238,6 @@ public:
     int GetPageIndex() const;
     void SavePagePosition();
     void RestorePagePosition();
-    void SetUnits(TvekDesignerUnits Value);
-    TvekDesignerUnits Units() const { return FUnits; }
-    // The units report pages show in; dialog and data pages force pixels, dot-matrix pages characters.
-    void SetOldUnits(TvekDesignerUnits Value) { FOldUnits = Value; }
-    double mmToUnits(double Value, bool IsX = true) const;
-    double UnitsTomm(double Value, bool IsX = true) const;
     // Width and height of a new object in the current units' default.
     QPointF GetDefaultObjectSize() const;
     QTabBar* Tabs() const { return FTabs; }
@@ -234,9 +279,30 @@ public:
     // Loads the state the last undo left; false without one.
     bool Redo();
 
+    // The page, report and dialog commands (vekDesgnReportCommands.cpp). A refused permission does
+    // nothing.
+    void NewPageCmdExecute();
+    void NewDialogCmdExecute();
+    void NewReportCmdExecute();
+    void DeletePageCmdExecute();
+    // Whether the current page may be deleted: not the data page, the last report page or an inherited one.
+    bool CanDeletePage() const;
+    void ReportDataCmdExecute();
+    void ReportStylesCmdExecute();
+    void ReportOptionsCmdExecute();
+    void VariablesCmdExecute();
+
     // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
     QAction* Action(const QString& Name) const;
     QComboBox* ScaleCB() const { return FScaleCB; }
+    TvekObjectInspector* Inspector() const { return FInspector; }
+    // The double-click action of the first selected object: its component editor's dialog or command.
+    void ObjectEdit();
+    // Shows the script page.
+    void SwitchToCodeWindow();
+    // The script caret, column and line counted from 1.
+    void SetCodePos(int Column, int Line);
+    QPoint CodePos() const { return FCodePos; }
     QMenuBar* MainMenu() const { return FMainMenu; }
     TDesignerWorkspace* Workspace() const { return FWorkspace; }
     TvekScrollBox* ScrollBox() const { return FScrollBox; }
@@ -262,6 +328,8 @@ private:
     void SetActionHint(const QString& Name, int Id);
     // Enabled := CheckOp(Op), for an entry whose command is built.
     void EnableByRestriction(const QString& Name, TvekDesignerRestriction Op);
+    // Connects the page, report and dialog commands to their entries.
+    void BuildReportCommands();
     QAction* AddMenuAction(QMenu* Menu, const QString& Name);
     QAction* AddToolAction(QToolBar* Bar, const QString& Name);
     QComboBox* AddToolCombo(QToolBar* Bar, const QString& Name, int Width);
@@ -305,6 +373,7 @@ private:
     TDesignerWorkspace* FWorkspace = nullptr;
     QWidget* FCodePanel = nullptr;
     QTabBar* FTabs = nullptr;
+    QSplitter* FDockSplit = nullptr;
     QLabel* FHintPanel = nullptr;
     QTimer* FTimer = nullptr;
     QMenu* FTabPopup = nullptr;
@@ -322,12 +391,29 @@ private:
     int FSearchIndex = 0;
     std::unique_ptr<TvekUndoBuffer> FUndoBuffer;
     QLabel* FCoord[3] = {nullptr, nullptr, nullptr};
-    TvekDesignerUnits FUnits = duCM;
-    TvekDesignerUnits FOldUnits = duCM;
     // While the tabs are rebuilt their change signal is not a page switch.
     bool FReloadingTabs = false;
+    TvekObjectInspector* FInspector = nullptr;
+    QPoint FCodePos;
     double FScale = 1;
-    double FGridSize[4] = {0, 0, 0, 0};
+    double FGridSize[4] = {0.1, 0.1, 4, 0};
+    TvekDesignerUnits FUnits = duCM;
+    // The user's units, kept while a page kind forces others.
+    TvekDesignerUnits FOldUnits = duCM;
+    bool FShowGrid = true;
+    bool FGridAlign = true;
+    bool FShowRulers = true;
+    bool FShowGuides = true;
+    bool FShowBandCaptions = true;
+    // Kept for the tool windows that place them (inspector, report tree, watch window).
+    int FSplitPos = -1;
+    int FSplit1Pos = 65;
+    int FLeftDockSize = 200;
+    int FRightDockSize = 150;
+    int FLeftDockSplit = 150;
+    QString FWatchList;
+    QString FOpenDialogFilter;
+    QString FScriptDialogFilter;
     QString FTemplateExt;
     QString FTemplatePath;
     bool FScriptRunning = false;

@@ -102,54 +102,6 @@ void TvekDesignerForm::RestorePagePosition() {
 // --- units and zoom
 // -----------------------------------------------------------------------------------------
 
-void TvekDesignerForm::SetUnits(TvekDesignerUnits Value) {
-    FUnits = Value;
-    static const TvekRulerUnits Rulers[] = {ruCM, ruInches, ruPixels, ruChars};
-    FTopRuler->SetUnits(Rulers[int(Value)]);
-    FLeftRuler->SetUnits(Rulers[int(Value)]);
-    if (FWorkspace == nullptr) return;
-    switch (Value) {
-    case duCM:
-        FWorkspace->SetGridType(gt1cm);
-        FWorkspace->GridX = FWorkspace->GridY = FGridSize[0] * vekDesign1cm;
-        break;
-    case duInches:
-        FWorkspace->SetGridType(gt1in);
-        FWorkspace->GridX = FWorkspace->GridY = FGridSize[1] * 96;
-        break;
-    case duPixels:
-        FWorkspace->SetGridType(gt1pt);
-        FWorkspace->GridX = FWorkspace->GridY = FGridSize[2];
-        break;
-    case duChars:
-        FWorkspace->SetGridType(gtChar);
-        FWorkspace->GridX = vekDesign1CharX;
-        FWorkspace->GridY = vekDesign1CharY;
-        break;
-    }
-    if (FWorkspace->Page != nullptr) FWorkspace->AdjustBands(true);
-}
-
-double TvekDesignerForm::mmToUnits(double Value, bool IsX) const {
-    switch (FUnits) {
-    case duCM: return Value / 10;
-    case duInches: return Value / 25.4;
-    case duPixels: return Value * 96 / 25.4;
-    case duChars: return std::nearbyint(Value * vekDesign01cm / (IsX ? vekDesign1CharX : vekDesign1CharY));
-    }
-    return 0;
-}
-
-double TvekDesignerForm::UnitsTomm(double Value, bool IsX) const {
-    switch (FUnits) {
-    case duCM: return Value * 10;
-    case duInches: return Value * 25.4;
-    case duPixels: return Value / 96 * 25.4;
-    case duChars: return std::nearbyint(Value) * (IsX ? vekDesign1CharX : vekDesign1CharY) / vekDesign01cm;
-    }
-    return 0;
-}
-
 QPointF TvekDesignerForm::GetDefaultObjectSize() const {
     switch (FUnits) {
     case duCM: return {2.5 * vekDesign1cm, 0.5 * vekDesign1cm};

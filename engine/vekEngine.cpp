@@ -261,6 +261,14 @@ void TvekEngine::Finalize() {
 }
 
 bool TvekEngine::RunDialogs() {
+    // No progress window waits behind the dialog forms; it comes back when they are answered.
+    struct TProgressPause {
+        TvekReport* Report;
+        bool Suspended;
+        ~TProgressPause() {
+            if (Suspended) Report->ResumeProgressWindow();
+        }
+    } Pause{Report, Report->SuspendProgressWindow()};
     if (!Report->OnRunDialogs.trimmed().isEmpty()) {
         Variant Params = VarArrayOf({Variant(true)});
         Report->DoParamEvent(Report->OnRunDialogs, Params);

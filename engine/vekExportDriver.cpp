@@ -224,7 +224,16 @@ bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter
     TvekReport* Report = Pages.Report;
     Filter->CreationTime = Now();
     Filter->Report = Report;
+    Filter->ForgetOtherReportChoices(Report);
     if (Filter->ShowDialog && Filter->ShowModal() != mrOk) return false;
+    Filter->NoteReportChoices(Report);
+    // The current page stands for a page number during this export only: the next one asks for the
+    // page on view again, not for the number this one used.
+    struct TPageNumbersBack {
+        TvekCustomExportFilter* Filter;
+        QString Chosen;
+        ~TPageNumbersBack() { Filter->PageNumbers = Chosen; }
+    } PageNumbersBack{Filter, Filter->PageNumbers};
     if (Filter->CurPage)
         Filter->PageNumbers = Report != nullptr && Report->Preview() != nullptr
                                   ? QString::number(Pages.CurPreviewPage)

@@ -37,7 +37,7 @@ void vekoutline_CheckPage(const TvekXMLItem* Item, const QString& Where, int Pag
     if (Page < 0 || Page >= PageCount)
         throw EConvertError(QStringLiteral("The %1 \"%2\" names page %3 of a report with %4 pages")
                                 .arg(Where, Item->Prop(QStringLiteral("text")))
-                                .arg(Page + 1)
+                                .arg(qint64(Page) + 1)
                                 .arg(PageCount));
 }
 

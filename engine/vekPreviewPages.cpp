@@ -623,6 +623,9 @@ TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
         FAliasHits.Clear();
     }
     FSerializer->SetOwner(nullptr);
+    // What a stored page asked for and did not get (a size out of bounds, say) the report hears of.
+    if (Report != nullptr && FSerializer->Errors()->Count() > 0)
+        Report->Errors()->AddStrings(FSerializer->Errors());
     Page->AlignChildren();
     return Page;
 }

@@ -190,8 +190,11 @@ private:
     // The copies the printer makes of each page, and the copy number the page is drawn as.
     int PrepareCopies() {
         FPages.CopyNo = FOptions->Collate ? FCurrentCopy : 1;
-        return FOptions->Collate ? 1 : FCopies;
+        return FOptions->Collate || !FPrinter->MakesCopies() ? 1 : FCopies;
     }
+    // How often each page goes out in a row: uncollated copies that the printer cannot make itself (a
+    // printer that writes a file) are made here, page by page.
+    int OwnCopies() const { return FOptions->Collate || FPrinter->MakesCopies() ? 1 : FCopies; }
 
     void NotifyPage(TvekReportPage* Page) {
         if (FReport->OnPrintPage) FReport->OnPrintPage(Page, FPages.CopyNo);
@@ -300,13 +303,20 @@ private:
                                      Page->Orientation(), Bin, int(Duplex), PrinterCopies);
         }
 
-        StartSheet();
         const QPoint Dpi = FPrinter->DPI();
-        DrawOnSheet(Index, Dpi.x() / ReportDpi * ZoomX, Dpi.y() / ReportDpi * ZoomY, MarginLeftDots(),
-                    MarginTopDots());
+        for (int Copy = 1, Copies = OwnCopies(); Copy <= Copies; ++Copy) {
+            if (Copy > 1) {
+                if (StopRequested()) return false;
+                FPages.CopyNo = Copy;
+                NotifyPage(Page);
+            }
+            StartSheet();
+            DrawOnSheet(Index, Dpi.x() / ReportDpi * ZoomX, Dpi.y() / ReportDpi * ZoomY, MarginLeftDots(),
+                        MarginTopDots());
+            FPrinter->EndPage();
+            ++FPrintedSheets;
+        }
         FReport->InternalOnProgress(ptPrinting, Index + 1);
-        FPrinter->EndPage();
-        ++FPrintedSheets;
         Remember(Page, Bin, Duplex);
         return true;
     }
@@ -337,14 +347,17 @@ private:
         const int Down = PageH - PrintH < SplitTolerance ? 1 : 1 + TrySplit(PageH - PrintH, StepH);
 
         const QPoint Dpi = FPrinter->DPI();
-        for (int Row = 0; Row < Down; ++Row) {
-            for (int Col = 0; Col < Across; ++Col) {
-                if (StopRequested()) return false;
-                StartSheet();
-                DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi,
-                            -Col * StepW * Dpi.x() / MmPerInch, -Row * StepH * Dpi.y() / MmPerInch);
-                FPrinter->EndPage();
-                ++FPrintedSheets;
+        for (int Copy = 1, Copies = OwnCopies(); Copy <= Copies; ++Copy) {
+            if (Copy > 1) FPages.CopyNo = Copy;
+            for (int Row = 0; Row < Down; ++Row) {
+                for (int Col = 0; Col < Across; ++Col) {
+                    if (StopRequested()) return false;
+                    StartSheet();
+                    DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi,
+                                -Col * StepW * Dpi.x() / MmPerInch, -Row * StepH * Dpi.y() / MmPerInch);
+                    FPrinter->EndPage();
+                    ++FPrintedSheets;
+                }
             }
         }
         FReport->InternalOnProgress(ptPrinting, Index + 1);
@@ -470,6 +483,8 @@ bool RunPrintDialog(TvekCustomPreviewPages& Pages, TvekReport* Report) {
     Params.Collate = Options->Collate;
     Params.MinPage = 1;
     Params.MaxPage = std::max(1, Pages.GetCount());
+    Params.Reverse = Options->Reverse;
+    if (Report->Preview() != nullptr) Params.CurrentPage = Pages.CurPreviewPage;
     if (!DialogService().PrintDialog(Params)) return false;
     if (!Params.PrinterName.isEmpty()) {
         const int Index = Printers->IndexOf(Params.PrinterName);
@@ -477,6 +492,7 @@ bool RunPrintDialog(TvekCustomPreviewPages& Pages, TvekReport* Report) {
     }
     Options->Copies = std::max(1, Params.Copies);
     Options->Collate = Params.Collate;
+    Options->Reverse = Params.Reverse;
     if (Params.PrintRange == prPageNums) Options->PageNumbers = Params.PageNumbers;
     return true;
 }

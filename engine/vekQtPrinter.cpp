@@ -309,6 +309,12 @@ void TvekPrinter::Abort() {
     FDuplex = -1;
 }
 
+bool TvekPrinter::MakesCopies() const {
+    if (!FDevice) return false;
+    if (!FFileName.isEmpty() && FDevice->outputFormat() == QPrinter::NativeFormat) return false;
+    return FDevice->supportsMultipleCopies();
+}
+
 void TvekPrinter::BeginRAWDoc() {
     Fail(QStringLiteral("raw documents cannot be printed"));
 }

@@ -120,6 +120,8 @@ public:
                         TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
     void PropertiesDlg() override {}
     bool ShowPrintDialog() override { return false; }
+    // A file (PDF) holds one copy of each page: Qt leaves further copies to the program.
+    bool MakesCopies() const override;
 
     // Reads DPI, paper size and margins back from the device; false when there is no device.
     bool UpdateDeviceCaps();

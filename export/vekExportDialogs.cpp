@@ -1,5 +1,6 @@
 #include "export/vekExportDialogs.h"
 
+#include "core/platform/vekQtDialogs.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "rtl/Conversions.h"
@@ -25,6 +26,8 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
 
     QDialog Dialog;
     Dialog.setWindowTitle(Spec.Caption);
+    // A long caption ("Export to OpenDocument Spreadsheet") needs more room than the controls.
+    Dialog.setMinimumWidth(vekTitleFitWidth(&Dialog));
     auto* Layout = new QVBoxLayout(&Dialog);
     auto* Range = new QGroupBox(vekGet(7), &Dialog);
     auto* RangeLayout = new QVBoxLayout(Range);

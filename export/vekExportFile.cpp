@@ -114,6 +114,14 @@ bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Outp
     return true;
 }
 
+bool vekIsDocumentUnit(const QString& S, qsizetype I) {
+    const QChar C = S.at(I);
+    if (C.unicode() == 0xFFFE || C.unicode() == 0xFFFF) return false;
+    if (C.isHighSurrogate()) return I + 1 < S.size() && S.at(I + 1).isLowSurrogate();
+    if (C.isLowSurrogate()) return I > 0 && S.at(I - 1).isHighSurrogate();
+    return true;
+}
+
 void vekExportReportError(TvekCustomExportFilter* Filter, const QString& Message) {
     TvekReport* Report = Filter->Report;
     const TvekSilentMode Mode = Report != nullptr ? Report->EngineOptions()->NewSilentMode : simMessageBoxes;

@@ -81,6 +81,9 @@ bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Outp
 // Reports an error met while writing by the report's silent mode: an error box, the report's error
 // list, or raised again.
 void vekExportReportError(TvekCustomExportFilter* Filter, const QString& Message);
+// Whether the UTF-16 unit at I may stand in an XML or HTML document: not U+FFFE or U+FFFF, and no half
+// of a surrogate pair without its other half.
+bool vekIsDocumentUnit(const QString& S, qsizetype I);
 
 // The grid set up for the text-like exports (plain text and CSV): laid out in lines of plain text, no
 // pictures, no background, doubled frame lines removed.

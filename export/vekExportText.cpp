@@ -149,8 +149,20 @@ void TvekSimpleTextExport::ExportPage(TStream* Out) {
     }
     FScreenWidth = std::max(0, ScreenRound(FPage->Width() / FpX));
     FScreenHeight = std::max(0, ScreenRound(FPage->Height() / FpY));
-    if (FScreenWidth > 0 && qint64(FScreenWidth) * FScreenHeight > kMaxScreenCells)
+    if (FScreenWidth > 0 && qint64(FScreenWidth) * FScreenHeight > kMaxScreenCells) {
+        const int Wanted = FScreenHeight;
         FScreenHeight = int(kMaxScreenCells / FScreenWidth);
+        // What is cut is said, not lost in silence.
+        if (Report != nullptr)
+            Report->Errors()->Add(
+                QStringLiteral("Text export: a page needs %1 x %2 characters, more than the "
+                               "%3 the text screen holds; the lines below line %4 are "
+                               "left out")
+                    .arg(FScreenWidth)
+                    .arg(Wanted)
+                    .arg(kMaxScreenCells)
+                    .arg(FScreenHeight));
+    }
     FScreen.assign(size_t(FScreenWidth) * size_t(FScreenHeight), U' ');
 
     for (int y = 0; y < FMatrix->Height() - 1; ++y)

@@ -70,9 +70,12 @@ private:
 QString vekXMLExportEscape(const QString& S) {
     QString Result;
     Result.reserve(S.size());
-    for (QChar C : S) {
+    for (qsizetype I = 0; I < S.size(); ++I) {
+        const QChar C = S.at(I);
         const ushort U = C.unicode();
-        if (C == u'&')
+        if (!vekIsDocumentUnit(S, I))
+            continue; // no XML document may hold it
+        else if (C == u'&')
             Result += QStringLiteral("&amp;");
         else if (C == u'"')
             Result += QStringLiteral("&quot;");

@@ -264,9 +264,11 @@ void TvekCrossHeader::AddValues(const TvekVariantArray& Values, bool Unsorted, i
                 Node->Items.back()->Value.ToString() == Caption.ToString())
                 Found = Node->Count() - 1;
         } else {
-            for (int J = 0; J < Node->Count(); ++J)
-                if (Node->Child(J)->IsTotal == Total &&
-                    Node->Child(J)->Value.ToString() == Caption.ToString()) {
+            // A node's ordinary children have distinct captions, and sorted values mostly join the last
+            // one: searching from the back finds the same child, at once for sorted keys.
+            const QString Text = Caption.ToString();
+            for (int J = Node->Count() - 1; J >= 0; --J)
+                if (Node->Child(J)->IsTotal == Total && Node->Child(J)->Value.ToString() == Text) {
                     Found = J;
                     break;
                 }

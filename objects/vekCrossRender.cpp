@@ -3,6 +3,7 @@
 // the engine moves between prepared pages as the slices require.
 
 #include "core/data/vekVariables.h"
+#include "core/objects/vekBands.h"
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
@@ -22,12 +23,32 @@ struct TvekCustomCrossView::TRenderState {
     int StartPage = 0;
     double StartY = 0;
     double CellsRight = 0;
+    double RowHeaderWidth = 0; // measured once: every row's band needs it
 };
 
 namespace {
 
 // Pieces of a split memo fit closer than this stay whole.
 constexpr double SplitSlack = 5;
+
+// The memo sits in the band Owner but belongs to no component: the report would own it otherwise, and a
+// report tells every object it owns of each one made or freed, which for the thousands of cells of a
+// large cross-tab is quadratic work. The band frees its memos itself.
+TvekCustomMemoView* MakeMemo(TComponent* Owner, bool DMP) {
+    TvekCustomMemoView* Memo = DMP ? static_cast<TvekCustomMemoView*>(new TvekDMPMemoView(nullptr))
+                                   : static_cast<TvekCustomMemoView*>(new TvekMemoView(nullptr));
+    if (Is<TvekComponent>(Owner)) Memo->SetParent(static_cast<TvekComponent*>(Owner));
+    return Memo;
+}
+
+// The engine prints these bands while it starts or ends a page: a cross-tab in one of them cannot ask
+// for a new page (the new page would print the band, and the cross-tab, again without end), so it prints
+// what fits where it stands.
+bool CanStartPage(const TvekComponent* View) {
+    const TvekComponent* Band = View->Parent();
+    return !(Is<TvekPageHeader>(Band) || Is<TvekPageFooter>(Band) || Is<TvekOverlay>(Band) ||
+             Is<TvekColumnHeader>(Band) || Is<TvekColumnFooter>(Band));
+}
 
 std::vector<TvekCrossHeader*> LeavesOf(TvekCrossHeader* Root) {
     std::vector<TvekCrossHeader*> Result;
@@ -85,8 +106,7 @@ void TvekCustomCrossView::CorrectDMPBounds(TvekCustomMemoView* Memo) {
 }
 
 TvekCustomMemoView* TvekCustomCrossView::NewPrintMemo(TComponent* Owner) {
-    if (DotMatrix) return new TvekDMPMemoView(Owner);
-    return new TvekMemoView(Owner);
+    return MakeMemo(Owner, DotMatrix);
 }
 
 // --- events ---------------------------------------------------------------------------------------------
@@ -204,11 +224,6 @@ void CutSlice(TvekBand* Temp, TvekBand* Band, double Limit, double Origin, bool 
     FitBandToMemos(Band);
 }
 
-TvekCustomMemoView* MakeMemo(TComponent* Owner, bool DMP) {
-    if (DMP) return new TvekDMPMemoView(Owner);
-    return new TvekMemoView(Owner);
-}
-
 bool OnReprintedHeaderBand(const TvekComponent* Obj) {
     auto* Band = dynamic_cast<TvekDataBand*>(Obj->Parent());
     if (Band == nullptr) return false;
@@ -278,9 +293,10 @@ void TvekCustomCrossView::BuildRowBands() {
 
     const std::vector<TvekCrossHeader*> Leaves = LeavesOf(FRowHeader.get());
     const int Last = int(Leaves.size()) - 1;
+    const bool NewPages = CanStartPage(this);
     double H = ColumnHeaderHeight();
-    double Avail = E->FreeSpace() - H;
-    if (Avail < Lowest && FKeepTogether) {
+    double Avail = NewPages ? E->FreeSpace() - H : std::max(0.0, E->PageHeight - E->CurY - H);
+    if (Avail < Lowest && FKeepTogether && NewPages) {
         E->NewPage();
         H = ColumnHeaderHeight();
         Avail = E->FreeSpace() - H;
@@ -313,6 +329,7 @@ void TvekCustomCrossView::BuildRowBands() {
         if (!Break) continue;
         Limit = Leaf->Bounds.Top;
         To = K - 1;
+        if (!NewPages) break; // the rows that fit on this page, and no more
         Slice();
         Y0 = Limit;
         H = FRepeatHeaders ? ColumnHeaderHeight() : 0;
@@ -344,11 +361,15 @@ void TvekCustomCrossView::RenderMatrix() {
     } Cleanup{this};
 
     TvekCustomEngine* E = S.Engine;
-    if (ColumnHeaderHeight() >= E->FreeSpace()) E->NewPage();
+    const bool NewPages = CanStartPage(this);
+    if (NewPages && ColumnHeaderHeight() >= E->FreeSpace()) E->NewPage();
     BuildColumnBands();
     BuildRowBands();
+    // Where no page can start, only the first slice across prints (the rows were cut to what fits).
+    if (!NewPages && FColumnBands.size() > 1) FColumnBands.resize(1);
     S.RowLeaves = LeavesOf(FRowHeader.get());
     S.ColumnLeaves = LeavesOf(FColumnHeader.get());
+    S.RowHeaderWidth = RowHeaderWidth();
     const int FirstPage = S.Pages->CurPage;
     S.StartPage = FirstPage;
     S.StartY = E->CurY;
@@ -444,7 +465,7 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
     Band->SetParent(this);
     Band->SetHeight(Row->Bounds.Height);
     const double X0 =
-        FRepeatHeaders || ColumnSlice == 0 ? RowHeaderWidth() + (ColumnSlice == 0 ? Left() : 0) : 0;
+        FRepeatHeaders || ColumnSlice == 0 ? S.RowHeaderWidth + (ColumnSlice == 0 ? Left() : 0) : 0;
     const int L = FCellLevels;
     const int LastColumn = int(S.ColumnLeaves.size()) - 1, LastRow = int(S.RowLeaves.size()) - 1;
     double X1 = 0;
@@ -506,7 +527,8 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
             S.Report->DoBeforePrint(M);
         }
         for (TvekComponent* Nested : Template->Objects()) {
-            auto* Copy = static_cast<TvekComponent*>(Nested->ClassType()->Create(Band.get()));
+            auto* Copy = static_cast<TvekComponent*>(Nested->ClassType()->Create(nullptr));
+            Copy->SetParent(Band.get()); // owned by no component, as the cell memos
             Copy->Assign(Nested);
             Copy->SetLeft(Copy->Left() + M->Left());
             Copy->SetTop(Copy->Top() + M->Top());

@@ -131,6 +131,10 @@ struct TPrintDialogParams {
     int MinPage = 1;
     int MaxPage = 1;
     bool PrintToFile = false;
+    // The page on view (1-based), offered as "Current page"; 0 offers none. Choosing it answers
+    // prPageNums with that page's number.
+    int CurrentPage = 0;
+    bool Reverse = false; // last page first
 };
 
 class TDialogService {

@@ -5,6 +5,7 @@
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekGuard.h"
+#include "core/platform/vekReportPrompts.h"
 #include "core/platform/vekUtils.h"
 #include "rtl/Bitmap.h"
 #include "rtl/SysUtils.h"
@@ -525,7 +526,56 @@ TL_CONTROL(TtlButton, TtlCustomButton, "TButton", new QPushButton())
 TL_CONTROL(TtlSpeedButton, TtlCustomButton, "TSpeedButton", new QPushButton())
 TL_CONTROL(TtlExpanderButton, TtlCustomButton, "TExpanderButton", new QPushButton())
 TL_CONTROL(TtlGroupBox, TtlTextControl, "TGroupBox", new QGroupBox())
-TL_CONTROL(TtlExpander, TtlTextControl, "TExpander", new QGroupBox())
+// An expander is a group box whose check box (ShowCheck) switches its content; OnCheckChange when
+// the check box is clicked or set.
+class TtlExpander : public TtlTextControl {
+    TL_NAMED_CLASS(TtlExpander, TtlTextControl, "TExpander")
+public:
+    explicit TtlExpander(TComponent* AOwner = nullptr) : TtlTextControl(AOwner) {
+        auto* Box = new QGroupBox();
+        SetWidget(Box);
+        QObject::connect(Box, &QGroupBox::toggled, Box, [this](bool On) {
+            FChecked = On;
+            Fire(FOnCheckChange);
+        });
+    }
+    static void DeclareProperties(TPropertyBuilder& P) {
+        using C = TtlExpander;
+        P.Prop("ShowCheck", &C::ShowCheck, &C::SetShowCheck).Default(false);
+        P.Prop("IsChecked", &C::IsChecked, &C::SetIsChecked).Default(true);
+        P.Event("OnCheckChange", &C::FOnCheckChange, &C::FOnCheckChange);
+    }
+    bool ShowCheck() const {
+        auto* Box = qobject_cast<QGroupBox*>(FWidget);
+        return Box != nullptr && Box->isCheckable();
+    }
+    void SetShowCheck(bool V) {
+        auto* Box = qobject_cast<QGroupBox*>(FWidget);
+        if (Box == nullptr || Box->isCheckable() == V) return;
+        const QSignalBlocker Quiet(Box); // showing the check box changes nothing of IsChecked
+        Box->setCheckable(V);
+        if (V) Box->setChecked(FChecked);
+    }
+    bool IsChecked() const {
+        auto* Box = qobject_cast<QGroupBox*>(FWidget);
+        return Box != nullptr && Box->isCheckable() ? Box->isChecked() : FChecked;
+    }
+    // The value holds with the check box hidden too, and is shown once it appears.
+    void SetIsChecked(bool V) {
+        auto* Box = qobject_cast<QGroupBox*>(FWidget);
+        if (Box != nullptr && Box->isCheckable()) {
+            Box->setChecked(V); // toggled fires OnCheckChange
+            FChecked = Box->isChecked();
+        } else if (V != FChecked) {
+            FChecked = V;
+            Fire(FOnCheckChange);
+        }
+    }
+    TNotifyEvent FOnCheckChange;
+
+private:
+    bool FChecked = true;
+};
 TL_CONTROL(TtlCheckBox, TtlCheckControl, "TCheckBox", new QCheckBox())
 TL_CONTROL(TtlRadioButton, TtlCheckControl, "TRadioButton", new QRadioButton())
 TL_CONTROL(TtlStatusBar, TtlStyledControl, "TStatusBar", new QFrame())
@@ -537,11 +587,53 @@ TL_CONTROL(TtlAniIndicator, TtlStyledControl, "TAniIndicator", new QWidget())
 TL_CONTROL(TtlPathLabel, TtlStyledControl, "TPathLabel", new QWidget())
 TL_CONTROL(TtlImageControl, TtlStyledControl, "TImageControl", new QLabel())
 TL_RANGE_CONTROL(TtlProgressBar, TtlRangeControl, "TProgressBar", new QProgressBar())
-TL_RANGE_CONTROL(TtlCustomTrack, TtlRangeControl, "TCustomTrack", new QSlider(Qt::Horizontal))
+// Tracks: OnTracking follows the value as it moves, OnChange as well.
+class TtlCustomTrack : public TtlRangeControl {
+    TL_NAMED_CLASS(TtlCustomTrack, TtlRangeControl, "TCustomTrack")
+public:
+    explicit TtlCustomTrack(TComponent* AOwner = nullptr) : TtlRangeControl(AOwner) {
+        SetWidget(new QSlider(Qt::Horizontal));
+        Connect();
+    }
+    static void DeclareProperties(TPropertyBuilder& P) {
+        P.Event("OnTracking", &TtlCustomTrack::FOnTracking, &TtlCustomTrack::FOnTracking);
+    }
+
+protected:
+    // Each class that makes its own widget connects it again.
+    void Connect() {
+        TtlRangeControl::Connect();
+        if (auto* S = qobject_cast<QAbstractSlider*>(FWidget))
+            QObject::connect(S, &QAbstractSlider::valueChanged, S, [this] { Fire(FOnTracking); });
+    }
+    TNotifyEvent FOnTracking;
+};
 TL_RANGE_CONTROL(TtlTrack, TtlCustomTrack, "TTrack", new QSlider(Qt::Horizontal))
 TL_RANGE_CONTROL(TtlTrackBar, TtlCustomTrack, "TTrackBar", new QSlider(Qt::Horizontal))
 TL_RANGE_CONTROL(TtlBitmapTrackBar, TtlTrackBar, "TBitmapTrackBar", new QSlider(Qt::Horizontal))
-TL_RANGE_CONTROL(TtlSwitch, TtlCustomTrack, "TSwitch", new QSlider(Qt::Horizontal))
+// A switch is a two-position slider: OnSwitch when it flips.
+class TtlSwitch : public TtlCustomTrack {
+    TL_NAMED_CLASS(TtlSwitch, TtlCustomTrack, "TSwitch")
+public:
+    explicit TtlSwitch(TComponent* AOwner = nullptr) : TtlCustomTrack(AOwner) {
+        auto* S = new QSlider(Qt::Horizontal);
+        S->setRange(0, 1);
+        S->setPageStep(1);
+        SetWidget(S);
+        Connect();
+    }
+    static void DeclareProperties(TPropertyBuilder& P) {
+        P.Event("OnSwitch", &TtlSwitch::FOnSwitch, &TtlSwitch::FOnSwitch);
+    }
+
+protected:
+    void Connect() {
+        TtlCustomTrack::Connect();
+        if (auto* S = qobject_cast<QAbstractSlider*>(FWidget))
+            QObject::connect(S, &QAbstractSlider::valueChanged, S, [this] { Fire(FOnSwitch); });
+    }
+    TNotifyEvent FOnSwitch;
+};
 TL_RANGE_CONTROL(TtlScrollBar, TtlRangeControl, "TScrollBar", new QScrollBar(Qt::Horizontal))
 TL_RANGE_CONTROL(TtlSmallScrollBar, TtlScrollBar, "TSmallScrollBar", new QScrollBar(Qt::Horizontal))
 TL_RANGE_CONTROL(TtlArcDial, TtlRangeControl, "TArcDial", new QDial())
@@ -1028,6 +1120,8 @@ void TtlCommonCustomForm::SetModalResult(int V) {
 }
 
 int TtlCommonCustomForm::ShowModal() {
+    // Nobody could answer the form in a run without windows: it is cancelled, like a message box.
+    if (!vekModalWindowsShown()) return mrCancel;
     tlPlaceChildWidgets(this);
     PlaceForShowing();
     if (FOnShow) FOnShow(this);

@@ -10,6 +10,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekReportPrompts.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "core/report/vekStyles.h"
@@ -325,7 +326,11 @@ Variant TvekClassFunctions::CallMethod(TObject* Instance, TClass ClassType, cons
         if (N == u"LOADFROMFILE")
             static_cast<TvekPictureView*>(Instance)->Picture()->LoadFromFile(RttiArgStr(Caller, 0));
     } else if (ClassType == TvekDialogPage::StaticClass()) {
-        if (N == u"SHOWMODAL") return Variant(static_cast<TvekDialogPage*>(Instance)->ShowModal());
+        // A script's own ShowModal in a run without windows is answered as cancelled, like a message box.
+        if (N == u"SHOWMODAL") {
+            if (!vekModalWindowsShown()) return Variant(int(mrCancel));
+            return Variant(static_cast<TvekDialogPage*>(Instance)->ShowModal());
+        }
     } else if (ClassType == TvekVariables::StaticClass()) {
         auto* V = static_cast<TvekVariables*>(Instance);
         if (N == u"VARIABLES.GET") return V->Variables(RttiArgStr(Caller, 0));

@@ -229,6 +229,13 @@ int TvekPropertyEditorCollection::GetPropertyEditor(const TTypeInfo* PropertyTyp
     return Result;
 }
 
+const TTypeInfo* vekEventTypeOf(const TPropInfo* Prop) {
+    const TTypeInfo* Type = Prop->PropType();
+    if (Type->Kind == tkMethod && Prop->IsRoutineName() && !Type->Name.startsWith(QLatin1String("Tvek")))
+        return MethodTypeInfo(QStringLiteral("TvekNotifyEvent"));
+    return Type;
+}
+
 // --- export filters ------------------------------------------------------------------------------------
 
 void TvekExportFilterCollection::Register(TvekCustomExportFilter* Filter) {
@@ -693,7 +700,7 @@ bool TvekPropertyList::ListsObject(const TPersistent* Obj) const {
 TvekPropertyEditor* TvekPropertyList::CreateEditor(const TPropInfo* Prop, TPersistent* AComponent,
                                                    TvekPropertyEditorClass Default) {
     TvekPropertyEditorCollection* Registry = vekPropertyEditors();
-    const int Index = Registry->GetPropertyEditor(Prop->PropType(), AComponent, Prop->Name());
+    const int Index = Registry->GetPropertyEditor(vekEventTypeOf(Prop), AComponent, Prop->Name());
     const TvekPropertyEditorClass EditorClass =
         Index >= 0 ? Registry->GetPropertyEditorItem(Index)->EditorClass : Default;
     if (EditorClass == nullptr) return nullptr;
@@ -707,7 +714,8 @@ void TvekPropertyList::FillProperties(TPersistent* AComponent) {
     const std::vector<const TPropInfo*> Props = GetPropList(AComponent->ClassType(), {}, true);
     for (const TPropInfo* Prop : Props) {
         const TTypeInfo* Type = Prop->PropType()->Underlying();
-        if (Type->Kind == tkUnknown || Type->Kind == tkMethod) continue;
+        // Events held as a handler's name are edited as that name; native handlers are not listed.
+        if (Type->Kind == tkUnknown || (Type->Kind == tkMethod && !Prop->IsRoutineName())) continue;
         TvekPropertyEditorClass Default = nullptr;
         switch (Type->Kind) {
         case tkInteger: Default = vekPropertyEditorClassOf<TvekIntegerProperty>(); break;

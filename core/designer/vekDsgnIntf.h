@@ -230,6 +230,10 @@ TvekComponentEditorCollection* vekComponentEditors();
 TvekPropertyEditorCollection* vekPropertyEditors();
 TvekExportFilterCollection* vekExportFilters();
 
+// The type a property is edited as: a report object's event that holds a handler's name and was not
+// given a type of its own is a TvekNotifyEvent; every other property keeps its type.
+const TTypeInfo* vekEventTypeOf(const TPropInfo* Prop);
+
 // Hides the properties named in PropertyNames (separated by ";", pieces not trimmed) of ComponentClass
 // and its descendants from the inspector.
 void vekHideProperties(TClass ComponentClass, const QString& PropertyNames);

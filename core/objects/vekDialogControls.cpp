@@ -795,9 +795,7 @@ TModalResult vekRunDialogPage(TvekComponent* DialogPage) {
     auto* Page = dynamic_cast<TvekDialogPage*>(DialogPage);
     // A program that shows no windows (the command line, a test) cannot show a dialog and must not wait
     // for one: the dialog is taken as answered with its values as they are.
-    if (Page == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
-        !vekQtPromptsWanted())
-        return mrOk;
+    if (Page == nullptr || !vekModalWindowsShown()) return mrOk;
     if (const TvekReport* R = ReportOf(Page); R != nullptr && R->EngineOptions()->EnableThreadSafe)
         return mrOk;
     return TModalResult(Page->ShowModal());

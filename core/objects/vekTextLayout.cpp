@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace vekora {
 
@@ -84,8 +85,17 @@ TTextAlign vekVAlignToTextAlign(TvekVAlign Align) {
 }
 
 int vekSplitStringFit(TCanvas* Canvas, const QString& S, double Width) {
-    // Halving steps over the length; one character is always taken so that no caller loops forever.
+    // A prefix doubles until it no longer fits, then halving steps between the last two lengths: a long
+    // word costs the time of what fits, not of all of it. One character is always taken so that no
+    // caller loops forever.
     int Lo = 1, Hi = int(S.size());
+    for (qint64 Step = 64; Step < Hi; Step *= 2) {
+        if (!Canvas->TextFits(S.left(qsizetype(Step)), Width)) {
+            Hi = int(Step) - 1;
+            break;
+        }
+        Lo = int(Step);
+    }
     while (Lo < Hi) {
         const int Mid = (Lo + Hi + 1) / 2;
         if (Canvas->TextFits(S.left(Mid), Width))
@@ -315,15 +325,32 @@ void TvekCustomMemoView::WrapText(double& TextHeight, TCanvas* Bitmap, TvekWideS
             continue;
         }
         const int N = int(L.size());
+        // Where the next break (or the last character) stands from each position on: each output line
+        // of a long word jumps there rather than stepping over the rest of the word again.
+        std::vector<int> NextStop(static_cast<size_t>(N), N - 1);
+        for (int I = N - 2; I >= 0; --I)
+            NextStop[size_t(I)] = L[I] == u' ' || L[I] == u'\t' ? I : NextStop[size_t(I) + 1];
         int Start = 0;      // where the current output line starts
         int LastBreak = -1; // the last break inside it that the line may end at
         for (int I = 0; I < N; ++I) {
+            I = NextStop[size_t(I)];
             const bool IsBreak = L[I] == u' ' || L[I] == u'\t';
-            if (!IsBreak && I != N - 1) continue;
             const int End = (I == N - 1 && !IsBreak) ? I + 1 : I;
-            // Mostly the whole line, which needs no copy.
-            const QString Candidate = Start == 0 && End == N ? L : L.mid(Start, End - Start);
-            if (C->TextFits(Candidate, Limit)) {
+            // A long piece whose start does not fit does not fit: the rest of a long word is neither
+            // copied nor measured whole for every line it fills.
+            constexpr int Probe = 256;
+            QString Candidate;
+            bool Fits = true;
+            if (End - Start > Probe) {
+                Candidate = L.mid(Start, Probe);
+                Fits = C->TextFits(Candidate, Limit);
+            }
+            if (Fits) {
+                // Mostly the whole line, which needs no copy.
+                Candidate = Start == 0 && End == N ? L : L.mid(Start, End - Start);
+                Fits = C->TextFits(Candidate, Limit);
+            }
+            if (Fits) {
                 LastBreak = I;
                 continue;
             }

@@ -78,6 +78,9 @@ public:
     virtual void PropertiesDlg() = 0;
     // True: go on printing.
     virtual bool ShowPrintDialog() = 0;
+    // Whether the printer makes the copies of a page it is asked for (SetPrintParams' ACopies); when
+    // not, the pages are sent as often as copies are wanted.
+    virtual bool MakesCopies() const { return true; }
 
     // Position of the first bin (paper) whose number is ABin (APaper); -1 when none.
     int BinIndex(int ABin) const;

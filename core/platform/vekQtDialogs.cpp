@@ -1,6 +1,10 @@
 #include "core/platform/vekQtDialogs.h"
 
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
+#include "rtl/StringList.h"
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QShowEvent>
 #include <QtPrintSupport/QPrintDialog>
@@ -12,6 +16,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 namespace vekora {
 
@@ -40,12 +45,17 @@ protected:
 
 private:
     void FitTitle() {
-        const int Width = fontMetrics().horizontalAdvance(windowTitle()) + TitleBarReserve;
+        const int Width = vekTitleFitWidth(this);
         if (width() < Width) setFixedWidth(Width);
     }
 };
 } // namespace vekqtdialogs
 } // namespace
+
+int vekTitleFitWidth(const QWidget* Window) {
+    // The frame draws its title in the application's font, which the window's follows.
+    return Window->fontMetrics().horizontalAdvance(Window->windowTitle()) + vekqtdialogs::TitleBarReserve;
+}
 
 TModalResult TQtDialogService::MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                                           TMsgDlgBtn DefaultButton, const QString& Caption) {
@@ -152,27 +162,102 @@ bool TQtDialogService::SaveFileDialog(TFileDialogParams& Params) {
     return vekqtdialogs::RunFileDialog(Params, true);
 }
 
+namespace {
+namespace vekqtdialogs {
+// Whether Text is a page-range text that names at least one of the pages 1 to MaxPage.
+bool NamesPages(const QString& Text, int MaxPage) {
+    QString S = Text;
+    S.remove(u' ');
+    static const QRegularExpression Form(QStringLiteral("^(\\d+(-\\d+)?,)*\\d+(-\\d+|-)?$"));
+    if (!Form.match(S).hasMatch()) return false;
+    TStringList List;
+    vekParsePageNumbers(S, &List, MaxPage);
+    return List.Count() > 0;
+}
+
+// Qt hands a page list typed into its "Pages" field to the print server, which a printer that writes a
+// file never sees, and it refuses lists a page-range text allows (a single page among them). The list
+// is taken here instead: checked against the report's pages and kept, and Qt is told to print all.
+class TPageListPrintDialog : public QPrintDialog {
+public:
+    TPageListPrintDialog(QPrinter* Printer, QWidget* Parent, int MaxPage)
+        : QPrintDialog(Printer, Parent), FMaxPage(MaxPage) {}
+
+    bool PageListChosen() const { return FChosen; }
+    const QString& PageList() const { return FList; }
+
+    void accept() override {
+        auto* Pages = findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+        auto* Edit = findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+        auto* All = findChild<QRadioButton*>(QStringLiteral("printAll"));
+        FChosen = false;
+        if (Pages == nullptr || Edit == nullptr || All == nullptr || !Pages->isChecked()) {
+            QPrintDialog::accept();
+            return;
+        }
+        if (!NamesPages(Edit->text(), FMaxPage)) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                QStringLiteral("\"%1\" names no page of the report.\n%2").arg(Edit->text(), vekGet(9)));
+            return;
+        }
+        FList = Edit->text();
+        FChosen = true;
+        All->setChecked(true);
+        QPrintDialog::accept();
+        // Qt kept the dialog open (it asked something and was told no): the choice stands as it was.
+        if (isVisible()) {
+            Pages->setChecked(true);
+            FChosen = false;
+        }
+    }
+
+private:
+    int FMaxPage;
+    bool FChosen = false;
+    QString FList;
+};
+} // namespace vekqtdialogs
+} // namespace
+
 bool TQtDialogService::PrintDialog(TPrintDialogParams& Params) {
     QPrinter Printer;
     if (!Params.PrinterName.isEmpty()) Printer.setPrinterName(Params.PrinterName);
     Printer.setCopyCount(std::max(1, Params.Copies));
     Printer.setCollateCopies(Params.Collate);
+    Printer.setPageOrder(Params.Reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
     Printer.setFromTo(0, 0);
-    QPrintDialog Dialog(&Printer, QApplication::activeWindow());
-    Dialog.setMinMax(std::max(1, Params.MinPage), std::max(Params.MinPage, Params.MaxPage));
-    Dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    const int MinPage = std::max(1, Params.MinPage), MaxPage = std::max(MinPage, Params.MaxPage);
+    vekqtdialogs::TPageListPrintDialog Dialog(&Printer, QApplication::activeWindow(), MaxPage);
+    Dialog.setMinMax(MinPage, MaxPage);
+    Dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    const bool HasCurrent = Params.CurrentPage >= MinPage && Params.CurrentPage <= MaxPage;
+    Dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, HasCurrent);
     if (Dialog.exec() != QDialog::Accepted) return false;
     Params.PrinterName = Printer.printerName();
     Params.Copies = Printer.copyCount();
     Params.Collate = Printer.collateCopies();
+    Params.Reverse = Printer.pageOrder() == QPrinter::LastPageFirst;
     Params.PrintToFile = !Printer.outputFileName().isEmpty();
+    Params.PrintRange = prAllPages;
+    if (Dialog.PageListChosen()) {
+        Params.PrintRange = prPageNums;
+        Params.PageNumbers = Dialog.PageList();
+        return true;
+    }
     switch (Dialog.printRange()) {
     case QAbstractPrintDialog::Selection: Params.PrintRange = prSelection; break;
     case QAbstractPrintDialog::PageRange:
         Params.PrintRange = prPageNums;
         Params.PageNumbers = QStringLiteral("%1-%2").arg(Dialog.fromPage()).arg(Dialog.toPage());
         break;
-    default: Params.PrintRange = prAllPages; break;
+    case QAbstractPrintDialog::CurrentPage:
+        if (HasCurrent) {
+            Params.PrintRange = prPageNums;
+            Params.PageNumbers = QString::number(Params.CurrentPage);
+        }
+        break;
+    default: break;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "rtl/Dialogs.h"
 
 class QMessageBox;
+class QWidget;
 
 namespace vekora {
 
@@ -20,6 +21,9 @@ public:
 
 // Installs the Qt service when the program runs a QApplication; returns whether it did.
 bool vekInstallQtDialogService();
+// The width a window needs so that a window frame shows its whole title beside the frame's icon and
+// buttons, in the window's font.
+int vekTitleFitWidth(const QWidget* Window);
 // The Qt name filters of a filter written as "Text files (*.txt)|*.txt|All files|*".
 QStringList vekQtNameFilters(const QString& Filter);
 

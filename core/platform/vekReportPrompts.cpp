@@ -105,4 +105,8 @@ bool vekQtPromptsWanted() {
     return dynamic_cast<TQtDialogService*>(&DialogService()) != nullptr;
 }
 
+bool vekModalWindowsShown() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr && vekQtPromptsWanted();
+}
+
 } // namespace vekora

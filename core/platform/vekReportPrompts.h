@@ -42,5 +42,8 @@ bool vekQtPasswordPrompt(QString& Password);
 bool vekQtInheritErrorPrompt(bool& DeleteDuplicates);
 // Whether the program shows windows: it installed the Qt dialog service.
 bool vekQtPromptsWanted();
+// Whether a modal window can be shown and answered: a widget application that installed the Qt dialog
+// service. A run without windows (the command line) answers a modal window as cancelled instead.
+bool vekModalWindowsShown();
 
 } // namespace vekora

@@ -10,6 +10,7 @@
 #include "rtl/IniFiles.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 #include <cctype>
 #include <cerrno>
@@ -496,6 +497,13 @@ void vekReadCollection(TCollection* Collection, TReader* Reader, TvekComponent* 
         Own = std::make_unique<TvekXMLSerializer>(nullptr);
         Own->SetOwner(Report);
         Serializer = Own.get();
+    }
+    // Read a second time (a damaged or doubled stream), the old items go: references of theirs waiting
+    // for fix-up must go first.
+    if (!Own) {
+        QSet<const TPersistent*> Old;
+        for (int I = 0; I < Collection->Count(); ++I) Old.insert(Collection->Items(I));
+        Serializer->DropFixupsOf(Old);
     }
     Collection->Clear();
     Reader->ReadListBegin();

@@ -189,6 +189,14 @@ void TvekComponent::SetParent(TvekComponent* AParent) {
     if (FParent != nullptr) SetParentFont(FParentFont);
 }
 
+void TvekComponent::SetObjectOrder(const TObjectList& Order) {
+    TObjectList Sorted = Order, Own = FObjects;
+    std::sort(Sorted.begin(), Sorted.end());
+    std::sort(Own.begin(), Own.end());
+    if (Sorted != Own) throw EListError(QStringLiteral("The new order must hold the same children"));
+    FObjects = Order;
+}
+
 void TvekComponent::FillAllObjects(TObjectList& List) const {
     for (TvekComponent* Child : FObjects) {
         List.push_back(Child);

@@ -77,6 +77,9 @@ public:
     const TObjectList& Objects() const { return FObjects; }
     // Room for Count more children, for a reader that knows how many follow.
     void ReserveObjects(size_t Count) { FObjects.reserve(FObjects.size() + Count); }
+    // Puts the children in Order, which must hold exactly the same objects; anything else raises
+    // EListError and changes nothing.
+    void SetObjectOrder(const TObjectList& Order);
     // Every descendant in depth-first pre-order, rebuilt on every call.
     const TObjectList& AllObjects();
     // The objects a container shows; its children here.

@@ -1198,13 +1198,33 @@ void TvekReport::AppHandleMessage() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
 }
 
+namespace {
+namespace vekReportProgress {
+QString ProgressText(TvekReport* Report, TvekProgressType ProgressType, int Progress) {
+    QString Key;
+    switch (ProgressType) {
+    case ptRunning:
+        Key = Report->Engine() && Report->EngineOptions()->DoublePass && !Report->Engine()->FinalPass
+                  ? QStringLiteral("prRunningFirst")
+                  : QStringLiteral("prRunning");
+        break;
+    case ptPrinting: Key = QStringLiteral("prPrinting"); break;
+    case ptExporting: Key = QStringLiteral("prExporting"); break;
+    }
+    return vekResources().Get(Key).replace(QStringLiteral("%d"), QString::number(Progress));
+}
+} // namespace vekReportProgress
+} // namespace
+
 void TvekReport::InternalOnProgressStart(TvekProgressType ProgressType) {
     if (FEngineOptions->EnableThreadSafe) return;
     if (OnProgressStart) OnProgressStart(this, ProgressType, 0);
     if (ProgressWindowWanted(ProgressType)) {
+        FProgressType = ProgressType;
         FProgress = std::make_unique<TvekProgress>();
         FProgress->OnTerminate = [this](TvekProgress*) { SetTerminated(true); };
-        FProgress->Execute(0, QString(), true, false);
+        // The window says what runs from the start: the first page is on its way.
+        FProgress->Execute(0, vekReportProgress::ProgressText(this, ProgressType, 1), true, false);
     }
     if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStart(this, ProgressType, 0);
     AppHandleMessage();
@@ -1214,18 +1234,7 @@ void TvekReport::InternalOnProgress(TvekProgressType ProgressType, int Progress)
     if (FEngineOptions->EnableThreadSafe) return;
     if (OnProgress) OnProgress(this, ProgressType, Progress);
     if (ProgressWindowWanted(ProgressType) && FProgress) {
-        QString Key;
-        switch (ProgressType) {
-        case ptRunning:
-            Key = FEngine && FEngineOptions->DoublePass && !FEngine->FinalPass
-                      ? QStringLiteral("prRunningFirst")
-                      : QStringLiteral("prRunning");
-            break;
-        case ptPrinting: Key = QStringLiteral("prPrinting"); break;
-        case ptExporting: Key = QStringLiteral("prExporting"); break;
-        }
-        FProgress->SetMessage(
-            vekResources().Get(Key).replace(QStringLiteral("%d"), QString::number(Progress)));
+        FProgress->SetMessage(vekReportProgress::ProgressText(this, ProgressType, Progress));
         if (FProgress->Terminated()) SetTerminated(true);
     }
     if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgress(this, ProgressType, Progress - 1);
@@ -1238,6 +1247,20 @@ void TvekReport::InternalOnProgressStop(TvekProgressType ProgressType) {
     if (ProgressWindowWanted(ProgressType)) FProgress.reset();
     if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStop(this, ProgressType, 0);
     AppHandleMessage();
+}
+
+bool TvekReport::SuspendProgressWindow() {
+    if (!FProgress) return false;
+    FProgressMessage = FProgress->Message();
+    FProgress.reset();
+    return true;
+}
+
+void TvekReport::ResumeProgressWindow() {
+    if (FProgress || FEngineOptions->EnableThreadSafe || !ProgressWindowWanted(FProgressType)) return;
+    FProgress = std::make_unique<TvekProgress>();
+    FProgress->OnTerminate = [this](TvekProgress*) { SetTerminated(true); };
+    FProgress->Execute(0, FProgressMessage, true, false);
 }
 
 void TvekReport::SetProgressMessage(const QString& Text, bool IsHint) {

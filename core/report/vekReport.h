@@ -361,6 +361,11 @@ public:
     virtual void InternalOnProgress(TvekProgressType ProgressType, int Progress);
     virtual void InternalOnProgressStop(TvekProgressType ProgressType);
     void SetProgressMessage(const QString& Text, bool IsHint = false);
+    // Closes the progress window while a form of the report waits for the user: behind the form it
+    // would show nothing, and its Cancel could stop nothing. True when a window was closed; Resume
+    // shows it again.
+    bool SuspendProgressWindow();
+    void ResumeProgressWindow();
 
     // --- settings, printers, folders ---
     // The settings file: IniFile when set, else the library's file in the home folder.
@@ -528,6 +533,8 @@ private:
     std::unique_ptr<TvekPreviewOptions> FPreviewOptions;
     std::unique_ptr<TvekPrintOptions> FPrintOptions;
     std::unique_ptr<TvekProgress> FProgress;
+    TvekProgressType FProgressType = ptRunning;
+    QString FProgressMessage; // the text of a suspended progress window
     bool FReloading = false;
     std::unique_ptr<TvekReportOptions> FReportOptions;
     TtlScript* FScript = nullptr; // owned as a component

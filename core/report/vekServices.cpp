@@ -381,6 +381,27 @@ void TvekCustomExportFilter::ExportObject(TvekComponent*) {
     vekServiceAbstract("ExportObject");
 }
 
+void TvekCustomExportFilter::ForgetOtherReportChoices(TvekReport* AReport) {
+    if (!FChoicesNoted) return;
+    const QString File = AReport != nullptr ? AReport->FileName() : QString();
+    if (AReport == FChoicesReport && File == FChoicesReportFile) return;
+    if (PageNumbers == FNotedPageNumbers) PageNumbers.clear();
+    if (CurPage == FNotedCurPage) CurPage = false;
+    if (FileName == FNotedFileName) FileName.clear();
+    ForgetReportChoices();
+    FChoicesNoted = false;
+}
+
+void TvekCustomExportFilter::NoteReportChoices(TvekReport* AReport) {
+    FChoicesReport = AReport;
+    FChoicesReportFile = AReport != nullptr ? AReport->FileName() : QString();
+    FNotedPageNumbers = PageNumbers;
+    FNotedCurPage = CurPage;
+    FNotedFileName = FileName;
+    NoteFilterChoices();
+    FChoicesNoted = true;
+}
+
 void TvekCustomExportFilter::SetFiles(TStringList* Value) {
     FFiles.reset(Value);
 }

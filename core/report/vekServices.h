@@ -328,6 +328,14 @@ public:
         Q_UNUSED(Index);
     }
 
+    // The choices an export leaves (page range, current page, file name) belong to the report they
+    // were made for. The export driver calls ForgetOtherReportChoices before each export: when the
+    // filter last exported another report, what that export left goes back to its default, so the
+    // dialog offers this report's own proposals; a value a caller set since is kept.
+    // NoteReportChoices, after the choices are made, records them as AReport's.
+    void ForgetOtherReportChoices(TvekReport* AReport);
+    void NoteReportChoices(TvekReport* AReport);
+
     bool NoRegister() const { return FNoRegister; }
     TStringList* Files() const { return FFiles.get(); }
     // Takes ownership.
@@ -356,10 +364,23 @@ public:
     // Finish: a filter that writes files then replaces none of the old ones.
     bool Failed = false;
 
+protected:
+    // A filter's own choices of the same kind (the PDF document's title): Forget puts back those still
+    // as Note found them; Note records them.
+    virtual void ForgetReportChoices() {}
+    virtual void NoteFilterChoices() {}
+
 private:
     static inline thread_local bool FNextNoRegister = false;
     bool FNoRegister = false;
     std::unique_ptr<TStringList> FFiles;
+    // The report the noted choices belong to (compared, never used), and the choices.
+    const TvekReport* FChoicesReport = nullptr;
+    QString FChoicesReportFile;
+    bool FChoicesNoted = false;
+    QString FNotedPageNumbers;
+    bool FNotedCurPage = false;
+    QString FNotedFileName;
 };
 
 // --- wizards ------------------------------------------------------------------------------------------

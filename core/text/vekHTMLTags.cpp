@@ -73,7 +73,9 @@ void TvekHTMLTagsList::AddCharTag() {
 }
 
 int TvekHTMLTagsList::ApplyTag(const QString& Text, int I) {
-    const QString Rest = Text.mid(I).toUpper();
+    // A tag is short: a window of the text is enough, so that many '<' cost linear time.
+    constexpr int Window = 80;
+    const QString Rest = Text.mid(I, Window).toUpper();
     const qsizetype N = Rest.size();
     auto StyleOf = [](QChar C, TFontStyle& S) {
         if (C == u'B')
@@ -150,20 +152,25 @@ int TvekHTMLTagsList::ApplyTag(const QString& Text, int I) {
 
 void TvekHTMLTagsList::ExpandHTMLTags(QString& Text) {
     if (Text.isEmpty()) return;
+    // The text without its tags is built anew: removing each tag in place would move the rest each time.
+    QString Plain;
+    Plain.reserve(Text.size());
     int I = 0;
     while (I < Text.size()) {
         if (AllowTags && Text[I] == u'<') {
             const int Len = ApplyTag(Text, I);
             if (Len > 0) {
-                Text.remove(I, Len);
+                I += Len;
                 Position += Len;
                 continue;
             }
         }
         AddCharTag();
+        Plain += Text[I];
         ++I;
         ++Position;
     }
+    Text = std::move(Plain);
     if (Text.isEmpty()) {
         AddCharTag();
         Text = QStringLiteral(" ");

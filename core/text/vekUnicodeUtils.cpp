@@ -142,12 +142,16 @@ QString TvekWideStrings::GetTextStr() const {
     return Result;
 }
 
-void TvekWideStrings::SetTextStr(const QString& Value) {
+void TvekWideStrings::SetTextStr(const QString& Text) {
     Clear();
+    // A NUL (a script's Chr(0), say) is dropped: it does not end the text, whose rest would be lost.
+    QString WithoutNul;
+    if (Text.contains(QChar(0))) WithoutNul = QString(Text).remove(QChar(0));
+    const QString& Value = WithoutNul.isNull() ? Text : WithoutNul;
     const QChar* P = Value.constData();
     const QChar* End = P + Value.size();
-    auto IsBreak = [](QChar C) { return C == u'\r' || C == u'\n' || C == QChar(0) || C == QChar(0x2028); };
-    while (P < End && *P != QChar(0)) {
+    auto IsBreak = [](QChar C) { return C == u'\r' || C == u'\n' || C == QChar(0x2028); };
+    while (P < End) {
         const QChar* Start = P;
         while (P < End && !IsBreak(*P)) ++P;
         // A text of one line is shared, not copied: most printed texts are.

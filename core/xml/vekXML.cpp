@@ -131,7 +131,15 @@ QString vekStrToXML(const QString& Text) {
             } else
                 Result += QLatin1String("&#38;");
             break;
-        default: Result += C;
+        default:
+            // No XML document can hold other control characters, U+FFFE, U+FFFF or half a surrogate
+            // pair, not even as a reference: they are left out, so the file stays well-formed and reads
+            // back as it was written.
+            if ((C.unicode() < 32 && C.unicode() != 9) || C.unicode() == 0xFFFE || C.unicode() == 0xFFFF)
+                break;
+            if (C.isHighSurrogate() && !(I + 1 < N && Text.at(I + 1).isLowSurrogate())) break;
+            if (C.isLowSurrogate() && !(I > 0 && Text.at(I - 1).isHighSurrogate())) break;
+            Result += C;
         }
     }
     return Result;

@@ -30,7 +30,8 @@ public:
 inline constexpr int vekXMLMaxDepth = 512;
 
 // LF, CR, '"', '&', '<' and '>' as decimal character references ("&#10;"...); the text "&quot;" becomes
-// "&#34;" as a whole. Everything else passes unchanged.
+// "&#34;" as a whole. What no XML document may hold (control characters other than tab, LF and CR,
+// U+FFFE, U+FFFF, half a surrogate pair) is left out; everything else passes unchanged.
 QString vekStrToXML(const QString& Text);
 // Appends ' Name="Value"' to Out, Value as it is (already escaped, or a number).
 void vekAppendAttr(QString& Out, QLatin1String Name, QStringView Value);

@@ -3,10 +3,13 @@
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekClass.h"
+#include "core/report/vekReport.h"
 #include "core/text/vekUnicodeUtils.h"
 #include "rtl/Component.h"
 #include "rtl/Conversions.h"
+#include "rtl/Format.h"
 #include "rtl/Handles.h"
+#include "rtl/Variant.h"
 #include <QtCore/QSet>
 #include <QtCore/QVarLengthArray>
 #include <cmath>
@@ -19,6 +22,24 @@ namespace vek_xmlserializer {
 // Nested persistent objects are written to this depth at most, so an object graph with a cycle
 // (a sub-object that reaches back to its owner) cannot recurse without end.
 constexpr int MaxNestedDepth = 32;
+
+// The bounds the short bounds attributes of a stored page may give an object, in pixel units (1/96
+// inch): sizes up to about 26 m, as templates, and positions up to about 2.6 km (an endless page grows
+// long). Exports lay objects into cells and pictures by these numbers, so a few bytes asking for 2^32
+// would ask for gigabytes.
+constexpr double MaxObjectSize = 100000;
+constexpr double MaxObjectPosition = 10000000;
+
+// Value, when it lies within the bound of a left, top, width or height; an error otherwise, and the
+// attribute is not applied.
+double BoundedExtent(const TvekComponent* Obj, const char* Name, bool Size, double Value) {
+    const double Bound = Size ? MaxObjectSize : MaxObjectPosition;
+    if (std::isfinite(Value) && std::fabs(Value) <= Bound) return Value;
+    throw EConvertError(Format(vekResources().Get(QStringLiteral("clOutOfBounds")),
+                               {Variant(Obj->Name().isEmpty() ? Obj->ClassName() : Obj->Name()),
+                                Variant(QString::fromLatin1(Name)), Variant(QString::number(Value)),
+                                Variant(QString::number(Bound))}));
+}
 
 bool SameTextAZ(const QString& A, const QString& B) {
     return A.size() == B.size() && CompareTextAZ(A, B) == 0;
@@ -404,12 +425,15 @@ void TvekXMLSerializer::ApplyAttribute(TPersistent* Obj, const QString& Name, co
 }
 
 bool TvekXMLSerializer::ApplyLetterAttribute(TvekComponent* Obj, char16_t Letter, QStringView Value) {
-    const auto Number = [&] { return vekStrToFloat(QString::fromRawData(Value.data(), Value.size())); };
+    const auto Number = [&](const char* Name, bool Size) {
+        return BoundedExtent(Obj, Name, Size,
+                             vekStrToFloat(QString::fromRawData(Value.data(), Value.size())));
+    };
     switch (Letter) {
-    case u'l': Obj->SetLeft(Number()); return true;
-    case u't': Obj->SetTop(Number()); return true;
-    case u'w': Obj->SetWidth(Number()); return true;
-    case u'h': Obj->SetHeight(Number()); return true;
+    case u'l': Obj->SetLeft(Number("Left", false)); return true;
+    case u't': Obj->SetTop(Number("Top", false)); return true;
+    case u'w': Obj->SetWidth(Number("Width", true)); return true;
+    case u'h': Obj->SetHeight(Number("Height", true)); return true;
     case u'u':
         if (!Obj->IsKind(okTextObject)) return false;
         Obj->SetXMLText(DocumentText(Value));
@@ -469,23 +493,26 @@ void TvekXMLSerializer::ReadPropData(TPersistent* Obj, TPersistent* Target, cons
     const size_t Mark = FReader->PendingFixups();
     try {
         while (FPropDataStream->Position() < Size) FReader->ReadProperty(Target);
-    } catch (const Exception&) {
+    } catch (const Exception& First) {
         // Once more from the start, the first property going to the object that carries the attribute.
         // References of the first attempt point into objects the second one reads again (a collection
         // frees its old items): they must not outlive it.
         FReader->DropFixupsFrom(Mark);
+        const QString Message = First.Message();
         try {
             FPropDataStream->SetPosition(0);
             if (Size > 0) FReader->ReadProperty(Obj);
             while (FPropDataStream->Position() < Size) FReader->ReadProperty(Target);
         } catch (const Exception&) {
-            // Data that cannot be read is dropped; what was read stays.
+            // Data that cannot be read is dropped, and said; what was read stays.
+            const auto* Named = Is<TvekComponent>(Obj) ? static_cast<TvekComponent*>(Obj) : nullptr;
+            AddError(Named != nullptr ? Named->Name() + QStringLiteral(": ") + Message : Message);
         }
     }
 }
 
 void TvekXMLSerializer::ReadTree(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Root,
-                                 std::vector<TvekComponent*>& Loaded, int Depth) {
+                                 std::vector<TvekComponent*>& Loaded, QSet<TComponent*>& Read, int Depth) {
     if (Depth > vekXMLMaxDepth) throw TvekInvalidXMLException();
     const bool Inherited = SameTextAZ(Item->Name(), QStringLiteral("inherited"));
     TClass Class = nullptr;
@@ -495,8 +522,15 @@ void TvekXMLSerializer::ReadTree(TvekXMLItem* Item, TvekComponent* Parent, TvekC
             AddError(vekResources().Get(QStringLiteral("xrCantFindClass")) + u' ' + Item->Name());
             return;
         }
+        // A report inside a report is no object of it (each would build its own script engine: a few
+        // bytes of template asking for gigabytes): the element and what it holds are skipped.
+        if (Parent != nullptr && Class->InheritsFrom(TvekReport::StaticClass())) {
+            AddError(QStringLiteral("A report cannot hold another report: %1 is skipped").arg(Item->Name()));
+            return;
+        }
     }
     TvekComponent* Obj = Root;
+    bool Duplicate = false;
     if (Parent != nullptr) {
         QString Name;
         try {
@@ -506,6 +540,11 @@ void TvekXMLSerializer::ReadTree(TvekXMLItem* Item, TvekComponent* Parent, TvekC
             return;
         }
         TComponent* Existing = FOwner != nullptr ? FOwner->FindComponent(Name) : nullptr;
+        // A second element of this file with a name already read is a second object (it gets a name of
+        // its own below, as the designer would give it), not the first one read again: reading again
+        // would free the first one's collection items while references to them wait for fix-up.
+        Duplicate = !Inherited && Existing != nullptr && Read.contains(Existing);
+        if (Duplicate) Existing = nullptr;
         if (Existing != nullptr) {
             if (!Is<TvekComponent>(Existing))
                 throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a report object")
@@ -524,8 +563,16 @@ void TvekXMLSerializer::ReadTree(TvekXMLItem* Item, TvekComponent* Parent, TvekC
     }
     Obj->SetIsLoading(true);
     Loaded.push_back(Obj);
-    XMLToObj(Item->Text(), Obj);
-    for (int I = 0; I < Item->Count(); ++I) ReadTree(Item->Items(I), Obj, Root, Loaded, Depth + 1);
+    Read.insert(Obj);
+    if (Duplicate) {
+        Obj->CreateUniqueName();
+        ForEachAttribute(Item->Text(), [&](const QString& Name, const QString& Value) {
+            if (Name != QLatin1String("Name")) SafeApplyAttribute(Obj, Name, Value);
+        });
+    } else {
+        XMLToObj(Item->Text(), Obj);
+    }
+    for (int I = 0; I < Item->Count(); ++I) ReadTree(Item->Items(I), Obj, Root, Loaded, Read, Depth + 1);
 }
 
 void TvekXMLSerializer::ReadRootComponent(TvekComponent* Root, TvekXMLItem* XMLItem) {
@@ -540,8 +587,9 @@ void TvekXMLSerializer::ReadRootComponent(TvekComponent* Root, TvekXMLItem* XMLI
     }
     FReader->SetRoot(FOwner);
     std::vector<TvekComponent*> Loaded;
+    QSet<TComponent*> Read;
     try {
-        ReadTree(Item, nullptr, Root, Loaded, 0);
+        ReadTree(Item, nullptr, Root, Loaded, Read, 0);
     } catch (...) {
         for (TvekComponent* Obj : Loaded) Obj->SetIsLoading(false);
         ClearFixups();
@@ -758,6 +806,12 @@ void TvekXMLSerializer::FixupReferences() {
 
 void TvekXMLSerializer::ClearFixups() {
     FFixups.clear();
+}
+
+void TvekXMLSerializer::DropFixupsOf(const QSet<const TPersistent*>& Objects) {
+    if (Objects.isEmpty()) return;
+    std::erase_if(FFixups,
+                  [&](const std::unique_ptr<TvekFixupItem>& Item) { return Objects.contains(Item->Obj); });
 }
 
 } // namespace vekora

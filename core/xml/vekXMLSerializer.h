@@ -11,6 +11,7 @@
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -98,6 +99,8 @@ public:
     void CopyFixupList(std::vector<std::unique_ptr<TvekFixupItem>>* FixList) const;
     void FixupReferences();
     void ClearFixups();
+    // Forgets the pending references of the objects in Objects (a collection about to free its items).
+    void DropFixupsOf(const QSet<const TPersistent*>& Objects);
 
     TStrings* Errors() const { return FErrors.get(); }
     TvekComponent* Owner() const { return FOwner; }
@@ -112,8 +115,9 @@ public:
 private:
     TClass FindRegisteredClass(const QString& AName);
     void AddError(const QString& Message);
+    // Loaded lists the objects read, in order; Read holds them for lookup.
     void ReadTree(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Root,
-                  std::vector<TvekComponent*>& Loaded, int Depth);
+                  std::vector<TvekComponent*>& Loaded, QSet<TComponent*>& Read, int Depth);
     void WriteTree(TvekComponent* Obj, TvekXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
     QString WriteProps(TPersistent* Obj, const QString& Add, TPersistent* Ancestor, int Depth);
     void ApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value);

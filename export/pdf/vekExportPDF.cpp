@@ -334,6 +334,7 @@ void TvekPDFExport::Clear() {
     FPageFonts.clear();
     FLastFont = {};
     FText.Used = 0;
+    ForgetTextState();
     FFonts.clear();
     FXObjects.clear();
     FUsedXObjects.clear();
@@ -420,6 +421,7 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     FMarginTop = 0;
     OutStream = std::make_unique<TMemoryStream>();
     FText.Used = 0;
+    ForgetTextState();
     if (RP != nullptr && quint32(RP->Color()) != 0)
         PdfFillRect(RP->LeftMargin() * MmToPoints, RP->BottomMargin() * MmToPoints,
                     FWidth - RP->RightMargin() * MmToPoints, FHeight - RP->TopMargin() * MmToPoints,

@@ -277,6 +277,20 @@ public:
                         const QString& Text);
     // Where the last glyph run written ended, in page pixels.
     QPointF FLastTextEnd;
+    // Adds to Ink (in the runs' coordinates; Any: Ink holds something) the outlines' box of the runs'
+    // glyphs as WriteGlyphLine places them; false when it cannot tell (another face, decorated text),
+    // so that the text keeps its clips.
+    bool GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& Any);
+    // The fill colour and font the page's content last set for text, so that the next text sets only
+    // what changed; forgotten where anything else may have set them (a Q, a fill, other operators).
+    QByteArray FTextFill;
+    QByteArray FTextFont;
+    double FTextSize = -1;
+    void ForgetTextState() {
+        FTextFill.clear();
+        FTextFont.clear();
+        FTextSize = -1;
+    }
 
     // --- outline and links (vekPDFOutline.cpp) ---
     // A link over Rect for an object's hyperlink: "#anchor", "@page" or an address.
@@ -286,6 +300,12 @@ public:
     bool IsPageInRange(int Index) const;
 
 protected:
+    // The document title the dialog proposed or was given belongs to its report, like the page range.
+    void ForgetReportChoices() override {
+        if (Title == FNotedTitle) Title.clear();
+    }
+    void NoteFilterChoices() override { FNotedTitle = Title; }
+
     // Draws one view into OutStream: text objects with a plain brush and no tags to honour through
     // AddTextObject, everything else through AddGraphicObject.
     virtual void AddObject(TvekView* Obj);
@@ -322,6 +342,7 @@ protected:
     void Clear();
 
 private:
+    QString FNotedTitle;
     void AddPage(double Height);
     void WriteStreamObject(int N, TMemoryStream* Data);
     // A finished page whose content a worker thread deflates while the driver rebuilds the next page.

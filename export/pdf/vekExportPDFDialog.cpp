@@ -1,5 +1,6 @@
 #include "export/pdf/vekExportPDFDialog.h"
 
+#include "core/platform/vekQtDialogs.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
@@ -9,21 +10,32 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace vekora {
 
 TvekPDFExportDialog::TvekPDFExportDialog(QWidget* Owner)
     : TvekForm(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setFixedSize(292, 335);
+    // The controls stand in the order and arrangement of the original form; layouts let the dialog grow
+    // from its 292 x 335 to whatever the texts need in the fonts at hand.
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(4, 4, 4, 6);
     Pages = new QTabWidget(this);
-    Pages->setGeometry(4, 4, 284, 292);
+    // Every tab shows at once: a tab reached only through scroll arrows is easily missed.
+    Pages->tabBar()->setUsesScrollButtons(false);
+    Pages->tabBar()->setElideMode(Qt::ElideNone);
+    Layout->addWidget(Pages, 1);
     ExportPage = new QWidget;
     InfoPage = new QWidget;
     SecurityPage = new QWidget;
@@ -33,78 +45,105 @@ TvekPDFExportDialog::TvekPDFExportDialog(QWidget* Owner)
     Pages->addTab(SecurityPage, QString());
     Pages->addTab(ViewerPage, QString());
 
+    auto* ExportLayout = new QVBoxLayout(ExportPage);
     GroupPageRange = new QGroupBox(ExportPage);
-    GroupPageRange->setGeometry(4, 4, 270, 132);
+    auto* RangeGrid = new QGridLayout(GroupPageRange);
     AllRB = new QRadioButton(GroupPageRange);
-    AllRB->setGeometry(12, 20, 150, 20);
     AllRB->setChecked(true);
     CurPageRB = new QRadioButton(GroupPageRange);
-    CurPageRB->setGeometry(12, 42, 150, 20);
     PageNumbersRB = new QRadioButton(GroupPageRange);
-    PageNumbersRB->setGeometry(12, 64, 80, 20);
     PageNumbersE = new QLineEdit(GroupPageRange);
-    PageNumbersE->setGeometry(92, 64, 166, 22);
     // Only digits, commas and hyphens make a page list.
     PageNumbersE->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,\\-]*")), PageNumbersE));
     DescrL = new QLabel(GroupPageRange);
-    DescrL->setGeometry(12, 90, 250, 38);
     DescrL->setWordWrap(true);
+    RangeGrid->addWidget(AllRB, 0, 0, 1, 2);
+    RangeGrid->addWidget(CurPageRB, 1, 0, 1, 2);
+    RangeGrid->addWidget(PageNumbersRB, 2, 0);
+    RangeGrid->addWidget(PageNumbersE, 2, 1);
+    RangeGrid->addWidget(DescrL, 3, 0, 1, 2);
+    RangeGrid->setColumnStretch(1, 1);
+    ExportLayout->addWidget(GroupPageRange);
     GroupQuality = new QGroupBox(ExportPage);
-    GroupQuality->setGeometry(4, 140, 270, 118);
+    auto* QualityGrid = new QGridLayout(GroupQuality);
     QCheckBox** Settings[] = {&CompressedCB, &EmbeddedCB, &PrintOptCB, &OutlineCB, &BackgrCB, &OpenCB};
     for (int I = 0; I < 6; ++I) {
         *Settings[I] = new QCheckBox(GroupQuality);
-        (*Settings[I])->setGeometry(12 + (I % 2) * 128, 22 + (I / 2) * 30, 124, 20);
+        QualityGrid->addWidget(*Settings[I], I / 2, I % 2);
     }
+    ExportLayout->addWidget(GroupQuality);
+    ExportLayout->addStretch(1);
 
+    auto* InfoLayout = new QVBoxLayout(InfoPage);
     DocInfoGB = new QGroupBox(InfoPage);
-    DocInfoGB->setGeometry(4, 4, 270, 200);
+    auto* InfoGrid = new QGridLayout(DocInfoGB);
     QLabel** InfoLabels[] = {&TitleL, &AuthorL, &SubjectL, &KeywordsL, &CreatorL, &ProducerL};
     QLineEdit** InfoEdits[] = {&TitleE, &AuthorE, &SubjectE, &KeywordsE, &CreatorE, &ProducerE};
     for (int I = 0; I < 6; ++I) {
         *InfoLabels[I] = new QLabel(DocInfoGB);
-        (*InfoLabels[I])->setGeometry(10, 24 + I * 28, 70, 20);
         *InfoEdits[I] = new QLineEdit(DocInfoGB);
-        (*InfoEdits[I])->setGeometry(84, 22 + I * 28, 176, 22);
+        (*InfoLabels[I])->setBuddy(*InfoEdits[I]);
+        InfoGrid->addWidget(*InfoLabels[I], I, 0);
+        InfoGrid->addWidget(*InfoEdits[I], I, 1);
     }
+    InfoGrid->setColumnStretch(1, 1);
+    InfoLayout->addWidget(DocInfoGB);
+    InfoLayout->addStretch(1);
 
+    auto* SecurityLayout = new QVBoxLayout(SecurityPage);
     SecGB = new QGroupBox(SecurityPage);
-    SecGB->setGeometry(4, 4, 270, 84);
+    auto* SecGrid = new QGridLayout(SecGB);
     OwnPassL = new QLabel(SecGB);
-    OwnPassL->setGeometry(10, 24, 110, 20);
     OwnPassE = new QLineEdit(SecGB);
-    OwnPassE->setGeometry(124, 22, 136, 22);
     UserPassL = new QLabel(SecGB);
-    UserPassL->setGeometry(10, 52, 110, 20);
     UserPassE = new QLineEdit(SecGB);
-    UserPassE->setGeometry(124, 50, 136, 22);
+    SecGrid->addWidget(OwnPassL, 0, 0);
+    SecGrid->addWidget(OwnPassE, 0, 1);
+    SecGrid->addWidget(UserPassL, 1, 0);
+    SecGrid->addWidget(UserPassE, 1, 1);
+    SecGrid->setColumnStretch(1, 1);
+    SecurityLayout->addWidget(SecGB);
     PermGB = new QGroupBox(SecurityPage);
-    PermGB->setGeometry(4, 94, 270, 128);
+    auto* PermLayout = new QVBoxLayout(PermGB);
     QCheckBox** Permissions[] = {&PrintCB, &ModCB, &CopyCB, &AnnotCB};
     for (int I = 0; I < 4; ++I) {
         *Permissions[I] = new QCheckBox(PermGB);
-        (*Permissions[I])->setGeometry(12, 22 + I * 26, 250, 20);
+        PermLayout->addWidget(*Permissions[I]);
     }
+    SecurityLayout->addWidget(PermGB);
+    SecurityLayout->addStretch(1);
 
+    auto* ViewerLayout = new QVBoxLayout(ViewerPage);
     ViewerGB = new QGroupBox(ViewerPage);
-    ViewerGB->setGeometry(4, 4, 270, 190);
+    auto* ViewerBoxes = new QVBoxLayout(ViewerGB);
     QCheckBox** Viewer[] = {&HideToolbarCB, &HideMenubarCB,  &HideWindowUICB,
                             &FitWindowCB,   &CenterWindowCB, &PrintScalingCB};
     for (int I = 0; I < 6; ++I) {
         *Viewer[I] = new QCheckBox(ViewerGB);
-        (*Viewer[I])->setGeometry(12, 22 + I * 26, 250, 20);
+        ViewerBoxes->addWidget(*Viewer[I]);
     }
+    ViewerLayout->addWidget(ViewerGB);
+    ViewerLayout->addStretch(1);
 
+    auto* ButtonRow = new QHBoxLayout;
+    ButtonRow->addStretch(1);
     OkB = new QPushButton(this);
-    OkB->setGeometry(124, 304, 75, 25);
     OkB->setDefault(true);
     CancelB = new QPushButton(this);
-    CancelB->setGeometry(208, 304, 75, 25);
+    ButtonRow->addWidget(OkB);
+    ButtonRow->addWidget(CancelB);
+    Layout->addLayout(ButtonRow);
     connect(OkB, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(CancelB, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(PageNumbersE, &QLineEdit::textEdited, this, [this] { PageNumbersEChange(); });
     FormCreate();
+    // The texts are in: the dialog takes the size they need, at least the original one, and room for
+    // its caption beside the frame's buttons.
+    Layout->activate();
+    QSize Size = sizeHint().expandedTo(QSize(292, 335));
+    Size.setWidth(std::max(Size.width(), vekTitleFitWidth(this)));
+    setFixedSize(Size);
 }
 
 TvekPDFExportDialog::~TvekPDFExportDialog() = default;

@@ -7,18 +7,21 @@
 #include "engine/vekOutline.h"
 #include "engine/vekPreviewPages.h"
 #include "export/pdf/vekExportPDF.h"
+#include "export/vekExportHTML.h"
 #include "rtl/StringList.h"
-#include <QtCore/QUrl>
 #include <cmath>
 
 namespace vekora {
 
 namespace {
 
-// A URI is ASCII: other characters go as percent-encoded UTF-8, and so do the bytes a literal string
-// would have to escape.
+// A URI is ASCII: the HTML export's check drops script and data links and percent-encodes what a URL
+// cannot hold (an existing escape stays as it is); the parentheses a literal string would have to
+// escape go percent-encoded too. Empty: no link.
 QByteArray UriText(const QString& Url) {
-    return QUrl::toPercentEncoding(Url, "!#$&'*+,/:;=?@-._~%[]");
+    QByteArray Result = vekHTMLSafeURL(Url).toLatin1();
+    Result.replace('(', "%28").replace(')', "%29");
+    return Result;
 }
 
 } // namespace
@@ -133,7 +136,7 @@ void TvekPDFExport::WriteLink(const QString& Url, const QByteArray& Rect) {
     } else if (Url.startsWith(u'@')) {
         bool Ok = false;
         const int Page = Url.mid(1).toInt(&Ok);
-        if (Ok) WritePageAnchor(Page - 1, 0, Rect);
+        if (Ok && Page > 0) WritePageAnchor(Page - 1, 0, Rect);
     } else {
         WriteExternalLink(Url, Rect);
     }
@@ -150,6 +153,7 @@ void TvekPDFExport::WritePageAnchor(int Page, double Top, const QByteArray& Rect
 }
 
 void TvekPDFExport::WriteExternalLink(const QString& Url, const QByteArray& Rect) {
+    if (UriText(Url).isEmpty()) return;
     TvekPDFAnnot A;
     A.Number = UpdateXRef();
     FPageAnnots += ObjNumberRef(A.Number) + "\r\n";

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace vekora {
 
@@ -149,6 +150,8 @@ private:
 void TvekPDFExport::FlushText() {
     if (FText.Used > 0) OutStream->WriteBuffer(FText.Bytes.data(), qint64(FText.Used));
     FText.Used = 0;
+    // What comes next is written by others.
+    ForgetTextState();
 }
 
 double TvekPDFExport::GetLeft(double X) const {
@@ -275,23 +278,57 @@ struct TvekPDFCanvasDevice {
 class TvekPDFCanvas final : private TvekPDFCanvasDevice, public TCanvas {
 public:
     explicit TvekPDFCanvas(TvekPDFExport& Filter) : TCanvas(&Image), FFilter(Filter) {}
+    // A saved state and its clips reach the page only when something drawn needs the clips (see Need);
+    // every drawing sets the colours, widths and font it uses, so nothing else needs the q/Q pair.
     int SaveState() override {
         const int State = TCanvas::SaveState();
-        TContent(FFilter.FText).Op("q");
+        FLevels.resize(size_t(State));
+        FLevels.emplace_back();
         FSaved = State + 1;
         return State;
     }
     void RestoreState(int State) override {
         if (State < 0 || State >= FSaved) return;
-        TContent C(FFilter.FText);
-        for (; FSaved > State; --FSaved) C.Op("Q");
+        for (; FSaved > State; --FSaved) {
+            const auto Level = size_t(FSaved - 1);
+            if (Level >= FLevels.size()) continue;
+            if (FLevels[Level].Written) {
+                TContent(FFilter.FText).Op("Q");
+                FFilter.ForgetTextState();
+                // Clips of outer states written inside this one are gone with it: pending again.
+                for (size_t K = 0; K < Level; ++K)
+                    for (TClip& Clip : FLevels[K].Clips)
+                        if (Clip.WrittenIn == int(Level)) Clip.WrittenIn = -1;
+            }
+            FLevels.resize(Level);
+        }
         TCanvas::RestoreState(State);
     }
     void IntersectClipRect(const QRectF& Rect) override {
-        TContent C(FFilter.FText);
-        Polygon(C, QPolygonF(Rect), true);
-        C.Op("W");
-        C.Op("n");
+        TClip Clip;
+        FScratch.Used = 0;
+        TContent S(FScratch);
+        const QTransform M = Matrix().ToTransform();
+        Clip.IsRect = M.m12() == 0 && M.m21() == 0;
+        if (Clip.IsRect) {
+            const QPointF A = M.map(Rect.topLeft()), B = M.map(Rect.bottomRight());
+            const double X1 = FFilter.GetLeft(std::min(A.x(), B.x())),
+                         X2 = FFilter.GetLeft(std::max(A.x(), B.x()));
+            const double Y1 = FFilter.GetTop(std::max(A.y(), B.y())),
+                         Y2 = FFilter.GetTop(std::min(A.y(), B.y()));
+            Clip.Box = QRectF(QPointF(X1, Y1), QPointF(X2, Y2));
+            S.N(X1).N(Y1).N(X2 - X1).N(Y2 - Y1).Op("re");
+        } else {
+            Polygon(S, QPolygonF(Rect), true);
+        }
+        S.Op("W");
+        S.Op("n");
+        Clip.Ops.assign(FScratch.Bytes.data(), FScratch.Used);
+        if (FLevels.empty()) {
+            TContent(FFilter.FText).append(Clip.Ops.data(), Clip.Ops.size());
+            return;
+        }
+        FLevels.back().Clips.push_back(std::move(Clip));
     }
     void ExcludeClipRect(const QRectF&) override {}
     void ResetClipRect() override {}
@@ -299,6 +336,7 @@ public:
     void ClearRect(const QRectF&, TAlphaColor) override {}
     void DrawLine(QPointF P1, QPointF P2, float Opacity) override {
         if (!StrokeReady(Opacity)) return;
+        Need(nullptr);
         TContent C(FFilter.FText);
         SetStroke(C);
         Point(C, P1).Op("m");
@@ -349,6 +387,8 @@ public:
     }
     void FillPolygon(const QPolygonF& Points, float Opacity) override {
         if (!FillReady(Opacity) || Points.size() < 2) return;
+        Need(nullptr);
+        FFilter.ForgetTextState();
         TContent C(FFilter.FText);
         C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
         Polygon(C, Points, true);
@@ -356,6 +396,7 @@ public:
     }
     void DrawPolygon(const QPolygonF& Points, float Opacity) override {
         if (!StrokeReady(Opacity) || Points.size() < 2) return;
+        Need(nullptr);
         TContent C(FFilter.FText);
         SetStroke(C);
         Polygon(C, Points, true);
@@ -365,14 +406,24 @@ public:
     void FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
                   TTextAlign TextAlign, TTextAlign VTextAlign) override {
         if (Text.isEmpty() || Opacity <= 0) return;
-        const TvekTextFrame Frame(Text, CurrentQFont(), Rect.width(), WordWrap, TextAlign,
-                                  Flags.Contains(ftRightToLeft));
-        const QPointF Origin(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Frame.Height(), VTextAlign));
-        // The text objects clip their text to its box already, as on screen.
+        const TLaidOut& Laid =
+            LaidOut(Text, WordWrap, Rect.width(), TextAlign, Flags.Contains(ftRightToLeft));
+        const QPointF Origin(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Laid.Height, VTextAlign));
+        // The text objects clip their text to its box already, as on screen; a text whose glyphs lie
+        // inside the clips is written without them.
         const QTransform M = Matrix().ToTransform();
-        for (int I = 0; I < Frame.LineCount(); ++I)
-            FFilter.WriteGlyphLine(Frame.LineGlyphRuns(I), Origin, M, Fill.Color,
-                                   Text.mid(Frame.LineStart(I), Frame.LineLength(I)));
+        // Readers shade a pixel that a clip's edge crosses by the clip's share of it, so ink nearer than
+        // a pixel (a point: 72 dpi and up) to the edge keeps the clip.
+        if (Laid.InkKnown && M.m12() == 0 && M.m21() == 0 && M.m11() > 0 && M.m22() > 0) {
+            const QPointF A = M.map(Origin + Laid.Ink.topLeft()), B = M.map(Origin + Laid.Ink.bottomRight());
+            const QRectF Page(QPointF(FFilter.GetLeft(A.x()) - 1, FFilter.GetTop(B.y()) - 1),
+                              QPointF(FFilter.GetLeft(B.x()) + 1, FFilter.GetTop(A.y()) + 1));
+            Need(&Page);
+        } else {
+            Need(nullptr);
+        }
+        for (const TLaidOut::TLine& Line : Laid.Lines)
+            FFilter.WriteGlyphLine(Line.Runs, Origin, M, Fill.Color, Text.mid(Line.Start, Line.Length));
     }
 
 private:
@@ -434,12 +485,15 @@ private:
         }
     }
     void StrokePathOps(const QPainterPath& Path) {
+        Need(nullptr);
         TContent C(FFilter.FText);
         SetStroke(C);
         PathOps(C, Path);
         C.Op("S");
     }
     void FillPathOps(const QPainterPath& Path, bool EvenOdd) {
+        Need(nullptr);
+        FFilter.ForgetTextState();
         TContent C(FFilter.FText);
         C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
         PathOps(C, Path);
@@ -462,8 +516,94 @@ private:
         return Path;
     }
 
+    // Writes the pending clips that Box (the drawing's extent on the page; nil: unknown) does not lie
+    // inside, each within the innermost saved state written so far, or its own state's q.
+    void Need(const QRectF* Box) {
+        int Top = -1;
+        for (size_t L = 0; L < FLevels.size(); ++L)
+            if (FLevels[L].Written) Top = int(L);
+        for (size_t L = 0; L < FLevels.size(); ++L)
+            for (TClip& Clip : FLevels[L].Clips) {
+                if (Clip.WrittenIn >= 0) continue;
+                if (Box != nullptr && Clip.IsRect && Box->left() >= Clip.Box.left() &&
+                    Box->right() <= Clip.Box.right() && Box->top() >= Clip.Box.top() &&
+                    Box->bottom() <= Clip.Box.bottom())
+                    continue;
+                TContent C(FFilter.FText);
+                if (Top < int(L)) {
+                    C.Op("q");
+                    FLevels[L].Written = true;
+                    Top = int(L);
+                }
+                C.append(Clip.Ops.data(), Clip.Ops.size());
+                Clip.WrittenIn = Top;
+            }
+    }
+
     TvekPDFExport& FFilter;
     int FSaved = 0;
+    struct TClip {
+        std::string Ops;
+        QRectF Box; // on the page, in points, y up (IsRect only)
+        bool IsRect = false;
+        int WrittenIn = -1; // the level whose q holds the written clip; -1: pending
+    };
+    struct TLevel {
+        bool Written = false; // its q is on the page
+        std::vector<TClip> Clips;
+    };
+    std::vector<TLevel> FLevels;
+    TvekPDFExport::TPendingText FScratch;
+
+    // A text laid out as the preview lays it out. The same text in the same font and box comes back
+    // row after row (group names, quantities, headers), and its layout is the costly part of writing it.
+    struct TLaidOut {
+        struct TLine {
+            QList<QGlyphRun> Runs;
+            int Start = 0, Length = 0;
+        };
+        std::vector<TLine> Lines;
+        double Height = 0;
+        // The glyph outlines' box from the box's top-left corner, in layout units (InkKnown: known).
+        QRectF Ink;
+        bool InkKnown = false;
+    };
+    struct TLayoutKey {
+        QString Text;
+        QFont Font;
+        double Width;
+        bool WordWrap, RightToLeft;
+        TTextAlign Align;
+        bool operator==(const TLayoutKey& O) const {
+            return Width == O.Width && WordWrap == O.WordWrap && RightToLeft == O.RightToLeft &&
+                   Align == O.Align && Text == O.Text && Font == O.Font;
+        }
+    };
+    struct TLayoutHash {
+        size_t operator()(const TLayoutKey& K) const noexcept {
+            return qHash(
+                K.Text, qHash(K.Width, size_t(K.WordWrap) * 2 + size_t(K.RightToLeft) + size_t(K.Align) * 4));
+        }
+    };
+    std::unordered_map<TLayoutKey, TLaidOut, TLayoutHash> FLayouts;
+    const TLaidOut& LaidOut(const QString& Text, bool WordWrap, double Width, TTextAlign Align,
+                            bool RightToLeft) {
+        TLayoutKey Key{Text, CurrentQFont(), Width, WordWrap, RightToLeft, Align};
+        if (const auto It = FLayouts.find(Key); It != FLayouts.end()) return It->second;
+        // Bounded: a long report of distinct texts keeps only the latest.
+        if (FLayouts.size() >= 4096) FLayouts.clear();
+        const TvekTextFrame Frame(Text, Key.Font, Width, WordWrap, Align, RightToLeft);
+        TLaidOut Laid;
+        Laid.Height = Frame.Height();
+        Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
+        for (int I = 0; I < Frame.LineCount(); ++I)
+            Laid.Lines[size_t(I)] = {Frame.LineGlyphRuns(I), Frame.LineStart(I), Frame.LineLength(I)};
+        bool Known = true, Any = false;
+        for (const TLaidOut::TLine& Line : Laid.Lines)
+            Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
+        Laid.InkKnown = Known && Any;
+        return FLayouts.emplace(std::move(Key), std::move(Laid)).first->second;
+    }
 };
 
 } // namespace
@@ -502,13 +642,45 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     // The text stays within the object and its frame, as on the page the preview draws.
     const double Left = Memo->AbsLeft(), Top = Memo->AbsTop(), W = Memo->Width(), H = Memo->Height();
     const double FW = Memo->Frame()->Width();
-    TContent C(FText);
-    C.Op("q");
-    C.N(GetLeft(Left - FW)).N(GetTop(Top + H + FW)).N((FW * 2 + W) * 0.75).N((FW * 2 + H) * 0.75).Op("re");
-    C.Op("W");
-    C.Op("n");
+    if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
+    const int State = FCanvas->SaveState();
+    FCanvas->IntersectClipRect(QRectF(Left - FW, Top - FW, W + FW * 2, H + FW * 2));
     DrawOnCanvas(Memo);
-    TContent(FText).Op("Q");
+    FCanvas->RestoreState(State);
+}
+
+bool TvekPDFExport::GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& Any) {
+    for (const QGlyphRun& Run : Runs) {
+        if (Run.underline() || Run.strikeOut() || Run.overline()) return false;
+        const QRawFont Raw = Run.rawFont();
+        const QList<quint32> Glyphs = Run.glyphIndexes();
+        const QList<QPointF> Positions = Run.positions();
+        if (Glyphs.isEmpty() || Glyphs.size() != Positions.size()) continue;
+        TFont Wanted;
+        Wanted.Family = Raw.familyName();
+        if (Raw.weight() >= QFont::DemiBold) Wanted.Style.Include(fsBold);
+        if (Raw.style() != QFont::StyleNormal) Wanted.Style.Include(fsItalic);
+        TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(Wanted))];
+        const double Size = Raw.pixelSize();
+        if (Size <= 0) continue;
+        if (Font->FCurrentFont == nullptr || !Font->SameFace(Raw)) return false;
+        // The written steps between glyphs are rounded to a thousandth of the size, which adds up from
+        // where the run is written from.
+        const qsizetype Count = Glyphs.size();
+        const bool Rtl = Run.isRightToLeft();
+        for (qsizetype I = 0; I < Count; ++I) {
+            double X0, Y0, X1, Y1;
+            if (!Font->FCurrentFont->GlyphBox(uint16_t(Glyphs[I]), X0, Y0, X1, Y1)) return false;
+            if (X0 >= X1 || Y0 >= Y1) continue;
+            const double Drift = double(Rtl ? Count - 1 - I : I) * Size * 0.001;
+            const QPointF P = Positions[I];
+            const QRectF Box(QPointF(P.x() + X0 * Size / 1000 - Drift, P.y() - Y1 * Size / 1000),
+                             QPointF(P.x() + X1 * Size / 1000 + Drift, P.y() - Y0 * Size / 1000));
+            Ink = Any ? Ink.united(Box) : Box;
+            Any = true;
+        }
+    }
+    return true;
 }
 
 void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin, const QTransform& M,
@@ -517,7 +689,10 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
     TContent C(FText);
     const QByteArray Fill = GetPDFColor(quint32(Color) == 0 ? TAlphaColor(0xFF000000u) : Color);
     C.Op("BT");
-    C.Raw(Fill).Op("rg");
+    if (Fill != FTextFill) {
+        C.Raw(Fill).Op("rg");
+        FTextFill = Fill;
+    }
     // Text space: layout units turned into points, y up, along the canvas matrix.
     const double A = 0.75 * M.m11(), B = -0.75 * M.m12(), Cc = -0.75 * M.m21(), D = 0.75 * M.m22();
     struct TDecoration {
@@ -545,7 +720,11 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
         std::stable_sort(Order.begin(), Order.end(), [&](qsizetype L, qsizetype R) {
             return Rtl ? Positions[L].x() > Positions[R].x() : Positions[L].x() < Positions[R].x();
         });
-        C.Raw(Font->Name).N(Size).Op("Tf");
+        if (Font->Name != FTextFont || Size != FTextSize) {
+            C.Raw(Font->Name).N(Size).Op("Tf");
+            FTextFont = Font->Name;
+            FTextSize = Size;
+        }
         const bool Same = Font->SameFace(Raw);
         const auto StartAt = [&](QPointF P) {
             const QPointF Page = M.map(Origin + P);

@@ -203,6 +203,28 @@ double TrueTypeFont::GlyphAdvance(uint16_t glyph) const {
     return horizontal_metrix_table->GetItem(glyph).advanceWidth * 1000.0 / font_header->FontHeader.unitsPerEm;
 }
 
+bool TrueTypeFont::GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) const {
+    xMin = yMin = xMax = yMax = 0;
+    if (!font_header || !index_to_location || !glyph_table || font_header->FontHeader.unitsPerEm == 0)
+        return false;
+    try {
+        uint32_t offset = 0;
+        if (glyph >= index_to_location->GlyphCount()) return false;
+        if (index_to_location->GetGlyph(glyph, offset) == 0) return true;
+        GlyphHeader header;
+        glyph_table->GetGlyphHeader(offset, header);
+        const double scale = 1000.0 / font_header->FontHeader.unitsPerEm;
+        xMin = header.xMin * scale;
+        yMin = header.yMin * scale;
+        xMax = header.xMax * scale;
+        yMax = header.yMax * scale;
+        return true;
+    } catch (...) {
+        // A damaged glyph header: the caller takes the text as reaching anywhere.
+        return false;
+    }
+}
+
 QByteArray TrueTypeFont::TableBytes(TablesID tag) const {
     const auto It = ListOfTables.find(tag);
     if (It == ListOfTables.end()) return QByteArray();

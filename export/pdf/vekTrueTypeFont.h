@@ -92,6 +92,9 @@ public:
     uint16_t NumGlyphs() const;
     // A glyph's advance in thousandths of the em, unrounded (what a PDF /W entry must say).
     double GlyphAdvance(uint16_t glyph) const;
+    // The box of a glyph's outline in thousandths of the em, y up, as its glyf header gives it (an empty
+    // box for a glyph without outline); false when the font cannot tell.
+    bool GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) const;
     // The source bytes of the table tag; empty when the font has none.
     QByteArray TableBytes(TablesID tag) const;
 

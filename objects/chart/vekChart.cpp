@@ -146,24 +146,31 @@ void TvekSeriesItem::ClearValues() {
 
 namespace {
 
-// Moves entry From of every list to position To (lists too short to hold From stay as they are).
-void MoveEntry(std::vector<QStringList>& L, int From, int To) {
-    for (QStringList& List : L)
-        if (From < List.size()) List.move(From, std::min<qsizetype>(To, List.size() - 1));
-}
-
-// Orders the points by value (L[1]), a stable selection: equal values keep their order.
+// Orders the points by value (L[1]), stably: equal values keep their order, and points without a
+// comparable value (not a number, or beyond the largest double) follow the others in their order. Every
+// list is reordered alike, so each value stays with its point; a list shorter than the points keeps
+// the entries it has, in their points' new order.
 void SortLists(std::vector<QStringList>& L, TvekSeriesSortOrder Order) {
     if (L[0].size() != L[1].size()) return;
     const double Sign = Order == TvekSeriesSortOrder::soAscending ? 1 : -1;
-    for (int I = 0; I < L[1].size(); ++I) {
-        double Best = std::numeric_limits<double>::max();
-        int BestIndex = I;
-        for (int J = I; J < L[1].size(); ++J) {
-            const double V = Sign * vekChartValue(L[1][J]);
-            if (V < Best) Best = V, BestIndex = J;
-        }
-        MoveEntry(L, BestIndex, I);
+    const qsizetype N = L[1].size();
+    std::vector<double> Key(static_cast<size_t>(N));
+    for (qsizetype I = 0; I < N; ++I) Key[size_t(I)] = Sign * vekChartValue(L[1][I]);
+    const auto Comparable = [&](qsizetype I) { return Key[size_t(I)] < std::numeric_limits<double>::max(); };
+    std::vector<qsizetype> Points(static_cast<size_t>(N));
+    for (qsizetype I = 0; I < N; ++I) Points[size_t(I)] = I;
+    std::stable_sort(Points.begin(), Points.end(), [&](qsizetype A, qsizetype B) {
+        if (Comparable(A) && Comparable(B)) return Key[size_t(A)] < Key[size_t(B)];
+        return Comparable(A) && !Comparable(B);
+    });
+    for (QStringList& List : L) {
+        if (List.isEmpty()) continue;
+        QStringList Sorted;
+        Sorted.reserve(List.size());
+        for (qsizetype From : Points)
+            if (From < List.size()) Sorted << List[From];
+        for (qsizetype I = N; I < List.size(); ++I) Sorted << List[I];
+        List = std::move(Sorted);
     }
 }
 

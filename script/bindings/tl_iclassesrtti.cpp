@@ -3,6 +3,7 @@
 #include "script/bindings/tl_iclassesrtti.h"
 #include "rtl/Collection.h"
 #include "rtl/Component.h"
+#include "rtl/ComponentStream.h"
 #include "rtl/Dialogs.h"
 #include "rtl/List.h"
 #include "rtl/Streams.h"
@@ -137,10 +138,21 @@ Variant ClassesFmxCall(TFmxObject* F, const QString& N, const TtlMethodHelper* C
                            ClassesArgInt(Caller, 4), ClassesArgInt(Caller, 5), false, false);
     else if (N == u"STOPPROPERTYANIMATION")
         F->StopPropertyAnimation(ClassesArgStr(Caller, 0));
-    else
-        // Styles, named animation objects, triggers and the toolkit's own object streams have nothing
-        // here to stand on.
-        throw EtlNotSupported(QStringLiteral("%1.%2 is not supported").arg(F->ClassName(), N));
+    else if (N == u"STARTANIMATION")
+        F->StartAnimation(ClassesArgStr(Caller, 0));
+    else if (N == u"STOPANIMATION")
+        F->StopAnimation(ClassesArgStr(Caller, 0));
+    else if (N == u"FINDSTYLERESOURCE")
+        return tlObjectToVariant(F->FindStyleResource(ClassesArgStr(Caller, 0)));
+    else if (N == u"SAVETOSTREAM" || N == u"SAVETOBINSTREAM")
+        F->SaveToStream(ClassesArgObject<TStream>(Caller, 0));
+    else if (N == u"LOADFROMSTREAM" || N == u"LOADFROMBINSTREAM")
+        F->LoadFromStream(ClassesArgObject<TStream>(Caller, 0));
+    else if (N == u"CLONECHILDFROMSTREAM")
+        F->CloneChildFromStream(ClassesArgObject<TStream>(Caller, 0));
+    // STARTTRIGGERANIMATION, STARTTRIGGERANIMATIONWAIT, STOPTRIGGERANIMATION, APPLYTRIGGEREFFECT: they
+    // run the animations and effects that react to a trigger of AInstance; no animation or effect here
+    // carries a trigger, so there is nothing to run.
     return Variant(0);
 }
 
@@ -255,6 +267,9 @@ void TFmxObject::AnimateProperty(const QString& PropName, double NewValue, doubl
         throw EPropertyError(QStringLiteral("The property %1 cannot be changed").arg(PropName));
     StopPropertyAnimation(PropName);
     const double From = Prop.GetValue(this).ToDouble();
+    FKept.removeIf(
+        [&](const TKeptAnimation& K) { return K.PropName.compare(Prop.Name(), Qt::CaseInsensitive) == 0; });
+    FKept.append({Prop.Name(), From, NewValue, Duration, Delay, AnimationType, Interpolation, IsColor});
     const int Milliseconds = std::isfinite(Duration) ? int(std::clamp(Duration, 0.0, 3600.0) * 1000) : 0;
     const int Pause = std::isfinite(Delay) ? int(std::clamp(Delay, 0.0, 3600.0) * 1000) : 0;
     if (QCoreApplication::instance() == nullptr || Milliseconds <= 0) {
@@ -306,6 +321,111 @@ void TFmxObject::StopPropertyAnimation(const QString& PropName) {
     for (const QPointer<QAbstractAnimation>& A : FAnimations)
         if (A && A->objectName().compare(PropName, Qt::CaseInsensitive) == 0) A->stop();
     FAnimations.removeAll(nullptr);
+}
+
+void TFmxObject::StartAnimation(const QString& AName) {
+    for (const TKeptAnimation& K : FKept)
+        if (K.PropName.compare(AName, Qt::CaseInsensitive) == 0) {
+            const TKeptAnimation Run = K; // AnimateProperty keeps it anew
+            SetPropValue(this, Run.PropName, ClassesBetween(Run.From, Run.From, 0, Run.IsColor));
+            AnimateProperty(Run.PropName, Run.To, Run.Duration, Run.Delay, Run.AnimationType,
+                            Run.Interpolation, Run.IsColor, false);
+            return;
+        }
+}
+
+void TFmxObject::StopAnimation(const QString& AName) {
+    for (const TKeptAnimation& K : FKept)
+        if (K.PropName.compare(AName, Qt::CaseInsensitive) == 0) {
+            StopPropertyAnimation(K.PropName);
+            SetPropValue(this, K.PropName, ClassesBetween(K.From, K.To, 1, K.IsColor));
+            return;
+        }
+}
+
+TFmxObject* TFmxObject::FindStyleResource(const QString& AStyleLookup) const {
+    if (AStyleLookup.isEmpty()) return nullptr;
+    for (TFmxObject* Child : FChildren)
+        if (Child->Name().compare(AStyleLookup, Qt::CaseInsensitive) == 0) return Child;
+    for (TFmxObject* Child : FChildren)
+        if (TFmxObject* Found = Child->FindStyleResource(AStyleLookup)) return Found;
+    return nullptr;
+}
+
+// The stream of an object: its class name, its name, its properties up to an end marker, then a list
+// of its children, each written the same way.
+void TFmxObject::WriteObject(const TFmxObject* Obj, TWriter& Writer) {
+    auto* Self = const_cast<TFmxObject*>(Obj);
+    Writer.WriteString(Obj->ClassName());
+    Writer.WriteString(Obj->Name());
+    Writer.WriteProperties(Self);
+    Writer.WriteListEnd();
+    Writer.WriteListBegin();
+    for (const TFmxObject* Child : Obj->FChildren) WriteObject(Child, Writer);
+    Writer.WriteListEnd();
+}
+
+void TFmxObject::SaveToStream(TStream* AStream) const {
+    if (AStream == nullptr) throw EStreamError(QStringLiteral("No stream to write the object to"));
+    TWriter Writer(AStream);
+    WriteObject(this, Writer);
+}
+
+void TFmxObject::ReadObject(TReader& Reader) {
+    Reader.ReadString(); // the name: an object read into keeps its own
+    Reader.ReadProperties(this);
+    DeleteChildren();
+    Reader.ReadListBegin();
+    while (!Reader.EndOfList()) AddObject(ReadNewObject(Reader, Owner()));
+    Reader.ReadListEnd();
+}
+
+namespace {
+// The class a stream names: a registered one, or the base class itself, which scripts make without
+// registering it.
+TClass ClassesStreamClass(const QString& ClassName) {
+    if (TClass Class = GetClass(ClassName)) return Class;
+    return ClassName == TFmxObject::StaticClass()->ClassName() ? TFmxObject::StaticClass() : nullptr;
+}
+} // namespace
+
+TFmxObject* TFmxObject::ReadNewObject(TReader& Reader, TComponent* AOwner) {
+    const QString ClassName = Reader.ReadString();
+    TClass Class = ClassesStreamClass(ClassName);
+    if (Class == nullptr || !Class->InheritsFrom(TFmxObject::StaticClass()) || !Class->CanCreate())
+        throw EReadError(QStringLiteral("The stream holds an object of class %1, which cannot be made here")
+                             .arg(ClassName));
+    std::unique_ptr<TObject> Made(Class->Create(AOwner));
+    auto* Obj = static_cast<TFmxObject*>(Made.get());
+    const qint64 NameAt = Reader.Position();
+    const QString Name = Reader.ReadString();
+    Reader.Stream()->SetPosition(NameAt);
+    Obj->ReadObject(Reader);
+    if (!Name.isEmpty() && IsValidIdent(Name) &&
+        (AOwner == nullptr || AOwner->FindComponent(Name) == nullptr))
+        Obj->SetName(Name);
+    Made.release();
+    return Obj;
+}
+
+void TFmxObject::LoadFromStream(TStream* AStream) {
+    if (AStream == nullptr) throw EStreamError(QStringLiteral("No stream to read the object from"));
+    TReader Reader(AStream);
+    const QString ClassName = Reader.ReadString();
+    TClass Class = ClassesStreamClass(ClassName);
+    if (Class == nullptr || !ClassType()->InheritsFrom(Class))
+        throw EReadError(QStringLiteral("The stream holds a %1, which a %2 cannot read")
+                             .arg(ClassName, this->ClassName()));
+    ReadObject(Reader);
+    Reader.FixupReferences();
+}
+
+void TFmxObject::CloneChildFromStream(TStream* AStream) {
+    if (AStream == nullptr) throw EStreamError(QStringLiteral("No stream to read the object from"));
+    TReader Reader(AStream);
+    TFmxObject* Child = ReadNewObject(Reader, Owner());
+    AddObject(Child);
+    Reader.FixupReferences();
 }
 
 void TFmxObject::AddObject(TFmxObject* AObject) {

@@ -4,7 +4,9 @@
 // use them.
 
 #include "rtl/Component.h"
+#include "rtl/ComponentStream.h"
 #include "rtl/List.h"
+#include "rtl/Streams.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QAbstractAnimation>
 #include <QtCore/QPointF>
@@ -134,11 +136,40 @@ public:
                          int AnimationType, int Interpolation, bool IsColor, bool Wait);
     // Stops the animations of PropName where they are.
     void StopPropertyAnimation(const QString& PropName);
+    // The animations AnimateProperty made are kept by their property's name. StartAnimation runs the
+    // named one again from its start value; StopAnimation ends it, the property taking its end value.
+    // A name no animation has does nothing.
+    void StartAnimation(const QString& AName);
+    void StopAnimation(const QString& AName);
+    // The descendant (children first, then theirs) named AStyleLookup, case-insensitively; null when
+    // there is none. The object tree is the only style tree here.
+    TFmxObject* FindStyleResource(const QString& AStyleLookup) const;
+
+    // The object's class, published properties and children through the component stream. Load reads
+    // them into this object, whose class must be the stream's or one it derives from; the children are
+    // replaced by the stream's, made with this object's owner (a child keeps its stored name when the
+    // owner has no other component of that name). Raises EReadError for a stream that holds no object.
+    void SaveToStream(TStream* AStream) const;
+    void LoadFromStream(TStream* AStream);
+    // Reads one object from AStream and makes it the last child.
+    void CloneChildFromStream(TStream* AStream);
 
 private:
+    struct TKeptAnimation {
+        QString PropName;
+        double From, To, Duration, Delay;
+        int AnimationType, Interpolation;
+        bool IsColor;
+    };
+    static void WriteObject(const TFmxObject* Obj, TWriter& Writer);
+    // Reads the properties and the children of the object whose class name was read already.
+    void ReadObject(TReader& Reader);
+    static TFmxObject* ReadNewObject(TReader& Reader, TComponent* AOwner);
+
     QList<TFmxObject*> FChildren;
     TFmxObject* FParent = nullptr;
     QList<QPointer<QAbstractAnimation>> FAnimations;
+    QList<TKeptAnimation> FKept;
 };
 
 class TtlClassesFunctions : public TtlRTTIModule {

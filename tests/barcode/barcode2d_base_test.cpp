@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vekora;
 
@@ -87,6 +88,39 @@ TEST(Barcode2DBase, SizesIncludeQuietZoneAndTheTextBandThatIsDrawn) {
     EXPECT_EQ(Symbol.GetHeight(), 5 * 2 + 6 + 16);
     Symbol.SetShowText(false);
     EXPECT_EQ(Symbol.GetHeight(), 5 * 2 + 6);
+}
+
+// A file may ask for any quiet zone, module size or zoom: beyond what can be drawn the symbol says so
+// (the object then shows the message) instead of asking for a picture of gigabytes.
+TEST(Barcode2DBase, SizesBeyondWhatCanBeDrawnAreAnError) {
+    const struct {
+        int Quiet, Module;
+        double Zoom;
+        bool Error;
+    } Cases[] = {
+        {3, 2, 1, false},
+        {0, 1, 1, false},
+        {3, 100, 1, false}, // 21 modules of 100: 2,106 pixels
+        {3, 1000, 1, true}, // 21,006 pixels
+        {3, 2, 100, true},  // 4,800 pixels at zoom 100
+        {2147483647, 2, 1, true},
+        {-2147483647 - 1, 2, 1, true},
+        {3, 2147483647, 1, true},
+        {3, -5, 1, true},
+        {3, 2, 0, true},
+        {3, 2, -1, true},
+        {3, 2, std::numeric_limits<double>::quiet_NaN(), true},
+    };
+    for (const auto& C : Cases) {
+        TPatternSymbol Symbol;
+        Symbol.Load(QStringList(21, QString(21, u'#')));
+        Symbol.SetQuiteZone(C.Quiet);
+        Symbol.SetPixelWidth(C.Module);
+        Symbol.SetPixelHeight(C.Module);
+        Symbol.SetZoom(C.Zoom);
+        EXPECT_EQ(!Symbol.SizeError().isEmpty(), C.Error)
+            << C.Quiet << " " << C.Module << " " << C.Zoom << ": " << Symbol.SizeError().toStdString();
+    }
 }
 
 TEST(Barcode2DBase, TextStaysInsideTheHeightReservedForIt) {

@@ -55,7 +55,10 @@ QByteArray FileBytes(const QString& Name) {
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
 }
 
-// A sample built once into a prepared report in the fixture's folder.
+} // namespace
+
+// A sample built once into a prepared report in the fixture's folder. Outside the anonymous namespace:
+// a test's class derives from it, and unity batches would warn of its internal linkage.
 class DemoExportContent : public ::testing::Test {
 protected:
     QString Prepared(const QString& Sample) {
@@ -93,6 +96,8 @@ protected:
     }
     QTemporaryDir Dir;
 };
+
+namespace {
 
 // The pages `vekora render` draws of a prepared report, in page order.
 QList<QImage> Rendered(const QString& Prepared, const QString& Folder) {

@@ -249,9 +249,11 @@ TEST(DesignerWindow, AnEmptyReportOpensWithTheMenusAndToolBars) {
     EXPECT_TRUE(Form.Action("SaveMI")->isEnabled());
     EXPECT_TRUE(Form.Action("SaveAsMI")->isEnabled());
     EXPECT_TRUE(Form.Action("ExitMI")->isEnabled());
-    for (const char* Pending :
-         {"NewReportMI", "OpenMI", "PreviewMI", "UndoMI", "CutB", "AboutMI", "ShowRulersMI"})
+    EXPECT_TRUE(Form.Action("NewReportMI")->isEnabled());
+    for (const char* Pending : {"OpenMI", "PreviewMI", "UndoMI", "CutB", "DeleteGuidesMI"})
         EXPECT_FALSE(Form.Action(QLatin1String(Pending))->isEnabled()) << Pending;
+    for (const char* Built : {"OptionsMI", "AboutMI", "ShowRulersMI", "ShowGuidesMI"})
+        EXPECT_TRUE(Form.Action(QLatin1String(Built))->isEnabled()) << Built;
     EXPECT_EQ(Form.TemplatePath(), Rig.Report.GetApplicationFolder());
 }
 

@@ -256,7 +256,7 @@ TEST(DesignSurface, RubberBandSelectsObjectsButNoBands) {
     R.W->OnEdit = [&](TvekDesignerWorkspace*) { ++Edits; };
     const QPoint OnMemo2 = R.At(R.Memo2->AbsLeft() + 20, R.Memo2->AbsTop() + 5).toPoint();
     QTest::mouseClick(R.W, Qt::RightButton, {}, OnMemo2);
-    QContextMenuEvent Menu(QContextMenuEvent::Mouse, OnMemo2);
+    QContextMenuEvent Menu(QContextMenuEvent::Mouse, OnMemo2, R.W->mapToGlobal(OnMemo2));
     QApplication::sendEvent(R.W, &Menu);
     EXPECT_EQ(Popups, 1);
     EXPECT_FALSE(R.W->IsMouseDown());

@@ -254,14 +254,18 @@ TEST_F(ExportDriverTest, CurrentPageWithoutAPreviewIsTheFirst) {
     Filter->CurPage = true;
     Pages.CurPreviewPage = 3;
     ASSERT_TRUE(Export());
-    EXPECT_EQ(Filter->PageNumbers, "1");
     EXPECT_EQ(Filter->StartedPages(), QStringList({"StartPage:0"}));
+    // The page number stood for the current page during the export only.
+    EXPECT_TRUE(Filter->PageNumbers.isEmpty());
+    EXPECT_TRUE(Filter->CurPage);
 
     TRecordingPreview Preview;
     Report.SetPreview(&Preview);
+    Filter->Calls.clear();
     ASSERT_TRUE(Export());
     Report.SetPreview(nullptr);
-    EXPECT_EQ(Filter->PageNumbers, "3");
+    EXPECT_EQ(Filter->StartedPages(), QStringList({"StartPage:2"}));
+    EXPECT_TRUE(Filter->PageNumbers.isEmpty());
     EXPECT_TRUE(Preview.Calls.contains("Lock"));
 }
 

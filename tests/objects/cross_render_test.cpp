@@ -214,6 +214,27 @@ TEST(CrossReport, CornerIsPrintedOnABandAboveTheRowHeader) {
     EXPECT_LE(Corner->AbsLeft() + Corner->Width(), East->AbsLeft() + 0.001);
 }
 
+// In a band the engine prints while it starts or ends a page, a cross-tab cannot start a page (that page
+// would print the band and the cross-tab again, without end): it prints the rows and columns that fit.
+TEST(CrossReport, InAPageBandPrintsWhatFitsWithoutNewPages) {
+    for (const TClass BandClass : {TvekPageFooter::StaticClass(), TvekPageHeader::StaticClass()}) {
+        CrossReport R(TvekCrossView::StaticClass());
+        auto* Edge = static_cast<TvekBand*>(BandClass->Create(R.Page));
+        Edge->SetName("Edge");
+        Edge->SetBounds(0, 0, 700, 200);
+        R.Cross->SetParent(Edge);
+        FillLargeTable(R.Cross);
+        ASSERT_TRUE(R.Report->PrepareReport()) << BandClass->ClassName().toStdString();
+        EXPECT_EQ(R.PageCount(), 1) << BandClass->ClassName().toStdString();
+        const QStringList T = R.Texts(0);
+        EXPECT_TRUE(T.contains("R01")) << BandClass->ClassName().toStdString();
+        EXPECT_TRUE(T.contains("C01")) << BandClass->ClassName().toStdString();
+        // The first slice across only, and no more rows than the page holds.
+        EXPECT_FALSE(T.contains("C18")) << BandClass->ClassName().toStdString();
+        EXPECT_LT(T.filter(QRegularExpression("^R\\d\\d$")).size(), 60);
+    }
+}
+
 // A report script fills a script-driven cross-tab and reads what was built.
 TEST(CrossReport, ScriptFillsAndQueriesTheTable) {
     CrossReport R(TvekCrossView::StaticClass());

@@ -3,6 +3,8 @@
 
 #include "script/bindings/tl_iclassesrtti.h"
 #include "script/bindings/tl_iinirtti.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
 
@@ -129,12 +131,72 @@ TEST(ClassesRTTI, FmxObjectChildren) {
                 "  order := TFmxObject(L[0]).Name + TFmxObject(L[1]).Name + TFmxObject(L[2]).Name;",
                 "  C.Index := 5; P.RemoveObject(B);",
                 "  idx := IntToStr(A.Index) + IntToStr(C.Index) + IntToStr(B.Index);",
-                "  try A.StartAnimation('x'); except err := ExceptionMessage; end;",
                 "  try P.AddObject(P); except err := err + '|' + ExceptionMessage; end;",
                 "  L.Free; B.Free; P.Free;", "end."}),
         QString());
     EXPECT_EQ(S.GetVariables("order").ToString().toStdString(), "CBA");
     EXPECT_EQ(S.GetVariables("idx").ToString().toStdString(), "01-1");
     EXPECT_EQ(S.GetVariables("err").ToString().toStdString(),
-              "TFmxObject.STARTANIMATION is not supported|Cannot add an object to itself or to its children");
+              "|Cannot add an object to itself or to its children");
+}
+
+// Kept animations start again and stop at their end, a style resource is found in the object tree,
+// an object with its children goes through a stream and back, and the trigger calls (nothing carries
+// a trigger) run without an error.
+TEST(ClassesRTTI, FmxObjectAnimationsStylesAndStreams) {
+    TtlScript S;
+    ASSERT_EQ(
+        RunClassesScript(
+            S,
+            {"var P, A, Q, R: TFmxObject; M: TMemoryStream; L: TList;",
+             "  started, stopped, found, missing, loaded, cloned: String;",
+             "begin",
+             "  P := TFmxObject.Create(nil); P.Tag := 1;",
+             "  A := TFmxObject.Create(nil); A.Name := 'Knob'; A.Tag := 7; P.AddObject(A);",
+             "  P.AnimateFloatWait('Tag', 40, 0.05, atIn, itLinear);",
+             "  P.Tag := 5; P.StartAnimation('tag'); started := IntToStr(P.Tag);",
+             "  P.StopAnimation('Tag'); stopped := IntToStr(P.Tag);",
+             "  P.StartAnimation('Width'); P.StopAnimation('Width');",
+             "  found := P.FindStyleResource('KNOB').Name;",
+             "  if P.FindStyleResource('none') = nil then missing := 'nil';",
+             "  M := TMemoryStream.Create; P.SaveToBinStream(M); M.Position := 0;",
+             "  Q := TFmxObject.Create(nil); Q.LoadFromStream(M);",
+             "  L := TList.Create; Q.AddObjectsToList(L);",
+             "  loaded := IntToStr(Q.Tag) + ',' + IntToStr(L.Count) + ',' + TFmxObject(L[0]).Name + ',' +",
+             "    IntToStr(TFmxObject(L[0]).Tag);",
+             "  M.Position := 0; R := TFmxObject.Create(nil); R.CloneChildFromStream(M);",
+             "  L.Clear; R.AddObjectsToList(L); cloned := IntToStr(L.Count) + ',' + "
+             "IntToStr(TFmxObject(L[0]).Tag);",
+             "  P.StartTriggerAnimation(P, 'IsMouseOver=true'); P.StartTriggerAnimationWait(P, "
+             "'IsMouseOver=true');",
+             "  P.StopTriggerAnimation(P, 'IsMouseOver=true'); P.ApplyTriggerEffect(P, 'IsMouseOver=true');",
+             "  L.Free; M.Free; Q.Free; R.Free;",
+             "end."}),
+        QString());
+    EXPECT_EQ(S.GetVariables("started").ToString().toStdString(), "1");
+    EXPECT_EQ(S.GetVariables("stopped").ToString().toStdString(), "40");
+    EXPECT_EQ(S.GetVariables("found").ToString().toStdString(), "Knob");
+    EXPECT_EQ(S.GetVariables("missing").ToString().toStdString(), "nil");
+    EXPECT_EQ(S.GetVariables("loaded").ToString().toStdString(), "40,1,Knob,7");
+    // The stream's object is the new child, its own child below it.
+    EXPECT_EQ(S.GetVariables("cloned").ToString().toStdString(), "2,40");
+
+    // Started again, the animation moves the property on its own as the program runs.
+    auto* P = dynamic_cast<TFmxObject*>(tlObjectOf(S.GetVariables("P")));
+    ASSERT_NE(P, nullptr);
+    P->StartAnimation(QStringLiteral("Tag"));
+    EXPECT_EQ(P->Tag(), 1);
+    QElapsedTimer Clock;
+    Clock.start();
+    while (P->Tag() != 40 && Clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(P->Tag(), 40);
+    delete P;
+
+    // A stream that holds no object is refused with a script error.
+    TtlScript Bad;
+    EXPECT_ANY_THROW(RunClassesScript(
+        Bad, {"var P: TFmxObject; M: TMemoryStream;", "begin", "  P := TFmxObject.Create(nil);",
+              "  M := TMemoryStream.Create; M.Write('xyz', 3); M.Position := 0;",
+              "  try P.LoadFromStream(M); finally M.Free; P.Free; end;", "end."}));
 }

@@ -23,7 +23,6 @@ inline const char* const FormsScriptLog =
     "query;stays;query;may close;300x200 2 3 3 4;show;300 40 160;Courier New 20 0.5 -21;"
     "1 default cancel;3 between 15;red blue;no fourth;4 3;black,green,blue,red 0;green;"
     "red,black,green,blue;at top red;red,BLACK,green,blue;3 BLACK;BLACK,red,green,blue;b a;font;no font;"
-    "2 second line;2;40 1 1;Label tip Courier New -21;150 30;TLabel.STARTTRIGGERANIMATION is not supported;"
-    "hide;";
+    "2 second line;2;40 1 1;Label tip Courier New -21;150 30;hide;";
 
 } // namespace vek_test

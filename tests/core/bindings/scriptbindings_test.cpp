@@ -4,11 +4,14 @@
 #include "core/bindings/tl_iformsrtti.h"
 
 #include "core/platform/AlphaColors.h"
+#include "core/platform/vekQtDialogs.h"
 #include "rtl/Bitmap.h"
 #include "tests/core/bindings/BindingsScriptRun.h"
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -85,6 +88,7 @@ TEST(ScriptGraphics, PolygonsAndBadArguments) {
 
 // A button's OnClick sets the form's modal result, which ends ShowModal with 1.
 TEST(ScriptForms, ButtonClickEndsShowModalWithItsResult) {
+    TDialogServiceOverride Windows{std::make_unique<TQtDialogService>()};
     QTimer::singleShot(0, [] {
         QWidget* Modal = QApplication::activeModalWidget();
         ASSERT_NE(Modal, nullptr);
@@ -102,6 +106,15 @@ TEST(ScriptForms, ButtonClickEndsShowModalWithItsResult) {
                       "  r := F.ShowModal;", "  F.Free;", "end."}),
               std::string());
     EXPECT_EQ(S.GetVariables("r").ToInt(), 1);
+}
+
+// Without windows nobody can answer a form: ShowModal returns at once, cancelled, like a message box.
+TEST(ScriptForms, ShowModalWithoutWindowsIsCancelled) {
+    TtlScript S;
+    ASSERT_EQ(RunBindingsScript(S, {"var F: TForm; r: Integer;", "begin", "  F := TForm.CreateNew(nil);",
+                                    "  r := F.ShowModal;", "  F.Free;", "end."}),
+              std::string());
+    EXPECT_EQ(S.GetVariables("r").ToInt(), int(mrCancel));
 }
 
 // Wrappers a member returns are new each time and freed with the script.
@@ -153,6 +166,53 @@ TEST(ScriptForms, ControlsReadAndWriteTheirWidgets) {
                                    QString::fromLatin1(Line), "  finally L.Free; end;", "end."});
         EXPECT_FALSE(Result.empty()) << Line;
     }
+}
+
+// The tracking, switching and check events reach their handlers from the controls' own signals: a
+// track moved by the user, a switch flipped, an expander's check box clicked.
+TEST(ScriptForms, TrackSwitchAndExpanderEventsFire) {
+    TtlScript S;
+    ASSERT_EQ(RunBindingsScript(S, {"var F: TForm; T: TTrackBar; W: TSwitch; X: TExpander; log: String;",
+                                    "procedure Tracked(Sender: TObject);",
+                                    "begin",
+                                    "  log := log + 't' + IntToStr(Round(T.Value));",
+                                    "end;",
+                                    "procedure Switched(Sender: TObject);",
+                                    "begin",
+                                    "  log := log + 's';",
+                                    "end;",
+                                    "procedure Checked(Sender: TObject);",
+                                    "begin",
+                                    "  if X.IsChecked then log := log + 'x1' else log := log + 'x0';",
+                                    "end;",
+                                    "begin",
+                                    "  F := TForm.CreateNew(nil);",
+                                    "  T := TTrackBar.Create(F); T.Parent := F;",
+                                    "  T.Max := 10; T.OnTracking := 'Tracked';",
+                                    "  W := TSwitch.Create(F); W.Parent := F;",
+                                    "  W.OnSwitch := 'Switched';",
+                                    "  X := TExpander.Create(F); X.Parent := F;",
+                                    "  X.ShowCheck := True; X.OnCheckChange := 'Checked';",
+                                    "end."}),
+              std::string());
+    auto* Form = dynamic_cast<TComponent*>(tlObjectOf(S.GetVariables("F")));
+    ASSERT_NE(Form, nullptr);
+    auto Widget = [&](const char* Var) {
+        auto* C = dynamic_cast<TtlControl*>(tlObjectOf(S.GetVariables(Var)));
+        EXPECT_NE(C, nullptr) << Var;
+        return C != nullptr ? C->Widget() : nullptr;
+    };
+    auto* Track = qobject_cast<QSlider*>(Widget("T"));
+    auto* Switch = qobject_cast<QSlider*>(Widget("W"));
+    auto* Box = qobject_cast<QGroupBox*>(Widget("X"));
+    ASSERT_TRUE(Track && Switch && Box);
+    Track->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Track->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Switch->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_TRUE(Box->isCheckable());
+    Box->setChecked(false);
+    EXPECT_EQ(S.GetVariables("log").ToString().toStdString(), "t1t2sx0");
+    delete Form;
 }
 
 // Every class, enumeration and constant the modules name is there, with the values scripts rely on.

@@ -149,6 +149,26 @@ TEST(VekReportScript, DialogPageDecidesWhetherTheBuildGoesOn) {
     }
 }
 
+// Without windows a script's own DialogPage1.ShowModal cannot be answered: it returns at once as
+// cancelled (twice in a row too) and the build goes on.
+TEST(VekReportScript, ScriptShowModalWithoutWindowsIsCancelled) {
+    TvekReport Report;
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    auto* Dialog = new TvekDialogPage(&Report);
+    Dialog->SetName(QStringLiteral("DialogPage1"));
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetName(QStringLiteral("Page1"));
+    auto* Title = new TvekReportTitle(&Report);
+    Title->SetParent(Page);
+    Title->SetHeight(30);
+    SetScript(Report, {"var a, b: Integer;", "begin", "  a := DialogPage1.ShowModal;",
+                       "  b := DialogPage1.ShowModal;", "end."});
+    ASSERT_TRUE(Report.PrepareReport()) << Report.Errors()->Text().toStdString();
+    EXPECT_EQ(Report.Script()->GetVariables(QStringLiteral("a")).ToInt(), int(mrCancel));
+    EXPECT_EQ(Report.Script()->GetVariables(QStringLiteral("b")).ToInt(), int(mrCancel));
+    EXPECT_EQ(Report.PreviewPages()->Count(), 1);
+}
+
 // A report's script builds a form with controls: form events, published properties over the widgets,
 // list and combo items, memo lines, painting, fonts, line metrics, cloning and animation.
 TEST(VekReportScript, FormsAndControlsOfTheScript) {

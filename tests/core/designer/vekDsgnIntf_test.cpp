@@ -9,6 +9,7 @@
 #include "core/platform/Cursors.h"
 #include "core/platform/Graphics.h"
 #include "core/text/vekUnicodeUtils.h"
+#include "rtl/Bitmap.h"
 #include "rtl/Dialogs.h"
 #include <QtWidgets/QMenu>
 #include <gtest/gtest.h>
@@ -179,6 +180,62 @@ public:
 };
 
 // Removes what a test registered for its own classes, so the process-wide registry stays as it was.
+// The program registers the designer's editors and palette entries at start; a test of the generic
+// registries and lists runs on the built-in entries alone and gives the program's back afterwards.
+struct TDsgnBuiltInsOnly {
+    static constexpr int BuiltIns = 8; // the editors vekPropertyEditors is made with
+    struct TEntry {
+        const TTypeInfo* Type;
+        TClass Class;
+        QString Name;
+        TvekPropertyEditorClass Editor;
+        bool Event;
+    };
+    std::vector<TEntry> Editors;
+    struct TObj {
+        TvekComponentClass ClassRef;
+        TBitmap* Bmp;
+        QString Hint, Category;
+        int Flags, Image;
+        TvekObjectCategories Categories;
+    };
+    std::vector<TObj> Objects;
+    TDsgnBuiltInsOnly() {
+        TvekPropertyEditorCollection* R = vekPropertyEditors();
+        for (int I = BuiltIns; I < R->Count(); ++I) {
+            const TvekPropertyEditorItem* It = R->GetPropertyEditorItem(I);
+            Editors.push_back({It->PropertyType, It->ComponentClass, It->PropertyName, It->EditorClass,
+                               I == R->EventEditorItem()});
+        }
+        if (R->EventEditorItem() >= 0)
+            R->UnRegister(R->GetPropertyEditorItem(R->EventEditorItem())->EditorClass);
+        while (R->Count() > BuiltIns) delete R->GetPropertyEditorItem(R->Count() - 1);
+        TvekObjectCollection* O = vekObjects();
+        for (int I = 0; I < O->Count(); ++I) {
+            const TvekObjectItem* It = O->GetObjectItem(I);
+            Objects.push_back({It->ClassRef, It->ButtonBmp, It->ButtonHint, It->CategoryName, It->Flags,
+                               It->ButtonImageIndex, It->Category});
+        }
+        O->Clear();
+    }
+    ~TDsgnBuiltInsOnly() {
+        TvekPropertyEditorCollection* R = vekPropertyEditors();
+        while (R->Count() > BuiltIns) delete R->GetPropertyEditorItem(R->Count() - 1);
+        for (const TEntry& E : Editors)
+            if (E.Event)
+                R->RegisterEventEditor(E.Editor);
+            else
+                R->Register(E.Type, E.Class, E.Name, E.Editor);
+        TvekObjectCollection* O = vekObjects();
+        O->Clear();
+        for (const TObj& E : Objects)
+            if (E.ClassRef == nullptr)
+                O->RegisterCategory(E.Category, E.Bmp, E.Hint, E.Image);
+            else
+                O->RegisterObject1(E.ClassRef, E.Bmp, E.Hint, E.Category, E.Flags, E.Image, E.Categories);
+    }
+};
+
 static void DsgnTestForgetEditors(std::initializer_list<TvekPropertyEditorClass> Editors,
                                   std::initializer_list<TClass> Classes = {}) {
     TvekPropertyEditorCollection* R = vekPropertyEditors();
@@ -202,6 +259,7 @@ static QString DsgnTestEditorName(TvekPropertyEditorCollection* R, const TTypeIn
 // --- registries ------------------------------------------------------------------------------------------
 
 TEST(DsgnRegistries, ObjectsKeepOneItemPerClassAndFlagsAndCategoriseByClass) {
+    const TDsgnBuiltInsOnly BuiltIns;
     TvekObjectCollection* Objects = vekObjects();
     const int Before = Objects->Count();
     Objects->RegisterObject(TDsgnTestText::StaticClass(), nullptr, QStringLiteral("Texts"));
@@ -312,6 +370,7 @@ TEST(DsgnRegistries, ComponentEditorMenuItemsCallTheStoredHandler) {
 }
 
 TEST(DsgnRegistries, PropertyEditorLookupRules) {
+    const TDsgnBuiltInsOnly BuiltIns;
     TvekPropertyEditorCollection* R = vekPropertyEditors();
     auto A = vekPropertyEditorClassOf<TDsgnEditorA>();
     auto B = vekPropertyEditorClassOf<TDsgnEditorB>();
@@ -351,6 +410,7 @@ TEST(DsgnRegistries, PropertyEditorLookupRules) {
 }
 
 TEST(DsgnRegistries, EventTypesGoToTheEventEditorWhoseIndexSurvivesUnregistering) {
+    const TDsgnBuiltInsOnly BuiltIns;
     TvekPropertyEditorCollection* R = vekPropertyEditors();
     auto A = vekPropertyEditorClassOf<TDsgnEditorA>();
     auto B = vekPropertyEditorClassOf<TDsgnEditorB>();
@@ -590,6 +650,7 @@ static QString DsgnTestRows(const TvekPropertyList* List) {
 }
 
 TEST(DsgnPropertyList, TextObjectShowsItsRowsWithTheirEditors) {
+    const TDsgnBuiltInsOnly BuiltIns;
     TDsgnTestRoot Root(nullptr);
     auto* Text = new TvekMemoView(&Root);
     Text->SetName(QStringLiteral("Memo1"));
@@ -663,6 +724,7 @@ TEST(DsgnPropertyList, TextObjectShowsItsRowsWithTheirEditors) {
 }
 
 TEST(DsgnPropertyList, SeveralObjectsShareTheCommonRowsAndAllReceiveWrites) {
+    const TDsgnBuiltInsOnly BuiltIns;
     TDsgnTestRoot Root(nullptr);
     auto* Text = new TDsgnTestText(&Root);
     auto* Shape = new TDsgnTestShape(&Root);
@@ -697,6 +759,7 @@ TEST(DsgnPropertyList, SeveralObjectsShareTheCommonRowsAndAllReceiveWrites) {
 }
 
 TEST(DsgnPropertyList, SameNamedSetsOfOtherTypesKeepTheRowWithoutSubRows) {
+    const TDsgnBuiltInsOnly BuiltIns;
     TDsgnTestShape Shape(nullptr);
     TDsgnTestBadge Badge(nullptr);
     Shape.Options = {dtoSecond};

@@ -81,7 +81,9 @@ TEST(WideStrings, TextSplitsAtEveryKindOfLineBreak) {
         {"a\nb\rc", {"a", "b", "c"}},
         {QString("a") + QChar(0x2028) + "b", {"a", "b"}},
         {QString("a\r\n") + QChar(0x2028) + "b", {"a", "b"}},
-        {QString("a") + QChar(0) + "b", {"a"}},
+        // A NUL is dropped, and the text goes on after it.
+        {QString("a") + QChar(0) + "b", {"ab"}},
+        {QString("a") + QChar(0) + "\r\nb" + QChar(0), {"a", "b"}},
         {"", {}},
         {"\r\n", {""}},
         {"one line", {"one line"}},

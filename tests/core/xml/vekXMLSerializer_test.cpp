@@ -253,7 +253,7 @@ TEST(vekXMLSerializer, AttributesAreAppliedOneByOneAndFailuresCollected) {
     EXPECT_EQ(Report.FTitle, "T");
 }
 
-TEST(vekXMLSerializer, BrokenPropDataIsDroppedQuietly) {
+TEST(vekXMLSerializer, BrokenPropDataIsDroppedAndSaid) {
     vekRegisterTestObjects();
     TvekTestReport Report(nullptr);
     auto* Box = new TvekTestBoxView(&Report);
@@ -263,7 +263,8 @@ TEST(vekXMLSerializer, BrokenPropDataIsDroppedQuietly) {
     EXPECT_EQ(Box->FCount, 2);
     EXPECT_EQ(Box->FCaption, "c");
     EXPECT_TRUE(Box->FPoints.empty());
-    EXPECT_EQ(Serializer.Errors()->Count(), 0);
+    // Each attribute that could not be read is said; the rest of the attributes apply.
+    EXPECT_EQ(Serializer.Errors()->Count(), 2) << Serializer.Errors()->Text().toStdString();
 }
 
 TEST(vekXMLSerializer, UnknownClassesAndBadValuesDoNotStopTheLoad) {
@@ -277,10 +278,18 @@ TEST(vekXMLSerializer, UnknownClassesAndBadValuesDoNotStopTheLoad) {
     ASSERT_NE(Box, nullptr);
     EXPECT_EQ(Box->FCaption, "after the bad count");
     EXPECT_EQ(Box->FLink, static_cast<TvekTestBoxView*>(Report.FindObject("Box2")));
-    // The subtree of an unknown class is skipped with it; a second element of one name reuses the first.
+    // The subtree of an unknown class is skipped with it; a second element of one name (names compare
+    // without case) is a second object with a name of its own, and the first keeps its values.
     EXPECT_EQ(Report.FindObject("Hidden"), nullptr);
-    EXPECT_EQ(Report.AllObjects().size(), 4u);
-    EXPECT_EQ(static_cast<TvekTestBoxView*>(Report.FindObject("Box2"))->FCount, 9);
+    EXPECT_EQ(Report.AllObjects().size(), 5u);
+    EXPECT_EQ(static_cast<TvekTestBoxView*>(Report.FindObject("Box2"))->FCount, 5);
+    int Nines = 0;
+    for (TvekComponent* Obj : Report.AllObjects())
+        if (auto* B = dynamic_cast<TvekTestBoxView*>(Obj); B != nullptr && B->FCount == 9) {
+            ++Nines;
+            EXPECT_NE(B->Name().compare("Box2", Qt::CaseInsensitive), 0) << B->Name().toStdString();
+        }
+    EXPECT_EQ(Nines, 1);
 }
 
 TEST(vekXMLSerializer, InvalidDocumentsRaiseInvalidFileFormat) {
@@ -480,6 +489,32 @@ TEST(vekXMLSerializer, InheritedElementsApplyToExistingObjects) {
     EXPECT_TRUE(LoadTree(&Empty, Saved).isEmpty());
     EXPECT_EQ(Empty.FindObject("Box1"), nullptr);
     EXPECT_NE(Empty.FindObject("Memo1"), nullptr);
+}
+
+// A second element of a name already read is a second object with a name of its own, as the designer
+// would give it; the first keeps its values (it is not read again, which freed what references wait
+// for).
+TEST(vekXMLSerializer, ASecondObjectOfOneNameGetsANameOfItsOwn) {
+    TSampleReport Sample;
+    QByteArray Saved = SaveTree(&Sample.Report);
+    const QByteArray Box = "<TvekTestBoxView Name=\"Box1\"";
+    ASSERT_TRUE(Saved.contains(Box)) << Saved.constData();
+    // The same box once more, with a count of its own.
+    const qsizetype At = Saved.indexOf(Box);
+    Saved.insert(At, Box + " Count=\"7\"/>");
+    TvekTestReport Target(nullptr);
+    EXPECT_TRUE(LoadTree(&Target, Saved).isEmpty());
+    ASSERT_EQ(Target.AllObjects().size(), Sample.Report.AllObjects().size() + 1);
+    auto* First = dynamic_cast<TvekTestBoxView*>(Target.FindObject("Box1"));
+    ASSERT_NE(First, nullptr);
+    EXPECT_EQ(First->FCount, 7);
+    // The second has a name of its own and the values of its element.
+    auto* Second = dynamic_cast<TvekTestBoxView*>(First->Parent()->Objects()[1]);
+    ASSERT_NE(Second, nullptr);
+    EXPECT_NE(Second->Name(), "Box1");
+    EXPECT_FALSE(Second->Name().isEmpty());
+    EXPECT_EQ(Target.FindObject(Second->Name()), Second);
+    EXPECT_EQ(Second->FCount, Sample.Box->FCount);
 }
 
 TEST(vekXMLSerializer, FixupListsCanBeCopied) {

@@ -61,6 +61,20 @@ TEST(vekXMLText, EscapesTheSixCharactersAndNothingElse) {
     EXPECT_EQ(vekStrToXML(Short.repeated(10)), vekStrToXML(Short).repeated(10));
 }
 
+// What no XML document can hold, not even as a reference, is left out: the file stays well-formed.
+TEST(vekXMLText, LeavesOutWhatNoXmlDocumentMayHold) {
+    const struct {
+        QString In, Out;
+    } Cases[] = {
+        {QString("a") + QChar(1) + "b" + QChar(0x1B) + "c" + QChar(0) + "d", "abcd"},
+        {QString("x") + QChar(0xFFFE) + QChar(0xFFFF) + "y", "xy"},
+        {QString("lone") + QChar(0xD800) + "high" + QChar(0xDC00) + "low", "lonehighlow"},
+        {QString("pair") + QChar(0xD83D) + QChar(0xDE00), QString("pair") + QChar(0xD83D) + QChar(0xDE00)},
+        {"tab\tstays", "tab\tstays"},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(vekStrToXML(C.In), C.Out) << C.In.toStdString();
+}
+
 TEST(vekXMLText, AppendedAttributesFollowWhatIsThere) {
     const struct {
         QString Before;

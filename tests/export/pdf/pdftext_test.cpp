@@ -301,6 +301,49 @@ TEST_F(PDFTextTest, SimulatedStylesEmptyTextAndBarcodes) {
     EXPECT_FALSE(TvekPDFExport::IsBarCodeView(Memos.front()));
 }
 
+namespace pdftext_test {
+
+// The font ("/F1 13.33") and fill colour in effect at each TJ of an uncompressed document's content
+// streams, following q/Q as readers do, and the lines of each text object (BT to ET) without the
+// operators that set them.
+struct TShown {
+    QByteArray Font, Fill, Lines;
+};
+QList<TShown> ShownTexts(const QByteArray& Pdf) {
+    QList<TShown> Result;
+    struct TState {
+        QByteArray Font, Fill = "0 0 0";
+    };
+    for (qsizetype Start = Pdf.indexOf("stream\r\n"); Start >= 0; Start = Pdf.indexOf("stream\r\n", Start)) {
+        Start += 8;
+        const qsizetype End = Pdf.indexOf("endstream", Start);
+        std::vector<TState> Stack(1);
+        QByteArray Lines;
+        for (QByteArray Line : Pdf.mid(Start, End - Start).split('\n')) {
+            Line = Line.trimmed();
+            if (Line == "q") Stack.push_back(Stack.back());
+            if (Line == "Q" && Stack.size() > 1) Stack.pop_back();
+            if (Line.endsWith(" Tf"))
+                Stack.back().Font = Line.left(Line.size() - 3);
+            else if (Line.endsWith(" rg"))
+                Stack.back().Fill = Line.left(Line.size() - 3);
+            else if (Line == "BT")
+                Lines = Line + '\n';
+            else if (!Lines.isEmpty())
+                Lines += Line + '\n';
+            if (Line.endsWith(" TJ")) Result.append({Stack.back().Font, Stack.back().Fill, {}});
+            if (Line == "ET" && !Result.isEmpty()) {
+                Result.back().Lines = Lines;
+                Lines.clear();
+            }
+        }
+        Start = End;
+    }
+    return Result;
+}
+
+} // namespace pdftext_test
+
 TEST_F(PDFTextTest, EachTextSelectsItsOwnFontWhenFamiliesAndStylesAlternate) {
     // Neighbours of one font and of different ones, on two pages: every text names the font of its own
     // family and style, numbered in the order of first use, the same on both pages.
@@ -327,22 +370,53 @@ TEST_F(PDFTextTest, EachTextSelectsItsOwnFontWhenFamiliesAndStylesAlternate) {
     QList<int> Expected, Selected;
     for (int Page = 0; Page < 2; ++Page)
         for (const TCase& C : Cases) Expected << C.Font;
-    for (qsizetype At = Pdf.indexOf(" Tf\r\n"); At >= 0; At = Pdf.indexOf(" Tf\r\n", At + 1)) {
-        const qsizetype Name = Pdf.lastIndexOf("/F", At);
-        Selected << Pdf.mid(Name + 2, Pdf.indexOf(' ', Name) - Name - 2).toInt();
-    }
+    // A text sets only the font that differs from the one in effect: the font each text is drawn in.
+    for (const pdftext_test::TShown& Shown : pdftext_test::ShownTexts(Pdf))
+        Selected << Shown.Font.mid(2, Shown.Font.indexOf(' ') - 2).toInt();
     EXPECT_EQ(Selected, Expected);
     EXPECT_EQ(Pdf.count("/Subtype /Type0"), 5);
     const QString T = Text();
     for (double At = 40; At < Y; At += 40) EXPECT_EQ(T.count(QStringLiteral("Text %1.").arg(At)), 2) << At;
 }
 
+TEST_F(PDFTextTest, OnlyTextsReachingOutOfTheirBoxesAreClipped) {
+    // Texts well inside their boxes need neither clip nor saved state; one wider than its box keeps
+    // both. Neighbours of one colour and font set them once, and each text is drawn in its own.
+    Memo(40, 40, 300, 40, QStringLiteral("Inside"));
+    Memo(40, 100, 300, 40, QStringLiteral("Inside too"));
+    auto* Out = Memo(40, 160, 30, 40, QStringLiteral("Reaching far out of its box"));
+    Out->SetWordWrap(false);
+    Out->Font()->SetColor(TAlphaColor(0xFFFF0000u));
+    Memo(40, 220, 300, 40, QStringLiteral("Inside again"));
+    Filter->Compressed = false;
+    Export();
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Pdf = F.readAll();
+    // The object's box and the text's, each in its saved state.
+    EXPECT_EQ(Pdf.count(" re\r\n"), 2);
+    EXPECT_EQ(Pdf.count("\nq\r\n"), 2);
+    EXPECT_EQ(Pdf.count("\nQ\r\n"), 2);
+    const QList<pdftext_test::TShown> Shown = pdftext_test::ShownTexts(Pdf);
+    ASSERT_EQ(Shown.size(), 4);
+    EXPECT_EQ(Pdf.count(" Tf\r\n"), 2); // set again after the Q
+    for (int I : {0, 1, 3}) EXPECT_EQ(Shown[I].Fill, "0 0 0") << I;
+    EXPECT_EQ(Shown[2].Fill, "1.00 0.00 0.00");
+    for (const pdftext_test::TShown& S : Shown) EXPECT_EQ(S.Font, Shown[0].Font);
+    const QString T = Text();
+    for (const char* Word : {"Inside", "Inside too", "Inside again"})
+        EXPECT_TRUE(T.contains(QLatin1String(Word)));
+}
+
 TEST_F(PDFTextTest, AnObjectsOperatorsDoNotDependOnTheObjectsBeforeIt) {
     // Hundreds of positions and sizes, more than the writer keeps the text of: each object comes out
-    // the same whether it is written first or last by a new filter, and its clip has its own size.
+    // the same whether it is written first or last by a new filter (the same operators, drawn in the
+    // same font and colour), and a clip that it needs has its own size.
+    // One line each, so that every object is one text of the content.
     for (int I = 0; I < 300; ++I)
         Memo(3 + I * 1.37, 5 + (I * 37 % 300) * 3.1, 40 + I % 7 * 11.5, 15 + I % 5 * 0.25,
-             QStringLiteral("N%1").arg(I));
+             QStringLiteral("N%1").arg(I))
+            ->SetWordWrap(false);
     const auto Blocks = [&] {
         Filter.reset(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
         Filter->ShowDialog = false;
@@ -352,31 +426,43 @@ TEST_F(PDFTextTest, AnObjectsOperatorsDoNotDependOnTheObjectsBeforeIt) {
         QFile F(Filter->FileName);
         EXPECT_TRUE(F.open(QIODevice::ReadOnly));
         const QByteArray Pdf = F.readAll();
-        // Each object's operators, from its outermost q to the Q that closes it.
+        // Each object's text with the font and colour it is drawn in, and the size of the clip that
+        // closes it ("-" when its glyphs lie inside its box and it needs none).
         QList<QByteArray> Result;
+        const QList<pdftext_test::TShown> Shown = pdftext_test::ShownTexts(Pdf);
         const qsizetype Start = Pdf.indexOf("stream\r\n") + 8;
         const QList<QByteArray> Lines = Pdf.mid(Start, Pdf.indexOf("endstream", Start) - Start).split('\n');
-        int Depth = 0;
-        QByteArray Block;
+        QList<QByteArray> Clips;
+        QByteArray Clip = "-";
         for (const QByteArray& Line : Lines) {
-            if (Depth > 0 || Line == "q\r") Block += Line + '\n';
-            if (Line == "q\r") ++Depth;
-            if (Line == "Q\r" && --Depth == 0) {
-                Result << Block;
-                Block.clear();
+            if (Line.endsWith(" re\r")) Clip = Line.trimmed();
+            if (Line == "ET\r") {
+                Clips << Clip;
+                Clip = "-";
             }
         }
+        EXPECT_EQ(Clips.size(), Shown.size());
+        for (qsizetype I = 0; I < Shown.size() && I < Clips.size(); ++I)
+            Result << Shown[I].Font + '|' + Shown[I].Fill + '|' + Shown[I].Lines + Clips[I];
         return Result;
     };
     const QList<QByteArray> Forward = Blocks();
     ASSERT_EQ(Forward.size(), 300);
+    int Clipped = 0;
     for (int I = 0; I < 300; ++I) {
-        const QList<QByteArray> Clip = Forward[I].split('\n')[1].split(' ');
-        const double Frame = Memos[size_t(I)]->Frame()->Width();
+        const QList<QByteArray> Clip = Forward[I].split('\n').last().split(' ');
+        if (Clip.size() == 1) continue;
+        ++Clipped;
+        // The last clip before the text is the box inside the object's gaps: a few pixels less than
+        // the object (the widths of the objects differ by 11.5).
+        const TvekMemoView* M = Memos[size_t(I)];
         ASSERT_EQ(Clip.size(), 5) << Forward[I].constData();
-        EXPECT_EQ(Clip[2], TvekPDFExport::PdfFloat((Frame * 2 + Memos[size_t(I)]->Width()) * 0.75)) << I;
-        EXPECT_EQ(Clip[3], TvekPDFExport::PdfFloat((Frame * 2 + Memos[size_t(I)]->Height()) * 0.75)) << I;
+        const double W = Clip[2].toDouble() / 0.75, H = Clip[3].toDouble() / 0.75;
+        EXPECT_TRUE(W < M->Width() && W > M->Width() - 6) << I << ' ' << W;
+        EXPECT_TRUE(H < M->Height() && H > M->Height() - 6) << I << ' ' << H;
     }
+    // The boxes are lower than the font's lines: each keeps its clip.
+    EXPECT_EQ(Clipped, 300);
     std::reverse(Memos.begin(), Memos.end());
     QList<QByteArray> Backward = Blocks();
     std::reverse(Backward.begin(), Backward.end());

@@ -1,0 +1,435 @@
+// The demo used as a person at a desktop uses it: printing through the print dialog honours the pages,
+// copies and collation chosen there; an export dialog offers each report its own proposals; no empty
+// progress window waits behind a dialog form; a group of the tree previews nothing; every export dialog
+// shows its controls and captions whole; and the samples print their totals and stripes as meant.
+
+#include "core/designer/vekDsgnIntf.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/platform/vekProgress.h"
+#include "core/platform/vekQtDialogs.h"
+#include "core/report/vekReport.h"
+#include "demo/vekDemoData.h"
+#include "demo/vekDemoMain.h"
+#include "engine/vekQtPrinter.h"
+#include "export/pdf/vekExportPDF.h"
+#include "export/pdf/vekExportPDFDialog.h"
+#include "objects/vekDCtrl.h"
+#include "tests/support/AnswerDialogs.h"
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace vekora;
+
+namespace demodesktop_test {
+
+QString Tool(const QString& Program, const QStringList& Args) {
+    QProcess P;
+    P.start(Program, Args);
+    if (!P.waitForFinished(60000)) P.kill();
+    return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+int PdfPages(const QString& File) {
+    const QRegularExpressionMatch M =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(Tool(QStringLiteral("pdfinfo"), {File}));
+    return M.hasMatch() ? M.captured(1).toInt() : -1;
+}
+
+QString PdfTitle(const QString& File) {
+    const QRegularExpressionMatch M =
+        QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption)
+            .match(Tool(QStringLiteral("pdfinfo"), {File}));
+    return M.hasMatch() ? M.captured(1).trimmed() : QString();
+}
+
+// The report page numbers printed on the PDF's pages, in order: "2 3 2 3".
+QString PrintedPageNumbers(const QString& File) {
+    QStringList Numbers;
+    const QRegularExpression Footer(QStringLiteral("Page (\\d+) of \\d+"));
+    for (int P = 1, N = PdfPages(File); P <= N; ++P) {
+        const QString Text = Tool(QStringLiteral("pdftotext"),
+                                  {"-f", QString::number(P), "-l", QString::number(P), File, "-"});
+        const QRegularExpressionMatch M = Footer.match(Text);
+        Numbers << (M.hasMatch() ? M.captured(1) : QStringLiteral("?"));
+    }
+    return Numbers.join(u' ');
+}
+
+// The demo window with its tables, as the program has them.
+struct Demo {
+    Demo() : Data(vekDemoRegisterTables(QStringLiteral(VEKORA_DEMO_DIR "/Data"), Errors)) {
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    }
+    TvekReport* Report() { return Form.Report(); }
+    void Build(int Tag) {
+        ASSERT_TRUE(Form.SelectSample(Tag));
+        Report()->EngineOptions()->NewSilentMode = simSilent;
+        ASSERT_TRUE(Report()->PrepareReport(true)) << Report()->Errors()->Text().toStdString();
+    }
+    QStringList Errors;
+    std::unique_ptr<TDataModule3> Data;
+    TForm2 Form{QStringLiteral(VEKORA_DEMO_DIR "/samples")};
+};
+
+// Answers the next modal dialog of class T once it shows: Answer fills it and closes it.
+template <class T> void WhenShown(std::function<void(T*)> Answer) {
+    auto* Timer = new QTimer;
+    QObject::connect(Timer, &QTimer::timeout, [Timer, Answer] {
+        auto* Dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (Dialog == nullptr || !Dialog->isVisible()) return;
+        Timer->stop();
+        Timer->deleteLater();
+        Answer(Dialog);
+    });
+    Timer->start(20);
+}
+
+template <class T> T* Named(QWidget* Parent, const char* Name) {
+    T* W = Parent->findChild<T*>(QLatin1String(Name));
+    EXPECT_NE(W, nullptr) << Name;
+    return W;
+}
+
+// Sample 4 (five pages) printed on a printer that writes a PDF, through the print dialog as a user
+// fills it: the pages, copies and collation chosen are the pages the file holds, in their order.
+TEST(DemoDesktop, PrintDialogChoicesDecideThePrintedPages) {
+    QTemporaryDir Dir;
+    const QString Out = Dir.filePath(QStringLiteral("printed.pdf"));
+    auto Service = std::make_shared<TvekPdfPrintService>();
+    TvekPdfPrintService::TDevice Device;
+    Device.Name = QStringLiteral("Writer");
+    Device.FileName = Out;
+    Device.Resolution = 150;
+    Service->AddPrinter(Device);
+    Service->SetDefaultPrinter(Device.Name);
+    TvekPrintServiceScope Printers(Service);
+    TDialogServiceOverride Windows(std::make_unique<TQtDialogService>());
+    Demo D;
+    D.Build(4);
+    ASSERT_EQ(D.Report()->PreviewPages()->Count(), 5);
+    D.Report()->PrintOptions()->ShowDialog = true;
+
+    struct Case {
+        const char* Range; // "a-b" in the from/to boxes, else the text of the "Pages" field
+        bool FromTo;
+        int Copies;
+        bool Collate;
+        const char* Printed;
+    } Cases[] = {
+        {"2-3", true, 1, false, "2 3"},     {"2-2", true, 1, false, "2"},
+        {"2", false, 1, false, "2"},        {"1, 4-5", false, 1, false, "1 4 5"},
+        {"4-", false, 1, false, "4 5"},     {"2-3", true, 2, true, "2 3 2 3"},
+        {"2-3", true, 2, false, "2 2 3 3"},
+    };
+    for (const Case& C : Cases) {
+        QFile::remove(Out);
+        WhenShown<QPrintDialog>([&C](QPrintDialog* Dialog) {
+            const QString Range = QString::fromLatin1(C.Range);
+            if (C.FromTo) {
+                Named<QRadioButton>(Dialog, "printRange")->setChecked(true);
+                Named<QSpinBox>(Dialog, "from")->setValue(Range.section(u'-', 0, 0).toInt());
+                Named<QSpinBox>(Dialog, "to")->setValue(Range.section(u'-', 1, 1).toInt());
+            } else {
+                Named<QRadioButton>(Dialog, "pagesRadioButton")->setChecked(true);
+                Named<QLineEdit>(Dialog, "pagesLineEdit")->setText(Range);
+            }
+            Named<QSpinBox>(Dialog, "copies")->setValue(C.Copies);
+            Named<QCheckBox>(Dialog, "collate")->setChecked(C.Collate);
+            Dialog->accept();
+        });
+        ASSERT_TRUE(D.Report()->Print()) << C.Range;
+        EXPECT_EQ(PdfPages(Out), QString::fromLatin1(C.Printed).count(u' ') + 1) << C.Range;
+        EXPECT_EQ(PrintedPageNumbers(Out).toStdString(), C.Printed) << C.Range;
+        // The dialog's choices were for this print only.
+        EXPECT_TRUE(D.Report()->PrintOptions()->PageNumbers.isEmpty());
+        EXPECT_EQ(D.Report()->PrintOptions()->Copies, 1);
+    }
+
+    // A list that names no page of the report is refused in the dialog, which stays open.
+    bool Refused = false;
+    WhenShown<QPrintDialog>([&Refused](QPrintDialog* Dialog) {
+        Named<QRadioButton>(Dialog, "pagesRadioButton")->setChecked(true);
+        Named<QLineEdit>(Dialog, "pagesLineEdit")->setText(QStringLiteral("9"));
+        WhenShown<QMessageBox>([&Refused, Dialog](QMessageBox* Box) {
+            Refused = Box->text().contains(QStringLiteral("\"9\""));
+            Box->accept();
+            QTimer::singleShot(50, Dialog, [Dialog] {
+                EXPECT_TRUE(Dialog->isVisible());
+                Dialog->reject();
+            });
+        });
+        Dialog->accept();
+    });
+    EXPECT_FALSE(D.Report()->Print());
+    EXPECT_TRUE(Refused);
+}
+
+// The print dialog offers the page on view, and choosing it prints that page.
+TEST(DemoDesktop, PrintDialogCurrentPageIsThePageOnView) {
+    TQtDialogService Qt;
+    TPrintDialogParams Params;
+    Params.MaxPage = 5;
+    Params.CurrentPage = 3;
+    WhenShown<QPrintDialog>([](QPrintDialog* Dialog) {
+        auto* Current = Named<QRadioButton>(Dialog, "printCurrentPage");
+        EXPECT_TRUE(Current->isEnabled());
+        Current->setChecked(true);
+        Dialog->accept();
+    });
+    ASSERT_TRUE(Qt.PrintDialog(Params));
+    EXPECT_EQ(Params.PrintRange, prPageNums);
+    EXPECT_EQ(Params.PageNumbers, QStringLiteral("3"));
+}
+
+// Reports exported one after the other through the PDF dialog: the same report again finds the range its
+// user chose; the next report starts from "All" with its own title and file name, and its file holds its
+// own pages and title.
+TEST(DemoDesktop, EachReportExportsWithItsOwnDialogProposals) {
+    QTemporaryDir Dir;
+    struct SaveAnswer : TDialogService {
+        TModalResult MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                                const QString&) override {
+            return mrOk;
+        }
+        bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+        bool OpenFileDialog(TFileDialogParams&) override { return false; }
+        bool SaveFileDialog(TFileDialogParams& Params) override {
+            Proposed << Params.FileName;
+            Params.FileName = QDir(Folder).filePath(QFileInfo(Params.FileName).fileName());
+            return true;
+        }
+        bool PrintDialog(TPrintDialogParams&) override { return false; }
+        QString Folder;
+        QStringList Proposed;
+    };
+    auto Owned = std::make_unique<SaveAnswer>();
+    SaveAnswer* Answers = Owned.get();
+    Answers->Folder = Dir.path();
+    TDialogServiceOverride Windows(std::move(Owned));
+    Demo D;
+    TvekPDFExport* Pdf = nullptr;
+    for (int I = 0; I < vekExportFilters()->Count(); ++I)
+        if (auto* F = dynamic_cast<TvekPDFExport*>(vekExportFilters()->GetExportFilterItem(I)->Filter))
+            Pdf = F;
+    ASSERT_NE(Pdf, nullptr);
+
+    struct Seen {
+        bool All = false;
+        QString Pages, Title;
+    };
+    auto ExportThrough = [&](int Tag, const QString& Range, Seen& Shown) {
+        D.Build(Tag);
+        WhenShown<TvekPDFExportDialog>([&](TvekPDFExportDialog* Dialog) {
+            Shown.All = Dialog->AllRB->isChecked();
+            Shown.Pages = Dialog->PageNumbersE->text();
+            Shown.Title = Dialog->TitleE->text();
+            if (!Range.isEmpty()) {
+                Dialog->PageNumbersE->setText(Range);
+                Dialog->PageNumbersRB->setChecked(true);
+            }
+            Dialog->OkB->click();
+        });
+        EXPECT_TRUE(D.Report()->Export(Pdf));
+        return Pdf->FileName;
+    };
+    Seen First, Again, Second;
+    const QString FirstFile = ExportThrough(4, QStringLiteral("2-3"), First);
+    EXPECT_TRUE(First.All);
+    EXPECT_EQ(First.Title, QStringLiteral("Master-Detail-SubDetail"));
+    EXPECT_EQ(PdfPages(FirstFile), 2);
+
+    // The same report again: the user's range stands.
+    ExportThrough(4, QString(), Again);
+    EXPECT_FALSE(Again.All);
+    EXPECT_EQ(Again.Pages, QStringLiteral("2-3"));
+
+    const QString SecondFile = ExportThrough(34, QString(), Second);
+    EXPECT_TRUE(Second.All);
+    EXPECT_TRUE(Second.Pages.isEmpty());
+    EXPECT_EQ(Second.Title, QStringLiteral("Preview outline"));
+    EXPECT_EQ(PdfPages(SecondFile), D.Report()->PreviewPages()->Count());
+    EXPECT_EQ(PdfTitle(SecondFile), QStringLiteral("Preview outline"));
+    ASSERT_EQ(Answers->Proposed.size(), 3);
+    EXPECT_EQ(QFileInfo(Answers->Proposed[0]).fileName(), QStringLiteral("4.pdf"));
+    EXPECT_EQ(QFileInfo(Answers->Proposed[2]).fileName(), QStringLiteral("34.pdf"));
+}
+
+// While the dialog form of a sample waits for its answers no progress window exists; the build goes on
+// with one afterwards.
+TEST(DemoDesktop, NoProgressWindowBehindADialogForm) {
+    TDialogServiceOverride Windows(std::make_unique<TQtDialogService>());
+    Demo D;
+    ASSERT_TRUE(D.Form.SelectSample(42));
+    D.Report()->SetShowProgress(true);
+    D.Report()->SetOldStyleProgress(true);
+    int ProgressWindows = -1;
+    vek_test::TDialogAnswerer Answerer(mrOk, [&] {
+        ProgressWindows = 0;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (qobject_cast<TvekProgress*>(W) != nullptr) ++ProgressWindows;
+    });
+    EXPECT_TRUE(D.Report()->PrepareReport(true));
+    EXPECT_EQ(Answerer.Answered(), 1);
+    EXPECT_EQ(ProgressWindows, 0);
+}
+
+// A group of the tree names no sample: Preview and Design are off, and a sample turns them on again.
+TEST(DemoDesktop, PreviewAndDesignAreOffOnAGroup) {
+    Demo D;
+    ASSERT_TRUE(D.Form.SelectSample(0));
+    EXPECT_FALSE(D.Form.btnPreview->isEnabled());
+    EXPECT_FALSE(D.Form.btnDesign->isEnabled());
+    D.Form.btnPreviewClick(); // nothing to show: returns at once
+    ASSERT_TRUE(D.Form.SelectSample(41));
+    EXPECT_TRUE(D.Form.btnPreview->isEnabled());
+    EXPECT_TRUE(D.Form.btnDesign->isEnabled());
+}
+
+// What a person would see cut: a control outside its parent, a caption wider than its control, tabs
+// that need scroll arrows, a window title the frame would elide.
+QStringList CutParts(QWidget* Dialog) {
+    QStringList Faults;
+    auto Name = [](QWidget* W) {
+        return QStringLiteral("%1 \"%2\"").arg(QLatin1String(W->metaObject()->className()), W->objectName());
+    };
+    if (Dialog->width() < vekTitleFitWidth(Dialog))
+        Faults << QStringLiteral("title \"%1\"").arg(Dialog->windowTitle());
+    const auto Check = [&] {
+        for (QWidget* W : Dialog->findChildren<QWidget*>()) {
+            if (!W->isVisibleTo(Dialog) || W->isWindow()) continue;
+            QWidget* Parent = W->parentWidget();
+            if (!Parent->rect().contains(W->geometry()))
+                Faults << Name(W) + QStringLiteral(" outside its parent");
+            QString Text;
+            if (auto* B = qobject_cast<QAbstractButton*>(W)) Text = B->text();
+            if (auto* L = qobject_cast<QLabel*>(W); L && !L->wordWrap()) Text = L->text();
+            if (!Text.isEmpty() && W->width() < W->sizeHint().width())
+                Faults << Name(W) + QStringLiteral(" cuts \"%1\"").arg(Text);
+            if (auto* L = qobject_cast<QLabel*>(W);
+                L && L->wordWrap() && L->height() < L->heightForWidth(L->width()))
+                Faults << Name(W) + QStringLiteral(" cuts \"%1\"").arg(L->text());
+            if (auto* G = qobject_cast<QGroupBox*>(W); G && G->width() < G->minimumSizeHint().width())
+                Faults << Name(W) + QStringLiteral(" cuts \"%1\"").arg(G->title());
+            if (auto* T = qobject_cast<QTabBar*>(W); T && T->width() < T->sizeHint().width())
+                Faults << Name(W) + QStringLiteral(" hides tabs");
+        }
+    };
+    const QList<QTabWidget*> Tabs = Dialog->findChildren<QTabWidget*>();
+    if (Tabs.isEmpty()) Check();
+    for (QTabWidget* T : Tabs)
+        for (int I = 0; I < T->count(); ++I) {
+            T->setCurrentIndex(I);
+            QApplication::processEvents();
+            Check();
+        }
+    Faults.removeDuplicates();
+    return Faults;
+}
+
+// Every export dialog of the demo, opened as the preview opens it: its controls lie inside the window
+// and show their whole captions, and the window is wide enough for its title.
+TEST(DemoDesktop, EveryExportDialogFitsItsTexts) {
+    Demo D;
+    D.Build(4);
+    int Opened = 0;
+    for (int I = 0; I < vekExportFilters()->Count(); ++I) {
+        TvekCustomExportFilter* Filter = vekExportFilters()->GetExportFilterItem(I)->Filter;
+        Filter->Report = D.Report();
+        QStringList Faults;
+        bool Shown = false;
+        WhenShown<QDialog>([&](QDialog* Dialog) {
+            Shown = true;
+            Faults = CutParts(Dialog);
+            Dialog->reject();
+        });
+        EXPECT_NE(Filter->ShowModal(), mrOk) << Filter->ClassName().toStdString();
+        EXPECT_TRUE(Shown) << Filter->ClassName().toStdString();
+        EXPECT_TRUE(Faults.isEmpty())
+            << Filter->ClassName().toStdString() << ": " << Faults.join(QStringLiteral("; ")).toStdString();
+        Opened += Shown ? 1 : 0;
+    }
+    EXPECT_GE(Opened, 13);
+}
+
+QStringList PageTexts(TvekReport* Report) {
+    QStringList Texts;
+    for (int P = 0; P < Report->PreviewPages()->Count(); ++P)
+        for (TvekComponent* C : Report->PreviewPages()->GetPage(P)->AllObjects())
+            if (auto* M = dynamic_cast<TvekMemoView*>(C)) Texts << M->Text().trimmed();
+    return Texts;
+}
+
+// The endless-page samples print their totals as the other samples do, and the page that grows with
+// its columns has its title centred on its whole width.
+TEST(DemoDesktop, EndlessPagesFormatTotalsAndCentreTheTitle) {
+    for (int Tag : {93, 94}) {
+        Demo D;
+        D.Build(Tag);
+        const QStringList Texts = PageTexts(D.Report());
+        EXPECT_TRUE(Texts.contains(Tag == 93 ? QStringLiteral("4,327.40") : QStringLiteral("Total 4,327.40")))
+            << Tag;
+        EXPECT_TRUE(Texts.filter(QRegularExpression(QStringLiteral("^(Total )?\\d+\\.\\d$"))).isEmpty())
+            << Tag;
+        TvekReportPage* Page = D.Report()->PreviewPages()->GetPage(0);
+        const double Printable = Page->Width() - (Page->LeftMargin() + Page->RightMargin()) * vk01cm;
+        int Titles = 0;
+        for (TvekComponent* C : Page->AllObjects())
+            if (auto* M = dynamic_cast<TvekMemoView*>(C);
+                M && M->Text().trimmed() == QStringLiteral("One long page")) {
+                ++Titles;
+                EXPECT_NEAR(M->AbsLeft() + M->Width() / 2, Printable / 2, 1) << Tag;
+            }
+        EXPECT_EQ(Titles, 1) << Tag;
+    }
+}
+
+// Customers of one country: every second row is shaded, counted over the rows printed.
+TEST(DemoDesktop, AskForParametersShadesEverySecondRowOfACountry) {
+    TDialogServiceOverride Windows(std::make_unique<TQtDialogService>());
+    Demo D;
+    ASSERT_TRUE(D.Form.SelectSample(42));
+    D.Report()->EngineOptions()->NewSilentMode = simSilent;
+    vek_test::TDialogAnswerer Answerer(mrOk, [&] {
+        auto* Box = dynamic_cast<TvekComboBoxControl*>(D.Report()->FindObject(QStringLiteral("CountryBox")));
+        ASSERT_NE(Box, nullptr);
+        Box->SetItemIndex(1); // US
+    });
+    ASSERT_TRUE(D.Report()->PrepareReport(true)) << D.Report()->Errors()->Text().toStdString();
+    QString Shading;
+    for (int P = 0; P < D.Report()->PreviewPages()->Count(); ++P)
+        for (TvekComponent* B : D.Report()->PreviewPages()->GetPage(P)->Objects()) {
+            if (dynamic_cast<TvekMasterData*>(B) == nullptr) continue;
+            auto* First = dynamic_cast<TvekMemoView*>(B->Objects().front());
+            ASSERT_NE(First, nullptr);
+            EXPECT_TRUE(First->Text().contains(QStringLiteral("US")) ||
+                        dynamic_cast<TvekMemoView*>(B->Objects()[2])->Text().contains(QStringLiteral("US")));
+            Shading += First->Highlight()->Active() ? u'#' : u'-';
+        }
+    ASSERT_GE(Shading.size(), 4);
+    QString Expected;
+    for (int I = 0; I < Shading.size(); ++I) Expected += I % 2 == 0 ? u'-' : u'#';
+    EXPECT_EQ(Shading.toStdString(), Expected.toStdString());
+}
+
+} // namespace demodesktop_test

@@ -1,0 +1,104 @@
+// Hostile templates and prepared reports given to the `vekora` command: each ends in a known way (a
+// result or an error that names what was wrong), never in a crash, a hang or gigabytes of memory (the
+// sanitizer build runs them).
+
+#include "tests/support/RunVekora.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace demohostile_test {
+
+const QString kHostile = QStringLiteral(VEKORA_TEST_DATA "/hostile/");
+const QString kDataDir = QStringLiteral(VEKORA_DEMO_DIR "/Data");
+
+QByteArray ReadAll(const QString& FileName) {
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+TEST(HostileInputs, EachEndsAsExpected) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Out = Dir.filePath(QStringLiteral("out"));
+    struct Case {
+        const char* What;
+        QStringList Args; // the template or prepared report first, then the command's options
+        int Code;
+        const char* Err;     // a part of the error output; empty: anything
+        const char* Absent;  // a text the output file must not hold; empty: no check
+        const char* Present; // a text the output file must hold; empty: no check
+    } Cases[] = {
+        // clang-format off
+        // A cross-tab in a page footer cannot start a page: it prints once, without recursion.
+        {"cross-tab in a page footer", {"build", "cross_in_page_footer.vk3"}, 0, "", "", ""},
+        // A second chart of the same name is a second chart (no freed series item is referenced).
+        {"two charts of one name", {"build", "chart_duplicate_name_uaf_24.vk3", "--data", kDataDir}, 0, "", "", ""},
+        // A report inside a report is refused before each builds its own script engine.
+        {"2,000 nested reports", {"build", "sibling_reports_2000.vk3"}, 1, "cannot hold another report", "", ""},
+        // Symbols too large to draw show their error in their place, a warning that names the object, not
+        // gigabytes of picture.
+        {"QR code of module size 1000", {"export", "qr_pixelsize_1000.vk3", "--format", "pdf"}, 0, "B1: The symbol is too large", "", ""},
+        {"DataMatrix quiet zone 2^31-1", {"export", "datamatrix_quitezone_intmax.vk3", "--format", "odt"}, 0, "B1: The symbol is too large", "", ""},
+        {"100,000 characters in a linear symbol", {"export", "barcode128_100k_chars.vk3", "--format", "pdf"}, 0, "", "", ""},
+        // A stored height of 2^32 is refused (a warning), not laid into 7 million spreadsheet rows.
+        {"prepared text of height 2^32", {"export", "xls_memo_height_4294967296.vkp", "--format", "xls"}, 0, "Height 4.29497e+09 lies beyond the limit", "", ""},
+        // A script's ShowModal in a run without windows is answered as cancelled.
+        {"script ShowModal without windows", {"build", "dialog_showmodal_hang.vk3"}, 0, "", "", ""},
+        // A word of 40,000 characters wraps in linear time.
+        {"long word in PDF", {"export", "longword_40000.vk3", "--format", "pdf"}, 0, "", "", ""},
+        // What the text screen cannot hold is said (a warning).
+        {"text export past its screen", {"export", "text_export_drops_content.vk3", "--format", "txt"}, 0, "the text screen holds", "", ""},
+        // A chart stream that does not load is an error that names the chart.
+        {"chart stream with a foreign class", {"build", "chart_bad_series_class.vk3"}, 1, "TEvilClass is not a chart series", "", ""},
+        // Non-characters leave the documents well-formed.
+        {"U+FFFE in Excel XML", {"export", "xls_noncharacter.vk3", "--format", "xls"}, 0, "", "\xEF\xBF\xBE", ""},
+        {"U+FFFE in HTML", {"export", "xls_noncharacter.vk3", "--format", "html"}, 0, "", "\xEF\xBF\xBE", ""},
+        // Script links are dropped from PDF as from HTML, and an escape is not escaped again.
+        {"PDF links", {"export", "pdf_link_urls.vk3", "--format", "pdf"}, 0, "", "javascript", "q=a%20b"},
+        // Page numbers at the ends of the integers are errors or no link, without overflow.
+        {"anchor on page 2^31-1", {"export", "anchor_page_intmax.vkp", "--format", "pdf"}, 1, "page 2147483648", "", ""},
+        {"link to page -2^31", {"export", "pdf_link_page_intmin.vk3", "--format", "pdf"}, 0, "", "", ""},
+        // 80,000 '<' expand in linear time.
+        {"80,000 '<' in a tagged text", {"export", "html_tags_80000_lt.vk3", "--format", "html"}, 0, "", "", ""},
+        // clang-format on
+    };
+    for (const Case& C : Cases) {
+        QStringList Args = C.Args;
+        Args[1] = kHostile + Args[1];
+        QFile::remove(Out);
+        if (Args[0] == QLatin1String("export")) Args << QStringLiteral("-o") << Out;
+        const vek_test::TVekoraRun R = vek_test::RunVekora(Args);
+        EXPECT_EQ(R.Code, C.Code) << C.What << ": " << R.Err.toStdString();
+        if (*C.Err) {
+            EXPECT_TRUE(R.Err.contains(QString::fromUtf8(C.Err))) << C.What << ": " << R.Err.toStdString();
+        }
+        EXPECT_FALSE(R.Err.contains(QLatin1String("Sanitizer"))) << C.What;
+        if (*C.Absent || *C.Present) {
+            const QByteArray Written = ReadAll(Out);
+            ASSERT_FALSE(Written.isEmpty()) << C.What;
+            if (*C.Absent) {
+                EXPECT_FALSE(Written.contains(C.Absent)) << C.What;
+            }
+            if (*C.Present) {
+                EXPECT_TRUE(Written.contains(C.Present)) << C.What;
+            }
+        }
+    }
+}
+
+// The documents with non-characters in them are well-formed for an independent parser.
+TEST(HostileInputs, NonCharactersLeaveExcelXmlWellFormed) {
+    QTemporaryDir Dir;
+    const QString Out = Dir.filePath(QStringLiteral("x.xls"));
+    const vek_test::TVekoraRun R =
+        vek_test::RunVekora({"export", kHostile + "xls_noncharacter.vk3", "--format", "xls", "-o", Out});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    QProcess Lint;
+    Lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Out});
+    ASSERT_TRUE(Lint.waitForFinished(60000));
+    EXPECT_EQ(Lint.exitCode(), 0) << Lint.readAllStandardError().toStdString();
+}
+
+} // namespace demohostile_test

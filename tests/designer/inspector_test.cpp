@@ -1,0 +1,536 @@
+// The object inspector docked in the designer, the property editors of the built-in types, the
+// component editors' commands and the barcode editor's dialog.
+
+#include "barcode/vekBarcode.h"
+#include "core/data/vekDataSets.h"
+#include "core/designer/vekDsgnIntf.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "designer/vekBarcodeEditor.h"
+#include "designer/vekCodeUtils.h"
+#include "designer/vekDesgn.h"
+#include "designer/vekDesgnEditors.h"
+#include "designer/vekInsp.h"
+#include "engine/vekPreviewPageSettings.h"
+#include "objects/vekDCtrl.h"
+#include "rtl/Dialogs.h"
+#include "rtl/List.h"
+#include "rtl/StringList.h"
+#include "rtl/TypInfo.h"
+#include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vekora;
+
+namespace {
+
+// Takes every message box, answering OK, and keeps its text.
+class TInspDialogs : public TDialogService {
+public:
+    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                            const QString&) override {
+        Messages << Msg;
+        return mrOk;
+    }
+    bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+    bool OpenFileDialog(TFileDialogParams&) override { return false; }
+    bool SaveFileDialog(TFileDialogParams&) override { return false; }
+    bool PrintDialog(TPrintDialogParams&) override { return false; }
+    QStringList Messages;
+};
+
+// A report with a page, a title band and two texts on it, a second page, and the designer window.
+struct TInspRig {
+    TvekReport Report;
+    TvekReportPage* Page;
+    TvekBand* Band;
+    TvekMemoView* Memo1;
+    TvekMemoView* Memo2;
+    std::unique_ptr<TvekDesignerForm> Form;
+    TInspDialogs* Dialogs;
+    std::unique_ptr<TDialogService> SavedDialogs;
+
+    TInspRig() {
+        auto Service = std::make_unique<TInspDialogs>();
+        Dialogs = Service.get();
+        SavedDialogs = SetDialogService(std::move(Service));
+        Page = new TvekReportPage(&Report);
+        Page->SetName(QStringLiteral("Page1"));
+        Band = new TvekReportTitle(Page);
+        Band->SetName(QStringLiteral("ReportTitle1"));
+        Band->SetHeight(60);
+        Memo1 = AddMemo(QStringLiteral("Memo1"));
+        Memo2 = AddMemo(QStringLiteral("Memo2"));
+        Form = std::make_unique<TvekDesignerForm>(nullptr, &Report);
+        Form->FormShow(Form.get());
+        Form->resize(1000, 700);
+    }
+    ~TInspRig() {
+        Form.reset();
+        SetDialogService(std::move(SavedDialogs));
+    }
+    TvekMemoView* AddMemo(const QString& Name) {
+        auto* M = new TvekMemoView(Band);
+        M->SetName(Name);
+        M->SetWidth(100);
+        M->SetHeight(20);
+        return M;
+    }
+    TvekObjectInspector* Insp() const { return Form->Inspector(); }
+    void Select(std::initializer_list<TvekComponent*> Objects) {
+        Form->SelectedObjects()->Clear();
+        for (TvekComponent* C : Objects) Form->SelectedObjects()->Add(C);
+        Form->UpdateInspector();
+    }
+    // Selects the property's row and types Text into the in-place edit, as a person does.
+    void Type(const QString& Name, const QString& Text) {
+        const int R = Insp()->FindRow(Name);
+        ASSERT_GE(R, 0) << Name.toStdString();
+        Insp()->SetItemIndex(R);
+        Insp()->Edit1()->selectAll();
+        QTest::keyClicks(Insp()->Edit1(), Text);
+    }
+    QString Shown(const QString& Name) {
+        const int R = Insp()->FindRow(Name);
+        return R >= 0 ? Insp()->Row(R)->Editor()->GetValue() : QStringLiteral("<none>");
+    }
+};
+
+QStringList RowNames(TvekObjectInspector* I) {
+    QStringList Names;
+    for (int R = 0; R < I->RowCount(); ++R)
+        if (I->RowDepth(R) == 0) Names << I->Row(R)->Editor()->GetName();
+    return Names;
+}
+
+} // namespace
+
+TEST(Inspector, TwoTextsShowTheirSharedPropertiesAndAChangeSetsBoth) {
+    TInspRig R;
+    R.Select({R.Memo1});
+    const QStringList One = RowNames(R.Insp());
+    EXPECT_TRUE(One.contains(QStringLiteral("Name")));
+    EXPECT_FALSE(One.contains(QStringLiteral("OnBeforePrint"))) << "events go to their own tab";
+    R.Select({R.Memo1, R.Memo2});
+    const QStringList Two = RowNames(R.Insp());
+    EXPECT_FALSE(Two.contains(QStringLiteral("Name"))) << "a name cannot be shared";
+    EXPECT_TRUE(Two.contains(QStringLiteral("WordWrap")));
+    R.Select({R.Memo1, R.Band});
+    const QStringList Mixed = RowNames(R.Insp());
+    EXPECT_FALSE(Mixed.contains(QStringLiteral("WordWrap")));
+    EXPECT_TRUE(Mixed.contains(QStringLiteral("Height")));
+
+    R.Form->SetUnits(duPixels);
+    R.Select({R.Memo1, R.Memo2});
+    R.Type(QStringLiteral("Left"), QStringLiteral("37"));
+    QTest::keyClick(R.Insp()->Edit1(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(R.Memo1->Left(), 37);
+    EXPECT_DOUBLE_EQ(R.Memo2->Left(), 37);
+    EXPECT_TRUE(R.Form->Modified());
+    EXPECT_EQ(R.Insp()->PropL()->text(), QStringLiteral("Left"));
+}
+
+TEST(Inspector, LengthsShowInTheDesignersUnit) {
+    TInspRig R;
+    R.Memo1->SetLeft(96);
+    R.Memo1->SetTop(34);
+    R.Page->SetPaperWidth(210);
+    struct TCase {
+        TvekDesignerUnits Units;
+        const char* Left;
+        const char* Top;
+        const char* PaperWidth;
+    };
+    for (const TCase& C : {TCase{duCM, "2.54", "0.90", "21"}, TCase{duInches, "1", "0.35", "8.27"},
+                           TCase{duPixels, "96", "34", "793.70"}, TCase{duChars, "10", "2", "82.68"}}) {
+        R.Form->SetUnits(C.Units);
+        R.Select({R.Memo1});
+        EXPECT_EQ(R.Shown(QStringLiteral("Left")), QLatin1String(C.Left)) << int(C.Units);
+        EXPECT_EQ(R.Shown(QStringLiteral("Top")), QLatin1String(C.Top)) << int(C.Units);
+        R.Select({R.Page});
+        EXPECT_EQ(R.Shown(QStringLiteral("PaperWidth")), QLatin1String(C.PaperWidth)) << int(C.Units);
+    }
+    R.Form->SetUnits(duCM);
+    R.Select({R.Memo1});
+    R.Type(QStringLiteral("Left"), QStringLiteral("2,5"));
+    QTest::keyClick(R.Insp()->Edit1(), Qt::Key_Return);
+    EXPECT_NEAR(R.Memo1->Left(), 2.5 * 96 / 2.54, 1e-9);
+    EXPECT_NEAR(R.Memo1->Left(), 94.488, 1e-3);
+}
+
+TEST(Inspector, EscapeRestoresUpCommitsAndABadValueChangesNothing) {
+    TInspRig R;
+    R.Form->SetUnits(duPixels);
+    R.Memo1->SetLeft(10);
+    R.Memo2->SetLeft(20);
+    R.Select({R.Memo1});
+    R.Type(QStringLiteral("Left"), QStringLiteral("55"));
+    QTest::keyClick(R.Insp()->Edit1(), Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(R.Memo1->Left(), 10);
+    EXPECT_EQ(R.Insp()->Edit1()->text(), QStringLiteral("10"));
+
+    R.Type(QStringLiteral("Left"), QStringLiteral("55"));
+    const int Row = R.Insp()->ItemIndex();
+    QTest::keyClick(R.Insp()->Edit1(), Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(R.Memo1->Left(), 55);
+    EXPECT_EQ(R.Insp()->ItemIndex(), Row - 1);
+
+    R.Select({R.Memo1, R.Memo2});
+    R.Memo1->SetLeft(10);
+    R.Type(QStringLiteral("Left"), QStringLiteral("12x"));
+    QTest::keyClick(R.Insp()->Edit1(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(R.Memo1->Left(), 10);
+    EXPECT_DOUBLE_EQ(R.Memo2->Left(), 20);
+    EXPECT_EQ(R.Insp()->Edit1()->text(), QStringLiteral("10"));
+    EXPECT_EQ(R.Dialogs->Messages.size(), 1);
+
+    // A value-list entry typed in other letter case is stored in the list's spelling.
+    R.Type(QStringLiteral("HAlign"), QStringLiteral("HACENTER"));
+    QTest::keyClick(R.Insp()->Edit1(), Qt::Key_Return);
+    EXPECT_EQ(R.Memo1->HAlign(), haCenter);
+    EXPECT_EQ(R.Memo2->HAlign(), haCenter);
+}
+
+TEST(Inspector, ABooleanBoxTogglesWithoutSelectingTheRow) {
+    TInspRig R;
+    R.Form->show();
+    R.Select({R.Memo1, R.Memo2});
+    TvekObjectInspector* I = R.Insp();
+    const int Row = I->FindRow(QStringLiteral("WordWrap"));
+    ASSERT_GE(Row, 0);
+    ASSERT_EQ(I->Row(Row)->Editor()->ClassName(), QStringLiteral("TvekBooleanProperty"));
+    const int Selected = I->ItemIndex();
+    ASSERT_NE(Selected, Row);
+    const bool Before = R.Memo1->WordWrap();
+    QTest::mouseClick(I->Grid(), Qt::LeftButton, {},
+                      QPoint(int(I->SplitterPos() + 5), int((Row + 0.5) * I->RowHeight())));
+    EXPECT_NE(R.Memo1->WordWrap(), Before);
+    EXPECT_NE(R.Memo2->WordWrap(), Before);
+    EXPECT_EQ(I->ItemIndex(), Selected);
+    // Unselected rows paint their values in navy through the library's canvas.
+    QImage Grid(I->Grid()->size(), QImage::Format_ARGB32);
+    I->Grid()->render(&Grid);
+    int Navy = 0;
+    for (int Y = 0; Y < Grid.height(); ++Y)
+        for (int X = int(I->SplitterPos()); X < Grid.width(); ++X) {
+            const QRgb P = Grid.pixel(X, Y);
+            Navy += qBlue(P) > 90 && qRed(P) < 60 && qGreen(P) < 60;
+        }
+    EXPECT_GT(Navy, 50);
+    // A click on the name selects the row instead.
+    QTest::mouseClick(I->Grid(), Qt::LeftButton, {}, QPoint(20, int((Row + 0.5) * I->RowHeight())));
+    EXPECT_EQ(I->ItemIndex(), Row);
+    EXPECT_NE(R.Memo1->WordWrap(), Before);
+}
+
+TEST(Inspector, DatasetsListOthersAndRebindTexts) {
+    TInspRig R;
+    auto* Customers = new TvekUserDataSet(&R.Report);
+    Customers->SetUserName(QStringLiteral("Customers"));
+    auto* Orders = new TvekUserDataSet(&R.Report);
+    Orders->SetUserName(QStringLiteral("Orders"));
+    R.Report.DataSets()->Add(Customers);
+    R.Report.DataSets()->Add(Orders);
+    R.Memo1->SetDataSet(Customers);
+    R.Memo1->SetDataField(QStringLiteral("Name"));
+    R.Memo1->Memo()->SetText(QStringLiteral("[Customers.\"Name\"]"));
+
+    R.Select({R.Memo1});
+    EXPECT_EQ(R.Shown(QStringLiteral("DataSet")), QStringLiteral("Customers"));
+    R.Type(QStringLiteral("DataSet"), QStringLiteral("Orders"));
+    QTest::keyClick(R.Insp()->Edit1(), Qt::Key_Return);
+    EXPECT_EQ(R.Memo1->DataSet(), Orders);
+    EXPECT_EQ(R.Memo1->Memo()->Text().trimmed(), QStringLiteral("[Orders.\"Name\"]"));
+
+    R.Type(QStringLiteral("DataSet"), QStringLiteral("Nobody"));
+    QTest::keyClick(R.Insp()->Edit1(), Qt::Key_Return);
+    EXPECT_EQ(R.Memo1->DataSet(), Orders);
+    ASSERT_FALSE(R.Dialogs->Messages.isEmpty());
+    EXPECT_EQ(R.Dialogs->Messages.last(), QStringLiteral("Invalid property value"));
+
+    // A dataset's own name is not among the datasets it may take.
+    TvekDataSetProperty Editor(R.Form.get());
+    Editor.AddObject(Customers, GetPropInfo(R.Memo1, QStringLiteral("DataSet")));
+    Editor.GetValues();
+    EXPECT_LT(Editor.Values()->IndexOf(QStringLiteral("Customers")), 0);
+    EXPECT_GE(Editor.Values()->IndexOf(QStringLiteral("Orders")), 0);
+}
+
+TEST(Inspector, UnknownPaperNameIsAnInvalidValue) {
+    TInspRig R;
+    R.Select({R.Page});
+    const int Before = R.Page->PaperSize();
+    TvekPaperProperty Editor(R.Form.get());
+    Editor.AddObject(R.Page, GetPropInfo(R.Page, QStringLiteral("PaperSize")));
+    try {
+        Editor.SetValue(QStringLiteral("No Such Paper"));
+        FAIL() << "an unknown paper was taken";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Invalid property value"));
+    }
+    EXPECT_EQ(R.Page->PaperSize(), Before);
+}
+
+TEST(EventEditor, CreatesTheHandlerInEachLanguageWithTheCaretInItsBody) {
+    for (const char* Lang : {"PascalScript", "C++Script", "BasicScript", "JScript"}) {
+        TInspRig R;
+        R.Report.SetScriptLanguage(QLatin1String(Lang));
+        vekEmptyCode(R.Form->Code(), QLatin1String(Lang));
+        R.Select({R.Memo1});
+        R.Insp()->SetTabIndex(1);
+        const int Row = R.Insp()->FindRow(QStringLiteral("OnBeforePrint"));
+        ASSERT_GE(Row, 0) << Lang;
+        R.Insp()->SetItemIndex(Row);
+        R.Insp()->EditRow();
+        EXPECT_EQ(GetStrProp(R.Memo1, QStringLiteral("OnBeforePrint")), QStringLiteral("Memo1OnBeforePrint"));
+        TStrings* Code = R.Form->Code();
+        const int Decl =
+            vekLocateEventHandler(Code, QLatin1String(Lang), QStringLiteral("Memo1OnBeforePrint"));
+        ASSERT_GE(Decl, 0) << Lang << "\n" << Code->Text().toStdString();
+        const QPoint Caret = R.Form->CodePos();
+        EXPECT_EQ(Caret.x(), 3) << Lang;
+        EXPECT_GT(Caret.y() - 1, Decl) << Lang;
+        EXPECT_TRUE(Code->Strings(Caret.y() - 1).trimmed().isEmpty()) << Lang << ": the caret is in the body";
+        EXPECT_TRUE(R.Form->Modified()) << Lang;
+
+        // A second time only jumps: the script keeps one handler.
+        const int Lines = Code->Count();
+        R.Insp()->EditRow();
+        EXPECT_EQ(Code->Count(), Lines) << Lang;
+        EXPECT_EQ(R.Form->CodePos(), QPoint(1, Decl + 3)) << Lang;
+    }
+}
+
+TEST(EventEditor, ANamedHandlerMissingFromTheScriptIsAddedAndAScriptWithoutMainChangesNothing) {
+    TInspRig R;
+    R.Report.SetScriptLanguage(QStringLiteral("PascalScript"));
+    vekEmptyCode(R.Form->Code(), QStringLiteral("PascalScript"));
+    SetStrProp(R.Memo1, QStringLiteral("OnBeforePrint"), QStringLiteral("Gone"));
+    R.Select({R.Memo1});
+    R.Insp()->SetTabIndex(1);
+    R.Insp()->SetItemIndex(R.Insp()->FindRow(QStringLiteral("OnBeforePrint")));
+    R.Insp()->EditRow();
+    EXPECT_GE(vekLocateEventHandler(R.Form->Code(), QStringLiteral("PascalScript"), QStringLiteral("Gone")),
+              0);
+
+    // A Pascal script without its main block can take no handler: the event stays empty.
+    R.Form->Code()->SetText(QStringLiteral("procedure X;\nbegin\nend;"));
+    R.Select({R.Memo2});
+    R.Insp()->SetTabIndex(1);
+    R.Insp()->SetItemIndex(R.Insp()->FindRow(QStringLiteral("OnBeforePrint")));
+    R.Insp()->EditRow();
+    EXPECT_TRUE(GetStrProp(R.Memo2, QStringLiteral("OnBeforePrint")).isEmpty());
+    ASSERT_FALSE(R.Dialogs->Messages.isEmpty());
+    EXPECT_EQ(R.Dialogs->Messages.last(), QStringLiteral("Could not locate the main proc"));
+}
+
+TEST(ComponentEditors, TextCommandsChangeOnlyTextsAndBandsOnlyTheFirst) {
+    TInspRig R;
+    R.Memo1->SetWordWrap(true);
+    R.Memo2->SetWordWrap(true);
+    R.Select({R.Memo1, R.Memo2, R.Band});
+    std::unique_ptr<TvekComponentEditor> E(
+        vekComponentEditors()->GetComponentEditor(R.Memo1, R.Form.get(), nullptr));
+    ASSERT_NE(E, nullptr);
+    EXPECT_EQ(E->ClassName(), QStringLiteral("TvekMemoEditor"));
+    EXPECT_FALSE(E->HasEditor()) << "the text dialog is not built";
+    EXPECT_TRUE(E->Execute(4, false));
+    EXPECT_FALSE(R.Memo1->WordWrap());
+    EXPECT_FALSE(R.Memo2->WordWrap());
+
+    // A restricted object is skipped; with all restricted nothing is reported.
+    R.Memo2->SetRestrictions({rfDontModify});
+    R.Select({R.Memo2});
+    EXPECT_FALSE(E->Execute(4, true));
+    EXPECT_FALSE(R.Memo2->WordWrap());
+
+    // The menu of a text holds the view and text items with their states.
+    QMenu Menu;
+    std::unique_ptr<TvekComponentEditor> M(
+        vekComponentEditors()->GetComponentEditor(R.Memo1, R.Form.get(), &Menu));
+    M->GetMenuItems([](TObject*) {});
+    QStringList Items;
+    for (QAction* A : Menu.actions())
+        if (!A->isSeparator()) Items << A->text() + (A->isChecked() ? QStringLiteral("*") : QString());
+    EXPECT_TRUE(Items.contains(QStringLiteral("Word Wrap"))) << Items.join(u'|').toStdString();
+    EXPECT_TRUE(Items.contains(QStringLiteral("Shift*"))) << Items.join(u'|').toStdString();
+}
+
+TEST(ComponentEditors, ResetPageNumbersAlsoStartsANewPage) {
+    TInspRig R;
+    auto* Group = new TvekGroupHeader(R.Page);
+    Group->SetName(QStringLiteral("GroupHeader1"));
+    R.Select({Group});
+    std::unique_ptr<TvekComponentEditor> E(
+        vekComponentEditors()->GetComponentEditor(Group, R.Form.get(), nullptr));
+    ASSERT_EQ(E->ClassName(), QStringLiteral("TvekGroupHeaderEditor"));
+    EXPECT_FALSE(E->HasEditor());
+    EXPECT_TRUE(E->Execute(3, true));
+    EXPECT_EQ(GetOrdProp(Group, QStringLiteral("ResetPageNumbers")), 1);
+    EXPECT_EQ(GetOrdProp(Group, QStringLiteral("StartNewPage")), 1);
+    EXPECT_TRUE(E->Execute(3, false));
+    EXPECT_EQ(GetOrdProp(Group, QStringLiteral("ResetPageNumbers")), 0);
+    EXPECT_EQ(GetOrdProp(Group, QStringLiteral("StartNewPage")), 1);
+
+    // Two bands selected: no band items, and a command acts on the first band only.
+    auto* Other = new TvekGroupHeader(R.Page);
+    R.Select({Group, Other});
+    QMenu Menu;
+    std::unique_ptr<TvekComponentEditor> M(
+        vekComponentEditors()->GetComponentEditor(Group, R.Form.get(), &Menu));
+    M->GetMenuItems([](TObject*) {});
+    EXPECT_EQ(Menu.actions().size(), 1);
+    EXPECT_TRUE(M->Execute(14, false));
+    EXPECT_EQ(GetOrdProp(Group, QStringLiteral("StartNewPage")), 0);
+    EXPECT_EQ(GetOrdProp(Other, QStringLiteral("StartNewPage")), 0);
+    M->Execute(2, true);
+    EXPECT_EQ(GetOrdProp(Group, QStringLiteral("DrillDown")), 1);
+    EXPECT_EQ(GetOrdProp(Other, QStringLiteral("DrillDown")), 0);
+}
+
+TEST(ComponentEditors, AButtonWithoutHandlerGetsOneASecondDoubleClickOnlyJumps) {
+    TInspRig R;
+    R.Report.SetScriptLanguage(QStringLiteral("PascalScript"));
+    vekEmptyCode(R.Form->Code(), QStringLiteral("PascalScript"));
+    auto* Dialog = new TvekDialogPage(&R.Report);
+    Dialog->SetName(QStringLiteral("DialogPage1"));
+    auto* Button = new TvekButtonControl(Dialog);
+    Button->SetName(QStringLiteral("Button1"));
+    Button->SetParent(Dialog);
+    R.Select({Button});
+    std::unique_ptr<TvekComponentEditor> E(
+        vekComponentEditors()->GetComponentEditor(Button, R.Form.get(), nullptr));
+    ASSERT_EQ(E->ClassName(), QStringLiteral("TvekDialogControlEditor"));
+    ASSERT_TRUE(E->HasEditor());
+    EXPECT_TRUE(E->Edit());
+    EXPECT_EQ(GetStrProp(Button, QStringLiteral("OnClick")), QStringLiteral("Button1OnClick"));
+    const int Decl = vekLocateEventHandler(R.Form->Code(), QStringLiteral("PascalScript"),
+                                           QStringLiteral("Button1OnClick"));
+    ASSERT_GE(Decl, 0);
+    EXPECT_EQ(R.Form->CodePos(), QPoint(3, Decl + 3));
+    const int Lines = R.Form->Code()->Count();
+    EXPECT_FALSE(E->Edit());
+    EXPECT_EQ(R.Form->Code()->Count(), Lines);
+    EXPECT_EQ(R.Form->CodePos(), QPoint(1, Decl + 3));
+
+    // A script that cannot take the handler leaves the button without one.
+    auto* Other = new TvekButtonControl(Dialog);
+    Other->SetName(QStringLiteral("Button2"));
+    R.Form->Code()->SetText(QStringLiteral("procedure X;\nbegin\nend;"));
+    std::unique_ptr<TvekComponentEditor> F(
+        vekComponentEditors()->GetComponentEditor(Other, R.Form.get(), nullptr));
+    EXPECT_FALSE(F->Edit());
+    EXPECT_TRUE(GetStrProp(Other, QStringLiteral("OnClick")).isEmpty());
+    EXPECT_EQ(R.Dialogs->Messages.last(), QStringLiteral("Could not locate the main proc"));
+}
+
+TEST(BarcodeEditor, CancelAndABadZoomLeaveTheObjectOkAppliesAndSizes) {
+    TInspRig R;
+    auto* B = new TvekBarCodeView(R.Band);
+    B->SetName(QStringLiteral("BarCode1"));
+    B->AutoSize();
+    const double Width = B->Width();
+    R.Select({B});
+    std::unique_ptr<TvekComponentEditor> E(
+        vekComponentEditors()->GetComponentEditor(B, R.Form.get(), nullptr));
+    ASSERT_EQ(E->ClassName(), QStringLiteral("TvekBarcodeEditor"));
+    EXPECT_TRUE(E->HasEditor());
+
+    const auto Fill = [](TvekBarcodeEditorForm* F, const QString& Zoom) {
+        F->CodeE->setText(QStringLiteral("[Orders.\"No\"]"));
+        F->TypeCB->setCurrentIndex(int(bcCodeEAN13));
+        F->CalcCheckSumCB->setChecked(true);
+        F->ZoomE->setText(Zoom);
+        F->Rotation90RB->setChecked(true);
+    };
+    // Cancel after editing every field.
+    QTimer::singleShot(0, [&] {
+        auto* F = qobject_cast<TvekForm*>(QApplication::activeModalWidget());
+        auto* Form = dynamic_cast<TvekBarcodeEditorForm*>(F);
+        ASSERT_NE(Form, nullptr);
+        EXPECT_EQ(Form->TypeCB->count(), 23);
+        EXPECT_EQ(Form->TypeCB->currentIndex(), int(bcCode39));
+        Fill(Form, QStringLiteral("2"));
+        Form->CancelB->click();
+    });
+    EXPECT_FALSE(E->Edit());
+    EXPECT_EQ(B->BarType(), bcCode39);
+    EXPECT_TRUE(B->FExpression.isEmpty());
+    EXPECT_EQ(B->Rotation(), 0);
+    EXPECT_DOUBLE_EQ(B->FZoom, 1.0);
+
+    // A zoom that is no number keeps the dialog open and the object as it was.
+    TvekBarcodeEditorForm Form(R.Form.get());
+    Form.Barcode = B;
+    Form.FormShow();
+    Fill(&Form, QStringLiteral("1.5x"));
+    Form.OkClick();
+    EXPECT_EQ(Form.ModalResult(), mrNone);
+    EXPECT_EQ(B->BarType(), bcCode39);
+    EXPECT_TRUE(B->FExpression.isEmpty());
+    EXPECT_FALSE(B->FCalcCheckSum);
+    EXPECT_EQ(R.Dialogs->Messages.last(), QStringLiteral("Invalid property value"));
+
+    Form.ZoomE->setText(QStringLiteral("1,5"));
+    Form.Rotation0RB->setChecked(true);
+    Form.OkClick();
+    EXPECT_EQ(B->BarType(), bcCodeEAN13);
+    EXPECT_EQ(B->FExpression, QStringLiteral("[Orders.\"No\"]"));
+    EXPECT_DOUBLE_EQ(B->FZoom, 1.5);
+    EXPECT_NE(B->Width(), Width) << "the object takes the size of its new symbol";
+
+    // The preview shows the chosen symbology of 12345678, whatever the code field holds.
+    QImage Shot(Form.ExamplePB->size(), QImage::Format_ARGB32);
+    Form.ExamplePB->render(&Shot);
+    int Dark = 0;
+    for (int Y = 0; Y < Shot.height(); ++Y)
+        for (int X = 0; X < Shot.width(); ++X) Dark += qGray(Shot.pixel(X, Y)) < 60;
+    EXPECT_GT(Dark, 500);
+}
+
+TEST(Inspector, LockDropsTheListsAndAnOwnInspectorInspectsAnyObjects) {
+    TInspRig R;
+    R.Select({R.Memo1});
+    ASSERT_NE(R.Insp()->PropertyList(), nullptr);
+    R.Form->Lock();
+    EXPECT_EQ(R.Insp()->PropertyList(), nullptr);
+    EXPECT_EQ(R.Insp()->RowCount(), 0);
+
+    // A second inspector, docked elsewhere, shows what it is given.
+    QWidget Host;
+    TvekObjectInspector Own(R.Form.get());
+    Own.MainPanel()->setParent(&Host);
+    Own.Inspect({R.Memo2});
+    EXPECT_GE(Own.FindRow(QStringLiteral("WordWrap")), 0);
+    EXPECT_EQ(Own.ObjectsCB()->currentText(), QStringLiteral("Memo2: TvekMemoView"));
+    Own.SetSplitterPos(120);
+    EXPECT_EQ(Own.SplitterPos(), 120);
+    Own.FormDeactivate();
+}
+
+// The designer with the inspector docked, on a text object, as a picture on the real display.
+TEST(InspectorPicture, TheDockedInspectorOnATextObject) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a display";
+    TInspRig R;
+    R.Form->show();
+    R.Select({R.Memo1});
+    R.Insp()->SetItemIndex(R.Insp()->FindRow(QStringLiteral("Left")));
+    QTest::qWait(300);
+    const QString Dir = qEnvironmentVariable("VEK_PICTURE_DIR", QDir::tempPath());
+    const QImage Shot = R.Form->grab().toImage();
+    EXPECT_TRUE(Shot.save(Dir + QStringLiteral("/designer_inspector.png")));
+}

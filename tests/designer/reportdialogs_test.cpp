@@ -1,0 +1,466 @@
+// The designer's report dialogs: variables, styles, report settings and report datasets. Each works
+// on a copy or checks its fields first, so the report changes only on OK.
+
+#include "core/data/vekDataSets.h"
+#include "core/data/vekVariables.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
+#include "core/report/vekStyles.h"
+#include "designer/vekDesgn.h"
+#include "designer/vekDesgnWorkspace1.h"
+#include "designer/vekEditReport.h"
+#include "designer/vekEditReportData.h"
+#include "designer/vekEditStyle.h"
+#include "designer/vekEditVar.h"
+#include "rtl/StringList.h"
+#include "tests/support/RecordingDialogs.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vekora;
+
+namespace {
+
+// A report with a page and its designer window, and a dialog service that records messages.
+struct TDialogRig {
+    TRecordingDialogs* Dialogs;
+    TDialogServiceOverride Scope{[this] {
+        auto S = std::make_unique<TRecordingDialogs>();
+        Dialogs = S.get();
+        return S;
+    }()};
+    TvekReport Report;
+    std::unique_ptr<TvekDesignerForm> Form;
+    TDialogRig() {
+        vekRegisterDesigner();
+        auto* Page = new TvekReportPage(&Report);
+        Page->SetName(QStringLiteral("Page1"));
+        Form = std::make_unique<TvekDesignerForm>(nullptr, &Report, false);
+        Form->FormShow(Form.get());
+    }
+};
+
+QStringList Names(const TvekVariables* V) {
+    QStringList L;
+    for (int I = 0; I < V->Count(); ++I) L << V->Items(I)->Name() + u'=' + V->Items(I)->Value().ToString();
+    return L;
+}
+
+QStringList Names(const TvekStyles* S) {
+    QStringList L;
+    for (int I = 0; I < S->Count(); ++I)
+        L << S->Items(I)->Name() + u'/' + QString::number(quint32(S->Items(I)->Color()), 16);
+    return L;
+}
+
+QTreeWidgetItem* FindNode(QTreeWidget* Tree, const QString& Text) {
+    const auto Found = Tree->findItems(Text, Qt::MatchExactly | Qt::MatchRecursive);
+    return Found.isEmpty() ? nullptr : Found.first();
+}
+
+} // namespace
+
+TEST(VariablesEditor, BuildsCategoriesAndVariablesOnTheCopyUntilOk) {
+    TDialogRig Rig;
+    TvekVarEditorForm Editor(Rig.Form.get());
+    EXPECT_EQ(Editor.Root()->text(0), "(no variables defined)");
+    Editor.NewVarBClick(); // no categories: the variable stands uncategorised
+    EXPECT_EQ(Names(Editor.Variables()), QStringList{"New Variable1="});
+    EXPECT_EQ(Editor.Root()->childCount(), 1);
+    Editor.DeleteBClick();
+    EXPECT_EQ(Editor.Variables()->Count(), 0);
+
+    Editor.NewCategoryBClick();
+    EXPECT_EQ(Editor.Root()->child(0)->text(0), "New Category1");
+    EXPECT_EQ(Editor.Root()->text(0), "Variables");
+    Editor.VarTree()->setCurrentItem(Editor.Root());
+    Editor.NewVarBClick();
+    Editor.NewVarBClick();
+    EXPECT_EQ(Names(Editor.Variables()),
+              (QStringList{" New Category1=", "New Variable1=", "New Variable2="}));
+    Editor.VarTree()->setCurrentItem(FindNode(Editor.VarTree(), "New Variable1"));
+    Editor.DeleteBClick();
+    Editor.NewVarBClick();
+    EXPECT_GE(Editor.Variables()->IndexOf("New Variable1"), 0);
+
+    // An expression typed and OK pressed without leaving the node is stored.
+    Editor.VarTree()->setCurrentItem(FindNode(Editor.VarTree(), "New Variable2"));
+    Editor.ExprMemo()->setPlainText("<Data.\"Total\"> * 2");
+    EXPECT_EQ(Rig.Report.Variables()->Count(), 0); // the report is untouched before OK
+    Editor.OkBClick();
+    EXPECT_EQ(Editor.ModalResult(), mrOk);
+    EXPECT_EQ(Rig.Report.Variables()->Variables("New Variable2").ToString(), "<Data.\"Total\"> * 2");
+}
+
+TEST(VariablesEditor, CancelAndRefusedRenamesLeaveEverything) {
+    TDialogRig Rig;
+    TvekVariables* V = Rig.Report.Variables();
+    V->Add()->SetName(" Money");
+    V->AddVariable("Money", "Rate", Variant(QString("1.5")));
+    V->Add()->SetName(" Dates");
+    const QStringList Before = Names(V);
+    {
+        TvekVarEditorForm Editor(Rig.Form.get());
+        QTreeWidgetItem* Rate = FindNode(Editor.VarTree(), "Rate");
+        Editor.VarTree()->setCurrentItem(Rate);
+        Editor.ExprMemo()->setPlainText("2");
+        Editor.VarTree()->setCurrentItem(Editor.Root()); // leaving stores into the copy
+        EXPECT_EQ(Editor.Variables()->Variables("Rate").ToString(), "2");
+
+        QTreeWidgetItem* Money = FindNode(Editor.VarTree(), "Money");
+        EXPECT_FALSE(Editor.RenameNode(Money, "Dates"));
+        EXPECT_EQ(Money->text(0), "Money");
+        EXPECT_EQ(Rig.Dialogs->Messages.value(0), "Duplicate name");
+        EXPECT_FALSE(Editor.RenameNode(Money, "   "));
+        EXPECT_EQ(Money->text(0), "Money");
+        EXPECT_TRUE(Editor.RenameNode(Money, "  Cash "));
+        EXPECT_GE(Editor.Variables()->IndexOf(" Cash"), 0);
+        Editor.CancelBClick();
+        EXPECT_EQ(Editor.ModalResult(), mrCancel);
+    }
+    EXPECT_EQ(Names(V), Before);
+}
+
+TEST(VariablesEditor, LinesRoundTripKeepsValuesOfUnchangedNames) {
+    TvekVariables V;
+    V.Add()->SetName(" Money");
+    V.AddVariable("Money", "Rate", Variant(QString("1.5")));
+    V.AddVariable("Money", "Tax", Variant(QString("0.2")));
+    EXPECT_EQ(vekVariablesToLines(&V), (QStringList{"Money", " Rate", " Tax"}));
+    vekVariablesFromLines(&V, {"Money", " Rate", "", "   ", " Duty", "Dates", " Tax"});
+    EXPECT_EQ(Names(&V), (QStringList{" Money=", "Rate=1.5", "Duty=", " Dates=", "Tax=0.2"}));
+
+    // Through the editor's list command, with the lines editor answering.
+    TDialogRig Rig;
+    Rig.Report.Variables()->Assign(&V);
+    TvekVarEditorForm Editor(Rig.Form.get());
+    Editor.EditLines = [](QStringList& Lines) {
+        Lines.replaceInStrings(" Rate", " Fee");
+        return true;
+    };
+    Editor.EditListBClick();
+    EXPECT_EQ(Names(Editor.Variables()), (QStringList{" Money=", "Fee=", "Duty=", " Dates=", "Tax=0.2"}));
+    EXPECT_TRUE(FindNode(Editor.VarTree(), "Fee") != nullptr);
+    EXPECT_EQ(Editor.VarTree()->currentItem(), Editor.Root());
+}
+
+TEST(VariablesFile, BrokenOrForeignFilesLeaveTheListAsItWas) {
+    QTemporaryDir Dir;
+    TvekVariables V;
+    V.Add()->SetName(" Cat");
+    V.AddVariable("Cat", "A", Variant(QString("1")));
+    const QString Good = Dir.filePath("good.vkd");
+    V.SaveToFile(Good);
+    TvekVariables Loaded;
+    vekLoadVariablesFile(&Loaded, Good);
+    EXPECT_EQ(Names(&Loaded), Names(&V));
+
+    const QByteArray Cases[] = {
+        "<?xml version=\"1.0\"?><stylesheet><item Name=\"x\"/></stylesheet>",
+        "<?xml version=\"1.0\"?><variables><item Name=\"A\" Value=\"1\"",
+        "<variables><item></variables>",
+        "",
+    };
+    for (const QByteArray& Bytes : Cases) {
+        SCOPED_TRACE(Bytes.toStdString());
+        EXPECT_ANY_THROW(vekLoadVariablesBytes(&Loaded, Bytes));
+        EXPECT_EQ(Names(&Loaded), Names(&V));
+    }
+
+    // The editor's load command reports the error and keeps its copy.
+    TDialogRig Rig;
+    Rig.Report.Variables()->Assign(&V);
+    TvekVarEditorForm Editor(Rig.Form.get());
+    const QString Bad = Dir.filePath("bad.vkd");
+    QFile F(Bad);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Cases[0]);
+    F.close();
+    Rig.Dialogs->FileName = Bad;
+    EXPECT_ANY_THROW(Editor.LoadBClick());
+    EXPECT_EQ(Names(Editor.Variables()), Names(&V));
+}
+
+TEST(StyleEditor, WorksOnACopyAndRefusesDuplicateNames) {
+    TDialogRig Rig;
+    TvekStyles* S = Rig.Report.Styles();
+    S->Add()->SetName("Header");
+    S->Add()->SetName("Body");
+    const QStringList Before = Names(S);
+    {
+        TvekStyleEditorForm Editor(Rig.Form.get());
+        Editor.FormShow();
+        EXPECT_EQ(Editor.StylesTV()->count(), 2);
+        EXPECT_TRUE(Editor.ColorB()->isEnabled());
+        EXPECT_ANY_THROW(Editor.RenameStyle(1, "header"));
+        EXPECT_EQ(Editor.Styles()->Items(1)->Name(), "Body");
+        EXPECT_EQ(Editor.StylesTV()->item(1)->text(), "Body");
+        Editor.AddBClick();
+        EXPECT_EQ(Editor.Styles()->Items(2)->Name(), "Style1");
+        Editor.StylesTV()->setCurrentRow(2);
+        Editor.DeleteBClick(); // the last one goes: the new last one is selected
+        EXPECT_EQ(Editor.StylesTV()->currentRow(), 1);
+        Editor.DeleteBClick();
+        Editor.DeleteBClick();
+        EXPECT_EQ(Editor.Styles()->Count(), 0);
+        EXPECT_FALSE(Editor.ColorB()->isEnabled());
+        Editor.DeleteBClick(); // nothing selected: nothing happens
+        Editor.CancelBClick();
+    }
+    EXPECT_EQ(Names(S), Before);
+
+    TvekStyleEditorForm Editor(Rig.Form.get());
+    Editor.FormShow();
+    EXPECT_TRUE(Editor.RenameStyle(0, " Title "));
+    Editor.Styles()->Items(0)->SetColor(0xFF112233u);
+    Editor.OkBClick();
+    EXPECT_EQ(Names(S), (QStringList{"Title/ff112233", Before[1]}));
+}
+
+TEST(StyleEditor, SavedListLoadsEqualAndTakesTheStyleExtension) {
+    TDialogRig Rig;
+    QTemporaryDir Dir;
+    TvekStyles* S = Rig.Report.Styles();
+    S->Add()->SetName("Header");
+    S->Items(0)->SetColor(0xFFFF0000u);
+    S->Add()->SetName("Body");
+    TvekStyleEditorForm Editor(Rig.Form.get());
+    Editor.FormShow();
+    Rig.Dialogs->FileName = Dir.filePath("x.txt");
+    Editor.SaveBClick();
+    EXPECT_FALSE(QFile::exists(Dir.filePath("x.txt")));
+    ASSERT_TRUE(QFile::exists(Dir.filePath("x.vks")));
+    EXPECT_EQ(vekStyleFileName("a/b.c/name"), "a/b.c/name.vks");
+    EXPECT_EQ(vekStyleFileName("y.vks"), "y.vks");
+
+    TvekStyles Loaded;
+    vekLoadStylesFile(&Loaded, Dir.filePath("x.vks"));
+    EXPECT_EQ(Names(&Loaded), Names(S));
+
+    // Another root, or broken XML, changes nothing.
+    for (const QByteArray& Bytes : {QByteArray("<variables/>"), QByteArray("<style><item Name=")}) {
+        EXPECT_ANY_THROW(vekLoadStylesBytes(&Loaded, Bytes));
+        EXPECT_EQ(Names(&Loaded), Names(S));
+    }
+
+    // Saving again over an existing "x.vks" from "x.txt" asks first; "No" keeps the file.
+    QFile::remove(Dir.filePath("x.vks"));
+    QFile F(Dir.filePath("x.vks"));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("keep");
+    F.close();
+    Editor.SaveBClick();
+    EXPECT_EQ(Rig.Dialogs->Messages.size(), 1); // the recording service answers OK, not Yes
+    QFile G(Dir.filePath("x.vks"));
+    ASSERT_TRUE(G.open(QIODevice::ReadOnly));
+    EXPECT_EQ(G.readAll(), "keep");
+}
+
+TEST(ReportSettings, BadCopiesChangeNothingAndOkWithoutChoiceKeepsInheritance) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    R.PrintOptions()->Copies = 3;
+    R.ReportOptions()->Name = "Old";
+    const QString Printer = R.PrintOptions()->Printer;
+    for (const char* Copies : {"2x", "0", "", "-1"}) {
+        SCOPED_TRACE(Copies);
+        TvekReportEditorForm Editor(Rig.Form.get(), QString(), QString());
+        EXPECT_FALSE(Editor.DetachRB->isEnabled()); // not inherited
+        Editor.PrintersLB->setCurrentRow(0);
+        Editor.NameE->setText("New");
+        Editor.CopiesE->setText(Copies);
+        EXPECT_ANY_THROW(Editor.Apply());
+        EXPECT_EQ(R.PrintOptions()->Copies, 3);
+        EXPECT_EQ(R.ReportOptions()->Name, "Old");
+        EXPECT_EQ(R.PrintOptions()->Printer, Printer);
+    }
+    TvekComponent* Page = R.Pages(0);
+    TvekReportEditorForm Editor(Rig.Form.get(), QString(), QString());
+    Editor.CopiesE->setText(" 2 ");
+    Editor.NameE->setText("New");
+    Editor.PasswordE->setText("secret");
+    Editor.Apply();
+    EXPECT_EQ(R.PrintOptions()->Copies, 2);
+    EXPECT_EQ(R.ReportOptions()->Name, "New");
+    EXPECT_EQ(R.ReportOptions()->Password, "secret");
+    EXPECT_EQ(R.Pages(0), Page); // no reload: the report was not rebuilt
+}
+
+TEST(ReportSettings, HiddenPasswordStaysAndFailedInheritanceRestoresTheReport) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    R.ReportOptions()->Password = "a";
+    R.ReportOptions()->HiddenPassword = "b";
+    QTemporaryDir Dir;
+    QFile F(Dir.filePath("base.vk3"));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("<broken");
+    F.close();
+    TvekReportEditorForm Editor(Rig.Form.get(), Dir.path(), "vk3");
+    EXPECT_FALSE(Editor.PasswordE->isEnabled());
+    EXPECT_TRUE(Editor.PasswordE->text().isEmpty());
+    ASSERT_EQ(Editor.InheritLV->count(), 1);
+    Editor.InheritRB->setChecked(true);
+    Editor.InheritLV->setCurrentRow(0);
+    Editor.AuthorE->setText("Me");
+    EXPECT_ANY_THROW(Editor.Apply());
+    EXPECT_TRUE(R.ParentReport().isEmpty());
+    EXPECT_EQ(R.ReportOptions()->Password, "a");
+    EXPECT_EQ(R.ReportOptions()->HiddenPassword, "b");
+    EXPECT_TRUE(R.FindObject("Page1") != nullptr);
+}
+
+TEST(ReportData, CheckedDatasetsReplaceTheListOnlyOnOk) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    TvekUserDataSet A(nullptr), B(nullptr);
+    A.SetUserName("Beta");
+    B.SetUserName("Alpha");
+    R.EnabledDataSets()->Add(&A);
+    R.EnabledDataSets()->Add(&B);
+    R.DataSets()->Add(&A);
+    for (const bool Ok : {false, true}) {
+        TvekReportDataForm Form(Rig.Form.get());
+        Form.Report = &R;
+        Form.FormShow();
+        ASSERT_EQ(Form.DatasetsLB()->count(), 2);
+        EXPECT_EQ(Form.DatasetsLB()->item(0)->text(), "Alpha");
+        EXPECT_EQ(Form.DatasetsLB()->item(1)->checkState(), Qt::Checked);
+        Form.DatasetsLB()->item(0)->setCheckState(Qt::Checked);
+        Form.DatasetsLB()->item(1)->setCheckState(Qt::Unchecked);
+        Form.FormClose(Ok ? mrOk : mrCancel);
+        ASSERT_EQ(R.DataSets()->Count(), 1);
+        EXPECT_EQ(R.DataSets()->Items(0)->DataSet(), Ok ? &B : &A);
+        if (Ok) break;
+    }
+    R.DataSets()->Clear();
+    R.EnabledDataSets()->Clear();
+}
+
+TEST(ReportCommands, NewReportMakesDataAndPage1WithBandsAndMemo) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    Rig.Form->SetModified(false);
+    Rig.Form->Action("NewReportMI")->trigger();
+    ASSERT_EQ(R.PagesCount(), 2);
+    EXPECT_TRUE(dynamic_cast<TvekDataPage*>(R.Pages(0)) != nullptr);
+    EXPECT_EQ(R.Pages(0)->Name(), "Data");
+    auto* Page = dynamic_cast<TvekReportPage*>(R.Pages(1));
+    ASSERT_TRUE(Page != nullptr);
+    EXPECT_EQ(Page->Name(), "Page1");
+    EXPECT_EQ(Rig.Form->Page(), Page);
+    // The surface stacks the bands again once the page is shown; their order and sizes stay.
+    double Last = 0;
+    for (const char* Name : {"ReportTitle1", "MasterData1", "PageFooter1"}) {
+        SCOPED_TRACE(Name);
+        TvekComponent* C = R.FindObject(Name);
+        ASSERT_TRUE(C != nullptr);
+        EXPECT_GT(C->Top(), Last);
+        Last = C->Top();
+        EXPECT_NEAR(C->Height(), 6 * vk01cm, 1e-6);
+    }
+    auto* Memo = dynamic_cast<TvekMemoView*>(R.FindObject("Memo1"));
+    ASSERT_TRUE(Memo != nullptr);
+    EXPECT_EQ(Memo->Parent(), R.FindObject("PageFooter1"));
+    EXPECT_NEAR(Page->PaperWidth(), 210, 1e-6);
+    EXPECT_NEAR(Memo->Left(), 170 * vk01cm, 1e-6);
+    EXPECT_NEAR(Memo->Width(), 20 * vk01cm, 1e-6);
+    EXPECT_NEAR(Memo->Height(), 5 * vk01cm, 1e-6);
+    EXPECT_EQ(Memo->HAlign(), haRight);
+    EXPECT_EQ(Memo->Text().trimmed(), "[Page#]");
+    EXPECT_FALSE(Rig.Form->Modified());
+}
+
+TEST(ReportCommands, NewReportStopsWhenTheSaveFailsOrIsCancelled) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    R.Pages(0)->SetName("Mine");
+    Rig.Form->SetModified(true);
+    // The recording service answers OK to the question, which is neither Yes nor No nor Cancel: treat
+    // the unanswered save dialog (no file name) as the failed save.
+    struct TYes : TRecordingDialogs {
+        TModalResult MessageDlg(const QString& M, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                                const QString&) override {
+            Messages << M;
+            return mrYes;
+        }
+    };
+    TDialogServiceOverride Yes(std::make_unique<TYes>());
+    Rig.Form->NewReportCmdExecute();
+    ASSERT_TRUE(R.FindObject("Mine") != nullptr);
+    EXPECT_TRUE(Rig.Form->Modified());
+}
+
+TEST(ReportCommands, DeletePageGuardsHoldFromTheMenuAsFromTheButton) {
+    for (const char* Entry : {"DeletePageMI", "DeletePageMI1", "DeletePageB"}) {
+        SCOPED_TRACE(Entry);
+        TDialogRig Rig;
+        TvekReport& R = Rig.Report;
+        // Showing the report gave it its data page.
+        auto* Data = dynamic_cast<TvekDataPage*>(R.FindObject("Data"));
+        ASSERT_NE(Data, nullptr);
+        Rig.Form->ReloadPages(-2);
+        // The only report page stays.
+        Rig.Form->Action(Entry)->trigger();
+        EXPECT_EQ(R.PagesCount(), 2);
+        // The data page stays.
+        Rig.Form->SetPage(Data);
+        Rig.Form->Action(Entry)->trigger();
+        EXPECT_EQ(R.PagesCount(), 2);
+        // A second report page goes, and the first one is shown.
+        Rig.Form->Action("NewPageMI")->trigger();
+        ASSERT_EQ(R.PagesCount(), 3);
+        EXPECT_EQ(Rig.Form->Page(), R.Pages(2));
+        Rig.Form->Action(Entry)->trigger();
+        EXPECT_EQ(R.PagesCount(), 2);
+        EXPECT_EQ(Rig.Form->Page()->Name(), "Page1");
+    }
+}
+
+// On a real display: the variables editor with a category of two variables, and the style editor's
+// sample, saved for a person to look at.
+TEST(ReportDialogsDisplay, VariablesEditorAndStyleSample) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    TDialogRig Rig;
+    TvekVariables* V = Rig.Report.Variables();
+    V->Add()->SetName(" Money");
+    V->AddVariable("Money", "Rate", Variant(QString("1.5")));
+    V->AddVariable("Money", "Tax", Variant(QString("<Data.\"Tax\"> * 0.2")));
+    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
+    {
+        TvekVarEditorForm Editor(Rig.Form.get());
+        Editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+        Editor.VarTree()->setCurrentItem(FindNode(Editor.VarTree(), "Tax"));
+        QApplication::processEvents();
+        EXPECT_EQ(Editor.ExprMemo()->toPlainText(), "<Data.\"Tax\"> * 0.2");
+        EXPECT_TRUE(Editor.grab().save(Out.filePath("vareditor.png"), "PNG"));
+    }
+    TvekStyles* S = Rig.Report.Styles();
+    S->Add()->SetName("Header");
+    S->Items(0)->SetColor(0xFFFFE080u);
+    S->Items(0)->Font()->SetSize(16);
+    TvekStyleEditorForm Editor(Rig.Form.get());
+    Editor.FormShow();
+    Editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+    QApplication::processEvents();
+    const QImage Shot = Editor.grab().toImage();
+    EXPECT_TRUE(Shot.save(Out.filePath("styleeditor.png"), "PNG"));
+    // The sample's fill shows in the middle of the paint box.
+    const QPoint Mid = Editor.PaintBox()->geometry().center();
+    EXPECT_EQ(Shot.pixelColor(Mid).rgb() & 0xFFFFFF, 0xFFE080u) << "sample fill";
+}
