@@ -5,6 +5,7 @@
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/objects/vekViews.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekGuard.h"
@@ -249,7 +250,7 @@ const QHash<QString, QString>& MenuPictures() {
 } // namespace
 
 TvekDesignerForm::TvekDesignerForm(QWidget* AOwner, TvekReport* AReport, bool APreviewDesigner)
-    : TvekCustomDesigner(AOwner, AReport, APreviewDesigner), FCode(std::make_unique<TStringList>()) {
+    : TvekCustomDesigner(AOwner, AReport, APreviewDesigner) {
     setObjectName(QStringLiteral("TvekDesignerForm"));
     // A window of its own: minimise and maximise like any main window; Escape does not close it.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -277,6 +278,9 @@ TvekDesignerForm::~TvekDesignerForm() {
 }
 
 void TvekDesignerForm::FormCreate() {
+    FGridSize[0] = 0.1;
+    FGridSize[1] = 0.1;
+    FGridSize[2] = 4;
     FGridSize[3] = vk01cm;
     MemoFontName = QStringLiteral("Arial");
     MemoFontSize = 10;
@@ -513,7 +517,11 @@ void TvekDesignerForm::BuildLayout() {
     auto* CodeLayout = new QVBoxLayout(FCodePanel);
     CodeLayout->setContentsMargins(0, 0, 0, 0);
     CodeLayout->addWidget(FCodeTB);
-    CodeLayout->addStretch(1);
+    FCodeMemo = new TtlSyntaxMemo(FCodePanel);
+    FCodeMemo->setObjectName(QStringLiteral("CodeWindow"));
+    CodeLayout->addWidget(FCodeMemo, 1);
+    // Every keystroke reaches the report's script; the editor keeps its own undo for the typing.
+    FCodeMemo->OnChange = [this](TObject*) { vekGuard([this] { CodeChanged(); }); };
     FCodePanel->hide();
     CenterLayout->addWidget(FCodePanel, 1);
     FRightDockTB = new QWidget(Split);
@@ -557,6 +565,17 @@ void TvekDesignerForm::CreateWorkspace() {
     FWorkspace->SetShowGuides(true);
     FWorkspace->OnModify = [this](TvekDesignerWorkspace*) { SetModified(true); };
     FScrollBox->OnPositionChanged = [this](TvekScrollBox*) { ScrollBoxResize(); };
+    FWorkspace->OnNotifyPosition = [this](const TvekRect& R) {
+        NotifyPosition(R, FWorkspace->Mode() == TvekDesignMode1::dmScale);
+    };
+    connect(FTabs, &QTabBar::currentChanged, this,
+            [this](int Index) { vekGuard([&] { TabChanged(Index); }); });
+    for (int I = 0; I < 3; ++I) {
+        FCoord[I] = new QLabel(FStatusBar);
+        FCoord[I]->setObjectName(QStringLiteral("Coord%1").arg(I + 1));
+        FCoord[I]->setMinimumWidth(I == 2 ? 140 : 110);
+        FStatusBar->addWidget(FCoord[I]);
+    }
 
     // The inspector's form stays hidden; its panel lives in the left dock.
     FInspector = new TvekObjectInspector(this);
@@ -706,6 +725,8 @@ void TvekDesignerForm::FormShow(QObject* Sender) {
 
 void TvekDesignerForm::Init() {
     FPictureCache = std::make_unique<TvekPictureCache>();
+    FUndoBuffer = std::make_unique<TvekUndoBuffer>();
+    FUndoBuffer->SetPictureCache(FPictureCache.get());
     FScale = 1;
     {
         const QSignalBlocker Block(FLangCB);
@@ -756,6 +777,29 @@ void TvekDesignerForm::Init() {
     Build("SaveMI", [Save] { Save(false); });
     Build("SaveB", [Save] { Save(false); });
     Build("SaveAsMI", [Save] { Save(true); });
+    Build("UndoMI", [this] { Undo(); });
+    Build("UndoB", [this] { Undo(); });
+    Build("RedoMI", [this] { Redo(); });
+    Build("RedoB", [this] { Redo(); });
+    Build("FindMI", [this] { FindOrReplace(false); });
+    Build("ReplaceMI", [this] { FindOrReplace(true); });
+    Build("FindNextMI", [this] { FindText(); });
+    // The band menu's entries carry their band's index, plus 100 for a vertical band.
+    const std::pair<const char*, int> Bands[] = {
+        {"ReportTitleMI", 0},    {"ReportSummaryMI", 1}, {"PageHeaderMI", 2},       {"PageFooterMI", 3},
+        {"HeaderMI", 4},         {"FooterMI", 5},        {"MasterDataMI", 6},       {"DetailDataMI", 7},
+        {"SubdetailDataMI", 8},  {"Data4levelMI", 9},    {"Data5levelMI", 10},      {"Data6levelMI", 11},
+        {"GroupHeaderMI", 12},   {"GroupFooterMI", 13},  {"ChildMI", 14},           {"ColumnHeaderMI", 15},
+        {"ColumnFooterMI", 16},  {"OverlayMI", 17},      {"HeaderMI1", 104},        {"FooterMI1", 105},
+        {"MasterDataMI1", 106},  {"DetailDataMI1", 107}, {"SubdetailDataMI1", 108}, {"GroupHeaderMI1", 112},
+        {"GroupFooterMI1", 113}, {"ChildMI1", 114}};
+    for (const auto& [Name, Tag] : Bands) {
+        const int BandTag = Tag;
+        Build(Name, [this, BandTag] { InsertBand(BandTag); });
+    }
+    // Find Next waits for a first search.
+    Action(QStringLiteral("FindNextMI"))->setEnabled(false);
+    UpdateUndoButtons();
     Build("OptionsMI", [this] { OptionsCmdExecute(); });
     Build("AboutMI", [this] { AboutCmdExecute(); });
     FBuilt.insert(QStringLiteral("ShowRulersMI"), true);
@@ -798,18 +842,14 @@ void TvekDesignerForm::Done() {
             SetDesignerComponent(FOldDesignerComp);
         FOldDesignerComp = nullptr;
     }
+    FUndoBuffer.reset();
     FPictureCache.reset();
     FRecentFiles.reset();
     FPagePositions.reset();
 }
 
-void TvekDesignerForm::SetModified(bool Value) {
-    TvekCustomDesigner::SetModified(Value);
-    UpdateCaption();
-}
-
 TStrings* TvekDesignerForm::GetCode() {
-    return FCode.get();
+    return FCodeMemo->Lines();
 }
 
 void TvekDesignerForm::Lock() {
@@ -825,20 +865,26 @@ void TvekDesignerForm::Lock() {
 
 void TvekDesignerForm::SetPage(TvekComponent* Value) {
     TvekCustomDesigner::SetPage(Value);
+    {
+        const QSignalBlocker Block(FTabs);
+        FTabs->setCurrentIndex(GetPageIndex() + 1);
+    }
     FScrollBoxPanel->setVisible(Value != nullptr);
     FCodePanel->setVisible(Value == nullptr);
     if (Value == nullptr || FWorkspace == nullptr) return;
+    FWorkspace->Page = Value;
     if (dynamic_cast<TvekReportPage*>(Value) != nullptr) {
         FWorkspace->SetColor(TAlphaColor(0xFFFFFFFFu));
-        FWorkspace->SetGridType(dynamic_cast<TvekDMPPage*>(Value) != nullptr ? gtChar : gt1cm);
-        SetUnits(dynamic_cast<TvekDMPPage*>(Value) != nullptr ? duChars : FOldUnits);
         FWorkspace->SetScale(FScale);
+        SetUnits(dynamic_cast<TvekDMPPage*>(Value) != nullptr ? duChars : FOldUnits);
     } else if (auto* Dialog = dynamic_cast<TvekDialogPage*>(Value)) {
+        SetUnits(duPixels);
         FWorkspace->SetGridType(gtDialog);
         FWorkspace->GridX = FWorkspace->GridY = FGridSize[3];
         FWorkspace->SetColor(Dialog->Color());
         FWorkspace->SetScale(1);
     } else if (dynamic_cast<TvekDataPage*>(Value) != nullptr) {
+        SetUnits(duPixels);
         FWorkspace->SetColor(TAlphaColor(0xFFFFFFFFu));
         FWorkspace->SetScale(1);
         FWorkspace->SetGridType(gtNone);
@@ -848,6 +894,7 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
     UpdatePageDimensions();
     if (isVisible()) FWorkspace->setFocus();
     ReloadObjects();
+    RestorePagePosition();
 }
 
 void TvekDesignerForm::UpdatePageDimensions() {
@@ -913,29 +960,33 @@ void TvekDesignerForm::ReloadObjects() {
     FWorkspace->SelectionChanged();
 }
 
-void TvekDesignerForm::ReloadPages(int Index) {
-    // The page tabs come with the page commands; the window shows the chosen page (or the script).
-    TvekReport* R = Report();
-    TvekComponent* Chosen = nullptr;
-    const auto& Pages = R->Objects();
-    for (TvekComponent* P : Pages) P->SetIsDesigning(true);
-    if (Index == -2) {
-        for (TvekComponent* P : Pages)
-            if (P->IsKind(okPage) && dynamic_cast<TvekDataPage*>(P) == nullptr) {
-                Chosen = P;
-                break;
-            }
-    } else if (Index >= 0 && !Pages.empty())
-        Chosen = Pages[size_t(Index) < Pages.size() ? size_t(Index) : 0];
-    SetPage(Chosen);
-}
-
 void TvekDesignerForm::ReloadReport() {
     Lock();
-    FCode->Assign(Report()->ScriptText());
+    TvekReport* R = Report();
+    if (R->PagesCount() == 0) {
+        auto* Data = new TvekDataPage(R);
+        Data->SetName(QStringLiteral("Data"));
+        TvekComponent* First = nullptr;
+        if (R->DotMatrixReport())
+            First = new TvekDMPPage(R);
+        else {
+            auto* RP = new TvekReportPage(R);
+            RP->SetDefaults();
+            First = RP;
+        }
+        First->SetName(QStringLiteral("Page1"));
+    }
+    if (!IsPreviewDesigner()) R->CheckDataPage();
+    FCodeMemo->SetLines(R->ScriptText());
+    UpdateSyntaxType();
     ReloadPages(-2);
-    TvekCustomDesigner::SetModified(false);
     UpdateCaption();
+    FPictureCache->Clear();
+    for (TvekComponent* C : R->AllObjects())
+        if (auto* P = dynamic_cast<TvekPictureView*>(C))
+            P->FImageIndex = FPictureCache->AddPicture(P->Picture());
+    FUndoBuffer->ClearUndo();
+    SetModified(false);
 }
 
 void TvekDesignerForm::UpdateDataTree() {
@@ -971,15 +1022,17 @@ TModalResult TvekDesignerForm::AskSave() {
 
 bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
     TvekReport* R = Report();
-    R->SetScriptText(FCode.get());
+    R->SetScriptText(FCodeMemo->Lines());
     R->ReportOptions()->LastChange = Now();
     TvekDesigner* Comp = DesignerComponent();
     if (UseEvents && Comp != nullptr && Comp->OnSaveReport) {
-        if (Comp->OnSaveReport(R, SaveAs)) {
+        // A handler that did not take the report saved nothing: closing must not drop the changes.
+        const bool Saved = Comp->OnSaveReport(R, SaveAs);
+        if (Saved) {
             UpdateCaption();
             SetModified(false);
         }
-        return true;
+        return Saved;
     }
     bool Written = false;
     if (SaveAs || R->FileName().isEmpty()) {
@@ -1013,7 +1066,7 @@ void TvekDesignerForm::FormCloseQuery(bool& CanClose) {
         return;
     }
     CanClose = true;
-    Report()->SetScriptText(FCode.get());
+    Report()->SetScriptText(FCodeMemo->Lines());
     const TvekDesigner* Comp = DesignerComponent();
     const bool Ask = (Comp == nullptr || Comp->CloseQuery) && Modified() &&
                      !Report()->ComponentState().Contains(csDesigning) && CheckOp(drDontSaveReport);
@@ -1047,20 +1100,6 @@ void TvekDesignerForm::FormClose() {
 void TvekDesignerForm::FormActivate() {
     FFileMenu->menuAction()->setVisible(true);
     Action(QStringLiteral("OpenMI"))->setVisible(true);
-}
-
-void TvekDesignerForm::SetScale(double Value) {
-    if (Value == 0) Value = 1;
-    if (Value > 20) Value = 20;
-    FScale = Value;
-    if (FWorkspace != nullptr && dynamic_cast<TvekReportPage*>(Page()) != nullptr) {
-        FWorkspace->SetScale(FScale);
-        FTopRuler->SetScale(FScale);
-        FLeftRuler->SetScale(FScale);
-        ScrollBoxResize();
-    }
-    const QSignalBlocker Block(FScaleCB);
-    FScaleCB->setEditText(vekFloatToStr(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
 }
 
 void TvekDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta) {

@@ -9,6 +9,7 @@
 #include "core/platform/vekPrinter.h"
 #include "core/report/vekServices.h"
 #include "designer/vekDesgnSettings.h"
+#include "engine/vekPreviewPageSettings.h"
 #include <QtCore/QHash>
 #include <QtCore/QPoint>
 #include <functional>
@@ -35,6 +36,9 @@ class TvekObjectInspector;
 class TvekPictureCache;
 class TvekRuler;
 class TvekScrollBox;
+class TvekUndoBuffer;
+class TtlSyntaxMemo;
+struct TvekRect;
 class TStringList;
 
 // What a settings component forbids the designer, in the order the set stores them.
@@ -171,7 +175,7 @@ public:
     void FormClose();
     // Zooms by one step per call when Ctrl is held; WheelDelta only gives the direction.
     void FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta);
-    // 0 zooms to 1, values above 20 to 20.
+    // 0 zooms to 1, values above 20 to 20 and values below 0.3 (negatives too) to 0.3.
     void SetScale(double Value);
     double Scale() const { return FScale; }
     void SetGridSize1(double Value);
@@ -229,6 +233,52 @@ public:
     const QString& TemplateExt() const { return FTemplateExt; }
     const QString& TemplatePath() const { return FTemplatePath; }
 
+    // --- pages, tabs and units (vekDesgnPages.cpp) ---
+    // The tab of the current page (0 for the script).
+    int GetPageIndex() const;
+    void SavePagePosition();
+    void RestorePagePosition();
+    // Width and height of a new object in the current units' default.
+    QPointF GetDefaultObjectSize() const;
+    QTabBar* Tabs() const { return FTabs; }
+    // The three status texts: position, size, scale.
+    QString StatusText(int Index) const;
+    // The surface's position report: position and size in the current units, or, while a selection is
+    // scaled (Scaling), both factors in percent (the rectangle's Right and Bottom).
+    void NotifyPosition(const TvekRect& ARect, bool Scaling);
+
+    // --- script page and search (vekDesgnPages.cpp) ---
+    TtlSyntaxMemo* CodeWindow() const { return FCodeMemo; }
+    // The editor's colouring by the report's script language.
+    void UpdateSyntaxType();
+    // The find and replace commands: the dialog, then FindText. On a page the search cannot start from
+    // the top.
+    void FindOrReplace(bool Replace);
+    // One search step: the next text object of the page holding the text, or the next hit in the
+    // script; true when something was found.
+    bool FindText();
+    void SetSearch(const QString& Text, const QString& ReplaceText, bool CaseSensitive, bool Replace);
+
+    // --- band insertion (vekDesgnPages.cpp) ---
+    // Inserts the band of vekBandClasses()[Tag % 100] (vertical from 100 on) on the current page,
+    // selects it and records the change; nil without a page.
+    TvekComponent* InsertBand(int Tag);
+    // Top for a new horizontal band below the page's last one, on the grid.
+    double FindFreeSpace() const;
+
+    // --- template files (vekDesgnPages.cpp) ---
+    // Opens FileName in place of the shown report, after asking to save changes (a cancelled or failed
+    // save stops it). The file is read into a scratch report first: one that fails to load leaves the
+    // shown report as it was. True when the file was loaded.
+    bool LoadFile(const QString& FileName);
+
+    // --- undo (vekDesgnPages.cpp) ---
+    TvekUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
+    // Loads the state before the last change; false (nothing changed) without one.
+    bool Undo();
+    // Loads the state the last undo left; false without one.
+    bool Redo();
+
     // The page, report and dialog commands (vekDesgnReportCommands.cpp). A refused permission does
     // nothing.
     void NewPageCmdExecute();
@@ -285,6 +335,13 @@ private:
     QComboBox* AddToolCombo(QToolBar* Bar, const QString& Name, int Width);
     bool IsOwnWidget(QObject* Object) const;
     void ShowHint(QWidget* Sender, const QString& Text);
+    void CreatePageTabs();
+    void TabChanged(int Index);
+    void UpdateUndoButtons();
+    void CodeChanged();
+    // Yes, No, Cancel or All to replacing one occurrence.
+    bool AskReplace(bool& ReplaceAll);
+    TvekComponent* UndoTarget() const;
 
     QHash<QString, QAction*> FActions;
     // The entries whose commands exist; every other entry stays disabled.
@@ -326,8 +383,16 @@ private:
     std::unique_ptr<TvekPictureCache> FPictureCache;
     std::unique_ptr<TStringList> FRecentFiles;
     std::unique_ptr<TStringList> FPagePositions;
-    // The script text until the code editor holds it.
-    std::unique_ptr<TStringList> FCode;
+    TtlSyntaxMemo* FCodeMemo = nullptr;
+    QString FSearchText;
+    QString FSearchReplaceText;
+    bool FSearchCase = false;
+    bool FSearchReplace = false;
+    int FSearchIndex = 0;
+    std::unique_ptr<TvekUndoBuffer> FUndoBuffer;
+    QLabel* FCoord[3] = {nullptr, nullptr, nullptr};
+    // While the tabs are rebuilt their change signal is not a page switch.
+    bool FReloadingTabs = false;
     TvekObjectInspector* FInspector = nullptr;
     QPoint FCodePos;
     double FScale = 1;

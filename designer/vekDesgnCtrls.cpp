@@ -1,6 +1,10 @@
 #include "designer/vekDesgnCtrls.h"
 
+#include "core/objects/vekShapes.h"
 #include "core/platform/vekGuard.h"
+#include "core/report/vekReport.h"
+#include "engine/vekPictureCache.h"
+#include "rtl/Streams.h"
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
 #include <QtGui/QKeyEvent>
@@ -441,6 +445,74 @@ void TvekLineSelector::Click(double X, double Y) {
     Style = std::max(0, std::min(5, int(std::trunc((Y - 5) / 16))));
     hide();
     if (OnStyleChanged) OnStyleChanged(this);
+}
+
+// --- undo buffer ------------------------------------------------------------------------------------------
+
+QByteArray TvekUndoBuffer::Snapshot(TvekComponent* Report) {
+    std::vector<TvekPictureView*> Pictures;
+    for (TObject* O : Report->AllObjects())
+        if (auto* P = dynamic_cast<TvekPictureView*>(O)) Pictures.push_back(P);
+    // The cache number stands for the bitmap while the snapshot is written.
+    const auto Store = [&Pictures](bool Bitmaps) {
+        for (TvekPictureView* P : Pictures) {
+            P->FIsPictureStored = Bitmaps;
+            P->FIsImageIndexStored = !Bitmaps;
+        }
+    };
+    Store(false);
+    TMemoryStream Stream;
+    try {
+        Report->SaveToStream(&Stream, true, false, false);
+    } catch (...) {
+        Store(true);
+        throw;
+    }
+    Store(true);
+    return Stream.Bytes();
+}
+
+void TvekUndoBuffer::Load(TvekComponent* Report, const QByteArray& Bytes) {
+    TMemoryStream Stream(Bytes);
+    auto* R = dynamic_cast<TvekReport*>(Report);
+    // A reload never asks for the template's password.
+    if (R != nullptr) R->SetReloading(true);
+    try {
+        Report->LoadFromStream(&Stream);
+    } catch (...) {
+        if (R != nullptr) R->SetReloading(false);
+        throw;
+    }
+    if (R != nullptr) R->SetReloading(false);
+    for (TObject* O : Report->AllObjects())
+        if (auto* P = dynamic_cast<TvekPictureView*>(O)) {
+            if (FPictureCache != nullptr)
+                FPictureCache->GetPicture(P->FImageIndex, P->Picture());
+            else
+                P->Picture()->Clear();
+        }
+}
+
+void TvekUndoBuffer::AddUndo(TvekComponent* Report) {
+    FUndo.append(Snapshot(Report));
+}
+
+void TvekUndoBuffer::AddRedo(TvekComponent* Report) {
+    FRedo.append(Snapshot(Report));
+}
+
+bool TvekUndoBuffer::GetUndo(TvekComponent* Report) {
+    if (FUndo.size() < 2) return false;
+    Load(Report, FUndo[FUndo.size() - 2]);
+    FUndo.removeLast();
+    return true;
+}
+
+bool TvekUndoBuffer::GetRedo(TvekComponent* Report) {
+    if (FRedo.isEmpty()) return false;
+    Load(Report, FRedo.last());
+    FRedo.removeLast();
+    return true;
 }
 
 } // namespace vekora

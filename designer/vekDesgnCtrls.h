@@ -1,8 +1,10 @@
 #pragma once
 // The small controls around the design surface: the two rulers, the scroll box that hosts the surface,
-// and the colour and line-style pop-ups of the tool bars and dialogs.
+// the colour and line-style pop-ups of the tool bars and dialogs, and the designer's undo buffer.
 
 #include "core/platform/Graphics.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtGui/QImage>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
@@ -11,6 +13,9 @@
 class QDrag;
 
 namespace vekora {
+
+class TvekComponent;
+class TvekPictureCache;
 
 enum TvekRulerUnits { ruCM, ruInches, ruPixels, ruChars };
 
@@ -138,6 +143,37 @@ public:
 protected:
     void DrawEdge(TCanvas* Canvas, double X, double Y) override;
     void DrawItems(TCanvas* Canvas) override;
+};
+
+// The designer's history: whole snapshots of the report (or, in the preview designer, of the edited
+// page), oldest first. Pictures are kept out of the snapshots: they carry their number in the picture
+// cache and take their bitmap back from it after a load.
+class TvekUndoBuffer {
+public:
+    TvekUndoBuffer() = default;
+
+    // Appends a snapshot of Report; a save that raises keeps no snapshot (the error propagates).
+    void AddUndo(TvekComponent* Report);
+    void AddRedo(TvekComponent* Report);
+    // Loads the snapshot before the last one and drops the last; false (nothing changed) while fewer
+    // than two are kept. A load that raises keeps both.
+    bool GetUndo(TvekComponent* Report);
+    // Loads the last redo snapshot and drops it; false while there is none.
+    bool GetRedo(TvekComponent* Report);
+    void ClearUndo() { FUndo.clear(); }
+    void ClearRedo() { FRedo.clear(); }
+    int UndoCount() const { return int(FUndo.size()); }
+    int RedoCount() const { return int(FRedo.size()); }
+    TvekPictureCache* PictureCache() const { return FPictureCache; }
+    void SetPictureCache(TvekPictureCache* Value) { FPictureCache = Value; }
+
+private:
+    static QByteArray Snapshot(TvekComponent* Report);
+    void Load(TvekComponent* Report, const QByteArray& Bytes);
+
+    TvekPictureCache* FPictureCache = nullptr;
+    QList<QByteArray> FUndo;
+    QList<QByteArray> FRedo;
 };
 
 } // namespace vekora

@@ -396,8 +396,17 @@ TEST(DesignerWindow, SaveWritesTheFileItHasOrAsksForOne) {
     int Saves = 0;
     Comp.OnSaveReport = [&Saves](TvekReport*, bool) { return ++Saves > 1; };
     Rig.Form->SetModified(true);
-    EXPECT_TRUE(Rig.Form->SaveFile(false, true));
-    EXPECT_TRUE(Rig.Form->Modified()); // the event said it did not save
+    EXPECT_FALSE(Rig.Form->SaveFile(false, true)); // the event said it did not save
+    EXPECT_TRUE(Rig.Form->Modified());
+    // A closing window whose save was refused stays open with its changes.
+    Scope.Dialogs->Answer = mrYes;
+    Saves = -10;
+    bool CanClose = true;
+    Rig.Form->FormCloseQuery(CanClose);
+    EXPECT_FALSE(CanClose);
+    EXPECT_TRUE(Rig.Form->Modified());
+    Saves = 0;
+    EXPECT_FALSE(Rig.Form->SaveFile(false, true));
     EXPECT_TRUE(Rig.Form->SaveFile(false, true));
     EXPECT_FALSE(Rig.Form->Modified());
 }

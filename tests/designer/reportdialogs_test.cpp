@@ -409,8 +409,9 @@ TEST(ReportCommands, DeletePageGuardsHoldFromTheMenuAsFromTheButton) {
         SCOPED_TRACE(Entry);
         TDialogRig Rig;
         TvekReport& R = Rig.Report;
-        auto* Data = new TvekDataPage(&R);
-        Data->SetName("Data");
+        // Showing the report gave it its data page.
+        auto* Data = dynamic_cast<TvekDataPage*>(R.FindObject("Data"));
+        ASSERT_NE(Data, nullptr);
         Rig.Form->ReloadPages(-2);
         // The only report page stays.
         Rig.Form->Action(Entry)->trigger();

@@ -1,0 +1,393 @@
+// The designer window's pages and tabs, its units and zoom, and its undo history: one whole-report
+// snapshot per change.
+
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/platform/vekGuard.h"
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
+#include "core/report/vekReport.h"
+#include "designer/tl_synmemo.h"
+#include "designer/vekDesgn.h"
+#include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnWorkspace1.h"
+#include "engine/vekSearchDialog.h"
+#include "rtl/Dialogs.h"
+#include "rtl/Streams.h"
+#include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
+#include <cmath>
+
+namespace vekora {
+
+// --- tabs
+// ---------------------------------------------------------------------------------------------------
+
+void TvekDesignerForm::CreatePageTabs() {
+    FReloadingTabs = true;
+    while (FTabs->count() > 0) FTabs->removeTab(0);
+    FTabs->addTab(vekResources().Get(QStringLiteral("dsCode")));
+    TvekReport* R = Report();
+    for (int I = 0; I < R->PagesCount(); ++I) {
+        TvekComponent* P = R->Pages(I);
+        P->SetIsDesigning(true);
+        QString Caption;
+        auto* RP = dynamic_cast<TvekReportPage*>(P);
+        if (RP != nullptr && RP->IsSubReport())
+            Caption = RP->FSubReport->Name();
+        else if (dynamic_cast<TvekDataPage*>(P) != nullptr)
+            Caption = vekResources().Get(QStringLiteral("dsData"));
+        else if (P->Name().isEmpty())
+            Caption = vekResources().Get(QStringLiteral("dsPage")) + QString::number(I + 1);
+        else
+            Caption = P->Name();
+        const int Tab = FTabs->addTab(Caption);
+        FTabs->setTabData(Tab, I);
+    }
+    FReloadingTabs = false;
+}
+
+void TvekDesignerForm::TabChanged(int Index) {
+    if (FReloadingTabs || Index < 0) return;
+    if (Index == GetPageIndex() + 1) return;
+    TvekReport* R = Report();
+    SetPage(Index == 0 || Index > R->PagesCount() ? nullptr : R->Pages(Index - 1));
+}
+
+int TvekDesignerForm::GetPageIndex() const {
+    TvekComponent* P = Page();
+    if (P == nullptr) return -1;
+    const auto& Pages = Report()->Objects();
+    for (size_t I = 0; I < Pages.size(); ++I)
+        if (Pages[I] == P) return int(I);
+    return -1;
+}
+
+void TvekDesignerForm::ReloadPages(int Index) {
+    CreatePageTabs();
+    TvekReport* R = Report();
+    TvekComponent* Chosen = nullptr;
+    if (Index == -2) {
+        for (int I = 0; I < R->PagesCount() && Chosen == nullptr; ++I)
+            if (dynamic_cast<TvekDataPage*>(R->Pages(I)) == nullptr) Chosen = R->Pages(I);
+        // With no other page the data page shows: a page left selected could be one that was freed.
+        if (Chosen == nullptr && R->PagesCount() > 0) Chosen = R->Pages(0);
+    } else if (Index >= 0 && R->PagesCount() > 0)
+        Chosen = R->Pages(Index < R->PagesCount() ? Index : 0);
+    SetPage(Chosen);
+}
+
+void TvekDesignerForm::SavePagePosition() {
+    const int Tab = FTabs->currentIndex();
+    if (Tab < 1 || Tab > 254) return;
+    FPagePositions->SetStrings(Tab, QString::number(FScrollBox->horizontalScrollBar()->value()) +
+                                        QStringLiteral(":") +
+                                        QString::number(FScrollBox->verticalScrollBar()->value()));
+}
+
+void TvekDesignerForm::RestorePagePosition() {
+    const int Tab = FTabs->currentIndex();
+    if (Tab < 1 || Tab > 254) return;
+    const QStringList Parts = FPagePositions->Strings(Tab).split(u':');
+    const int X = Parts.value(0).toInt(), Y = Parts.size() > 1 ? Parts[1].toInt() : 0;
+    FScrollBox->horizontalScrollBar()->setValue(X);
+    FScrollBox->verticalScrollBar()->setValue(Y);
+}
+
+// --- units and zoom
+// -----------------------------------------------------------------------------------------
+
+QPointF TvekDesignerForm::GetDefaultObjectSize() const {
+    switch (FUnits) {
+    case duCM: return {2.5 * vekDesign1cm, 0.5 * vekDesign1cm};
+    case duInches: return {96, 0.2 * 96};
+    case duPixels: return {80, 16};
+    case duChars: return {10 * vekDesign1CharX, vekDesign1CharY};
+    }
+    return {};
+}
+
+void TvekDesignerForm::SetScale(double Value) {
+    if (Value == 0) Value = 1;
+    if (Value > 20) Value = 20;
+    // The wheel's floor; a scale below it (a negative one above all) would leave the rulers no ticks.
+    if (Value < 0.3 || std::isnan(Value)) Value = 0.3;
+    FScale = Value;
+    if (FWorkspace != nullptr && dynamic_cast<TvekReportPage*>(Page()) != nullptr) {
+        FWorkspace->SetScale(FScale);
+        FTopRuler->SetScale(FScale);
+        FLeftRuler->SetScale(FScale);
+    }
+    {
+        const QSignalBlocker Block(FScaleCB);
+        FScaleCB->setEditText(vekFloatToStr(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
+    }
+    UpdatePageDimensions();
+}
+
+QString TvekDesignerForm::StatusText(int Index) const {
+    return Index >= 0 && Index < 3 && FCoord[Index] != nullptr ? FCoord[Index]->text() : QString();
+}
+
+void TvekDesignerForm::NotifyPosition(const TvekRect& ARect, bool Scaling) {
+    const auto Percent = [](double Factor) {
+        return QStringLiteral("%") + QString::number(Factor * 100, 'f', 2);
+    };
+    if (Scaling) {
+        FCoord[2]->setText(Percent(ARect.Right) + QStringLiteral("; ") + Percent(ARect.Bottom));
+        return;
+    }
+    double FX = 1, FY = 1;
+    switch (FUnits) {
+    case duCM: FX = FY = 2.54 / 96; break;
+    case duInches: FX = FY = 1.0 / 96; break;
+    case duPixels: break;
+    case duChars:
+        FX = 1 / vekDesign1CharX;
+        FY = 1 / vekDesign1CharY;
+        break;
+    }
+    const auto Pair = [](double A, double B) {
+        return QString::number(A, 'f', 2) + QStringLiteral("; ") + QString::number(B, 'f', 2);
+    };
+    FCoord[0]->setText(Pair(ARect.Left * FX, ARect.Top * FY));
+    FCoord[1]->setText(Pair(ARect.Right * FX, ARect.Bottom * FY));
+    FCoord[2]->clear();
+}
+
+// --- script page and search --------------------------------------------------------------------------------
+
+void TvekDesignerForm::CodeChanged() {
+    Report()->SetScriptText(FCodeMemo->Lines());
+    TvekCustomDesigner::SetModified(true);
+    UpdateCaption();
+}
+
+void TvekDesignerForm::UpdateSyntaxType() {
+    const QString Language = Report()->ScriptLanguage().toLower();
+    static const std::pair<const char*, TSyntaxType> Languages[] = {
+        {"pascalscript", stPascal}, {"c++script", stCpp}, {"jscript", stJs}, {"basicscript", stVB}};
+    for (const auto& [Name, Syntax] : Languages)
+        if (Language == QLatin1String(Name)) FCodeMemo->SetSyntaxType(Syntax);
+}
+
+void TvekDesignerForm::SetSearch(const QString& Text, const QString& ReplaceText, bool CaseSensitive,
+                                 bool Replace) {
+    FSearchText = Text;
+    FSearchReplaceText = ReplaceText;
+    FSearchCase = CaseSensitive;
+    FSearchReplace = Replace;
+    FSearchIndex = 0;
+}
+
+void TvekDesignerForm::FindOrReplace(bool Replace) {
+    TvekSearchParams Params;
+    Params.Replace = Replace;
+    Params.AllowFromTop = Page() == nullptr;
+    if (!vekShowSearchDialog(Params, this)) return;
+    SetSearch(Params.Text, Params.ReplaceText, Params.CaseSensitive, Replace);
+    if (QAction* A = Action(QStringLiteral("FindNextMI"))) A->setEnabled(true);
+    FindText();
+}
+
+bool TvekDesignerForm::AskReplace(bool& ReplaceAll) {
+    if (ReplaceAll) return true;
+    const TModalResult Answer = vekConfirmMsg(
+        vekResources().Get(QStringLiteral("dsReplace")).replace(QStringLiteral("%s"), FSearchText),
+        mbYesNoCancel | mbAll);
+    ReplaceAll = Answer == mrAll;
+    return Answer == mrYes || Answer == mrAll;
+}
+
+bool TvekDesignerForm::FindText() {
+    bool ReplaceAll = false, FoundAny = false, Found = false;
+    const Qt::CaseSensitivity Case = FSearchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    do {
+        Found = false;
+        if (Page() != nullptr) {
+            for (int I = FSearchIndex; I < Objects()->Count() && !Found; ++I) {
+                auto* Memo =
+                    dynamic_cast<TvekCustomMemoView*>(static_cast<TvekComponent*>(Objects()->Items(I)));
+                if (Memo == nullptr || !Memo->Text().contains(FSearchText, Case)) continue;
+                Found = true;
+                FSearchIndex = I + 1;
+                SelectedObjects()->Clear();
+                SelectedObjects()->Add(Memo);
+                if (FWorkspace != nullptr) FWorkspace->SelectionChanged();
+                if (FSearchReplace && AskReplace(ReplaceAll)) {
+                    QString Text = Memo->Text();
+                    Memo->SetText(Text.replace(FSearchText, FSearchReplaceText, Case));
+                    SetModified(true);
+                }
+            }
+        } else {
+            Found = FCodeMemo->Find(FSearchText);
+            if (FSearchReplace && Found && AskReplace(ReplaceAll)) {
+                FCodeMemo->SetSelText(FSearchReplaceText);
+                SetModified(true);
+            }
+        }
+        FoundAny = FoundAny || Found;
+    } while (ReplaceAll && Found);
+    if (!FoundAny)
+        vekInfoMsg(
+            vekResources().Get(QStringLiteral("dsTextNotFound")).replace(QStringLiteral("%s"), FSearchText));
+    return FoundAny;
+}
+
+// --- band insertion
+// -----------------------------------------------------------------------------------------
+
+double TvekDesignerForm::FindFreeSpace() const {
+    double Y = 0;
+    for (TvekComponent* C : Page()->Objects())
+        if (auto* Band = dynamic_cast<TvekBand*>(C); Band != nullptr && !Band->Vertical())
+            Y = std::max(Y, Band->Top() + Band->Height());
+    Y += FWorkspace->BandHeader() + 4;
+    const double G = FWorkspace->GridY;
+    if (G > 0) Y = std::nearbyint(Y / G) * G;
+    return std::nearbyint(Y * 100000000) / 100000000;
+}
+
+TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
+    TvekComponent* P = Page();
+    if (P == nullptr || Tag < 0 || Tag % 100 >= int(vekBandClasses().size())) return nullptr;
+    auto* Band =
+        dynamic_cast<TvekBand*>(TvekComponent::DesignCreate(vekBandClasses()[size_t(Tag % 100)], P, 0));
+    if (Band == nullptr) return nullptr;
+    Band->SetParent(P);
+    Band->CreateUniqueName();
+    const bool Vertical = Tag >= 100;
+    Band->SetVertical(Vertical);
+    double Size = 20;
+    switch (FUnits) {
+    case duCM: Size = 6 * vekDesign01cm; break;
+    case duInches: Size = 3 * vekDesign01in; break;
+    case duPixels: break;
+    case duChars: Size = vekDesign1CharY; break;
+    }
+    if (Vertical) {
+        Band->SetLeft(Size);
+        Band->SetWidth(Size);
+    } else {
+        Band->SetTop(FWorkspace->FreeBandsPlacement ? FindFreeSpace() : 10000);
+        Band->SetHeight(Size);
+    }
+    Objects()->Add(Band);
+    SelectedObjects()->Clear();
+    SelectedObjects()->Add(Band);
+    SetModified(true);
+    FWorkspace->AdjustBands(true);
+    FWorkspace->SelectionChanged();
+    FWorkspace->SetInsertion(nullptr, 0, 0, 0);
+    return Band;
+}
+
+// --- template files
+// -----------------------------------------------------------------------------------------
+
+bool TvekDesignerForm::LoadFile(const QString& FileName) {
+    if (Modified()) {
+        const TModalResult Answer = AskSave();
+        if (Answer == mrCancel) return false;
+        if (Answer == mrYes && !SaveFile(false, true)) return false;
+    }
+    TMemoryStream Stream;
+    try {
+        TvekReport Scratch;
+        if (!Scratch.LoadFromFile(FileName, true)) return false;
+        Scratch.SaveToStream(&Stream);
+    } catch (const std::exception& E) {
+        vekErrorMsg(QString::fromUtf8(E.what()));
+        return false;
+    }
+    Stream.Seek(0, soBeginning);
+    Lock();
+    TvekReport* R = Report();
+    R->SetReloading(true);
+    try {
+        R->LoadFromStream(&Stream);
+    } catch (...) {
+        R->SetReloading(false);
+        ReloadReport();
+        throw;
+    }
+    R->SetReloading(false);
+    R->SetFileName(FileName);
+    ReloadReport();
+    return true;
+}
+
+// --- modification and undo
+// ----------------------------------------------------------------------------------
+
+TvekComponent* TvekDesignerForm::UndoTarget() const {
+    // The preview designer edits one page; a report designer the whole report.
+    if (IsPreviewDesigner() && Page() != nullptr) return Page();
+    return Report();
+}
+
+void TvekDesignerForm::SetModified(bool Value) {
+    TvekCustomDesigner::SetModified(Value);
+    Report()->SetScriptText(FCodeMemo->Lines());
+    if (FUndoBuffer != nullptr) {
+        FUndoBuffer->AddUndo(UndoTarget());
+        FUndoBuffer->ClearRedo();
+    }
+    UpdateCaption();
+    UpdateUndoButtons();
+}
+
+void TvekDesignerForm::UpdateUndoButtons() {
+    if (FUndoBuffer == nullptr) return;
+    const bool CanUndo = FUndoBuffer->UndoCount() > 1, CanRedo = FUndoBuffer->RedoCount() > 0;
+    for (const char* Name : {"UndoMI", "UndoB"})
+        if (QAction* A = Action(QLatin1String(Name))) A->setEnabled(CanUndo);
+    for (const char* Name : {"RedoMI", "RedoB"})
+        if (QAction* A = Action(QLatin1String(Name))) A->setEnabled(CanRedo);
+}
+
+bool TvekDesignerForm::Undo() {
+    if (FUndoBuffer == nullptr || FUndoBuffer->UndoCount() < 2) return false;
+    const int Index = GetPageIndex();
+    FUndoBuffer->AddRedo(UndoTarget());
+    Lock();
+    try {
+        FUndoBuffer->GetUndo(UndoTarget());
+    } catch (...) {
+        ReloadPages(Index);
+        throw;
+    }
+    FCodeMemo->SetLines(Report()->ScriptText());
+    TvekCustomDesigner::SetModified(true);
+    ReloadPages(Index < 0 ? -1 : Index);
+    UpdateCaption();
+    UpdateUndoButtons();
+    return true;
+}
+
+bool TvekDesignerForm::Redo() {
+    if (FUndoBuffer == nullptr || FUndoBuffer->RedoCount() < 1) return false;
+    const int Index = GetPageIndex();
+    Lock();
+    try {
+        FUndoBuffer->GetRedo(UndoTarget());
+    } catch (...) {
+        ReloadPages(Index);
+        throw;
+    }
+    FUndoBuffer->AddUndo(UndoTarget());
+    FCodeMemo->SetLines(Report()->ScriptText());
+    TvekCustomDesigner::SetModified(true);
+    ReloadPages(Index < 0 ? -1 : Index);
+    UpdateCaption();
+    UpdateUndoButtons();
+    return true;
+}
+
+} // namespace vekora
