@@ -797,7 +797,23 @@ TEST(CrossChartEditorsDisplay, TheCrossTabEditorWithItsSampleAndTheGallery) {
     TvekCrossEditorForm F(R.Designer.get());
     F.FCross = R.Cross;
     F.FormShow();
+    // The captions the lists write when fields are dragged in.
+    F.ReflectChanges(nullptr, true);
     Shoot(F, QStringLiteral("editor-crosstab.png"), nullptr);
     TvekChartGalleryForm G;
     Shoot(G, QStringLiteral("editor-chart-gallery.png"), [&] { G.GetGallery()->setCurrentRow(3); });
+    // The chart editor on a pie bound to the sales: three value rows.
+    TvekChartEditorForm C(R.Designer.get());
+    C.FChart->Assign(R.Chart);
+    C.OnRunGallery = [](TvekChartGalleryForm& Gallery) {
+        Gallery.GetGallery()->setCurrentRow(5);
+        return mrOk;
+    };
+    C.FormShow();
+    C.AddBClick();
+    C.DatasetsCB->setCurrentIndex(C.DatasetsCB->findText(QStringLiteral("Sales")));
+    C.DatasetsCBClick();
+    C.ValuesCB[0]->setCurrentIndex(0);
+    C.ValuesCB[1]->setCurrentIndex(3);
+    Shoot(C, QStringLiteral("editor-chart.png"), nullptr);
 }
