@@ -24,6 +24,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -816,4 +817,59 @@ TEST(CrossChartEditorsDisplay, TheCrossTabEditorWithItsSampleAndTheGallery) {
     C.ValuesCB[0]->setCurrentIndex(0);
     C.ValuesCB[1]->setCurrentIndex(3);
     Shoot(C, QStringLiteral("editor-chart.png"), nullptr);
+}
+
+// A drag made with the X server's mouse: Qt's own drag carries the field, and the rows list takes it
+// because the drag comes from the dialog's field list.
+TEST(CrossChartEditorsDisplay, ARealDragOfCountryFillsTheRows) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TCrossRig R;
+    R.Cross->SetDataSet(R.Sales);
+    TvekCrossEditorForm F(R.Designer.get());
+    F.FCross = R.Cross;
+    F.FormShow();
+    CxRunModal(F, [&] {
+        F.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+        CxSelect(F.FieldsLB, QStringLiteral("Country"));
+        QApplication::processEvents();
+        const QPoint From =
+            F.FieldsLB->viewport()->mapToGlobal(F.FieldsLB->visualItemRect(F.FieldsLB->item(0)).center());
+        const QPoint To = F.RowsLB->viewport()->mapToGlobal(F.RowsLB->viewport()->rect().center());
+        const auto N = [](int V) { return QString::number(V); };
+        QProcess X;
+        X.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                            N(From.x()),
+                                            N(From.y()),
+                                            QStringLiteral("sleep"),
+                                            QStringLiteral("0.3"),
+                                            QStringLiteral("mousedown"),
+                                            QStringLiteral("1"),
+                                            QStringLiteral("sleep"),
+                                            QStringLiteral("0.3"),
+                                            QStringLiteral("mousemove"),
+                                            N(From.x() + 20),
+                                            N(From.y()),
+                                            QStringLiteral("sleep"),
+                                            QStringLiteral("0.3"),
+                                            QStringLiteral("mousemove"),
+                                            N(To.x()),
+                                            N(To.y()),
+                                            QStringLiteral("sleep"),
+                                            QStringLiteral("0.3"),
+                                            QStringLiteral("mousemove"),
+                                            N(To.x() + 4),
+                                            N(To.y() + 2),
+                                            QStringLiteral("sleep"),
+                                            QStringLiteral("0.3"),
+                                            QStringLiteral("mouseup"),
+                                            QStringLiteral("1")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return R.Cross->RowFields()->Count() == 1; }, 8000))
+            << "xdotool's drag";
+        X.waitForFinished(5000);
+        EXPECT_EQ(CxLines(F.RowsLB), QStringList({"Country"}));
+        EXPECT_EQ(R.Cross->CornerMemos(3)->Text().trimmed(), QStringLiteral("Country"));
+        EXPECT_EQ(F.FieldsLB->count(), 4);
+        F.SetModalResult(mrOk);
+    });
 }
