@@ -21,6 +21,7 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "tests/support/RecordingDialogs.h"
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
@@ -434,6 +435,37 @@ TEST(CrossEditor, StylesComeFromTheSettingsFolderAndAreWrittenOnlyThere) {
                   0xFF123456u);
         EXPECT_EQ(quint32(Sheet.Find(QStringLiteral("Gray"))->Find(QStringLiteral("cell"))->Color()),
                   0xFF123456u);
+    }
+    {
+        // Without a sheet in the settings folder the one beside the program serves; it is never written.
+        ASSERT_TRUE(QFile::remove(File));
+        const QString Beside = QCoreApplication::applicationDirPath() + QStringLiteral("/crossstyles.xml");
+        ASSERT_FALSE(QFile::exists(Beside));
+        struct TRemove {
+            QString Name;
+            ~TRemove() { QFile::remove(Name); }
+        } Remove{Beside};
+        QFile Out(Beside);
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+        Out.write(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+            "<stylesheet><style Name=\"Beside\"><item Name=\"cell\" Color=\"-1\"/></style></stylesheet>");
+        Out.close();
+        TvekStyleSheet Sheet;
+        vekLoadCrossStyles(&Sheet);
+        ASSERT_EQ(Sheet.Count(), 1) << R.Dialogs->Messages.join(u'\n').toStdString();
+        EXPECT_EQ(Sheet.Items(0)->Name(), QStringLiteral("Beside"));
+        TvekCrossEditorForm F(R.Designer.get());
+        F.FCross = R.Cross;
+        F.FormShow();
+        R.Dialogs->Answer = QStringLiteral("Saved");
+        F.SaveStyleMIClick();
+        EXPECT_TRUE(QFile::exists(File));
+        QFile Kept(Beside);
+        ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(Kept.readAll().contains("Saved"));
+        vekLoadCrossStyles(&Sheet);
+        EXPECT_EQ(Sheet.Count(), 2); // the settings folder's sheet now wins
     }
     // A sheet that cannot be read is reported, and the built-in one serves.
     for (const char* Broken : {"<stylesheet><style Name=\"A\"><item Name=", "<notasheet/>", ""}) {
