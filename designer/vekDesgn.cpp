@@ -16,7 +16,9 @@
 #include "designer/tl_synmemo.h"
 #include "designer/vekAbout.h"
 #include "designer/vekBarcodeEditor.h"
+#include "designer/vekChartEditor.h"
 #include "designer/vekCodeUtils.h"
+#include "designer/vekCrossEditor.h"
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnEditors.h"
 #include "designer/vekDesgnWorkspace1.h"
@@ -1448,6 +1450,8 @@ void vekRegisterDesigner() {
         vekAddCodeRes();
         vekRegisterDesignerEditors();
         vekRegisterBarcodeEditor();
+        vekRegisterCrossEditor();
+        vekRegisterChartEditor();
         // The inspector's table first: the designer's own keys win where both would name one.
         vekrcInspAddTable(vekResources());
         vekrcDesgnAddTable(vekResources());

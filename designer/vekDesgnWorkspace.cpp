@@ -1034,7 +1034,7 @@ void TvekDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, do
         }
         if (Hit != nullptr) {
             if (IsContainer(Hit)) {
-                if (Hit->ContainerMouseDown(nullptr, int(Nearest(X)), int(Nearest(Y))))
+                if (Hit->ContainerMouseDown(&FContainerCursor, int(Nearest(X)), int(Nearest(Y))))
                     FMode1 = M1::dmContainer;
                 else {
                     const TvekComponent::TObjectList Parts = Hit->ContainerObjects();
@@ -1188,7 +1188,7 @@ void TvekDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
                     const double SX = C->Width() == 0 ? 4 : 0, SY = C->Width() == 0 ? 0 : 4;
                     if (PX >= C->Left() - SX && PX <= C->Left() + C->Width() + SX && PY >= C->AbsTop() - SY &&
                         PY <= C->AbsTop() + C->Height() + SY)
-                        C->ContainerMouseMove(nullptr, int(Nearest(X)), int(Nearest(Y)));
+                        C->ContainerMouseMove(&FContainerCursor, int(Nearest(X)), int(Nearest(Y)));
                 }
             }
         }
@@ -1397,7 +1397,8 @@ void TvekDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
         if (Skip) break;
         FModifyFlag = true;
         if (SelectedObjects->Count() > 0)
-            ItemOf(SelectedObjects, 0)->ContainerMouseMove(nullptr, int(Nearest(X)), int(Nearest(Y)));
+            ItemOf(SelectedObjects, 0)
+                ->ContainerMouseMove(&FContainerCursor, int(Nearest(X)), int(Nearest(Y)));
         Advance();
         update();
         break;
@@ -1487,7 +1488,7 @@ void TvekDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, doub
     } else if (FMode1 == M1::dmSizeBand && FSizedBand != nullptr)
         FSizedBand->SetHeight(double(Round8(FSizedBand->Height())));
     else if (FMode1 == M1::dmContainer && SelectedObjects->Count() > 0)
-        ItemOf(SelectedObjects, 0)->ContainerMouseUp(nullptr, int(Nearest(X)), int(Nearest(Y)));
+        ItemOf(SelectedObjects, 0)->ContainerMouseUp(&FContainerCursor, int(Nearest(X)), int(Nearest(Y)));
     FDrawSelection = false;
     AdjustBands(true);
     if (SelectionDiffers(Copy))

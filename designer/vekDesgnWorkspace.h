@@ -234,6 +234,17 @@ protected:
     // The press was on a band alone with Alt up; Alt pressed before the first step still frees it.
     bool FBandAloneArmed = false;
     bool FFirstStep = false;
+
+private:
+    // The Sender of the container mouse calls: containers set the surface's cursor through it.
+    class TContainerCursor : public TvekCursorTarget {
+    public:
+        explicit TContainerCursor(TvekDesignerWorkspace* W) : FWorkspace(W) {}
+        void SetCursorType(TCursor Cursor) override { FWorkspace->SetCursorType(Cursor); }
+
+    private:
+        TvekDesignerWorkspace* FWorkspace;
+    } FContainerCursor{this};
 };
 
 } // namespace vekora

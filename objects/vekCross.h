@@ -233,6 +233,24 @@ struct TvekCutBandItem {
     int ToIndex = 0;
 };
 
+// Lines through the right (or bottom) edges of the memos of the design sample: edges less than one unit
+// apart share a line, so that dragging it resizes every memo that ends there.
+class TvekGridLines {
+public:
+    struct TItem {
+        double Coord = 0;
+        std::vector<TvekComponent*> Objects;
+    };
+    // Puts Obj on the line near Coord (which then moves to Coord), or on a new line.
+    void Add(TvekComponent* Obj, double Coord);
+    void Clear() { FItems.clear(); }
+    int Count() const { return int(FItems.size()); }
+    const TItem& Items(int Index) const { return FItems.at(size_t(Index)); }
+
+private:
+    std::vector<TItem> FItems;
+};
+
 using TvekOnCalcHeightEvent = std::function<void(int RowIndex, const Variant& RowValues, double& Height)>;
 using TvekOnCalcWidthEvent = std::function<void(int ColumnIndex, const Variant& ColumnValues, double& Width)>;
 using TvekOnPrintCellEvent =
@@ -307,6 +325,12 @@ public:
               long double OffsetY) override;
     TObjectList GetContainerObjects() override;
     bool ContainerAdd(TvekComponent* Obj) override;
+    // Positions are surface pixels (units times the drawing scale). A press on a row or column edge of
+    // the sample starts resizing it: True then, and the moves widen or heighten every memo on the edge.
+    bool ContainerMouseDown(TObject* Sender, int X, int Y) override;
+    // Without a press the cursor of Sender (a TvekCursorTarget) shows a split over an edge.
+    void ContainerMouseMove(TObject* Sender, int X, int Y) override;
+    void ContainerMouseUp(TObject* Sender, int X, int Y) override;
 
     // --- the matrix (vekCrossMatrix.cpp) ---
     void BeginMatrix();
@@ -463,8 +487,21 @@ private:
 
     std::vector<TvekCutBandItem> FColumnBands;
     std::vector<TvekCutBandItem> FRowBands;
-    // The design sample: every memo drawn, in order.
+    // The design sample: every memo drawn, in order, and the lines through their edges.
     TObjectList FAllMemos;
+    TvekGridLines FGridX;
+    TvekGridLines FGridY;
+    // The edge being dragged: FGridUsed is &FGridX, &FGridY or nil; FMovingObjects are the memos on it
+    // at the press (kept apart from the lines, which every drawing rebuilds and may merge).
+    const TvekGridLines* FGridUsed = nullptr;
+    std::vector<TvekComponent*> FMovingObjects;
+    QPointF FFirstMousePos;
+    QPointF FLastMousePos;
+    bool FMouseDown = false;
+    // Lays the sample out where Draw puts it, without drawing.
+    void MeasureSample();
+    // The edge under (X, Y) in surface pixels: the lines and the line's index, or nil.
+    const TvekGridLines* HitEdge(int X, int Y, int& Index) const;
 };
 
 // Filled by the report script through AddValue.

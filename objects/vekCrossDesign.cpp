@@ -3,9 +3,13 @@
 
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/Cursors.h"
 #include "core/platform/Graphics.h"
+#include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
 #include "objects/vekCross.h"
 #include <algorithm>
+#include <cmath>
 
 namespace vekora {
 
@@ -20,6 +24,8 @@ struct TSampleDrawer {
     TCanvas* Canvas;
     TvekView* View;
     TvekComponent::TObjectList& AllMemos;
+    TvekGridLines& GridX;
+    TvekGridLines& GridY;
     double Right = 0;
     double Bottom = 0;
 
@@ -42,6 +48,10 @@ struct TSampleDrawer {
         if (Canvas != nullptr)
             if (auto* V = dynamic_cast<TvekView*>(Obj))
                 V->Draw(Canvas, View->FScaleX, View->FScaleY, View->FOffsetX, View->FOffsetY);
+        if (!Nested) {
+            GridX.Add(Obj, Obj->AbsLeft() + Obj->Width());
+            GridY.Add(Obj, Obj->AbsTop() + Obj->Height());
+        }
         AllMemos.push_back(Obj);
         for (TvekComponent* C : Obj->Objects()) DrawObject(C, true);
     }
@@ -72,9 +82,21 @@ struct TSampleDrawer {
 
 } // namespace
 
+void TvekGridLines::Add(TvekComponent* Obj, double Coord) {
+    for (TItem& Line : FItems)
+        if (std::abs(Line.Coord - Coord) < 1.0) {
+            Line.Coord = Coord;
+            Line.Objects.push_back(Obj);
+            return;
+        }
+    FItems.push_back(TItem{Coord, {Obj}});
+}
+
 void TvekCustomCrossView::DrawCross(TCanvas* Canvas, QPointF& ASize, double X, double Y) {
     ASize = QPointF(0, 0);
     FAllMemos.clear();
+    FGridX.Clear();
+    FGridY.Clear();
     if (!IsCrossValid()) return;
     BeginMatrix();
     InitMemos(false);
@@ -88,7 +110,7 @@ void TvekCustomCrossView::DrawCross(TCanvas* Canvas, QPointF& ASize, double X, d
              TvekVariantArray(size_t(FCellLevels), Variant(0)));
     EndMatrix();
 
-    TSampleDrawer D{Canvas, this, FAllMemos};
+    TSampleDrawer D{Canvas, this, FAllMemos, FGridX, FGridY};
     D.Right = X;
     D.Bottom = Y;
     const double RHW = RowHeaderWidth(), CHH = ColumnHeaderHeight();
@@ -121,6 +143,12 @@ void TvekCustomCrossView::DrawCross(TCanvas* Canvas, QPointF& ASize, double X, d
     ASize = QPointF(D.Right - X, D.Bottom - Y);
 }
 
+void TvekCustomCrossView::MeasureSample() {
+    QPointF Size;
+    const QPointF At = QPointF(AbsLeft(), AbsTop()) + SampleOffset(DotMatrix);
+    DrawCross(nullptr, Size, At.x(), At.y());
+}
+
 void TvekCustomCrossView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                                long double OffsetY) {
     QPointF Size;
@@ -142,9 +170,7 @@ TvekComponent::TObjectList TvekCustomCrossView::GetContainerObjects() {
 
 bool TvekCustomCrossView::ContainerAdd(TvekComponent* Obj) {
     if (Obj == nullptr || Obj == this || Is<TvekCustomCrossView>(Obj) || Is<TvekSubreport>(Obj)) return false;
-    QPointF Size;
-    const QPointF At = QPointF(AbsLeft(), AbsTop()) + SampleOffset(DotMatrix);
-    DrawCross(nullptr, Size, At.x(), At.y());
+    MeasureSample();
     for (TvekComponent* M : FAllMemos) {
         if (!Is<TvekCustomMemoView>(M)) continue;
         const double L = M->AbsLeft(), T = M->AbsTop();
@@ -164,6 +190,74 @@ bool TvekCustomCrossView::ContainerAdd(TvekComponent* Obj) {
         return true;
     }
     return false;
+}
+
+const TvekGridLines* TvekCustomCrossView::HitEdge(int X, int Y, int& Index) const {
+    // Within two units of an edge, and beside the memo that ends there; Y lines are tested last and win.
+    const double UX = X / FScaleX, UY = Y / FScaleY;
+    const TvekGridLines* Hit = nullptr;
+    for (int I = 0; I < FGridX.Count(); ++I)
+        for (TvekComponent* C : FGridX.Items(I).Objects)
+            if (std::abs(C->AbsLeft() + C->Width() - UX) < 2 && UY >= C->AbsTop() &&
+                UY <= C->AbsTop() + C->Height()) {
+                Hit = &FGridX;
+                Index = I;
+            }
+    for (int I = 0; I < FGridY.Count(); ++I)
+        for (TvekComponent* C : FGridY.Items(I).Objects)
+            if (std::abs(C->AbsTop() + C->Height() - UY) < 2 && UX >= C->AbsLeft() &&
+                UX <= C->AbsLeft() + C->Width()) {
+                Hit = &FGridY;
+                Index = I;
+            }
+    return Hit;
+}
+
+bool TvekCustomCrossView::ContainerMouseDown(TObject* Sender, int X, int Y) {
+    Q_UNUSED(Sender);
+    FGridUsed = nullptr;
+    FMovingObjects.clear();
+    FMouseDown = false;
+    if (FScaleX == 0 || FScaleY == 0) return false;
+    MeasureSample();
+    FFirstMousePos = FLastMousePos = QPointF(X, Y);
+    int Index = -1;
+    FGridUsed = HitEdge(X, Y, Index);
+    FMovingObjects.clear();
+    if (FGridUsed != nullptr) FMovingObjects = FGridUsed->Items(Index).Objects;
+    FMouseDown = FGridUsed != nullptr;
+    return FMouseDown;
+}
+
+void TvekCustomCrossView::ContainerMouseMove(TObject* Sender, int X, int Y) {
+    if (FScaleX == 0 || FScaleY == 0) return;
+    if (!FMouseDown) {
+        MeasureSample();
+        int Index = -1;
+        const TvekGridLines* Hit = HitEdge(X, Y, Index);
+        if (auto* Target = dynamic_cast<TvekCursorTarget*>(Sender); Target != nullptr && Hit != nullptr)
+            Target->SetCursorType(Hit == &FGridX ? crHSplit : crVSplit);
+        return;
+    }
+    // The memos live as long as the object's memo lists, which a drag does not change.
+    for (TvekComponent* C : FMovingObjects) {
+        if (FGridUsed == &FGridX)
+            C->SetWidth(C->Width() + (X - FLastMousePos.x()) / FScaleX);
+        else
+            C->SetHeight(C->Height() + (Y - FLastMousePos.y()) / FScaleY);
+    }
+    FLastMousePos = QPointF(X, Y);
+}
+
+void TvekCustomCrossView::ContainerMouseUp(TObject* Sender, int X, int Y) {
+    Q_UNUSED(Sender);
+    const bool Dragged = FMouseDown;
+    FMouseDown = false;
+    FGridUsed = nullptr;
+    FMovingObjects.clear();
+    if (Dragged && FAutoSize &&
+        (std::abs(X - FFirstMousePos.x()) > 5 || std::abs(Y - FFirstMousePos.y()) > 5))
+        vekInfoMsg(vekResources().Get(QStringLiteral("crResize")));
 }
 
 } // namespace vekora

@@ -2,6 +2,7 @@
 // The cursor numbers of report objects and controls, their names (crDefault, crHandPoint, ...) and the
 // Qt cursor each one shows.
 
+#include "rtl/Object.h"
 #include <QtCore/QString>
 #include <QtGui/QCursor>
 #include <functional>
@@ -38,6 +39,14 @@ struct TvekNamedCursor {
     const char* Name;
     TCursor Cursor;
     Qt::CursorShape Shape;
+};
+
+// A control that a report object's mouse handling may set the cursor of: the design surface passes one
+// as the Sender of the container mouse calls.
+class TvekCursorTarget : public TObject {
+    VEK_CLASS(TvekCursorTarget, TObject)
+public:
+    virtual void SetCursorType(TCursor Cursor) = 0;
 };
 
 // Every named cursor in the order lists show them (crDefault first; crSize after crIBeam).

@@ -326,6 +326,36 @@ const std::vector<TClass>& vekChartSeriesClasses() {
     return Classes;
 }
 
+QString vekSeriesGalleryName(TClass SeriesClass) {
+    if (SeriesClass == nullptr) return QString();
+    static const char* const Names[] = {"Line", "Area", "Point", "Bar", "Horiz. Bar", "Pie", "Fast Line"};
+    const auto& Classes = vekChartSeriesClasses();
+    for (size_t I = 0; I < Classes.size(); ++I)
+        if (Classes[I] == SeriesClass) return QString::fromLatin1(Names[I]);
+    return SeriesClass->ClassName();
+}
+
+TChartSeries* CreateNewSeries(TComponent* AOwner, TCustomChart* AChart, TClass SeriesClass,
+                              TClass FunctionClass) {
+    const auto& Classes = vekChartSeriesClasses();
+    if (AChart == nullptr || std::find(Classes.begin(), Classes.end(), SeriesClass) == Classes.end())
+        throw EConvertError(QStringLiteral("Not a chart series class"));
+    if (FunctionClass != nullptr)
+        throw EConvertError(QStringLiteral("%1 is not a series function").arg(FunctionClass->ClassName()));
+    int N = 1;
+    const auto Taken = [&](int K) {
+        const QString Name = QStringLiteral("Series") + QString::number(K);
+        for (int I = 0; I < AChart->SeriesCount(); ++I)
+            if (AChart->Series(I)->Name().compare(Name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    while (Taken(N)) ++N;
+    auto* Series = static_cast<TChartSeries*>(SeriesClass->Create(AOwner));
+    Series->SetName(QStringLiteral("Series") + QString::number(N));
+    AChart->AddSeries(Series);
+    return Series;
+}
+
 // --- the chart -------------------------------------------------------------------------------------------
 
 TCustomChart::TCustomChart(TComponent* AOwner)

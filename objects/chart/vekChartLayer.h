@@ -445,6 +445,20 @@ public:
 // The series classes a chart stream may name, in the order chart views list their kinds.
 const std::vector<TClass>& vekChartSeriesClasses();
 
+// The name the series gallery shows for a series class of vekChartSeriesClasses ("Line", "Area", "Point",
+// "Bar", "Horiz. Bar", "Pie", "Fast Line"); the class name for any other class, empty for nil.
+QString vekSeriesGalleryName(TClass SeriesClass);
+inline QString vekSeriesGalleryName(TChartSeries* Series) {
+    return Series != nullptr ? vekSeriesGalleryName(Series->ClassType()) : QString();
+}
+
+// A new series of SeriesClass, owned by AOwner, added to AChart and named "Series" with the first number
+// no series of the chart has. Without an owner the chart frees the series with itself. No function
+// classes exist here: a FunctionClass other than nil, and a class that is not one of
+// vekChartSeriesClasses, raise EConvertError before anything is made.
+TChartSeries* CreateNewSeries(TComponent* AOwner, TCustomChart* AChart, TClass SeriesClass,
+                              TClass FunctionClass);
+
 // The chart's own stream: a signature, the chart's published properties, then each series as its
 // class name, its published properties and its points.
 void SaveChartToStream(TCustomChart* Chart, TStream* Stream);
