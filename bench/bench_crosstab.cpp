@@ -8,6 +8,7 @@
 #include "rtl/db/DBClient.h"
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace bench_crosstab {
@@ -39,7 +40,19 @@ QString WritePacket(const QTemporaryDir& Dir, int Rows) {
     return Path;
 }
 
+// Text measuring needs the fonts of a GUI application.
+void EnsureApplication() {
+    static int Argc = 1;
+    static char Name[] = "bench_crosstab";
+    static char* Argv[] = {Name, nullptr};
+    if (QGuiApplication::instance() == nullptr) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(Argc, Argv);
+    }
+}
+
 void CrossTabRowKeys(benchmark::State& State) {
+    EnsureApplication();
     const int Rows = int(State.range(0));
     QTemporaryDir Dir;
     const QString Packet = WritePacket(Dir, Rows);
