@@ -4,6 +4,8 @@
 #include "core/objects/vekDMPClass.h"
 #include "core/report/vekReport.h"
 #include "objects/vekCross.h"
+#include <QtCore/QHash>
+#include <QtCore/QPair>
 #include <algorithm>
 #include <numeric>
 
@@ -299,6 +301,11 @@ void TvekCustomCrossView::CalcBounds(double AAddWidth, double AAddHeight) {
     FRowHeader->CalcSizes(FMaxWidth, FMinWidth, FAutoSize);
     FCorner->CalcSizes(FMaxWidth, FMinWidth, FAutoSize);
 
+    // Many cells print the same text (the empty cells, equal sums): with no width event to change a cell
+    // memo between them, one memo measures one text once. The first few thousand texts are kept.
+    const bool MeasuresRepeat = FOnCalcWidth.isEmpty() && !OnBeforeCalcWidth;
+    constexpr int MeasuredTexts = 4096;
+    QHash<QPair<const TvekCustomMemoView*, QString>, QPointF> Measured;
     for (int J = 0; J < int(ColumnLeaves.size()); ++J) {
         ColumnLeaves[size_t(J)]->IsIndex = true;
         ColumnLeaves[size_t(J)]->Index = J;
@@ -322,7 +329,15 @@ void TvekCustomCrossView::CalcBounds(double AAddWidth, double AAddHeight) {
                     double W = FMaxWidth;
                     DoCalcWidth(J, W);
                     Memo->SetWidth(W);
-                    QPointF Size = CalcSize(Memo);
+                    QPointF Size;
+                    const auto Key = qMakePair(static_cast<const TvekCustomMemoView*>(Memo), Memo->Text());
+                    const auto Known = MeasuresRepeat ? Measured.constFind(Key) : Measured.constEnd();
+                    if (Known != Measured.constEnd()) {
+                        Size = Known.value();
+                    } else {
+                        Size = CalcSize(Memo);
+                        if (MeasuresRepeat && Measured.size() < MeasuredTexts) Measured.insert(Key, Size);
+                    }
                     Size.rx() += AAddWidth;
                     Size.ry() += AAddHeight;
                     Size.setX(std::max(std::min(Size.x(), double(FMaxWidth)), double(FMinWidth)));

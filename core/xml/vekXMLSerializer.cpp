@@ -10,9 +10,11 @@
 #include "rtl/Format.h"
 #include "rtl/Handles.h"
 #include "rtl/Variant.h"
+#include <QtCore/QMutex>
 #include <QtCore/QSet>
 #include <QtCore/QVarLengthArray>
 #include <cmath>
+#include <map>
 
 namespace vekora {
 
@@ -72,6 +74,85 @@ template <typename TApply> void GuardedApply(TStrings* Errors, TApply&& Apply) {
         Errors->Add(E.Message());
     } catch (const std::exception& E) {
         Errors->Add(QString::fromUtf8(E.what()));
+    }
+}
+
+// For each property of a class, the property of that name the reader finds on another class, and
+// whether the reader treats the name in a way of its own (a letter, Text, Name, PropData). Classes
+// live as long as the program: their lists are made once.
+struct TCopyTarget {
+    const TPropInfo* Target = nullptr;
+    bool Special = false;
+};
+
+const std::vector<TCopyTarget>& CopyTargets(TClass Source, TClass Dest) {
+    static QMutex Lock;
+    static std::map<std::pair<TClass, TClass>, std::vector<TCopyTarget>> Lists;
+    QMutexLocker Locked(&Lock);
+    auto It = Lists.find({Source, Dest});
+    if (It != Lists.end()) return It->second;
+    std::vector<TCopyTarget> List;
+    for (const TPropInfo* P : GetPropInfos(Source)) {
+        const QString& Name = P->Name();
+        List.push_back({GetPropInfo(Dest, Name), Name.size() == 1 || Name == QLatin1String("Text") ||
+                                                     Name == QLatin1String("Name") ||
+                                                     Name == QLatin1String("PropData")});
+    }
+    return Lists.emplace(std::make_pair(Source, Dest), std::move(List)).first->second;
+}
+
+// Whether vekXMLToStr(vekStrToXML(Text)) is Text: no '&' (a "&quot;" would come back as '"'), and
+// nothing an XML text cannot hold.
+bool SurvivesXML(const QString& Text) {
+    for (const QChar C : Text) {
+        const char16_t U = C.unicode();
+        if (U == u'&' || (U < 32 && U != 9 && U != 10 && U != 13) || C.isSurrogate() || U >= 0xFFFE)
+            return false;
+    }
+    return true;
+}
+
+// Sets P of Dest to P of Source where writing the value and reading the text back would give the same
+// value: integers, the names of enumerations, integral floats of up to 15 digits, and strings that
+// survive XML escaping; false, with nothing set, for the rest (and for what the writer leaves out).
+// what it raises in setting goes to Errors.
+bool CopyValue(TPersistent* Source, TPersistent* Dest, const TPropInfo* P, TStrings* Errors) {
+    const TTypeInfo* Type = P->PropType()->Underlying();
+    switch (Type->Kind) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkSet:
+    case tkInt64: {
+        const qint64 Ordinal = P->GetOrd(Source);
+        GuardedApply(Errors, [&] { P->SetOrd(Dest, Ordinal); });
+        return true;
+    }
+    case tkEnumeration: {
+        const qint64 Ordinal = P->GetOrd(Source);
+        const QString Name = GetEnumName(Type, Ordinal);
+        if (Name.isEmpty() || GetEnumValue(Type, Name) != Ordinal) return false;
+        GuardedApply(Errors, [&] { P->SetOrd(Dest, Ordinal); });
+        return true;
+    }
+    case tkFloat: {
+        const double Number = P->GetFloat(Source);
+        if (!(std::fabs(Number) < 1e15) || std::trunc(Number) != Number ||
+            (Number == 0 && std::signbit(Number)))
+            return false;
+        GuardedApply(Errors, [&] { P->SetFloat(Dest, Number); });
+        return true;
+    }
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: {
+        const QString Text = P->GetStr(Source);
+        if (Text.isEmpty() || !SurvivesXML(Text)) return false;
+        GuardedApply(Errors, [&] { P->SetStr(Dest, Text); });
+        return true;
+    }
+    default: return false;
     }
 }
 
@@ -268,21 +349,19 @@ void TvekXMLSerializer::CopyProps(TPersistent* Source, TPersistent* Dest, TPersi
     WritingGuard SourceWriting(Source);
     const auto Guarded = [this](auto&& Apply) { GuardedApply(FErrors.get(), Apply); };
     // A name the reader treats in a way of its own goes the reader's whole way.
-    const auto Apply = [&](const QString& Name, const TPropInfo* Target, const QString& Value) {
-        if (Name.size() == 1 || Name == QLatin1String("Text") || Name == QLatin1String("Name")) {
-            SafeApplyAttribute(Dest, Name, Value);
-        } else if (Name == QLatin1String("PropData")) {
+    const auto ApplySpecial = [&](const QString& Name, const QString& Value) {
+        if (Name == QLatin1String("PropData"))
             Guarded([&] { ReadPropData(DestRoot, Dest, Value); });
-        } else if (Target != nullptr && !Target->IsReadOnly()) {
-            Guarded([&] { ApplyProperty(Dest, Target, Value); });
-        }
+        else
+            SafeApplyAttribute(Dest, Name, Value);
     };
-    const TClass DestClass = Dest->ClassType();
+    const std::vector<const TPropInfo*>& Props = GetPropInfos(Source->ClassType());
+    const std::vector<TCopyTarget>& Targets = CopyTargets(Source->ClassType(), Dest->ClassType());
     QString Value;
-    for (const TPropInfo* P : GetPropInfos(Source->ClassType())) {
+    for (size_t I = 0; I < Props.size(); ++I) {
+        const TPropInfo* P = Props[I];
         if (!P->IsStored(Source)) continue;
-        // The property the reader finds by this name on Dest.
-        const TPropInfo* Target = GetPropInfo(DestClass, P->Name());
+        const TPropInfo* Target = Targets[I].Target;
         const TTypeInfo* Type = P->PropType()->Underlying();
         if (Type->Kind == tkClass && Type->ClassType != nullptr &&
             !Type->ClassType->InheritsFrom(TComponent::StaticClass())) {
@@ -304,17 +383,25 @@ void TvekXMLSerializer::CopyProps(TPersistent* Source, TPersistent* Dest, TPersi
             }
             continue;
         }
-        if (StoredValue(Source, P, nullptr, SourceOwner, Value) && !Value.isEmpty())
-            Apply(P->Name(), Target, Value);
+        // Where the text would read back as the value it was made of, the value goes across as it is.
+        if (Target == P && !Targets[I].Special && !P->IsReadOnly() &&
+            CopyValue(Source, Dest, P, FErrors.get()))
+            continue;
+        if (StoredValue(Source, P, nullptr, SourceOwner, Value) && !Value.isEmpty()) {
+            if (Targets[I].Special)
+                ApplySpecial(P->Name(), Value);
+            else if (Target != nullptr && !Target->IsReadOnly())
+                Guarded([&] { ApplyProperty(Dest, Target, Value); });
+        }
     }
 
     if (Is<TvekComponent>(Source) && static_cast<TvekComponent*>(Source)->IsKind(okTextObject))
-        Apply(QStringLiteral("Text"), nullptr,
-              vekStrToXML(WithoutLastBreak(static_cast<TvekComponent*>(Source)->GetXMLText())));
+        ApplySpecial(QStringLiteral("Text"),
+                     vekStrToXML(WithoutLastBreak(static_cast<TvekComponent*>(Source)->GetXMLText())));
     const QByteArray Data = DefinedData(Source);
     if (!Data.isEmpty()) {
         TMemoryStream Bytes(Data);
-        Apply(QStringLiteral("PropData"), nullptr, vekStreamToString(&Bytes));
+        ApplySpecial(QStringLiteral("PropData"), vekStreamToString(&Bytes));
     }
 }
 
