@@ -124,6 +124,8 @@ TvekCustomMemoView* TvekCustomCrossView::NewPrintMemo(TComponent* Owner) {
 
 void TvekCustomCrossView::DoOnCell(TvekCustomMemoView* Memo, int Row, int Column, int Cell,
                                    const Variant& Value) {
+    // The keys are made only for someone to hear of them: a large table has many cells.
+    if (FOnPrintCell.isEmpty() && !OnBeforePrintCell) return;
     const Variant RowValues = GetRowIndexes(Row), ColumnValues = GetColumnIndexes(Column);
     if (!FOnPrintCell.isEmpty())
         if (auto* R = dynamic_cast<TvekReport*>(Report())) {
@@ -138,6 +140,7 @@ namespace {
 
 void HeaderEvent(TvekReport* R, const QString& Event, const TvekOnPrintHeaderEvent& Code,
                  TvekCustomMemoView* Memo, TvekCrossHeader* Header) {
+    if ((Event.isEmpty() || R == nullptr) && !Code) return;
     const Variant Indexes = VarArrayOf(Header->GetIndexes()), Values = VarArrayOf(Header->GetValues());
     if (!Event.isEmpty() && R != nullptr) {
         Variant Params = VarArrayOf({tlObjectToVariant(Memo), Indexes, Values, Header->Value});
