@@ -113,6 +113,14 @@ std::vector<TvekCrossHeader*> Leaves(TvekCrossHeader* Root) {
     return Result;
 }
 
+// The last of Leaves(Root), looked for from the end: the pages of a large table ask for it again and
+// again, and its header trees have many leaves.
+TvekCrossHeader* LastLeaf(TvekCrossHeader* Root, TvekCrossHeader* Node) {
+    for (auto It = Node->Items.rbegin(); It != Node->Items.rend(); ++It)
+        if (TvekCrossHeader* Found = LastLeaf(Root, It->get())) return Found;
+    return Node != Root && Node->Memo != nullptr && Node->Items.empty() ? Node : nullptr;
+}
+
 } // namespace
 
 // --- sizes of the header nodes ----------------------------------------------------------------------------
@@ -254,14 +262,14 @@ QPointF TvekCustomCrossView::CalcSize(TvekCustomMemoView* Memo) {
 
 double TvekCustomCrossView::ColumnHeaderHeight() const {
     if (!FColumnHeader || !FColumnHeader->Visible) return 0;
-    const std::vector<TvekCrossHeader*> L = Leaves(FColumnHeader.get());
-    return L.empty() ? 0 : L.back()->Bounds.Bottom();
+    const TvekCrossHeader* Last = LastLeaf(FColumnHeader.get(), FColumnHeader.get());
+    return Last == nullptr ? 0 : Last->Bounds.Bottom();
 }
 
 double TvekCustomCrossView::RowHeaderWidth() const {
     if (!FRowHeader || FNoRows || !FRowHeader->Visible) return 0;
-    const std::vector<TvekCrossHeader*> L = Leaves(FRowHeader.get());
-    return L.empty() ? 0 : L.back()->Bounds.Right();
+    const TvekCrossHeader* Last = LastLeaf(FRowHeader.get(), FRowHeader.get());
+    return Last == nullptr ? 0 : Last->Bounds.Right();
 }
 
 void TvekCustomCrossView::DoCalcWidth(int Index, double& AWidth) {
