@@ -13,6 +13,7 @@
 #include "rtl/Component.h"
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
+#include <QtCore/QHash>
 #include <QtCore/QPointF>
 #include <array>
 #include <functional>
@@ -184,12 +185,19 @@ public:
     bool Visible = true;
     // Column and row header roots: the corner tree.
     TvekCrossHeader* Corner = nullptr;
+    // Where the node stands among its parent's children (children are only ever appended).
+    int Position = 0;
 
 protected:
     // A child of the root's own kind.
     virtual std::unique_ptr<TvekCrossHeader> NewNode() const = 0;
     TvekCrossHeader* NewChild();
     void FillAllItems(std::vector<TvekCrossHeader*>& List);
+    // The last ordinary (not total) child of each caption, for children [0, FIndexedChildren): a key
+    // joins its node without a scan of all siblings, which for many distinct keys is quadratic.
+    int FindOrdinaryChild(const QString& Caption);
+    QHash<QString, int> FOrdinaryChildren;
+    int FIndexedChildren = 0;
 };
 
 class TvekCrossColumnHeader : public TvekCrossHeader {

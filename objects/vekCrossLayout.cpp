@@ -4,6 +4,8 @@
 #include "core/objects/vekDMPClass.h"
 #include "core/report/vekReport.h"
 #include "objects/vekCross.h"
+#include <QtCore/QHash>
+#include <QtCore/QPair>
 #include <algorithm>
 #include <numeric>
 
@@ -109,6 +111,14 @@ std::vector<TvekCrossHeader*> Leaves(TvekCrossHeader* Root) {
     for (TvekCrossHeader* H : Root->TerminalItems())
         if (H != Root) Result.push_back(H);
     return Result;
+}
+
+// The last of Leaves(Root), looked for from the end: the pages of a large table ask for it again and
+// again, and its header trees have many leaves.
+TvekCrossHeader* LastLeaf(TvekCrossHeader* Root, TvekCrossHeader* Node) {
+    for (auto It = Node->Items.rbegin(); It != Node->Items.rend(); ++It)
+        if (TvekCrossHeader* Found = LastLeaf(Root, It->get())) return Found;
+    return Node != Root && Node->Memo != nullptr && Node->Items.empty() ? Node : nullptr;
 }
 
 } // namespace
@@ -252,14 +262,14 @@ QPointF TvekCustomCrossView::CalcSize(TvekCustomMemoView* Memo) {
 
 double TvekCustomCrossView::ColumnHeaderHeight() const {
     if (!FColumnHeader || !FColumnHeader->Visible) return 0;
-    const std::vector<TvekCrossHeader*> L = Leaves(FColumnHeader.get());
-    return L.empty() ? 0 : L.back()->Bounds.Bottom();
+    const TvekCrossHeader* Last = LastLeaf(FColumnHeader.get(), FColumnHeader.get());
+    return Last == nullptr ? 0 : Last->Bounds.Bottom();
 }
 
 double TvekCustomCrossView::RowHeaderWidth() const {
     if (!FRowHeader || FNoRows || !FRowHeader->Visible) return 0;
-    const std::vector<TvekCrossHeader*> L = Leaves(FRowHeader.get());
-    return L.empty() ? 0 : L.back()->Bounds.Right();
+    const TvekCrossHeader* Last = LastLeaf(FRowHeader.get(), FRowHeader.get());
+    return Last == nullptr ? 0 : Last->Bounds.Right();
 }
 
 void TvekCustomCrossView::DoCalcWidth(int Index, double& AWidth) {
@@ -299,6 +309,11 @@ void TvekCustomCrossView::CalcBounds(double AAddWidth, double AAddHeight) {
     FRowHeader->CalcSizes(FMaxWidth, FMinWidth, FAutoSize);
     FCorner->CalcSizes(FMaxWidth, FMinWidth, FAutoSize);
 
+    // Many cells print the same text (the empty cells, equal sums): with no width event to change a cell
+    // memo between them, one memo measures one text once. The first few thousand texts are kept.
+    const bool MeasuresRepeat = FOnCalcWidth.isEmpty() && !OnBeforeCalcWidth;
+    constexpr int MeasuredTexts = 4096;
+    QHash<QPair<const TvekCustomMemoView*, QString>, QPointF> Measured;
     for (int J = 0; J < int(ColumnLeaves.size()); ++J) {
         ColumnLeaves[size_t(J)]->IsIndex = true;
         ColumnLeaves[size_t(J)]->Index = J;
@@ -322,7 +337,15 @@ void TvekCustomCrossView::CalcBounds(double AAddWidth, double AAddHeight) {
                     double W = FMaxWidth;
                     DoCalcWidth(J, W);
                     Memo->SetWidth(W);
-                    QPointF Size = CalcSize(Memo);
+                    QPointF Size;
+                    const auto Key = qMakePair(static_cast<const TvekCustomMemoView*>(Memo), Memo->Text());
+                    const auto Known = MeasuresRepeat ? Measured.constFind(Key) : Measured.constEnd();
+                    if (Known != Measured.constEnd()) {
+                        Size = Known.value();
+                    } else {
+                        Size = CalcSize(Memo);
+                        if (MeasuresRepeat && Measured.size() < MeasuredTexts) Measured.insert(Key, Size);
+                    }
                     Size.rx() += AAddWidth;
                     Size.ry() += AAddHeight;
                     Size.setX(std::max(std::min(Size.x(), double(FMaxWidth)), double(FMinWidth)));

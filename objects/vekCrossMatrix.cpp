@@ -226,6 +226,7 @@ TvekCrossHeader* TvekCrossHeader::NewChild() {
     Items.push_back(R->NewNode());
     TvekCrossHeader* Node = Items.back().get();
     Node->Parent = this;
+    Node->Position = int(Items.size()) - 1;
     Node->LevelsCount = R->LevelsCount;
     return Node;
 }
@@ -263,15 +264,9 @@ void TvekCrossHeader::AddValues(const TvekVariantArray& Values, bool Unsorted, i
             if (Node->Count() > 0 && Node->Items.back()->IsTotal == Total &&
                 Node->Items.back()->Value.ToString() == Caption.ToString())
                 Found = Node->Count() - 1;
-        } else {
-            // A node's ordinary children have distinct captions, and sorted values mostly join the last
-            // one: searching from the back finds the same child, at once for sorted keys.
-            const QString Text = Caption.ToString();
-            for (int J = Node->Count() - 1; J >= 0; --J)
-                if (Node->Child(J)->IsTotal == Total && Node->Child(J)->Value.ToString() == Text) {
-                    Found = J;
-                    break;
-                }
+        } else if (!Total) {
+            // A total always starts a child of its own, so only ordinary children are looked up.
+            Found = Node->FindOrdinaryChild(Caption.ToString());
         }
         if (Found >= 0 && !Total) {
             Node = Node->Child(Found);
@@ -288,6 +283,16 @@ void TvekCrossHeader::AddValues(const TvekVariantArray& Values, bool Unsorted, i
         Child->Memo = size_t(I) < Memos.size() ? Memos[size_t(I)] : nullptr;
         Node = Child;
     }
+}
+
+int TvekCrossHeader::FindOrdinaryChild(const QString& Caption) {
+    // Children are appended and keep their caption, so the index only ever has to catch up.
+    for (; FIndexedChildren < Count(); ++FIndexedChildren) {
+        const TvekCrossHeader* C = Child(FIndexedChildren);
+        if (!C->IsTotal) FOrdinaryChildren.insert(C->Value.ToString(), FIndexedChildren);
+    }
+    const auto It = FOrdinaryChildren.constFind(Caption);
+    return It == FOrdinaryChildren.constEnd() ? -1 : It.value();
 }
 
 void TvekCrossHeader::Reset(const TvekCrossFunctionArray& Functions) {
@@ -365,10 +370,7 @@ TvekVariantArray TvekCrossHeader::GetIndexes() const {
     TvekVariantArray Result(size_t(std::max(LevelsCount, 0)), Variant::Null());
     for (const TvekCrossHeader* H = this; H->Parent != nullptr; H = H->Parent) {
         const int Level = H->GetLevel();
-        int Position = 0;
-        for (int I = 0; I < H->Parent->Count(); ++I)
-            if (H->Parent->Child(I) == H) Position = I;
-        if (Level >= 0 && Level < int(Result.size())) Result[size_t(Level)] = Variant(Position);
+        if (Level >= 0 && Level < int(Result.size())) Result[size_t(Level)] = Variant(H->Position);
     }
     return Result;
 }

@@ -11,6 +11,8 @@
 #include "objects/vekCross.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace vekora {
 
@@ -87,6 +89,15 @@ void AddSide(TvekCustomMemoView* M, TvekFrameType Side) {
     M->Frame()->SetTyp(T);
 }
 
+// Source's properties, and the objects it holds when it holds any: the copy without a stored form in
+// between is for the plain memo, the common case and the one repeated for every header and cell.
+void CopyMemo(TvekComponent* Copy, TvekComponent* Source) {
+    if (Source->Objects().empty())
+        Copy->AssignProperties(Source);
+    else
+        Copy->AssignAll(Source);
+}
+
 bool IsZero(const Variant& V) {
     if (V.IsString() || !V.IsNumeric()) return false;
     return V.ToDouble() == 0;
@@ -113,6 +124,8 @@ TvekCustomMemoView* TvekCustomCrossView::NewPrintMemo(TComponent* Owner) {
 
 void TvekCustomCrossView::DoOnCell(TvekCustomMemoView* Memo, int Row, int Column, int Cell,
                                    const Variant& Value) {
+    // The keys are made only for someone to hear of them: a large table has many cells.
+    if (FOnPrintCell.isEmpty() && !OnBeforePrintCell) return;
     const Variant RowValues = GetRowIndexes(Row), ColumnValues = GetColumnIndexes(Column);
     if (!FOnPrintCell.isEmpty())
         if (auto* R = dynamic_cast<TvekReport*>(Report())) {
@@ -127,6 +140,7 @@ namespace {
 
 void HeaderEvent(TvekReport* R, const QString& Event, const TvekOnPrintHeaderEvent& Code,
                  TvekCustomMemoView* Memo, TvekCrossHeader* Header) {
+    if ((Event.isEmpty() || R == nullptr) && !Code) return;
     const Variant Indexes = VarArrayOf(Header->GetIndexes()), Values = VarArrayOf(Header->GetValues());
     if (!Event.isEmpty() && R != nullptr) {
         Variant Params = VarArrayOf({tlObjectToVariant(Memo), Indexes, Values, Header->Value});
@@ -157,7 +171,7 @@ void TvekCustomCrossView::BuildHeaderMemos(TvekCrossHeader* Header, bool Columns
         TvekCrossHeader* Node = All[I];
         if (Columns && Node == Header && !FShowTitle) continue;
         TvekCustomMemoView* M = NewPrintMemo(Temp);
-        M->AssignAll(Node->Memo);
+        CopyMemo(M, Node->Memo);
         SetupOriginalComponent(M, Node->Memo);
         M->SetText(M->FormatData(Node->Value));
         M->Highlight()->SetCondition(QString());
@@ -183,46 +197,112 @@ void TvekCustomCrossView::BuildHeaderMemos(TvekCrossHeader* Header, bool Columns
 
 namespace {
 
-// Moves the memos of Temp that lie before Limit onto Band, splitting those that cross it. Along says
-// which axis: false for columns (x), true for rows (y). Placed memos move back by Origin.
-void CutSlice(TvekBand* Temp, TvekBand* Band, double Limit, double Origin, bool Rows, bool DMP,
-              TvekCustomMemoView* (*NewMemo)(TComponent*, bool)) {
-    for (TvekCustomMemoView* M : MemosOn(Temp)) {
-        const double Start = Rows ? M->Top() : M->Left();
-        const double Extent = Rows ? M->Height() : M->Width();
-        if (Start >= Limit) continue;
-        TvekCustomMemoView* Placed = M;
-        if (Start + Extent <= Limit + SplitSlack) {
-            M->SetParent(Band);
-            M->SetVisible(Extent > 0 && (Rows ? M->Width() : M->Height()) > 0);
-        } else {
-            const double D = Limit - Start;
-            TvekCustomMemoView* Copy = NewMemo(Band, DMP);
-            Copy->AssignAll(M);
-            TvekCustomCrossView::SetupOriginalComponent(Copy, M);
-            const double Char = DMP ? (Rows ? vk1CharY : vk1CharX) : 0;
-            if (Rows) {
-                Copy->SetHeight(D);
-                M->SetTop(M->Top() + D + Char);
-                M->SetHeight(M->Height() - D - Char);
-                DropSide(Copy, ftBottom);
-                DropSide(M, ftTop);
-            } else {
-                Copy->SetWidth(D);
-                M->SetLeft(M->Left() + D + Char);
-                M->SetWidth(M->Width() - D - Char);
-                DropSide(Copy, ftRight);
-                DropSide(M, ftLeft);
-            }
-            Placed = Copy;
-        }
-        if (Rows)
-            Placed->SetTop(Placed->Top() - Origin);
-        else
-            Placed->SetLeft(Placed->Left() - Origin);
+// Cuts the memos of a header band into page slices. Along says which axis: false for columns (x), true
+// for rows (y). Each Cut moves the memos that start before its limit onto a band, in their order on the
+// header band, splitting those that cross the limit: the part that stays waits for the next slice.
+// The memos that wait are held apart from the header band, ordered by where they start: a slice
+// looks at its own memos only, and a band gives up its memos in any order at once, so a table of
+// many rows is cut in time linear in its memos, not in memos times pages.
+class TSlicer {
+public:
+    TSlicer(TvekBand* Temp, bool Rows, bool DMP, TvekCustomMemoView* (*NewMemo)(TComponent*, bool))
+        : FTemp(Temp), FRows(Rows), FDMP(DMP), FNewMemo(NewMemo) {
+        const std::vector<TvekCustomMemoView*> Memos = MemosOn(Temp);
+        // From the back, each leaves the band's list at its end.
+        for (auto It = Memos.rbegin(); It != Memos.rend(); ++It) (*It)->SetParent(nullptr);
+        FWaiting.reserve(Memos.size());
+        for (size_t I = 0; I < Memos.size(); ++I) Wait({Memos[I], I});
     }
-    FitBandToMemos(Band);
-}
+    ~TSlicer() {
+        // What no slice took goes back to the header band, which frees it.
+        std::sort(FWaiting.begin(), FWaiting.end(),
+                  [](const TEntry& A, const TEntry& B) { return A.Order < B.Order; });
+        for (const TEntry& E : FWaiting) E.Memo->SetParent(FTemp);
+    }
+    TSlicer(const TSlicer&) = delete;
+    TSlicer& operator=(const TSlicer&) = delete;
+
+    // Moves the memos that start before Limit onto Band; placed memos move back by Origin.
+    void Cut(TvekBand* Band, double Limit, double Origin) {
+        std::vector<TEntry> Taken;
+        while (!FWaiting.empty() && !(Key(FWaiting.front().Memo) >= Limit)) {
+            std::pop_heap(FWaiting.begin(), FWaiting.end(), TLater{this});
+            Taken.push_back(FWaiting.back());
+            FWaiting.pop_back();
+        }
+        std::sort(Taken.begin(), Taken.end(),
+                  [](const TEntry& A, const TEntry& B) { return A.Order < B.Order; });
+        std::vector<TEntry> Rest;
+        for (const TEntry& E : Taken) {
+            TvekCustomMemoView* M = E.Memo;
+            const double Start = StartOf(M);
+            const double Extent = FRows ? M->Height() : M->Width();
+            TvekCustomMemoView* Placed = M;
+            if (Start + Extent <= Limit + SplitSlack) {
+                M->SetParent(Band);
+                M->SetVisible(Extent > 0 && (FRows ? M->Width() : M->Height()) > 0);
+            } else {
+                const double D = Limit - Start;
+                TvekCustomMemoView* Copy = FNewMemo(Band, FDMP);
+                // The copy names its references as the memo does on the header band.
+                M->SetParent(FTemp);
+                Copy->AssignAll(M);
+                M->SetParent(nullptr);
+                TvekCustomCrossView::SetupOriginalComponent(Copy, M);
+                const double Char = FDMP ? (FRows ? vk1CharY : vk1CharX) : 0;
+                if (FRows) {
+                    Copy->SetHeight(D);
+                    M->SetTop(M->Top() + D + Char);
+                    M->SetHeight(M->Height() - D - Char);
+                    DropSide(Copy, ftBottom);
+                    DropSide(M, ftTop);
+                } else {
+                    Copy->SetWidth(D);
+                    M->SetLeft(M->Left() + D + Char);
+                    M->SetWidth(M->Width() - D - Char);
+                    DropSide(Copy, ftRight);
+                    DropSide(M, ftLeft);
+                }
+                Placed = Copy;
+                Rest.push_back(E);
+            }
+            if (FRows)
+                Placed->SetTop(Placed->Top() - Origin);
+            else
+                Placed->SetLeft(Placed->Left() - Origin);
+        }
+        for (const TEntry& E : Rest) Wait(E);
+        FitBandToMemos(Band);
+    }
+
+private:
+    struct TEntry {
+        TvekCustomMemoView* Memo;
+        size_t Order; // on the header band
+    };
+    double StartOf(const TvekCustomMemoView* M) const { return FRows ? M->Top() : M->Left(); }
+    // Where a memo waits: by its start, one that has no start (NaN) before all, as every slice takes it.
+    double Key(const TvekCustomMemoView* M) const {
+        const double Start = StartOf(M);
+        return std::isnan(Start) ? -std::numeric_limits<double>::infinity() : Start;
+    }
+    // The heap's order: the memo that starts first on top.
+    struct TLater {
+        const TSlicer* Slicer;
+        bool operator()(const TEntry& A, const TEntry& B) const {
+            return Slicer->Key(A.Memo) > Slicer->Key(B.Memo);
+        }
+    };
+    void Wait(const TEntry& E) {
+        FWaiting.push_back(E);
+        std::push_heap(FWaiting.begin(), FWaiting.end(), TLater{this});
+    }
+
+    TvekBand* FTemp;
+    bool FRows, FDMP;
+    TvekCustomMemoView* (*FNewMemo)(TComponent*, bool);
+    std::vector<TEntry> FWaiting; // a heap by TLater
+};
 
 bool OnReprintedHeaderBand(const TvekComponent* Obj) {
     auto* Band = dynamic_cast<TvekDataBand*>(Obj->Parent());
@@ -242,6 +322,7 @@ void TvekCustomCrossView::BuildColumnBands() {
     Temp->SetParent(this);
     double Unused = 0;
     BuildHeaderMemos(FColumnHeader.get(), true, Temp.get(), Unused);
+    TSlicer Slicer(Temp.get(), false, DotMatrix, &MakeMemo);
 
     const std::vector<TvekCrossHeader*> Leaves = LeavesOf(FColumnHeader.get());
     const int Last = int(Leaves.size()) - 1;
@@ -255,7 +336,7 @@ void TvekCustomCrossView::BuildColumnBands() {
         Item.Band = std::make_unique<TvekNullBand>(nullptr);
         Item.Band->SetParent(this);
         Item.Band->SetLeft(W);
-        CutSlice(Temp.get(), Item.Band.get(), Limit, X0, false, DotMatrix, &MakeMemo);
+        Slicer.Cut(Item.Band.get(), Limit, X0);
         Item.FromIndex = From;
         Item.ToIndex = To;
         FColumnBands.push_back(std::move(Item));
@@ -290,6 +371,7 @@ void TvekCustomCrossView::BuildRowBands() {
     Temp->SetParent(this);
     double Lowest = 0;
     BuildHeaderMemos(FRowHeader.get(), false, Temp.get(), Lowest);
+    TSlicer Slicer(Temp.get(), true, DotMatrix, &MakeMemo);
 
     const std::vector<TvekCrossHeader*> Leaves = LeavesOf(FRowHeader.get());
     const int Last = int(Leaves.size()) - 1;
@@ -308,7 +390,7 @@ void TvekCustomCrossView::BuildRowBands() {
         Item.Band = std::make_unique<TvekNullBand>(nullptr);
         Item.Band->SetParent(this);
         Item.Band->SetTop(H);
-        CutSlice(Temp.get(), Item.Band.get(), Limit, Y0, true, DotMatrix, &MakeMemo);
+        Slicer.Cut(Item.Band.get(), Limit, Y0);
         Item.FromIndex = From;
         Item.ToIndex = To;
         FRowBands.push_back(std::move(Item));
@@ -485,7 +567,7 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
         TvekCustomMemoView* Format = CellMemos(K);
         if (Template == nullptr || Format == nullptr) continue;
         TvekCustomMemoView* M = NewPrintMemo(Band.get());
-        M->Assign(Template);
+        M->AssignProperties(Template);
         SetupOriginalComponent(M, Template);
         const Variant Value = Raw.IsNull() ? Variant(0) : Raw;
         M->SetValue(Value);
@@ -529,7 +611,7 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
         for (TvekComponent* Nested : Template->Objects()) {
             auto* Copy = static_cast<TvekComponent*>(Nested->ClassType()->Create(nullptr));
             Copy->SetParent(Band.get()); // owned by no component, as the cell memos
-            Copy->Assign(Nested);
+            Copy->AssignProperties(Nested);
             Copy->SetLeft(Copy->Left() + M->Left());
             Copy->SetTop(Copy->Top() + M->Top());
             SetupOriginalComponent(Copy, Nested);
@@ -555,7 +637,7 @@ void TvekCustomCrossView::DrawCorner(double X, double Y) {
     Band->SetParent(this);
     for (TvekCrossHeader* Node : FCorner->AllItems()) {
         TvekCustomMemoView* M = NewPrintMemo(Band.get());
-        M->AssignAll(Node->Memo);
+        CopyMemo(M, Node->Memo);
         SetupOriginalComponent(M, Node->Memo);
         M->SetText(Node->Value.ToString());
         M->SetBounds(Node->Bounds.Left, Node->Bounds.Top, Node->Bounds.Width, Node->Bounds.Height);

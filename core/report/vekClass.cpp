@@ -488,9 +488,7 @@ void TvekComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDe
     Serializer.WriteRootComponent(this, SaveChildren, nullptr, Streaming);
 }
 
-void TvekComponent::LoadFromStream(TStream* Stream) {
-    Clear();
-    TvekXMLSerializer Serializer(Stream);
+void TvekComponent::LoadWith(TvekXMLSerializer& Serializer, const std::function<void()>& Read) {
     TvekComponent* Rep = Report();
     Serializer.SetOwner(Rep);
     if (Rep != nullptr) Rep->SetCurrentSerializer(&Serializer);
@@ -502,9 +500,9 @@ void TvekComponent::LoadFromStream(TStream* Stream) {
     try {
         if (Rep != nullptr && Rep->LoadsThreadSafe()) {
             QMutexLocker Lock(&LoadLock);
-            Serializer.ReadRootComponent(this);
+            Read();
         } else
-            Serializer.ReadRootComponent(this);
+            Read();
     } catch (...) {
         Finish();
         throw;
@@ -512,11 +510,29 @@ void TvekComponent::LoadFromStream(TStream* Stream) {
     Finish();
 }
 
+void TvekComponent::LoadFromStream(TStream* Stream) {
+    Clear();
+    TvekXMLSerializer Serializer(Stream);
+    LoadWith(Serializer, [&] { Serializer.ReadRootComponent(this); });
+}
+
 void TvekComponent::AssignFrom(TvekComponent* Source, bool SaveChildren, bool Streaming) {
     TMemoryStream Stream;
     Source->SaveToStream(&Stream, SaveChildren, true, Streaming);
     Stream.SetPosition(0);
     LoadFromStream(&Stream);
+}
+
+void TvekComponent::AssignProperties(TvekComponent* Source) {
+    if (Source == nullptr || Source == this) return;
+    // A report reads and writes itself in ways of its own: it goes the whole way.
+    if (Source->IsKind(okReport) || IsKind(okReport)) {
+        AssignFrom(Source, false, false);
+        return;
+    }
+    Clear();
+    TvekXMLSerializer Serializer(nullptr);
+    LoadWith(Serializer, [&] { Serializer.CopyRootComponent(Source, this); });
 }
 
 void TvekComponent::Assign(TPersistent* Source) {

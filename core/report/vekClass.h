@@ -16,6 +16,7 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include <QtCore/QRecursiveMutex>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -160,6 +161,9 @@ public:
     void Assign(TPersistent* Source) override;
     // The same with the whole subtree.
     void AssignAll(TPersistent* Source, bool Streaming = false);
+    // What Assign gives, without writing Source out and reading it back: for the many copies of one
+    // object a large report prints.
+    void AssignProperties(TvekComponent* Source);
 
     // --- differences for prepared pages ---
     virtual QString Diff(TvekComponent* AComponent);
@@ -224,6 +228,9 @@ protected:
 private:
     void FillAllObjects(TObjectList& List) const;
     void AssignFrom(TvekComponent* Source, bool SaveChildren, bool Streaming);
+    // Runs Read with the report (when there is one) knowing the serializer, as loading requires, and
+    // the serializer's errors added to the report's load errors, also when Read raises.
+    void LoadWith(TvekXMLSerializer& Serializer, const std::function<void()>& Read);
 
     TInPlace<TvekFont> FFont;
     TObjectList FObjects;

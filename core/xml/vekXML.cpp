@@ -161,15 +161,14 @@ void vekAppendAttr(QString& Out, QLatin1String Name, QStringView Value) {
 }
 
 void vekAppendXMLAttr(QString& Out, QLatin1String Name, const QString& Value) {
-    for (const QChar C : Value) switch (C.unicode()) {
-        case 10:
-        case 13:
-        case 34:
-        case 38:
-        case 60:
-        case 62: vekAppendAttr(Out, Name, vekStrToXML(Value)); return;
-        default: break;
+    // Most values hold nothing to escape or leave out, and go as they are.
+    for (const QChar C : Value) {
+        const char16_t U = C.unicode();
+        if (U < 32 || U == 34 || U == 38 || U == 60 || U == 62 || C.isSurrogate() || U >= 0xFFFE) {
+            vekAppendAttr(Out, Name, vekStrToXML(Value));
+            return;
         }
+    }
     vekAppendAttr(Out, Name, Value);
 }
 

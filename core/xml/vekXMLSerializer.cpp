@@ -10,9 +10,11 @@
 #include "rtl/Format.h"
 #include "rtl/Handles.h"
 #include "rtl/Variant.h"
+#include <QtCore/QMutex>
 #include <QtCore/QSet>
 #include <QtCore/QVarLengthArray>
 #include <cmath>
+#include <map>
 
 namespace vekora {
 
@@ -62,6 +64,96 @@ QString WithoutLastBreak(const QString& Text) {
         return Text.left(Text.size() - 1);
     }
     return Text;
+}
+
+// Runs Apply; what it raises goes to Errors instead.
+template <typename TApply> void GuardedApply(TStrings* Errors, TApply&& Apply) {
+    try {
+        Apply();
+    } catch (const Exception& E) {
+        Errors->Add(E.Message());
+    } catch (const std::exception& E) {
+        Errors->Add(QString::fromUtf8(E.what()));
+    }
+}
+
+// For each property of a class, the property of that name the reader finds on another class, and
+// whether the reader treats the name in a way of its own (a letter, Text, Name, PropData). Classes
+// live as long as the program: their lists are made once.
+struct TCopyTarget {
+    const TPropInfo* Target = nullptr;
+    bool Special = false;
+};
+
+const std::vector<TCopyTarget>& CopyTargets(TClass Source, TClass Dest) {
+    static QMutex Lock;
+    static std::map<std::pair<TClass, TClass>, std::vector<TCopyTarget>> Lists;
+    QMutexLocker Locked(&Lock);
+    auto It = Lists.find({Source, Dest});
+    if (It != Lists.end()) return It->second;
+    std::vector<TCopyTarget> List;
+    for (const TPropInfo* P : GetPropInfos(Source)) {
+        const QString& Name = P->Name();
+        List.push_back({GetPropInfo(Dest, Name), Name.size() == 1 || Name == QLatin1String("Text") ||
+                                                     Name == QLatin1String("Name") ||
+                                                     Name == QLatin1String("PropData")});
+    }
+    return Lists.emplace(std::make_pair(Source, Dest), std::move(List)).first->second;
+}
+
+// Whether vekXMLToStr(vekStrToXML(Text)) is Text: no '&' (a "&quot;" would come back as '"'), and
+// nothing an XML text cannot hold.
+bool SurvivesXML(const QString& Text) {
+    for (const QChar C : Text) {
+        const char16_t U = C.unicode();
+        if (U == u'&' || (U < 32 && U != 9 && U != 10 && U != 13) || C.isSurrogate() || U >= 0xFFFE)
+            return false;
+    }
+    return true;
+}
+
+// Sets P of Dest to P of Source where writing the value and reading the text back would give the same
+// value: integers, the names of enumerations, integral floats of up to 15 digits, and strings that
+// survive XML escaping; false, with nothing set, for the rest (and for what the writer leaves out).
+// what it raises in setting goes to Errors.
+bool CopyValue(TPersistent* Source, TPersistent* Dest, const TPropInfo* P, TStrings* Errors) {
+    const TTypeInfo* Type = P->PropType()->Underlying();
+    switch (Type->Kind) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkSet:
+    case tkInt64: {
+        const qint64 Ordinal = P->GetOrd(Source);
+        GuardedApply(Errors, [&] { P->SetOrd(Dest, Ordinal); });
+        return true;
+    }
+    case tkEnumeration: {
+        const qint64 Ordinal = P->GetOrd(Source);
+        const QString Name = GetEnumName(Type, Ordinal);
+        if (Name.isEmpty() || GetEnumValue(Type, Name) != Ordinal) return false;
+        GuardedApply(Errors, [&] { P->SetOrd(Dest, Ordinal); });
+        return true;
+    }
+    case tkFloat: {
+        const double Number = P->GetFloat(Source);
+        if (!(std::fabs(Number) < 1e15) || std::trunc(Number) != Number ||
+            (Number == 0 && std::signbit(Number)))
+            return false;
+        GuardedApply(Errors, [&] { P->SetFloat(Dest, Number); });
+        return true;
+    }
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: {
+        const QString Text = P->GetStr(Source);
+        if (Text.isEmpty() || !SurvivesXML(Text)) return false;
+        GuardedApply(Errors, [&] { P->SetStr(Dest, Text); });
+        return true;
+    }
+    default: return false;
+    }
 }
 
 // Raises IsWriting on a report object for the lifetime of the guard.
@@ -125,6 +217,72 @@ QByteArray TvekXMLSerializer::DefinedData(TPersistent* Obj) {
     return Data.Bytes();
 }
 
+bool TvekXMLSerializer::StoredValue(TPersistent* Obj, const TPropInfo* P, TPersistent* A,
+                                    TvekComponent* Owner, QString& Value) {
+    const TTypeInfo* Type = P->PropType()->Underlying();
+    switch (Type->Kind) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkSet:
+    case tkInt64:
+    case tkEnumeration: {
+        const qint64 Ordinal = P->GetOrd(Obj);
+        const bool AtDefault = A != nullptr ? Ordinal == P->GetOrd(A) : Ordinal == P->Default();
+        if (AtDefault && !FSerializeDefaultValues) return false;
+        Value = Type->Kind == tkEnumeration ? GetEnumName(Type, Ordinal) : QString::number(Ordinal);
+        return true;
+    }
+    case tkFloat: {
+        const double Number = P->GetFloat(Obj);
+        if (A != nullptr && std::abs(Number - P->GetFloat(A)) < 1e-6 && !FSerializeDefaultValues)
+            return false;
+        Value = FloatToStr(Number);
+        return true;
+    }
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
+    case tkMethod: {
+        if (Type->Kind == tkMethod && !P->IsRoutineName()) return false;
+        const QString Text = P->GetStr(Obj);
+        const bool AtDefault = A != nullptr ? Text == P->GetStr(A) : Text.isEmpty();
+        if (AtDefault && !FSerializeDefaultValues) return false;
+        Value = vekStrToXML(Text);
+        return true;
+    }
+    case tkVariant: {
+        try {
+            const Variant V = P->GetValue(Obj);
+            if (A != nullptr && !FSerializeDefaultValues && V == P->GetValue(A)) return false;
+            Value = vekStrToXML(V.ToString());
+            return true;
+        } catch (const Exception&) {
+            return false; // a value without a text form (an array) is not written
+        }
+    }
+    case tkClass: {
+        if (Type->ClassType == nullptr || !Type->ClassType->InheritsFrom(TComponent::StaticClass()))
+            return false;
+        auto* C = static_cast<TComponent*>(P->GetObject(Obj));
+        auto* AC = A != nullptr ? static_cast<TComponent*>(P->GetObject(A)) : nullptr;
+        if (A != nullptr) {
+            if (C == nullptr && AC == nullptr) return false;
+            if (C != nullptr && AC != nullptr && SameTextAZ(C->Name(), AC->Name())) return false;
+            if (C == nullptr) {
+                Value = QStringLiteral("nil");
+                return true;
+            }
+        }
+        if (C == nullptr) return false;
+        Value = vekStrToXML(vekGetFullName(Owner, C));
+        return true;
+    }
+    default: return false;
+    }
+}
+
 QString TvekXMLSerializer::WriteProps(TPersistent* Obj, const QString& Add, TPersistent* Ancestor,
                                       int Depth) {
     if (Obj == nullptr || Depth > MaxNestedDepth) return QString();
@@ -134,95 +292,35 @@ QString TvekXMLSerializer::WriteProps(TPersistent* Obj, const QString& Add, TPer
     WritingGuard AncestorWriting(Ancestor);
 
     QString Result;
-    const auto Append = [&](const QString& Name, const QString& Value) {
-        if (Value.isEmpty()) return;
-        Result += u' ' + Add + Name + QStringLiteral("=\"") + Value + u'"';
-    };
+    QString Value;
     for (const TPropInfo* P : GetPropInfos(Obj->ClassType())) {
         if (!P->IsStored(Obj)) continue;
         // An ancestor of another class than the one declaring the property has nothing to compare.
         TPersistent* A =
             Ancestor != nullptr && Ancestor->InheritsFrom(P->DeclaringClass()) ? Ancestor : nullptr;
         const TTypeInfo* Type = P->PropType()->Underlying();
-        switch (Type->Kind) {
-        case tkInteger:
-        case tkChar:
-        case tkWChar:
-        case tkSet:
-        case tkInt64:
-        case tkEnumeration: {
-            const qint64 Value = P->GetOrd(Obj);
-            const bool AtDefault = A != nullptr ? Value == P->GetOrd(A) : Value == P->Default();
-            if (AtDefault && !FSerializeDefaultValues) break;
-            Append(P->Name(),
-                   Type->Kind == tkEnumeration ? GetEnumName(Type, Value) : QString::number(Value));
-            break;
-        }
-        case tkFloat: {
-            const double Value = P->GetFloat(Obj);
-            if (A != nullptr && std::abs(Value - P->GetFloat(A)) < 1e-6 && !FSerializeDefaultValues) break;
-            Append(P->Name(), FloatToStr(Value));
-            break;
-        }
-        case tkString:
-        case tkLString:
-        case tkWString:
-        case tkUString:
-        case tkMethod: {
-            if (Type->Kind == tkMethod && !P->IsRoutineName()) break;
-            const QString Value = P->GetStr(Obj);
-            const bool AtDefault = A != nullptr ? Value == P->GetStr(A) : Value.isEmpty();
-            if (AtDefault && !FSerializeDefaultValues) break;
-            Append(P->Name(), vekStrToXML(Value));
-            break;
-        }
-        case tkVariant: {
-            try {
-                const Variant Value = P->GetValue(Obj);
-                if (A != nullptr && !FSerializeDefaultValues && Value == P->GetValue(A)) break;
-                Append(P->Name(), vekStrToXML(Value.ToString()));
-            } catch (const Exception&) {
-                // A value without a text form (an array) is not written.
-            }
-            break;
-        }
-        case tkClass: {
-            if (Type->ClassType == nullptr) break;
-            TObject* Value = P->GetObject(Obj);
-            TObject* AValue = A != nullptr ? P->GetObject(A) : nullptr;
-            if (Type->ClassType->InheritsFrom(TComponent::StaticClass())) {
-                auto* C = static_cast<TComponent*>(Value);
-                auto* AC = static_cast<TComponent*>(AValue);
-                if (A != nullptr) {
-                    if (C == nullptr && AC == nullptr) break;
-                    if (C != nullptr && AC != nullptr && SameTextAZ(C->Name(), AC->Name())) break;
-                    if (C == nullptr) {
-                        Append(P->Name(), QStringLiteral("nil"));
-                        break;
-                    }
-                }
-                if (C != nullptr) {
-                    const QString Name = vekGetFullName(FOwner, C);
-                    if (!Name.isEmpty()) Append(P->Name(), vekStrToXML(Name));
-                }
-            } else if (Type->ClassType->InheritsFrom(TStrings::StaticClass())) {
-                auto* List = static_cast<TStrings*>(Value);
-                if (List == nullptr) break;
-                if (AValue != nullptr && List->Text() == static_cast<TStrings*>(AValue)->Text()) break;
+        if (Type->Kind == tkClass && Type->ClassType != nullptr &&
+            !Type->ClassType->InheritsFrom(TComponent::StaticClass())) {
+            TObject* Sub = P->GetObject(Obj);
+            TObject* ASub = A != nullptr ? P->GetObject(A) : nullptr;
+            if (Type->ClassType->InheritsFrom(TStrings::StaticClass())) {
+                auto* List = static_cast<TStrings*>(Sub);
+                if (List == nullptr) continue;
+                if (ASub != nullptr && List->Text() == static_cast<TStrings*>(ASub)->Text()) continue;
                 Result += u' ' + Add + P->Name() + QStringLiteral(".Text=\"") +
                           vekStrToXML(WithoutLastBreak(List->Text())) + u'"';
             } else if (Type->ClassType->InheritsFrom(TvekWideStrings::StaticClass())) {
                 // Text objects carry their lines in the Text attribute.
-            } else if (Type->ClassType->InheritsFrom(TPersistent::StaticClass()) && Value != nullptr &&
-                       Value != Obj) {
-                Result += WriteProps(static_cast<TPersistent*>(Value), Add + P->Name() + u'.',
-                                     Is<TPersistent>(AValue) ? static_cast<TPersistent*>(AValue) : nullptr,
-                                     Depth + 1);
+            } else if (Type->ClassType->InheritsFrom(TPersistent::StaticClass()) && Sub != nullptr &&
+                       Sub != Obj) {
+                Result +=
+                    WriteProps(static_cast<TPersistent*>(Sub), Add + P->Name() + u'.',
+                               Is<TPersistent>(ASub) ? static_cast<TPersistent*>(ASub) : nullptr, Depth + 1);
             }
-            break;
+            continue;
         }
-        default: break;
-        }
+        if (StoredValue(Obj, P, A, FOwner, Value) && !Value.isEmpty())
+            Result += u' ' + Add + P->Name() + QStringLiteral("=\"") + Value + u'"';
     }
 
     if (Is<TvekComponent>(Obj) && static_cast<TvekComponent*>(Obj)->IsKind(okTextObject)) {
@@ -242,6 +340,97 @@ QString TvekXMLSerializer::WriteProps(TPersistent* Obj, const QString& Add, TPer
         if (Differs) Result += u' ' + Add + QStringLiteral("PropData=\"") + vekStreamToString(&Bytes) + u'"';
     }
     return Result;
+}
+
+void TvekXMLSerializer::CopyProps(TPersistent* Source, TPersistent* Dest, TPersistent* DestRoot,
+                                  TvekComponent* SourceOwner, int Depth) {
+    // What WriteProps would write of Source, in its order, given to Dest as ApplyAttribute reads it.
+    if (Source == nullptr || Dest == nullptr || Depth > MaxNestedDepth) return;
+    WritingGuard SourceWriting(Source);
+    const auto Guarded = [this](auto&& Apply) { GuardedApply(FErrors.get(), Apply); };
+    // A name the reader treats in a way of its own goes the reader's whole way.
+    const auto ApplySpecial = [&](const QString& Name, const QString& Value) {
+        if (Name == QLatin1String("PropData"))
+            Guarded([&] { ReadPropData(DestRoot, Dest, Value); });
+        else
+            SafeApplyAttribute(Dest, Name, Value);
+    };
+    const std::vector<const TPropInfo*>& Props = GetPropInfos(Source->ClassType());
+    const std::vector<TCopyTarget>& Targets = CopyTargets(Source->ClassType(), Dest->ClassType());
+    QString Value;
+    for (size_t I = 0; I < Props.size(); ++I) {
+        const TPropInfo* P = Props[I];
+        if (!P->IsStored(Source)) continue;
+        const TPropInfo* Target = Targets[I].Target;
+        const TTypeInfo* Type = P->PropType()->Underlying();
+        if (Type->Kind == tkClass && Type->ClassType != nullptr &&
+            !Type->ClassType->InheritsFrom(TComponent::StaticClass())) {
+            TObject* Sub = P->GetObject(Source);
+            // The reader walks the same path on Dest; where it reaches no persistent object it sets nothing.
+            TObject* DestSub = Target != nullptr && Target->PropType()->Underlying()->Kind == tkClass
+                                   ? Target->GetObject(Dest)
+                                   : nullptr;
+            if (Type->ClassType->InheritsFrom(TStrings::StaticClass())) {
+                if (Sub == nullptr || !Is<TPersistent>(DestSub)) continue;
+                const QString Text = vekStrToXML(WithoutLastBreak(static_cast<TStrings*>(Sub)->Text()));
+                SafeApplyAttribute(static_cast<TPersistent*>(DestSub), QStringLiteral("Text"), Text);
+            } else if (Type->ClassType->InheritsFrom(TvekWideStrings::StaticClass())) {
+                // Text objects carry their lines in the Text attribute.
+            } else if (Type->ClassType->InheritsFrom(TPersistent::StaticClass()) && Sub != nullptr &&
+                       Sub != Source && Is<TPersistent>(DestSub)) {
+                CopyProps(static_cast<TPersistent*>(Sub), static_cast<TPersistent*>(DestSub), DestRoot,
+                          SourceOwner, Depth + 1);
+            }
+            continue;
+        }
+        // Where the text would read back as the value it was made of, the value goes across as it is.
+        if (Target == P && !Targets[I].Special && !P->IsReadOnly() &&
+            CopyValue(Source, Dest, P, FErrors.get()))
+            continue;
+        if (StoredValue(Source, P, nullptr, SourceOwner, Value) && !Value.isEmpty()) {
+            if (Targets[I].Special)
+                ApplySpecial(P->Name(), Value);
+            else if (Target != nullptr && !Target->IsReadOnly())
+                Guarded([&] { ApplyProperty(Dest, Target, Value); });
+        }
+    }
+
+    if (Is<TvekComponent>(Source) && static_cast<TvekComponent*>(Source)->IsKind(okTextObject))
+        ApplySpecial(QStringLiteral("Text"),
+                     vekStrToXML(WithoutLastBreak(static_cast<TvekComponent*>(Source)->GetXMLText())));
+    const QByteArray Data = DefinedData(Source);
+    if (!Data.isEmpty()) {
+        TMemoryStream Bytes(Data);
+        ApplySpecial(QStringLiteral("PropData"), vekStreamToString(&Bytes));
+    }
+}
+
+void TvekXMLSerializer::CopyRootComponent(TvekComponent* Source, TvekComponent* Dest) {
+    if (Source == nullptr || Dest == nullptr) return;
+    // The owners the writing and the reading serializer of a round trip would have.
+    TvekComponent* SourceOwner = Source->Report() != nullptr ? Source->Report() : Source;
+    if (FOwner == nullptr) FOwner = Dest;
+    FReader->SetRoot(FOwner);
+    const bool Defaults = FSerializeDefaultValues;
+    FSerializeDefaultValues = true;
+    Dest->SetIsLoading(true);
+    try {
+        CopyProps(Source, Dest, Dest, SourceOwner, 0);
+    } catch (...) {
+        FSerializeDefaultValues = Defaults;
+        Dest->SetIsLoading(false);
+        ClearFixups();
+        throw;
+    }
+    FSerializeDefaultValues = Defaults;
+    FixupReferences();
+    Dest->SetIsLoading(false);
+    if (Dest->IsKind(okReport)) return;
+    try {
+        Dest->Loaded();
+    } catch (const Exception& E) {
+        AddError(E.Message());
+    }
 }
 
 void TvekXMLSerializer::WriteTree(TvekComponent* Obj, TvekXMLItem* Item, bool IsRoot, bool SaveChildren,
@@ -371,13 +560,7 @@ void TvekXMLSerializer::XMLToObj(const QString& S, TPersistent* Obj) {
 }
 
 void TvekXMLSerializer::SafeApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value) {
-    try {
-        ApplyAttribute(Obj, Name, Value);
-    } catch (const Exception& E) {
-        AddError(E.Message());
-    } catch (const std::exception& E) {
-        AddError(QString::fromUtf8(E.what()));
-    }
+    GuardedApply(FErrors.get(), [&] { ApplyAttribute(Obj, Name, Value); });
 }
 
 void TvekXMLSerializer::ApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value) {
@@ -674,15 +857,7 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
     auto* Obj = static_cast<TvekComponent*>(Class->Create(Root));
     FReader->SetRoot(FOwner);
     Obj->SetIsLoading(true);
-    const auto Guarded = [this](auto&& Apply) {
-        try {
-            Apply();
-        } catch (const Exception& E) {
-            AddError(E.Message());
-        } catch (const std::exception& E) {
-            AddError(QString::fromUtf8(E.what()));
-        }
-    };
+    const auto Guarded = [this](auto&& Apply) { GuardedApply(FErrors.get(), Apply); };
 
     // More's attributes as XMLToObj reads them, as views into More.
     struct TMoreAttribute {

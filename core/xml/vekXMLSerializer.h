@@ -94,6 +94,10 @@ public:
     QString WriteComponentStr(TvekComponent* Obj);
     // Applies an attribute string to any persistent object and resolves its references at once.
     void ReadPersistentStr(TvekComponent* Root, TPersistent* Obj, const QString& S);
+    // Gives Dest what writing Source (without children, default values included) and reading it back
+    // into Dest would give, without making or parsing the text: references by name among Owner's
+    // objects, failures in Errors, Dest's Loaded at the end.
+    void CopyRootComponent(TvekComponent* Source, TvekComponent* Dest);
 
     // Appends copies of the pending references to FixList.
     void CopyFixupList(std::vector<std::unique_ptr<TvekFixupItem>>* FixList) const;
@@ -120,6 +124,12 @@ private:
                   std::vector<TvekComponent*>& Loaded, QSet<TComponent*>& Read, int Depth);
     void WriteTree(TvekComponent* Obj, TvekXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
     QString WriteProps(TPersistent* Obj, const QString& Add, TPersistent* Ancestor, int Depth);
+    // The attribute value WriteProps writes for P of Obj (Owner names references); false when it writes
+    // none. Properties holding persistent objects other than components are the caller's.
+    bool StoredValue(TPersistent* Obj, const TPropInfo* P, TPersistent* Ancestor, TvekComponent* Owner,
+                     QString& Value);
+    void CopyProps(TPersistent* Source, TPersistent* Dest, TPersistent* DestRoot, TvekComponent* SourceOwner,
+                   int Depth);
     void ApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value);
     // Applies a one-letter attribute of a printed object (its bounds, a text object's lines); false, with
     // nothing done, for a letter that names none of them.

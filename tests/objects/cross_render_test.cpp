@@ -417,3 +417,38 @@ TEST(CrossReport, ContainerAddAdoptsObjectsDroppedOnMemos) {
     ASSERT_NE(L, nullptr);
     EXPECT_EQ(L->GetNestedObjects().size(), 2u);
 }
+
+// A group of rows taller than a page is cut at each page's end: its caption prints on every page it
+// spans, ahead of that page's rows as it stands ahead of them in the header, and every row prints once,
+// in order.
+TEST(CrossReport, AGroupTallerThanAPagePrintsOnEveryPageItSpans) {
+    CrossReport R(TvekCrossView::StaticClass());
+    TvekCustomCrossView* C = R.Cross;
+    C->SetRowLevels(2);
+    C->FAutoSize = false;
+    C->FShowColumnTotal = false;
+    C->FShowRowTotal = false;
+    C->ClearBeforePrint = false;
+    C->ColumnMemos(0)->SetBounds(0, 0, 100, 20);
+    C->RowMemos(0)->SetBounds(0, 0, 50, 20);
+    C->RowMemos(1)->SetBounds(0, 0, 50, 20);
+    C->BeginMatrix();
+    for (int Row = 1; Row <= 130; ++Row)
+        C->AddValue({QStringLiteral("G%1").arg(Row <= 120 ? 1 : 2),
+                     QStringLiteral("R%1").arg(Row, 3, 10, QChar(u'0'))},
+                    {QStringLiteral("C1")}, {Row});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    ASSERT_EQ(R.PageCount(), 3);
+    QStringList Rows;
+    for (int P = 0; P < R.PageCount(); ++P) {
+        const QStringList Headers = R.Texts(P).filter(QRegularExpression("^[GR]\\d+$"));
+        ASSERT_FALSE(Headers.isEmpty()) << P;
+        EXPECT_EQ(Headers.first(), "G1") << P;
+        EXPECT_EQ(Headers.count("G1"), 1) << P;
+        Rows << Headers.filter(QRegularExpression("^R"));
+    }
+    EXPECT_TRUE(R.Texts(2).contains("G2"));
+    ASSERT_EQ(Rows.size(), 130);
+    for (int Row = 1; Row <= 130; ++Row)
+        EXPECT_EQ(Rows[Row - 1], QStringLiteral("R%1").arg(Row, 3, 10, QChar(u'0')));
+}

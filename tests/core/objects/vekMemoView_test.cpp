@@ -1,4 +1,5 @@
 #include "core/data/vekDataSets.h"
+#include "core/objects/vekDMPClass.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekTextLayout.h"
 #include "tests/core/objects/vekViewsTestHost.h"
@@ -346,4 +347,52 @@ TEST(VekMemoView, DataFieldsFromBlobsDisplayTextsAndFormats) {
     EXPECT_EQ(Memo.DataSet(), nullptr);
     EXPECT_NO_THROW(Memo.GetData());
     EXPECT_EQ(Memo.Text(), QStringLiteral("1234.50\r\n"));
+}
+
+// A printed copy of a text object made property by property holds what a copy through the stored form
+// holds: highlight, format, frame, font, a reference and a text that changes on the way, onto a text
+// object of its own class and of the dot-matrix class.
+TEST(VekMemoView, PropertyCopiesEqualStoredCopies) {
+    TvekViewsTestReport Report(nullptr);
+    auto* Source = new TvekMemoView(&Report);
+    Source->SetName(QStringLiteral("Source"));
+    auto* Next = new TvekMemoView(&Report);
+    Next->SetName(QStringLiteral("Next"));
+    Source->SetBounds(1.25, 2, 100.5, 1.0 / 3);
+    Source->SetText(QStringLiteral("a &quot;b&quot;\r\n[c] <d>\x02"));
+    Source->Highlight()->SetCondition(QStringLiteral("Value > 1"));
+    Source->DisplayFormat()->FormatStr = QStringLiteral("%2.2n");
+    Source->DisplayFormat()->Kind = fkNumeric;
+    Source->SetHAlign(haRight);
+    Source->SetRotation(90);
+    Source->SetGapX(2.5);
+    Source->SetHideZeros(true);
+    Source->SetWordWrap(false);
+    Source->SetLineSpacing(0.1);
+    Source->SetFlowTo(Next);
+    TvekFrameTypes Sides;
+    Sides.Include(ftLeft);
+    Sides.Include(ftBottom);
+    Source->Frame()->SetTyp(Sides);
+    Source->Font()->SetSize(13);
+    const auto Stored = [](TvekComponent* C) {
+        TMemoryStream Stream;
+        C->SaveToStream(&Stream, false, true);
+        return Stream.Bytes().toStdString();
+    };
+    for (const bool DotMatrix : {false, true}) {
+        SCOPED_TRACE(DotMatrix ? "onto a dot-matrix memo" : "onto a memo");
+        const auto Make = [&]() -> TvekCustomMemoView* {
+            return DotMatrix ? static_cast<TvekCustomMemoView*>(new TvekDMPMemoView(&Report))
+                             : static_cast<TvekCustomMemoView*>(new TvekMemoView(&Report));
+        };
+        TvekCustomMemoView* ThroughText = Make();
+        TvekCustomMemoView* Direct = Make();
+        ThroughText->Assign(Source);
+        Direct->AssignProperties(Source);
+        EXPECT_EQ(Stored(Direct), Stored(ThroughText));
+        EXPECT_EQ(Direct->Text(), ThroughText->Text());
+        EXPECT_EQ(Direct->FlowTo(), ThroughText->FlowTo());
+        EXPECT_EQ(Direct->Height(), ThroughText->Height());
+    }
 }

@@ -6,7 +6,10 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vekora;
 
@@ -534,4 +537,138 @@ TEST(vekXMLSerializer, FixupListsCanBeCopied) {
     Later->SetName("Later");
     Serializer.FixupReferences();
     EXPECT_EQ(Box->FLink, Later);
+}
+
+namespace vek_serializer_test {
+
+// Every stored property of Obj, of its sub-objects and lists, and a text object's lines, as exact text
+// (floats to all their digits and sign): what two copies must agree on beyond what their stored form
+// shows.
+QStringList ExactState(TPersistent* Obj, const QString& Prefix = QString(), int Depth = 0) {
+    QStringList State;
+    if (Obj == nullptr || Depth > 4) return State;
+    for (const TPropInfo* P : GetPropInfos(Obj->ClassType())) {
+        const QString Name = Prefix + P->Name();
+        const TTypeInfo* Type = P->PropType()->Underlying();
+        switch (Type->Kind) {
+        case tkFloat: {
+            const double V = P->GetFloat(Obj);
+            State << Name + u'=' + QString::number(V, 'g', 17) + (std::signbit(V) ? "-" : "");
+            break;
+        }
+        case tkString:
+        case tkLString:
+        case tkWString:
+        case tkUString:
+        case tkMethod:
+            if (Type->Kind != tkMethod || P->IsRoutineName()) State << Name + u'=' + P->GetStr(Obj);
+            break;
+        case tkVariant: State << Name + u'=' + P->GetValue(Obj).ToString(); break;
+        case tkClass: {
+            TObject* Sub = P->GetObject(Obj);
+            if (Is<TComponent>(Sub))
+                State << Name + QStringLiteral("->") + static_cast<TComponent*>(Sub)->Name();
+            else if (Is<TStrings>(Sub))
+                State << Name + QStringLiteral(".Text=") + static_cast<TStrings*>(Sub)->Text();
+            else if (Is<TPersistent>(Sub) && Sub != Obj)
+                State << ExactState(static_cast<TPersistent*>(Sub), Name + u'.', Depth + 1);
+            break;
+        }
+        default: State << Name + u'=' + QString::number(P->GetOrd(Obj)); break;
+        }
+    }
+    if (auto* C = dynamic_cast<TvekComponent*>(Obj); C != nullptr && C->IsKind(okTextObject))
+        State << QStringLiteral("Text=") + C->GetXMLText();
+    return State;
+}
+
+QByteArray SaveWithDefaults(TvekComponent* Obj) {
+    TMemoryStream Stream;
+    Obj->SaveToStream(&Stream, false, true);
+    return Stream.Bytes();
+}
+
+} // namespace vek_serializer_test
+
+// Copying property by property must give what writing the source out and reading it back gives, values
+// that change on the way (a "&quot;", characters no XML holds, fractions, NaN) and values the writer
+// leaves out (empty texts, a nameless enumeration value) included, across classes too.
+TEST(vekXMLSerializer, AssignPropertiesGivesWhatTheStoredFormGives) {
+    const QString Odd = QStringLiteral("&quot;a\x01"
+                                       "b") +
+                        QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("&lt;\tc\r\nd");
+    const struct {
+        const char* Case;
+        std::function<void(TvekTestBoxView*)> Change;
+    } Cases[] = {
+        {"the sample as it is", [](TvekTestBoxView*) {}},
+        {"texts that change on the way",
+         [&](TvekTestBoxView* B) {
+             B->FCaption = Odd;
+             B->FLines.SetText(Odd);
+             B->FValue = Variant(Odd);
+             B->FOnBeforePrint = Odd;
+             if (auto* M = dynamic_cast<TvekTestMemoView*>(B)) M->FText = Odd;
+         }},
+        {"empty texts and values",
+         [](TvekTestBoxView* B) {
+             B->FCaption.clear();
+             B->FLines.Clear();
+             B->FValue = Variant::Null();
+             B->FOnBeforePrint.clear();
+             B->FLink = nullptr;
+         }},
+        {"fractions, signs and sizes",
+         [](TvekTestBoxView* B) {
+             B->SetBounds(1.0 / 3, -0.0, 1e20, 123456789.123456789);
+             B->FRatio = 0.1f;
+             B->FBig = std::numeric_limits<qint64>::min();
+             B->FCount = -1;
+             B->FValue = Variant(2.5);
+         }},
+        {"values without a text form",
+         [](TvekTestBoxView* B) {
+             B->FKind = TvekTestKind(77);
+             B->FRatio = std::numeric_limits<float>::quiet_NaN();
+             B->SetWidth(std::numeric_limits<double>::infinity());
+             B->FLetter = QChar(0x1F);
+         }},
+    };
+    for (const auto& C : Cases) {
+        for (const bool MemoSource : {false, true}) {
+            for (const bool MemoTarget : {false, true}) {
+                for (const bool Used : {false, true}) {
+                    SCOPED_TRACE(std::string(C.Case) + (MemoSource ? ", from a memo" : ", from a box") +
+                                 (MemoTarget ? " to a memo" : " to a box") + (Used ? " in use" : ""));
+                    TSampleReport Sample;
+                    TvekTestBoxView* Source = MemoSource ? Sample.Memo : Sample.Box;
+                    C.Change(Source);
+                    TvekTestBoxView* Copies[2];
+                    for (TvekTestBoxView*& Copy : Copies) {
+                        Copy =
+                            MemoTarget ? new TvekTestMemoView(Sample.Band) : new TvekTestBoxView(Sample.Band);
+                        if (Used) {
+                            // What the source does not write stays as the copy had it.
+                            Copy->FCaption = "old";
+                            Copy->FCount = 9;
+                            Copy->FLines.SetText("old lines");
+                            Copy->FLink = Sample.Box;
+                            new TvekTestBoxView(Copy); // a child, which both copies drop
+                        }
+                    }
+                    Copies[0]->Assign(Source);
+                    const QStringList ErrorsThroughText = Sample.Report.LoadErrors.ToStringList();
+                    Sample.Report.LoadErrors.Clear();
+                    Copies[1]->AssignProperties(Source);
+                    EXPECT_EQ(Sample.Report.LoadErrors.ToStringList().join(u'\n').toStdString(),
+                              ErrorsThroughText.join(u'\n').toStdString());
+                    EXPECT_EQ(ExactState(Copies[1]).join(u'\n').toStdString(),
+                              ExactState(Copies[0]).join(u'\n').toStdString());
+                    EXPECT_EQ(SaveWithDefaults(Copies[1]), SaveWithDefaults(Copies[0]));
+                    EXPECT_EQ(Copies[1]->FPoints, Copies[0]->FPoints);
+                    EXPECT_EQ(Copies[1]->Objects().size(), Copies[0]->Objects().size());
+                }
+            }
+        }
+    }
 }

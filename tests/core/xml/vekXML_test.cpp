@@ -88,6 +88,13 @@ TEST(vekXMLText, AppendedAttributesFollowWhatIsThere) {
         {"", "u", "<a & \"b\">\r\n", " u=\"<a & \"b\">\r\n\"",
          " u=\"&#60;a &#38; &#34;b&#34;&#62;&#13;&#10;\""},
         {"", "u", "&quot;\u00e9", " u=\"&quot;\u00e9\"", " u=\"&#34;\u00e9\""},
+        // Control characters, non-characters and half pairs are left out; a tab and a whole pair stay.
+        {"", "u",
+         QString("a") + QChar(1) + "b\tc" + QChar(0x1B) + QChar(0xFFFF) + QChar(0xD800) + "d" +
+             QChar(0xD83D) + QChar(0xDE00),
+         QString(" u=\"a") + QChar(1) + "b\tc" + QChar(0x1B) + QChar(0xFFFF) + QChar(0xD800) + "d" +
+             QChar(0xD83D) + QChar(0xDE00) + '"',
+         QString(" u=\"ab\tcd") + QChar(0xD83D) + QChar(0xDE00) + '"'},
     };
     for (const auto& C : Cases) {
         QString Plain = C.Before;
