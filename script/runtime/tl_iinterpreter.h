@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vekora {
@@ -41,15 +42,17 @@ inline bool tlPlainValue(const Variant& V) {
     static_assert(int(VarKind::Array) == int(VarKind::String) + 1);
     return unsigned(V.Kind()) - unsigned(VarKind::String) > 1u;
 }
+// The plain value is copied field by field, not as a block: a value the caller has just built is read
+// back from the stores that built it, which a wider read would have to wait for.
 inline void tlAssignValue(Variant& To, const Variant& From) {
     if (tlPlainValue(To) && tlPlainValue(From))
-        std::memcpy(static_cast<void*>(&To), static_cast<const void*>(&From), sizeof(Variant));
+        new (&To) Variant(From); // the plain value it replaces holds nothing to free
     else
         To = From;
 }
 inline void tlAssignValue(Variant& To, Variant&& From) {
     if (tlPlainValue(To) && tlPlainValue(From))
-        std::memcpy(static_cast<void*>(&To), static_cast<const void*>(&From), sizeof(Variant));
+        new (&To) Variant(From);
     else
         To = std::move(From);
 }
@@ -709,6 +712,14 @@ private:
     inline bool StoreQuickArgument() const;
 
     TQuickCall FQuick;
+};
+
+// A call of a host routine or property written as its name alone ("IntToStr(i)"): the general walk of
+// its one link, without the loop, the guard and the copies of the chain's value.
+class TtlHostCallDesignator : public TtlDesignator {
+public:
+    using TtlDesignator::TtlDesignator;
+    Variant GetValue() override;
 };
 
 // A set constructor: its items are expressions, a nil item between two of them marks a range.
