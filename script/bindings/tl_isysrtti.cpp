@@ -7,9 +7,9 @@
 #include "rtl/Format.h"
 #include "rtl/FormatFloat.h"
 #include <QtCore/QDateTime>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <random>
 
@@ -47,19 +47,38 @@ double CheckedFloat(double Value) {
 // The decimal text of an integer, as IntToStr gives it. Scripts convert numbers in their tightest loops,
 // and QString::number's general radix conversion costs more than the text's allocation.
 QString DecimalText(qint64 Value) {
-    char16_t Text[24];
-    char16_t* const End = std::end(Text);
-    char16_t* P = End;
-    quint64 Magnitude = Value < 0 ? 0 - quint64(Value) : quint64(Value);
-    for (; Magnitude > UINT32_MAX; Magnitude /= 10) *--P = char16_t(u'0' + Magnitude % 10);
-    // The last nine or ten digits in 32 bits, whose division is cheaper.
-    auto Low = quint32(Magnitude);
-    do {
-        *--P = char16_t(u'0' + Low % 10);
-        Low /= 10;
-    } while (Low != 0);
-    if (Value < 0) *--P = u'-';
-    return QString(reinterpret_cast<const QChar*>(P), End - P);
+    // "00" to "99", so that each division yields two digits.
+    static constexpr std::array<char, 200> Pairs = [] {
+        std::array<char, 200> A{};
+        for (int I = 0; I < 100; ++I) {
+            A[2 * I] = char('0' + I / 10);
+            A[2 * I + 1] = char('0' + I % 10);
+        }
+        return A;
+    }();
+    const bool Negative = Value < 0;
+    quint64 Magnitude = Negative ? 0 - quint64(Value) : quint64(Value);
+    qsizetype Digits = 1;
+    for (quint64 Power = 10; Magnitude >= Power && Digits < 19; Power *= 10) ++Digits;
+    QString Text(Digits + (Negative ? 1 : 0), Qt::Uninitialized);
+    char16_t* P = reinterpret_cast<char16_t*>(Text.data()) + Text.size();
+    const auto PutPair = [&P](unsigned Two) {
+        *--P = char16_t(Pairs[2 * Two + 1]);
+        *--P = char16_t(Pairs[2 * Two]);
+    };
+    for (; Magnitude > UINT32_MAX; Magnitude /= 100) PutPair(unsigned(Magnitude % 100));
+    // The rest in 32 bits, whose division is cheaper.
+    for (auto Low = quint32(Magnitude);;) {
+        if (Low < 10) {
+            *--P = char16_t(u'0' + Low);
+            break;
+        }
+        PutPair(Low % 100);
+        Low /= 100;
+        if (Low == 0) break;
+    }
+    if (Negative) *--P = u'-';
+    return Text;
 }
 
 // Simple case mapping one UTF-16 unit at a time, so the length never changes.
@@ -173,85 +192,91 @@ TtlSysFunctions::TtlSysFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
     const TtlCallMethodNewEvent M5 = Bind(&TtlSysFunctions::CallMethod5);
     const TtlCallMethodNewEvent M6 = Bind(&TtlSysFunctions::CallMethod6);
     const TtlCallMethodNewEvent M7 = Bind(&TtlSysFunctions::CallMethod7);
+    // A routine that computes its result from its arguments alone runs no script code and writes no
+    // script variable, so an append may grow its target while the routine runs.
+    const auto AddComputing = [S](const QString& Syntax, const TtlCallMethodNewEvent& Event,
+                                  const QString& Category) {
+        S->AddMethod(Syntax, Event, Category)->FRunsNoScript = true;
+    };
 
-    S->AddMethod(QStringLiteral("function IntToStr(i: Integer): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function FloatToStr(e: Extended): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function DateToStr(e: Extended): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function TimeToStr(e: Extended): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function DateTimeToStr(e: Extended): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function BoolToStr(B: Boolean): string;"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function VarToStr(v: Variant): String"), M7, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToInt(s: String): Integer"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToInt64(s: String): Int64"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToFloat(s: String): Extended"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToDate(s: String): Extended"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToTime(s: String): Extended"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToDateTime(s: String): Extended"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToBool(const S: string): Boolean;"), M2, FCatConv);
+    AddComputing(QStringLiteral("function IntToStr(i: Integer): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function FloatToStr(e: Extended): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function DateToStr(e: Extended): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function TimeToStr(e: Extended): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function DateTimeToStr(e: Extended): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function BoolToStr(B: Boolean): string;"), M1, FCatConv);
+    AddComputing(QStringLiteral("function VarToStr(v: Variant): String"), M7, FCatConv);
+    AddComputing(QStringLiteral("function StrToInt(s: String): Integer"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToInt64(s: String): Int64"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToFloat(s: String): Extended"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToDate(s: String): Extended"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToTime(s: String): Extended"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToDateTime(s: String): Extended"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToBool(const S: string): Boolean;"), M2, FCatConv);
 
-    S->AddMethod(QStringLiteral("function Format(Fmt: String; Args: array): String"), M3, FCatFormat);
-    S->AddMethod(QStringLiteral("function FormatFloat(Fmt: String; Value: Extended): String"), M3,
+    AddComputing(QStringLiteral("function Format(Fmt: String; Args: array): String"), M3, FCatFormat);
+    AddComputing(QStringLiteral("function FormatFloat(Fmt: String; Value: Extended): String"), M3,
                  FCatFormat);
-    S->AddMethod(QStringLiteral("function FormatDateTime(Fmt: String; DateTime: TDateTime): String"), M3,
+    AddComputing(QStringLiteral("function FormatDateTime(Fmt: String; DateTime: TDateTime): String"), M3,
                  FCatFormat);
-    S->AddMethod(QStringLiteral("function FormatMaskText(EditMask: string; Value: string): string"), M3,
+    AddComputing(QStringLiteral("function FormatMaskText(EditMask: string; Value: string): string"), M3,
                  FCatFormat);
 
-    S->AddMethod(QStringLiteral("function EncodeDate(Year, Month, Day: Word): TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function EncodeDate(Year, Month, Day: Word): TDateTime"), M4, FCatDate);
     S->AddMethod(QStringLiteral("procedure DecodeDate(Date: TDateTime; var Year, Month, Day: Word)"), M4,
                  FCatDate);
-    S->AddMethod(QStringLiteral("function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime"), M4, FCatDate);
     S->AddMethod(QStringLiteral("procedure DecodeTime(Time: TDateTime; var Hour, Min, Sec, MSec: Word)"), M4,
                  FCatDate);
-    S->AddMethod(QStringLiteral("function Date: TDateTime"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function Time: TDateTime"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function Now: TDateTime"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function DayOfWeek(aDate: TDateTime): Integer"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function IsLeapYear(Year: Word): Boolean"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function DaysInMonth(nYear, nMonth: Integer): Integer"), M4, FCatDate);
+    AddComputing(QStringLiteral("function Date: TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function Time: TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function Now: TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function DayOfWeek(aDate: TDateTime): Integer"), M4, FCatDate);
+    AddComputing(QStringLiteral("function IsLeapYear(Year: Word): Boolean"), M4, FCatDate);
+    AddComputing(QStringLiteral("function DaysInMonth(nYear, nMonth: Integer): Integer"), M4, FCatDate);
 
-    S->AddMethod(QStringLiteral("function Length(s: Variant): Integer"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Copy(s: String; from, count: Integer): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Pos(substr, s: String): Integer"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Length(s: Variant): Integer"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Copy(s: String; from, count: Integer): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Pos(substr, s: String): Integer"), M5, FCatStr);
     S->AddMethod(QStringLiteral("procedure Delete(var s: String; from, count: Integer)"), M5, FCatStr);
     S->AddMethod(QStringLiteral("procedure DeleteStr(var s: String; from, count: Integer)"), M5, FCatStr);
     S->AddMethod(QStringLiteral("procedure Insert(s: String; var s2: String; pos: Integer)"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Uppercase(s: String): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Lowercase(s: String): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Trim(s: String): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function NameCase(s: String): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function CompareText(s, s1: String): Integer"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Chr(i: Integer): Char"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Ord(ch: Char): Integer"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Uppercase(s: String): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Lowercase(s: String): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Trim(s: String): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function NameCase(s: String): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function CompareText(s, s1: String): Integer"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Chr(i: Integer): Char"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Ord(ch: Char): Integer"), M5, FCatStr);
     S->AddMethod(QStringLiteral("procedure SetLength(var S: Variant; L: Integer)"), M5, FCatStr);
 
-    S->AddMethod(QStringLiteral("function Round(e: Extended): Integer"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Trunc(e: Extended): Integer"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Int(e: Extended): Integer"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Frac(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Sqrt(e: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Abs(e: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Sin(e: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Cos(e: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function ArcTan(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Tan(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Exp(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Ln(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Pi: Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Round(e: Extended): Integer"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Trunc(e: Extended): Integer"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Int(e: Extended): Integer"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Frac(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Sqrt(e: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Abs(e: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Sin(e: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Cos(e: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function ArcTan(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Tan(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Exp(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Ln(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Pi: Extended"), M6, FCatMath);
 
     S->AddMethod(QStringLiteral("procedure Inc(var i: Integer; incr: Integer = 1)"), M7, FCatOther);
     S->AddMethod(QStringLiteral("procedure Dec(var i: Integer; decr: Integer = 1)"), M7, FCatOther);
     S->AddMethod(QStringLiteral("procedure RaiseException(Param: String)"), M7, FCatOther);
     S->AddMethod(QStringLiteral("procedure ShowMessage(Msg: Variant)"), M7, FCatOther);
     S->AddMethod(QStringLiteral("procedure Randomize"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function Random: Extended"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function ValidInt(cInt: String): Boolean"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function ValidFloat(cFlt: String): Boolean"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function ValidDate(cDate: String): Boolean"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function ExtractFilePath(const FileName: string): string;"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function VarArrayCreate(Bounds: Array; Typ: Integer): Variant"), M7,
+    AddComputing(QStringLiteral("function Random: Extended"), M7, FCatOther);
+    AddComputing(QStringLiteral("function ValidInt(cInt: String): Boolean"), M7, FCatOther);
+    AddComputing(QStringLiteral("function ValidFloat(cFlt: String): Boolean"), M7, FCatOther);
+    AddComputing(QStringLiteral("function ValidDate(cDate: String): Boolean"), M7, FCatOther);
+    AddComputing(QStringLiteral("function ExtractFilePath(const FileName: string): string;"), M7, FCatOther);
+    AddComputing(QStringLiteral("function VarArrayCreate(Bounds: Array; Typ: Integer): Variant"), M7,
                  FCatOther);
-    S->AddMethod(QStringLiteral("function VarType(V: Variant): Integer"), M7, FCatOther);
+    AddComputing(QStringLiteral("function VarType(V: Variant): Integer"), M7, FCatOther);
 
     const std::pair<const char*, int> VarCodes[] = {
         {"varEmpty", varEmpty},       {"varNull", varNull},         {"varSmallint", varSmallint},

@@ -501,6 +501,9 @@ public:
     TtlCallMethodNewEvent FOnCallNew;
     Variant FSetValue = Variant::Null();
     QString FSyntax;
+    // The callback computes its result from the arguments alone: it runs no script code and writes no
+    // script variable (set by the host that registers it; the by-reference parameters still count).
+    bool FRunsNoScript = false;
 
 private:
     // The name the callbacks receive.
@@ -813,6 +816,17 @@ protected:
     // The compound forms: target := target Op value (the target is read first). MayAppend lets a string
     // target grow in place.
     void ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend);
+
+private:
+    // Whether evaluating the value can neither run script code nor write a script variable, so that an
+    // append need not watch its target meanwhile.
+    bool ValueLeavesVariablesAlone();
+
+    // What ValueLeavesVariablesAlone found for FValueFor: yes, no, or not yet known (-1); and the
+    // variables the value reads, whose value events would ask the host instead.
+    TtlCustomVariable* FValueFor = nullptr;
+    signed char FValueAlone = -1;
+    std::vector<TtlCustomVariable*> FValueReads;
 };
 
 // "return e" in a plain assignment to Result: it runs as that assignment followed by an exit would run in

@@ -1,11 +1,12 @@
 // Appending to a string variable (s := s + e) grows its text in place; strings stay values all the same:
 // a copy taken before, during or after the append, a parameter and an array element keep what they
 // held, the appended expression may read or change the target, and a by-reference parameter does
-// change it. Each case runs in the four languages.
+// change it. Each case runs in the four languages; host code that writes the target is watched too.
 
 #include "script/runtime/tl_iinterpreter.h"
 #include "tests/script/new_script.h"
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 using namespace vekora;
@@ -74,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "var s, t: String;\nfunction F: String;\nbegin s := 'zz'; Result := 'x'; end;\n"
                    "begin s := 'ab'; t := s; s := s + F; end.",
                    "abx", "ab"},
+        AppendCase{"TargetChangedInsideAnArgument", "PascalScript",
+                   "var s, t: String;\nfunction G: Integer;\nbegin s := 'zz'; Result := 7; end;\n"
+                   "begin s := 'ab'; t := s; s := s + IntToStr(G); end.",
+                   "ab7", "ab"},
         AppendCase{"AppendsItself", "PascalScript",
                    "var s, t: String;\nbegin s := 'ab'; t := s; s := s + s; s := s + s; end.", "abababab",
                    "ab"},
@@ -107,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"TargetChangedByTheAppendedExpression", "JScript",
                    "var s, t;\nfunction F() { s = \"zz\"; return \"x\"; }\ns = \"ab\"; t = s; s = s + F();",
                    "abx", "ab"},
+        AppendCase{
+            "TargetChangedInsideAnArgument", "JScript",
+            "var s, t;\nfunction G() { s = \"zz\"; return 7; }\ns = \"ab\"; t = s; s = s + IntToStr(G());",
+            "ab7", "ab"},
         AppendCase{"AppendsItself", "JScript", "var s, t; s = \"ab\"; t = s; s = s + s; s = s + s;",
                    "abababab", "ab"},
         AppendCase{"ValueParameter", "JScript",
@@ -133,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
             "TargetChangedByTheAppendedExpression", "C++Script",
             "string s, t;\nstring F() { s = \"zz\"; return \"x\"; }\n{ s = \"ab\"; t = s; s = s + F(); }",
             "abx", "ab"},
+        AppendCase{
+            "TargetChangedInsideAnArgument", "C++Script",
+            "string s, t;\nint G() { s = \"zz\"; return 7; }\n{ s = \"ab\"; t = s; s = s + IntToStr(G()); }",
+            "ab7", "ab"},
         AppendCase{"AppendsItself", "C++Script", "string s, t;\n{ s = \"ab\"; t = s; s = s + s; s = s + s; }",
                    "abababab", "ab"},
         AppendCase{"ValueParameter", "C++Script",
@@ -161,6 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Dim s, t As String\nFunction F As String\n  s = \"zz\"\n  Return \"x\"\nEnd Function\n"
                    "s = \"ab\"\nt = s\ns = s + F\n",
                    "abx", "ab"},
+        AppendCase{"TargetChangedInsideAnArgument", "BasicScript",
+                   "Dim s, t As String\nFunction G As Integer\n  s = \"zz\"\n  Return 7\nEnd Function\n"
+                   "s = \"ab\"\nt = s\ns = s + IntToStr(G)\n",
+                   "ab7", "ab"},
         AppendCase{"AppendsItself", "BasicScript",
                    "Dim s, t As String\ns = \"ab\"\nt = s\ns = s + s\ns = s + s\n", "abababab", "ab"},
         AppendCase{"ValueParameter", "BasicScript",
@@ -168,5 +185,44 @@ INSTANTIATE_TEST_SUITE_P(
                    "s = \"ab\"\ns = s + \"c\"\nP(s)\n",
                    "abc", "abcx"}),
     CaseName);
+
+// Host code that writes the target while the appended value is computed: a routine that does not say
+// it leaves variables alone, and a value event of a variable the value reads.
+class StringAppendHost : public testing::Test {
+protected:
+    void Compile(const char* Source) {
+        S = NewScript(QStringLiteral("PascalScript"), QString::fromLatin1(Source));
+        S->AddMethod(QStringLiteral("function Poke: String"),
+                     TtlCallMethodNewEvent([this](TObject*, TClass, const QString&, TtlMethodHelper*) {
+                         S->SetVariables(QStringLiteral("s"), Variant("zz"));
+                         return Variant("x");
+                     }));
+        ASSERT_TRUE(S->Compile()) << S->ErrorMsg().toStdString();
+    }
+    std::string Var(const char* Name) {
+        return S->GetVariables(QString::fromLatin1(Name)).ToString().toStdString();
+    }
+
+    std::unique_ptr<TtlScript> S;
+};
+
+TEST_F(StringAppendHost, ARoutineThatWritesTheTargetSeesItGrowFromTheOldText) {
+    Compile(
+        "var s, t: String;\nbegin s := 'ab'; t := s; s := s + Poke; s := s + IntToStr(Length(Poke)); end.");
+    S->Execute();
+    EXPECT_EQ(Var("s"), "abx1");
+    EXPECT_EQ(Var("t"), "ab");
+}
+
+TEST_F(StringAppendHost, AValueEventThatWritesTheTargetSeesItGrowFromTheOldText) {
+    Compile("var i: Integer; s, t: String;\nbegin i := 5; s := 'ab'; t := s; s := s + IntToStr(i); end.");
+    S->Find(QStringLiteral("i"))->FOnGetVarValue = [this](const QString&, TtlVarType, const Variant&) {
+        S->SetVariables(QStringLiteral("s"), Variant("zz"));
+        return Variant(7);
+    };
+    S->Execute();
+    EXPECT_EQ(Var("s"), "ab7");
+    EXPECT_EQ(Var("t"), "ab");
+}
 
 } // namespace stringappend_test
