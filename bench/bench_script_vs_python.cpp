@@ -3,6 +3,8 @@
 // - Loop/<language>: a 1,000,000-iteration loop with integer arithmetic and string building, in each of
 //   the four languages; the goals: no slower than CPython, and JScript within 10% of PascalScript.
 // - Fib30/<language>: a recursive fib(30) (2,692,537 calls); the goal: no slower than CPython.
+// - StrBuild/<language>: s := s + IntToStr(i) for i from 1 to 1,000,000 (a text of 5,888,896
+//   characters built piece by piece); the goal: no slower than CPython.
 // Every time reported is processor time (the script engine's and python3's alike), steadier than the
 // wall clock on a busy machine. Run a release build: build/release/bench/bench_script_vs_python
 
@@ -22,14 +24,17 @@ namespace {
 const int LoopCount = 1000000;
 const int FibArgument = 30;
 const int FibResult = 832040;
+// The length of the decimal numbers 1 to 1,000,000 written one after another.
+const int StrBuildLength = 5888896;
 
 struct TLanguageSource {
     const char* Language;
     const char* Loop;
     const char* Fib;
+    const char* StrBuild;
 };
 
-// The same two programs in each language; both leave their result in global variables.
+// The same three programs in each language; each leaves its result in global variables.
 const TLanguageSource Sources[] = {
     {"PascalScript",
      "var i, total: Integer;\n"
@@ -51,6 +56,13 @@ const TLanguageSource Sources[] = {
      "end;\n"
      "begin\n"
      "  result := Fib(30);\n"
+     "end.\n",
+     "var i: Integer;\n"
+     "    s: String;\n"
+     "begin\n"
+     "  s := '';\n"
+     "  for i := 1 to 1000000 do\n"
+     "    s := s + IntToStr(i);\n"
      "end.\n"},
     {"JScript",
      "var i, total, s;\n"
@@ -65,7 +77,11 @@ const TLanguageSource Sources[] = {
      "  if (n < 2) return n;\n"
      "  return Fib(n - 1) + Fib(n - 2);\n"
      "}\n"
-     "result = Fib(30);\n"},
+     "result = Fib(30);\n",
+     "var i, s;\n"
+     "s = \"\";\n"
+     "for (i = 1; i <= 1000000; i++)\n"
+     "  s = s + IntToStr(i);\n"},
     {"C++Script",
      "int i, total;\n"
      "string s;\n"
@@ -85,6 +101,13 @@ const TLanguageSource Sources[] = {
      "}\n"
      "{\n"
      "  result = Fib(30);\n"
+     "}\n",
+     "int i;\n"
+     "string s;\n"
+     "{\n"
+     "  s = \"\";\n"
+     "  for (i = 1; i <= 1000000; i++)\n"
+     "    s = s + IntToStr(i);\n"
      "}\n"},
     {"BasicScript",
      "Dim i, total As Integer\n"
@@ -102,7 +125,13 @@ const TLanguageSource Sources[] = {
      "  End If\n"
      "  Return Fib(n - 1) + Fib(n - 2)\n"
      "End Function\n"
-     "result = Fib(30)\n"},
+     "result = Fib(30)\n",
+     "Dim i As Integer\n"
+     "Dim s As String\n"
+     "s = \"\"\n"
+     "For i = 1 To 1000000\n"
+     "  s = s + IntToStr(i)\n"
+     "Next\n"},
 };
 
 double ProcessSeconds() {
@@ -130,29 +159,37 @@ bool Compile(TtlScript& S, benchmark::State& State, const char* Language, const 
     return false;
 }
 
-// Runs the loop (Fib false) or fib(30) of the language numbered by the benchmark's argument.
-void RunProgram(benchmark::State& State, bool Fib) {
+enum TProgram { pgLoop, pgFib, pgStrBuild };
+
+// Runs the program of the language numbered by the benchmark's argument, and checks its result.
+void RunProgram(benchmark::State& State, TProgram Program) {
     const TLanguageSource& Source = Sources[State.range(0)];
     State.SetLabel(Source.Language);
+    const char* Text = Program == pgLoop ? Source.Loop : Program == pgFib ? Source.Fib : Source.StrBuild;
     TtlScript S;
-    if (!Compile(S, State, Source.Language, Fib ? Source.Fib : Source.Loop)) return;
+    if (!Compile(S, State, Source.Language, Text)) return;
     RunTimed(State, S);
-    if (Fib && S.GetVariables(QStringLiteral("result")).ToInt() != FibResult)
+    const Variant Result = S.GetVariables(QString::fromLatin1(Program == pgFib ? "result" : "s"));
+    const qsizetype Expected = Program == pgLoop ? LoopCount : StrBuildLength;
+    if (Program == pgFib ? Result.ToInt() != FibResult : Result.ToString().size() != Expected)
         State.SkipWithError("wrong result");
-    if (!Fib && S.GetVariables(QStringLiteral("s")).ToString().size() != LoopCount)
-        State.SkipWithError("wrong string length");
-    if (!Fib) State.SetItemsProcessed(State.iterations() * LoopCount);
+    if (Program != pgFib) State.SetItemsProcessed(State.iterations() * LoopCount);
 }
 
 void BM_Loop(benchmark::State& State) {
-    RunProgram(State, false);
+    RunProgram(State, pgLoop);
 }
 BENCHMARK(BM_Loop)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Fib30(benchmark::State& State) {
-    RunProgram(State, true);
+    RunProgram(State, pgFib);
 }
 BENCHMARK(BM_Fib30)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StrBuild(benchmark::State& State) {
+    RunProgram(State, pgStrBuild);
+}
+BENCHMARK(BM_StrBuild)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The time python3 reports for the same program (its best of three runs inside one process).
 void RunPython(benchmark::State& State, const char* Mode, int Argument) {
@@ -185,5 +222,11 @@ void BM_Python3Fib30(benchmark::State& State) {
     RunPython(State, "fib", FibArgument);
 }
 BENCHMARK(BM_Python3Fib30)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Python3StrBuild(benchmark::State& State) {
+    RunPython(State, "strbuild", LoopCount);
+    State.SetItemsProcessed(State.iterations() * LoopCount);
+}
+BENCHMARK(BM_Python3StrBuild)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,5 @@
-# The programs of bench_script_vs_python.cpp in CPython: `loop N` or `fib N`; prints the best time of a
-# few runs, in seconds of processor time (steadier than the wall clock on a busy machine).
+# The programs of bench_script_vs_python.cpp in CPython: `loop N`, `fib N` or `strbuild N`; prints the
+# best time of a few runs, in seconds of processor time (steadier than the wall clock on a busy machine).
 import sys
 import time
 
@@ -14,6 +14,13 @@ def run_loop(n):
     return total
 
 
+def run_strbuild(n):
+    s = ''
+    for i in range(1, n + 1):
+        s = s + str(i)
+    return len(s)
+
+
 def fib(n):
     if n < 2:
         return n
@@ -23,7 +30,7 @@ def fib(n):
 def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else 'loop'
     n = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
-    program = run_loop if mode == 'loop' else fib
+    program = {'loop': run_loop, 'fib': fib, 'strbuild': run_strbuild}[mode]
     best = None
     for _ in range(3):
         start = time.process_time()

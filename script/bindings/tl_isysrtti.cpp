@@ -7,7 +7,9 @@
 #include "rtl/Format.h"
 #include "rtl/FormatFloat.h"
 #include <QtCore/QDateTime>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -40,6 +42,43 @@ double CheckedFloat(double Value) {
     if (std::isnan(Value)) throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
     if (std::isinf(Value)) throw EOverflow(QStringLiteral("Floating point overflow"));
     return Value;
+}
+
+// The decimal text of an integer, as IntToStr gives it. Scripts convert numbers in their tightest loops,
+// and QString::number's general radix conversion costs more than the text's allocation.
+QString DecimalText(qint64 Value) {
+    // "00" to "99", so that each division yields two digits.
+    static constexpr std::array<char, 200> Pairs = [] {
+        std::array<char, 200> A{};
+        for (int I = 0; I < 100; ++I) {
+            A[2 * I] = char('0' + I / 10);
+            A[2 * I + 1] = char('0' + I % 10);
+        }
+        return A;
+    }();
+    const bool Negative = Value < 0;
+    quint64 Magnitude = Negative ? 0 - quint64(Value) : quint64(Value);
+    qsizetype Digits = 1;
+    for (quint64 Power = 10; Magnitude >= Power && Digits < 19; Power *= 10) ++Digits;
+    QString Text(Digits + (Negative ? 1 : 0), Qt::Uninitialized);
+    char16_t* P = reinterpret_cast<char16_t*>(Text.data()) + Text.size();
+    const auto PutPair = [&P](unsigned Two) {
+        *--P = char16_t(Pairs[2 * Two + 1]);
+        *--P = char16_t(Pairs[2 * Two]);
+    };
+    for (; Magnitude > UINT32_MAX; Magnitude /= 100) PutPair(unsigned(Magnitude % 100));
+    // The rest in 32 bits, whose division is cheaper.
+    for (auto Low = quint32(Magnitude);;) {
+        if (Low < 10) {
+            *--P = char16_t(u'0' + Low);
+            break;
+        }
+        PutPair(Low % 100);
+        Low /= 100;
+        if (Low == 0) break;
+    }
+    if (Negative) *--P = u'-';
+    return Text;
 }
 
 // Simple case mapping one UTF-16 unit at a time, so the length never changes.
@@ -108,6 +147,8 @@ template <class F> bool Succeeds(F&& Test) {
 } // namespace
 
 using namespace tl_isysrtti_cpp;
+using namespace Qt::StringLiterals; // the routine names are compared as Latin-1 literals, sized at compile
+                                    // time
 
 TtlSysFunctions::TtlSysFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
     TtlScript* S = AScript;
@@ -151,85 +192,91 @@ TtlSysFunctions::TtlSysFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
     const TtlCallMethodNewEvent M5 = Bind(&TtlSysFunctions::CallMethod5);
     const TtlCallMethodNewEvent M6 = Bind(&TtlSysFunctions::CallMethod6);
     const TtlCallMethodNewEvent M7 = Bind(&TtlSysFunctions::CallMethod7);
+    // A routine that computes its result from its arguments alone runs no script code and writes no
+    // script variable, so an append may grow its target while the routine runs.
+    const auto AddComputing = [S](const QString& Syntax, const TtlCallMethodNewEvent& Event,
+                                  const QString& Category) {
+        S->AddMethod(Syntax, Event, Category)->FRunsNoScript = true;
+    };
 
-    S->AddMethod(QStringLiteral("function IntToStr(i: Integer): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function FloatToStr(e: Extended): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function DateToStr(e: Extended): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function TimeToStr(e: Extended): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function DateTimeToStr(e: Extended): String"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function BoolToStr(B: Boolean): string;"), M1, FCatConv);
-    S->AddMethod(QStringLiteral("function VarToStr(v: Variant): String"), M7, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToInt(s: String): Integer"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToInt64(s: String): Int64"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToFloat(s: String): Extended"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToDate(s: String): Extended"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToTime(s: String): Extended"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToDateTime(s: String): Extended"), M2, FCatConv);
-    S->AddMethod(QStringLiteral("function StrToBool(const S: string): Boolean;"), M2, FCatConv);
+    AddComputing(QStringLiteral("function IntToStr(i: Integer): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function FloatToStr(e: Extended): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function DateToStr(e: Extended): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function TimeToStr(e: Extended): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function DateTimeToStr(e: Extended): String"), M1, FCatConv);
+    AddComputing(QStringLiteral("function BoolToStr(B: Boolean): string;"), M1, FCatConv);
+    AddComputing(QStringLiteral("function VarToStr(v: Variant): String"), M7, FCatConv);
+    AddComputing(QStringLiteral("function StrToInt(s: String): Integer"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToInt64(s: String): Int64"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToFloat(s: String): Extended"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToDate(s: String): Extended"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToTime(s: String): Extended"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToDateTime(s: String): Extended"), M2, FCatConv);
+    AddComputing(QStringLiteral("function StrToBool(const S: string): Boolean;"), M2, FCatConv);
 
-    S->AddMethod(QStringLiteral("function Format(Fmt: String; Args: array): String"), M3, FCatFormat);
-    S->AddMethod(QStringLiteral("function FormatFloat(Fmt: String; Value: Extended): String"), M3,
+    AddComputing(QStringLiteral("function Format(Fmt: String; Args: array): String"), M3, FCatFormat);
+    AddComputing(QStringLiteral("function FormatFloat(Fmt: String; Value: Extended): String"), M3,
                  FCatFormat);
-    S->AddMethod(QStringLiteral("function FormatDateTime(Fmt: String; DateTime: TDateTime): String"), M3,
+    AddComputing(QStringLiteral("function FormatDateTime(Fmt: String; DateTime: TDateTime): String"), M3,
                  FCatFormat);
-    S->AddMethod(QStringLiteral("function FormatMaskText(EditMask: string; Value: string): string"), M3,
+    AddComputing(QStringLiteral("function FormatMaskText(EditMask: string; Value: string): string"), M3,
                  FCatFormat);
 
-    S->AddMethod(QStringLiteral("function EncodeDate(Year, Month, Day: Word): TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function EncodeDate(Year, Month, Day: Word): TDateTime"), M4, FCatDate);
     S->AddMethod(QStringLiteral("procedure DecodeDate(Date: TDateTime; var Year, Month, Day: Word)"), M4,
                  FCatDate);
-    S->AddMethod(QStringLiteral("function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime"), M4, FCatDate);
     S->AddMethod(QStringLiteral("procedure DecodeTime(Time: TDateTime; var Hour, Min, Sec, MSec: Word)"), M4,
                  FCatDate);
-    S->AddMethod(QStringLiteral("function Date: TDateTime"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function Time: TDateTime"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function Now: TDateTime"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function DayOfWeek(aDate: TDateTime): Integer"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function IsLeapYear(Year: Word): Boolean"), M4, FCatDate);
-    S->AddMethod(QStringLiteral("function DaysInMonth(nYear, nMonth: Integer): Integer"), M4, FCatDate);
+    AddComputing(QStringLiteral("function Date: TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function Time: TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function Now: TDateTime"), M4, FCatDate);
+    AddComputing(QStringLiteral("function DayOfWeek(aDate: TDateTime): Integer"), M4, FCatDate);
+    AddComputing(QStringLiteral("function IsLeapYear(Year: Word): Boolean"), M4, FCatDate);
+    AddComputing(QStringLiteral("function DaysInMonth(nYear, nMonth: Integer): Integer"), M4, FCatDate);
 
-    S->AddMethod(QStringLiteral("function Length(s: Variant): Integer"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Copy(s: String; from, count: Integer): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Pos(substr, s: String): Integer"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Length(s: Variant): Integer"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Copy(s: String; from, count: Integer): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Pos(substr, s: String): Integer"), M5, FCatStr);
     S->AddMethod(QStringLiteral("procedure Delete(var s: String; from, count: Integer)"), M5, FCatStr);
     S->AddMethod(QStringLiteral("procedure DeleteStr(var s: String; from, count: Integer)"), M5, FCatStr);
     S->AddMethod(QStringLiteral("procedure Insert(s: String; var s2: String; pos: Integer)"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Uppercase(s: String): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Lowercase(s: String): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Trim(s: String): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function NameCase(s: String): String"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function CompareText(s, s1: String): Integer"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Chr(i: Integer): Char"), M5, FCatStr);
-    S->AddMethod(QStringLiteral("function Ord(ch: Char): Integer"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Uppercase(s: String): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Lowercase(s: String): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Trim(s: String): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function NameCase(s: String): String"), M5, FCatStr);
+    AddComputing(QStringLiteral("function CompareText(s, s1: String): Integer"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Chr(i: Integer): Char"), M5, FCatStr);
+    AddComputing(QStringLiteral("function Ord(ch: Char): Integer"), M5, FCatStr);
     S->AddMethod(QStringLiteral("procedure SetLength(var S: Variant; L: Integer)"), M5, FCatStr);
 
-    S->AddMethod(QStringLiteral("function Round(e: Extended): Integer"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Trunc(e: Extended): Integer"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Int(e: Extended): Integer"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Frac(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Sqrt(e: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Abs(e: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Sin(e: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Cos(e: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function ArcTan(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Tan(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Exp(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Ln(X: Extended): Extended"), M6, FCatMath);
-    S->AddMethod(QStringLiteral("function Pi: Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Round(e: Extended): Integer"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Trunc(e: Extended): Integer"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Int(e: Extended): Integer"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Frac(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Sqrt(e: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Abs(e: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Sin(e: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Cos(e: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function ArcTan(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Tan(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Exp(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Ln(X: Extended): Extended"), M6, FCatMath);
+    AddComputing(QStringLiteral("function Pi: Extended"), M6, FCatMath);
 
     S->AddMethod(QStringLiteral("procedure Inc(var i: Integer; incr: Integer = 1)"), M7, FCatOther);
     S->AddMethod(QStringLiteral("procedure Dec(var i: Integer; decr: Integer = 1)"), M7, FCatOther);
     S->AddMethod(QStringLiteral("procedure RaiseException(Param: String)"), M7, FCatOther);
     S->AddMethod(QStringLiteral("procedure ShowMessage(Msg: Variant)"), M7, FCatOther);
     S->AddMethod(QStringLiteral("procedure Randomize"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function Random: Extended"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function ValidInt(cInt: String): Boolean"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function ValidFloat(cFlt: String): Boolean"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function ValidDate(cDate: String): Boolean"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function ExtractFilePath(const FileName: string): string;"), M7, FCatOther);
-    S->AddMethod(QStringLiteral("function VarArrayCreate(Bounds: Array; Typ: Integer): Variant"), M7,
+    AddComputing(QStringLiteral("function Random: Extended"), M7, FCatOther);
+    AddComputing(QStringLiteral("function ValidInt(cInt: String): Boolean"), M7, FCatOther);
+    AddComputing(QStringLiteral("function ValidFloat(cFlt: String): Boolean"), M7, FCatOther);
+    AddComputing(QStringLiteral("function ValidDate(cDate: String): Boolean"), M7, FCatOther);
+    AddComputing(QStringLiteral("function ExtractFilePath(const FileName: string): string;"), M7, FCatOther);
+    AddComputing(QStringLiteral("function VarArrayCreate(Bounds: Array; Typ: Integer): Variant"), M7,
                  FCatOther);
-    S->AddMethod(QStringLiteral("function VarType(V: Variant): Integer"), M7, FCatOther);
+    AddComputing(QStringLiteral("function VarType(V: Variant): Integer"), M7, FCatOther);
 
     const std::pair<const char*, int> VarCodes[] = {
         {"varEmpty", varEmpty},       {"varNull", varNull},         {"varSmallint", varSmallint},
@@ -247,42 +294,42 @@ TtlSysFunctions::TtlSysFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
 
 Variant TtlSysFunctions::CallMethod1(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
     const Variant A = Caller->GetVParam(0);
-    if (MethodName == u"INTTOSTR") return IntToStr(A.ToInt64());
-    if (MethodName == u"FLOATTOSTR") return FloatToStr(A.ToDouble());
-    if (MethodName == u"DATETOSTR") return DateToStr(A.ToDateTime());
-    if (MethodName == u"TIMETOSTR") return TimeToStr(A.ToDateTime());
-    if (MethodName == u"DATETIMETOSTR") return DateTimeToStr(A.ToDateTime());
-    if (MethodName == u"BOOLTOSTR") return vekora::BoolToStr(A.ToBool());
+    if (MethodName == "INTTOSTR"_L1) return DecimalText(A.ToInt64());
+    if (MethodName == "FLOATTOSTR"_L1) return FloatToStr(A.ToDouble());
+    if (MethodName == "DATETOSTR"_L1) return DateToStr(A.ToDateTime());
+    if (MethodName == "TIMETOSTR"_L1) return TimeToStr(A.ToDateTime());
+    if (MethodName == "DATETIMETOSTR"_L1) return DateTimeToStr(A.ToDateTime());
+    if (MethodName == "BOOLTOSTR"_L1) return vekora::BoolToStr(A.ToBool());
     return Variant::Unassigned();
 }
 
 Variant TtlSysFunctions::CallMethod2(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
     const Variant A = Caller->GetVParam(0);
-    if (MethodName == u"STRTOINT") return vekora::StrToInt(A.ToString());
-    if (MethodName == u"STRTOINT64") return static_cast<long long>(vekora::StrToInt64(A.ToString()));
-    if (MethodName == u"STRTOFLOAT") return vekora::StrToFloat(A.ToString());
-    if (MethodName == u"STRTODATE") return Variant::FromDate(vekora::StrToDate(A.ToString()));
-    if (MethodName == u"STRTOTIME") return Variant::FromDate(vekora::StrToTime(A.ToString()));
-    if (MethodName == u"STRTODATETIME") return Variant::FromDate(vekora::StrToDateTime(A.ToString()));
-    if (MethodName == u"STRTOBOOL") return A.ToBool();
+    if (MethodName == "STRTOINT"_L1) return vekora::StrToInt(A.ToString());
+    if (MethodName == "STRTOINT64"_L1) return static_cast<long long>(vekora::StrToInt64(A.ToString()));
+    if (MethodName == "STRTOFLOAT"_L1) return vekora::StrToFloat(A.ToString());
+    if (MethodName == "STRTODATE"_L1) return Variant::FromDate(vekora::StrToDate(A.ToString()));
+    if (MethodName == "STRTOTIME"_L1) return Variant::FromDate(vekora::StrToTime(A.ToString()));
+    if (MethodName == "STRTODATETIME"_L1) return Variant::FromDate(vekora::StrToDateTime(A.ToString()));
+    if (MethodName == "STRTOBOOL"_L1) return A.ToBool();
     return Variant::Unassigned();
 }
 
 Variant TtlSysFunctions::CallMethod3(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
     const QString Fmt = Caller->GetVParam(0).ToString();
     const Variant A = Caller->GetVParam(1);
-    if (MethodName == u"FORMAT") return FormatVarArray(Fmt, A);
-    if (MethodName == u"FORMATFLOAT") return vekora::FormatFloat(Fmt, VarMul(A, Variant(1.0)).ToDouble());
-    if (MethodName == u"FORMATDATETIME") return vekora::FormatDateTime(Fmt, A.ToDateTime());
-    if (MethodName == u"FORMATMASKTEXT") return vekora::FormatMaskText(Fmt, A.ToString());
+    if (MethodName == "FORMAT"_L1) return FormatVarArray(Fmt, A);
+    if (MethodName == "FORMATFLOAT"_L1) return vekora::FormatFloat(Fmt, VarMul(A, Variant(1.0)).ToDouble());
+    if (MethodName == "FORMATDATETIME"_L1) return vekora::FormatDateTime(Fmt, A.ToDateTime());
+    if (MethodName == "FORMATMASKTEXT"_L1) return vekora::FormatMaskText(Fmt, A.ToString());
     return Variant::Unassigned();
 }
 
 Variant TtlSysFunctions::CallMethod4(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
-    if (MethodName == u"ENCODEDATE")
+    if (MethodName == "ENCODEDATE"_L1)
         return Variant::FromDate(vekora::EncodeDate(
             Caller->GetVParam(0).ToInt(), Caller->GetVParam(1).ToInt(), Caller->GetVParam(2).ToInt()));
-    if (MethodName == u"DECODEDATE") {
+    if (MethodName == "DECODEDATE"_L1) {
         int Year = 0, Month = 0, Day = 0;
         vekora::DecodeDate(Caller->GetVParam(0).ToDateTime(), Year, Month, Day);
         Caller->SetVParam(1, Year);
@@ -290,11 +337,11 @@ Variant TtlSysFunctions::CallMethod4(TObject*, TClass, const QString& MethodName
         Caller->SetVParam(3, Day);
         return Variant::Unassigned();
     }
-    if (MethodName == u"ENCODETIME")
+    if (MethodName == "ENCODETIME"_L1)
         return Variant::FromDate(
             vekora::EncodeTime(Caller->GetVParam(0).ToInt(), Caller->GetVParam(1).ToInt(),
                                Caller->GetVParam(2).ToInt(), Caller->GetVParam(3).ToInt()));
-    if (MethodName == u"DECODETIME") {
+    if (MethodName == "DECODETIME"_L1) {
         int Hour = 0, Min = 0, Sec = 0, MSec = 0;
         vekora::DecodeTime(Caller->GetVParam(0).ToDateTime(), Hour, Min, Sec, MSec);
         Caller->SetVParam(1, Hour);
@@ -303,58 +350,58 @@ Variant TtlSysFunctions::CallMethod4(TObject*, TClass, const QString& MethodName
         Caller->SetVParam(4, MSec);
         return Variant::Unassigned();
     }
-    if (MethodName == u"DATE") return Variant::FromDate(vekora::Date());
-    if (MethodName == u"TIME") return Variant::FromDate(vekora::Time());
-    if (MethodName == u"NOW") return Variant::FromDate(vekora::Now());
-    if (MethodName == u"DAYOFWEEK") return vekora::DayOfWeek(Caller->GetVParam(0).ToDateTime());
-    if (MethodName == u"ISLEAPYEAR") {
+    if (MethodName == "DATE"_L1) return Variant::FromDate(vekora::Date());
+    if (MethodName == "TIME"_L1) return Variant::FromDate(vekora::Time());
+    if (MethodName == "NOW"_L1) return Variant::FromDate(vekora::Now());
+    if (MethodName == "DAYOFWEEK"_L1) return vekora::DayOfWeek(Caller->GetVParam(0).ToDateTime());
+    if (MethodName == "ISLEAPYEAR"_L1) {
         const qint64 Year = Caller->GetVParam(0).ToInt64();
         return Year >= 1 && Year <= 9999 ? vekora::IsLeapYear(static_cast<int>(Year))
                                          : (Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0));
     }
-    if (MethodName == u"DAYSINMONTH")
+    if (MethodName == "DAYSINMONTH"_L1)
         return DaysOfMonth(Caller->GetVParam(0).ToInt64(), Caller->GetVParam(1).ToInt64());
     return Variant::Unassigned();
 }
 
 Variant TtlSysFunctions::CallMethod5(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
     const Variant A = Caller->GetVParam(0);
-    if (MethodName == u"LENGTH") {
+    if (MethodName == "LENGTH"_L1) {
         if (A.IsArray()) return A.ArrayHighBound(1) - A.ArrayLowBound(1) + 1;
         return static_cast<int>(A.ToString().size());
     }
-    if (MethodName == u"COPY")
+    if (MethodName == "COPY"_L1)
         return CopyText(A.ToString(), Caller->GetVParam(1).ToInt64(), Caller->GetVParam(2).ToInt64());
-    if (MethodName == u"POS") {
+    if (MethodName == "POS"_L1) {
         const QString Sub = A.ToString();
         return Sub.isEmpty() ? 0 : static_cast<int>(Caller->GetVParam(1).ToString().indexOf(Sub) + 1);
     }
-    if (MethodName == u"DELETE" || MethodName == u"DELETESTR") {
+    if (MethodName == "DELETE"_L1 || MethodName == "DELETESTR"_L1) {
         Caller->SetVParam(
             0, DeleteText(A.ToString(), Caller->GetVParam(1).ToInt64(), Caller->GetVParam(2).ToInt64()));
         return Variant::Unassigned();
     }
-    if (MethodName == u"INSERT") {
+    if (MethodName == "INSERT"_L1) {
         Caller->SetVParam(
             1, InsertText(A.ToString(), Caller->GetVParam(1).ToString(), Caller->GetVParam(2).ToInt64()));
         return Variant::Unassigned();
     }
-    if (MethodName == u"UPPERCASE") return MapCase(A.ToString(), true);
-    if (MethodName == u"LOWERCASE") return MapCase(A.ToString(), false);
-    if (MethodName == u"TRIM") return TrimText(A.ToString());
-    if (MethodName == u"NAMECASE") return NameCaseText(A.ToString());
-    if (MethodName == u"COMPARETEXT") {
+    if (MethodName == "UPPERCASE"_L1) return MapCase(A.ToString(), true);
+    if (MethodName == "LOWERCASE"_L1) return MapCase(A.ToString(), false);
+    if (MethodName == "TRIM"_L1) return TrimText(A.ToString());
+    if (MethodName == "NAMECASE"_L1) return NameCaseText(A.ToString());
+    if (MethodName == "COMPARETEXT"_L1) {
         const int R = QString::localeAwareCompare(MapCase(A.ToString(), false),
                                                   MapCase(Caller->GetVParam(1).ToString(), false));
         return R < 0 ? -1 : (R > 0 ? 1 : 0);
     }
-    if (MethodName == u"CHR") return QString(QChar(char16_t(A.ToInt64() & 0xFFFF)));
-    if (MethodName == u"ORD") {
+    if (MethodName == "CHR"_L1) return QString(QChar(char16_t(A.ToInt64() & 0xFFFF)));
+    if (MethodName == "ORD"_L1) {
         const QString Text = A.ToString();
         if (Text.isEmpty()) throw EConvertError(QStringLiteral("Ord of an empty string"));
         return static_cast<int>(Text.at(0).unicode());
     }
-    if (MethodName == u"SETLENGTH") {
+    if (MethodName == "SETLENGTH"_L1) {
         const qint64 L = Caller->GetVParam(1).ToInt64();
         const int Code = A.VarType();
         if (Code == varString || Code == varUString || Code == varOleStr) {
@@ -377,27 +424,27 @@ Variant TtlSysFunctions::CallMethod5(TObject*, TClass, const QString& MethodName
 }
 
 Variant TtlSysFunctions::CallMethod6(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
-    if (MethodName == u"PI") return 3.14159265358979324;
+    if (MethodName == "PI"_L1) return 3.14159265358979324;
     const double X = MathArg(Caller, 0);
-    if (MethodName == u"ROUND") return ToInt32Checked(std::nearbyint(X), "Round");
-    if (MethodName == u"TRUNC") return ToInt32Checked(std::trunc(X), "Trunc");
-    if (MethodName == u"INT") return std::trunc(X);
-    if (MethodName == u"FRAC") return X - std::trunc(X);
-    if (MethodName == u"SQRT") {
+    if (MethodName == "ROUND"_L1) return ToInt32Checked(std::nearbyint(X), "Round");
+    if (MethodName == "TRUNC"_L1) return ToInt32Checked(std::trunc(X), "Trunc");
+    if (MethodName == "INT"_L1) return std::trunc(X);
+    if (MethodName == "FRAC"_L1) return X - std::trunc(X);
+    if (MethodName == "SQRT"_L1) {
         if (X < 0) throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
         return std::sqrt(X);
     }
-    if (MethodName == u"ABS") return std::fabs(X);
-    if (MethodName == u"SIN") return std::sin(X);
-    if (MethodName == u"COS") return std::cos(X);
-    if (MethodName == u"ARCTAN") return std::atan(X);
-    if (MethodName == u"TAN") {
+    if (MethodName == "ABS"_L1) return std::fabs(X);
+    if (MethodName == "SIN"_L1) return std::sin(X);
+    if (MethodName == "COS"_L1) return std::cos(X);
+    if (MethodName == "ARCTAN"_L1) return std::atan(X);
+    if (MethodName == "TAN"_L1) {
         const double C = std::cos(X);
         if (C == 0.0) throw EZeroDivide();
         return std::sin(X) / C;
     }
-    if (MethodName == u"EXP") return CheckedFloat(std::exp(X));
-    if (MethodName == u"LN") {
+    if (MethodName == "EXP"_L1) return CheckedFloat(std::exp(X));
+    if (MethodName == "LN"_L1) {
         if (X <= 0) throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
         return std::log(X);
     }
@@ -405,38 +452,38 @@ Variant TtlSysFunctions::CallMethod6(TObject*, TClass, const QString& MethodName
 }
 
 Variant TtlSysFunctions::CallMethod7(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
-    if (MethodName == u"INC" || MethodName == u"DEC") {
+    if (MethodName == "INC"_L1 || MethodName == "DEC"_L1) {
         const Variant Step = Caller->GetVParam(1);
         const Variant By = Step.IsNull() || Step.IsEmpty() ? Variant(1) : Step;
-        Caller->SetVParam(0, MethodName == u"INC" ? VarAdd(Caller->GetVParam(0), By)
-                                                  : VarSub(Caller->GetVParam(0), By));
+        Caller->SetVParam(0, MethodName == "INC"_L1 ? VarAdd(Caller->GetVParam(0), By)
+                                                    : VarSub(Caller->GetVParam(0), By));
         return Variant::Unassigned();
     }
-    if (MethodName == u"RAISEEXCEPTION") throw Exception(Caller->GetVParam(0).ToString());
-    if (MethodName == u"SHOWMESSAGE") {
+    if (MethodName == "RAISEEXCEPTION"_L1) throw Exception(Caller->GetVParam(0).ToString());
+    if (MethodName == "SHOWMESSAGE"_L1) {
         vekora::ShowMessage(Caller->GetVParam(0).ToString());
         return Variant::Unassigned();
     }
-    if (MethodName == u"RANDOMIZE") {
+    if (MethodName == "RANDOMIZE"_L1) {
         RandomEngine().seed(static_cast<quint64>(QDateTime::currentMSecsSinceEpoch()));
         return Variant::Unassigned();
     }
-    if (MethodName == u"RANDOM") return std::uniform_real_distribution<double>(0.0, 1.0)(RandomEngine());
-    if (MethodName == u"VALIDINT") {
+    if (MethodName == "RANDOM"_L1) return std::uniform_real_distribution<double>(0.0, 1.0)(RandomEngine());
+    if (MethodName == "VALIDINT"_L1) {
         const Variant A = Caller->GetVParam(0);
         return Succeeds([&] {
             int V = 0;
             return TryStrToInt(A.ToString(), V);
         });
     }
-    if (MethodName == u"VALIDFLOAT") {
+    if (MethodName == "VALIDFLOAT"_L1) {
         const Variant A = Caller->GetVParam(0);
         return Succeeds([&] {
             double V = 0;
             return TryStrToFloat(A.ToString(), V);
         });
     }
-    if (MethodName == u"VALIDDATE") {
+    if (MethodName == "VALIDDATE"_L1) {
         const Variant A = Caller->GetVParam(0);
         return Succeeds([&] {
             const QString Text = A.IsDate() ? DateToStr(A.RawDouble()) : A.ToString();
@@ -444,11 +491,11 @@ Variant TtlSysFunctions::CallMethod7(TObject*, TClass, const QString& MethodName
             return TryStrToDate(Text, V);
         });
     }
-    if (MethodName == u"EXTRACTFILEPATH") {
+    if (MethodName == "EXTRACTFILEPATH"_L1) {
         const QString Name = Caller->GetVParam(0).ToString();
         return Name.left(Name.lastIndexOf(u'/') + 1);
     }
-    if (MethodName == u"VARARRAYCREATE") {
+    if (MethodName == "VARARRAYCREATE"_L1) {
         const Variant Bounds = Caller->GetVParam(0);
         if (!Bounds.IsArray() || Bounds.ArrayDimCount() != 1)
             throw EVariantArrayCreateError(QStringLiteral("VarArrayCreate needs an array of bounds"));
@@ -457,8 +504,8 @@ Variant TtlSysFunctions::CallMethod7(TObject*, TClass, const QString& MethodName
             Pairs.push_back(Bounds.GetElement({I}).ToInt());
         return vekora::VarArrayCreate(Pairs, Caller->GetVParam(1).ToInt());
     }
-    if (MethodName == u"VARTYPE") return Caller->GetVParam(0).VarType();
-    if (MethodName == u"VARTOSTR") return Caller->GetVParam(0).ToString();
+    if (MethodName == "VARTYPE"_L1) return Caller->GetVParam(0).VarType();
+    if (MethodName == "VARTOSTR"_L1) return Caller->GetVParam(0).ToString();
     return Variant::Unassigned();
 }
 

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vekora {
@@ -41,15 +42,17 @@ inline bool tlPlainValue(const Variant& V) {
     static_assert(int(VarKind::Array) == int(VarKind::String) + 1);
     return unsigned(V.Kind()) - unsigned(VarKind::String) > 1u;
 }
+// The plain value is copied field by field, not as a block: a value the caller has just built is read
+// back from the stores that built it, which a wider read would have to wait for.
 inline void tlAssignValue(Variant& To, const Variant& From) {
     if (tlPlainValue(To) && tlPlainValue(From))
-        std::memcpy(static_cast<void*>(&To), static_cast<const void*>(&From), sizeof(Variant));
+        new (&To) Variant(From); // the plain value it replaces holds nothing to free
     else
         To = From;
 }
 inline void tlAssignValue(Variant& To, Variant&& From) {
     if (tlPlainValue(To) && tlPlainValue(From))
-        std::memcpy(static_cast<void*>(&To), static_cast<const void*>(&From), sizeof(Variant));
+        new (&To) Variant(From);
     else
         To = std::move(From);
 }
@@ -498,6 +501,9 @@ public:
     TtlCallMethodNewEvent FOnCallNew;
     Variant FSetValue = Variant::Null();
     QString FSyntax;
+    // The callback computes its result from the arguments alone: it runs no script code and writes no
+    // script variable (set by the host that registers it; the by-reference parameters still count).
+    bool FRunsNoScript = false;
 
 private:
     // The name the callbacks receive.
@@ -711,6 +717,14 @@ private:
     TQuickCall FQuick;
 };
 
+// A call of a host routine or property written as its name alone ("IntToStr(i)"): the general walk of
+// its one link, without the loop, the guard and the copies of the chain's value.
+class TtlHostCallDesignator : public TtlDesignator {
+public:
+    using TtlDesignator::TtlDesignator;
+    Variant GetValue() override;
+};
+
 // A set constructor: its items are expressions, a nil item between two of them marks a range.
 class TtlSetExpression : public TtlCustomVariable {
 public:
@@ -802,6 +816,17 @@ protected:
     // The compound forms: target := target Op value (the target is read first). MayAppend lets a string
     // target grow in place.
     void ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend);
+
+private:
+    // Whether evaluating the value can neither run script code nor write a script variable, so that an
+    // append need not watch its target meanwhile.
+    bool ValueLeavesVariablesAlone();
+
+    // What ValueLeavesVariablesAlone found for FValueFor: yes, no, or not yet known (-1); and the
+    // variables the value reads, whose value events would ask the host instead.
+    TtlCustomVariable* FValueFor = nullptr;
+    signed char FValueAlone = -1;
+    std::vector<TtlCustomVariable*> FValueReads;
 };
 
 // "return e" in a plain assignment to Result: it runs as that assignment followed by an exit would run in

@@ -240,7 +240,12 @@ Variant TtlMethodHelper::GetValue() {
             if (GetParam(I)->FIsVarParam) GetParam(I)->FValue = Args.GetElement({I});
         return Result;
     }
-    if (FOnCallNew) return FOnCallNew(Obj, ClassType, CallName(false), this);
+    if (FOnCallNew) {
+        // A plain method's name is handed over as it is kept, without a copy per call.
+        QString IndexName;
+        const QString& Name = FIndexMethod ? (IndexName = CallName(false)) : FUppercaseName;
+        return FOnCallNew(Obj, ClassType, Name, this);
+    }
     if (FTyp == fvtConstructor) {
         if (!ClassType->CanCreate())
             throw EAbstractError(

@@ -47,24 +47,42 @@ bool ArrayHelperIndexes(const TtlArrayHelper* Helper, int Dims, int* Indexes) {
     return true;
 }
 
+// The value of an argument: an expression is evaluated through its tree directly; a constant, variable
+// or parameter is read where it lies.
+inline Variant ArgumentValue(TtlCustomVariable* Arg) {
+    if (Arg->Is(tlscExpression)) {
+        if (TtlExpressionNode* Node = static_cast<TtlExpression*>(Arg)->FNode) {
+            if (const Variant* Direct = Node->Direct()) return *Direct;
+            if (Variant Sum; Node->IntSum(Sum)) return Sum;
+            return Node->GetValue();
+        }
+    }
+    return Arg->GetValue();
+}
+
 // Stores the argument values of a designator item in the parameters of its symbol. All values are
 // computed before the first parameter changes, so an argument never sees another one's assignment.
 void AssignArguments(TtlCustomVariable* Ref, TtlDesignatorItem* Item) {
     const size_t ParamCount = Ref->FItems.size();
     const size_t ArgCount = Item->FItems.size();
-    QVarLengthArray<Variant, 8> Values(static_cast<qsizetype>(ParamCount));
-    for (size_t J = 0; J < ParamCount; ++J) {
+    const auto ValueOf = [&](size_t J) -> Variant {
         auto* Arg = J < ArgCount ? static_cast<TtlCustomVariable*>(Item->FItems[J]) : nullptr;
-        if (Arg == nullptr) {
-            Values[static_cast<qsizetype>(J)] = static_cast<TtlParamItem*>(Ref->FItems[J])->FDefValue;
-        } else if (Ref->FIsMacro) {
+        if (Arg == nullptr) return static_cast<TtlParamItem*>(Ref->FItems[J])->FDefValue;
+        if (Ref->FIsMacro) {
             // A macro routine receives the text of each argument.
             auto* Expr = dynamic_cast<TtlExpression*>(Arg);
-            Values[static_cast<qsizetype>(J)] = Variant(Expr != nullptr ? Expr->FSource : QString());
-        } else {
-            Values[static_cast<qsizetype>(J)] = Arg->GetValue();
+            return Variant(Expr != nullptr ? Expr->FSource : QString());
         }
+        return ArgumentValue(Arg);
+    };
+    // One argument has no other to be seen by.
+    if (ParamCount == 1) {
+        static_cast<TtlCustomVariable*>(Ref->FItems[0])->SetValue(ValueOf(0));
+        return;
     }
+    QVarLengthArray<Variant, 8> Values;
+    Values.reserve(static_cast<qsizetype>(ParamCount));
+    for (size_t J = 0; J < ParamCount; ++J) Values.append(ValueOf(J));
     for (size_t J = 0; J < ParamCount; ++J)
         static_cast<TtlCustomVariable*>(Ref->FItems[J])->SetValue(Values[static_cast<qsizetype>(J)]);
 }
@@ -76,16 +94,7 @@ void AssignProcArguments(TtlProcVariable* Proc, TtlDesignatorItem* Item) {
     const auto ValueOf = [&](size_t J) -> Variant {
         auto* Arg = J < ArgCount ? static_cast<TtlCustomVariable*>(Item->FItems[J]) : nullptr;
         if (Arg == nullptr) return static_cast<TtlParamItem*>(Proc->FItems[J])->FDefValue;
-        // An argument expression is evaluated through its tree directly; a constant, variable or
-        // parameter is read where it lies.
-        if (Arg->Is(tlscExpression)) {
-            if (TtlExpressionNode* Node = static_cast<TtlExpression*>(Arg)->FNode) {
-                if (const Variant* Direct = Node->Direct()) return *Direct;
-                if (Variant Sum; Node->IntSum(Sum)) return Sum;
-                return Node->GetValue();
-            }
-        }
-        return Arg->GetValue();
+        return ArgumentValue(Arg);
     };
     const auto Store = [&](size_t J, Variant&& Value) {
         auto* Param = static_cast<TtlCustomVariable*>(Proc->FItems[J]);
@@ -456,6 +465,33 @@ Variant TtlProcCallDesignator::GetValue() {
     return Result;
 }
 
+Variant TtlHostCallDesignator::GetValue() {
+    if (FLateBindingXmlSource || FLateBindingFailed) [[unlikely]]
+        return TtlDesignator::GetValue();
+    auto* Item = static_cast<TtlDesignatorItem*>(FItems[0]);
+    auto* Helper = static_cast<TtlCustomHelper*>(Item->FRef);
+    // What most calls are: one argument for a parameter passed by value, which then returns nothing.
+    auto* Param = Helper->FItems.size() == 1 ? static_cast<TtlCustomVariable*>(Helper->FItems[0]) : nullptr;
+    auto* Arg = Item->FItems.size() == 1 ? static_cast<TtlCustomVariable*>(Item->FItems[0]) : nullptr;
+    const bool ByValue = Param != nullptr && Arg != nullptr && Param->Is(tlscParam) && !Helper->FIsMacro &&
+                         !static_cast<TtlParamItem*>(Param)->FIsVarParam;
+    const bool HasParams = !Helper->FItems.empty();
+    if (ByValue) {
+        Variant Value = ArgumentValue(Arg);
+        if (!Param->FIsReadOnly) tlAssignValue(Param->FValue, std::move(Value));
+    } else if (HasParams) {
+        AssignArguments(Helper, Item);
+    }
+    // Reached through nothing, as the walk's first link is.
+    Helper->FParentRef = nullptr;
+    if (!Helper->FParentValue.IsNull()) Helper->FParentValue = Variant::Null();
+    Helper->FProgram = FProgram;
+    Helper->FNeedResult = FNeedResult;
+    Variant Result = Helper->GetValue();
+    if (HasParams && !ByValue) WriteBackVarParams(Helper, Item);
+    return Result;
+}
+
 TtlDesignator* tlSpecializeDesignator(TtlDesignator* Designator) {
     Designator->Finalize();
     TtlDesignator* Special = nullptr;
@@ -467,10 +503,12 @@ TtlDesignator* tlSpecializeDesignator(TtlDesignator* Designator) {
         if (Designator->FItems.size() != 1 || Designator->FLateBindingXmlSource ||
             Designator->FLateBindingFailed)
             return Designator;
-        if (TtlCustomVariable* Ref = Designator->Items(0)->FRef;
-            Ref == nullptr || !Ref->Is(tlscProc) || Ref->FIsMacro)
+        if (TtlCustomVariable* Ref = Designator->Items(0)->FRef; Ref != nullptr && Ref->Is(tlscHelper))
+            Special = new TtlHostCallDesignator(Designator->FProgram);
+        else if (Ref == nullptr || !Ref->Is(tlscProc) || Ref->FIsMacro)
             return Designator;
-        Special = new TtlProcCallDesignator(Designator->FProgram);
+        else
+            Special = new TtlProcCallDesignator(Designator->FProgram);
         break;
     }
     Special->Borrow(Designator);

@@ -378,7 +378,8 @@ TtlCustomVariable* TtlILCompiler::CreateVar(TtlXMLItem* Item, TtlScript* Prog, c
     std::unique_ptr<TtlCustomVariable> V;
     if (IsParam)
         V = std::make_unique<TtlParamItem>(Name, Typ, TypeName, InitItem != nullptr, IsVarParam);
-    else if (Typ == fvtChar || Typ == fvtString)
+    else if ((Typ == fvtChar || Typ == fvtString) && ArrayItem == nullptr)
+        // An array of strings keeps its elements in its value, as every array does.
         V = std::make_unique<TtlStringVariable>(Name, Typ, TypeName);
     else
         V = std::make_unique<TtlVariable>(Name, Typ, TypeName);

@@ -43,11 +43,20 @@ inline void RunLineOf(const TtlStatement* Stmt) {
 }
 
 // Appends a string to a string variable in place when nothing else changed the variable meanwhile, so
-// that building a text piece by piece costs linear time. Returns false when the general rule applies.
-bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr) {
+// that building a text piece by piece costs linear time. Alone: evaluating Expr writes no variable, so
+// the target need not be watched. Returns false when the general rule applies.
+bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alone) {
     if (Target->Is(tlscStringVariable)) {
         auto* Var = static_cast<TtlStringVariable*>(Target);
         if (Var->FOnGetVarValue) return false;
+        if (Alone) {
+            const Variant V = Expr->GetValue();
+            if (V.IsString())
+                Var->FStr.append(V.RawString());
+            else
+                Var->SetValue(VarAdd(Variant(Var->FStr), V));
+            return true;
+        }
         QString Before = Var->FStr; // shares the text: any write meanwhile detaches it
         const Variant V = Expr->GetValue();
         if (!V.IsString() || Before.constData() != Var->FStr.constData() ||
@@ -63,6 +72,14 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr) {
     if (Target->FValue.IsString() && Target->Is(tlscVariable) &&
         (Target->FTyp == fvtVariant || Target->FTyp == fvtString) && !Target->FIsReadOnly &&
         !Target->FOnGetVarValue) {
+        if (Alone) {
+            const Variant V = Expr->GetValue();
+            if (V.IsString())
+                const_cast<QString&>(Target->FValue.RawString()).append(V.RawString());
+            else
+                Target->SetValue(VarAdd(Target->FValue, V));
+            return true;
+        }
         QString Before = Target->FValue.RawString(); // shares the text: any write meanwhile detaches it
         const Variant V = Expr->GetValue();
         if (!V.IsString() || !Target->FValue.IsString() ||
@@ -77,6 +94,48 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr) {
         return true;
     }
     return false;
+}
+
+// Whether evaluating E can neither run script code nor write a script variable: constants, reads of
+// variables and parameters, operators, and host calls by name of routines that compute from their
+// arguments alone, on such arguments. The variables read are added to Reads (a value event asks the
+// host, which may do anything). Deeply nested values are not looked through.
+bool LeavesVariablesAlone(TtlCustomVariable* E, std::vector<TtlCustomVariable*>& Reads, int Depth = 0) {
+    if (E == nullptr) return true; // an argument left out takes the parameter's default
+    if (Depth > 32) return false;
+    const std::type_info& T = typeid(*E);
+    if (T == typeid(TtlExpression)) {
+        TtlExpressionNode* Node = static_cast<TtlExpression*>(E)->FNode;
+        return Node == nullptr || LeavesVariablesAlone(Node, Reads, Depth + 1);
+    }
+    if (T == typeid(TtlOperandNode)) return true;
+    if (T == typeid(TtlDesignatorNode))
+        return LeavesVariablesAlone(static_cast<TtlDesignatorNode*>(E)->FVar, Reads, Depth + 1);
+    if (auto* Op = dynamic_cast<TtlOperatorNode*>(E))
+        return (Op->FLeft == nullptr || LeavesVariablesAlone(Op->FLeft, Reads, Depth + 1)) &&
+               (Op->FRight == nullptr || LeavesVariablesAlone(Op->FRight, Reads, Depth + 1));
+    if (T == typeid(TtlVariable) || T == typeid(TtlStringVariable)) {
+        Reads.push_back(E);
+        return true;
+    }
+    if (T == typeid(TtlParamItem)) return true;
+    if (T == typeid(TtlVariableDesignator))
+        return LeavesVariablesAlone(static_cast<TtlDesignator*>(E)->FRefItem, Reads, Depth + 1);
+    if (T != typeid(TtlHostCallDesignator)) return false;
+    auto* D = static_cast<TtlDesignator*>(E);
+    if (D->FLateBindingXmlSource || D->FLateBindingFailed || D->FItems.size() != 1) return false;
+    auto* Item = static_cast<TtlDesignatorItem*>(D->FItems[0]);
+    TtlCustomVariable* Ref = Item->FRef;
+    if (Ref == nullptr || typeid(*Ref) != typeid(TtlMethodHelper) ||
+        !static_cast<TtlMethodHelper*>(Ref)->FRunsNoScript || Ref->FIsMacro)
+        return false;
+    for (TtlItemList* Param : Ref->FItems)
+        if (!static_cast<TtlCustomVariable*>(Param)->Is(tlscParam) ||
+            static_cast<TtlParamItem*>(Param)->FIsVarParam)
+            return false;
+    for (TtlItemList* Arg : Item->FItems)
+        if (!LeavesVariablesAlone(static_cast<TtlCustomVariable*>(Arg), Reads, Depth + 1)) return false;
+    return true;
 }
 
 // The same type, asked without a call when both name the same type object.
@@ -350,12 +409,24 @@ void TtlReturnStmt::Execute() {
     P->FExitCalled = true;
 }
 
+bool TtlAssignmentStmt::ValueLeavesVariablesAlone() {
+    if (FValueFor != FExpr) [[unlikely]] {
+        FValueReads.clear();
+        FValueAlone = LeavesVariablesAlone(FExpr, FValueReads) ? 1 : 0;
+        FValueFor = FExpr;
+    }
+    if (FValueAlone == 0) return false;
+    for (const TtlCustomVariable* Read : FValueReads)
+        if (Read->FOnGetVarValue) return false;
+    return true;
+}
+
 void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend) {
     RunLineOf(this);
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
         Prepare();
-    if (MayAppend && AppendInPlace(FVar, FExpr)) return;
+    if (MayAppend && AppendInPlace(FVar, FExpr, ValueLeavesVariablesAlone())) return;
     const Variant Target = FVar->GetValue();
     Store(FVar, Op(Target, FExpr->GetValue()));
 }

@@ -149,8 +149,9 @@ TEST(CompiledProgramTest, VarParametersWriteBack) {
 TEST(CompiledProgramTest, ArraysAndStringsIndexInEveryForm) {
     auto S = RunScript("PascalScript",
                        "var a: array[1..3, 0..1] of Integer;\n    s: String;\n    v: Variant;\n    "
-                       "c1, c2: String;\nbegin\n  a[3, 1] := 7;\n  s := 'abc';\n  s[1] := 'X';\n  v "
-                       ":= 'xyz';\n  c1 := v[3];\n  c2 := s[1] + s[3];\nend.");
+                       "c1, c2, c3: String;\n    w: array[0..1] of String;\nbegin\n  a[3, 1] := 7;\n  s "
+                       ":= 'abc';\n  s[1] := 'X';\n  v := 'xyz';\n  c1 := v[3];\n  c2 := s[1] + s[3];\n  "
+                       "w[1] := 'pq';\n  c3 := w[1] + w[0] + 'r';\nend.");
     const Variant A = S->GetVariables("a");
     ASSERT_TRUE(A.IsArray());
     EXPECT_EQ(A.ArrayLowBound(1), 1);
@@ -160,6 +161,8 @@ TEST(CompiledProgramTest, ArraysAndStringsIndexInEveryForm) {
     EXPECT_EQ(Str(S->GetVariables("s")), QStringLiteral("Xbc"));
     EXPECT_EQ(Str(S->GetVariables("c1")), QStringLiteral("z"));
     EXPECT_EQ(Str(S->GetVariables("c2")), QStringLiteral("Xc"));
+    // An array of strings indexes its elements, not the characters of a text.
+    EXPECT_EQ(Str(S->GetVariables("c3")), QStringLiteral("pqr"));
 }
 
 TEST(CompiledProgramTest, UntypedVariablesAreResolvedWhenTheyHoldAValue) {

@@ -7,6 +7,7 @@
 #include "script_builders.h"
 #include "tests/core/platform/error_boxes.h"
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -172,6 +173,15 @@ TEST_F(SysFunctionsTest, RoutinesTable) {
         // conversions
         {"IntToStr", {Variant(42)}, Variant("42")},
         {"IntToStr", {Variant(5000000000LL)}, Variant("5000000000")},
+        {"IntToStr", {Variant(0)}, Variant("0")},
+        {"IntToStr", {Variant(-907)}, Variant("-907")},
+        {"IntToStr", {Variant(100)}, Variant("100")},
+        {"IntToStr", {Variant(9)}, Variant("9")},
+        {"IntToStr", {Variant(4294967296LL)}, Variant("4294967296")},
+        {"IntToStr", {Variant(-10000000000000000LL)}, Variant("-10000000000000000")},
+        {"IntToStr", {Variant(qint64(INT64_MAX))}, Variant("9223372036854775807")},
+        {"IntToStr", {Variant(qint64(INT64_MIN))}, Variant("-9223372036854775808")},
+        {"IntToStr", {Variant("12")}, Variant("12")},
         {"FloatToStr", {Variant(1.5)}, Variant("1.5")},
         {"BoolToStr", {Variant(true)}, Variant("-1")},
         {"BoolToStr", {Variant(false)}, Variant("0")},
