@@ -1,0 +1,18 @@
+#include "designer/vekPopupForm.h"
+
+#include "core/platform/vekGuard.h"
+
+namespace vekora {
+
+TvekPopupForm::TvekPopupForm(QWidget* AOwner) : QWidget(AOwner, Qt::Popup | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("vekPopupForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral(" "));
+}
+
+TvekPopupForm::~TvekPopupForm() {
+    if (OnDestroy) vekGuard(OnDestroy);
+}
+
+} // namespace vekora
