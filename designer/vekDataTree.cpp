@@ -68,7 +68,8 @@ QString WithoutKeyword(const QString& Declaration) {
 } // namespace
 
 TvekDataTreeForm::TvekDataTreeForm(QWidget* AOwner)
-    : QWidget(AOwner, Qt::Window), FXML(std::make_unique<TtlXMLDocument>()) {
+    : QWidget(AOwner, Qt::Window), FXML(std::make_unique<TtlXMLDocument>()),
+      FDesigner(dynamic_cast<TvekCustomDesigner*>(AOwner)) {
     setObjectName(QStringLiteral("vekDataTreeForm"));
     resize(220, 400);
     auto* FormLayout = new QVBoxLayout(this);
@@ -110,6 +111,8 @@ TvekDataTreeForm::TvekDataTreeForm(QWidget* AOwner)
     auto* DataArea = new QWidget(DataPn);
     auto* DataStack = new QStackedLayout(DataArea);
     DataTree = NewTree(DataArea, "DataTree");
+    connect(DataTree, &QTreeWidget::itemCollapsed, this, [this] { KeepCollapsed(); });
+    connect(DataTree, &QTreeWidget::itemExpanded, this, [this] { KeepCollapsed(); });
     NoDataL = new QLabel(DataArea);
     NoDataL->setObjectName(QStringLiteral("NoDataL"));
     NoDataL->setWordWrap(true);
@@ -183,9 +186,12 @@ TvekDataTreeForm::TvekDataTreeForm(QWidget* AOwner)
 }
 
 TvekDataTreeForm::~TvekDataTreeForm() {
-    // The designer's tree remembers which datasets the user folded away, for the next designer.
-    if (dynamic_cast<TvekCustomDesigner*>(parentWidget()) != nullptr) vekDataTreeCollapsed() = CollapsedDatasets();
+    // The trees may be gone already with the dock that held them: nothing here reaches them.
     FUpdating = true;
+}
+
+void TvekDataTreeForm::KeepCollapsed() {
+    if (FDesigner != nullptr && !FUpdating) vekDataTreeCollapsed() = CollapsedDatasets();
 }
 
 bool TvekDataTreeForm::IsOwnTree(const QObject* Object) const {
@@ -217,6 +223,14 @@ void TvekDataTreeForm::FillDataTree() {
     const QStringList Collapsed = FFirstTime ? vekDataTreeCollapsed() : CollapsedDatasets();
     auto* Stack = static_cast<QStackedLayout*>(DataTree->parentWidget()->layout());
     {
+        FUpdating = true;
+        struct TDone {
+            TvekDataTreeForm* Form;
+            ~TDone() {
+                Form->FUpdating = false;
+                Form->KeepCollapsed();
+            }
+        } Done{this};
         const TTreeUpdate Update(DataTree);
         DataTree->clear();
         if (List.Count() == 0) {
@@ -391,7 +405,7 @@ void TvekDataTreeForm::UpdateSelection() {
     if (GetActivePage() != 0 || FReport == nullptr) return;
     DataTree->setCurrentItem(nullptr);
     DataTree->clearSelection();
-    TvekCustomDesigner* D = FReport->Designer();
+    TvekCustomDesigner* D = FDesigner != nullptr ? FDesigner : FReport->Designer();
     if (D == nullptr || D->SelectedObjects()->Count() != 1 || DataTree->topLevelItemCount() == 0) return;
     auto* Selected = dynamic_cast<TvekDataSet*>(static_cast<TvekComponent*>(D->SelectedObjects()->Items(0)));
     if (Selected == nullptr) return;

@@ -18,6 +18,7 @@ class QTabBar;
 namespace vekora {
 
 class TtlXMLDocument;
+class TvekCustomDesigner;
 class TvekReport;
 class TvekTreeView;
 class TvekTreeViewItem;
@@ -25,7 +26,7 @@ class TvekTreeViewItem;
 class TvekDataTreeForm : public QWidget {
 public:
     // The owner is usually the designer window; a designer owner keeps the collapsed datasets for the
-    // next data tree of the program's run.
+    // next designer's data tree of the program's run.
     explicit TvekDataTreeForm(QWidget* AOwner);
     ~TvekDataTreeForm() override;
 
@@ -79,9 +80,13 @@ private:
     TvekTreeView* ActiveTree() const;
     // The names of the dataset items now collapsed.
     QStringList CollapsedDatasets() const;
+    // The designer's tree keeps them for the next designer as the user folds them.
+    void KeepCollapsed();
 
     std::unique_ptr<TtlXMLDocument> FXML;
     TvekReport* FReport = nullptr;
+    // The designer owning the tree, else none: only the designer's tree keeps the collapsed datasets.
+    TvekCustomDesigner* FDesigner = nullptr;
     bool FUpdating = false;
     bool FFirstTime = true;
     QStackedWidget* FPanels = nullptr;

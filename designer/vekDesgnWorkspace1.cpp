@@ -550,9 +550,9 @@ void TDesignerWorkspace::DataDragDrop(QPointF Point) {
     const bool IsField = Tree->IsDataField(), InsField = Tree->InsFieldCB->isChecked(),
                InsCaption = Tree->InsCaptionCB->isChecked();
     TvekComponent* Last = nullptr;
-    if (FInsertion.ComponentClass != nullptr && (!IsField || InsField || InsCaption)) {
+    const QString Name = Tree->GetFieldName(), Inner = InnerName(Name);
+    if (FInsertion.ComponentClass != nullptr && !Name.isEmpty() && (!IsField || InsField || InsCaption)) {
         SelectedObjects->Clear();
-        const QString Name = Tree->GetFieldName(), Inner = InnerName(Name);
         TvekDataSet* DS;
         QString Field;
         DatasetAndField(Report, Inner, DS, Field);
