@@ -14,6 +14,7 @@
 #include "script/runtime/tl_xml.h"
 #include <QtCore/QEvent>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSplitter>
@@ -99,6 +100,9 @@ TvekDataTreeForm::TvekDataTreeForm(QWidget* AOwner)
         Tree->SetImages(&vekResources().GetImages());
         Tree->FManualDragAndDrop = true;
         Tree->setDragEnabled(false);
+        // A narrow dock scrolls long declarations sideways instead of cutting them.
+        Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        Tree->header()->setStretchLastSection(false);
         connect(Tree, &QTreeWidget::itemDoubleClicked, this, [this] {
             vekGuard([this] {
                 if (OnDblClick) OnDblClick();
@@ -195,8 +199,8 @@ void TvekDataTreeForm::KeepCollapsed() {
 }
 
 bool TvekDataTreeForm::IsOwnTree(const QObject* Object) const {
-    return Object != nullptr &&
-           (Object == DataTree || Object == VariablesTree || Object == FunctionsTree || Object == ClassesTree);
+    return Object != nullptr && (Object == DataTree || Object == VariablesTree || Object == FunctionsTree ||
+                                 Object == ClassesTree);
 }
 
 QStringList TvekDataTreeForm::CollapsedDatasets() const {
@@ -240,7 +244,8 @@ void TvekDataTreeForm::FillDataTree() {
             return;
         }
         Stack->setCurrentWidget(DataTree);
-        TvekTreeViewItem* Root = AddNode(DataTree, nullptr, vekResources().Get(QStringLiteral("dtData")), DataImage);
+        TvekTreeViewItem* Root =
+            AddNode(DataTree, nullptr, vekResources().Get(QStringLiteral("dtData")), DataImage);
         for (int I = 0; I < List.Count(); ++I) {
             auto* DS = dynamic_cast<TvekDataSet*>(List.Objects(I));
             if (DS == nullptr) continue;
@@ -252,7 +257,8 @@ void TvekDataTreeForm::FillDataTree() {
             }
             if (SortCB->isChecked()) Fields.Sort();
             TvekTreeViewItem* Item = AddNode(DataTree, Root, FReport->GetAlias(DS), DataImage, DS);
-            for (int F = 0; F < Fields.Count(); ++F) AddNode(DataTree, Item, Fields.Strings(F), FieldImage, DS);
+            for (int F = 0; F < Fields.Count(); ++F)
+                AddNode(DataTree, Item, Fields.Strings(F), FieldImage, DS);
         }
         Root->setExpanded(true);
         for (int I = 0; I < Root->childCount(); ++I)
@@ -277,9 +283,11 @@ void TvekDataTreeForm::FillVariablesTree() {
     }
     if (Categories.Count() == 0) {
         Vars->GetVariablesList(QString(), &Variables);
-        for (int J = 0; J < Variables.Count(); ++J) AddNode(VariablesTree, Root, Variables.Strings(J), VariableImage);
+        for (int J = 0; J < Variables.Count(); ++J)
+            AddNode(VariablesTree, Root, Variables.Strings(J), VariableImage);
     }
-    TvekTreeViewItem* Sys = AddNode(VariablesTree, Root, vekResources().Get(QStringLiteral("dtSysVar")), GroupImage);
+    TvekTreeViewItem* Sys =
+        AddNode(VariablesTree, Root, vekResources().Get(QStringLiteral("dtSysVar")), GroupImage);
     for (const char* Name :
          {"Date", "Time", "Page", "Page#", "TotalPages", "TotalPages#", "Line", "Line#", "CopyName#"})
         AddNode(VariablesTree, Sys, QLatin1String(Name), VariableImage);
@@ -314,13 +322,15 @@ void TvekDataTreeForm::FillFunctionsTree() {
     } Done{FUpdating};
     const TTreeUpdate Update(FunctionsTree);
     FunctionsTree->clear();
-    const std::function<void(TtlXMLItem*, TvekTreeViewItem*)> Add = [&](TtlXMLItem* X, TvekTreeViewItem* Parent) {
+    const std::function<void(TtlXMLItem*, TvekTreeViewItem*)> Add = [&](TtlXMLItem* X,
+                                                                        TvekTreeViewItem* Parent) {
         const bool Group = X->Count() > 0;
         const QString Caption = Group ? vekResources().Get(X->Prop(QStringLiteral("text")))
                                       : WithoutKeyword(X->Prop(QStringLiteral("text")));
         if (Caption.compare(QLatin1String("hidden"), Qt::CaseInsensitive) == 0) return;
-        TvekTreeViewItem* Item = AddNode(FunctionsTree, Parent, Parent == nullptr ? vekResources().Get(QStringLiteral("dtFunc")) : Caption,
-                                         Group || Parent == nullptr ? GroupImage : FunctionImage, Group ? nullptr : X);
+        TvekTreeViewItem* Item = AddNode(
+            FunctionsTree, Parent, Parent == nullptr ? vekResources().Get(QStringLiteral("dtFunc")) : Caption,
+            Group || Parent == nullptr ? GroupImage : FunctionImage, Group ? nullptr : X);
         for (int I = 0; I < X->Count(); ++I) Add(X->Items(I), Item);
     };
     Add(FXML->Root()->FindItem(QStringLiteral("Functions")), nullptr);
@@ -336,7 +346,8 @@ void TvekDataTreeForm::FillClassesTree() {
     const TTreeUpdate Update(ClassesTree);
     ClassesTree->clear();
     TtlXMLItem* Classes = FXML->Root()->FindItem(QStringLiteral("Classes"));
-    TvekTreeViewItem* Root = AddNode(ClassesTree, nullptr, vekResources().Get(QStringLiteral("2106")), GroupImage, Classes);
+    TvekTreeViewItem* Root =
+        AddNode(ClassesTree, nullptr, vekResources().Get(QStringLiteral("2106")), GroupImage, Classes);
     for (int I = 0; I < Classes->Count(); ++I) {
         TtlXMLItem* X = Classes->Items(I);
         TvekTreeViewItem* Item = AddNode(ClassesTree, Root, X->Prop(QStringLiteral("text")), ClassImage, X);
@@ -411,7 +422,8 @@ void TvekDataTreeForm::UpdateSelection() {
     if (Selected == nullptr) return;
     QTreeWidgetItem* Root = DataTree->topLevelItem(0);
     for (int I = 0; I < Root->childCount(); ++I)
-        if (auto* Item = dynamic_cast<TvekTreeViewItem*>(Root->child(I)); Item != nullptr && Item->FData == Selected) {
+        if (auto* Item = dynamic_cast<TvekTreeViewItem*>(Root->child(I));
+            Item != nullptr && Item->FData == Selected) {
             DataTree->setCurrentItem(Item);
             return;
         }

@@ -64,8 +64,8 @@ void TvekDesignerForm::BuildToolCommands() {
     View->addSeparator();
     const std::pair<const char*, int> Entries[] = {
         {"InspectorMI", 2394}, {"DataTreeMI", 2395}, {"ReportTreeMI", 2396}, {"WatchesMI", 2475}};
-    const std::vector<QWidget*> Panels = {FInspector->MainPanel(), FDataTree->MainDataPanel, FReportTree->MainPanel,
-                                          FWatchForm};
+    const std::vector<QWidget*> Panels = {FInspector->MainPanel(), FDataTree->MainDataPanel,
+                                          FReportTree->MainPanel, FWatchForm};
     for (size_t I = 0; I < Panels.size(); ++I) {
         const QString Name = QLatin1String(Entries[I].first);
         QAction* A = AddMenuAction(View, Name);
@@ -75,7 +75,8 @@ void TvekDesignerForm::BuildToolCommands() {
         A->setEnabled(true);
         FBuilt.insert(Name, true);
         QWidget* Panel = Panels[I];
-        connect(A, &QAction::triggered, this, [Panel](bool Checked) { vekGuard([&] { Panel->setVisible(Checked); }); });
+        connect(A, &QAction::triggered, this,
+                [Panel](bool Checked) { vekGuard([&] { Panel->setVisible(Checked); }); });
     }
 }
 

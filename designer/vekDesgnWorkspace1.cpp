@@ -1,12 +1,12 @@
 #include "designer/vekDesgnWorkspace1.h"
 
 #include "core/objects/vekBands.h"
+#include "core/objects/vekDMPClass.h"
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekGlobalDataSets.h"
-#include "core/objects/vekDMPClass.h"
-#include "core/objects/vekMemoView.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDataTree.h"
 #include "designer/vekDesgn.h"
@@ -239,7 +239,8 @@ void TDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
                 PY > M->AbsTop() + M->Height())
                 continue;
             auto* Band = dynamic_cast<TvekDataBand*>(M->Parent());
-            if (Band != nullptr && Band->DataSet() != nullptr && Band->DataSet()->FieldsCount() > 0) Found = M;
+            if (Band != nullptr && Band->DataSet() != nullptr && Band->DataSet()->FieldsCount() > 0)
+                Found = M;
         }
         if (Found != FMemo) {
             FMemo = Found;
@@ -319,7 +320,8 @@ void TDesignerWorkspace::DrawObjects() {
         const double Y0 = GuideNearest(FMemo->AbsTop() * FScale);
         FCanvas->Fill.Kind = bkSolid;
         FCanvas->Fill.Color = TAlphaColor(0xFF000000u);
-        FCanvas->FillPolygon(QPolygonF({QPointF(X0 + 4, Y0 + 6), QPointF(X0 + 7, Y0 + 9), QPointF(X0 + 10, Y0 + 6)}), 1);
+        FCanvas->FillPolygon(
+            QPolygonF({QPointF(X0 + 4, Y0 + 6), QPointF(X0 + 7, Y0 + 9), QPointF(X0 + 10, Y0 + 6)}), 1);
     }
     if (FVirtualGuides.Count() > 0 &&
         (FMouseDown || FMode1 == M1::dmInsertObject || FMode1 == M1::dmInsertLine)) {

@@ -69,8 +69,10 @@ void TvekEvaluateForm::FormShow() {
     CancelB->setVisible(FIsWatch);
     ResultM->setVisible(!FIsWatch);
     Label2->setVisible(!FIsWatch);
-    if (FIsWatch) adjustSize();
-    else resize(281, 163);
+    if (FIsWatch)
+        adjustSize();
+    else
+        resize(281, 163);
 }
 
 void TvekEvaluateForm::showEvent(QShowEvent* Event) {

@@ -98,7 +98,8 @@ void TvekReportTreeForm::AddComponent(TvekComponent* Component, TvekTreeViewItem
     if (DataPage && DesignerComponent() != nullptr &&
         DesignerComponent()->Restrictions.Contains(drDontEditInternalDatasets))
         return;
-    TvekTreeViewItem* Item = Tree->AddItem(Parent, Component == FReport ? QStringLiteral("Report") : Component->Name());
+    TvekTreeViewItem* Item =
+        Tree->AddItem(Parent, Component == FReport ? QStringLiteral("Report") : Component->Name());
     FComponents.push_back(Component);
     FNodes.push_back(Item);
     Item->FData = Component;

@@ -327,7 +327,8 @@ void GenerateXMLContents(TtlScript* Script, TtlXMLItem* Root, bool FunctionsOnly
         if (auto* Method = dynamic_cast<TtlMethodHelper*>(V)) {
             TtlXMLItem* Category = Functions->FindItem(Method->Category());
             Category->SetProp(QStringLiteral("text"), Method->Category());
-            AddItem(Category, Method->Syntax())->SetProp(QStringLiteral("description"), Method->Description());
+            AddItem(Category, Method->Syntax())
+                ->SetProp(QStringLiteral("description"), Method->Description());
             continue;
         }
         if (FunctionsOnly) continue;
@@ -343,7 +344,8 @@ void GenerateXMLContents(TtlScript* Script, TtlXMLItem* Root, bool FunctionsOnly
             if (Var->Name().compare(Var->TypeName(), Qt::CaseInsensitive) == 0) continue;
             TtlXMLItem* Enum = Types->FindItem(Var->TypeName());
             const QString Names = Enum->Prop(QStringLiteral("names"));
-            Enum->SetProp(QStringLiteral("names"), Names.isEmpty() ? Var->Name() : Names + u',' + Var->Name());
+            Enum->SetProp(QStringLiteral("names"),
+                          Names.isEmpty() ? Var->Name() : Names + u',' + Var->Name());
             continue;
         }
         QString Text = Var->Name() + QStringLiteral(": ") + Var->GetFullTypeName();

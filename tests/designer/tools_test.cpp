@@ -84,7 +84,8 @@ struct TToolsRig {
     std::unique_ptr<TvekDesignerForm> Form;
 
     TvekUserDataSet* AddDataSet(const QString& Name, const QString& Fields) {
-        auto* DS = Name == QLatin1String("Customers") ? new TWideDataSet(&Report) : new TvekUserDataSet(&Report);
+        auto* DS =
+            Name == QLatin1String("Customers") ? new TWideDataSet(&Report) : new TvekUserDataSet(&Report);
         DS->SetName(Name);
         DS->SetUserName(Name);
         DS->Fields()->SetText(Fields);
@@ -97,7 +98,8 @@ struct TToolsRig {
         Dialogs = Service.get();
         Saved = SetDialogService(std::move(Service));
         Report.SetIniFile(Dir.filePath(QStringLiteral("tools.config")));
-        Customers = static_cast<TWideDataSet*>(AddDataSet(QStringLiteral("Customers"), "Company\nCustNo\nAddr\n"));
+        Customers =
+            static_cast<TWideDataSet*>(AddDataSet(QStringLiteral("Customers"), "Company\nCustNo\nAddr\n"));
         AddDataSet(QStringLiteral("SpareParts"), "Part\n");
         AddDataSet(QStringLiteral("Parts"), "Name\nCost\n");
         TvekVariables* V = Report.Variables();
@@ -247,12 +249,13 @@ TEST(DataTree, TextToInsertForEachKindOfItem) {
     TvekDataTreeForm* D = R.Data();
     TtlScript* S = R.Report.Script();
     const auto None = [](TObject*, TClass, const QString&, Variant&) { return Variant(); };
-    S->AddMethod(QStringLiteral("function Answer: Integer"), TtlCallMethodEvent(None), QStringLiteral("ctOther"),
-                 QStringLiteral("AnswerDesc"));
+    S->AddMethod(QStringLiteral("function Answer: Integer"), TtlCallMethodEvent(None),
+                 QStringLiteral("ctOther"), QStringLiteral("AnswerDesc"));
     S->AddMethod(QStringLiteral("procedure Ring"), TtlCallMethodEvent(None), QStringLiteral("ctOther"));
     S->AddMethod(QStringLiteral("function Blend(a, b: Integer; c: String): String"), TtlCallMethodEvent(None),
                  QStringLiteral("ctOther"));
-    S->AddMethod(QStringLiteral("function Secret: Integer"), TtlCallMethodEvent(None), QStringLiteral("hidden"));
+    S->AddMethod(QStringLiteral("function Secret: Integer"), TtlCallMethodEvent(None),
+                 QStringLiteral("hidden"));
 
     struct TCase {
         int Tab;
@@ -273,7 +276,10 @@ TEST(DataTree, TextToInsertForEachKindOfItem) {
     for (const TCase& C : Cases) {
         D->ShowTab(C.Tab);
         EXPECT_EQ(D->GetActivePage(), C.Tab);
-        QTreeWidget* Tree = C.Tab == 0 ? D->DataTree : C.Tab == 1 ? D->VariablesTree : C.Tab == 2 ? D->FunctionsTree : D->ClassesTree;
+        QTreeWidget* Tree = C.Tab == 0   ? D->DataTree
+                            : C.Tab == 1 ? D->VariablesTree
+                            : C.Tab == 2 ? D->FunctionsTree
+                                         : D->ClassesTree;
         QTreeWidgetItem* Item = ToolsFind(Tree, C.Item);
         ASSERT_NE(Item, nullptr) << C.Item.toStdString();
         Tree->setCurrentItem(Item);
@@ -471,8 +477,8 @@ TEST(DataDrop, IdentifiersFromNames) {
     const std::pair<const char*, const char*> Cases[] = {
         {"<Customers.\"CustNo\">", "CustomersCustNo"},
         {"<Customers.\"Company\">", "CustomersCompany"},
-        {"9Alpha", "Alpha"},      // a name never starts with a digit
-        {"4x4Axle", "x4Axle"},    // digits stay once a letter is kept
+        {"9Alpha", "Alpha"},        // a name never starts with a digit
+        {"4x4Axle", "x4Axle"},      // digits stay once a letter is kept
         {"<4x4.\"Axle\">", "Memo"}, // 6 of 12 characters are too few
         {"Field_2", "Field_2"},
         {"<#@!%>", "Memo"},
@@ -570,9 +576,9 @@ TEST(Evaluate, ValuesAsTheWindowsShowThemAndErrorsAsErrors) {
     TtlScript Script;
     Script.AddRTTI();
     const std::pair<const char*, const char*> Cases[] = {
-        {"1 = 1", "True"},     {"1 = 2", "False"},   {"'abc'", "'abc'"}, {"Null", "Null"},
-        {"2 * 21", "42"},      {"1 +", "Error: "},   {"Nonsense(", "Error: "},
-        {"1 div 0", "Error: "}, // a run-time error
+        {"1 = 1", "True"},        {"1 = 2", "False"},     {"'abc'", "'abc'"},
+        {"Null", "Null"},         {"2 * 21", "42"},       {"1 +", "Error: "},
+        {"Nonsense(", "Error: "}, {"1 div 0", "Error: "}, // a run-time error
     };
     for (const auto& [Expression, Want] : Cases) {
         const QString Got = vekEvaluateText(&Script, QLatin1String(Expression));
@@ -771,6 +777,6 @@ TEST(ToolWindowsDisplay, DataTreeAndReportTreeDockedInTheDesigner) {
     EXPECT_TRUE(Whole.save(Out.filePath(QStringLiteral("designer-tools.png")), "PNG"));
     R.Data()->ShowTab(2);
     QApplication::processEvents();
-    EXPECT_TRUE(R.Data()->MainDataPanel->grab().toImage().save(Out.filePath(QStringLiteral("designer-functions.png")),
-                                                               "PNG"));
+    EXPECT_TRUE(R.Data()->MainDataPanel->grab().toImage().save(
+        Out.filePath(QStringLiteral("designer-functions.png")), "PNG"));
 }
