@@ -37,6 +37,9 @@ void TvekDesignerForm::BuildToolCommands() {
     FLeftDockSplitter->addWidget(FReportTree->MainPanel);
     FLeftDockSplitter->addWidget(FInspector->MainPanel());
     FLeftDockSplitter->setSizes({FLeftDockSplit, 400});
+    // The report tree keeps its stored height when the window grows.
+    FLeftDockSplitter->setStretchFactor(0, 0);
+    FLeftDockSplitter->setStretchFactor(1, 1);
     LeftLayout->addWidget(FLeftDockSplitter);
 
     // Right dock: the data tree with its option boxes, the watch window under it until hidden.
@@ -107,7 +110,8 @@ void TvekDesignerForm::ApplyToolSettings() {
         FInspector->SetSplitter1Pos(FSplit1Pos);
     }
     if (FLeftDockSplitter != nullptr) {
-        const int Whole = std::max(FLeftDockSplitter->height(), FLeftDockSplit + 100);
+        const int Whole =
+            std::max(FLeftDockSplitter->height() - FLeftDockSplitter->handleWidth(), FLeftDockSplit + 100);
         FLeftDockSplitter->setSizes({FLeftDockSplit, Whole - FLeftDockSplit});
     }
     if (FWatchForm != nullptr) FWatchForm->SetWatchText(FWatchList);

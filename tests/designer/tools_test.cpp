@@ -23,6 +23,7 @@
 #include "script/runtime/tl_itools.h"
 #include "script/runtime/tl_xml.h"
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -779,4 +780,64 @@ TEST(ToolWindowsDisplay, DataTreeAndReportTreeDockedInTheDesigner) {
     QApplication::processEvents();
     EXPECT_TRUE(R.Data()->MainDataPanel->grab().toImage().save(
         Out.filePath(QStringLiteral("designer-functions.png")), "PNG"));
+}
+
+TEST(ToolWindowsDisplay, AFieldDraggedWithTheMouseOntoTheBandBecomesABoundObject) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TToolsRig R;
+    R.Form->resize(1200, 800);
+    R.Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(R.Form.get()));
+    R.Form->activateWindow();
+    QApplication::processEvents();
+    TvekTreeView* Tree = R.Data()->DataTree;
+    QTreeWidgetItem* Company = ToolsFind(Tree, "Company");
+    Tree->setCurrentItem(Company);
+    QApplication::processEvents();
+    const QPoint From = Tree->viewport()->mapToGlobal(Tree->visualItemRect(Company).center());
+    TDesignerWorkspace* W = R.W();
+    const QPoint To = W->mapToGlobal(QPoint(int(300 * W->Scale()), int((R.Band->Top() + 45) * W->Scale())));
+    // A real press, pull and release, so that the drop's source is the tree as Qt reports it.
+    const auto Arg = [](int V) { return QString::number(V); };
+    QProcess X;
+    X.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("xdotool mousemove %1 %2 sleep 0.3 mousedown 1 sleep 0.2 "
+                                              "mousemove %3 %4 sleep 0.3 mousemove %5 %6 sleep 0.3 "
+                                              "mousemove %7 %8 sleep 0.5 mouseup 1")
+                                   .arg(Arg(From.x()), Arg(From.y()), Arg(From.x() + 20), Arg(From.y() + 5),
+                                        Arg(To.x() - 10), Arg(To.y()), Arg(To.x()), Arg(To.y()))});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return R.Report.FindObject(QStringLiteral("CustomersCompany")) != nullptr; }, 10000))
+        << "the drop made no object";
+    X.waitForFinished(10000);
+    auto* Field = dynamic_cast<TvekMemoView*>(R.Report.FindObject(QStringLiteral("CustomersCompany")));
+    ASSERT_NE(Field, nullptr);
+    EXPECT_EQ(Field->Parent(), R.Band);
+    EXPECT_EQ(Field->DataField(), "Company");
+    QApplication::processEvents();
+    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+    EXPECT_TRUE(
+        R.Form->grab().toImage().save(Out.filePath(QStringLiteral("designer-field-dropped.png")), "PNG"));
+}
+
+TEST(ToolWindows, TheStoredDividersPlaceTheReportTreeAndTheInspector) {
+    TToolsRig R;
+    R.Form->resize(1200, 800);
+    R.Form->show();
+    QApplication::processEvents();
+    TvekDesignerSettings S = R.Form->Settings();
+    S.LeftDockSplit = 180;
+    S.SplitPos = 90;
+    R.Form->ApplySettings(S);
+    QApplication::processEvents();
+    EXPECT_EQ(R.Form->ReportTree()->MainPanel->height(), 180);
+    EXPECT_EQ(R.Form->Settings().LeftDockSplit, 180);
+    EXPECT_EQ(R.Form->Settings().SplitPos, 90);
+    // The View menu hides and shows the report tree.
+    QAction* Entry = R.Form->Action(QStringLiteral("ReportTreeMI"));
+    ASSERT_NE(Entry, nullptr);
+    EXPECT_TRUE(Entry->isChecked());
+    Entry->trigger();
+    EXPECT_TRUE(R.Form->ReportTree()->MainPanel->isHidden());
 }
