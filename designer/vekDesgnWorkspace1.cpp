@@ -192,7 +192,7 @@ void TDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, doubl
     if (!FDisableUpdate) {
         if (FPopupForm != nullptr) FPopupForm->close();
         const double PX = X / FScale, PY = Y / FScale;
-        if (FMode == dmSelect && FMemo != nullptr && DropFields() && Button == mbLeft) {
+        if (FMode == dmSelect && FMemo != nullptr && DropFields() && Button == mbLeft && !FSimulateMove) {
             const double R = FMemo->Left() + FMemo->Width(), T = FMemo->AbsTop();
             if (PX >= R - 16 && PX <= R && PY >= T && PY <= T + 16) {
                 ShowFieldPopup();
@@ -648,8 +648,8 @@ void TDesignerWorkspace::DeleteObjects() {
 void TDesignerWorkspace::SimulateMove() {
     FMode1 = M1::dmMove;
     const TvekRect R = GetSelectionBounds();
-    MouseDown(mbLeft, {}, GuideNearest(R.Left * FScale) + 20, GuideNearest(R.Top * FScale) + 20);
     FSimulateMove = true;
+    MouseDown(mbLeft, {}, GuideNearest(R.Left * FScale) + 20, GuideNearest(R.Top * FScale) + 20);
 }
 
 void TDesignerWorkspace::KeyDown(int& Key, TShiftState Shift) {

@@ -1,7 +1,5 @@
 #include "designer/vekPopupForm.h"
 
-#include "core/platform/vekGuard.h"
-
 namespace vekora {
 
 TvekPopupForm::TvekPopupForm(QWidget* AOwner) : QWidget(AOwner, Qt::Popup | Qt::FramelessWindowHint) {
@@ -9,10 +7,6 @@ TvekPopupForm::TvekPopupForm(QWidget* AOwner) : QWidget(AOwner, Qt::Popup | Qt::
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral(" "));
-}
-
-TvekPopupForm::~TvekPopupForm() {
-    if (OnDestroy) vekGuard(OnDestroy);
 }
 
 } // namespace vekora
