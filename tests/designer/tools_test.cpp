@@ -558,8 +558,7 @@ TEST(PasteMove, EscapeWhilePastedObjectsFollowTheMouseDeletesThemAndAClickPlaces
         W->MouseMove({}, 80 * S, (R.Band->Top() + 50) * S); // no button: the selection follows all the same
         EXPECT_GT(Pasted[0]->Left(), 20);
         if (Escape) {
-            int Key = Qt::Key_Escape;
-            W->KeyDown(Key, {});
+            QTest::keyClick(W, Qt::Key_Escape);
             EXPECT_EQ(R.Report.FindObject(First), nullptr);
             EXPECT_FALSE(ToolsHas(W->Objects, Pasted[1]));
         } else {
@@ -780,6 +779,28 @@ TEST(ToolWindowsDisplay, DataTreeAndReportTreeDockedInTheDesigner) {
     QApplication::processEvents();
     EXPECT_TRUE(R.Data()->MainDataPanel->grab().toImage().save(
         Out.filePath(QStringLiteral("designer-functions.png")), "PNG"));
+    // The watch window under the data tree, the evaluate window and the expression editor.
+    R.Form->WatchForm()->SetWatchText(QStringLiteral("1 = 1\n'text'\n<Sum>"));
+    R.Form->WatchForm()->SetWatchEnabled(2, false);
+    R.Form->Action(QStringLiteral("WatchesMI"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(R.Form->grab().toImage().save(Out.filePath(QStringLiteral("designer-watches.png")), "PNG"));
+    const auto Shoot = [&](TvekForm& F, const QString& Name, const std::function<void()>& Act) {
+        ToolsRunModal(F, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&F));
+            Act();
+            QApplication::processEvents();
+            EXPECT_TRUE(F.grab().toImage().save(Out.filePath(Name), "PNG"));
+            F.SetModalResult(mrCancel);
+        });
+    };
+    TvekEvaluateForm E(R.Form.get());
+    E.FScript = R.Report.Script();
+    E.ExpressionE->setText(QStringLiteral("IntToStr(6 * 7) + ' pages'"));
+    Shoot(E, QStringLiteral("designer-evaluate.png"), [&] { E.Evaluate(); });
+    TvekExprEditorForm X(R.Form.get(), &R.Report);
+    X.ExprMemo->setPlainText(QStringLiteral("<Customers.\"Company\"> + ' ' + <Heading>"));
+    Shoot(X, QStringLiteral("designer-expression.png"), [] {});
 }
 
 TEST(ToolWindowsDisplay, AFieldDraggedWithTheMouseOntoTheBandBecomesABoundObject) {
