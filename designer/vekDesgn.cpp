@@ -19,11 +19,13 @@
 #include "designer/vekChartEditor.h"
 #include "designer/vekCodeUtils.h"
 #include "designer/vekCrossEditor.h"
+#include "designer/vekDataTree.h"
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnEditors.h"
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditOptions.h"
 #include "designer/vekInsp.h"
+#include "designer/vekReportTree.h"
 #include "designer/vekrcDesgn.h"
 #include "designer/vekrcInsp.h"
 #include "engine/vekPictureCache.h"
@@ -812,6 +814,7 @@ void TvekDesignerForm::Init() {
     connect(Action(QStringLiteral("ShowGuidesMI")), &QAction::triggered, this,
             [this](bool Checked) { vekGuard([&] { SetShowGuides(Checked); }); });
     BuildReportCommands();
+    BuildToolCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);
@@ -857,6 +860,7 @@ TStrings* TvekDesignerForm::GetCode() {
 void TvekDesignerForm::Lock() {
     // No editor of the inspector may outlive the objects about to be rebuilt.
     if (FInspector != nullptr) FInspector->ClearProperties();
+    if (FReportTree != nullptr) FReportTree->Clear();
     Objects()->Clear();
     SelectedObjects()->Clear();
     if (FWorkspace == nullptr) return;
@@ -989,10 +993,11 @@ void TvekDesignerForm::ReloadReport() {
             P->FImageIndex = FPictureCache->AddPicture(P->Picture());
     FUndoBuffer->ClearUndo();
     SetModified(false);
+    UpdateDataTree();
 }
 
 void TvekDesignerForm::UpdateDataTree() {
-    // Nothing to refill before the data tree is part of the window.
+    if (FDataTree != nullptr) FDataTree->UpdateItems();
 }
 
 void TvekDesignerForm::UpdatePage() {
@@ -1002,6 +1007,8 @@ void TvekDesignerForm::UpdatePage() {
 void TvekDesignerForm::UpdateInspector() {
     FInspector->SetObjects(Objects());
     FInspector->SetSelectedObjects(SelectedObjects());
+    if (FReportTree != nullptr) FReportTree->UpdateSelection();
+    if (FDataTree != nullptr) FDataTree->UpdateSelection();
 }
 
 QString TvekDesignerForm::GetReportName() const {
@@ -1244,6 +1251,7 @@ TvekDesignerSettings TvekDesignerForm::Settings() const {
     S.ShowBandCaptions = FShowBandCaptions;
     S.DropFields = DropFields;
     S.WatchList = FWatchList;
+    ReadToolSettings(S);
     return S;
 }
 
@@ -1279,6 +1287,7 @@ void TvekDesignerForm::ApplySettings(const TvekDesignerSettings& S) {
     SetShowBandCaptions(S.ShowBandCaptions);
     DropFields = S.DropFields;
     FWatchList = S.WatchList;
+    ApplyToolSettings();
     UpdateWorkspaceOptions();
 }
 

@@ -31,12 +31,15 @@ class QWheelEvent;
 namespace vekora {
 
 class TDesignerWorkspace;
+class TvekDataTreeForm;
 class TvekFont;
 class TvekObjectInspector;
 class TvekPictureCache;
+class TvekReportTreeForm;
 class TvekRuler;
 class TvekScrollBox;
 class TvekUndoBuffer;
+class TvekWatchForm;
 class TtlSyntaxMemo;
 struct TvekRect;
 class TStringList;
@@ -292,6 +295,16 @@ public:
     void ReportOptionsCmdExecute();
     void VariablesCmdExecute();
 
+    // --- data tree, report tree, watch window and expressions (vekDesgnTools.cpp) ---
+    // The tool windows docked in the window: the data tree on the right with the watch window under
+    // it (hidden until shown), the report tree on the left above the inspector.
+    TvekDataTreeForm* DataTree() const { return FDataTree; }
+    TvekReportTreeForm* ReportTree() const { return FReportTree; }
+    TvekWatchForm* WatchForm() const { return FWatchForm; }
+    // The expression editor owned by the window, started with Expr: the edited text on OK, an empty
+    // text otherwise.
+    QString InsertExpression(const QString& Expr) override;
+
     // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
     QAction* Action(const QString& Name) const;
     QComboBox* ScaleCB() const { return FScaleCB; }
@@ -419,6 +432,21 @@ private:
     bool FScriptRunning = false;
     bool FInitDone = false;
     int FWheelRest = 0;
+    // --- tool windows (vekDesgnTools.cpp) ---
+    // Makes and docks the data tree, report tree and watch window and connects the entries showing them.
+    void BuildToolCommands();
+    // Rebuilds the report tree: the change may have freed objects it shows.
+    void UpdateReportTree();
+    // The report tree's click: the clicked object alone is selected, on its page.
+    void ReportTreeSelect();
+    // The stored settings of the tool windows and the inspector into the windows, and back.
+    void ApplyToolSettings();
+    void ReadToolSettings(TvekDesignerSettings& S) const;
+    TvekDataTreeForm* FDataTree = nullptr;
+    TvekReportTreeForm* FReportTree = nullptr;
+    TvekWatchForm* FWatchForm = nullptr;
+    QSplitter* FLeftDockSplitter = nullptr;
+    QSplitter* FRightDockSplitter = nullptr;
     // A preview designer's own settings component, and the one that was current before it.
     TvekDesigner* FPreviewDesignerComp = nullptr;
     TvekDesigner* FOldDesignerComp = nullptr;

@@ -80,6 +80,7 @@ void TvekDesignerForm::ReloadPages(int Index) {
     } else if (Index >= 0 && R->PagesCount() > 0)
         Chosen = R->Pages(Index < R->PagesCount() ? Index : 0);
     SetPage(Chosen);
+    UpdateReportTree();
 }
 
 void TvekDesignerForm::SavePagePosition() {
@@ -341,6 +342,7 @@ void TvekDesignerForm::SetModified(bool Value) {
     }
     UpdateCaption();
     UpdateUndoButtons();
+    UpdateReportTree();
 }
 
 void TvekDesignerForm::UpdateUndoButtons() {

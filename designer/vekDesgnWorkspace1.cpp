@@ -1,17 +1,26 @@
 #include "designer/vekDesgnWorkspace1.h"
 
 #include "core/objects/vekBands.h"
+#include "core/objects/vekDMPClass.h"
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekGlobalDataSets.h"
+#include "core/report/vekReport.h"
+#include "designer/vekDataTree.h"
+#include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekPopupForm.h"
 #include "rtl/Conversions.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QVBoxLayout>
 #include <cmath>
 
 namespace vekora {
@@ -180,8 +189,19 @@ void TDesignerWorkspace::CheckGuides(double& kx, double& ky, bool& Skip) {
 // --- mouse --------------------------------------------------------------------------------------------
 
 void TDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, double X, double Y) {
-    CreateVirtualGuides();
+    if (!FDisableUpdate) {
+        if (FPopupForm != nullptr) FPopupForm->close();
+        const double PX = X / FScale, PY = Y / FScale;
+        if (FMode == dmSelect && FMemo != nullptr && DropFields() && Button == mbLeft && !FSimulateMove) {
+            const double R = FMemo->Left() + FMemo->Width(), T = FMemo->AbsTop();
+            if (PX >= R - 16 && PX <= R && PY >= T && PY <= T + 16) {
+                ShowFieldPopup();
+                return;
+            }
+        }
+    }
     TvekDesignerWorkspace::MouseDown(Button, Shift, X, Y);
+    CreateVirtualGuides();
 }
 
 void TDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
@@ -209,6 +229,24 @@ void TDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
         !OnReportPage())
         return;
     const double PX = X / FScale, PY = Y / FScale;
+    if (FMode1 == M1::dmNone && FPopupForm == nullptr && Objects != nullptr) {
+        // The last text object under the mouse inside a data band whose dataset has fields offers
+        // the field pop-up.
+        TvekMemoView* Found = nullptr;
+        for (int I = Objects->Count() - 1; I >= 0 && Found == nullptr; --I) {
+            auto* M = dynamic_cast<TvekMemoView*>(static_cast<TvekComponent*>(Objects->Items(I)));
+            if (M == nullptr || PX < M->Left() || PX > M->Left() + M->Width() - 4 || PY < M->AbsTop() ||
+                PY > M->AbsTop() + M->Height())
+                continue;
+            auto* Band = dynamic_cast<TvekDataBand*>(M->Parent());
+            if (Band != nullptr && Band->DataSet() != nullptr && Band->DataSet()->FieldsCount() > 0)
+                Found = M;
+        }
+        if (Found != FMemo) {
+            FMemo = Found;
+            update();
+        }
+    }
     for (const auto& [Index, G] : ReadGuides(GetHGuides()))
         if (G - 5 < PY && PY < G + 5) {
             FMode1 = M1::dmMoveGuide;
@@ -240,6 +278,7 @@ void TDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, double 
         }
         update();
     }
+    FSimulateMove = false;
     TvekDesignerWorkspace::MouseUp(Button, Shift, X, Y);
     FVirtualGuideObjects.clear();
 }
@@ -247,6 +286,19 @@ void TDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, double 
 // --- drawing ------------------------------------------------------------------------------------------
 
 void TDesignerWorkspace::DrawObjects() {
+    if (auto* P = dynamic_cast<TvekReportPage*>(Page); P != nullptr && P->Columns() > 1) {
+        // Column positions are millimetres.
+        FCanvas->Stroke.Kind = bkSolid;
+        FCanvas->Stroke.Color = TAlphaColor(0xFFC0C0C0u);
+        FCanvas->Stroke.Thickness = 1;
+        FCanvas->Stroke.Dash = sdSolid;
+        TStrings* Positions = P->ColumnPositions();
+        for (int I = 0; I < P->Columns() && I < Positions->Count(); ++I) {
+            if (!vekIsValidFloat(Positions->Strings(I))) continue;
+            const double X = GuideNearest(vekStrToFloat(Positions->Strings(I)) * vekDesign01cm * FScale);
+            if (X != 0) FCanvas->DrawLine(QPointF(X + 0.5, 0), QPointF(X + 0.5, height()), 1);
+        }
+    }
     if (FShowGuides && OnReportPage()) {
         FCanvas->Stroke.Kind = bkSolid;
         FCanvas->Stroke.Color = GuideColor;
@@ -262,6 +314,15 @@ void TDesignerWorkspace::DrawObjects() {
         }
     }
     TvekDesignerWorkspace::DrawObjects();
+    if (FMemo != nullptr && DropFields()) {
+        // The pop-up marker: a small triangle in the text object's top-right corner.
+        const double X0 = GuideNearest((FMemo->Left() + FMemo->Width()) * FScale) - 16;
+        const double Y0 = GuideNearest(FMemo->AbsTop() * FScale);
+        FCanvas->Fill.Kind = bkSolid;
+        FCanvas->Fill.Color = TAlphaColor(0xFF000000u);
+        FCanvas->FillPolygon(
+            QPolygonF({QPointF(X0 + 4, Y0 + 6), QPointF(X0 + 7, Y0 + 9), QPointF(X0 + 10, Y0 + 6)}), 1);
+    }
     if (FVirtualGuides.Count() > 0 &&
         (FMouseDown || FMode1 == M1::dmInsertObject || FMode1 == M1::dmInsertLine)) {
         FCanvas->Stroke.Kind = bkSolid;
@@ -331,6 +392,9 @@ void TDesignerWorkspace::DragDrop(TvekRuler* Ruler, QPointF Point) {
 }
 
 void TDesignerWorkspace::DragLeave() {
+    // A data-tree item that left the surface inserts nothing.
+    if (FDataDrag && FMode == dmDrag) SetInsertion(nullptr, 0, 0, 0);
+    FDataDrag = false;
     FDragObject = nullptr;
     FDragPoint = QPointF(-1, -1);
     if (FMode == dmDrag) FMode = dmSelect;
@@ -349,6 +413,11 @@ TvekRuler* RulerOf(QDropEvent* Event) {
 
 void TDesignerWorkspace::dragEnterEvent(QDragEnterEvent* Event) {
     TvekRuler* Ruler = RulerOf(Event);
+    if (Ruler == nullptr && DataDragAccepted(Event->source())) {
+        Event->acceptProposedAction();
+        vekGuard([&] { DataDragOver(Event->position()); });
+        return;
+    }
     if (!DragAccepted(Ruler)) {
         Event->ignore();
         return;
@@ -359,6 +428,11 @@ void TDesignerWorkspace::dragEnterEvent(QDragEnterEvent* Event) {
 
 void TDesignerWorkspace::dragMoveEvent(QDragMoveEvent* Event) {
     TvekRuler* Ruler = RulerOf(Event);
+    if (Ruler == nullptr && DataDragAccepted(Event->source())) {
+        Event->acceptProposedAction();
+        vekGuard([&] { DataDragOver(Event->position()); });
+        return;
+    }
     if (!DragAccepted(Ruler)) {
         Event->ignore();
         return;
@@ -374,12 +448,216 @@ void TDesignerWorkspace::dragLeaveEvent(QDragLeaveEvent* Event) {
 
 void TDesignerWorkspace::dropEvent(QDropEvent* Event) {
     TvekRuler* Ruler = RulerOf(Event);
+    if (Ruler == nullptr && DataDragAccepted(Event->source())) {
+        Event->acceptProposedAction();
+        vekGuard([&] { DataDragDrop(Event->position()); });
+        return;
+    }
     if (!DragAccepted(Ruler)) {
         Event->ignore();
         return;
     }
     Event->acceptProposedAction();
     vekGuard([&] { DragDrop(Ruler, Event->position()); });
+}
+
+// --- drops from the data tree -------------------------------------------------------------------------
+
+bool TDesignerWorkspace::DropFields() const {
+    return FDesigner != nullptr && FDesigner->DropFields;
+}
+
+bool TDesignerWorkspace::DataDragAccepted(const QObject* Source) const {
+    if (FDesigner == nullptr || !CheckOp(drDontInsertObject) || !OnReportPage()) return false;
+    TvekDataTreeForm* Tree = FDesigner->DataTree();
+    return Tree != nullptr && Tree->IsOwnTree(Source) && !Tree->GetFieldName().isEmpty();
+}
+
+namespace {
+
+// The dataset and field a data-tree text names, found without raising.
+void DatasetAndField(TvekReport* Report, const QString& Inner, TvekDataSet*& DS, QString& Field) {
+    DS = nullptr;
+    Field.clear();
+    try {
+        Report->GetDatasetAndField(Inner, DS, Field);
+    } catch (const std::exception&) {
+        DS = nullptr;
+        Field.clear();
+    }
+}
+
+QString InnerName(const QString& Name) {
+    return Name.size() >= 2 ? Name.mid(1, Name.size() - 2) : QString();
+}
+
+} // namespace
+
+void TDesignerWorkspace::DataDragOver(QPointF Point) {
+    TvekDataTreeForm* Tree = FDesigner->DataTree();
+    FDataDrag = true;
+    FMode = dmDrag;
+    if (FInsertion.ComponentClass == nullptr &&
+        (Tree->InsFieldCB->isChecked() || Tree->InsCaptionCB->isChecked() || !Tree->IsDataField())) {
+        TvekDataSet* DS;
+        QString Field;
+        DatasetAndField(FDesigner->Report(), InnerName(Tree->GetFieldName()), DS, Field);
+        int Chars = 10;
+        if (DS != nullptr && !Field.isEmpty()) try {
+                Chars = DS->GetDisplayWidth(Field);
+            } catch (const std::exception&) {
+                Chars = 10;
+            }
+        if (Chars <= 0) Chars = 10;
+        Chars = std::min(Chars, 50);
+        // A grid step of 0 snaps nothing.
+        const double Width = GridX > 0 ? std::nearbyint(Chars * 8 / GridX) * GridX : Chars * 8.0;
+        SetInsertion(TvekMemoView::StaticClass(), Width, FDesigner->GetDefaultObjectSize().y(), 0);
+        FMode = dmDrag;
+    }
+    MouseMove({}, Point.x(), Point.y());
+}
+
+QString TDesignerWorkspace::ToIdent(const QString& Text) {
+    QString Result;
+    for (const QChar C : Text) {
+        const bool Letter = (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'_';
+        // A name never starts with a digit.
+        if (Letter || (!Result.isEmpty() && C >= u'0' && C <= u'9')) Result += C;
+    }
+    if (Text.size() * 2 / 3 > Result.size()) return QStringLiteral("Memo");
+    return Result;
+}
+
+namespace {
+
+// Ident when no object of the report has that name, else Ident and the smallest free number.
+void NameAfter(TvekComponent* C, TvekReport* Report, const QString& Ident) {
+    if (Ident != QLatin1String("Memo") && Report->FindObject(Ident) == nullptr) {
+        C->SetName(Ident);
+        return;
+    }
+    for (qint64 I = 1;; ++I)
+        if (Report->FindObject(Ident + QString::number(I)) == nullptr) {
+            C->SetName(Ident + QString::number(I));
+            return;
+        }
+}
+
+} // namespace
+
+void TDesignerWorkspace::DataDragDrop(QPointF Point) {
+    TvekDataTreeForm* Tree = FDesigner->DataTree();
+    TvekReport* Report = FDesigner->Report();
+    const bool IsField = Tree->IsDataField(), InsField = Tree->InsFieldCB->isChecked(),
+               InsCaption = Tree->InsCaptionCB->isChecked();
+    TvekComponent* Last = nullptr;
+    const QString Name = Tree->GetFieldName(), Inner = InnerName(Name);
+    if (FInsertion.ComponentClass != nullptr && !Name.isEmpty() && (!IsField || InsField || InsCaption)) {
+        SelectedObjects->Clear();
+        TvekDataSet* DS;
+        QString Field;
+        DatasetAndField(Report, Inner, DS, Field);
+        const bool DMP = dynamic_cast<TvekDMPPage*>(Page) != nullptr;
+        const auto NewText = [&]() -> TvekCustomMemoView* {
+            if (DMP) return new TvekDMPMemoView(Page);
+            return new TvekMemoView(Page);
+        };
+        const auto Place = [&](TvekCustomMemoView* M) {
+            M->SetIsDesigning(true);
+            M->SetBounds(double(Round8(FInsertion.Left)), double(Round8(FInsertion.Top)),
+                         double(Round8(FInsertion.Width)), double(Round8(FInsertion.Height)));
+            Objects->Add(M);
+            SelectedObjects->Add(M);
+            Last = M;
+        };
+        if (!IsField || InsField) {
+            TvekCustomMemoView* M = NewText();
+            NameAfter(M, Report, ToIdent(Name));
+            M->SetDataSet(DS);
+            M->SetDataField(Field);
+            if (DS == nullptr && Field.isEmpty())
+                M->SetText(u'[' + (Name.startsWith(u'<') ? Inner : Name) + u']');
+            Place(M);
+            FInsertion.Top -= FInsertion.Height;
+        }
+        if (IsField && InsCaption) {
+            TvekCustomMemoView* K = NewText();
+            K->CreateUniqueName();
+            K->SetText(Field);
+            Place(K);
+        }
+        if (TvekDesigner* D = DesignerComponent(); D != nullptr && D->OnInsertObject && Last != nullptr)
+            D->OnInsertObject(Last);
+    }
+    SetInsertion(nullptr, 0, 0, 0);
+    FModifyFlag = true;
+    MouseUp(mbLeft, {}, Point.x(), Point.y());
+    SelectionChanged();
+    DragLeave();
+}
+
+// --- the field pop-up ---------------------------------------------------------------------------------
+
+void TDesignerWorkspace::ShowFieldPopup() {
+    auto* Band = dynamic_cast<TvekDataBand*>(FMemo->Parent());
+    if (Band == nullptr || Band->DataSet() == nullptr) return;
+    auto* Popup = new TvekPopupForm(this);
+    FPopupForm = Popup;
+    FListBox = new QListWidget(Popup);
+    FListBox->setObjectName(QStringLiteral("FieldsLB"));
+    auto* Layout = new QVBoxLayout(Popup);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(FListBox);
+    connect(FListBox, &QListWidget::itemClicked, Popup,
+            [this](QListWidgetItem* Item) { vekGuard([&] { DoLBClick(Item->text()); }); });
+    const int Right = int(GuideNearest((FMemo->Left() + FMemo->Width()) * FScale));
+    const int Top = int(GuideNearest(FMemo->AbsTop() * FScale)) + 18;
+    const int Left = std::max(Right - 140, 0);
+    Popup->setGeometry(QRect(mapToGlobal(QPoint(Left, Top)), QSize(140, 162)));
+    TStringList Fields;
+    Band->DataSet()->GetFieldList(&Fields);
+    for (int I = 0; I < Fields.Count(); ++I) {
+        FListBox->addItem(Fields.Strings(I));
+        if (Fields.Strings(I) == FMemo->DataField()) FListBox->setCurrentRow(I);
+    }
+    Popup->show();
+    FMode1 = M1::dmNone;
+    FMouseDown = false;
+}
+
+void TDesignerWorkspace::DoLBClick(const QString& Field) {
+    if (FMemo != nullptr)
+        if (auto* Band = dynamic_cast<TvekDataBand*>(FMemo->Parent())) {
+            FMemo->SetDataSet(Band->DataSet());
+            FMemo->SetDataField(Field);
+        }
+    if (FPopupForm != nullptr) FPopupForm->close();
+    FModifyFlag = true;
+    DoModify();
+    update();
+}
+
+void TDesignerWorkspace::DeleteObjects() {
+    FMemo = nullptr;
+    TvekDesignerWorkspace::DeleteObjects();
+}
+
+// --- moving pasted objects ----------------------------------------------------------------------------
+
+void TDesignerWorkspace::SimulateMove() {
+    FMode1 = M1::dmMove;
+    const TvekRect R = GetSelectionBounds();
+    FSimulateMove = true;
+    MouseDown(mbLeft, {}, GuideNearest(R.Left * FScale) + 20, GuideNearest(R.Top * FScale) + 20);
+}
+
+void TDesignerWorkspace::KeyDown(int& Key, TShiftState Shift) {
+    if (Key == Qt::Key_Escape && FSimulateMove) {
+        Key = Qt::Key_Delete;
+        MouseUp(mbLeft, {}, 0, 0);
+    }
+    TvekDesignerWorkspace::KeyDown(Key, Shift);
 }
 
 } // namespace vekora

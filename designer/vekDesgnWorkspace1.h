@@ -4,11 +4,17 @@
 // an edge meets another object's edge exactly.
 
 #include "designer/vekDesgnWorkspace.h"
+#include "designer/vekPopupForm.h"
+#include <QtCore/QPointer>
 #include <vector>
+
+class QListWidget;
 
 namespace vekora {
 
 class TStrings;
+class TvekDesignerForm;
+class TvekMemoView;
 class TvekRuler;
 
 // One alignment line, in units.
@@ -57,6 +63,32 @@ public:
     void DragDrop(TvekRuler* Ruler, QPointF Point);
     void DragLeave();
 
+    // --- what needs the designer window: drops from the data tree, the field pop-up, paste moves ---
+    // The window the surface belongs to; set by the window once its data tree exists.
+    TvekDesignerForm* FDesigner = nullptr;
+    // Whether a drag from Source (a tree of the designer's data tree) may drop here.
+    bool DataDragAccepted(const QObject* Source) const;
+    // Arms the insertion of a text object sized for the dragged field and moves it under Point (pixels).
+    void DataDragOver(QPointF Point);
+    // Creates the field object and its caption (as the data tree's boxes say), or one text object for
+    // a variable or function, at the insertion; they go into the band under Point.
+    void DataDragDrop(QPointF Point);
+    // Letters and "_" (digits too, after the first kept character) of Text; "Memo" when that keeps
+    // less than two thirds of it.
+    static QString ToIdent(const QString& Text);
+    // Moves the selection with the mouse as if its button were held, until the next click; Escape
+    // meanwhile deletes the selection (a paste is undone that way).
+    void SimulateMove();
+    bool SimulatingMove() const { return FSimulateMove; }
+    // The text object whose field pop-up marker is shown, the pop-up and its list while open.
+    TvekMemoView* PopupMemo() const { return FMemo; }
+    TvekPopupForm* PopupForm() const { return FPopupForm.data(); }
+    QListWidget* PopupList() const { return FPopupForm != nullptr ? FListBox : nullptr; }
+    // The pop-up's choice: the text object takes its band's dataset and the field.
+    void DoLBClick(const QString& Field);
+    void DeleteObjects() override;
+    void KeyDown(int& Key, TShiftState Shift) override;
+
 protected:
     void DrawObjects() override;
     void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -80,6 +112,16 @@ private:
     std::vector<TvekComponent*> FVirtualGuideObjects;
     TvekRuler* FDragObject = nullptr;
     QPointF FDragPoint{-1, -1};
+    // The field pop-up: the text object under the mouse offering it, the window (gone once it closed)
+    // and its list.
+    TvekMemoView* FMemo = nullptr;
+    QPointer<TvekPopupForm> FPopupForm;
+    QListWidget* FListBox = nullptr;
+    bool FSimulateMove = false;
+    // A data-tree drag is over the surface.
+    bool FDataDrag = false;
+    void ShowFieldPopup();
+    bool DropFields() const;
 };
 
 } // namespace vekora

@@ -1,6 +1,7 @@
 // Type names and compatibility, literal values, routine declaration texts and position texts.
 
 #include "script/runtime/tl_itools.h"
+#include "script/runtime/tl_xml.h"
 #include <memory>
 
 namespace vekora {
@@ -288,6 +289,79 @@ TtlCustomVariable* ParseMethodSyntax(const QString& Syntax, const TtlScript* Scr
         }
     }
     return Result.release();
+}
+
+namespace {
+
+// "property Name: Type", the declaration of a method ("index property" in place of its first word for
+// an index property), or "event Name".
+QString MemberText(TtlCustomVariable* M) {
+    if (auto* Method = dynamic_cast<TtlMethodHelper*>(M)) {
+        if (!Method->IndexMethod()) return Method->Syntax();
+        const QString& S = Method->Syntax();
+        const qsizetype Blank = S.indexOf(u' ');
+        return QStringLiteral("index property") + (Blank >= 0 ? S.mid(Blank) : QString(u' ') + M->Name());
+    }
+    if (dynamic_cast<TtlEventHelper*>(M) != nullptr) return QStringLiteral("event ") + M->Name();
+    return QStringLiteral("property ") + M->Name() + QStringLiteral(": ") + M->GetFullTypeName();
+}
+
+} // namespace
+
+void GenerateXMLContents(TtlScript* Script, TtlXMLItem* Root, bool FunctionsOnly) {
+    if (Script == nullptr || Root == nullptr) return;
+    TtlXMLItem* Functions = Root->FindItem(QStringLiteral("Functions"));
+    TtlXMLItem* Classes = Root->FindItem(QStringLiteral("Classes"));
+    TtlXMLItem* Types = Root->FindItem(QStringLiteral("Types"));
+    TtlXMLItem* Variables = Root->FindItem(QStringLiteral("Variables"));
+    TtlXMLItem* Constants = Root->FindItem(QStringLiteral("Constants"));
+    const auto AddItem = [](TtlXMLItem* Parent, const QString& Text) {
+        TtlXMLItem* Item = Parent->Add();
+        Item->SetName(QStringLiteral("item"));
+        Item->SetProp(QStringLiteral("text"), Text);
+        return Item;
+    };
+    for (int I = 0; I < Script->Count(); ++I) {
+        TtlCustomVariable* V = Script->Items(I);
+        if (V == nullptr) continue;
+        if (auto* Method = dynamic_cast<TtlMethodHelper*>(V)) {
+            TtlXMLItem* Category = Functions->FindItem(Method->Category());
+            Category->SetProp(QStringLiteral("text"), Method->Category());
+            AddItem(Category, Method->Syntax())
+                ->SetProp(QStringLiteral("description"), Method->Description());
+            continue;
+        }
+        if (FunctionsOnly) continue;
+        if (auto* Class = dynamic_cast<TtlClassVariable*>(V)) {
+            TtlXMLItem* Item =
+                AddItem(Classes, Class->Name() + QStringLiteral(" = class(") + Class->Ancestor() + u')');
+            for (int M = 0; M < Class->MembersCount(); ++M) AddItem(Item, MemberText(Class->Members(M)));
+            continue;
+        }
+        auto* Var = dynamic_cast<TtlVariable*>(V);
+        if (Var == nullptr) continue;
+        if (Var->Typ() == fvtEnum) {
+            if (Var->Name().compare(Var->TypeName(), Qt::CaseInsensitive) == 0) continue;
+            TtlXMLItem* Enum = Types->FindItem(Var->TypeName());
+            const QString Names = Enum->Prop(QStringLiteral("names"));
+            Enum->SetProp(QStringLiteral("names"),
+                          Names.isEmpty() ? Var->Name() : Names + u',' + Var->Name());
+            continue;
+        }
+        QString Text = Var->Name() + QStringLiteral(": ") + Var->GetFullTypeName();
+        if (Var->IsReadOnly()) Text += QStringLiteral(" = ") + Var->RawValue().ToString();
+        AddItem(Var->IsReadOnly() ? Constants : Variables, Text);
+    }
+    // The enumerations collected their values by name; each becomes one line.
+    for (int I = 0; I < Types->Count(); ++I) {
+        TtlXMLItem* Enum = Types->Items(I);
+        if (Enum->Name() == QLatin1String("item")) continue;
+        const QString Text =
+            Enum->Name() + QStringLiteral(": (") + Enum->Prop(QStringLiteral("names")) + u')';
+        Enum->SetName(QStringLiteral("item"));
+        Enum->SetText(QString());
+        Enum->SetProp(QStringLiteral("text"), Text);
+    }
 }
 
 } // namespace vekora

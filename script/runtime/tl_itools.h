@@ -8,6 +8,8 @@
 
 namespace vekora {
 
+class TtlXMLItem;
+
 // The kind of the symbol found under TypeName from Script (its table, then its parents'); fvtClass when
 // there is none.
 TtlVarType StrToVarType(const QString& TypeName, const TtlScript* Script);
@@ -28,5 +30,10 @@ Variant ParserStringToVariant(const QString& Text);
 TtlCustomVariable* ParseMethodSyntax(const QString& Syntax, const TtlScript* Script);
 // "12:7" gives (7, 12); '' gives (0, 0). Raises EConvertError for a text that is not two numbers.
 QPoint tlPosToPoint(const QString& Pos);
+// Describes the script's symbols for the designer's trees under Root: the children "Functions" (one
+// child per category holding an "item" per routine with its declaration and description), "Classes"
+// (an "item" per class with one per member), "Types" (enumerations with their values), "Variables" and
+// "Constants". With FunctionsOnly only the routines are described.
+void GenerateXMLContents(TtlScript* Script, TtlXMLItem* Root, bool FunctionsOnly = false);
 
 } // namespace vekora

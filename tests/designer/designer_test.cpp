@@ -214,8 +214,10 @@ TEST(DesignerWindow, AnEmptyReportOpensWithTheMenusAndToolBars) {
                            "FindNextMI", "BringtoFrontMI", "SendtoBackMI"}));
     EXPECT_EQ(Items("ReportMenu"),
               QStringList({"ReportDataMI", "VariablesMI", "ReportStylesMI", "ReportSettingsMI"}));
+    // The tool windows' entries follow the window's own.
     EXPECT_EQ(Items("ViewMenu"),
-              QStringList({"ShowRulersMI", "ShowGuidesMI", "DeleteGuidesMI", "OptionsMI"}));
+              QStringList({"ShowRulersMI", "ShowGuidesMI", "DeleteGuidesMI", "OptionsMI", "-", "InspectorMI",
+                           "DataTreeMI", "ReportTreeMI", "WatchesMI"}));
     EXPECT_EQ(Items("HelpMenu"), QStringList({"AboutMI"}));
     // Captions and hints come from the numbered texts; one number serves both menus of a page command.
     EXPECT_EQ(Form.Action("SaveAsMI")->text(), "Save As...");

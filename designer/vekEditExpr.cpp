@@ -1,0 +1,120 @@
+#include "designer/vekEditExpr.h"
+
+#include "core/platform/vekRes.h"
+#include "designer/vekDataTree.h"
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QVBoxLayout>
+
+namespace vekora {
+
+TvekExprEditorForm::TvekExprEditorForm(QWidget* AOwner, TvekReport* AReport)
+    : TvekForm(AOwner), FReport(AReport) {
+    setObjectName(QStringLiteral("vekExprEditorForm"));
+    setWindowTitle(vekGet(4400));
+    resize(640, 546);
+    auto* Main = new QVBoxLayout(this);
+    Main->setContentsMargins(4, 4, 4, 4);
+    auto* Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Main->addWidget(Splitter1, 1);
+    auto* Panel = new QWidget(Splitter1);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    auto* PanelLayout = new QVBoxLayout(Panel);
+    PanelLayout->setContentsMargins(0, 0, 0, 0);
+    FDataTree = new TvekDataTreeForm(this);
+    FDataTree->SetReport(AReport);
+    FDataTree->MainDataPanel->setParent(Panel);
+    PanelLayout->addWidget(FDataTree->MainDataPanel);
+    FDataTree->HintPanel->setFixedHeight(60);
+    FDataTree->OnDblClick = [this] { InsertFieldName(); };
+    FDataTree->UpdateItems();
+    auto* Panel2 = new QWidget(Splitter1);
+    auto* Panel2Layout = new QVBoxLayout(Panel2);
+    Panel2Layout->setContentsMargins(0, 0, 0, 0);
+    ExprL = new QLabel(vekGet(4401), Panel2);
+    ExprMemo = new QPlainTextEdit(Panel2);
+    ExprMemo->setObjectName(QStringLiteral("ExprMemo"));
+    ExprMemo->setAcceptDrops(true);
+    // Drops are ours to check: the memo would take any text.
+    ExprMemo->viewport()->installEventFilter(this);
+    Panel2Layout->addWidget(ExprL);
+    Panel2Layout->addWidget(ExprMemo, 1);
+    Splitter1->addWidget(Panel);
+    Splitter1->addWidget(Panel2);
+    Splitter1->setSizes({400, 120});
+    auto* Panel1 = new QHBoxLayout;
+    Panel1->addStretch(1);
+    OkB = new QPushButton(vekGet(1), this);
+    CancelB = new QPushButton(vekGet(2), this);
+    Panel1->addWidget(OkB);
+    Panel1->addWidget(CancelB);
+    Main->addLayout(Panel1);
+    connect(OkB, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(CancelB, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+TvekExprEditorForm::~TvekExprEditorForm() = default;
+
+void TvekExprEditorForm::InsertFieldName() {
+    const QString Text = FDataTree->GetFieldName();
+    if (Text.isEmpty()) return;
+    ExprMemo->textCursor().insertText(Text);
+    ExprMemo->setFocus();
+}
+
+bool TvekExprEditorForm::AcceptsDrag(const QObject* Source) const {
+    return FDataTree->IsOwnTree(Source) && !FDataTree->GetFieldName().isEmpty();
+}
+
+bool TvekExprEditorForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == ExprMemo->viewport()) {
+        switch (Event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* Drag = static_cast<QDragMoveEvent*>(Event);
+            // The text goes where the selection or the caret is, not under the pointer.
+            if (AcceptsDrag(Drag->source()))
+                Drag->acceptProposedAction();
+            else
+                Drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* Drop = static_cast<QDropEvent*>(Event);
+            if (AcceptsDrag(Drop->source())) {
+                Drop->acceptProposedAction();
+                InsertFieldName();
+            } else
+                Drop->ignore();
+            return true;
+        }
+        default: break;
+        }
+    }
+    return TvekForm::eventFilter(Watched, Event);
+}
+
+void TvekExprEditorForm::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_F1) {
+        vekResources().Help(nullptr);
+        return;
+    }
+    TvekForm::keyPressEvent(Event);
+}
+
+QString vekEditExpression(QWidget* Owner, TvekReport* Report, const QString& Expr) {
+    TvekExprEditorForm Form(Owner, Report);
+    Form.ExprMemo->setPlainText(Expr);
+    if (Form.ShowModal() != mrOk) return QString();
+    return Form.ExprMemo->toPlainText();
+}
+
+} // namespace vekora
