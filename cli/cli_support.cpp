@@ -149,7 +149,7 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
     TvekBuildInput Input;
     Input.Template = Template;
     Input.Variables = Options.Variables;
-    Input.MaxMemory = Options.MaxMemory;
+    Input.MaxMemory = Options.MaxMemory < 0 ? vekCliDefaultMaxMemory : Options.MaxMemory;
     Input.ShowProgress = false;
     // The demo's tables join the global datasets; one that fails is reported, the others still serve.
     if (!Options.DemoDataDir.isEmpty()) {
