@@ -224,6 +224,9 @@ int TvekCliSource::Load(const char* Command, const QString& Source, const TvekCl
 
     FReport = std::make_unique<TvekReport>(nullptr);
     FReport->EngineOptions()->NewSilentMode = simSilent;
+    // The pages stay in the file, read one at a time; so do the grids of the document exports.
+    FReport->EngineOptions()->UseFileCache = true;
+    FReport->EngineOptions()->MaxMemSize = vekCliDefaultMaxMemory;
     TvekCustomPreviewPages* Pages = FReport->PreviewPages();
     if (Pages == nullptr) {
         vekCliPrintErr(Prefix + QStringLiteral("no prepared-pages store is available"));
