@@ -189,7 +189,10 @@ int TvekIEMatrix::Height() const {
 }
 
 long double TvekIEMatrix::GetYPosById(int PosId) const {
-    if (FPaging && !FInLayout) PosId = LocalRow(PosId, true);
+    if (FPaging && !FInLayout) {
+        PosId = LocalRow(PosId, true);
+        if (PosId < 0) return 0;
+    }
     return FYPos[size_t(PosId)]->Value;
 }
 
