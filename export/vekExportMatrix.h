@@ -339,7 +339,11 @@ private:
 
     // The file cache of a paged grid (vekExportMatrixPaged.cpp).
     struct TPaging;
-    std::unique_ptr<TPaging> FPaging;
+    // Frees the file cache where its type is known.
+    struct TPagingDeleter {
+        void operator()(TPaging* Paging) const;
+    };
+    std::unique_ptr<TPaging, TPagingDeleter> FPaging;
     // The layout runs on the batch in memory: rows and positions are the batch's own.
     bool FInLayout = false;
     // The layout step that may add styles (1 Render, 2 Analyse, 3 OptimizeFrames), 0 outside the layout.

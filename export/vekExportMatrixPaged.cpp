@@ -173,9 +173,13 @@ struct TvekIEMatrix::TPaging {
     int Height = 0;
 };
 
+void TvekIEMatrix::TPagingDeleter::operator()(TPaging* Paging) const {
+    delete Paging;
+}
+
 void TvekIEMatrix::StartPaging() {
     if (FPaging || !PagedFileCache || !FPages.empty() || Inaccuracy <= 0 || FillArea) return;
-    auto Paging = std::make_unique<TPaging>();
+    std::unique_ptr<TPaging, TPagingDeleter> Paging(new TPaging);
     Paging->File = vekOpenScratchFile();
     FPaging = std::move(Paging);
 }
