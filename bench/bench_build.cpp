@@ -11,25 +11,17 @@
 // Counters: pages, pages per second, peak resident memory of the build in MB, and the build's processor
 // time in seconds.
 
+#include "bench/bench_child.h"
 #include "bench/bench_list.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace bench_build {
 
@@ -44,36 +36,16 @@ struct BuildRun {
 
 // Runs vekora build with Args; its page count line goes to a file of Dir.
 BuildRun RunBuild(const QTemporaryDir& Dir, const std::vector<std::string>& Args) {
-    const std::string Program = VEKORA_BINARY_DIR "/cli/vekora";
     const std::string OutFile = Dir.filePath("stdout.txt").toStdString();
-    std::vector<std::string> All = {Program, "build"};
+    std::vector<std::string> All = {"build"};
     All.insert(All.end(), Args.begin(), Args.end());
-    std::vector<char*> Argv;
-    for (std::string& A : All) Argv.push_back(A.data());
-    Argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    const bench_child::ChildRun Child = bench_child::RunVekora(VEKORA_BINARY_DIR "/cli/vekora", All, OutFile);
     BuildRun Run;
-    const auto Start = std::chrono::steady_clock::now();
-    pid_t Pid = 0;
-    if (posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&Actions);
-        return Run;
-    }
-    posix_spawn_file_actions_destroy(&Actions);
-    int Status = 0;
-    rusage Usage{};
-    wait4(Pid, &Status, 0, &Usage);
-    Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    Run.PeakMB = double(Usage.ru_maxrss) / 1024.0;
-    Run.CpuSeconds = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-                     double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+    Run.Seconds = Child.Seconds;
+    Run.PeakMB = Child.PeakMB;
+    Run.CpuSeconds = Child.CpuSeconds;
     QFile Out(QString::fromStdString(OutFile));
-    if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0 && Out.open(QIODevice::ReadOnly))
-        Run.Pages = Out.readAll().trimmed().toInt();
+    if (Child.ExitCode == 0 && Out.open(QIODevice::ReadOnly)) Run.Pages = Out.readAll().trimmed().toInt();
     return Run;
 }
 
@@ -87,58 +59,6 @@ void Report(benchmark::State& State, const BuildRun& Run) {
     State.counters["pages_per_s"] = Run.Pages / Run.Seconds;
     State.counters["peak_MB"] = Run.PeakMB;
     State.counters["cpu_s"] = Run.CpuSeconds;
-}
-
-// An XML data packet of Rows five-field rows, written straight to Name (a million rows make 111 MB).
-void WritePacket(const QString& Name, int Rows) {
-    QFile F(Name);
-    if (!F.open(QIODevice::WriteOnly)) return;
-    F.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="Id" fieldtype="i4"/><FIELD attrname="Region" fieldtype="string" WIDTH="20"/><FIELD attrname="Name" fieldtype="string" WIDTH="30"/><FIELD attrname="Qty" fieldtype="i4"/><FIELD attrname="Amount" fieldtype="r8"/></FIELDS><PARAMS/></METADATA><ROWDATA>
-)");
-    QByteArray Chunk;
-    for (int I = 0; I < Rows; ++I) {
-        const QByteArray Id = QByteArray::number(I + 1);
-        const QByteArray Region = QByteArray::number(qint64(I) * 20 / Rows).rightJustified(2, '0');
-        Chunk += "<ROW Id=\"" + Id + "\" Region=\"Region " + Region + "\" Name=\"Customer " + Id +
-                 "\" Qty=\"" + QByteArray::number(I % 7 + 1) + "\" Amount=\"" + QByteArray::number(I % 100) +
-                 ".25\"/>\n";
-        if (Chunk.size() > (1 << 20)) {
-            F.write(Chunk);
-            Chunk.clear();
-        }
-    }
-    Chunk += "</ROWDATA></DATAPACKET>\n";
-    F.write(Chunk);
-}
-
-// A plain list over the dataset Rows: title, column header, five highlighted fields, "Page N of M".
-QString PlainListTemplate(bool TotalPages) {
-    const QStringList Names = {"Id", "Region", "Name", "Qty", "Amount"};
-    QString Header;
-    QString Row;
-    for (int I = 0; I < Names.size(); ++I) {
-        Header += Memo(QString("C%1").arg(I), I * 140, 140, Names[I]);
-        Row +=
-            QString(
-                R"(<TvekMemoView Name="F%1" Left="%2" Top="0" Width="140" Height="18" Highlight.Color="-1511176" Highlight.Condition="&#60;Line&#62; mod 2 = 0" Text="[%3]"/>)")
-                .arg(I)
-                .arg(I * 140)
-                .arg(Field(Names[I]));
-    }
-    return QString(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
-<TvekReport Version="2022.1.2" EngineOptions.DoublePass="%5" ReportOptions.Name="Bench" ScriptLanguage="PascalScript" ScriptText.Text="begin&#10;end.">
-  <TvekReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
-    <TvekReportTitle Name="ReportTitle1" Height="30" Left="0" Top="10" Width="718.1107">%1</TvekReportTitle>
-    <TvekHeader Name="Header1" Height="20" Left="0" Top="50" Width="718.1107" ReprintOnNewPage="True">%2</TvekHeader>
-    <TvekMasterData Name="MasterData1" Height="18" Left="0" Top="90" Width="718.1107" DataSetName="Rows">%3</TvekMasterData>
-    <TvekPageFooter Name="PageFooter1" Height="20" Left="0" Top="200" Width="718.1107">%4</TvekPageFooter>
-  </TvekReportPage>
-</TvekReport>
-)")
-        .arg(Memo("T1", 0, 400, "List of customers"), Header, Row,
-             Memo("P1", 0, 200, TotalPages ? "Page [Page#] of [TotalPages#]" : "Page [Page#]"),
-             TotalPages ? "True" : "False");
 }
 
 // Builds list.vk3 of Dir over rows.xml as the dataset Rows, with Extra options.

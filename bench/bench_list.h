@@ -1,7 +1,9 @@
 #pragma once
-// The list report the benchmarks build and export: five text objects a row with page header and footer
-// and a group with a footer sum, over an XML data packet or a user dataset's row count.
+// The list reports the benchmarks build and export: five text objects a row with page header and footer
+// and a group with a footer sum, over an XML data packet or a user dataset's row count; and the plain
+// customers list (title, column header, alternating rows, "Page N of M") with its data packet generator.
 
+#include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -76,6 +78,58 @@ inline std::vector<std::string> WritePacketList(const QTemporaryDir& Dir, int Ro
                            Field("Region"), "&#60;" + Field("Amount") + "&#62;", "", "Rows"));
     return {Dir.filePath("list.vk3").toStdString(), "--dataset",
             "Rows=" + Dir.filePath("rows.xml").toStdString()};
+}
+
+// An XML data packet of Rows five-field rows, written straight to Name (a million rows make 111 MB).
+inline void WritePacket(const QString& Name, int Rows) {
+    QFile F(Name);
+    if (!F.open(QIODevice::WriteOnly)) return;
+    F.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="Id" fieldtype="i4"/><FIELD attrname="Region" fieldtype="string" WIDTH="20"/><FIELD attrname="Name" fieldtype="string" WIDTH="30"/><FIELD attrname="Qty" fieldtype="i4"/><FIELD attrname="Amount" fieldtype="r8"/></FIELDS><PARAMS/></METADATA><ROWDATA>
+)");
+    QByteArray Chunk;
+    for (int I = 0; I < Rows; ++I) {
+        const QByteArray Id = QByteArray::number(I + 1);
+        const QByteArray Region = QByteArray::number(qint64(I) * 20 / Rows).rightJustified(2, '0');
+        Chunk += "<ROW Id=\"" + Id + "\" Region=\"Region " + Region + "\" Name=\"Customer " + Id +
+                 "\" Qty=\"" + QByteArray::number(I % 7 + 1) + "\" Amount=\"" + QByteArray::number(I % 100) +
+                 ".25\"/>\n";
+        if (Chunk.size() > (1 << 20)) {
+            F.write(Chunk);
+            Chunk.clear();
+        }
+    }
+    Chunk += "</ROWDATA></DATAPACKET>\n";
+    F.write(Chunk);
+}
+
+// A plain list over the dataset Rows: title, column header, five highlighted fields, "Page N of M".
+inline QString PlainListTemplate(bool TotalPages) {
+    const QStringList Names = {"Id", "Region", "Name", "Qty", "Amount"};
+    QString Header;
+    QString Row;
+    for (int I = 0; I < Names.size(); ++I) {
+        Header += Memo(QString("C%1").arg(I), I * 140, 140, Names[I]);
+        Row +=
+            QString(
+                R"(<TvekMemoView Name="F%1" Left="%2" Top="0" Width="140" Height="18" Highlight.Color="-1511176" Highlight.Condition="&#60;Line&#62; mod 2 = 0" Text="[%3]"/>)")
+                .arg(I)
+                .arg(I * 140)
+                .arg(Field(Names[I]));
+    }
+    return QString(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TvekReport Version="2022.1.2" EngineOptions.DoublePass="%5" ReportOptions.Name="Bench" ScriptLanguage="PascalScript" ScriptText.Text="begin&#10;end.">
+  <TvekReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TvekReportTitle Name="ReportTitle1" Height="30" Left="0" Top="10" Width="718.1107">%1</TvekReportTitle>
+    <TvekHeader Name="Header1" Height="20" Left="0" Top="50" Width="718.1107" ReprintOnNewPage="True">%2</TvekHeader>
+    <TvekMasterData Name="MasterData1" Height="18" Left="0" Top="90" Width="718.1107" DataSetName="Rows">%3</TvekMasterData>
+    <TvekPageFooter Name="PageFooter1" Height="20" Left="0" Top="200" Width="718.1107">%4</TvekPageFooter>
+  </TvekReportPage>
+</TvekReport>
+)")
+        .arg(Memo("T1", 0, 400, "List of customers"), Header, Row,
+             Memo("P1", 0, 200, TotalPages ? "Page [Page#] of [TotalPages#]" : "Page [Page#]"),
+             TotalPages ? "True" : "False");
 }
 
 } // namespace bench_list

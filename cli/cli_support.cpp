@@ -149,7 +149,7 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
     TvekBuildInput Input;
     Input.Template = Template;
     Input.Variables = Options.Variables;
-    Input.MaxMemory = Options.MaxMemory;
+    Input.MaxMemory = Options.MaxMemory < 0 ? vekCliDefaultMaxMemory : Options.MaxMemory;
     Input.ShowProgress = false;
     // The demo's tables join the global datasets; one that fails is reported, the others still serve.
     if (!Options.DemoDataDir.isEmpty()) {
@@ -224,6 +224,9 @@ int TvekCliSource::Load(const char* Command, const QString& Source, const TvekCl
 
     FReport = std::make_unique<TvekReport>(nullptr);
     FReport->EngineOptions()->NewSilentMode = simSilent;
+    // The pages stay in the file, read one at a time; so do the grids of the document exports.
+    FReport->EngineOptions()->UseFileCache = true;
+    FReport->EngineOptions()->MaxMemSize = vekCliDefaultMaxMemory;
     TvekCustomPreviewPages* Pages = FReport->PreviewPages();
     if (Pages == nullptr) {
         vekCliPrintErr(Prefix + QStringLiteral("no prepared-pages store is available"));

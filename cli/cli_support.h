@@ -48,12 +48,17 @@ struct TvekCliBuildOptions {
     // NAME, TEXT pairs.
     std::vector<std::pair<QString, QString>> Variables;
     QString DemoDataDir;
-    // Megabytes of pages kept in memory; 0 keeps them all.
-    int MaxMemory = 0;
+    // Megabytes of pages kept in memory, the rest in a temporary file; -1 when not given, which takes
+    // vekCliDefaultMaxMemory.
+    int MaxMemory = -1;
     bool IsEmpty() const {
-        return DataSets.empty() && Variables.empty() && DemoDataDir.isEmpty() && MaxMemory == 0;
+        return DataSets.empty() && Variables.empty() && DemoDataDir.isEmpty() && MaxMemory < 0;
     }
 };
+
+// Megabytes of prepared pages a command keeps in memory unless --max-memory says otherwise: a report of
+// any length builds and exports in about the same memory.
+inline constexpr int vekCliDefaultMaxMemory = 16;
 
 // The build options every subcommand with a template knows: --dataset, --var, --data, --max-memory.
 const QStringList& vekCliBuildOptionNames();

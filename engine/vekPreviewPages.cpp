@@ -599,7 +599,14 @@ void TvekPreviewPages::AssignSourcePage(TvekReportPage* Page, TvekReportPage* So
 }
 
 TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
-    TvekXMLItem* Item = PageItem(Index);
+    // A page on disk is read into a scratch item and stays there: rebuilding only reads it, so it
+    // costs no memory once rebuilt and is not written to the temporary file again.
+    TvekXMLItem* Item = PagesItem()->Items(Index);
+    TvekXMLItem Scratch;
+    if (FXMLDoc->ReadStoredItem(Item, &Scratch))
+        Item = &Scratch;
+    else if (!Item->Loaded())
+        FXMLDoc->LoadItem(Item);
     FSerializer->SetOldFormat(FXMLDoc->OldVersion());
     FSerializer->SetOwner(nullptr);
     FSerializer->Errors()->Clear();

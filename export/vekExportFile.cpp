@@ -5,6 +5,7 @@
 #include "core/report/vekReport.h"
 #include "rtl/OutputFiles.h"
 #include "rtl/SysUtils.h"
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 namespace vekora {
@@ -21,6 +22,62 @@ QString vekSlaveExportFileName(const TvekCustomExportFilter* Filter, const QStri
     return vekChangeFileExt(GetTempFile(), DefaultExt);
 }
 
+namespace {
+// The writers hand over a row or a tag at a time.
+constexpr qint64 kExportBufferSize = 1 << 16;
+} // namespace
+
+TvekExportFileStream::TvekExportFileStream(const QString& FileName)
+    : FFile(std::make_unique<TSafeFileStream>(FileName)) {}
+
+TvekExportFileStream::~TvekExportFileStream() = default;
+
+void TvekExportFileStream::Flush() {
+    if (FBuffer.isEmpty()) return;
+    FFile->WriteBuffer(FBuffer);
+    FBuffer.clear();
+}
+
+qint64 TvekExportFileStream::Read(void* Buffer, qint64 Count) {
+    Flush();
+    return FFile->Read(Buffer, Count);
+}
+
+qint64 TvekExportFileStream::Write(const void* Buffer, qint64 Count) {
+    if (Count <= 0) return 0;
+    if (FBuffer.size() + Count > kExportBufferSize) Flush();
+    if (Count >= kExportBufferSize)
+        FFile->WriteBuffer(Buffer, Count);
+    else
+        FBuffer.append(static_cast<const char*>(Buffer), Count);
+    return Count;
+}
+
+qint64 TvekExportFileStream::Seek(qint64 Offset, TSeekOrigin Origin) {
+    if (Offset == 0 && Origin == soCurrent) return FFile->Seek(0, soCurrent) + FBuffer.size();
+    Flush();
+    return FFile->Seek(Offset, Origin);
+}
+
+qint64 TvekExportFileStream::Size() {
+    Flush();
+    return FFile->Size();
+}
+
+void TvekExportFileStream::SetSize(qint64 NewSize) {
+    Flush();
+    FFile->SetSize(NewSize);
+}
+
+void TvekExportFileStream::Commit() {
+    Flush();
+    FFile->Commit();
+}
+
+TvekExportOutput::TvekExportOutput() = default;
+
+TvekExportOutput::~TvekExportOutput() = default;
+
 bool TvekExportOutput::Open(TvekCustomExportFilter* Filter, const QString& DefaultExt) {
     FOwn.reset();
     FStream = nullptr;
@@ -34,8 +91,7 @@ bool TvekExportOutput::Open(TvekCustomExportFilter* Filter, const QString& Defau
         Filter->FileName = Filter->DefaultPath + u'/' + Filter->FileName;
     // Refused before any work, with the file and the reason named: a missing folder, a folder, a
     // device, a FIFO, a read-only file.
-    ResolveOutputFile(Filter->FileName);
-    FOwn = std::make_unique<TMemoryStream>();
+    FOwn = std::make_unique<TvekExportFileStream>(Filter->FileName);
     FStream = FOwn.get();
     return true;
 }
@@ -43,7 +99,12 @@ bool TvekExportOutput::Open(TvekCustomExportFilter* Filter, const QString& Defau
 void TvekExportOutput::Close(TvekCustomExportFilter* Filter) {
     // An export that an error ended replaces nothing.
     if (FOwn && !Filter->Failed) {
-        WriteFileAtomically(Filter->FileName, FOwn->Bytes());
+        try {
+            FOwn->Commit();
+        } catch (...) {
+            Discard();
+            throw;
+        }
         if (Filter->Files() != nullptr) Filter->Files()->Add(Filter->FileName);
     }
     Discard();
@@ -112,6 +173,19 @@ bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Outp
     }
     Grid.reset();
     return true;
+}
+
+std::unique_ptr<TFileStream> vekOpenScratchFile() {
+    const QString Name = GetTempFile();
+    std::unique_ptr<TFileStream> File;
+    try {
+        File = std::make_unique<TFileStream>(Name, fmOpenReadWrite);
+    } catch (...) {
+        QFile::remove(Name);
+        throw;
+    }
+    QFile::remove(Name);
+    return File;
 }
 
 bool vekIsDocumentUnit(const QString& S, qsizetype I) {

@@ -1,10 +1,12 @@
 #pragma once
 // What the filters that write one document share: choosing the output (the caller's stream or the
-// filter's own file) and finishing it. The filter's own file is collected in memory and written to a
-// temporary file renamed over the old one at the end, so an export that fails leaves no half document.
+// filter's own file) and finishing it. The filter's own file is written as it goes to a temporary file
+// beside it, renamed over the old one at the end, so an export that fails leaves no half document and a
+// long one does not hold its document in memory.
 
 #include "core/report/vekServices.h"
 #include "export/vekExportMatrix.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/Streams.h"
 #include <QtCore/QString>
 #include <functional>
@@ -12,8 +14,35 @@
 
 namespace vekora {
 
+// A new file written through a buffer to a temporary beside it (TSafeFileStream) that takes the file's
+// place at Commit; destroyed without Commit it leaves nothing.
+class TvekExportFileStream : public TStream {
+    VEK_CLASS(TvekExportFileStream, TStream)
+public:
+    // Raises EFOpenError as ResolveOutputFile does.
+    explicit TvekExportFileStream(const QString& FileName);
+    ~TvekExportFileStream() override;
+
+    qint64 Read(void* Buffer, qint64 Count) override;
+    qint64 Write(const void* Buffer, qint64 Count) override;
+    qint64 Seek(qint64 Offset, TSeekOrigin Origin) override;
+    qint64 Size() override;
+    void SetSize(qint64 NewSize) override;
+    // Raises EWriteError naming the file when it cannot take the old file's place.
+    void Commit();
+
+private:
+    void Flush();
+
+    std::unique_ptr<TSafeFileStream> FFile;
+    QByteArray FBuffer;
+};
+
 class TvekExportOutput {
 public:
+    TvekExportOutput();
+    ~TvekExportOutput();
+
     // Makes up the file name of a slave export (the temporary folder and the report's file name, or a
     // new temporary file, with the extension DefaultExt), puts DefaultPath before a bare file name, and
     // opens the output. False when there is neither a file name nor a stream; raises EFOpenError naming
@@ -28,7 +57,7 @@ public:
     void Discard();
 
 private:
-    std::unique_ptr<TMemoryStream> FOwn;
+    std::unique_ptr<TvekExportFileStream> FOwn;
     TStream* FStream = nullptr;
 };
 
@@ -77,6 +106,10 @@ std::unique_ptr<TvekIEMatrix> vekOpenDocumentGrid(TvekCustomExportFilter* Filter
 // anything when the run failed before.
 bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,
                           std::unique_ptr<TvekIEMatrix>& Grid, const std::function<void(TStream*)>& Write);
+
+// A scratch file for reading and writing in the temporary folder, without a name once open, so nothing
+// is left behind however the program ends. Raises EFOpenError when it cannot be made.
+std::unique_ptr<TFileStream> vekOpenScratchFile();
 
 // Reports an error met while writing by the report's silent mode: an error box, the report's error
 // list, or raised again.

@@ -90,13 +90,27 @@ QString HTMLAlignV(TvekVAlign A) {
     return QString();
 }
 
-// A document written line by line, each line ending with CR LF.
+// A document written line by line, each line ending with CR LF; with a stream, the lines go there a
+// block at a time, so a long document is never whole in memory.
 class TDocument {
 public:
-    void Line(const QString& S) { FBytes += S.toUtf8() + "\r\n"; }
+    TDocument() = default;
+    explicit TDocument(TStream* Out) : FOut(Out) {}
+    ~TDocument() = default;
+    void Line(const QString& S) {
+        FBytes += S.toUtf8();
+        FBytes += "\r\n";
+        if (FOut != nullptr && FBytes.size() >= (1 << 16)) Flush();
+    }
     QByteArray& Bytes() { return FBytes; }
+    void Flush() {
+        if (FOut == nullptr || FBytes.isEmpty()) return;
+        FOut->WriteBuffer(FBytes);
+        FBytes.clear();
+    }
 
 private:
+    TStream* FOut = nullptr;
     QByteArray FBytes;
 };
 
@@ -420,6 +434,9 @@ bool TvekHTMLExport::Start() {
         ExportPictures = false;
         Navigator = false;
     }
+    // One document of all pages: with the report's file cache on, so is the grid's.
+    FMatrix->PagedFileCache =
+        UseFileCache && !Multipage && Report != nullptr && Report->EngineOptions()->UseFileCache;
     if (Files() != nullptr) Files()->Clear();
     FFileSet.reset();
     if (Stream == nullptr) {
@@ -466,9 +483,8 @@ void TvekHTMLExport::FinishPage(TvekComponent* Page, int Index) {
         try {
             FMatrix->AddPageAnchors(Page, Index);
             FMatrix->Prepare();
-            QByteArray Doc;
-            ExportPage(Doc, nullptr);
-            WriteFile(GetPicsFolder() + QString::number(FCurrentPage) + QStringLiteral(".html"), Doc);
+            WriteDocument(GetPicsFolder() + QString::number(FCurrentPage) + QStringLiteral(".html"), false,
+                          [this](TStream* Out) { ExportPage(Out, nullptr); });
         } catch (...) {
             FMatrix->Clear();
             throw;
@@ -505,12 +521,8 @@ void TvekHTMLExport::Finish() {
                 FMatrix.reset();
                 return;
             }
-            QByteArray Doc;
-            ExportPage(Doc, Progress.get());
-            if (Stream != nullptr)
-                Stream->WriteBuffer(Doc);
-            else
-                WriteFile(Navigator ? GetPicsFolder() + QStringLiteral("main.html") : FileName, Doc);
+            WriteDocument(Navigator ? GetPicsFolder() + QStringLiteral("main.html") : FileName, true,
+                          [this, &Progress](TStream* Out) { ExportPage(Out, Progress.get()); });
         } catch (const Exception& E) {
             FMatrix->Clear();
             Progress.reset();
@@ -549,6 +561,18 @@ void TvekHTMLExport::Finish() {
 
 QString TvekHTMLExport::Staged(const QString& Name) {
     return FFileSet != nullptr ? FFileSet->AddFile(Name) : Name;
+}
+
+void TvekHTMLExport::WriteDocument(const QString& Name, bool ToStream,
+                                   const std::function<void(TStream*)>& Write) {
+    if (ToStream && Stream != nullptr) {
+        Write(Stream);
+        return;
+    }
+    TvekExportFileStream File(Staged(Name));
+    Write(&File);
+    File.Commit();
+    if (Files() != nullptr) Files()->Add(Name);
 }
 
 void TvekHTMLExport::WriteFile(const QString& Name, const QByteArray& Bytes) {
@@ -648,9 +672,9 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
     return Cell + QStringLiteral("</td>");
 }
 
-void TvekHTMLExport::ExportPage(QByteArray& Out, TvekProgress* Progress) {
+void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
     TvekIEMatrix& M = *FMatrix;
-    TDocument D;
+    TDocument D(Out);
     D.Line(LinesText(HTMLDocumentBegin));
     if (Print)
         D.Line(QStringLiteral("<script language=\"javascript\" type=\"text/javascript\"> parent.focus(); "
@@ -725,7 +749,7 @@ void TvekHTMLExport::ExportPage(QByteArray& Out, TvekProgress* Progress) {
     // A table the last page break did not close (one document per page, a grid without rows, or a stop).
     if (TableOpen) D.Line(QStringLiteral("</table>"));
     D.Line(LinesText(HTMLDocumentEnd));
-    Out = D.Bytes();
+    D.Flush();
 }
 
 // --- navigator and frameset --------------------------------------------------------------------------------

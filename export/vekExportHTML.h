@@ -82,7 +82,10 @@ private:
     // A slave export writes one document with its pictures beside it, and opens nothing.
     void ApplySlaveOptions();
     // Writes one complete document from the grid.
-    void ExportPage(QByteArray& Out, TvekProgress* Progress);
+    void ExportPage(TStream* Out, TvekProgress* Progress);
+    // Writes a document of the export through Write: to the caller's stream when there is one and
+    // ToStream is set, else to the file Name (staged with the others).
+    void WriteDocument(const QString& Name, bool ToStream, const std::function<void(TStream*)>& Write);
     QString PageTableCell(int x, int y);
     QString CellLink(const TvekIEMObject* Obj) const;
     // Saves a companion picture and gives the reference to it.

@@ -114,6 +114,8 @@ void TvekIEMatrix::Clear() {
     FDeltaY = 0;
     FAnchors.clear();
     FLinkedAnchors.clear();
+    FPaging.reset();
+    FInLayout = false;
 }
 
 // --- anchors ----------------------------------------------------------------------------------------
@@ -166,6 +168,8 @@ void TvekIEMatrix::PlaceAnchors() {
 
 QStringList TvekIEMatrix::GetRowAnchors(int y, bool LinkedOnly) const {
     QStringList Result;
+    // A batch holds the anchors of its own rows.
+    if (FPaging && !FInLayout) y = LocalRow(y, false);
     for (const TAnchor& A : FAnchors)
         if (A.Row == y && (!LinkedOnly || FLinkedAnchors.contains(A.Target))) Result << A.Target;
     return Result;
@@ -234,6 +238,7 @@ int TvekIEMatrix::AddStyleInternal(std::unique_ptr<TvekIEMStyle> Style) {
             return int(I);
     }
     FIEMStyleList.push_back(std::move(Style));
+    NoteLayoutStyle();
     return int(FIEMStyleList.size()) - 1;
 }
 
@@ -514,6 +519,8 @@ void TvekIEMatrix::AddDialogObject(TvekReportComponent* Obj) {
 void TvekIEMatrix::AddPage(TPrinterOrientation Orientation, bool MirrorMargins, long double Width,
                            long double Height, long double LeftMargin, long double TopMargin,
                            long double RightMargin, long double BottomMargin, int PageNumber) {
+    StartPaging();
+    if (FPaging) SpillPage();
     FDeltaY = FMaxHeight;
     auto Page = std::make_unique<TvekIEMPage>();
     Page->Value = FMaxHeight;
@@ -531,12 +538,14 @@ void TvekIEMatrix::AddPage(TPrinterOrientation Orientation, bool MirrorMargins, 
 // --- access -----------------------------------------------------------------------------------------
 
 int TvekIEMatrix::GetCell(int x, int y) const {
+    if (FPaging && !FInLayout) y = LocalRow(y, false);
     if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return -1;
     const size_t I = size_t(y) * size_t(FWidth) + size_t(x);
     return I < FMatrix.size() ? FMatrix[I] : -1;
 }
 
 void TvekIEMatrix::SetCell(int x, int y, int Value) {
+    if (FPaging && !FInLayout) y = LocalRow(y, false);
     if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
     const size_t I = size_t(y) * size_t(FWidth) + size_t(x);
     if (I < FMatrix.size()) FMatrix[I] = Value;
@@ -564,6 +573,7 @@ void TvekIEMatrix::GetObjectPos(int ObjId, int& x, int& y, int& dx, int& dy) con
     y = P->y;
     dx = P->dx;
     dy = P->dy;
+    if (FPaging && !FInLayout) y += PagedRowStart();
 }
 
 TvekRect TvekIEMatrix::GetObjectBounds(const TvekIEMObject* Obj) const {

@@ -149,7 +149,8 @@ public:
 class TvekIEMatrix : public TObject {
     VEK_CLASS(TvekIEMatrix, TObject)
 public:
-    // The grid keeps everything in memory; both arguments are accepted for the filters' sake.
+    // The grid keeps everything in memory unless PagedFileCache is set; both arguments are accepted for
+    // the filters' sake.
     TvekIEMatrix(bool UseFileCache = false, const QString& TempDir = QString());
     ~TvekIEMatrix() override;
 
@@ -182,7 +183,7 @@ public:
     TvekIEMStyle* GetStyleById(int StyleId) const { return FIEMStyleList[size_t(StyleId)].get(); }
 
     long double GetXPosById(int PosId) const { return FXPos[size_t(PosId)]->Value; }
-    long double GetYPosById(int PosId) const { return FYPos[size_t(PosId)]->Value; }
+    long double GetYPosById(int PosId) const;
     long double GetCellXPos(int x) const { return GetXPosById(x); }
     long double GetCellYPos(int y) const { return GetYPosById(y); }
 
@@ -231,7 +232,8 @@ public:
     void CloneFrames(int Obj1, int Obj2);
     // Drops a top or left frame side that the neighbour above or to the left already draws.
     void OptimizeFrames();
-    void OrderByCells();
+    // OrderColumns off leaves the column positions as they are (ordered already).
+    void OrderByCells(bool OrderColumns = true);
     void OrderPosArray(std::vector<std::unique_ptr<TvekIEMPos>>& List, bool IsRows);
     // The first position not less than Value (the count when all are less); true when equal.
     bool QuickFind(const std::vector<std::unique_ptr<TvekIEMPos>>& List, long double Value, int& Index) const;
@@ -239,7 +241,7 @@ public:
     void Analyse();
 
     int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
+    int Height() const;
     long double MaxWidth() const { return FMaxWidth; }
     long double MaxHeight() const { return FMaxHeight; }
     long double MinLeft() const { return FMinLeft; }
@@ -276,6 +278,17 @@ public:
     bool BrushAsBitmap = true;
     bool EMFPictures = false;
     bool DotMatrix = false;
+    // A stacked grid of a long report in bounded memory. Set before the first page is stacked: every
+    // page AddPage closes then goes to a temporary file, and Prepare and the cell access bring pages
+    // back a batch at a time. A batch is a run of pages whose rows cannot meet (the next page's first
+    // edge lies at least Inaccuracy below everything before it); it is laid out on its own with the
+    // whole grid's columns, and the styles, rows, cells and anchors read are those the whole grid gives.
+    // Cells are meant to be read row after row: going back to an earlier batch lays it out again, with
+    // fresh objects (their Counter 0). Object ids are those of the batch last read. Without Inaccuracy,
+    // or with FillArea, the grid stays whole in memory.
+    bool PagedFileCache = false;
+    // Whether pages went to the file cache.
+    bool Paged() const { return FPaging != nullptr; }
 
 private:
     enum class TViewKind { Text, Line, Rect, Other };
@@ -323,6 +336,32 @@ private:
     std::vector<TAnchor> FAnchors;
     QSet<QString> FLinkedAnchors;
     void PlaceAnchors();
+
+    // The file cache of a paged grid (vekExportMatrixPaged.cpp).
+    struct TPaging;
+    // Frees the file cache where its type is known.
+    struct TPagingDeleter {
+        void operator()(TPaging* Paging) const;
+    };
+    std::unique_ptr<TPaging, TPagingDeleter> FPaging;
+    // The layout runs on the batch in memory: rows and positions are the batch's own.
+    bool FInLayout = false;
+    // The layout step that may add styles (1 Render, 2 Analyse, 3 OptimizeFrames), 0 outside the layout.
+    int FLayoutPhase = 0;
+    // The placements and row positions since the last page go to the file.
+    void SpillPage();
+    // Brings batch Batch back and lays it out up to step Limit (as FLayoutPhase counts).
+    void LayoutBatch(int Batch, int Limit);
+    void PreparePaged();
+    // Starts the file cache at the first page stacked, when asked for and possible.
+    void StartPaging();
+    // A style the layout of a batch added is noted with its step.
+    void NoteLayoutStyle();
+    // The first row of the batch in memory in the whole grid.
+    int PagedRowStart() const;
+    // The index inside the batch in memory of a row (or, with Position, a row position) of the whole
+    // grid, the batch holding it laid out first; -1 outside the grid.
+    int LocalRow(int y, bool Position) const;
 };
 
 } // namespace vekora

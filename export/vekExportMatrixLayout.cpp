@@ -25,6 +25,10 @@ void TvekIEMatrix::CloseProgress() {
 }
 
 void TvekIEMatrix::Prepare() {
+    if (FPaging) {
+        PreparePaged();
+        return;
+    }
     if (ShowProgress) {
         FProgress = std::make_unique<TvekProgress>();
         FProgress->Execute(kPrepareSteps, vekResources().Get(QStringLiteral("ProgressWait")), false, true);
@@ -130,8 +134,8 @@ void TvekIEMatrix::OrderPosArray(std::vector<std::unique_ptr<TvekIEMPos>>& List,
     Tick();
 }
 
-void TvekIEMatrix::OrderByCells() {
-    OrderPosArray(FXPos, false);
+void TvekIEMatrix::OrderByCells(bool OrderColumns) {
+    if (OrderColumns) OrderPosArray(FXPos, false);
     OrderPosArray(FYPos, true);
     // The first position at or after the edge, and the number of positions up to the far edge.
     auto Span = [this](const std::vector<std::unique_ptr<TvekIEMPos>>& List, long double From,

@@ -11,6 +11,7 @@
 #include "core/text/vekHTMLTags.h"
 #include "core/xml/vekXML.h"
 #include "export/vekExportDialogs.h"
+#include "export/vekExportFile.h"
 #include "export/vekExportHTML.h"
 #include "export/vekZip.h"
 #include "rtl/Bitmap.h"
@@ -208,9 +209,9 @@ QStringList SplitLines(const QString& Text) {
 }
 
 void SaveXML(TvekXMLDocument& Document, const QString& FileName) {
-    TMemoryStream Out;
+    TvekExportFileStream Out(FileName);
     Document.SaveToStream(&Out);
-    WriteFileAtomically(FileName, Out.Bytes());
+    Out.Commit();
 }
 
 // The staging folder goes, with everything in it, however the package ends (a killed export's is
@@ -360,6 +361,8 @@ bool TvekODFExport::Start() {
     FMatrix->EMFPictures = true;
     FMatrix->Inaccuracy = Wysiwyg ? 0.5 : 5;
     FMatrix->DeleteHTMLTags = false;
+    // With the report's file cache on, the grid and the finished tables of the content go to files.
+    FMatrix->PagedFileCache = UseFileCache && Report != nullptr && Report->EngineOptions()->UseFileCache;
     return true;
 }
 
@@ -732,10 +735,39 @@ void TvekODFExport::CreateContent(const QString& FileName) {
          {"draw:image-opacity", "100%"},
          {"style:mirror", "none"}});
 
+    FTables.reset();
+    FTableBytes.clear();
     ExportBody(Root);
+    if (!FTableBytes.empty())
+        Document.SetRawItems([this](const TvekXMLItem* Item, QByteArray& Bytes) {
+            const auto N = reinterpret_cast<quintptr>(Item->Data());
+            if (N == 0 || N > FTableBytes.size()) return false;
+            const auto [Offset, Size] = FTableBytes[N - 1];
+            Bytes.resize(qsizetype(Size));
+            FTables->Seek(Offset, soBeginning);
+            FTables->ReadBuffer(Bytes.data(), Size);
+            return true;
+        });
     SaveXML(Document, FileName);
+    FTables.reset();
+    FTableBytes.clear();
     FStyles.clear();
     FStyleNode = nullptr;
+}
+
+void TvekODFExport::KeepTableAside(TvekXMLItem* Table) {
+    if (!FTables) FTables = vekOpenScratchFile();
+    // The document is written without indentation: the table's bytes are the same wherever it stands.
+    TMemoryStream Bytes;
+    {
+        TvekXMLWriter Writer(&Bytes);
+        Writer.WriteRootItem(Table);
+    }
+    const qint64 Offset = FTables->Seek(0, soEnd);
+    FTables->WriteBuffer(Bytes.Bytes());
+    FTableBytes.emplace_back(Offset, Bytes.Size());
+    Table->Clear();
+    Table->SetData(reinterpret_cast<void*>(quintptr(FTableBytes.size())));
 }
 
 void TvekODFExport::ExportBody(TvekXMLItem* Parent) {
@@ -786,6 +818,8 @@ void TvekODFExport::ExportRows(TvekXMLItem* Parent, int First, int Last, int Pag
         CreateRow(Add(Table, "table:table-row"), y, Break);
         if (Break) ++Page;
     }
+    // A long report's tables wait in a file until the document is written.
+    if (M.Paged()) KeepTableAside(Table);
 }
 
 void TvekODFExport::CreateRow(TvekXMLItem* Row, int y, bool PageBreak) {

@@ -15,6 +15,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vekora {
@@ -88,6 +89,11 @@ private:
     std::unique_ptr<TvekProgress> FProgress;
     // State of the content while it is built.
     TvekXMLItem* FStyleNode = nullptr;
+    // The finished tables of a paged grid's content, written out at once to a scratch file: an empty
+    // table item whose Data is N stands for the bytes FTableBytes[N - 1] (offset, size) of FTables.
+    std::unique_ptr<TFileStream> FTables;
+    std::vector<std::pair<qint64, qint64>> FTableBytes;
+    void KeepTableAside(TvekXMLItem* Table);
     QStringList FRowStyleNames;
     // Bookmarks waiting for the next cell of a text document.
     QStringList FRowAnchors;

@@ -2,12 +2,14 @@
 
 #include "core/platform/vekUtils.h"
 #include "core/xml/vekDeflate.h"
+#include "export/vekExportFile.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace vekora {
@@ -16,6 +18,8 @@ namespace {
 
 // Files up to this size are stored: deflate would gain nothing worth the trouble.
 constexpr qint64 kStoreLimit = 128;
+// Larger files are packed through a temporary file instead of in memory.
+constexpr qint64 kMemoryLimit = 8 << 20;
 constexpr quint16 kVersion = 20;
 constexpr quint16 kDeflated = 8;
 constexpr quint16 kStored = 0;
@@ -72,6 +76,26 @@ TRecord LocalHeader(const TEntry& E) {
     R.U32(0x04034B50).U16(kVersion).U16(0).U16(E.Method).U16(E.Modified.Time).U16(E.Modified.Date);
     R.U32(E.Crc).U32(E.CompressedSize).U32(E.Size).U16(quint16(E.Name.size())).U16(0).Raw(E.Name);
     return R;
+}
+
+// A file too large to hold in memory, deflated into an unnamed temporary file first: the local header
+// needs the packed size. E holds the name and date already.
+void WriteLargeEntry(TStream* Stream, const QString& Path, TEntry& E) {
+    TFileStream Source(Path, fmOpenRead | fmShareDenyWrite);
+    const std::unique_ptr<TFileStream> Packed = vekOpenScratchFile();
+    vekDeflateStream(&Source, Packed.get(), zcDefault);
+    E.Method = kDeflated;
+    E.Crc = vekStreamCRC32(&Source);
+    E.Size = Checked32(Source.Size(), Path);
+    // Raw deflate data: without the zlib header and the Adler-32 trailer.
+    const qint64 PackedSize = Packed->Size() - 6;
+    E.CompressedSize = Checked32(PackedSize, Path);
+    E.Offset = Checked32(Stream->Position(), Path);
+    const TRecord Header = LocalHeader(E);
+    Checked32(Stream->Position() + Header.Bytes().size() + PackedSize, Path);
+    Stream->WriteBuffer(Header.Bytes());
+    Packed->SetPosition(2);
+    Stream->CopyFrom(Packed.get(), PackedSize);
 }
 
 TRecord CentralHeader(const TEntry& E) {
@@ -152,9 +176,15 @@ void TvekZipArchive::SaveToStream(TStream* Stream) {
         Name.replace(u'\\', u'/');
         E.Name = Name.toUtf8();
         if (E.Name.size() > 0xFFFF) TooLarge(QStringLiteral("the name of %1").arg(Path));
+        E.Modified = vekZipDosDateTime(QFileInfo(Path).lastModified());
+        if (QFileInfo(Path).size() > kMemoryLimit) {
+            WriteLargeEntry(Stream, Path, E);
+            Entries.push_back(E);
+            if (OnProgress) OnProgress(this);
+            continue;
+        }
         // Read once: sizes, checksum and data all describe these bytes, even if the file changes.
         const QByteArray Data = ReadFileBytes(Path);
-        E.Modified = vekZipDosDateTime(QFileInfo(Path).lastModified());
         QByteArray Packed;
         if (Data.size() > kStoreLimit) {
             TMemoryStream Source(Data);

@@ -635,6 +635,14 @@ void TvekXMLWriter::WriteRootItem(TvekXMLItem* Item) {
 }
 
 void TvekXMLWriter::WriteItem(TvekXMLItem* Item, int Level) {
+    if (FRawItems != nullptr && *FRawItems) {
+        QByteArray Raw;
+        if ((*FRawItems)(Item, Raw)) {
+            FBuffer.append(Raw);
+            if (FBuffer.size() > BlockSize) Flush();
+            return;
+        }
+    }
     // An unloaded item is written with the children it has on disk; it stays unloaded.
     std::unique_ptr<TvekXMLItem> Restored;
     const std::vector<TvekXMLItem*>* Children = Item->FItems.get();
@@ -716,6 +724,7 @@ void TvekXMLDocument::LoadFromFile(const QString& FileName) {
 void TvekXMLDocument::SaveToStream(TStream* Stream) {
     TvekXMLWriter Writer(Stream);
     Writer.SetAutoIndent(FAutoIndent);
+    Writer.SetRawItems(&FRawItems);
     Writer.SetTempStream(FTempStream.get());
     Writer.SetSourceStream(FSourceStream.get(), FOldVersion);
     Writer.WriteHeader();
@@ -767,19 +776,25 @@ void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
     Item->FLoaded = false;
 }
 
+TStream* TvekXMLDocument::StoreOf(const TvekXMLItem* Item) const {
+    if (Item == nullptr || Item->FLoaded || !Item->FUnloadable) return nullptr;
+    return Item->FStore == TvekXMLItem::StoreTemp     ? FTempStream.get()
+           : Item->FStore == TvekXMLItem::StoreSource ? FSourceStream.get()
+                                                      : nullptr;
+}
+
+void TvekXMLDocument::ReadStored(const TvekXMLItem* Item, TStream* Source, TvekXMLItem* Into) const {
+    TvekXMLReader Reader(Source);
+    Reader.SetOldFormat(Item->FStore == TvekXMLItem::StoreSource && FOldVersion);
+    Reader.SetPosition(Item->Offset());
+    Reader.ReadRootItem(Into, true);
+}
+
 void TvekXMLDocument::LoadItem(TvekXMLItem* Item) {
-    if (Item == nullptr || Item->FLoaded || !Item->FUnloadable) return;
-    TStream* Source = Item->FStore == TvekXMLItem::StoreTemp     ? FTempStream.get()
-                      : Item->FStore == TvekXMLItem::StoreSource ? FSourceStream.get()
-                                                                 : nullptr;
+    TStream* Source = StoreOf(Item);
     if (Source == nullptr) return;
     TvekXMLItem Stored;
-    {
-        TvekXMLReader Reader(Source);
-        Reader.SetOldFormat(Item->FStore == TvekXMLItem::StoreSource && FOldVersion);
-        Reader.SetPosition(Item->Offset());
-        Reader.ReadRootItem(&Stored, true);
-    }
+    ReadStored(Item, Source, &Stored);
     if (Stored.FItems) {
         if (!Item->FItems) Item->FItems = std::make_unique<std::vector<TvekXMLItem*>>();
         for (TvekXMLItem* Child : *Stored.FItems) {
@@ -789,6 +804,17 @@ void TvekXMLDocument::LoadItem(TvekXMLItem* Item) {
         Stored.FItems.reset();
     }
     Item->FLoaded = true;
+}
+
+bool TvekXMLDocument::ReadStoredItem(const TvekXMLItem* Item, TvekXMLItem* Into) {
+    TStream* Source = StoreOf(Item);
+    if (Source == nullptr || Into == nullptr) return false;
+    Into->Clear();
+    ReadStored(Item, Source, Into);
+    Into->FName = Item->FName;
+    Into->FText = Item->FText;
+    Into->FUnloadable = false;
+    return true;
 }
 
 } // namespace vekora

@@ -14,6 +14,7 @@
 #include "rtl/Variant.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -169,6 +170,9 @@ private:
     bool FOldFormat = false;
 };
 
+// Gives the bytes written for an item kept outside the tree, or false for an item of the tree.
+using TvekXMLRawItems = std::function<bool(const TvekXMLItem* Item, QByteArray& Bytes)>;
+
 class TvekXMLWriter : public TObject {
     VEK_CLASS(TvekXMLWriter, TObject)
 public:
@@ -180,6 +184,9 @@ public:
 
     bool AutoIndent() const { return FAutoIndent; }
     void SetAutoIndent(bool Value) { FAutoIndent = Value; }
+    // Items written elsewhere already: for an item it accepts, the function gives the bytes that stand
+    // for the item and its children, which are written as they are (indentation included).
+    void SetRawItems(const TvekXMLRawItems* Value) { FRawItems = Value; }
     // Where unloaded items are read back from while writing: the temporary file, and the source kept
     // by a partial load (old-format source documents are read back as such).
     TStream* TempStream() const { return FTempStream; }
@@ -195,6 +202,7 @@ private:
     void Flush();
 
     bool FAutoIndent = false;
+    const TvekXMLRawItems* FRawItems = nullptr;
     QByteArray FBuffer;
     TStream* FStream;
     TStream* FTempStream = nullptr;
@@ -223,11 +231,17 @@ public:
     void SaveToFile(const QString& FileName);
     // Reads an unloaded item's children back (its Text stays as it is in memory).
     void LoadItem(TvekXMLItem* Item);
+    // Reads the stored children of an unloaded item into Into (emptied first; it takes Item's name and
+    // text), leaving Item on disk: a reader that only looks at them frees them again without writing
+    // them back to the temporary file. False (Into untouched) when Item is loaded or has no stored copy.
+    bool ReadStoredItem(const TvekXMLItem* Item, TvekXMLItem* Into);
     // Moves a loaded, unloadable item's children to the temporary file.
     void UnloadItem(TvekXMLItem* Item);
 
     bool AutoIndent() const { return FAutoIndent; }
     void SetAutoIndent(bool Value) { FAutoIndent = Value; }
+    // As TvekXMLWriter::SetRawItems, for SaveToStream and SaveToFile.
+    void SetRawItems(TvekXMLRawItems Value) { FRawItems = std::move(Value); }
     TvekXMLItem* Root() const { return FRoot.get(); }
     const QString& TempDir() const { return FTempDir; }
     void SetTempDir(const QString& Value) { FTempDir = Value; }
@@ -236,8 +250,12 @@ public:
 private:
     void DropStreams();
     void CreateTempFile();
+    // The stream that holds an unloaded item's children; nil when it is loaded or was never stored.
+    TStream* StoreOf(const TvekXMLItem* Item) const;
+    void ReadStored(const TvekXMLItem* Item, TStream* Source, TvekXMLItem* Into) const;
 
     bool FAutoIndent = false;
+    TvekXMLRawItems FRawItems;
     std::unique_ptr<TvekXMLItem> FRoot;
     QString FTempDir;
     QString FTempFileName;

@@ -10,6 +10,7 @@
 #include "export/vekExportMatrix.h"
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -653,4 +654,169 @@ TEST(ExportGridLayout, PageWithEveryKindOfObject) {
     // yellow copies of the title and the picture (the last text object shares the first), and the box
     // pieces' side sets LTR, LB, R and B.
     EXPECT_EQ(Grid.GetStylesCount(), 11);
+}
+
+// --- the file cache of a stacked grid ---------------------------------------------------------------------
+
+namespace {
+
+// A page of the stacked grid: its objects are made by Fill with page-relative positions.
+using PageFill = std::function<void(Objects& O, TvekIEMatrix& Grid, int Page)>;
+
+// Everything a filter reads of a laid-out grid, row after row as the filters read it: positions, cells
+// with their object, style and span, row anchors, then the styles.
+QStringList Reading(TvekIEMatrix& Grid) {
+    QStringList Out;
+    Out << QStringLiteral("size %1 x %2").arg(Grid.Width()).arg(Grid.Height());
+    for (int y = 0; y < Grid.Height(); ++y) {
+        QStringList Row{QString::number(double(Grid.GetYPosById(y)), 'g', 17)};
+        for (int x = 0; x < Grid.Width(); ++x) {
+            const int Id = Grid.GetCell(x, y);
+            const TvekIEMObject* Obj = Grid.GetObject(x, y);
+            if (Id < 0 || Obj == nullptr) {
+                Row << QStringLiteral(".");
+                continue;
+            }
+            int px = 0, py = 0, dx = 0, dy = 0;
+            Grid.GetObjectPos(Id, px, py, dx, dy);
+            QString Image;
+            if (Obj->Image() != nullptr) {
+                const QImage& I = Obj->Image()->Image();
+                Image = QStringLiteral(" img%1x%2:%3")
+                            .arg(I.width())
+                            .arg(I.height())
+                            .arg(qHashBits(I.constBits(), size_t(I.sizeInBytes())));
+            }
+            Row << QStringLiteral("%1[%2] s%3 %4,%5,%6,%7%8")
+                       .arg(Label(Obj), Obj->Memo()->Text().trimmed())
+                       .arg(Obj->StyleIndex)
+                       .arg(px)
+                       .arg(py)
+                       .arg(dx)
+                       .arg(dy)
+                       .arg(Image);
+        }
+        Row << Grid.GetRowAnchors(y, false).join(u',');
+        Out << Row.join(u' ');
+    }
+    for (int I = 0; I < Grid.GetStylesCount(); ++I) {
+        const TvekIEMStyle* S = Grid.GetStyleById(I);
+        Out << QStringLiteral("style %1: fill %2 font %3 sides %4")
+                   .arg(I)
+                   .arg(quint32(S->Color), 0, 16)
+                   .arg(quint32(S->Font->Color()), 0, 16)
+                   .arg(S->FrameTyp.Bits());
+    }
+    return Out;
+}
+
+QStringList StackedReading(int Pages, const PageFill& Fill, bool Paged, bool EmptyLines = true) {
+    Objects O;
+    TvekIEMatrix Grid;
+    Quiet(Grid);
+    Grid.Inaccuracy = 0.5;
+    Grid.OptFrames = true;
+    Grid.EmptyLines = EmptyLines;
+    Grid.PagedFileCache = Paged;
+    for (int P = 0; P < Pages; ++P) {
+        Grid.AddAnchor(TvekIEMatrix::PageAnchorName(P + 1), 0);
+        Fill(O, Grid, P);
+        Grid.AddPage(poPortrait, false, 794, 1123, 10, 10, 10, 10, P);
+    }
+    EXPECT_EQ(Grid.Paged(), Paged);
+    Grid.Prepare();
+    QStringList Result = Reading(Grid);
+    // A second reading from the top lays the batches out again, as they were.
+    if (Paged) EXPECT_EQ(Reading(Grid), Result);
+    return Result;
+}
+
+} // namespace
+
+TEST(ExportGridFileCache, PagedGridReadsAsTheWholeGrid) {
+    const struct {
+        const char* What;
+        int Pages;
+        bool EmptyLines;
+        PageFill Fill;
+    } Cases[] = {
+        {"pages apart, one batch each", 4, true,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             G.AddObject(O.Memo("Head", 0, 10, 300, 20, QStringLiteral("Page %1").arg(P + 1), kAllSides));
+             for (int R = 0; R < 3; ++R)
+                 G.AddObject(O.Memo("Row", 40 * (P % 2), 40 + 20 * R, 120, 20, QString::number(R)));
+             G.AddAnchor(QStringLiteral("vk_row%1").arg(P), 60);
+         }},
+        {"pages touching: one batch, frames meet across the break", 3, true,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             G.AddObject(O.Memo("Box", 0, 0, 200, 30, QStringLiteral("box %1").arg(P), kAllSides));
+             G.AddObject(O.Memo("Low", 0, 30, 200, 30, QStringLiteral("low %1").arg(P), kAllSides));
+         }},
+        {"pages closer than the inaccuracy", 3, true,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             G.AddObject(O.Memo("Near", 0, 0.25, 100, 20, QStringLiteral("near %1").arg(P)));
+         }},
+        {"a style of the last page's layout comes before the cut and frame styles of the first", 3, true,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             if (P == 0) {
+                 G.AddObject(O.Memo("Cut", 0, 10, 200, 40, QStringLiteral("cut"), kAllSides));
+                 G.AddObject(O.Memo("Over", 100, 10, 100, 40, QStringLiteral("over")));
+                 G.AddObject(O.Memo("Top", 0, 60, 100, 20, QStringLiteral("top"), kAllSides));
+                 G.AddObject(O.Memo("Under", 0, 80, 100, 20, QStringLiteral("under"), kAllSides));
+             }
+             G.AddObject(O.Memo("Plain", 0, 120, 100, 20, QStringLiteral("plain %1").arg(P)));
+             if (P == 2) {
+                 G.AddObject(O.Rect("Fill", 0, 150, 200, 40, kYellow));
+                 G.AddObject(O.Memo("OnFill", 10, 160, 100, 20, QStringLiteral("on fill")));
+             }
+         }},
+        {"empty rows removed move every later batch up", 4, false,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             G.AddObject(O.Memo("A", 0, 10, 100, 20, QStringLiteral("a %1").arg(P)));
+             G.AddObject(O.Memo("B", 0, 70 + P * 5, 100, 20, QStringLiteral("b %1").arg(P)));
+             G.AddAnchor(QStringLiteral("vk_b%1").arg(P), 70 + P * 5);
+         }},
+        {"pictures and lines", 2, true,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             G.AddObject(O.Picture("Pic", 20, 10, 40, 30));
+             G.AddObject(O.Line("Rule", 0, 50, 200, 0));
+             G.AddObject(O.Rect("Frame", 0, 60, 100, 20, 0));
+             G.AddObject(O.Memo("Text", 0, 90 + P, 100, 20, QStringLiteral("t")));
+         }},
+        {"a page without objects between two", 3, true,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             if (P != 1) G.AddObject(O.Memo("Only", 0, 10, 100, 20, QStringLiteral("p%1").arg(P)));
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const QStringList Whole = StackedReading(Case.Pages, Case.Fill, false, Case.EmptyLines);
+        EXPECT_EQ(StackedReading(Case.Pages, Case.Fill, true, Case.EmptyLines), Whole);
+    }
+}
+
+TEST(ExportGridFileCache, StaysInMemoryWhenItCannotPage) {
+    for (const bool FillArea : {false, true}) {
+        TvekIEMatrix Grid;
+        Quiet(Grid);
+        Grid.PagedFileCache = true;
+        Grid.FillArea = FillArea;
+        // Without inaccuracy equal positions stay apart, so pages could share a position: no paging.
+        Grid.Inaccuracy = FillArea ? 0.5 : 0;
+        Objects O;
+        Grid.AddObject(O.Memo("A", 0, 0, 10, 10, QStringLiteral("a")));
+        Grid.AddPage(poPortrait, false, 794, 1123, 10, 10, 10, 10, 0);
+        EXPECT_FALSE(Grid.Paged());
+        Grid.Prepare();
+        EXPECT_EQ(Label(Grid.GetObject(0, 0)), u"A");
+    }
+    // The grid a filter clears at every page never pages.
+    TvekIEMatrix PerPage;
+    Quiet(PerPage);
+    PerPage.PagedFileCache = true;
+    PerPage.Inaccuracy = 0.5;
+    Objects O;
+    PerPage.AddObject(O.Memo("A", 0, 0, 10, 10, QStringLiteral("a")));
+    PerPage.Prepare();
+    EXPECT_FALSE(PerPage.Paged());
 }

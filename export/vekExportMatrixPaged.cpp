@@ -1,0 +1,458 @@
+// The file cache of a stacked export grid: each page's placements and row positions are written to a
+// temporary file when the page is stacked, and come back a batch of pages at a time. Pages of a batch
+// are laid out together with the grid's columns; a batch starts where the next page's first edge lies
+// at least Inaccuracy below everything before it, so no position merges across the boundary and no
+// object of one batch touches a row of another. Every batch after the first also gets the bottom of
+// everything before it as its first position, so the empty row between two pages is the same row the
+// whole grid has. The layout adds styles in the whole grid's order: all Render styles first, then the
+// Analyse ones, then those of OptimizeFrames; when batch by batch gives another order, the styles are
+// made again one step at a time over all batches.
+
+#include "export/vekExportFile.h"
+#include "export/vekExportMatrix.h"
+#include "rtl/Streams.h"
+#include <QtGui/QImage>
+#include <algorithm>
+#include <cstring>
+
+namespace vekora {
+
+namespace {
+namespace vek_matrix_paged {
+
+// The record of one page in the file, written and read in the same order.
+class TRecordWriter {
+public:
+    void Int(qint64 V) { Raw(&V, sizeof V); }
+    void Bool(bool V) { FBytes.append(char(V ? 1 : 0)); }
+    void Real(long double V) {
+        // The 80 bits of the value; the padding after them is left out.
+        char Bytes[10];
+        std::memcpy(Bytes, &V, sizeof Bytes);
+        FBytes.append(Bytes, sizeof Bytes);
+    }
+    void Str(const QString& V) {
+        Int(V.size());
+        Raw(V.constData(), qint64(V.size()) * qint64(sizeof(QChar)));
+    }
+    void Bytes(const QByteArray& V) {
+        Int(V.size());
+        FBytes.append(V);
+    }
+    void Raw(const void* Data, qint64 Size) { FBytes.append(static_cast<const char*>(Data), Size); }
+    const QByteArray& Data() const { return FBytes; }
+
+private:
+    QByteArray FBytes;
+};
+
+class TRecordReader {
+public:
+    explicit TRecordReader(const QByteArray& Bytes) : FBytes(Bytes) {}
+    qint64 Int() {
+        qint64 V = 0;
+        Raw(&V, sizeof V);
+        return V;
+    }
+    bool Bool() {
+        char C = 0;
+        Raw(&C, 1);
+        return C != 0;
+    }
+    long double Real() {
+        long double V = 0;
+        Raw(&V, 10);
+        return V;
+    }
+    QString Str() {
+        const qint64 N = Int();
+        QString V(qsizetype(N), Qt::Uninitialized);
+        Raw(V.data(), N * qint64(sizeof(QChar)));
+        return V;
+    }
+    QByteArray Bytes() {
+        const qint64 N = Int();
+        QByteArray V(qsizetype(N), Qt::Uninitialized);
+        Raw(V.data(), N);
+        return V;
+    }
+    void Raw(void* Data, qint64 Size) {
+        // The file is the grid's own: a short record means it was damaged under us.
+        if (FAt + Size > FBytes.size())
+            throw EReadError(QStringLiteral("The export grid's file cache is damaged"));
+        std::memcpy(Data, FBytes.constData() + FAt, size_t(Size));
+        FAt += Size;
+    }
+
+private:
+    const QByteArray& FBytes;
+    qint64 FAt = 0;
+};
+
+void WriteImage(TRecordWriter& W, const TBitmap* Bitmap) {
+    W.Bool(Bitmap != nullptr);
+    if (Bitmap == nullptr) return;
+    // The picture as it is, so that it is saved later exactly as the grid made it.
+    const QImage& I = Bitmap->Image();
+    W.Int(I.width());
+    W.Int(I.height());
+    W.Int(int(I.format()));
+    W.Int(I.dotsPerMeterX());
+    W.Int(I.dotsPerMeterY());
+    W.Real(I.devicePixelRatio());
+    const QList<QRgb> Colors = I.colorTable();
+    W.Int(Colors.size());
+    for (QRgb C : Colors) W.Int(C);
+    W.Int(I.bytesPerLine());
+    for (int Y = 0; Y < I.height(); ++Y) W.Raw(I.constScanLine(Y), I.bytesPerLine());
+}
+
+TBitmap* ReadImage(TRecordReader& R) {
+    if (!R.Bool()) return nullptr;
+    const int Width = int(R.Int()), Height = int(R.Int());
+    const auto Format = QImage::Format(R.Int());
+    const int DpmX = int(R.Int()), DpmY = int(R.Int());
+    const double Ratio = double(R.Real());
+    QList<QRgb> Colors(qsizetype(R.Int()));
+    for (QRgb& C : Colors) C = QRgb(R.Int());
+    const qint64 Line = R.Int();
+    QImage I(Width, Height, Format);
+    if (!Colors.isEmpty()) I.setColorTable(Colors);
+    I.setDotsPerMeterX(DpmX);
+    I.setDotsPerMeterY(DpmY);
+    I.setDevicePixelRatio(Ratio);
+    QByteArray Skip;
+    for (int Y = 0; Y < Height; ++Y) {
+        if (Line == I.bytesPerLine()) {
+            R.Raw(I.scanLine(Y), Line);
+        } else {
+            Skip.resize(qsizetype(Line));
+            R.Raw(Skip.data(), Line);
+            std::memcpy(I.scanLine(Y), Skip.constData(), size_t(std::min<qint64>(Line, I.bytesPerLine())));
+        }
+    }
+    return new TBitmap(I);
+}
+
+} // namespace vek_matrix_paged
+} // namespace
+
+using namespace vek_matrix_paged;
+
+struct TvekIEMatrix::TPaging {
+    struct TPage {
+        qint64 Offset = 0;
+        qint64 Size = 0;
+        bool HasPositions = false;
+        long double MinY = 0;
+        long double MaxY = 0;
+    };
+    struct TBatch {
+        int FirstPage = 0;
+        int LastPage = 0;
+        // The bottom of everything before the batch, its first position (none for the first batch).
+        bool HasStart = false;
+        long double Start = 0;
+        // Rows of the whole grid before the batch, and its own.
+        int RowStart = 0;
+        int Rows = 0;
+        // Height of the empty rows removed before the batch (EmptyLines off) and in it.
+        long double Shift = 0;
+        long double Removed = 0;
+        // Indexes of the anchors of its rows in Anchors.
+        std::vector<int> AnchorIndexes;
+    };
+
+    std::unique_ptr<TFileStream> File;
+    std::vector<TPage> Pages;
+    std::vector<TBatch> Batches;
+    std::vector<TAnchor> Anchors;
+    // The layout step of every style a batch added, in order.
+    std::vector<int> StylePhases;
+    int Loaded = -1;
+    int Height = 0;
+};
+
+void TvekIEMatrix::TPagingDeleter::operator()(TPaging* Paging) const {
+    delete Paging;
+}
+
+void TvekIEMatrix::StartPaging() {
+    if (FPaging || !PagedFileCache || !FPages.empty() || Inaccuracy <= 0 || FillArea) return;
+    std::unique_ptr<TPaging, TPagingDeleter> Paging(new TPaging);
+    Paging->File = vekOpenScratchFile();
+    FPaging = std::move(Paging);
+}
+
+void TvekIEMatrix::NoteLayoutStyle() {
+    if (FPaging && FLayoutPhase > 0) FPaging->StylePhases.push_back(FLayoutPhase);
+}
+
+int TvekIEMatrix::Height() const {
+    return FPaging && !FInLayout ? FPaging->Height : FHeight;
+}
+
+long double TvekIEMatrix::GetYPosById(int PosId) const {
+    if (FPaging && !FInLayout) {
+        PosId = LocalRow(PosId, true);
+        if (PosId < 0) return 0;
+    }
+    return FYPos[size_t(PosId)]->Value;
+}
+
+int TvekIEMatrix::PagedRowStart() const {
+    return FPaging->Loaded >= 0 ? FPaging->Batches[size_t(FPaging->Loaded)].RowStart : 0;
+}
+
+void TvekIEMatrix::SpillPage() {
+    TRecordWriter W;
+    W.Int(qint64(FYPos.size()));
+    TPaging::TPage Page;
+    for (const auto& P : FYPos) {
+        W.Real(P->Value);
+        if (!Page.HasPositions || P->Value < Page.MinY) Page.MinY = P->Value;
+        if (!Page.HasPositions || P->Value > Page.MaxY) Page.MaxY = P->Value;
+        Page.HasPositions = true;
+    }
+    W.Int(qint64(FIEMObjectList.size()));
+    for (const auto& P : FIEMObjectList) {
+        W.Int(P->x);
+        W.Int(P->y);
+        W.Int(P->dx);
+        W.Int(P->dy);
+        W.Bool(P->Exist);
+        const TvekIEMObject* O = P->Obj.get();
+        W.Str(O->URL);
+        W.Int(O->StyleIndex);
+        W.Bool(O->Style != nullptr);
+        W.Bool(O->IsText);
+        W.Bool(O->IsRichText);
+        W.Bool(O->IsDialogObject);
+        W.Real(O->Left);
+        W.Real(O->Top);
+        W.Real(O->Width);
+        W.Real(O->Height);
+        W.Int(O->Counter);
+        // Report objects outlive the export: their address stands for them.
+        W.Int(qint64(reinterpret_cast<quintptr>(O->Link)));
+        W.Bool(O->RTL);
+        W.Str(O->Anchor);
+        W.Bool(O->Cached);
+        W.Bool(O->Footer);
+        W.Bool(O->Header);
+        W.Str(O->Name);
+        W.Bool(O->HTMLTags);
+        const TvekWideStrings* Memo = O->Memo();
+        W.Int(Memo->Count());
+        for (int I = 0; I < Memo->Count(); ++I) {
+            W.Str(Memo->Get(I));
+            W.Int(qint64(reinterpret_cast<quintptr>(Memo->GetObject(I))));
+        }
+        WriteImage(W, O->Image());
+    }
+    Page.Offset = FPaging->File->Seek(0, soEnd);
+    Page.Size = W.Data().size();
+    FPaging->File->WriteBuffer(W.Data());
+    FPaging->Pages.push_back(Page);
+    FIEMObjectList.clear();
+    FYPos.clear();
+    FMatrix.clear();
+}
+
+void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
+    TPaging& G = *FPaging;
+    TPaging::TBatch& B = G.Batches[size_t(Batch)];
+    G.Loaded = -1;
+    FIEMObjectList.clear();
+    FYPos.clear();
+    FMatrix.clear();
+    FAnchors.clear();
+    auto AddY = [this](long double Value) {
+        auto Pos = std::make_unique<TvekIEMPos>();
+        Pos->Value = Value;
+        FYPos.push_back(std::move(Pos));
+    };
+    if (B.HasStart) AddY(B.Start);
+    QByteArray Bytes;
+    for (int PageIndex = B.FirstPage; PageIndex <= B.LastPage; ++PageIndex) {
+        const TPaging::TPage& Page = G.Pages[size_t(PageIndex)];
+        Bytes.resize(qsizetype(Page.Size));
+        G.File->Seek(Page.Offset, soBeginning);
+        G.File->ReadBuffer(Bytes.data(), Page.Size);
+        TRecordReader R(Bytes);
+        for (qint64 N = R.Int(); N > 0; --N) AddY(R.Real());
+        for (qint64 N = R.Int(); N > 0; --N) {
+            auto P = std::make_unique<TvekIEMObjectList>();
+            P->x = int(R.Int());
+            P->y = int(R.Int());
+            P->dx = int(R.Int());
+            P->dy = int(R.Int());
+            P->Exist = R.Bool();
+            P->Obj = std::make_unique<TvekIEMObject>();
+            TvekIEMObject* O = P->Obj.get();
+            O->URL = R.Str();
+            O->StyleIndex = int(R.Int());
+            const bool HasStyle = R.Bool();
+            O->Style = HasStyle && O->StyleIndex >= 0 && O->StyleIndex < GetStylesCount()
+                           ? FIEMStyleList[size_t(O->StyleIndex)].get()
+                           : nullptr;
+            O->IsText = R.Bool();
+            O->IsRichText = R.Bool();
+            O->IsDialogObject = R.Bool();
+            O->Left = R.Real();
+            O->Top = R.Real();
+            O->Width = R.Real();
+            O->Height = R.Real();
+            O->Counter = int(R.Int());
+            O->Link = reinterpret_cast<TObject*>(quintptr(R.Int()));
+            O->RTL = R.Bool();
+            O->Anchor = R.Str();
+            O->Cached = R.Bool();
+            O->Footer = R.Bool();
+            O->Header = R.Bool();
+            O->Name = R.Str();
+            O->HTMLTags = R.Bool();
+            for (qint64 Lines = R.Int(); Lines > 0; --Lines) {
+                const QString Line = R.Str();
+                O->Memo()->AddObject(Line, reinterpret_cast<TObject*>(quintptr(R.Int())));
+            }
+            O->SetImage(ReadImage(R));
+            FIEMObjectList.push_back(std::move(P));
+        }
+    }
+    for (int I : B.AnchorIndexes) FAnchors.push_back(G.Anchors[size_t(I)]);
+
+    FInLayout = true;
+    try {
+        OrderByCells(false);
+        FWidth = int(FXPos.size());
+        FHeight = int(FYPos.size());
+        FLayoutPhase = 1;
+        Render();
+        if (Limit >= 2) {
+            PlaceAnchors();
+            const long double Last = FHeight > 0 ? FYPos.back()->Value : 0;
+            if (!EmptyLines) {
+                int y = 0;
+                while (y < FHeight - 1) {
+                    bool Empty = true;
+                    for (int x = 0; x < FWidth && Empty; ++x) Empty = GetCell(x, y) == -1;
+                    if (Empty)
+                        DeleteMatrixLine(y);
+                    else
+                        ++y;
+                }
+            }
+            B.Removed = FHeight > 0 ? Last - FYPos.back()->Value : 0;
+            // The rows removed in the batches above moved this one up.
+            if (B.Shift != 0)
+                for (auto& P : FYPos) P->Value -= B.Shift;
+            FLayoutPhase = 2;
+            Analyse();
+        }
+        if (Limit >= 3) {
+            FLayoutPhase = 3;
+            if (OptFrames) OptimizeFrames();
+        }
+    } catch (...) {
+        FLayoutPhase = 0;
+        FInLayout = false;
+        FIEMObjectList.clear();
+        throw;
+    }
+    FLayoutPhase = 0;
+    FInLayout = false;
+    B.Rows = std::max(FHeight - 1, 0);
+    G.Loaded = Batch;
+}
+
+void TvekIEMatrix::PreparePaged() {
+    TPaging& G = *FPaging;
+    if (!FIEMObjectList.empty() || !FYPos.empty()) SpillPage();
+    FInLayout = true;
+    OrderPosArray(FXPos, false);
+    FInLayout = false;
+    FWidth = int(FXPos.size());
+
+    G.Batches.clear();
+    bool Any = false;
+    long double Bottom = 0;
+    for (int I = 0; I < int(G.Pages.size()); ++I) {
+        const TPaging::TPage& Page = G.Pages[size_t(I)];
+        const bool Starts =
+            G.Batches.empty() || (Page.HasPositions && Any && Page.MinY - Bottom >= Inaccuracy);
+        if (Starts) {
+            TPaging::TBatch B;
+            B.FirstPage = I;
+            B.HasStart = !G.Batches.empty();
+            B.Start = Bottom;
+            G.Batches.push_back(B);
+        }
+        G.Batches.back().LastPage = I;
+        if (Page.HasPositions) {
+            Bottom = Any ? std::max(Bottom, Page.MaxY) : Page.MaxY;
+            Any = true;
+        }
+    }
+    // An anchor goes with the batch whose rows begin at or above it.
+    G.Anchors = std::move(FAnchors);
+    FAnchors.clear();
+    for (int I = 0; I < int(G.Anchors.size()); ++I) {
+        const long double At = G.Anchors[size_t(I)].Top + Inaccuracy;
+        size_t B = 0;
+        while (B + 1 < G.Batches.size() && G.Batches[B + 1].Start <= At) ++B;
+        if (!G.Batches.empty()) G.Batches[B].AnchorIndexes.push_back(I);
+    }
+
+    auto Sweep = [this, &G](int Limit) {
+        long double Shift = 0;
+        int RowStart = 0;
+        for (int B = 0; B < int(G.Batches.size()); ++B) {
+            G.Batches[size_t(B)].Shift = Shift;
+            G.Batches[size_t(B)].RowStart = RowStart;
+            LayoutBatch(B, Limit);
+            Shift += G.Batches[size_t(B)].Removed;
+            RowStart += G.Batches[size_t(B)].Rows;
+        }
+        return RowStart;
+    };
+    const size_t Styles = FIEMStyleList.size();
+    G.StylePhases.clear();
+    int Rows = Sweep(3);
+    if (!std::is_sorted(G.StylePhases.begin(), G.StylePhases.end())) {
+        // One step over every batch before the next, as the whole grid makes them.
+        G.Loaded = -1;
+        FIEMObjectList.clear();
+        FIEMStyleList.resize(Styles);
+        Sweep(1);
+        Sweep(2);
+        Rows = Sweep(3);
+    }
+    G.StylePhases.clear();
+    G.Height = Any ? Rows + 1 : 0;
+}
+
+int TvekIEMatrix::LocalRow(int y, bool Position) const {
+    const TPaging& G = *FPaging;
+    if (G.Batches.empty() || y < 0 || y >= G.Height) return -1;
+    // The last position of a batch is the first of the next; its cells are the next batch's.
+    const bool LastRow = y == G.Height - 1;
+    auto Holds = [&](int B) {
+        const TPaging::TBatch& Batch = G.Batches[size_t(B)];
+        return y >= Batch.RowStart &&
+               (Position || LastRow ? y <= Batch.RowStart + Batch.Rows : y < Batch.RowStart + Batch.Rows);
+    };
+    if (G.Loaded < 0 || !Holds(G.Loaded)) {
+        int B =
+            int(std::upper_bound(G.Batches.begin(), G.Batches.end(), y,
+                                 [](int Row, const TPaging::TBatch& Batch) { return Row < Batch.RowStart; }) -
+                G.Batches.begin()) -
+            1;
+        B = std::clamp(B, 0, int(G.Batches.size()) - 1);
+        // Reading the grid lays the batch out, which the grid allows from its readers' const access.
+        const_cast<TvekIEMatrix*>(this)->LayoutBatch(B, 3);
+    }
+    return y - G.Batches[size_t(G.Loaded)].RowStart;
+}
+
+} // namespace vekora

@@ -1,0 +1,169 @@
+// Exports within a memory budget: a report built with the file cache on and a budget too small for one
+// page keeps its pages in the temporary file, exports exactly what the report kept in memory exports,
+// does not pull its pages back into memory while exporting, and leaves no temporary file behind. The
+// command does the same with its default budget and with --max-memory.
+
+#include "core/report/vekReport.h"
+#include "core/xml/vekXML.h"
+#include "engine/vekPreviewPages.h"
+#include "export/vekExportCSV.h"
+#include "export/vekExportHTML.h"
+#include "rtl/Streams.h"
+#include "tests/support/RunVekora.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vekora;
+using vek_test::RunVekora;
+using vek_test::TVekoraRun;
+
+namespace exportmemory_test {
+
+// A list of Rows numbered rows, five text objects a row, a page header and "Page N of M" (two passes).
+QByteArray ListTemplate(int Rows) {
+    QString Row;
+    for (int I = 0; I < 5; ++I)
+        Row += QStringLiteral(R"(<TvekMemoView Name="F%1" Left="%2" Top="0" Width="140" Height="18" )"
+                              R"(Text="[&#60;Line#&#62; * %3] &#38; &#60;x&#62;"/>)")
+                   .arg(I)
+                   .arg(I * 140)
+                   .arg(I + 1);
+    return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TvekReport Version="2022.1.2" EngineOptions.DoublePass="True" ReportOptions.Name="Memory" ScriptLanguage="PascalScript" ScriptText.Text="begin&#10;end.">
+  <TvekDataPage Name="Data" Height="1000" Left="0" Top="0" Width="1000"><TvekUserDataSet Name="UserRows" UserName="Rows" RangeEnd="reCount" RangeEndCount="%1"/></TvekDataPage>
+  <TvekReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TvekPageHeader Name="PageHeader1" Height="24" Left="0" Top="10" Width="718.1107"><TvekMemoView Name="H1" Left="0" Top="0" Width="400" Height="18" Text="Rows"/></TvekPageHeader>
+    <TvekMasterData Name="MasterData1" Height="18" Left="0" Top="50" Width="718.1107" DataSetName="Rows">%2</TvekMasterData>
+    <TvekPageFooter Name="PageFooter1" Height="20" Left="0" Top="200" Width="718.1107"><TvekMemoView Name="P1" Left="0" Top="0" Width="200" Height="18" Text="Page [Page#] of [TotalPages#]"/></TvekPageFooter>
+  </TvekReportPage>
+</TvekReport>
+)")
+        .arg(Rows)
+        .arg(Row)
+        .toUtf8();
+}
+
+// Temporary files go to a folder of the test's own while it lives.
+class ExportMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid() && Temp.isValid());
+        FOldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(Temp.path()));
+        WriteTemplate("list.vk3", 400);
+        // About two megabytes of pages: more than one megabyte of budget.
+        WriteTemplate("long.vk3", 3000);
+    }
+    void WriteTemplate(const char* Name, int Rows) {
+        QFile F(Dir.filePath(Name));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(ListTemplate(Rows));
+    }
+    void TearDown() override {
+        if (FOldTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", FOldTemp);
+    }
+
+    QStringList TempFiles() const { return QDir(Temp.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // The report built from the template; with Spill, the file cache is on with no memory at all.
+    std::unique_ptr<TvekReport> Build(bool Spill) {
+        auto R = std::make_unique<TvekReport>(nullptr);
+        R->EngineOptions()->NewSilentMode = simSilent;
+        R->SetShowProgress(false);
+        R->LoadFromFile(Dir.filePath("list.vk3"), true);
+        R->EngineOptions()->UseFileCache = Spill;
+        R->EngineOptions()->MaxMemSize = 0;
+        EXPECT_TRUE(R->PrepareReport(true));
+        return R;
+    }
+
+    static QList<bool> LoadedPages(TvekReport& R) {
+        auto* Store = static_cast<TvekPreviewPages*>(R.PreviewPages());
+        TvekXMLItem* Pages = Store->XMLDoc()->Root()->FindItem(QStringLiteral("previewpages"));
+        QList<bool> Loaded;
+        for (int I = 0; I < Pages->Count(); ++I) Loaded << Pages->Items(I)->Loaded();
+        return Loaded;
+    }
+
+    QTemporaryDir Dir;
+    QTemporaryDir Temp;
+
+private:
+    QByteArray FOldTemp;
+};
+
+template <class TFilter> QByteArray ExportTo(TvekReport& R) {
+    std::unique_ptr<TFilter> Filter(TvekCustomExportFilter::CreateNoRegister<TFilter>());
+    TMemoryStream Out;
+    Filter->Stream = &Out;
+    Filter->ShowDialog = false;
+    Filter->ShowProgress = false;
+    EXPECT_TRUE(R.PreviewPages()->Export(Filter.get()));
+    return Out.Bytes();
+}
+
+TEST_F(ExportMemory, PagesSpilledToTheTemporaryFileExportAsPagesKeptInMemory) {
+    const std::unique_ptr<TvekReport> InMemory = Build(false);
+    const QByteArray Csv = ExportTo<TvekCSVExport>(*InMemory);
+    const QByteArray Html = ExportTo<TvekHTMLExport>(*InMemory);
+    TMemoryStream Saved;
+    InMemory->PreviewPages()->SaveToStream(&Saved);
+    ASSERT_GT(InMemory->PreviewPages()->Count(), 5);
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
+
+    std::unique_ptr<TvekReport> Spilled = Build(true);
+    ASSERT_EQ(Spilled->PreviewPages()->Count(), InMemory->PreviewPages()->Count());
+    // The first two pages and the last stay; every other page went to the one temporary file.
+    QList<bool> Expected(Spilled->PreviewPages()->Count(), false);
+    Expected[0] = Expected[1] = Expected.back() = true;
+    EXPECT_EQ(LoadedPages(*Spilled), Expected);
+    EXPECT_EQ(TempFiles().size(), 1);
+
+    EXPECT_EQ(ExportTo<TvekCSVExport>(*Spilled), Csv);
+    EXPECT_EQ(ExportTo<TvekHTMLExport>(*Spilled), Html);
+    TMemoryStream SpilledSaved;
+    Spilled->PreviewPages()->SaveToStream(&SpilledSaved);
+    EXPECT_EQ(SpilledSaved.Bytes(), Saved.Bytes());
+    // Exporting read the pages from the file without taking them back into memory.
+    EXPECT_EQ(LoadedPages(*Spilled), Expected);
+
+    Spilled.reset();
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
+}
+
+TEST_F(ExportMemory, TheCommandExportsTheSameWithinAnyBudgetAndLeavesNoTemporaryFile) {
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("TMPDIR"), Temp.path());
+    const QString Template = Dir.filePath("long.vk3");
+    for (const char* Format : {"csv", "html"}) {
+        SCOPED_TRACE(Format);
+        QByteArray First;
+        // The default budget keeps this report in memory; one megabyte does not.
+        for (const QStringList& Budget : {QStringList(), QStringList{"--max-memory", "1"}}) {
+            const QString Out = Dir.filePath(QStringLiteral("out.") + Format);
+            const TVekoraRun R =
+                RunVekora(QStringList{"export", Template, "--format", Format, "-o", Out} + Budget, Env);
+            ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+            QFile F(Out);
+            ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+            const QByteArray Bytes = F.readAll();
+            EXPECT_FALSE(Bytes.isEmpty());
+            if (First.isNull())
+                First = Bytes;
+            else
+                EXPECT_EQ(Bytes, First);
+            EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
+        }
+    }
+}
+
+} // namespace exportmemory_test
