@@ -57,6 +57,23 @@ struct TvekPDFPage {
     double Height = 0; // points
 };
 
+// One shaped glyph run as the text writer reads it: what it needs of the face Qt shaped with, copied
+// out of the font engine, so that a layout made on another thread is written here without touching
+// that thread's engine.
+struct TvekPDFGlyphRun {
+    QString Family;
+    bool Bold = false, Italic = false;
+    double Size = 0; // pixels
+    bool RightToLeft = false, Underline = false, StrikeOut = false, Overline = false;
+    double UnderlinePosition = 0, LineThickness = 0, Ascent = 0;
+    // The face's head table and the start of its maxp: which font file it is.
+    QByteArray Head, Maxp;
+    std::vector<uint16_t> Glyphs;
+    std::vector<QPointF> Positions;
+    // The glyphs in writing order: left to right as shown, a right-to-left run from its right end.
+    std::vector<uint32_t> Order;
+};
+
 // An image written into the document: its object number and the MD5 of its stream.
 struct TvekPDFXObject {
     int ObjId = 0;
@@ -273,14 +290,14 @@ public:
 
     // One line of shaped text in visual order: the runs' glyphs at their positions from Origin, through
     // the canvas matrix M, in Color; Text is the line's characters in logical order.
-    void WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin, const QTransform& M, TAlphaColor Color,
-                        const QString& Text);
+    void WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPointF Origin, const QTransform& M,
+                        TAlphaColor Color, const QString& Text);
     // Where the last glyph run written ended, in page pixels.
     QPointF FLastTextEnd;
     // Adds to Ink (in the runs' coordinates; Any: Ink holds something) the outlines' box of the runs'
     // glyphs as WriteGlyphLine places them; false when it cannot tell (another face, decorated text),
     // so that the text keeps its clips.
-    bool GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& Any);
+    bool GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& Ink, bool& Any);
     // The fill colour and font the page's content last set for text, so that the next text sets only
     // what changed; forgotten where anything else may have set them (a Q, a fill, other operators).
     QByteArray FTextFill;

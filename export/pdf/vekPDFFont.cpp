@@ -211,21 +211,17 @@ QString TvekPDFFont::CharacterOfGlyph(uint16_t glyph) {
     return Text;
 }
 
-bool TvekPDFFont::SameFace(const QRawFont& Raw) {
+bool TvekPDFFont::SameFace(const QByteArray& Head, const QByteArray& Maxp) {
     if (FCurrentFont == nullptr) return false;
-    // The same face as last time is the common case: its tables are not read again.
-    if (FSameFaceKnown && Raw == FSameFaceRaw) return FSameFace;
-    FSameFaceRaw = Raw;
+    // The same face as last time is the common case: the tables are not compared again.
+    if (FSameFaceKnown && Head == FSameFaceHead && Maxp == FSameFaceMaxp) return FSameFace;
     FSameFaceKnown = true;
-    const QByteArray Head = Raw.fontTable("head");
-    if (Head != FSameFaceHead || FSameFaceHead.isEmpty()) {
-        FSameFaceHead = Head;
-        // head holds the face's checksum and dates; with maxp's glyph count it tells one face file
-        // from another.
-        const QByteArray Maxp = Raw.fontTable("maxp");
-        FSameFace = !Head.isEmpty() && Head == FCurrentFont->TableBytes(TTFTag("head")) &&
-                    Maxp.left(6) == FCurrentFont->TableBytes(TTFTag("maxp")).left(6);
-    }
+    FSameFaceHead = Head;
+    FSameFaceMaxp = Maxp;
+    // head holds the face's checksum and dates; with maxp's glyph count it tells one face file from
+    // another.
+    FSameFace = !Head.isEmpty() && Head == FCurrentFont->TableBytes(TTFTag("head")) &&
+                Maxp == FCurrentFont->TableBytes(TTFTag("maxp")).left(6);
     return FSameFace;
 }
 

@@ -9,7 +9,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtGui/QRawFont>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -52,9 +51,9 @@ public:
     // Records a glyph that a shaped line printed, with the text it stands for (empty when the shaping
     // does not tell: the font's own character of the glyph is taken).
     void UseGlyph(uint16_t glyph, const QString& chars);
-    // Whether glyph indices of Raw (a face Qt shaped a text with) are this font's own: both read the
-    // same face.
-    bool SameFace(const QRawFont& Raw);
+    // Whether glyph indices of a face Qt shaped a text with (known by its head table and the start of
+    // its maxp) are this font's own: both read the same face.
+    bool SameFace(const QByteArray& Head, const QByteArray& Maxp);
     // A glyph's advance in thousandths of the em.
     double WidthOf(uint16_t glyph) const {
         return FCurrentFont != nullptr ? FCurrentFont->GlyphAdvance(glyph) : 0;
@@ -107,10 +106,9 @@ private:
     QString CharacterOfGlyph(uint16_t glyph);
     std::unordered_map<uint16_t, char32_t> FGlyphCharacters;
     bool FGlyphCharactersKnown = false;
-    // SameFace's answer for the last face asked, by the bytes of its head table.
-    QByteArray FSameFaceHead;
+    // SameFace's answer for the last face asked.
+    QByteArray FSameFaceHead, FSameFaceMaxp;
     bool FSameFace = false;
-    QRawFont FSameFaceRaw;
     bool FSameFaceKnown = false;
 
     // The file the parsed tables point into, kept while FontData holds the subset.

@@ -266,6 +266,118 @@ QList<qreal> DashPattern(const TStrokeBrush& Stroke) {
 
 namespace {
 
+// Copies the glyph runs of laid-out lines out of the font engines that shaped them. The face's tables
+// are read once for each face in a row, as texts come mostly in one font.
+class TvekPDFRunReader {
+public:
+    void Read(const QList<QGlyphRun>& Runs, std::vector<TvekPDFGlyphRun>& Out) {
+        Out.resize(size_t(Runs.size()));
+        for (qsizetype R = 0; R < Runs.size(); ++R) {
+            const QGlyphRun& Run = Runs[R];
+            TvekPDFGlyphRun& D = Out[size_t(R)];
+            const QRawFont Raw = Run.rawFont();
+            if (!FKnown || !(Raw == FLast)) {
+                FLast = Raw;
+                FKnown = true;
+                FHead = Raw.fontTable("head");
+                FMaxp = Raw.fontTable("maxp").left(6);
+                FFamily = Raw.familyName();
+            }
+            D.Family = FFamily;
+            D.Head = FHead;
+            D.Maxp = FMaxp;
+            D.Bold = Raw.weight() >= QFont::DemiBold;
+            D.Italic = Raw.style() != QFont::StyleNormal;
+            D.Size = Raw.pixelSize();
+            D.RightToLeft = Run.isRightToLeft();
+            D.Underline = Run.underline();
+            D.StrikeOut = Run.strikeOut();
+            D.Overline = Run.overline();
+            if (D.Underline || D.StrikeOut) {
+                D.UnderlinePosition = Raw.underlinePosition();
+                D.LineThickness = Raw.lineThickness();
+                D.Ascent = Raw.ascent();
+            }
+            const QList<quint32> Glyphs = Run.glyphIndexes();
+            const QList<QPointF> Positions = Run.positions();
+            D.Glyphs.clear();
+            D.Positions.clear();
+            D.Order.clear();
+            // A run whose lists disagree is written as nothing.
+            if (Glyphs.isEmpty() || Glyphs.size() != Positions.size()) continue;
+            D.Glyphs.reserve(size_t(Glyphs.size()));
+            for (quint32 G : Glyphs) D.Glyphs.push_back(uint16_t(G));
+            D.Positions.assign(Positions.begin(), Positions.end());
+            D.Order.resize(D.Glyphs.size());
+            for (size_t I = 0; I < D.Order.size(); ++I) D.Order[I] = uint32_t(I);
+            // Left to right as shown, or a right-to-left run from its right end: readers that take the
+            // text in the order it is written then give it back in its logical order.
+            const bool Rtl = D.RightToLeft;
+            const std::vector<QPointF>& P = D.Positions;
+            std::stable_sort(D.Order.begin(), D.Order.end(), [&](uint32_t L, uint32_t R) {
+                return Rtl ? P[L].x() > P[R].x() : P[L].x() < P[R].x();
+            });
+        }
+    }
+
+private:
+    QRawFont FLast;
+    bool FKnown = false;
+    QByteArray FHead, FMaxp;
+    QString FFamily;
+};
+
+// A text laid out as the preview lays it out. The same text in the same font and box comes back row
+// after row (group names, quantities, headers), and its layout is the costly part of writing it.
+struct TvekPDFLaidOut {
+    struct TLine {
+        std::vector<TvekPDFGlyphRun> Runs;
+        int Start = 0, Length = 0;
+    };
+    std::vector<TLine> Lines;
+    double Height = 0;
+    // The glyph outlines' box from the box's top-left corner, in layout units (InkKnown: known).
+    QRectF Ink;
+    bool InkKnown = false;
+};
+
+struct TvekPDFLayoutKey {
+    QString Text;
+    QFont Font;
+    double Width;
+    bool WordWrap, RightToLeft;
+    TTextAlign Align;
+    bool operator==(const TvekPDFLayoutKey& O) const {
+        return Width == O.Width && WordWrap == O.WordWrap && RightToLeft == O.RightToLeft && Align == O.Align &&
+               Text == O.Text && Font == O.Font;
+    }
+};
+
+struct TvekPDFLayoutHash {
+    size_t operator()(const TvekPDFLayoutKey& K) const noexcept {
+        return qHash(K.Text,
+                     qHash(K.Width, size_t(K.WordWrap) * 2 + size_t(K.RightToLeft) + size_t(K.Align) * 4));
+    }
+};
+
+// The lines of Key's text as the canvas lays them out, without their ink (which needs the document's
+// fonts).
+void vekPDFLayOut(const TvekPDFLayoutKey& Key, TvekPDFRunReader& Reader, TvekPDFLaidOut& Laid) {
+    const TvekTextFrame Frame(Key.Text, Key.Font, Key.Width, Key.WordWrap, Key.Align, Key.RightToLeft);
+    Laid.Height = Frame.Height();
+    Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
+    for (int I = 0; I < Frame.LineCount(); ++I) {
+        TvekPDFLaidOut::TLine& Line = Laid.Lines[size_t(I)];
+        Reader.Read(Frame.LineGlyphRuns(I), Line.Runs);
+        Line.Start = Frame.LineStart(I);
+        Line.Length = Frame.LineLength(I);
+    }
+}
+
+} // namespace
+
+namespace {
+
 // The canvas the report objects draw on for a PDF page: every stroke, fill and text that the preview
 // paints becomes the page's operators instead, so the document shows what the preview shows. Text is
 // laid out by the canvas as on screen and written as the shaped glyphs of that layout.
@@ -406,7 +518,7 @@ public:
     void FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
                   TTextAlign TextAlign, TTextAlign VTextAlign) override {
         if (Text.isEmpty() || Opacity <= 0) return;
-        const TLaidOut& Laid =
+        const TvekPDFLaidOut& Laid =
             LaidOut(Text, WordWrap, Rect.width(), TextAlign, Flags.Contains(ftRightToLeft));
         const QPointF Origin(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Laid.Height, VTextAlign));
         // The text objects clip their text to its box already, as on screen; a text whose glyphs lie
@@ -422,7 +534,7 @@ public:
         } else {
             Need(nullptr);
         }
-        for (const TLaidOut::TLine& Line : Laid.Lines)
+        for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
             FFilter.WriteGlyphLine(Line.Runs, Origin, M, Fill.Color, Text.mid(Line.Start, Line.Length));
     }
 
@@ -555,51 +667,18 @@ private:
     std::vector<TLevel> FLevels;
     TvekPDFExport::TPendingText FScratch;
 
-    // A text laid out as the preview lays it out. The same text in the same font and box comes back
-    // row after row (group names, quantities, headers), and its layout is the costly part of writing it.
-    struct TLaidOut {
-        struct TLine {
-            QList<QGlyphRun> Runs;
-            int Start = 0, Length = 0;
-        };
-        std::vector<TLine> Lines;
-        double Height = 0;
-        // The glyph outlines' box from the box's top-left corner, in layout units (InkKnown: known).
-        QRectF Ink;
-        bool InkKnown = false;
-    };
-    struct TLayoutKey {
-        QString Text;
-        QFont Font;
-        double Width;
-        bool WordWrap, RightToLeft;
-        TTextAlign Align;
-        bool operator==(const TLayoutKey& O) const {
-            return Width == O.Width && WordWrap == O.WordWrap && RightToLeft == O.RightToLeft &&
-                   Align == O.Align && Text == O.Text && Font == O.Font;
-        }
-    };
-    struct TLayoutHash {
-        size_t operator()(const TLayoutKey& K) const noexcept {
-            return qHash(
-                K.Text, qHash(K.Width, size_t(K.WordWrap) * 2 + size_t(K.RightToLeft) + size_t(K.Align) * 4));
-        }
-    };
-    std::unordered_map<TLayoutKey, TLaidOut, TLayoutHash> FLayouts;
-    const TLaidOut& LaidOut(const QString& Text, bool WordWrap, double Width, TTextAlign Align,
-                            bool RightToLeft) {
-        TLayoutKey Key{Text, CurrentQFont(), Width, WordWrap, RightToLeft, Align};
+    std::unordered_map<TvekPDFLayoutKey, TvekPDFLaidOut, TvekPDFLayoutHash> FLayouts;
+    TvekPDFRunReader FReader;
+    const TvekPDFLaidOut& LaidOut(const QString& Text, bool WordWrap, double Width, TTextAlign Align,
+                                  bool RightToLeft) {
+        TvekPDFLayoutKey Key{Text, CurrentQFont(), Width, WordWrap, RightToLeft, Align};
         if (const auto It = FLayouts.find(Key); It != FLayouts.end()) return It->second;
         // Bounded: a long report of distinct texts keeps only the latest.
         if (FLayouts.size() >= 4096) FLayouts.clear();
-        const TvekTextFrame Frame(Text, Key.Font, Width, WordWrap, Align, RightToLeft);
-        TLaidOut Laid;
-        Laid.Height = Frame.Height();
-        Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
-        for (int I = 0; I < Frame.LineCount(); ++I)
-            Laid.Lines[size_t(I)] = {Frame.LineGlyphRuns(I), Frame.LineStart(I), Frame.LineLength(I)};
+        TvekPDFLaidOut Laid;
+        vekPDFLayOut(Key, FReader, Laid);
         bool Known = true, Any = false;
-        for (const TLaidOut::TLine& Line : Laid.Lines)
+        for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
             Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
         Laid.InkKnown = Known && Any;
         return FLayouts.emplace(std::move(Key), std::move(Laid)).first->second;
@@ -649,31 +728,28 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     FCanvas->RestoreState(State);
 }
 
-bool TvekPDFExport::GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& Any) {
-    for (const QGlyphRun& Run : Runs) {
-        if (Run.underline() || Run.strikeOut() || Run.overline()) return false;
-        const QRawFont Raw = Run.rawFont();
-        const QList<quint32> Glyphs = Run.glyphIndexes();
-        const QList<QPointF> Positions = Run.positions();
-        if (Glyphs.isEmpty() || Glyphs.size() != Positions.size()) continue;
+bool TvekPDFExport::GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& Ink, bool& Any) {
+    for (const TvekPDFGlyphRun& Run : Runs) {
+        if (Run.Underline || Run.StrikeOut || Run.Overline) return false;
+        if (Run.Glyphs.empty()) continue;
         TFont Wanted;
-        Wanted.Family = Raw.familyName();
-        if (Raw.weight() >= QFont::DemiBold) Wanted.Style.Include(fsBold);
-        if (Raw.style() != QFont::StyleNormal) Wanted.Style.Include(fsItalic);
+        Wanted.Family = Run.Family;
+        if (Run.Bold) Wanted.Style.Include(fsBold);
+        if (Run.Italic) Wanted.Style.Include(fsItalic);
         TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(Wanted))];
-        const double Size = Raw.pixelSize();
+        const double Size = Run.Size;
         if (Size <= 0) continue;
-        if (Font->FCurrentFont == nullptr || !Font->SameFace(Raw)) return false;
+        if (Font->FCurrentFont == nullptr || !Font->SameFace(Run.Head, Run.Maxp)) return false;
         // The written steps between glyphs are rounded to a thousandth of the size, which adds up from
         // where the run is written from.
-        const qsizetype Count = Glyphs.size();
-        const bool Rtl = Run.isRightToLeft();
+        const auto Count = qsizetype(Run.Glyphs.size());
+        const bool Rtl = Run.RightToLeft;
         for (qsizetype I = 0; I < Count; ++I) {
             double X0, Y0, X1, Y1;
-            if (!Font->FCurrentFont->GlyphBox(uint16_t(Glyphs[I]), X0, Y0, X1, Y1)) return false;
+            if (!Font->FCurrentFont->GlyphBox(Run.Glyphs[size_t(I)], X0, Y0, X1, Y1)) return false;
             if (X0 >= X1 || Y0 >= Y1) continue;
             const double Drift = double(Rtl ? Count - 1 - I : I) * Size * 0.001;
-            const QPointF P = Positions[I];
+            const QPointF P = Run.Positions[size_t(I)];
             const QRectF Box(QPointF(P.x() + X0 * Size / 1000 - Drift, P.y() - Y1 * Size / 1000),
                              QPointF(P.x() + X1 * Size / 1000 + Drift, P.y() - Y0 * Size / 1000));
             Ink = Any ? Ink.united(Box) : Box;
@@ -683,9 +759,9 @@ bool TvekPDFExport::GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& An
     return true;
 }
 
-void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin, const QTransform& M,
-                                   TAlphaColor Color, const QString& Text) {
-    if (Runs.isEmpty()) return;
+void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPointF Origin,
+                                   const QTransform& M, TAlphaColor Color, const QString& Text) {
+    if (Runs.empty()) return;
     TContent C(FText);
     const QByteArray Fill = GetPDFColor(quint32(Color) == 0 ? TAlphaColor(0xFF000000u) : Color);
     C.Op("BT");
@@ -700,32 +776,24 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
         double Thickness;
     };
     std::vector<TDecoration> Decorations;
-    for (const QGlyphRun& Run : Runs) {
-        const QRawFont Raw = Run.rawFont();
-        const QList<quint32> Glyphs = Run.glyphIndexes();
-        const QList<QPointF> Positions = Run.positions();
-        if (Glyphs.isEmpty() || Glyphs.size() != Positions.size()) continue;
+    for (const TvekPDFGlyphRun& Run : Runs) {
+        const std::vector<uint16_t>& Glyphs = Run.Glyphs;
+        const std::vector<QPointF>& Positions = Run.Positions;
+        const std::vector<uint32_t>& Order = Run.Order;
+        if (Glyphs.empty()) continue;
         TFont Wanted;
-        Wanted.Family = Raw.familyName();
-        if (Raw.weight() >= QFont::DemiBold) Wanted.Style.Include(fsBold);
-        if (Raw.style() != QFont::StyleNormal) Wanted.Style.Include(fsItalic);
+        Wanted.Family = Run.Family;
+        if (Run.Bold) Wanted.Style.Include(fsBold);
+        if (Run.Italic) Wanted.Style.Include(fsItalic);
         TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(Wanted))];
-        const double Size = Raw.pixelSize();
+        const double Size = Run.Size;
         if (Size <= 0) continue;
-        std::vector<qsizetype> Order(size_t(Glyphs.size()));
-        for (qsizetype I = 0; I < Glyphs.size(); ++I) Order[size_t(I)] = I;
-        // Left to right as shown, or a right-to-left run from its right end: readers that take the
-        // text in the order it is written then give it back in its logical order.
-        const bool Rtl = Run.isRightToLeft();
-        std::stable_sort(Order.begin(), Order.end(), [&](qsizetype L, qsizetype R) {
-            return Rtl ? Positions[L].x() > Positions[R].x() : Positions[L].x() < Positions[R].x();
-        });
         if (Font->Name != FTextFont || Size != FTextSize) {
             C.Raw(Font->Name).N(Size).Op("Tf");
             FTextFont = Font->Name;
             FTextSize = Size;
         }
-        const bool Same = Font->SameFace(Raw);
+        const bool Same = Font->SameFace(Run.Head, Run.Maxp);
         const auto StartAt = [&](QPointF P) {
             const QPointF Page = M.map(Origin + P);
             C.N(A).N(B).N(Cc).N(D).N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
@@ -758,7 +826,7 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
             StartAt(Positions[Order.front()]);
         }
         for (size_t K = 0; K < Order.size(); ++K) {
-            const auto G = uint16_t(Glyphs[Order[K]]);
+            const uint16_t G = Glyphs[Order[K]];
             Font->UseGlyph(G, QString());
             AppendHex4(C, G);
             if (K + 1 == Order.size()) break;
@@ -778,24 +846,24 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
         }
         C.Op(">] TJ");
         {
-            const qsizetype Last = Order.back();
-            FLastTextEnd = M.map(Origin + Positions[Last] +
-                                 QPointF(Font->WidthOf(uint16_t(Glyphs[Last])) * Size / 1000, 0));
+            const uint32_t Last = Order.back();
+            FLastTextEnd =
+                M.map(Origin + Positions[Last] + QPointF(Font->WidthOf(Glyphs[Last]) * Size / 1000, 0));
         }
-        if (Run.underline() || Run.strikeOut()) {
+        if (Run.Underline || Run.StrikeOut) {
             double First = Positions[0].x(), End = First;
-            for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+            for (size_t I = 0; I < Glyphs.size(); ++I) {
                 First = std::min(First, Positions[I].x());
-                End = std::max(End, Positions[I].x() + Font->WidthOf(uint16_t(Glyphs[I])) * Size / 1000);
+                End = std::max(End, Positions[I].x() + Font->WidthOf(Glyphs[I]) * Size / 1000);
             }
             const double Y = Positions[Order.front()].y();
-            const double Thick = std::max(0.5, double(Raw.lineThickness()));
-            if (Run.underline())
-                Decorations.push_back({QPointF(First, Y + Raw.underlinePosition()),
-                                       QPointF(End, Y + Raw.underlinePosition()), Thick});
-            if (Run.strikeOut())
+            const double Thick = std::max(0.5, Run.LineThickness);
+            if (Run.Underline)
+                Decorations.push_back({QPointF(First, Y + Run.UnderlinePosition),
+                                       QPointF(End, Y + Run.UnderlinePosition), Thick});
+            if (Run.StrikeOut)
                 Decorations.push_back(
-                    {QPointF(First, Y - Raw.ascent() / 3), QPointF(End, Y - Raw.ascent() / 3), Thick});
+                    {QPointF(First, Y - Run.Ascent / 3), QPointF(End, Y - Run.Ascent / 3), Thick});
         }
     }
     C.Op("ET");
