@@ -328,6 +328,7 @@ QByteArray TvekPDFExport::ByteString(const QByteArray& Bytes, int ObjNumber) con
 void TvekPDFExport::Clear() {
     DropPendingPage();
     FWorker.reset();
+    StopTextLayouts();
     FXRef.clear();
     FPagesRef.clear();
     FPages.clear();
@@ -426,6 +427,7 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
         PdfFillRect(RP->LeftMargin() * MmToPoints, RP->BottomMargin() * MmToPoints,
                     FWidth - RP->RightMargin() * MmToPoints, FHeight - RP->TopMargin() * MmToPoints,
                     RP->Color());
+    PrepareTextLayouts(Page);
 }
 
 void TvekPDFExport::ExportObject(TvekComponent* Obj) {

@@ -348,6 +348,9 @@ protected:
     void DrawOnCanvas(TvekView* Obj);
     // The object's frame (and shadow) alone, drawn as the preview draws it.
     void DrawFrameOnCanvas(TvekView* Obj);
+    // Has the page's texts laid out ahead on worker threads (StartPage), and ends those (Clear).
+    void PrepareTextLayouts(TvekComponent* Page);
+    void StopTextLayouts();
     std::unique_ptr<TCanvas> FCanvas;
     void PrepareOutline(TvekCustomOutline* Source, TvekPDFOutlineNode* Parent, int& Number);
     void WriteOutline(TvekPDFOutlineNode* Node);

@@ -14,12 +14,19 @@
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRawFont>
+#include "core/objects/vekBands.h"
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace vekora {
@@ -374,6 +381,147 @@ void vekPDFLayOut(const TvekPDFLayoutKey& Key, TvekPDFRunReader& Reader, TvekPDF
     }
 }
 
+// Lays out on worker threads the texts a page is about to write, while the page's objects are drawn in
+// order here: shaping is most of a text's cost, and the texts of one page are independent. A layout is
+// asked for by its key; what is asked and not queued is laid out by the caller as before, so a wrong
+// guess costs time, never a different document. Each worker shapes with fonts of its own (Qt's font
+// engines belong to the thread that made them) and hands over plain copies of the runs.
+class TvekPDFLayoutPool {
+public:
+    explicit TvekPDFLayoutPool(unsigned Workers) {
+        try {
+            for (unsigned I = 0; I < Workers; ++I) FThreads.emplace_back([this] { Loop(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked (or none): the texts not taken are laid out by the caller.
+        }
+    }
+    ~TvekPDFLayoutPool() {
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FStop = true;
+            FQueue.clear();
+        }
+        FWake.notify_all();
+        for (std::thread& T : FThreads) T.join();
+    }
+    TvekPDFLayoutPool(const TvekPDFLayoutPool&) = delete;
+    TvekPDFLayoutPool& operator=(const TvekPDFLayoutPool&) = delete;
+    bool Working() const { return !FThreads.empty(); }
+
+    // Queues the layouts of keys with the canvas fonts their QFonts were made of, each once.
+    void Add(std::vector<std::pair<TvekPDFLayoutKey, TFont>>& Keys) {
+        if (Keys.empty()) return;
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            for (auto& [Key, Font] : Keys) {
+                if (FJobs.count(Key) != 0) continue;
+                auto Job = std::make_shared<TJob>();
+                Job->Font = Font;
+                Job->Text = Key.Text;
+                Job->Width = Key.Width;
+                Job->WordWrap = Key.WordWrap;
+                Job->RightToLeft = Key.RightToLeft;
+                Job->Align = Key.Align;
+                FJobs.emplace(std::move(Key), Job);
+                FQueue.push_back(std::move(Job));
+            }
+        }
+        Keys.clear();
+        FWake.notify_all();
+    }
+    // Moves the queued layout of Key into Laid: waits while a worker lays it out, lays it out here when
+    // none has begun. False when Key was not queued.
+    bool Take(const TvekPDFLayoutKey& Key, TvekPDFRunReader& Reader, TvekPDFLaidOut& Laid) {
+        std::shared_ptr<TJob> Job;
+        {
+            std::unique_lock<std::mutex> Lock(FMutex);
+            const auto It = FJobs.find(Key);
+            if (It == FJobs.end()) return false;
+            Job = std::move(It->second);
+            FJobs.erase(It);
+            if (Job->State == sQueued) {
+                Job->State = sTaken;
+            } else {
+                ++FWaiting;
+                FDone.wait(Lock, [&] { return Job->State == sDone; });
+                --FWaiting;
+                if (!Job->Failed) {
+                    Laid = std::move(Job->Laid);
+                    return true;
+                }
+            }
+        }
+        // Not begun, or failed there: laid out here, where a failure reaches the caller.
+        vekPDFLayOut(Key, Reader, Laid);
+        return true;
+    }
+    // Forgets what was queued and not taken; a layout under way finishes unread.
+    void Forget() {
+        const std::lock_guard<std::mutex> Lock(FMutex);
+        FQueue.clear();
+        FJobs.clear();
+    }
+
+private:
+    enum TState { sQueued, sRunning, sTaken, sDone };
+    // The key's parts but its QFont, which stays on the caller's thread.
+    struct TJob {
+        QString Text;
+        TFont Font;
+        double Width = 0;
+        bool WordWrap = false, RightToLeft = false;
+        TTextAlign Align = TTextAlign::Leading;
+        TState State = sQueued;
+        bool Failed = false; // the worker's layout raised: the caller lays it out
+        TvekPDFLaidOut Laid;
+    };
+    void Loop() {
+        TvekPDFRunReader Reader;
+        // The worker's own font for the canvas font it was given last.
+        TFont LastFont;
+        QFont Own;
+        bool Known = false;
+        std::unique_lock<std::mutex> Lock(FMutex);
+        for (;;) {
+            FWake.wait(Lock, [this] { return FStop || !FQueue.empty(); });
+            if (FStop) return;
+            const std::shared_ptr<TJob> Job = std::move(FQueue.front());
+            FQueue.pop_front();
+            if (Job->State != sQueued) continue;
+            Job->State = sRunning;
+            Lock.unlock();
+            if (!Known || !(Job->Font == LastFont)) {
+                LastFont = Job->Font;
+                Own = QFont(vekMakeQFont(LastFont.Family, LastFont.Size, LastFont.Style), vekTextDevice());
+                Known = true;
+            }
+            const TvekPDFLayoutKey Key{Job->Text, Own, Job->Width, Job->WordWrap, Job->RightToLeft, Job->Align};
+            TvekPDFLaidOut Laid;
+            try {
+                vekPDFLayOut(Key, Reader, Laid);
+            } catch (...) {
+                Lock.lock();
+                Job->Failed = true;
+                Job->State = sDone;
+                if (FWaiting > 0) FDone.notify_all();
+                continue;
+            }
+            Lock.lock();
+            Job->Laid = std::move(Laid);
+            Job->State = sDone;
+            // Only a caller that found the job under way waits for it.
+            if (FWaiting > 0) FDone.notify_all();
+        }
+    }
+    std::mutex FMutex;
+    std::condition_variable FWake, FDone;
+    std::unordered_map<TvekPDFLayoutKey, std::shared_ptr<TJob>, TvekPDFLayoutHash> FJobs;
+    std::deque<std::shared_ptr<TJob>> FQueue;
+    bool FStop = false;
+    int FWaiting = 0; // callers waiting for a layout under way
+    std::vector<std::thread> FThreads; // last: they start when the rest is ready
+};
+
 } // namespace
 
 namespace {
@@ -515,6 +663,40 @@ public:
         C.Op("S");
     }
     void DrawBitmap(const QImage&, const QRectF&, const QRectF&, float, bool) override {}
+
+    // Queues the layouts of the page's plain texts that are not known yet, as their objects will ask
+    // for them.
+    void Prepare(TvekComponent* Page) {
+        if (FPool == nullptr) {
+            // Some cores stay free for the rest of the machine; one core lays out here alone.
+            const unsigned Cores = std::thread::hardware_concurrency();
+            if (Cores < 2) return;
+            FPool = std::make_unique<TvekPDFLayoutPool>(std::min(Cores - 1, 4u));
+        }
+        if (!FPool->Working()) return;
+        FPool->Forget();
+        QString Shown;
+        TFont Font;
+        double Width = 0;
+        for (TvekComponent* Band : Page->Objects()) {
+            if (!Is<TvekBand>(Band)) continue;
+            for (TvekComponent* Obj : Band->Objects()) {
+                auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
+                if (Memo == nullptr || !Memo->PlainTextFill(Shown, Font, Width)) continue;
+                if (!FPreparedKnown || !(Font == FPreparedFont)) {
+                    FPreparedFont = Font;
+                    FPreparedQFont = QFont(vekMakeQFont(Font.Family, Font.Size, Font.Style), vekTextDevice());
+                    FPreparedKnown = true;
+                }
+                TvekPDFLayoutKey Key{Shown, FPreparedQFont, Width, Memo->WordWrap(), false,
+                                     vekHAlignToTextAlign(Memo->HAlign())};
+                if (FLayouts.count(Key) == 0) FPrepared.emplace_back(std::move(Key), Font);
+            }
+        }
+        FPool->Add(FPrepared);
+    }
+    // Ends the workers (the document is done).
+    void StopLayouts() { FPool.reset(); }
     void FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
                   TTextAlign TextAlign, TTextAlign VTextAlign) override {
         if (Text.isEmpty() || Opacity <= 0) return;
@@ -669,6 +851,12 @@ private:
 
     std::unordered_map<TvekPDFLayoutKey, TvekPDFLaidOut, TvekPDFLayoutHash> FLayouts;
     TvekPDFRunReader FReader;
+    std::unique_ptr<TvekPDFLayoutPool> FPool;
+    // The QFont of the canvas font Prepare saw last.
+    TFont FPreparedFont;
+    QFont FPreparedQFont;
+    bool FPreparedKnown = false;
+    std::vector<std::pair<TvekPDFLayoutKey, TFont>> FPrepared;
     const TvekPDFLaidOut& LaidOut(const QString& Text, bool WordWrap, double Width, TTextAlign Align,
                                   bool RightToLeft) {
         TvekPDFLayoutKey Key{Text, CurrentQFont(), Width, WordWrap, RightToLeft, Align};
@@ -676,7 +864,7 @@ private:
         // Bounded: a long report of distinct texts keeps only the latest.
         if (FLayouts.size() >= 4096) FLayouts.clear();
         TvekPDFLaidOut Laid;
-        vekPDFLayOut(Key, FReader, Laid);
+        if (FPool == nullptr || !FPool->Take(Key, FReader, Laid)) vekPDFLayOut(Key, FReader, Laid);
         bool Known = true, Any = false;
         for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
             Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
@@ -686,6 +874,15 @@ private:
 };
 
 } // namespace
+
+void TvekPDFExport::PrepareTextLayouts(TvekComponent* Page) {
+    if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
+    if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->Prepare(Page);
+}
+
+void TvekPDFExport::StopTextLayouts() {
+    if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->StopLayouts();
+}
 
 void TvekPDFExport::DrawOnCanvas(TvekView* Obj) {
     if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
