@@ -384,6 +384,7 @@ bool TvekPDFExport::Start() {
     if (Stream == nullptr && !FileName.contains(u'/') && !DefaultPath.isEmpty())
         FileName = DefaultPath + u'/' + FileName;
     Clear();
+    ++FDocument;
     FProtection = !OwnerPassword.isEmpty() || !UserPassword.isEmpty();
     if (Stream != nullptr) {
         FOutput = Stream;

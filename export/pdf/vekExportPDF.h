@@ -72,6 +72,11 @@ struct TvekPDFGlyphRun {
     std::vector<QPointF> Positions;
     // The glyphs in writing order: left to right as shown, a right-to-left run from its right end.
     std::vector<uint32_t> Order;
+    // The run's glyphs and steps as last written, for the font and document they were written in: a
+    // run written again there takes them as they are (its glyphs are in the font's subset already).
+    mutable std::string Body;
+    mutable const void* BodyFont = nullptr;
+    mutable uint64_t BodyDocument = 0;
 };
 
 // An image written into the document: its object number and the MD5 of its stream.
@@ -294,6 +299,8 @@ public:
                         TAlphaColor Color, const QString& Text);
     // Where the last glyph run written ended, in page pixels.
     QPointF FLastTextEnd;
+    // Counts the documents started, so that what a run keeps of one is not taken for the next's.
+    uint64_t FDocument = 0;
     // Adds to Ink (in the runs' coordinates; Any: Ink holds something) the outlines' box of the runs'
     // glyphs as WriteGlyphLine places them; false when it cannot tell (another face, decorated text),
     // so that the text keeps its clips.

@@ -194,6 +194,13 @@ void TvekPDFFont::UseGlyph(uint16_t glyph, const QString& chars) {
     UsedAlphabetUnicode.append(chars.isEmpty() ? CharacterOfGlyph(glyph) : chars);
 }
 
+uint16_t TvekPDFFont::BlankGlyph() {
+    if (FBlankGlyph >= 0) return uint16_t(FBlankGlyph);
+    if (FCurrentFont == nullptr || FCurrentFont->cmap_table == nullptr) return 0;
+    FBlankGlyph = FCurrentFont->cmap_table->GetGlyphIndex(U' ');
+    return uint16_t(FBlankGlyph);
+}
+
 QString TvekPDFFont::CharacterOfGlyph(uint16_t glyph) {
     if (!FGlyphCharactersKnown && FCurrentFont != nullptr && FCurrentFont->cmap_table != nullptr) {
         FGlyphCharactersKnown = true;

@@ -54,6 +54,8 @@ public:
     // Whether glyph indices of a face Qt shaped a text with (known by its head table and the start of
     // its maxp) are this font's own: both read the same face.
     bool SameFace(const QByteArray& Head, const QByteArray& Maxp);
+    // The glyph of the blank, 0 when the font has none.
+    uint16_t BlankGlyph();
     // A glyph's advance in thousandths of the em.
     double WidthOf(uint16_t glyph) const {
         return FCurrentFont != nullptr ? FCurrentFont->GlyphAdvance(glyph) : 0;
@@ -106,6 +108,8 @@ private:
     QString CharacterOfGlyph(uint16_t glyph);
     std::unordered_map<uint16_t, char32_t> FGlyphCharacters;
     bool FGlyphCharactersKnown = false;
+    // BlankGlyph's answer once the font file is read; -1 before.
+    int FBlankGlyph = -1;
     // SameFace's answer for the last face asked.
     QByteArray FSameFaceHead, FSameFaceMaxp;
     bool FSameFace = false;

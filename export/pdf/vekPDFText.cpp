@@ -1011,9 +1011,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         // before a word that follows another on its baseline.
         const QPointF First = M.map(Origin + Positions[Order.front()]);
         const double Gap = First.x() - FLastTextEnd.x();
-        const uint16_t Blank = Font->FCurrentFont != nullptr && Font->FCurrentFont->cmap_table != nullptr
-                                   ? Font->FCurrentFont->cmap_table->GetGlyphIndex(U' ')
-                                   : 0;
+        const uint16_t Blank = Font->BlankGlyph();
         if (Blank != 0 && !Text.startsWith(u' ') && std::fabs(First.y() - FLastTextEnd.y()) < 0.5 &&
             Gap > 0.1 * Size && Gap < 3 * Size && M.m12() == 0) {
             StartAt(Positions[Order.front()] - QPointF(Font->WidthOf(Blank) * Size / 1000, 0));
@@ -1022,23 +1020,36 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         } else {
             StartAt(Positions[Order.front()]);
         }
-        for (size_t K = 0; K < Order.size(); ++K) {
-            const uint16_t G = Glyphs[Order[K]];
-            Font->UseGlyph(G, QString());
-            AppendHex4(C, G);
-            if (K + 1 == Order.size()) break;
-            const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
-            if (std::fabs(Next.y() - Here.y()) > 0.01) {
-                C.Op(">] TJ");
-                StartAt(Next);
-                continue;
+        if (Run.BodyFont == Font && Run.BodyDocument == FDocument) {
+            C.append(Run.Body.data(), Run.Body.size());
+        } else {
+            const size_t From = C.size();
+            bool Kept = true;
+            for (size_t K = 0; K < Order.size(); ++K) {
+                const uint16_t G = Glyphs[Order[K]];
+                Font->UseGlyph(G, QString());
+                AppendHex4(C, G);
+                if (K + 1 == Order.size()) break;
+                const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
+                if (std::fabs(Next.y() - Here.y()) > 0.01) {
+                    // A run over several baselines places each part on the page: nothing to keep.
+                    Kept = false;
+                    C.Op(">] TJ");
+                    StartAt(Next);
+                    continue;
+                }
+                // The glyph's own advance, less the step to the next glyph, in thousandths of the size.
+                const double Shift = std::nearbyint(Font->WidthOf(G) - (Next.x() - Here.x()) * 1000 / Size);
+                if (Shift != 0) {
+                    C.push_back('>');
+                    C.N(Shift);
+                    C.push_back('<');
+                }
             }
-            // The glyph's own advance, less the step to the next glyph, in thousandths of the size.
-            const double Shift = std::nearbyint(Font->WidthOf(G) - (Next.x() - Here.x()) * 1000 / Size);
-            if (Shift != 0) {
-                C.push_back('>');
-                C.N(Shift);
-                C.push_back('<');
+            if (Kept) {
+                Run.Body.assign(C.data() + From, C.size() - From);
+                Run.BodyFont = Font;
+                Run.BodyDocument = FDocument;
             }
         }
         C.Op(">] TJ");
