@@ -227,6 +227,9 @@ public:
     bool FitWindow = false;
     bool CenterWindow = false;
     bool PrintScaling = false;
+    // Threads that lay out each page's texts before they are drawn: -1 chooses by the machine's cores,
+    // 0 lays every text out where it is drawn. The document is the same either way.
+    int LayoutThreads = -1;
 
     // --- per-document state ---
     TStream* FOutput = nullptr; // the caller's Stream or FOwnedOutput

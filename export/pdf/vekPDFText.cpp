@@ -490,14 +490,16 @@ private:
             if (Job->State != sQueued) continue;
             Job->State = sRunning;
             Lock.unlock();
-            if (!Known || !(Job->Font == LastFont)) {
-                LastFont = Job->Font;
-                Own = QFont(vekMakeQFont(LastFont.Family, LastFont.Size, LastFont.Style), vekTextDevice());
-                Known = true;
-            }
-            const TvekPDFLayoutKey Key{Job->Text, Own, Job->Width, Job->WordWrap, Job->RightToLeft, Job->Align};
             TvekPDFLaidOut Laid;
             try {
+                if (!Known || !(Job->Font == LastFont)) {
+                    Known = false;
+                    Own = QFont(vekMakeQFont(Job->Font.Family, Job->Font.Size, Job->Font.Style), vekTextDevice());
+                    LastFont = Job->Font;
+                    Known = true;
+                }
+                const TvekPDFLayoutKey Key{Job->Text,     Own,      Job->Width, Job->WordWrap, Job->RightToLeft,
+                                           Job->Align};
                 vekPDFLayOut(Key, Reader, Laid);
             } catch (...) {
                 Lock.lock();
@@ -668,10 +670,13 @@ public:
     // for them.
     void Prepare(TvekComponent* Page) {
         if (FPool == nullptr) {
-            // Some cores stay free for the rest of the machine; one core lays out here alone.
+            // By default a core is left to the drawing and a few more to the rest of the machine; one
+            // core lays out here alone.
             const unsigned Cores = std::thread::hardware_concurrency();
-            if (Cores < 2) return;
-            FPool = std::make_unique<TvekPDFLayoutPool>(std::min(Cores - 1, 4u));
+            const unsigned Workers =
+                FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads) : Cores < 2 ? 0 : std::min(Cores - 1, 3u);
+            if (Workers == 0) return;
+            FPool = std::make_unique<TvekPDFLayoutPool>(Workers);
         }
         if (!FPool->Working()) return;
         FPool->Forget();
