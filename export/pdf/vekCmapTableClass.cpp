@@ -8,7 +8,8 @@ uint16_t TMappingTable::Lookup(uint32_t c) const {
     if (c > 0xFFFF) return 0;
     uint32_t first = 0;
     if (sorted)
-        first = uint32_t(std::lower_bound(EndCount.begin(), EndCount.begin() + segment_count, c) - EndCount.begin());
+        first = uint32_t(std::lower_bound(EndCount.begin(), EndCount.begin() + segment_count, c) -
+                         EndCount.begin());
     for (uint32_t i = first; i < segment_count; ++i) {
         if (EndCount[i] < c) continue;
         if (c < StartCount[i]) return 0;

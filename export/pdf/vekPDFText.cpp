@@ -1,6 +1,7 @@
 // Report objects on a PDF page: the dispatch by kind, and text objects drawn as real PDF text in Type0
 // fonts, so that their text stays selectable and searchable.
 
+#include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekTextLayout.h"
 #include "core/objects/vekViews.h"
@@ -14,7 +15,6 @@
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRawFont>
-#include "core/objects/vekBands.h"
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -355,8 +355,8 @@ struct TvekPDFLayoutKey {
     bool WordWrap, RightToLeft;
     TTextAlign Align;
     bool operator==(const TvekPDFLayoutKey& O) const {
-        return Width == O.Width && WordWrap == O.WordWrap && RightToLeft == O.RightToLeft && Align == O.Align &&
-               Text == O.Text && Font == O.Font;
+        return Width == O.Width && WordWrap == O.WordWrap && RightToLeft == O.RightToLeft &&
+               Align == O.Align && Text == O.Text && Font == O.Font;
     }
 };
 
@@ -494,12 +494,13 @@ private:
             try {
                 if (!Known || !(Job->Font == LastFont)) {
                     Known = false;
-                    Own = QFont(vekMakeQFont(Job->Font.Family, Job->Font.Size, Job->Font.Style), vekTextDevice());
+                    Own = QFont(vekMakeQFont(Job->Font.Family, Job->Font.Size, Job->Font.Style),
+                                vekTextDevice());
                     LastFont = Job->Font;
                     Known = true;
                 }
-                const TvekPDFLayoutKey Key{Job->Text,     Own,      Job->Width, Job->WordWrap, Job->RightToLeft,
-                                           Job->Align};
+                const TvekPDFLayoutKey Key{Job->Text,        Own,       Job->Width, Job->WordWrap,
+                                           Job->RightToLeft, Job->Align};
                 vekPDFLayOut(Key, Reader, Laid);
             } catch (...) {
                 Lock.lock();
@@ -520,7 +521,7 @@ private:
     std::unordered_map<TvekPDFLayoutKey, std::shared_ptr<TJob>, TvekPDFLayoutHash> FJobs;
     std::deque<std::shared_ptr<TJob>> FQueue;
     bool FStop = false;
-    int FWaiting = 0; // callers waiting for a layout under way
+    int FWaiting = 0;                  // callers waiting for a layout under way
     std::vector<std::thread> FThreads; // last: they start when the rest is ready
 };
 
@@ -673,8 +674,9 @@ public:
             // By default a core is left to the drawing and a few more to the rest of the machine; one
             // core lays out here alone.
             const unsigned Cores = std::thread::hardware_concurrency();
-            const unsigned Workers =
-                FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads) : Cores < 2 ? 0 : std::min(Cores - 1, 3u);
+            const unsigned Workers = FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads)
+                                     : Cores < 2                ? 0
+                                                                : std::min(Cores - 1, 3u);
             if (Workers == 0) return;
             FPool = std::make_unique<TvekPDFLayoutPool>(Workers);
         }
@@ -693,8 +695,9 @@ public:
                     FPreparedQFont = QFont(vekMakeQFont(Font.Family, Font.Size, Font.Style), vekTextDevice());
                     FPreparedKnown = true;
                 }
-                TvekPDFLayoutKey Key{Shown, FPreparedQFont, Width, Memo->WordWrap(), false,
-                                     vekHAlignToTextAlign(Memo->HAlign())};
+                TvekPDFLayoutKey Key{Shown, FPreparedQFont,
+                                     Width, Memo->WordWrap(),
+                                     false, vekHAlignToTextAlign(Memo->HAlign())};
                 if (FLayouts.count(Key) == 0) FPrepared.emplace_back(std::move(Key), Font);
             }
         }
