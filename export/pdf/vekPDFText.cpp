@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -670,17 +671,14 @@ public:
     // Queues the layouts of the page's plain texts that are not known yet, as their objects will ask
     // for them.
     void Prepare(TvekComponent* Page) {
-        if (FPool == nullptr) {
-            // By default a core is left to the drawing and a few more to the rest of the machine; one
-            // core lays out here alone.
-            const unsigned Cores = std::thread::hardware_concurrency();
-            const unsigned Workers = FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads)
-                                     : Cores < 2                ? 0
-                                                                : std::min(Cores - 1, 3u);
-            if (Workers == 0) return;
-            FPool = std::make_unique<TvekPDFLayoutPool>(Workers);
+        // Chosen once a document.
+        if (!FPoolChosen) {
+            FPoolChosen = true;
+            const unsigned Workers =
+                FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads) : IdleWorkers();
+            if (Workers > 0) FPool = std::make_unique<TvekPDFLayoutPool>(Workers);
         }
-        if (!FPool->Working()) return;
+        if (FPool == nullptr || !FPool->Working()) return;
         FPool->Forget();
         QString Shown;
         TFont Font;
@@ -703,8 +701,21 @@ public:
         }
         FPool->Add(FPrepared);
     }
+    // By default up to three workers, on cores the machine has free: one for the drawing, and none of
+    // those that other programs keep busy (the last minute's load), as workers that wait for a core
+    // only hold the drawing up.
+    static unsigned IdleWorkers() {
+        const int Cores = int(std::thread::hardware_concurrency());
+        double Load = 0;
+        if (getloadavg(&Load, 1) != 1 || !(Load >= 0)) Load = 0;
+        const int Idle = Cores - 1 - int(std::ceil(std::min(Load, double(Cores))));
+        return unsigned(std::clamp(Idle, 0, 3));
+    }
     // Ends the workers (the document is done).
-    void StopLayouts() { FPool.reset(); }
+    void StopLayouts() {
+        FPool.reset();
+        FPoolChosen = false;
+    }
     void FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
                   TTextAlign TextAlign, TTextAlign VTextAlign) override {
         if (Text.isEmpty() || Opacity <= 0) return;
@@ -860,6 +871,7 @@ private:
     std::unordered_map<TvekPDFLayoutKey, TvekPDFLaidOut, TvekPDFLayoutHash> FLayouts;
     TvekPDFRunReader FReader;
     std::unique_ptr<TvekPDFLayoutPool> FPool;
+    bool FPoolChosen = false;
     // The QFont of the canvas font Prepare saw last.
     TFont FPreparedFont;
     QFont FPreparedQFont;
