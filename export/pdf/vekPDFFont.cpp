@@ -53,6 +53,7 @@ TvekPDFFont::~TvekPDFFont() {
 
 void TvekPDFFont::Cleanup() {
     FCurrentFont = nullptr;
+    ForgetFileAnswers();
     TrueTypeTables.reset();
     FontData.reset();
     FSourceData.reset();
@@ -92,6 +93,7 @@ TvekFontFileMatch TvekPDFFont::FindFontFile(const QString& family, bool bold, bo
 
 bool TvekPDFFont::LoadFamily(const QString& family, QString& failure) {
     FCurrentFont = nullptr;
+    ForgetFileAnswers();
     TrueTypeTables.reset();
     FontData = std::make_unique<TMemoryStream>();
     FontDataSize = 0;
@@ -199,6 +201,21 @@ uint16_t TvekPDFFont::BlankGlyph() {
     if (FCurrentFont == nullptr || FCurrentFont->cmap_table == nullptr) return 0;
     FBlankGlyph = FCurrentFont->cmap_table->GetGlyphIndex(U' ');
     return uint16_t(FBlankGlyph);
+}
+
+bool TvekPDFFont::GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) {
+    if (FCurrentFont == nullptr) return false;
+    auto It = FGlyphBoxes.find(glyph);
+    if (It == FGlyphBoxes.end()) {
+        TGlyphBox B{};
+        B.Known = FCurrentFont->GlyphBox(glyph, B.Box[0], B.Box[1], B.Box[2], B.Box[3]);
+        It = FGlyphBoxes.emplace(glyph, B).first;
+    }
+    xMin = It->second.Box[0];
+    yMin = It->second.Box[1];
+    xMax = It->second.Box[2];
+    yMax = It->second.Box[3];
+    return It->second.Known;
 }
 
 QString TvekPDFFont::CharacterOfGlyph(uint16_t glyph) {

@@ -56,6 +56,8 @@ public:
     bool SameFace(const QByteArray& Head, const QByteArray& Maxp);
     // The glyph of the blank, 0 when the font has none.
     uint16_t BlankGlyph();
+    // The file's GlyphBox of a glyph, read once: every new layout asks for the boxes of its glyphs.
+    bool GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax);
     // A glyph's advance in thousandths of the em.
     double WidthOf(uint16_t glyph) const {
         return FCurrentFont != nullptr ? FCurrentFont->GlyphAdvance(glyph) : 0;
@@ -110,6 +112,17 @@ private:
     bool FGlyphCharactersKnown = false;
     // BlankGlyph's answer once the font file is read; -1 before.
     int FBlankGlyph = -1;
+    struct TGlyphBox {
+        double Box[4];
+        bool Known;
+    };
+    std::unordered_map<uint16_t, TGlyphBox> FGlyphBoxes;
+    // What was kept of the file read last, when another is read.
+    void ForgetFileAnswers() {
+        FBlankGlyph = -1;
+        FGlyphBoxes.clear();
+        FSameFaceKnown = false;
+    }
     // SameFace's answer for the last face asked.
     QByteArray FSameFaceHead, FSameFaceMaxp;
     bool FSameFace = false;

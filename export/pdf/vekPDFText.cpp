@@ -963,7 +963,7 @@ bool TvekPDFExport::GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& I
         const bool Rtl = Run.RightToLeft;
         for (qsizetype I = 0; I < Count; ++I) {
             double X0, Y0, X1, Y1;
-            if (!Font->FCurrentFont->GlyphBox(Run.Glyphs[size_t(I)], X0, Y0, X1, Y1)) return false;
+            if (!Font->GlyphBox(Run.Glyphs[size_t(I)], X0, Y0, X1, Y1)) return false;
             if (X0 >= X1 || Y0 >= Y1) continue;
             const double Drift = double(Rtl ? Count - 1 - I : I) * Size * 0.001;
             const QPointF P = Run.Positions[size_t(I)];
