@@ -4,7 +4,10 @@
 // Qt's PDF printer makes of the same pages (which always embeds its fonts). Counters: pages, build_s,
 // export_per_build (goal <= 1), pdf_KB, qt_pdf_KB, size_per_qt (goal < 1). The loading and rebuilding
 // of the pages is measured on its own as well.
-
+// ExportPDF/ROWS/EMBEDDED/THREADS exports the list of ROWS records with embedded subsets or without, its
+// texts laid out ahead by THREADS worker threads (-1: as many as the filter chooses, 0: none). Goals:
+// the 10,000 records with embedded subsets take no longer than without embedding (embedded_per_plain
+// <= 1), and 100,000 records no more than ten times the 10,000 (per_10k_ms against the 10,000's time).
 #include "bench/bench_list.h"
 
 #include "core/platform/vekPrinter.h"
@@ -20,6 +23,7 @@
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <map>
 #include <memory>
 
 using namespace vekora;
@@ -69,11 +73,15 @@ double QtPrintedKB(const QString& Prepared, const QString& Pdf) {
     return Printed ? double(QFileInfo(Pdf).size()) / 1024 : -1;
 }
 
-// Built once for every benchmark of the program.
-TPrepared& Prepared() {
-    static TPrepared P = [] {
-        TPrepared R;
-        std::vector<std::string> Args = bench_list::WritePacketList(R.Dir, 10000);
+// Built once for every benchmark of the program, for each number of records.
+TPrepared& Prepared(int Rows = 10000) {
+    static std::map<int, std::unique_ptr<TPrepared>> Built;
+    std::unique_ptr<TPrepared>& Slot = Built[Rows];
+    if (Slot != nullptr) return *Slot;
+    Slot = std::make_unique<TPrepared>();
+    TPrepared& R = *Slot;
+    {
+        std::vector<std::string> Args = bench_list::WritePacketList(R.Dir, Rows);
         R.File = R.Dir.filePath("list.vkp");
         QStringList BuildArgs{"build"};
         for (const std::string& A : Args) BuildArgs << QString::fromStdString(A);
@@ -91,15 +99,14 @@ TPrepared& Prepared() {
             Total += double(Timer.nsecsElapsed()) / 1e9;
         }
         R.BuildSeconds = Total / 3;
-        return R;
-    }();
-    return P;
+    }
+    return R;
 }
 
 // The prepared report with the application ready; nil (the benchmark skipped) when the build failed.
-TPrepared* PreparedOrSkip(benchmark::State& State) {
+TPrepared* PreparedOrSkip(benchmark::State& State, int Rows = 10000) {
     EnsureApplication();
-    TPrepared& P = Prepared();
+    TPrepared& P = Prepared(Rows);
     if (P.BuildSeconds >= 0) return &P;
     State.SkipWithError("vekora build failed");
     return nullptr;
@@ -140,6 +147,78 @@ void ExportPDF10k(benchmark::State& State) {
     State.counters["size_per_qt"] = P.QtPdfKB > 0 ? PdfKB / P.QtPdfKB : 0;
 }
 BENCHMARK(ExportPDF10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One export of the prepared report to Out; its seconds, or -1 when it failed.
+double ExportOnce(const QString& File, const QString& Out, bool Embedded, int Threads, int* Pages = nullptr) {
+    const auto Start = std::chrono::steady_clock::now();
+    auto Report = LoadPrepared(File);
+    std::unique_ptr<TvekPDFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+    Filter->ShowDialog = false;
+    Filter->ShowProgress = false;
+    Filter->EmbeddedFonts = Embedded;
+    Filter->LayoutThreads = Threads;
+    Filter->FileName = Out;
+    const bool Done = Report->PreviewPages()->Export(Filter.get());
+    const double S = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    if (Pages != nullptr) *Pages = Report->PreviewPages()->Count();
+    return Done ? S : -1;
+}
+
+// The mean seconds of the 10,000-record export without embedding and with the filter's own threads,
+// measured once for the counters of the other cases.
+double PlainSeconds10k(const QString& File, const QString& Out) {
+    static const double Seconds = [&] {
+        double Total = 0;
+        for (int I = 0; I < 3; ++I) {
+            const double S = ExportOnce(File, Out, false, -1);
+            if (S < 0) return -1.0;
+            Total += S;
+        }
+        return Total / 3;
+    }();
+    return Seconds;
+}
+
+void ExportPDF(benchmark::State& State) {
+    const int Rows = int(State.range(0));
+    const bool Embedded = State.range(1) != 0;
+    const int Threads = int(State.range(2));
+    TPrepared* Found = PreparedOrSkip(State, Rows);
+    if (Found == nullptr) return;
+    const QString Out = Found->Dir.filePath(QStringLiteral("case.pdf"));
+    int Pages = 0;
+    double Seconds = 0;
+    for (auto _ : State) {
+        const double S = ExportOnce(Found->File, Out, Embedded, Threads, &Pages);
+        if (S < 0) {
+            State.SkipWithError("the export failed");
+            return;
+        }
+        State.SetIterationTime(S);
+        Seconds += S;
+    }
+    const double Mean = Seconds / double(State.iterations());
+    State.counters["pages"] = Pages;
+    State.counters["pdf_KB"] = double(QFileInfo(Out).size()) / 1024;
+    State.counters["per_10k_ms"] = Mean * 1000 * 10000 / Rows;
+    if (Rows == 10000 && Embedded) {
+        TPrepared* Plain = PreparedOrSkip(State, 10000);
+        const double PlainS =
+            Plain != nullptr ? PlainSeconds10k(Plain->File, Plain->Dir.filePath("plain.pdf")) : -1;
+        if (PlainS > 0) State.counters["embedded_per_plain"] = Mean / PlainS;
+    }
+}
+BENCHMARK(ExportPDF)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Args({10000, 1, -1})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 0, -1})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 1, 1})
+    ->Args({10000, 1, 2});
+BENCHMARK(ExportPDF)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Args({100000, 1, -1});
 
 // The export's part before any drawing: loading the prepared report and rebuilding each page into its
 // objects, one page at a time as the export does. Counter: pages.

@@ -72,6 +72,11 @@ public:
     // the measuring canvas.
     void WrapText(double& TextHeight, TCanvas* Bitmap, TvekWideStrings* Lines);
     bool IsAdvancedRendererNeeded() const;
+    // What Draw at scale 1 hands its canvas's FillText for the text as it stands: the text shown, the
+    // canvas font and the width of the box. False when Draw would not take the plain path (the text is
+    // empty, or tags, justification or a line spacing take the renderer). A writer uses it to lay texts
+    // out before they are drawn.
+    bool PlainTextFill(QString& Shown, TFont& Font, double& Width);
     double AdjustCalcHeight() const;
     double AdjustCalcWidth() const;
     QRectF TextRect() const { return FTextRect; }
@@ -165,6 +170,15 @@ private:
     // The text with CR LF made LF; RemoveLastLF drops one final line feed.
     QString NormalizedText(const QString& S, bool RemoveLastLF) const;
     double MeasureAdvancedHeight(TCanvas* C, const QString& S, TvekFont* F);
+    // Draw's pieces after BeginDraw: the font scaled to the device, the line pitch, the part of the
+    // normalized text S that the box can show, and the plain path's text box (about the box's centre
+    // when rotated).
+    void ScaledFont(TvekFont& DrawFont) const;
+    // The text as Draw shows it: normalized, without its last line end.
+    QString DrawnText() const;
+    double LinePitch() const;
+    QString ShownText(const QString& S, double Pitch) const;
+    QRectF PlainTextBox() const;
 
     bool FAllowExpressions = true;
     bool FAllowHTMLTags = false;

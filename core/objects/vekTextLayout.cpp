@@ -12,6 +12,10 @@
 namespace vekora {
 
 QString vekNormalizeText(const QString& Text, bool RemoveLastLF) {
+    // Most texts are one line whose only line end is the CR LF the lists end every line with.
+    const qsizetype CR = Text.indexOf(u'\r');
+    if (CR >= 0 && CR == Text.size() - 2 && Text[CR + 1] == u'\n')
+        return RemoveLastLF ? Text.left(CR) : Text.left(CR) + u'\n';
     QString S = Text;
     S.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (RemoveLastLF && Text.endsWith(u'\n')) S.chop(1);
@@ -176,23 +180,20 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
         FFastCanvas->SetCanvas(Canvas);
         TextCanvas = FFastCanvas;
     }
-    TvekFont* BaseFont = CurrentFont();
     if (FHighlight->Active()) SetColor(FHighlight->Color());
     TvekView::Draw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
 
-    const QString SavedText = Text();
-    if (!IsDesigning())
+    const bool Designing = IsDesigning();
+    const QString SavedText = Designing ? Text() : QString();
+    if (!Designing)
         ExtractMacros();
     else if (IsDataField())
         SetText(u'[' + DataSetName() + QStringLiteral(".\"") + DataField() + QStringLiteral("\"]"));
-    const QString S = NormalizedText(Text(), true);
+    const QString S = DrawnText();
 
-    // The font scaled to the device; the line pitch follows it.
     TvekFont DrawFont;
-    DrawFont.SetPixelsPerInch(BaseFont->PixelsPerInch());
-    DrawFont.Assign(BaseFont);
-    DrawFont.SetSize(float(BaseFont->Size() * FScaleY));
-    const double Pitch = (FLineSpacing + BaseFont->GetHeight()) * FScaleY;
+    ScaledFont(DrawFont);
+    const double Pitch = LinePitch();
 
     auto DrawUnderlines = [&]() {
         if (!FUnderlines || FRotation != 0 || Canvas == nullptr) return;
@@ -207,10 +208,7 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
     };
 
     if (!S.isEmpty() && Canvas != nullptr) {
-        // A text of megabytes is laid out only as far as the box can show it.
-        // The longer side serves both ways, so rotated text is covered too.
-        const double Extent = std::max(FTextRect.width(), FTextRect.height());
-        const QString Shown = vekVisibleText(S, Extent, Extent, Pitch, FHAlign, FVAlign, FWordWrap);
+        const QString Shown = ShownText(S, Pitch);
         if (IsAdvancedRendererNeeded()) {
             TAdvancedTextRenderer Renderer(TextCanvas, Shown, &DrawFont, FTextRect, FHAlign, FVAlign,
                                            float(Pitch), FRotation, FWordWrap, false, FAllowHTMLTags, false,
@@ -222,17 +220,13 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
             const int State = TextCanvas->SaveState();
             DrawUnderlines();
             TextCanvas->IntersectClipRect(FTextRect);
-            QRectF R = FTextRect;
             if (FRotation != 0) {
                 TMatrix M = CreateRotationMatrix(float(-FRotation * M_PI / 180.0));
                 M.M[2][0] = SavedMatrix.M[2][0] + float(FTextRect.center().x());
                 M.M[2][1] = SavedMatrix.M[2][1] + float(FTextRect.center().y());
                 TextCanvas->SetMatrix(M);
-                double W = R.width(), H = R.height();
-                const int A = ((FRotation % 360) + 360) % 360;
-                if ((A >= 90 && A < 180) || (A >= 270 && A < 360)) std::swap(W, H);
-                R = QRectF(-W / 2, -H / 2, W, H);
             }
+            const QRectF R = PlainTextBox();
             DrawFont.AssignToCanvas(TextCanvas);
             TextCanvas->FillText(R, Shown, FWordWrap, 1, {}, vekHAlignToTextAlign(FHAlign),
                                  vekVAlignToTextAlign(FVAlign));
@@ -243,8 +237,61 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
         DrawUnderlines();
     }
     // Macros stay in the template text; only the drawing shows their values.
-    if (IsDesigning()) SetText(SavedText);
+    if (Designing) SetText(SavedText);
     SetColor(SavedColor);
+}
+
+void TvekCustomMemoView::ScaledFont(TvekFont& DrawFont) const {
+    // The font scaled to the device; the line pitch follows it.
+    TvekFont* BaseFont = CurrentFont();
+    DrawFont.SetPixelsPerInch(BaseFont->PixelsPerInch());
+    DrawFont.Assign(BaseFont);
+    DrawFont.SetSize(float(BaseFont->Size() * FScaleY));
+}
+
+double TvekCustomMemoView::LinePitch() const {
+    return (FLineSpacing + CurrentFont()->GetHeight()) * FScaleY;
+}
+
+QString TvekCustomMemoView::ShownText(const QString& S, double Pitch) const {
+    // A text of megabytes is laid out only as far as the box can show it.
+    // The longer side serves both ways, so rotated text is covered too.
+    const double Extent = std::max(FTextRect.width(), FTextRect.height());
+    return vekVisibleText(S, Extent, Extent, Pitch, FHAlign, FVAlign, FWordWrap);
+}
+
+QRectF TvekCustomMemoView::PlainTextBox() const {
+    if (FRotation == 0) return FTextRect;
+    double W = FTextRect.width(), H = FTextRect.height();
+    const int A = ((FRotation % 360) + 360) % 360;
+    if ((A >= 90 && A < 180) || (A >= 270 && A < 360)) std::swap(W, H);
+    return QRectF(-W / 2, -H / 2, W, H);
+}
+
+QString TvekCustomMemoView::DrawnText() const {
+    // One line (most texts) is its own normalized text: the lines are not joined to be split again.
+    if (FMemo->Count() == 1) {
+        QString Line = FMemo->Get(0);
+        if (!Line.contains(u'\r')) return Line;
+    }
+    return NormalizedText(Text(), true);
+}
+
+bool TvekCustomMemoView::PlainTextFill(QString& Shown, TFont& Font, double& Width) {
+    if (IsAdvancedRendererNeeded()) return false;
+    const QString S = DrawnText();
+    if (S.isEmpty()) return false;
+    vekora::TvekLayoutMeasure M(this);
+    BeginDraw(M.Canvas, 1, 1, 0, 0);
+    TvekFont DrawFont;
+    ScaledFont(DrawFont);
+    Shown = ShownText(S, LinePitch());
+    // The canvas font as TvekFont::AssignToCanvas gives it.
+    Font.Family = DrawFont.Name();
+    Font.Size = float(DrawFont.GetHeight());
+    Font.Style = DrawFont.Style();
+    Width = PlainTextBox().width();
+    return true;
 }
 
 double TvekCustomMemoView::MeasureAdvancedHeight(TCanvas* C, const QString& S, TvekFont* F) {

@@ -6,7 +6,11 @@ namespace vekora {
 
 uint16_t TMappingTable::Lookup(uint32_t c) const {
     if (c > 0xFFFF) return 0;
-    for (uint32_t i = 0; i < segment_count; ++i) {
+    uint32_t first = 0;
+    if (sorted)
+        first = uint32_t(std::lower_bound(EndCount.begin(), EndCount.begin() + segment_count, c) -
+                         EndCount.begin());
+    for (uint32_t i = first; i < segment_count; ++i) {
         if (EndCount[i] < c) continue;
         if (c < StartCount[i]) return 0;
         if (idRangeOffset[i] == 0) return uint16_t(c + uint16_t(idDelta[i]));
@@ -46,6 +50,7 @@ void CmapTableClass::ReadFormat4(const TTFView& sub, TMappingTable& table) const
         t.idRangeOffset[i] = sub.U16(ranges + 2 * i, what);
     }
     for (size_t p = glyphs; p + 2 <= sub.Size(); p += 2) t.GlyphIndexArray.push_back(sub.U16(p, what));
+    t.sorted = std::is_sorted(t.EndCount.begin(), t.EndCount.end());
     table = std::move(t);
 }
 

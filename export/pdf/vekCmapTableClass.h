@@ -13,6 +13,8 @@ struct TMappingTable {
     std::vector<uint16_t> EndCount, StartCount, idRangeOffset, GlyphIndexArray;
     std::vector<int16_t> idDelta;
     uint32_t segment_count = 0;
+    // The segments' ends ascend, as fonts write them: the segment is then found by halving.
+    bool sorted = false;
 
     bool Empty() const { return segment_count == 0; }
     uint16_t Lookup(uint32_t c) const;

@@ -328,6 +328,7 @@ QByteArray TvekPDFExport::ByteString(const QByteArray& Bytes, int ObjNumber) con
 void TvekPDFExport::Clear() {
     DropPendingPage();
     FWorker.reset();
+    StopTextLayouts();
     FXRef.clear();
     FPagesRef.clear();
     FPages.clear();
@@ -383,6 +384,7 @@ bool TvekPDFExport::Start() {
     if (Stream == nullptr && !FileName.contains(u'/') && !DefaultPath.isEmpty())
         FileName = DefaultPath + u'/' + FileName;
     Clear();
+    ++FDocument;
     FProtection = !OwnerPassword.isEmpty() || !UserPassword.isEmpty();
     if (Stream != nullptr) {
         FOutput = Stream;
@@ -426,6 +428,7 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
         PdfFillRect(RP->LeftMargin() * MmToPoints, RP->BottomMargin() * MmToPoints,
                     FWidth - RP->RightMargin() * MmToPoints, FHeight - RP->TopMargin() * MmToPoints,
                     RP->Color());
+    PrepareTextLayouts(Page);
 }
 
 void TvekPDFExport::ExportObject(TvekComponent* Obj) {

@@ -57,6 +57,28 @@ struct TvekPDFPage {
     double Height = 0; // points
 };
 
+// One shaped glyph run as the text writer reads it: what it needs of the face Qt shaped with, copied
+// out of the font engine, so that a layout made on another thread is written here without touching
+// that thread's engine.
+struct TvekPDFGlyphRun {
+    QString Family;
+    bool Bold = false, Italic = false;
+    double Size = 0; // pixels
+    bool RightToLeft = false, Underline = false, StrikeOut = false, Overline = false;
+    double UnderlinePosition = 0, LineThickness = 0, Ascent = 0;
+    // The face's head table and the start of its maxp: which font file it is.
+    QByteArray Head, Maxp;
+    std::vector<uint16_t> Glyphs;
+    std::vector<QPointF> Positions;
+    // The glyphs in writing order: left to right as shown, a right-to-left run from its right end.
+    std::vector<uint32_t> Order;
+    // The run's glyphs and steps as last written, for the font and document they were written in: a
+    // run written again there takes them as they are (its glyphs are in the font's subset already).
+    mutable std::string Body;
+    mutable const void* BodyFont = nullptr;
+    mutable uint64_t BodyDocument = 0;
+};
+
 // An image written into the document: its object number and the MD5 of its stream.
 struct TvekPDFXObject {
     int ObjId = 0;
@@ -205,6 +227,9 @@ public:
     bool FitWindow = false;
     bool CenterWindow = false;
     bool PrintScaling = false;
+    // Threads that lay out each page's texts before they are drawn: -1 chooses by the machine's cores,
+    // 0 lays every text out where it is drawn. The document is the same either way.
+    int LayoutThreads = -1;
 
     // --- per-document state ---
     TStream* FOutput = nullptr; // the caller's Stream or FOwnedOutput
@@ -273,14 +298,16 @@ public:
 
     // One line of shaped text in visual order: the runs' glyphs at their positions from Origin, through
     // the canvas matrix M, in Color; Text is the line's characters in logical order.
-    void WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin, const QTransform& M, TAlphaColor Color,
-                        const QString& Text);
+    void WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPointF Origin, const QTransform& M,
+                        TAlphaColor Color, const QString& Text);
     // Where the last glyph run written ended, in page pixels.
     QPointF FLastTextEnd;
+    // Counts the documents started, so that what a run keeps of one is not taken for the next's.
+    uint64_t FDocument = 0;
     // Adds to Ink (in the runs' coordinates; Any: Ink holds something) the outlines' box of the runs'
     // glyphs as WriteGlyphLine places them; false when it cannot tell (another face, decorated text),
     // so that the text keeps its clips.
-    bool GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& Any);
+    bool GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& Ink, bool& Any);
     // The fill colour and font the page's content last set for text, so that the next text sets only
     // what changed; forgotten where anything else may have set them (a Q, a fill, other operators).
     QByteArray FTextFill;
@@ -331,6 +358,9 @@ protected:
     void DrawOnCanvas(TvekView* Obj);
     // The object's frame (and shadow) alone, drawn as the preview draws it.
     void DrawFrameOnCanvas(TvekView* Obj);
+    // Has the page's texts laid out ahead on worker threads (StartPage), and ends those (Clear).
+    void PrepareTextLayouts(TvekComponent* Page);
+    void StopTextLayouts();
     std::unique_ptr<TCanvas> FCanvas;
     void PrepareOutline(TvekCustomOutline* Source, TvekPDFOutlineNode* Parent, int& Number);
     void WriteOutline(TvekPDFOutlineNode* Node);

@@ -53,6 +53,7 @@ TvekPDFFont::~TvekPDFFont() {
 
 void TvekPDFFont::Cleanup() {
     FCurrentFont = nullptr;
+    ForgetFileAnswers();
     TrueTypeTables.reset();
     FontData.reset();
     FSourceData.reset();
@@ -92,6 +93,7 @@ TvekFontFileMatch TvekPDFFont::FindFontFile(const QString& family, bool bold, bo
 
 bool TvekPDFFont::LoadFamily(const QString& family, QString& failure) {
     FCurrentFont = nullptr;
+    ForgetFileAnswers();
     TrueTypeTables.reset();
     FontData = std::make_unique<TMemoryStream>();
     FontDataSize = 0;
@@ -194,6 +196,28 @@ void TvekPDFFont::UseGlyph(uint16_t glyph, const QString& chars) {
     UsedAlphabetUnicode.append(chars.isEmpty() ? CharacterOfGlyph(glyph) : chars);
 }
 
+uint16_t TvekPDFFont::BlankGlyph() {
+    if (FBlankGlyph >= 0) return uint16_t(FBlankGlyph);
+    if (FCurrentFont == nullptr || FCurrentFont->cmap_table == nullptr) return 0;
+    FBlankGlyph = FCurrentFont->cmap_table->GetGlyphIndex(U' ');
+    return uint16_t(FBlankGlyph);
+}
+
+bool TvekPDFFont::GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) {
+    if (FCurrentFont == nullptr) return false;
+    auto It = FGlyphBoxes.find(glyph);
+    if (It == FGlyphBoxes.end()) {
+        TGlyphBox B{};
+        B.Known = FCurrentFont->GlyphBox(glyph, B.Box[0], B.Box[1], B.Box[2], B.Box[3]);
+        It = FGlyphBoxes.emplace(glyph, B).first;
+    }
+    xMin = It->second.Box[0];
+    yMin = It->second.Box[1];
+    xMax = It->second.Box[2];
+    yMax = It->second.Box[3];
+    return It->second.Known;
+}
+
 QString TvekPDFFont::CharacterOfGlyph(uint16_t glyph) {
     if (!FGlyphCharactersKnown && FCurrentFont != nullptr && FCurrentFont->cmap_table != nullptr) {
         FGlyphCharactersKnown = true;
@@ -211,21 +235,17 @@ QString TvekPDFFont::CharacterOfGlyph(uint16_t glyph) {
     return Text;
 }
 
-bool TvekPDFFont::SameFace(const QRawFont& Raw) {
+bool TvekPDFFont::SameFace(const QByteArray& Head, const QByteArray& Maxp) {
     if (FCurrentFont == nullptr) return false;
-    // The same face as last time is the common case: its tables are not read again.
-    if (FSameFaceKnown && Raw == FSameFaceRaw) return FSameFace;
-    FSameFaceRaw = Raw;
+    // The same face as last time is the common case: the tables are not compared again.
+    if (FSameFaceKnown && Head == FSameFaceHead && Maxp == FSameFaceMaxp) return FSameFace;
     FSameFaceKnown = true;
-    const QByteArray Head = Raw.fontTable("head");
-    if (Head != FSameFaceHead || FSameFaceHead.isEmpty()) {
-        FSameFaceHead = Head;
-        // head holds the face's checksum and dates; with maxp's glyph count it tells one face file
-        // from another.
-        const QByteArray Maxp = Raw.fontTable("maxp");
-        FSameFace = !Head.isEmpty() && Head == FCurrentFont->TableBytes(TTFTag("head")) &&
-                    Maxp.left(6) == FCurrentFont->TableBytes(TTFTag("maxp")).left(6);
-    }
+    FSameFaceHead = Head;
+    FSameFaceMaxp = Maxp;
+    // head holds the face's checksum and dates; with maxp's glyph count it tells one face file from
+    // another.
+    FSameFace = !Head.isEmpty() && Head == FCurrentFont->TableBytes(TTFTag("head")) &&
+                Maxp == FCurrentFont->TableBytes(TTFTag("maxp")).left(6);
     return FSameFace;
 }
 

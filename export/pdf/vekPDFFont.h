@@ -9,7 +9,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtGui/QRawFont>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -52,9 +51,13 @@ public:
     // Records a glyph that a shaped line printed, with the text it stands for (empty when the shaping
     // does not tell: the font's own character of the glyph is taken).
     void UseGlyph(uint16_t glyph, const QString& chars);
-    // Whether glyph indices of Raw (a face Qt shaped a text with) are this font's own: both read the
-    // same face.
-    bool SameFace(const QRawFont& Raw);
+    // Whether glyph indices of a face Qt shaped a text with (known by its head table and the start of
+    // its maxp) are this font's own: both read the same face.
+    bool SameFace(const QByteArray& Head, const QByteArray& Maxp);
+    // The glyph of the blank, 0 when the font has none.
+    uint16_t BlankGlyph();
+    // The file's GlyphBox of a glyph, read once: every new layout asks for the boxes of its glyphs.
+    bool GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax);
     // A glyph's advance in thousandths of the em.
     double WidthOf(uint16_t glyph) const {
         return FCurrentFont != nullptr ? FCurrentFont->GlyphAdvance(glyph) : 0;
@@ -107,10 +110,22 @@ private:
     QString CharacterOfGlyph(uint16_t glyph);
     std::unordered_map<uint16_t, char32_t> FGlyphCharacters;
     bool FGlyphCharactersKnown = false;
-    // SameFace's answer for the last face asked, by the bytes of its head table.
-    QByteArray FSameFaceHead;
+    // BlankGlyph's answer once the font file is read; -1 before.
+    int FBlankGlyph = -1;
+    struct TGlyphBox {
+        double Box[4];
+        bool Known;
+    };
+    std::unordered_map<uint16_t, TGlyphBox> FGlyphBoxes;
+    // What was kept of the file read last, when another is read.
+    void ForgetFileAnswers() {
+        FBlankGlyph = -1;
+        FGlyphBoxes.clear();
+        FSameFaceKnown = false;
+    }
+    // SameFace's answer for the last face asked.
+    QByteArray FSameFaceHead, FSameFaceMaxp;
     bool FSameFace = false;
-    QRawFont FSameFaceRaw;
     bool FSameFaceKnown = false;
 
     // The file the parsed tables point into, kept while FontData holds the subset.

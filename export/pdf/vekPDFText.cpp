@@ -1,6 +1,7 @@
 // Report objects on a PDF page: the dispatch by kind, and text objects drawn as real PDF text in Type0
 // fonts, so that their text stays selectable and searchable.
 
+#include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekTextLayout.h"
 #include "core/objects/vekViews.h"
@@ -18,8 +19,15 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace vekora {
@@ -266,6 +274,262 @@ QList<qreal> DashPattern(const TStrokeBrush& Stroke) {
 
 namespace {
 
+// Copies the glyph runs of laid-out lines out of the font engines that shaped them. The face's tables
+// are read once for each face in a row, as texts come mostly in one font.
+class TvekPDFRunReader {
+public:
+    void Read(const QList<QGlyphRun>& Runs, std::vector<TvekPDFGlyphRun>& Out) {
+        Out.resize(size_t(Runs.size()));
+        for (qsizetype R = 0; R < Runs.size(); ++R) {
+            const QGlyphRun& Run = Runs[R];
+            TvekPDFGlyphRun& D = Out[size_t(R)];
+            const QRawFont Raw = Run.rawFont();
+            if (!FKnown || !(Raw == FLast)) {
+                FLast = Raw;
+                FKnown = true;
+                FHead = Raw.fontTable("head");
+                FMaxp = Raw.fontTable("maxp").left(6);
+                FFamily = Raw.familyName();
+            }
+            D.Family = FFamily;
+            D.Head = FHead;
+            D.Maxp = FMaxp;
+            D.Bold = Raw.weight() >= QFont::DemiBold;
+            D.Italic = Raw.style() != QFont::StyleNormal;
+            D.Size = Raw.pixelSize();
+            D.RightToLeft = Run.isRightToLeft();
+            D.Underline = Run.underline();
+            D.StrikeOut = Run.strikeOut();
+            D.Overline = Run.overline();
+            if (D.Underline || D.StrikeOut) {
+                D.UnderlinePosition = Raw.underlinePosition();
+                D.LineThickness = Raw.lineThickness();
+                D.Ascent = Raw.ascent();
+            }
+            const QList<quint32> Glyphs = Run.glyphIndexes();
+            const QList<QPointF> Positions = Run.positions();
+            D.Glyphs.clear();
+            D.Positions.clear();
+            D.Order.clear();
+            // A run whose lists disagree is written as nothing.
+            if (Glyphs.isEmpty() || Glyphs.size() != Positions.size()) continue;
+            D.Glyphs.reserve(size_t(Glyphs.size()));
+            for (quint32 G : Glyphs) D.Glyphs.push_back(uint16_t(G));
+            D.Positions.assign(Positions.begin(), Positions.end());
+            D.Order.resize(D.Glyphs.size());
+            for (size_t I = 0; I < D.Order.size(); ++I) D.Order[I] = uint32_t(I);
+            // Left to right as shown, or a right-to-left run from its right end: readers that take the
+            // text in the order it is written then give it back in its logical order.
+            const bool Rtl = D.RightToLeft;
+            const std::vector<QPointF>& P = D.Positions;
+            std::stable_sort(D.Order.begin(), D.Order.end(), [&](uint32_t L, uint32_t R) {
+                return Rtl ? P[L].x() > P[R].x() : P[L].x() < P[R].x();
+            });
+        }
+    }
+
+private:
+    QRawFont FLast;
+    bool FKnown = false;
+    QByteArray FHead, FMaxp;
+    QString FFamily;
+};
+
+// A text laid out as the preview lays it out. The same text in the same font and box comes back row
+// after row (group names, quantities, headers), and its layout is the costly part of writing it.
+struct TvekPDFLaidOut {
+    struct TLine {
+        std::vector<TvekPDFGlyphRun> Runs;
+        int Start = 0, Length = 0;
+    };
+    std::vector<TLine> Lines;
+    double Height = 0;
+    // The glyph outlines' box from the box's top-left corner, in layout units (InkKnown: known).
+    QRectF Ink;
+    bool InkKnown = false;
+};
+
+struct TvekPDFLayoutKey {
+    QString Text;
+    QFont Font;
+    double Width;
+    bool WordWrap, RightToLeft;
+    TTextAlign Align;
+    bool operator==(const TvekPDFLayoutKey& O) const {
+        return Width == O.Width && WordWrap == O.WordWrap && RightToLeft == O.RightToLeft &&
+               Align == O.Align && Text == O.Text && Font == O.Font;
+    }
+};
+
+struct TvekPDFLayoutHash {
+    size_t operator()(const TvekPDFLayoutKey& K) const noexcept {
+        return qHash(K.Text,
+                     qHash(K.Width, size_t(K.WordWrap) * 2 + size_t(K.RightToLeft) + size_t(K.Align) * 4));
+    }
+};
+
+// The lines of Key's text as the canvas lays them out, without their ink (which needs the document's
+// fonts).
+void vekPDFLayOut(const TvekPDFLayoutKey& Key, TvekPDFRunReader& Reader, TvekPDFLaidOut& Laid) {
+    const TvekTextFrame Frame(Key.Text, Key.Font, Key.Width, Key.WordWrap, Key.Align, Key.RightToLeft);
+    Laid.Height = Frame.Height();
+    Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
+    for (int I = 0; I < Frame.LineCount(); ++I) {
+        TvekPDFLaidOut::TLine& Line = Laid.Lines[size_t(I)];
+        Reader.Read(Frame.LineGlyphRuns(I), Line.Runs);
+        Line.Start = Frame.LineStart(I);
+        Line.Length = Frame.LineLength(I);
+    }
+}
+
+// Lays out on worker threads the texts a page is about to write, while the page's objects are drawn in
+// order here: shaping is most of a text's cost, and the texts of one page are independent. A layout is
+// asked for by its key; what is asked and not queued is laid out by the caller as before, so a wrong
+// guess costs time, never a different document. Each worker shapes with fonts of its own (Qt's font
+// engines belong to the thread that made them) and hands over plain copies of the runs.
+class TvekPDFLayoutPool {
+public:
+    explicit TvekPDFLayoutPool(unsigned Workers) {
+        try {
+            for (unsigned I = 0; I < Workers; ++I) FThreads.emplace_back([this] { Loop(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked (or none): the texts not taken are laid out by the caller.
+        }
+    }
+    ~TvekPDFLayoutPool() {
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FStop = true;
+            FQueue.clear();
+        }
+        FWake.notify_all();
+        for (std::thread& T : FThreads) T.join();
+    }
+    TvekPDFLayoutPool(const TvekPDFLayoutPool&) = delete;
+    TvekPDFLayoutPool& operator=(const TvekPDFLayoutPool&) = delete;
+    bool Working() const { return !FThreads.empty(); }
+
+    // Queues the layouts of keys with the canvas fonts their QFonts were made of, each once.
+    void Add(std::vector<std::pair<TvekPDFLayoutKey, TFont>>& Keys) {
+        if (Keys.empty()) return;
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            for (auto& [Key, Font] : Keys) {
+                if (FJobs.count(Key) != 0) continue;
+                auto Job = std::make_shared<TJob>();
+                Job->Font = Font;
+                Job->Text = Key.Text;
+                Job->Width = Key.Width;
+                Job->WordWrap = Key.WordWrap;
+                Job->RightToLeft = Key.RightToLeft;
+                Job->Align = Key.Align;
+                FJobs.emplace(std::move(Key), Job);
+                FQueue.push_back(std::move(Job));
+            }
+        }
+        Keys.clear();
+        FWake.notify_all();
+    }
+    // Moves the queued layout of Key into Laid: waits while a worker lays it out, lays it out here when
+    // none has begun. False when Key was not queued.
+    bool Take(const TvekPDFLayoutKey& Key, TvekPDFRunReader& Reader, TvekPDFLaidOut& Laid) {
+        std::shared_ptr<TJob> Job;
+        {
+            std::unique_lock<std::mutex> Lock(FMutex);
+            const auto It = FJobs.find(Key);
+            if (It == FJobs.end()) return false;
+            Job = std::move(It->second);
+            FJobs.erase(It);
+            if (Job->State == sQueued) {
+                Job->State = sTaken;
+            } else {
+                ++FWaiting;
+                FDone.wait(Lock, [&] { return Job->State == sDone; });
+                --FWaiting;
+                if (!Job->Failed) {
+                    Laid = std::move(Job->Laid);
+                    return true;
+                }
+            }
+        }
+        // Not begun, or failed there: laid out here, where a failure reaches the caller.
+        vekPDFLayOut(Key, Reader, Laid);
+        return true;
+    }
+    // Forgets what was queued and not taken; a layout under way finishes unread.
+    void Forget() {
+        const std::lock_guard<std::mutex> Lock(FMutex);
+        FQueue.clear();
+        FJobs.clear();
+    }
+
+private:
+    enum TState { sQueued, sRunning, sTaken, sDone };
+    // The key's parts but its QFont, which stays on the caller's thread.
+    struct TJob {
+        QString Text;
+        TFont Font;
+        double Width = 0;
+        bool WordWrap = false, RightToLeft = false;
+        TTextAlign Align = TTextAlign::Leading;
+        TState State = sQueued;
+        bool Failed = false; // the worker's layout raised: the caller lays it out
+        TvekPDFLaidOut Laid;
+    };
+    void Loop() {
+        TvekPDFRunReader Reader;
+        // The worker's own font for the canvas font it was given last.
+        TFont LastFont;
+        QFont Own;
+        bool Known = false;
+        std::unique_lock<std::mutex> Lock(FMutex);
+        for (;;) {
+            FWake.wait(Lock, [this] { return FStop || !FQueue.empty(); });
+            if (FStop) return;
+            const std::shared_ptr<TJob> Job = std::move(FQueue.front());
+            FQueue.pop_front();
+            if (Job->State != sQueued) continue;
+            Job->State = sRunning;
+            Lock.unlock();
+            TvekPDFLaidOut Laid;
+            try {
+                if (!Known || !(Job->Font == LastFont)) {
+                    Known = false;
+                    Own = QFont(vekMakeQFont(Job->Font.Family, Job->Font.Size, Job->Font.Style),
+                                vekTextDevice());
+                    LastFont = Job->Font;
+                    Known = true;
+                }
+                const TvekPDFLayoutKey Key{Job->Text,        Own,       Job->Width, Job->WordWrap,
+                                           Job->RightToLeft, Job->Align};
+                vekPDFLayOut(Key, Reader, Laid);
+            } catch (...) {
+                Lock.lock();
+                Job->Failed = true;
+                Job->State = sDone;
+                if (FWaiting > 0) FDone.notify_all();
+                continue;
+            }
+            Lock.lock();
+            Job->Laid = std::move(Laid);
+            Job->State = sDone;
+            // Only a caller that found the job under way waits for it.
+            if (FWaiting > 0) FDone.notify_all();
+        }
+    }
+    std::mutex FMutex;
+    std::condition_variable FWake, FDone;
+    std::unordered_map<TvekPDFLayoutKey, std::shared_ptr<TJob>, TvekPDFLayoutHash> FJobs;
+    std::deque<std::shared_ptr<TJob>> FQueue;
+    bool FStop = false;
+    int FWaiting = 0;                  // callers waiting for a layout under way
+    std::vector<std::thread> FThreads; // last: they start when the rest is ready
+};
+
+} // namespace
+
+namespace {
+
 // The canvas the report objects draw on for a PDF page: every stroke, fill and text that the preview
 // paints becomes the page's operators instead, so the document shows what the preview shows. Text is
 // laid out by the canvas as on screen and written as the shaped glyphs of that layout.
@@ -403,10 +667,59 @@ public:
         C.Op("S");
     }
     void DrawBitmap(const QImage&, const QRectF&, const QRectF&, float, bool) override {}
+
+    // Queues the layouts of the page's plain texts that are not known yet, as their objects will ask
+    // for them.
+    void Prepare(TvekComponent* Page) {
+        // Chosen once a document.
+        if (!FPoolChosen) {
+            FPoolChosen = true;
+            const unsigned Workers =
+                FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads) : IdleWorkers();
+            if (Workers > 0) FPool = std::make_unique<TvekPDFLayoutPool>(Workers);
+        }
+        if (FPool == nullptr || !FPool->Working()) return;
+        FPool->Forget();
+        QString Shown;
+        TFont Font;
+        double Width = 0;
+        for (TvekComponent* Band : Page->Objects()) {
+            if (!Is<TvekBand>(Band)) continue;
+            for (TvekComponent* Obj : Band->Objects()) {
+                auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
+                if (Memo == nullptr || !Memo->PlainTextFill(Shown, Font, Width)) continue;
+                if (!FPreparedKnown || !(Font == FPreparedFont)) {
+                    FPreparedFont = Font;
+                    FPreparedQFont = QFont(vekMakeQFont(Font.Family, Font.Size, Font.Style), vekTextDevice());
+                    FPreparedKnown = true;
+                }
+                TvekPDFLayoutKey Key{Shown, FPreparedQFont,
+                                     Width, Memo->WordWrap(),
+                                     false, vekHAlignToTextAlign(Memo->HAlign())};
+                if (FLayouts.count(Key) == 0) FPrepared.emplace_back(std::move(Key), Font);
+            }
+        }
+        FPool->Add(FPrepared);
+    }
+    // By default up to three workers, on cores the machine has free: one for the drawing, and none of
+    // those that other programs keep busy (the last minute's load), as workers that wait for a core
+    // only hold the drawing up.
+    static unsigned IdleWorkers() {
+        const int Cores = int(std::thread::hardware_concurrency());
+        double Load = 0;
+        if (getloadavg(&Load, 1) != 1 || !(Load >= 0)) Load = 0;
+        const int Idle = Cores - 1 - int(std::ceil(std::min(Load, double(Cores))));
+        return unsigned(std::clamp(Idle, 0, 3));
+    }
+    // Ends the workers (the document is done).
+    void StopLayouts() {
+        FPool.reset();
+        FPoolChosen = false;
+    }
     void FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
                   TTextAlign TextAlign, TTextAlign VTextAlign) override {
         if (Text.isEmpty() || Opacity <= 0) return;
-        const TLaidOut& Laid =
+        const TvekPDFLaidOut& Laid =
             LaidOut(Text, WordWrap, Rect.width(), TextAlign, Flags.Contains(ftRightToLeft));
         const QPointF Origin(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Laid.Height, VTextAlign));
         // The text objects clip their text to its box already, as on screen; a text whose glyphs lie
@@ -422,7 +735,7 @@ public:
         } else {
             Need(nullptr);
         }
-        for (const TLaidOut::TLine& Line : Laid.Lines)
+        for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
             FFilter.WriteGlyphLine(Line.Runs, Origin, M, Fill.Color, Text.mid(Line.Start, Line.Length));
     }
 
@@ -555,51 +868,25 @@ private:
     std::vector<TLevel> FLevels;
     TvekPDFExport::TPendingText FScratch;
 
-    // A text laid out as the preview lays it out. The same text in the same font and box comes back
-    // row after row (group names, quantities, headers), and its layout is the costly part of writing it.
-    struct TLaidOut {
-        struct TLine {
-            QList<QGlyphRun> Runs;
-            int Start = 0, Length = 0;
-        };
-        std::vector<TLine> Lines;
-        double Height = 0;
-        // The glyph outlines' box from the box's top-left corner, in layout units (InkKnown: known).
-        QRectF Ink;
-        bool InkKnown = false;
-    };
-    struct TLayoutKey {
-        QString Text;
-        QFont Font;
-        double Width;
-        bool WordWrap, RightToLeft;
-        TTextAlign Align;
-        bool operator==(const TLayoutKey& O) const {
-            return Width == O.Width && WordWrap == O.WordWrap && RightToLeft == O.RightToLeft &&
-                   Align == O.Align && Text == O.Text && Font == O.Font;
-        }
-    };
-    struct TLayoutHash {
-        size_t operator()(const TLayoutKey& K) const noexcept {
-            return qHash(
-                K.Text, qHash(K.Width, size_t(K.WordWrap) * 2 + size_t(K.RightToLeft) + size_t(K.Align) * 4));
-        }
-    };
-    std::unordered_map<TLayoutKey, TLaidOut, TLayoutHash> FLayouts;
-    const TLaidOut& LaidOut(const QString& Text, bool WordWrap, double Width, TTextAlign Align,
-                            bool RightToLeft) {
-        TLayoutKey Key{Text, CurrentQFont(), Width, WordWrap, RightToLeft, Align};
+    std::unordered_map<TvekPDFLayoutKey, TvekPDFLaidOut, TvekPDFLayoutHash> FLayouts;
+    TvekPDFRunReader FReader;
+    std::unique_ptr<TvekPDFLayoutPool> FPool;
+    bool FPoolChosen = false;
+    // The QFont of the canvas font Prepare saw last.
+    TFont FPreparedFont;
+    QFont FPreparedQFont;
+    bool FPreparedKnown = false;
+    std::vector<std::pair<TvekPDFLayoutKey, TFont>> FPrepared;
+    const TvekPDFLaidOut& LaidOut(const QString& Text, bool WordWrap, double Width, TTextAlign Align,
+                                  bool RightToLeft) {
+        TvekPDFLayoutKey Key{Text, CurrentQFont(), Width, WordWrap, RightToLeft, Align};
         if (const auto It = FLayouts.find(Key); It != FLayouts.end()) return It->second;
         // Bounded: a long report of distinct texts keeps only the latest.
         if (FLayouts.size() >= 4096) FLayouts.clear();
-        const TvekTextFrame Frame(Text, Key.Font, Width, WordWrap, Align, RightToLeft);
-        TLaidOut Laid;
-        Laid.Height = Frame.Height();
-        Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
-        for (int I = 0; I < Frame.LineCount(); ++I)
-            Laid.Lines[size_t(I)] = {Frame.LineGlyphRuns(I), Frame.LineStart(I), Frame.LineLength(I)};
+        TvekPDFLaidOut Laid;
+        if (FPool == nullptr || !FPool->Take(Key, FReader, Laid)) vekPDFLayOut(Key, FReader, Laid);
         bool Known = true, Any = false;
-        for (const TLaidOut::TLine& Line : Laid.Lines)
+        for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
             Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
         Laid.InkKnown = Known && Any;
         return FLayouts.emplace(std::move(Key), std::move(Laid)).first->second;
@@ -607,6 +894,15 @@ private:
 };
 
 } // namespace
+
+void TvekPDFExport::PrepareTextLayouts(TvekComponent* Page) {
+    if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
+    if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->Prepare(Page);
+}
+
+void TvekPDFExport::StopTextLayouts() {
+    if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->StopLayouts();
+}
 
 void TvekPDFExport::DrawOnCanvas(TvekView* Obj) {
     if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
@@ -649,31 +945,28 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     FCanvas->RestoreState(State);
 }
 
-bool TvekPDFExport::GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& Any) {
-    for (const QGlyphRun& Run : Runs) {
-        if (Run.underline() || Run.strikeOut() || Run.overline()) return false;
-        const QRawFont Raw = Run.rawFont();
-        const QList<quint32> Glyphs = Run.glyphIndexes();
-        const QList<QPointF> Positions = Run.positions();
-        if (Glyphs.isEmpty() || Glyphs.size() != Positions.size()) continue;
+bool TvekPDFExport::GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& Ink, bool& Any) {
+    for (const TvekPDFGlyphRun& Run : Runs) {
+        if (Run.Underline || Run.StrikeOut || Run.Overline) return false;
+        if (Run.Glyphs.empty()) continue;
         TFont Wanted;
-        Wanted.Family = Raw.familyName();
-        if (Raw.weight() >= QFont::DemiBold) Wanted.Style.Include(fsBold);
-        if (Raw.style() != QFont::StyleNormal) Wanted.Style.Include(fsItalic);
+        Wanted.Family = Run.Family;
+        if (Run.Bold) Wanted.Style.Include(fsBold);
+        if (Run.Italic) Wanted.Style.Include(fsItalic);
         TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(Wanted))];
-        const double Size = Raw.pixelSize();
+        const double Size = Run.Size;
         if (Size <= 0) continue;
-        if (Font->FCurrentFont == nullptr || !Font->SameFace(Raw)) return false;
+        if (Font->FCurrentFont == nullptr || !Font->SameFace(Run.Head, Run.Maxp)) return false;
         // The written steps between glyphs are rounded to a thousandth of the size, which adds up from
         // where the run is written from.
-        const qsizetype Count = Glyphs.size();
-        const bool Rtl = Run.isRightToLeft();
+        const auto Count = qsizetype(Run.Glyphs.size());
+        const bool Rtl = Run.RightToLeft;
         for (qsizetype I = 0; I < Count; ++I) {
             double X0, Y0, X1, Y1;
-            if (!Font->FCurrentFont->GlyphBox(uint16_t(Glyphs[I]), X0, Y0, X1, Y1)) return false;
+            if (!Font->GlyphBox(Run.Glyphs[size_t(I)], X0, Y0, X1, Y1)) return false;
             if (X0 >= X1 || Y0 >= Y1) continue;
             const double Drift = double(Rtl ? Count - 1 - I : I) * Size * 0.001;
-            const QPointF P = Positions[I];
+            const QPointF P = Run.Positions[size_t(I)];
             const QRectF Box(QPointF(P.x() + X0 * Size / 1000 - Drift, P.y() - Y1 * Size / 1000),
                              QPointF(P.x() + X1 * Size / 1000 + Drift, P.y() - Y0 * Size / 1000));
             Ink = Any ? Ink.united(Box) : Box;
@@ -683,9 +976,9 @@ bool TvekPDFExport::GlyphInk(const QList<QGlyphRun>& Runs, QRectF& Ink, bool& An
     return true;
 }
 
-void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin, const QTransform& M,
-                                   TAlphaColor Color, const QString& Text) {
-    if (Runs.isEmpty()) return;
+void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPointF Origin,
+                                   const QTransform& M, TAlphaColor Color, const QString& Text) {
+    if (Runs.empty()) return;
     TContent C(FText);
     const QByteArray Fill = GetPDFColor(quint32(Color) == 0 ? TAlphaColor(0xFF000000u) : Color);
     C.Op("BT");
@@ -700,32 +993,24 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
         double Thickness;
     };
     std::vector<TDecoration> Decorations;
-    for (const QGlyphRun& Run : Runs) {
-        const QRawFont Raw = Run.rawFont();
-        const QList<quint32> Glyphs = Run.glyphIndexes();
-        const QList<QPointF> Positions = Run.positions();
-        if (Glyphs.isEmpty() || Glyphs.size() != Positions.size()) continue;
+    for (const TvekPDFGlyphRun& Run : Runs) {
+        const std::vector<uint16_t>& Glyphs = Run.Glyphs;
+        const std::vector<QPointF>& Positions = Run.Positions;
+        const std::vector<uint32_t>& Order = Run.Order;
+        if (Glyphs.empty()) continue;
         TFont Wanted;
-        Wanted.Family = Raw.familyName();
-        if (Raw.weight() >= QFont::DemiBold) Wanted.Style.Include(fsBold);
-        if (Raw.style() != QFont::StyleNormal) Wanted.Style.Include(fsItalic);
+        Wanted.Family = Run.Family;
+        if (Run.Bold) Wanted.Style.Include(fsBold);
+        if (Run.Italic) Wanted.Style.Include(fsItalic);
         TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(Wanted))];
-        const double Size = Raw.pixelSize();
+        const double Size = Run.Size;
         if (Size <= 0) continue;
-        std::vector<qsizetype> Order(size_t(Glyphs.size()));
-        for (qsizetype I = 0; I < Glyphs.size(); ++I) Order[size_t(I)] = I;
-        // Left to right as shown, or a right-to-left run from its right end: readers that take the
-        // text in the order it is written then give it back in its logical order.
-        const bool Rtl = Run.isRightToLeft();
-        std::stable_sort(Order.begin(), Order.end(), [&](qsizetype L, qsizetype R) {
-            return Rtl ? Positions[L].x() > Positions[R].x() : Positions[L].x() < Positions[R].x();
-        });
         if (Font->Name != FTextFont || Size != FTextSize) {
             C.Raw(Font->Name).N(Size).Op("Tf");
             FTextFont = Font->Name;
             FTextSize = Size;
         }
-        const bool Same = Font->SameFace(Raw);
+        const bool Same = Font->SameFace(Run.Head, Run.Maxp);
         const auto StartAt = [&](QPointF P) {
             const QPointF Page = M.map(Origin + P);
             C.N(A).N(B).N(Cc).N(D).N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
@@ -746,9 +1031,7 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
         // before a word that follows another on its baseline.
         const QPointF First = M.map(Origin + Positions[Order.front()]);
         const double Gap = First.x() - FLastTextEnd.x();
-        const uint16_t Blank = Font->FCurrentFont != nullptr && Font->FCurrentFont->cmap_table != nullptr
-                                   ? Font->FCurrentFont->cmap_table->GetGlyphIndex(U' ')
-                                   : 0;
+        const uint16_t Blank = Font->BlankGlyph();
         if (Blank != 0 && !Text.startsWith(u' ') && std::fabs(First.y() - FLastTextEnd.y()) < 0.5 &&
             Gap > 0.1 * Size && Gap < 3 * Size && M.m12() == 0) {
             StartAt(Positions[Order.front()] - QPointF(Font->WidthOf(Blank) * Size / 1000, 0));
@@ -757,45 +1040,58 @@ void TvekPDFExport::WriteGlyphLine(const QList<QGlyphRun>& Runs, QPointF Origin,
         } else {
             StartAt(Positions[Order.front()]);
         }
-        for (size_t K = 0; K < Order.size(); ++K) {
-            const auto G = uint16_t(Glyphs[Order[K]]);
-            Font->UseGlyph(G, QString());
-            AppendHex4(C, G);
-            if (K + 1 == Order.size()) break;
-            const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
-            if (std::fabs(Next.y() - Here.y()) > 0.01) {
-                C.Op(">] TJ");
-                StartAt(Next);
-                continue;
+        if (Run.BodyFont == Font && Run.BodyDocument == FDocument) {
+            C.append(Run.Body.data(), Run.Body.size());
+        } else {
+            const size_t From = C.size();
+            bool Kept = true;
+            for (size_t K = 0; K < Order.size(); ++K) {
+                const uint16_t G = Glyphs[Order[K]];
+                Font->UseGlyph(G, QString());
+                AppendHex4(C, G);
+                if (K + 1 == Order.size()) break;
+                const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
+                if (std::fabs(Next.y() - Here.y()) > 0.01) {
+                    // A run over several baselines places each part on the page: nothing to keep.
+                    Kept = false;
+                    C.Op(">] TJ");
+                    StartAt(Next);
+                    continue;
+                }
+                // The glyph's own advance, less the step to the next glyph, in thousandths of the size.
+                const double Shift = std::nearbyint(Font->WidthOf(G) - (Next.x() - Here.x()) * 1000 / Size);
+                if (Shift != 0) {
+                    C.push_back('>');
+                    C.N(Shift);
+                    C.push_back('<');
+                }
             }
-            // The glyph's own advance, less the step to the next glyph, in thousandths of the size.
-            const double Shift = std::nearbyint(Font->WidthOf(G) - (Next.x() - Here.x()) * 1000 / Size);
-            if (Shift != 0) {
-                C.push_back('>');
-                C.N(Shift);
-                C.push_back('<');
+            if (Kept) {
+                Run.Body.assign(C.data() + From, C.size() - From);
+                Run.BodyFont = Font;
+                Run.BodyDocument = FDocument;
             }
         }
         C.Op(">] TJ");
         {
-            const qsizetype Last = Order.back();
-            FLastTextEnd = M.map(Origin + Positions[Last] +
-                                 QPointF(Font->WidthOf(uint16_t(Glyphs[Last])) * Size / 1000, 0));
+            const uint32_t Last = Order.back();
+            FLastTextEnd =
+                M.map(Origin + Positions[Last] + QPointF(Font->WidthOf(Glyphs[Last]) * Size / 1000, 0));
         }
-        if (Run.underline() || Run.strikeOut()) {
+        if (Run.Underline || Run.StrikeOut) {
             double First = Positions[0].x(), End = First;
-            for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+            for (size_t I = 0; I < Glyphs.size(); ++I) {
                 First = std::min(First, Positions[I].x());
-                End = std::max(End, Positions[I].x() + Font->WidthOf(uint16_t(Glyphs[I])) * Size / 1000);
+                End = std::max(End, Positions[I].x() + Font->WidthOf(Glyphs[I]) * Size / 1000);
             }
             const double Y = Positions[Order.front()].y();
-            const double Thick = std::max(0.5, double(Raw.lineThickness()));
-            if (Run.underline())
-                Decorations.push_back({QPointF(First, Y + Raw.underlinePosition()),
-                                       QPointF(End, Y + Raw.underlinePosition()), Thick});
-            if (Run.strikeOut())
+            const double Thick = std::max(0.5, Run.LineThickness);
+            if (Run.Underline)
+                Decorations.push_back({QPointF(First, Y + Run.UnderlinePosition),
+                                       QPointF(End, Y + Run.UnderlinePosition), Thick});
+            if (Run.StrikeOut)
                 Decorations.push_back(
-                    {QPointF(First, Y - Raw.ascent() / 3), QPointF(End, Y - Raw.ascent() / 3), Thick});
+                    {QPointF(First, Y - Run.Ascent / 3), QPointF(End, Y - Run.Ascent / 3), Thick});
         }
     }
     C.Op("ET");

@@ -2,6 +2,7 @@
 // document outline and link annotations as qpdf sees them, and the options dialog's settings reaching
 // the file.
 
+#include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -573,4 +575,93 @@ TEST_F(PDFTextTest, AWriteThatFailsAnywhereRaisesFromTheExport) {
     TLimitedStream Enough(Whole.Size());
     EXPECT_NO_THROW(Run(&Enough));
     EXPECT_EQ(Enough.Size(), Whole.Size());
+}
+
+namespace pdftext_test {
+
+// The document's bytes without what changes from one export to the next: the dates and the ID.
+QByteArray WithoutDatesAndID(QByteArray Pdf) {
+    QString Text = QString::fromLatin1(Pdf);
+    Text.replace(QRegularExpression(QStringLiteral("\\(D:\\d{14}\\)")), QStringLiteral("(D:)"));
+    Text.replace(QRegularExpression(QStringLiteral("/ID \\[<[0-9A-Fa-f]+><[0-9A-Fa-f]+>\\]")),
+                 QStringLiteral("/ID []"));
+    return Text.toLatin1();
+}
+
+} // namespace pdftext_test
+
+// A page's texts are laid out ahead on worker threads while the page is drawn: the document is byte for
+// byte the one the drawing thread writes alone, whichever layout finishes first, for texts that repeat,
+// wrap, turn, run right to left or change after their page started.
+TEST_F(PDFTextTest, TextsLaidOutAheadOnWorkerThreadsLeaveTheDocumentAsItIs) {
+    auto* Band = new TvekDataBand(Page.get());
+    Band->SetBounds(0, 40, 718, 600);
+    const auto BandMemo = [&](double X, double Y, double W, double H) {
+        auto* M = new TvekMemoView(Band);
+        M->SetBounds(X, Y, W, H);
+        M->Font()->SetName(QStringLiteral("Arial"));
+        M->Font()->SetSize(10);
+        return M;
+    };
+    constexpr int Rows = 24;
+    std::vector<TvekMemoView*> Cells;
+    for (int R = 0; R < Rows; ++R)
+        for (int C = 0; C < 4; ++C) {
+            TvekMemoView* M = BandMemo(C * 170, R * 18, 160, 18);
+            M->SetHAlign(C == 1 ? haRight : C == 2 ? haCenter : haLeft);
+            if (C == 3) M->Font()->SetStyle(TFontStyles{fsBold, fsItalic});
+            Cells.push_back(M);
+        }
+    TvekMemoView* Wrapped = BandMemo(0, 440, 200, 80);
+    TvekMemoView* Turned = BandMemo(300, 440, 30, 120);
+    Turned->SetRotation(90);
+    TvekMemoView* Scripts = BandMemo(400, 440, 300, 20);
+    TvekMemoView* Late = BandMemo(400, 470, 300, 20);
+    const auto SetTexts = [&](int PageIndex) {
+        for (size_t I = 0; I < Cells.size(); ++I)
+            Cells[I]->SetText(I % 4 == 2 ? QStringLiteral("Region %1").arg(I % 3)
+                                         : QStringLiteral("Customer %1").arg(PageIndex * 1000 + int(I)));
+        Wrapped->SetText(
+            QStringLiteral("A longer text of page %1 that wraps over the lines of its box").arg(PageIndex));
+        Turned->SetText(QStringLiteral("Turned %1").arg(PageIndex));
+        Scripts->SetText(
+            QStringLiteral("\u05e9\u05dc\u05d5\u05dd %1 \u0645\u0631\u062d\u0628\u0627 abc").arg(PageIndex));
+        Late->SetText(QStringLiteral("Queued %1").arg(PageIndex));
+    };
+    constexpr int Pages = 6;
+    const auto ExportWith = [&](int Threads, const QString& Name) {
+        std::unique_ptr<TvekPDFExport> F(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+        F->ShowDialog = false;
+        F->LayoutThreads = Threads;
+        F->FileName = Dir.filePath(Name);
+        EXPECT_TRUE(F->Start());
+        for (int I = 0; I < Pages; ++I) {
+            SetTexts(I);
+            F->StartPage(Page.get(), I);
+            // Changed after its layout was queued: drawn as it is now.
+            Late->SetText(QStringLiteral("Drawn %1").arg(I));
+            for (TvekComponent* Obj : Band->Objects()) F->ExportObject(Obj);
+            F->FinishPage(Page.get(), I);
+        }
+        F->Finish();
+        QFile File(F->FileName);
+        EXPECT_TRUE(File.open(QIODevice::ReadOnly));
+        return WithoutDatesAndID(File.readAll());
+    };
+    const QByteArray Alone = ExportWith(0, QStringLiteral("alone.pdf"));
+    ASSERT_FALSE(Alone.isEmpty());
+    for (int Threads : {1, 3}) {
+        SCOPED_TRACE(Threads);
+        EXPECT_TRUE(ExportWith(Threads, QStringLiteral("ahead.pdf")) == Alone);
+    }
+    const QString Shown =
+        Tool(QStringLiteral("pdftotext"), {Dir.filePath(QStringLiteral("ahead.pdf")), QStringLiteral("-")})
+            .Out;
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Drawn 5")));
+    EXPECT_FALSE(Shown.contains(QStringLiteral("Queued")));
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Customer 5095")));
+    EXPECT_EQ(
+        Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Dir.filePath(QStringLiteral("ahead.pdf"))})
+            .Code,
+        0);
 }
