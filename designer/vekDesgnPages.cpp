@@ -288,41 +288,6 @@ TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
     return Band;
 }
 
-// --- template files
-// -----------------------------------------------------------------------------------------
-
-bool TvekDesignerForm::LoadFile(const QString& FileName) {
-    if (Modified()) {
-        const TModalResult Answer = AskSave();
-        if (Answer == mrCancel) return false;
-        if (Answer == mrYes && !SaveFile(false, true)) return false;
-    }
-    TMemoryStream Stream;
-    try {
-        TvekReport Scratch;
-        if (!Scratch.LoadFromFile(FileName, true)) return false;
-        Scratch.SaveToStream(&Stream);
-    } catch (const std::exception& E) {
-        vekErrorMsg(QString::fromUtf8(E.what()));
-        return false;
-    }
-    Stream.Seek(0, soBeginning);
-    Lock();
-    TvekReport* R = Report();
-    R->SetReloading(true);
-    try {
-        R->LoadFromStream(&Stream);
-    } catch (...) {
-        R->SetReloading(false);
-        ReloadReport();
-        throw;
-    }
-    R->SetReloading(false);
-    R->SetFileName(FileName);
-    ReloadReport();
-    return true;
-}
-
 // --- modification and undo
 // ----------------------------------------------------------------------------------
 
@@ -341,6 +306,7 @@ void TvekDesignerForm::SetModified(bool Value) {
     }
     UpdateCaption();
     UpdateUndoButtons();
+    SyncModified();
 }
 
 void TvekDesignerForm::UpdateUndoButtons() {
