@@ -145,6 +145,8 @@ bool TvekDesignerForm::LoadFile(const QString& FileName, bool UseEvents) {
             vekErrorMsg(vekResources().Get(QStringLiteral("dsCantLoad")));
             return false;
         }
+        // A file that is no template: the report core has said why, through its error list.
+        if (!Scratch.StreamLoaded()) return false;
         Scratch.SaveToStream(&Stream);
     } catch (const std::exception& E) {
         vekErrorMsg(QString::fromUtf8(E.what()));
@@ -171,8 +173,9 @@ bool TvekDesignerForm::LoadFile(const QString& FileName, bool UseEvents) {
 void TvekDesignerForm::UpdateRecentFiles(const QString& FileName) {
     if (FRecentFiles == nullptr) return;
     if (!FileName.isEmpty()) {
-        const int Index = FRecentFiles->IndexOf(FileName);
-        if (Index >= 0) FRecentFiles->Delete(Index);
+        // Names differing in case are different files here.
+        for (int I = FRecentFiles->Count() - 1; I >= 0; --I)
+            if (FRecentFiles->Strings(I) == FileName) FRecentFiles->Delete(I);
         FRecentFiles->Add(FileName);
     }
     while (FRecentFiles->Count() > MaxRecentFiles) FRecentFiles->Delete(0);
@@ -225,8 +228,12 @@ void TvekDesignerForm::GetTemplateList(TStrings* List) {
     QStringList Names;
     for (const QFileInfo& F : QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
         if (F.isFile() && F.suffix().compare(Ext, Qt::CaseInsensitive) == 0) Names << F.fileName();
-    // The order of the folder listing is the file system's; the dialog shows them sorted.
-    std::sort(Names.begin(), Names.end());
+    // The order of the folder listing is the file system's; the dialog shows them sorted as a person
+    // reads them, capitals beside small letters.
+    std::sort(Names.begin(), Names.end(), [](const QString& A, const QString& B) {
+        const int C = A.compare(B, Qt::CaseInsensitive);
+        return C != 0 ? C < 0 : A < B;
+    });
     for (const QString& N : Names) List->Add(Folder + N);
 }
 
