@@ -1036,7 +1036,8 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
         Params.Filter = vekResources().Get(QStringLiteral("dsRepFilter"));
         // The compressed kind is offered only when a compressor can write it.
         const bool CanCompress = bool(CompressorClass);
-        if (CanCompress) Params.Filter += QStringLiteral("|") + vekResources().Get(QStringLiteral("dsComprRepFilter"));
+        if (CanCompress)
+            Params.Filter += QStringLiteral("|") + vekResources().Get(QStringLiteral("dsComprRepFilter"));
         Params.FilterIndex = CanCompress && R->ReportOptions()->Compressed ? 2 : 1;
         Params.OverwritePrompt = true;
         Params.FileName = R->FileName();

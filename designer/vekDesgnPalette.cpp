@@ -24,8 +24,8 @@
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
 #include <QtGui/QAction>
-#include <QtGui/QCursor>
 #include <QtGui/QActionGroup>
+#include <QtGui/QCursor>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -111,10 +111,11 @@ void TvekDesignerForm::BuildPaletteCommands() {
     }
     // The buttons that show a state of the selection can be pressed.
     for (const char* Name :
-         {"BoldB", "ItalicB", "UnderlineB", "TextAlignLeftB", "TextAlignCenterB", "TextAlignRightB",
-          "TextAlignBlockB", "TextAlignTopB", "TextAlignMiddleB", "TextAlignBottomB", "FrameTopB",
-          "FrameBottomB", "FrameLeftB", "FrameRightB", "ShadowB", "BoldMI", "ItalicMI", "UnderlineMI",
-          "SuperScriptMI", "SubScriptMI", "CondensedMI", "WideMI", "N12cpiMI", "N15cpiMI"})
+         {"BoldB",           "ItalicB",         "UnderlineB",    "TextAlignLeftB",   "TextAlignCenterB",
+          "TextAlignRightB", "TextAlignBlockB", "TextAlignTopB", "TextAlignMiddleB", "TextAlignBottomB",
+          "FrameTopB",       "FrameBottomB",    "FrameLeftB",    "FrameRightB",      "ShadowB",
+          "BoldMI",          "ItalicMI",        "UnderlineMI",   "SuperScriptMI",    "SubScriptMI",
+          "CondensedMI",     "WideMI",          "N12cpiMI",      "N15cpiMI"})
         if (QAction* A = Action(QLatin1String(Name))) A->setCheckable(true);
 
     QAction* Select = Action(QStringLiteral("ObjectSelectB"));
@@ -171,9 +172,8 @@ void TvekDesignerForm::CreateObjectsToolbar() {
             // The hint balloon of the window shows the tool tip.
             Button->installEventFilter(this);
         }
-        connect(A, &QAction::triggered, this, [this, A, Index] {
-            vekGuard([&] { ObjectsButtonClick(Index, A); });
-        });
+        connect(A, &QAction::triggered, this,
+                [this, A, Index] { vekGuard([&] { ObjectsButtonClick(Index, A); }); });
         FPaletteButtons.append(A);
     };
     const int Count = vekObjects()->Count();
@@ -253,7 +253,8 @@ void TvekDesignerForm::ObjectsButtonClick(int Tag, QAction* Sender) {
             if (DotMatrix && !FitsDotMatrixPage(Entry->ClassRef)) continue;
             QAction* A = FObjectsPopup->addAction(PaletteIcon(Entry->ButtonImageIndex), ObjectHint(I));
             A->setProperty("Tag", I);
-            connect(A, &QAction::triggered, this, [this, A, I] { vekGuard([&] { ObjectsButtonClick(I, A); }); });
+            connect(A, &QAction::triggered, this,
+                    [this, A, I] { vekGuard([&] { ObjectsButtonClick(I, A); }); });
         }
         QWidget* Button = Sender != nullptr ? FObjectsTB1->widgetForAction(Sender) : nullptr;
         const QPoint At = Button != nullptr ? Button->mapToGlobal(Button->rect().topRight())
@@ -448,10 +449,10 @@ void TvekDesignerForm::UpdateControls() {
         ShowInBox(FFontNameCB, QString());
         ShowInBox(FFontSizeCB, QString());
         ShowInBox(FFrameWidthCB, QString());
-        for (const char* Name : {"BoldB", "ItalicB", "UnderlineB", "TextAlignLeftB", "TextAlignCenterB",
-                                 "TextAlignRightB", "TextAlignBlockB", "TextAlignTopB", "TextAlignMiddleB",
-                                 "TextAlignBottomB", "FrameTopB", "FrameBottomB", "FrameLeftB", "FrameRightB",
-                                 "ShadowB"})
+        for (const char* Name :
+             {"BoldB", "ItalicB", "UnderlineB", "TextAlignLeftB", "TextAlignCenterB", "TextAlignRightB",
+              "TextAlignBlockB", "TextAlignTopB", "TextAlignMiddleB", "TextAlignBottomB", "FrameTopB",
+              "FrameBottomB", "FrameLeftB", "FrameRightB", "ShadowB"})
             SetPressed(Name, false);
     }
 
@@ -486,9 +487,11 @@ void TvekDesignerForm::UpdateControls() {
 
     const TvekDMPFontStyles Style = DotMatrixStyle(O);
     const std::pair<const char*, TvekDMPFontStyle> Marks[] = {
-        {"BoldMI", fsxBold},         {"ItalicMI", fsxItalic},       {"UnderlineMI", fsxUnderline},
-        {"SuperScriptMI", fsxSuperScript}, {"SubScriptMI", fsxSubScript}, {"CondensedMI", fsxCondensed},
-        {"WideMI", fsxWide},         {"N12cpiMI", fsx12cpi},        {"N15cpiMI", fsx15cpi}};
+        {"BoldMI", fsxBold},           {"ItalicMI", fsxItalic},
+        {"UnderlineMI", fsxUnderline}, {"SuperScriptMI", fsxSuperScript},
+        {"SubScriptMI", fsxSubScript}, {"CondensedMI", fsxCondensed},
+        {"WideMI", fsxWide},           {"N12cpiMI", fsx12cpi},
+        {"N15cpiMI", fsx15cpi}};
     for (const auto& [Name, S] : Marks) SetPressed(Name, Style.Contains(S));
 
     const bool ScriptShown = P == nullptr;
@@ -496,8 +499,9 @@ void TvekDesignerForm::UpdateControls() {
     SetEnabled({"RedoB"}, FUndoBuffer != nullptr && FUndoBuffer->RedoCount() > 0 && OnPage);
     SetEnabled({"CutB", "CopyB"}, ScriptShown || (N > 0 && O != P));
     SetEnabled({"PageSettingsB"}, ReportPage && CheckOp(drDontChangePageOptions));
-    SetEnabled({"DeletePageB"}, Report()->PagesCount() > 2 && OnPage && dynamic_cast<TvekDataPage*>(P) == nullptr &&
-                                    CheckOp(drDontDeletePage) && !P->IsAncestor());
+    SetEnabled({"DeletePageB"}, Report()->PagesCount() > 2 && OnPage &&
+                                    dynamic_cast<TvekDataPage*>(P) == nullptr && CheckOp(drDontDeletePage) &&
+                                    !P->IsAncestor());
     SetEnabled({"SaveB"}, Modified() && CheckOp(drDontSaveReport));
     SetEnabled({"DeleteMI"}, ObjectSelected);
     SetEnabled({"SelectAllMI"}, Objects()->Count() > 2 || ScriptShown);

@@ -77,7 +77,8 @@ struct TFilesRig {
     std::unique_ptr<TvekDesignerForm> Form;
     TFilesRig() {
         (new TvekDataPage(&Report))->SetName(QStringLiteral("Data"));
-        for (const char* Name : {"Page1", "Page2"}) (new TvekReportPage(&Report))->SetName(QLatin1String(Name));
+        for (const char* Name : {"Page1", "Page2"})
+            (new TvekReportPage(&Report))->SetName(QLatin1String(Name));
         Form = std::make_unique<TvekDesignerForm>(nullptr, &Report);
         Form->FormShow(Form.get());
     }
@@ -397,7 +398,8 @@ TEST(DesignerTemplateList, ADotOrBlankFolderIsTheProgramsFolder) {
     QFile::remove(Fixture);
 
     const std::pair<const char*, const char*> Dirs[] = {
-        {"", ""}, {"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"}, {"c", "c/"}, {"templates", "templates/"}, {"/", "/"}};
+        {"", ""},    {"/tmp", "/tmp/"},           {"/tmp/", "/tmp/"},
+        {"c", "c/"}, {"templates", "templates/"}, {"/", "/"}};
     for (const auto& [In, Out] : Dirs)
         EXPECT_EQ(TvekDesignerForm::NormalDir(QLatin1String(In)), QLatin1String(Out)) << In;
 }

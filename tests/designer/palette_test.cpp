@@ -16,10 +16,16 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekInsp.h"
 #include "rtl/StringList.h"
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -150,7 +156,8 @@ TEST(DesignerPalette, EachPageKindShowsTheButtonsThatFitIt) {
             QAction* B = Form.PaletteButton(I);
             if (B == nullptr || !B->isVisible()) continue;
             const TvekObjectItem* Item = vekObjects()->GetObjectItem(I);
-            const TvekObjectCategories Cats = Item->ClassRef != nullptr ? Item->Category : Form.GetCategory(I);
+            const TvekObjectCategories Cats =
+                Item->ClassRef != nullptr ? Item->Category : Form.GetCategory(I);
             const TvekObjectCategory Wanted = C.Tab == 1 ? ctData : C.Tab == 2 ? ctReport : ctDialog;
             EXPECT_TRUE(Cats.Contains(Wanted)) << C.Tab << " " << I;
         }
@@ -359,12 +366,14 @@ TEST(DesignerState, TheBoxesAndButtonsFollowTheSelectionWithoutRunningTheirHandl
     Select({Memo, Shape});
     EXPECT_TRUE(FontSize->currentText().isEmpty());
     EXPECT_TRUE(FrameWidth->currentText().isEmpty());
-    for (const char* Name : {"BoldB", "TextAlignCenterB", "FrameTopB"}) EXPECT_FALSE(Pressed(Form, Name)) << Name;
+    for (const char* Name : {"BoldB", "TextAlignCenterB", "FrameTopB"})
+        EXPECT_FALSE(Pressed(Form, Name)) << Name;
     EXPECT_EQ(Handled, 0);
     EXPECT_EQ(Toggled, 0);
 
     // The commands not built here stay disabled whatever is selected; Save follows the modified flag.
-    for (const char* Name : {"FrameTopB", "FontColorB"}) EXPECT_FALSE(Form.Action(QLatin1String(Name))->isEnabled());
+    for (const char* Name : {"FrameTopB", "FontColorB"})
+        EXPECT_FALSE(Form.Action(QLatin1String(Name))->isEnabled());
     EXPECT_FALSE(Form.Action("SaveB")->isEnabled());
     EXPECT_FALSE(Form.Action("SaveMI")->isVisible());
     Form.SetModified(true);
@@ -398,13 +407,69 @@ TEST(DesignerState, TheDotMatrixMenuMarksFollowTheSelectedObjectsStyle) {
     Form.SelectedObjects()->Clear();
     Form.SelectedObjects()->Add(Memo);
     Form.Workspace()->SelectionChanged();
-    const std::pair<const char*, bool> Marks[] = {{"BoldMI", true},      {"WideMI", true},
-                                                  {"ItalicMI", false},   {"CondensedMI", false},
-                                                  {"N12cpiMI", false},   {"SubScriptMI", false}};
+    const std::pair<const char*, bool> Marks[] = {{"BoldMI", true},    {"WideMI", true},
+                                                  {"ItalicMI", false}, {"CondensedMI", false},
+                                                  {"N12cpiMI", false}, {"SubScriptMI", false}};
     for (const auto& [Name, Checked] : Marks) EXPECT_EQ(Pressed(Form, Name), Checked) << Name;
     // Anything that is not a dot-matrix object has no style to show.
     Form.SelectedObjects()->Clear();
     Form.SelectedObjects()->Add(&Report);
     Form.Workspace()->SelectionChanged();
     EXPECT_FALSE(Pressed(Form, "BoldMI"));
+}
+
+TEST(DesignerPaletteDisplay, TheDesignerOnDemoSample1ShowsItsTabsPaletteAndStatusTexts) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TvekReport Report;
+    ASSERT_TRUE(Report.LoadFromFile(QStringLiteral(VEKORA_TEST_DATA "/../../demo/samples/1.vk3")));
+    TvekDesignerForm Form(nullptr, &Report);
+    Form.FormShow(&Form);
+    Form.resize(1200, 820);
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    QApplication::processEvents();
+    Form.ScrollBoxResize();
+    ASSERT_NE(dynamic_cast<TvekReportPage*>(Form.Page()), nullptr);
+    EXPECT_EQ(Form.Tabs()->tabText(0), "Code");
+    EXPECT_GE(Form.Tabs()->count(), 3);
+
+    // The palette shows its tools on the report page, each button on screen inside the window.
+    auto* Bar = Form.findChild<QToolBar*>(QStringLiteral("ObjectsTB1"));
+    ASSERT_NE(Bar, nullptr);
+    int Shown = 0;
+    for (int I = 0; I < vekObjects()->Count(); ++I) {
+        QAction* A = Form.PaletteButton(I);
+        if (A == nullptr || !A->isVisible()) continue;
+        QWidget* Button = Bar->widgetForAction(A);
+        if (Button != nullptr && Button->isVisible()) ++Shown;
+    }
+    EXPECT_GE(Shown, 5);
+
+    // A click on the first object of the page fills the position and size texts.
+    TvekComponent* Target = nullptr;
+    for (TvekComponent* C : Form.Page()->AllObjects())
+        if (dynamic_cast<TvekMemoView*>(C) != nullptr && C->Width() > 20) {
+            Target = C;
+            break;
+        }
+    ASSERT_NE(Target, nullptr);
+    TDesignerWorkspace* W = Form.Workspace();
+    const QPoint Inside(int((Target->AbsLeft() + 8) * W->Scale()), int((Target->AbsTop() + 4) * W->Scale()));
+    const QPoint Global = W->mapToGlobal(Inside);
+    QProcess X;
+    X.start(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(X.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form.StatusText(1).isEmpty(); }, 5000)) << "xdotool's click";
+    EXPECT_EQ(Form.SelectedObjects()->Count(), 1);
+    EXPECT_FALSE(Form.StatusText(0).isEmpty());
+    // The text object's font shows in the size box.
+    EXPECT_FALSE(Form.findChild<QComboBox*>(QStringLiteral("FontSizeCB"))->currentText().isEmpty());
+    QApplication::processEvents();
+    const QString Out =
+        QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("designer-sample1.png"));
+    EXPECT_TRUE(Form.grab().save(Out, "PNG"));
+    Form.SetModified(false);
 }
