@@ -9,6 +9,7 @@
 #include "core/designer/vekDsgnIntf.h"
 #include "core/platform/vekPrinter.h"
 #include "core/report/vekServices.h"
+#include "designer/vekDesgnSample.h"
 #include "designer/vekDesgnSettings.h"
 #include "engine/vekPreviewPageSettings.h"
 #include <QtCore/QHash>
@@ -306,6 +307,8 @@ public:
     // controls' own signals are blocked meanwhile.
     void UpdateControls();
     bool UpdatingControls() const { return FUpdatingControls; }
+    // The look new text objects take.
+    TSampleFormat* SampleFormat() const { return FSampleFormat.get(); }
     // Whether the entry or box of that name has its command (an entry without one stays disabled).
     bool IsBuilt(const QString& Name) const { return FBuilt.value(Name, false); }
     // File commands; FromWindow is true when the window itself (not a menu entry or button) runs
@@ -480,6 +483,7 @@ private:
     QList<QAction*> FPaletteButtons;
     QMenu* FObjectsPopup = nullptr;
     QObject* FModifiedBy = nullptr;
+    std::unique_ptr<TSampleFormat> FSampleFormat;
     bool FLockSelectionChanged = false;
     bool FUpdatingControls = false;
 

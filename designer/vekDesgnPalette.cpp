@@ -94,6 +94,7 @@ void ShowInBox(QComboBox* Box, const QString& Text) {
 } // namespace
 
 void TvekDesignerForm::BuildPaletteCommands() {
+    FSampleFormat = std::make_unique<TSampleFormat>();
     FObjectsPopup = new QMenu(this);
     FObjectsPopup->setObjectName(QStringLiteral("ObjectsPopup"));
     // The views report to the window, which brings the others up to date.
@@ -303,9 +304,10 @@ void TvekDesignerForm::OnInsertObject() {
         FWorkspace->SetInsertion(I.ComponentClass, I.OriginalWidth, I.OriginalHeight, I.Flags);
     else
         SelectToolBClick();
-    if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj);
-        Memo != nullptr && dynamic_cast<TvekDataPage*>(P) != nullptr)
-        Memo->SetWysiwyg(false);
+    if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj)) {
+        FSampleFormat->ApplySample(Memo);
+        if (dynamic_cast<TvekDataPage*>(P) != nullptr) Memo->SetWysiwyg(false);
+    }
     bool Adopted = false;
     for (int J = 0; J < Objects()->Count() && !Adopted; ++J) {
         auto* C = static_cast<TvekComponent*>(Objects()->Items(J));

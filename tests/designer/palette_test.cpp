@@ -4,6 +4,7 @@
 #include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekDMPClass.h"
+#include "core/objects/vekDialogControls.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
@@ -472,4 +473,43 @@ TEST(DesignerPaletteDisplay, TheDesignerOnDemoSample1ShowsItsTabsPaletteAndStatu
         QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("designer-sample1.png"));
     EXPECT_TRUE(Form.grab().save(Out, "PNG"));
     Form.SetModified(false);
+}
+
+TEST(DesignerPalette, NewTextObjectsTakeTheSampleLook) {
+    TvekDesigner Comp(nullptr);
+    TvekFont Font;
+    Font.SetName(QStringLiteral("Courier New"));
+    Font.SetSize(14);
+    Comp.SetDefaultFont(&Font);
+    Comp.RTLLanguage = true;
+    TPaletteRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    // The sample starts from the settings component; a memo made the sample hands on its look.
+    TvekMemoView Model(nullptr);
+    Model.SetColor(TAlphaColor(0xFFFFFF00u));
+    Model.Font()->SetName(QStringLiteral("Liberation Serif"));
+    Model.Font()->SetSize(9);
+    Model.Frame()->SetTyp(TvekFrameTypes{ftBottom});
+    Model.SetHAlign(haRight);
+    Model.SetVAlign(vaCenter);
+    EXPECT_EQ(Form.SampleFormat()->Sample()->Font()->Name(), "Courier New");
+    EXPECT_TRUE(Form.SampleFormat()->Sample()->RTLReading());
+    Form.SampleFormat()->SetAsSample(&Model);
+
+    const int Text = RegistryIndex(TvekMemoView::StaticClass());
+    Form.PaletteButton(Text)->trigger();
+    Rig.ClickAt(20, 60);
+    auto* Memo = dynamic_cast<TvekMemoView*>(Selected(Form));
+    ASSERT_NE(Memo, nullptr);
+    EXPECT_EQ(Memo->Color(), TAlphaColor(0xFFFFFF00u));
+    EXPECT_EQ(Memo->Font()->Name(), "Liberation Serif");
+    EXPECT_FLOAT_EQ(Memo->Font()->Size(), 9);
+    EXPECT_EQ(Memo->Frame()->Typ(), TvekFrameTypes{ftBottom});
+    EXPECT_EQ(Memo->HAlign(), haRight);
+    EXPECT_EQ(Memo->VAlign(), vaCenter);
+    EXPECT_FALSE(Memo->RTLReading());
+    EXPECT_FALSE(Memo->ParentFont());
+    // The frame is a copy: changing the new object's leaves the sample's.
+    Memo->Frame()->SetTyp(TvekFrameTypes{ftTop});
+    EXPECT_EQ(Form.SampleFormat()->Sample()->Frame()->Typ(), TvekFrameTypes{ftBottom});
 }
