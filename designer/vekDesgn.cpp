@@ -606,6 +606,8 @@ void TvekDesignerForm::ObjectEdit() {
     std::unique_ptr<TvekComponentEditor> Editor(vekComponentEditors()->GetComponentEditor(C, this, nullptr));
     if (Editor != nullptr && Editor->HasEditor() && Editor->Edit()) {
         SetModified(true);
+        // The page's own editor may have changed its paper or margins.
+        if (C == Page()) UpdatePageDimensions();
         UpdateInspector();
     }
 }
