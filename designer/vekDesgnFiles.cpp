@@ -180,7 +180,11 @@ void TvekDesignerForm::UpdateRecentFiles(const QString& FileName) {
     }
     while (FRecentFiles->Count() > MaxRecentFiles) FRecentFiles->Delete(0);
     // The entries are made again from the list each time, never added beside the old ones.
-    for (QAction* A : FRecentActions) delete A;
+    // An entry may be the one whose click runs this very rebuild: it goes once the click is over.
+    for (QAction* A : FRecentActions) {
+        FFileMenu->removeAction(A);
+        A->deleteLater();
+    }
     FRecentActions.clear();
     if (!CheckOp(drDontShowRecentFiles) || FRecentFiles->Count() == 0) return;
     QAction* Exit = Action(QStringLiteral("ExitMI"));
