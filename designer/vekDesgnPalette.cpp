@@ -331,6 +331,8 @@ void TvekDesignerForm::OnInsertObject() {
         auto* Last = dynamic_cast<TvekReportPage*>(R->Pages(R->PagesCount() - 1));
         if (Last != nullptr) Sub->SetPage(Last);
         ReloadPages(R->PagesCount() - 1);
+        // The new page's snapshot was taken before the link: the history must hold it.
+        SetModified(true);
     } else {
         SetModified(true);
         FWorkspace->SelectionChanged();

@@ -513,3 +513,20 @@ TEST(DesignerPalette, NewTextObjectsTakeTheSampleLook) {
     Memo->Frame()->SetTyp(TvekFrameTypes{ftTop});
     EXPECT_EQ(Form.SampleFormat()->Sample()->Frame()->Typ(), TvekFrameTypes{ftBottom});
 }
+
+TEST(DesignerPalette, ASubreportGetsAPageOfItsOwnWhoseTabIsShown) {
+    TPaletteRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    const int Pages = Rig.Report.PagesCount();
+    const int Sub = RegistryIndex(TvekSubreport::StaticClass());
+    ASSERT_GE(Sub, 0);
+    Form.PaletteButton(Sub)->trigger();
+    Rig.ClickAt(20, 60);
+    ASSERT_EQ(Rig.Report.PagesCount(), Pages + 1);
+    auto* Made = dynamic_cast<TvekSubreport*>(Rig.Report.FindObject(QStringLiteral("Subreport1")));
+    ASSERT_NE(Made, nullptr);
+    EXPECT_EQ(Made->Page(), Rig.Report.Pages(Pages));
+    EXPECT_EQ(Form.Page(), Rig.Report.Pages(Pages));
+    // The new page's tab carries the subreport's name.
+    EXPECT_EQ(Form.Tabs()->tabText(Form.Tabs()->currentIndex()), "Subreport1");
+}
