@@ -608,6 +608,8 @@ void TvekDesignerForm::ObjectEdit() {
     std::unique_ptr<TvekComponentEditor> Editor(vekComponentEditors()->GetComponentEditor(C, this, nullptr));
     if (Editor != nullptr && Editor->HasEditor() && Editor->Edit()) {
         SetModified(true);
+        // The page's own editor may have changed its paper or margins.
+        if (C == Page()) UpdatePageDimensions();
         UpdateInspector();
     }
 }
@@ -774,20 +776,10 @@ void TvekDesignerForm::Init() {
         A->setEnabled(true);
         connect(A, &QAction::triggered, this, [Handler] { vekGuard(Handler); });
     };
-    Build("ExitMI", [this] { close(); });
-    const auto Save = [this](bool SaveAs) {
-        if (CheckOp(drDontSaveReport)) SaveFile(SaveAs, false);
-    };
-    Build("SaveMI", [Save] { Save(false); });
-    Build("SaveB", [Save] { Save(false); });
-    Build("SaveAsMI", [Save] { Save(true); });
     Build("UndoMI", [this] { Undo(); });
     Build("UndoB", [this] { Undo(); });
     Build("RedoMI", [this] { Redo(); });
     Build("RedoB", [this] { Redo(); });
-    Build("FindMI", [this] { FindOrReplace(false); });
-    Build("ReplaceMI", [this] { FindOrReplace(true); });
-    Build("FindNextMI", [this] { FindText(); });
     // The band menu's entries carry their band's index, plus 100 for a vertical band.
     const std::pair<const char*, int> Bands[] = {
         {"ReportTitleMI", 0},    {"ReportSummaryMI", 1}, {"PageHeaderMI", 2},       {"PageFooterMI", 3},
@@ -801,8 +793,6 @@ void TvekDesignerForm::Init() {
         const int BandTag = Tag;
         Build(Name, [this, BandTag] { InsertBand(BandTag); });
     }
-    // Find Next waits for a first search.
-    Action(QStringLiteral("FindNextMI"))->setEnabled(false);
     UpdateUndoButtons();
     Build("OptionsMI", [this] { OptionsCmdExecute(); });
     Build("AboutMI", [this] { AboutCmdExecute(); });
@@ -815,6 +805,8 @@ void TvekDesignerForm::Init() {
             [this](bool Checked) { vekGuard([&] { SetShowGuides(Checked); }); });
     BuildReportCommands();
     BuildToolCommands();
+    BuildFileCommands();
+    BuildPaletteCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);
@@ -877,6 +869,7 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
     }
     FScrollBoxPanel->setVisible(Value != nullptr);
     FCodePanel->setVisible(Value == nullptr);
+    SwitchToolbar();
     if (Value == nullptr || FWorkspace == nullptr) return;
     FWorkspace->Page = Value;
     if (dynamic_cast<TvekReportPage*>(Value) != nullptr) {
@@ -986,6 +979,7 @@ void TvekDesignerForm::ReloadReport() {
     FCodeMemo->SetLines(R->ScriptText());
     UpdateSyntaxType();
     ReloadPages(-2);
+    UpdateRecentFiles(R->FileName());
     UpdateCaption();
     FPictureCache->Clear();
     for (TvekComponent* C : R->AllObjects())
@@ -1038,6 +1032,7 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
         // A handler that did not take the report saved nothing: closing must not drop the changes.
         const bool Saved = Comp->OnSaveReport(R, SaveAs);
         if (Saved) {
+            UpdateRecentFiles(R->FileName());
             UpdateCaption();
             SetModified(false);
         }
@@ -1048,22 +1043,28 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
         TFileDialogParams Params;
         Params.DefaultExt = FTemplateExt;
         Params.Filter = vekResources().Get(QStringLiteral("dsRepFilter"));
-        Params.FilterIndex = 1;
+        // The compressed kind is offered only when a compressor can write it.
+        const bool CanCompress = bool(CompressorClass);
+        if (CanCompress)
+            Params.Filter += QStringLiteral("|") + vekResources().Get(QStringLiteral("dsComprRepFilter"));
+        Params.FilterIndex = CanCompress && R->ReportOptions()->Compressed ? 2 : 1;
         Params.OverwritePrompt = true;
         Params.FileName = R->FileName();
         if (Comp != nullptr) Params.InitialDir = Comp->SaveDir;
         const bool Chosen = DialogService().SaveFileDialog(Params);
         PeekLastModalResult();
         if (Chosen && !Params.FileName.isEmpty()) {
-            R->ReportOptions()->Compressed = false;
-            R->SetFileName(Params.FileName);
+            R->ReportOptions()->Compressed = CanCompress && Params.FilterIndex == 2;
+            // A write that fails keeps the name the report had.
             R->SaveToFile(Params.FileName);
+            R->SetFileName(Params.FileName);
             Written = true;
         }
     } else {
         R->SaveToFile(R->FileName());
         Written = true;
     }
+    if (Written) UpdateRecentFiles(R->FileName());
     UpdateCaption();
     if (Written) SetModified(false);
     return Written;

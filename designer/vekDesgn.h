@@ -6,8 +6,10 @@
 // the key table and the wheel zoom. The design surface, code editor, page tabs, inspector and trees
 // join it as they arrive; the menu entries and buttons whose commands are not here yet stay disabled.
 
+#include "core/designer/vekDsgnIntf.h"
 #include "core/platform/vekPrinter.h"
 #include "core/report/vekServices.h"
+#include "designer/vekDesgnSample.h"
 #include "designer/vekDesgnSettings.h"
 #include "engine/vekPreviewPageSettings.h"
 #include <QtCore/QHash>
@@ -269,18 +271,70 @@ public:
     // Top for a new horizontal band below the page's last one, on the grid.
     double FindFreeSpace() const;
 
-    // --- template files (vekDesgnPages.cpp) ---
-    // Opens FileName in place of the shown report, after asking to save changes (a cancelled or failed
-    // save stops it). The file is read into a scratch report first: one that fails to load leaves the
-    // shown report as it was. True when the file was loaded.
-    bool LoadFile(const QString& FileName);
-
     // --- undo (vekDesgnPages.cpp) ---
     TvekUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
     // Loads the state before the last change; false (nothing changed) without one.
     bool Undo();
     // Loads the state the last undo left; false without one.
     bool Redo();
+
+    // --- palette, state sync and file commands (vekDesgnPalette.cpp, vekDesgnFiles.cpp) ---
+    // The palette: one button per category, then one per object without a category, in the order they
+    // were registered; Tag (the action's "Tag" property) is the entry's index in vekObjects.
+    void CreateObjectsToolbar();
+    // The extra tool bar stays hidden and empty.
+    void CreateExtraToolbar() {}
+    // Shows the palette buttons that fit the current page's kind.
+    void SwitchToolbar();
+    // The categories of the category entry named like the entry at Index; empty without one.
+    TvekObjectCategories GetCategory(int Index) const;
+    // The select tool: presses it and cancels a pending insertion.
+    void SelectToolBClick();
+    // An object entry arms the surface's insertion with the size of a trial instance; a category entry
+    // pops up the menu of its objects. Sender is the button or menu entry pressed.
+    void ObjectsButtonClick(int Tag, QAction* Sender = nullptr);
+    void ObjectBandBClick();
+    // The palette button of registry index Index, nil when it has none.
+    QAction* PaletteButton(int Index) const;
+    QMenu* ObjectsPopup() const { return FObjectsPopup; }
+    QMenu* BandsPopup() const { return FBandsPopup; }
+    // The hint of a registry entry: its resource text, or the description of a trial instance.
+    static QString ObjectHint(int Index);
+    // A view reports a change of the report (Sender: the view).
+    void OnModify(QObject* Sender);
+    // The selection changed in Sender; the other views, the tool bars and the boxes follow.
+    void OnSelectionChanged(QObject* Sender);
+    // The surface finished an insertion gesture: the object is made, named, selected and recorded.
+    void OnInsertObject();
+    // The enabled and pressed states of the tool bars and the boxes' texts for the selection; the
+    // controls' own signals are blocked meanwhile.
+    void UpdateControls();
+    bool UpdatingControls() const { return FUpdatingControls; }
+    // The look new text objects take.
+    TSampleFormat* SampleFormat() const { return FSampleFormat.get(); }
+    // Whether the entry or box of that name has its command (an entry without one stays disabled).
+    bool IsBuilt(const QString& Name) const { return FBuilt.value(Name, false); }
+    // File commands; FromWindow is true when the window itself (not a menu entry or button) runs
+    // them, and only then are the settings component's file events used.
+    void OpenCmdExecute(bool FromWindow);
+    void OpenRecentFile(const QString& FileName);
+    void SaveCmdExecute(bool FromWindow);
+    void SaveAsCmdExecute(bool FromWindow);
+    void ExitCmdExecute();
+    // Opens FileName (or, with an empty name, the file the open dialog gives) in place of the shown
+    // report, after asking to save changes (a cancelled or failed save stops it). The file is read into
+    // a scratch report first: one that fails to load leaves the shown report as it was. With UseEvents
+    // the settings component's load events may load instead. True when a report was loaded.
+    bool LoadFile(const QString& FileName, bool UseEvents = false);
+    // Makes FileName the newest of at most eight recent files and rebuilds their File menu entries.
+    void UpdateRecentFiles(const QString& FileName);
+    // The recent-file entries of the File menu, newest first.
+    QList<QAction*> RecentFileActions() const;
+    // The templates a report may inherit from: the folder's regular files with the template
+    // extension (any case), sorted, each with its folder; or what the settings component's event gives.
+    void GetTemplateList(TStrings* List);
+    // The folder with a trailing "/"; an empty text stays empty.
+    static QString NormalDir(const QString& Dir);
 
     // The page, report and dialog commands (vekDesgnReportCommands.cpp). A refused permission does
     // nothing.
@@ -429,6 +483,23 @@ private:
     QString FScriptDialogFilter;
     QString FTemplateExt;
     QString FTemplatePath;
+    // --- palette, state sync and file commands ---
+    void BuildFileCommands();
+    void BuildPaletteCommands();
+    // Steps of SetModified after the snapshot: the Save entries, the tool bars and the other views.
+    void SyncModified();
+    // Enables each entry that has its command when Enabled; a disabled one is also released.
+    void SetEnabled(std::initializer_list<const char*> Names, bool Enabled);
+    void SetPressed(const char* Name, bool Pressed);
+    bool OfferToSave(bool UseEvents);
+    QList<QAction*> FRecentActions;
+    QList<QAction*> FPaletteButtons;
+    QMenu* FObjectsPopup = nullptr;
+    QObject* FModifiedBy = nullptr;
+    std::unique_ptr<TSampleFormat> FSampleFormat;
+    bool FLockSelectionChanged = false;
+    bool FUpdatingControls = false;
+
     bool FScriptRunning = false;
     bool FInitDone = false;
     int FWheelRest = 0;

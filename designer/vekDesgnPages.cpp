@@ -136,13 +136,9 @@ QString TvekDesignerForm::StatusText(int Index) const {
 }
 
 void TvekDesignerForm::NotifyPosition(const TvekRect& ARect, bool Scaling) {
-    const auto Percent = [](double Factor) {
-        return QStringLiteral("%") + QString::number(Factor * 100, 'f', 2);
-    };
-    if (Scaling) {
-        FCoord[2]->setText(Percent(ARect.Right) + QStringLiteral("; ") + Percent(ARect.Bottom));
-        return;
-    }
+    using M = TvekDesignMode1;
+    const M Mode = Scaling ? M::dmScale : FWorkspace != nullptr ? FWorkspace->Mode() : M::dmNone;
+    const bool Down = Scaling || (FWorkspace != nullptr && FWorkspace->IsMouseDown());
     double FX = 1, FY = 1;
     switch (FUnits) {
     case duCM: FX = FY = 2.54 / 96; break;
@@ -153,12 +149,37 @@ void TvekDesignerForm::NotifyPosition(const TvekRect& ARect, bool Scaling) {
         FY = 1 / vekDesign1CharY;
         break;
     }
+    double X = ARect.Left * FX, Y = ARect.Top * FY, W = ARect.Right, H = ARect.Bottom;
+    // While scaling, width and height are the two factors.
+    if (Mode != M::dmScale) {
+        W *= FX;
+        H *= FY;
+    }
+    if (FUnits == duChars)
+        for (double* V : {&X, &Y, &W, &H}) *V = std::trunc(*V);
     const auto Pair = [](double A, double B) {
         return QString::number(A, 'f', 2) + QStringLiteral("; ") + QString::number(B, 'f', 2);
     };
-    FCoord[0]->setText(Pair(ARect.Left * FX, ARect.Top * FY));
-    FCoord[1]->setText(Pair(ARect.Right * FX, ARect.Bottom * FY));
-    FCoord[2]->clear();
+    const auto Percent = [](double Factor) {
+        return QStringLiteral("%") + QString::number(Factor * 100, 'f', 2);
+    };
+    QString Texts[3];
+    if (!Down && Mode != M::dmInsertObject) {
+        const bool PageOnly = SelectedObjects()->Count() == 1 && SelectedObjects()->Items(0) == Page();
+        Texts[0] = Pair(X, Y);
+        // The page itself has no size worth telling.
+        if (!PageOnly) Texts[1] = Pair(W, H);
+    } else if (Mode == M::dmMove || Mode == M::dmSize || Mode == M::dmSizeBand || Mode == M::dmInsertObject ||
+               Mode == M::dmInsertLine) {
+        Texts[0] = Pair(X, Y);
+        Texts[1] = Pair(W, H);
+    } else if (Mode == M::dmScale) {
+        Texts[0] = Pair(X, Y);
+        Texts[2] = Percent(W) + QStringLiteral("; ") + Percent(H);
+    }
+    for (int I = 0; I < 3; ++I) FCoord[I]->setText(Texts[I]);
+    if (FTopRuler != nullptr) FTopRuler->SetRulePosition(ARect.Left);
+    if (FLeftRuler != nullptr) FLeftRuler->SetRulePosition(ARect.Top);
 }
 
 // --- script page and search --------------------------------------------------------------------------------
@@ -289,41 +310,6 @@ TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
     return Band;
 }
 
-// --- template files
-// -----------------------------------------------------------------------------------------
-
-bool TvekDesignerForm::LoadFile(const QString& FileName) {
-    if (Modified()) {
-        const TModalResult Answer = AskSave();
-        if (Answer == mrCancel) return false;
-        if (Answer == mrYes && !SaveFile(false, true)) return false;
-    }
-    TMemoryStream Stream;
-    try {
-        TvekReport Scratch;
-        if (!Scratch.LoadFromFile(FileName, true)) return false;
-        Scratch.SaveToStream(&Stream);
-    } catch (const std::exception& E) {
-        vekErrorMsg(QString::fromUtf8(E.what()));
-        return false;
-    }
-    Stream.Seek(0, soBeginning);
-    Lock();
-    TvekReport* R = Report();
-    R->SetReloading(true);
-    try {
-        R->LoadFromStream(&Stream);
-    } catch (...) {
-        R->SetReloading(false);
-        ReloadReport();
-        throw;
-    }
-    R->SetReloading(false);
-    R->SetFileName(FileName);
-    ReloadReport();
-    return true;
-}
-
 // --- modification and undo
 // ----------------------------------------------------------------------------------
 
@@ -343,6 +329,7 @@ void TvekDesignerForm::SetModified(bool Value) {
     UpdateCaption();
     UpdateUndoButtons();
     UpdateReportTree();
+    SyncModified();
 }
 
 void TvekDesignerForm::UpdateUndoButtons() {

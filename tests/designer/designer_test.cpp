@@ -248,15 +248,19 @@ TEST(DesignerWindow, AnEmptyReportOpensWithTheMenusAndToolBars) {
     EXPECT_EQ(Form.findChild<QComboBox*>("FontSizeCB")->maxVisibleItems(),
               Form.findChild<QComboBox*>("FontSizeCB")->count());
     // What this window carries out itself is enabled; the commands still to come are not.
-    EXPECT_TRUE(Form.Action("SaveMI")->isEnabled());
+    // Save shows once there is something to save.
+    EXPECT_FALSE(Form.Action("SaveMI")->isVisible());
     EXPECT_TRUE(Form.Action("SaveAsMI")->isEnabled());
     EXPECT_TRUE(Form.Action("ExitMI")->isEnabled());
     EXPECT_TRUE(Form.Action("NewReportMI")->isEnabled());
-    for (const char* Pending : {"OpenMI", "PreviewMI", "UndoMI", "CutB", "DeleteGuidesMI"})
+    for (const char* Pending : {"PreviewMI", "UndoMI", "CutB", "DeleteGuidesMI"})
         EXPECT_FALSE(Form.Action(QLatin1String(Pending))->isEnabled()) << Pending;
-    for (const char* Built : {"OptionsMI", "AboutMI", "ShowRulersMI", "ShowGuidesMI"})
+    for (const char* Built : {"OptionsMI", "AboutMI", "ShowRulersMI", "ShowGuidesMI", "OpenMI", "OpenB"})
         EXPECT_TRUE(Form.Action(QLatin1String(Built))->isEnabled()) << Built;
     EXPECT_EQ(Form.TemplatePath(), Rig.Report.GetApplicationFolder());
+    Form.SetModified(true);
+    EXPECT_TRUE(Form.Action("SaveMI")->isVisible());
+    EXPECT_TRUE(Form.Action("SaveMI")->isEnabled());
 }
 
 TEST(DesignerWindow, RestrictionsDisableTheirCommandsAndTheCloseQuestion) {
@@ -271,6 +275,7 @@ TEST(DesignerWindow, RestrictionsDisableTheirCommandsAndTheCloseQuestion) {
     EXPECT_EQ(Rig.Form->TemplatePath(), "/templates/");
     EXPECT_FALSE(Rig.Form->Action("NewReportMI")->isEnabled());
     EXPECT_FALSE(Rig.Form->Action("SaveAsMI")->isEnabled());
+    Rig.Form->SetModified(true);
     EXPECT_TRUE(Rig.Form->Action("SaveMI")->isEnabled()); // the command itself asks CheckOp
     Rig.Form->Action("SaveMI")->trigger();
     EXPECT_TRUE(Scope.Dialogs->Filters.isEmpty());

@@ -166,10 +166,24 @@ TEST(DesignerUnits, StatusTextsShowPositionSizeAndScaling) {
     Form.NotifyPosition(TvekRect{0, 0, 1.5, 0.8}, true);
     EXPECT_EQ(Form.StatusText(2), "%150.00; %80.00");
     Form.SetUnits(duPixels);
+    // The page alone selected: its position, no size.
+    Form.NotifyPosition(TvekRect{10, 20, 30, 40}, false);
+    EXPECT_EQ(Form.StatusText(0), "10.00; 20.00");
+    EXPECT_TRUE(Form.StatusText(1).isEmpty());
+    EXPECT_TRUE(Form.StatusText(2).isEmpty());
+    TvekComponent* Band = Form.InsertBand(6);
+    ASSERT_NE(Band, nullptr);
     Form.NotifyPosition(TvekRect{10, 20, 30, 40}, false);
     EXPECT_EQ(Form.StatusText(0), "10.00; 20.00");
     EXPECT_EQ(Form.StatusText(1), "30.00; 40.00");
     EXPECT_TRUE(Form.StatusText(2).isEmpty());
+    EXPECT_DOUBLE_EQ(Form.TopRuler()->RulePosition(), 10);
+    EXPECT_DOUBLE_EQ(Form.LeftRuler()->RulePosition(), 20);
+    // Characters are whole cells, cut towards zero.
+    Form.SetUnits(duChars);
+    Form.NotifyPosition(TvekRect{100, 40, 95, 33}, false);
+    EXPECT_EQ(Form.StatusText(0), "10.00; 2.00");
+    EXPECT_EQ(Form.StatusText(1), "9.00; 1.00");
 }
 
 TEST(DesignerUndo, OneSnapshotPerChangeUndoAndRedo) {
