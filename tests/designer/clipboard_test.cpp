@@ -9,14 +9,19 @@
 #include "designer/tl_synmemo.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnWorkspace1.h"
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "tests/support/RecordingDialogs.h"
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QTabBar>
 #include <gtest/gtest.h>
 #include <memory>
@@ -404,4 +409,47 @@ TEST(DesignerClipboard, APastedSubreportNeverTakesAPageThatIsShownOrHoldsIt) {
         delete Loop;
         Rig.Form->ReloadObjects();
     }
+}
+
+TEST(DesignerClipboardDisplay, KeysOnTheSurfaceCopyAndPasteAndThePictureShowsThePastedObject) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TClipRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.resize(1100, 800);
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    QApplication::processEvents();
+    Form.ScrollBoxResize();
+    SetClipText(QStringLiteral("plain text"));
+    QAction* PasteB = Form.Action(QStringLiteral("PasteB"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PasteB->isEnabled(); }, 5000));
+
+    const auto X = [](const QStringList& Args) {
+        QProcess Tool;
+        Tool.start(QStringLiteral("xdotool"), Args);
+        return Tool.waitForFinished(10000) && Tool.exitCode() == 0;
+    };
+    TvekComponent* Memo = Rig.Find("Memo1");
+    const QPoint Global =
+        Form.Workspace()->mapToGlobal(QPoint(int(Memo->AbsLeft() + 40), int(Memo->AbsTop() + 10)));
+    ASSERT_TRUE(X({QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
+                   QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Rig.Selection() == QStringList{QStringLiteral("Memo1")}; }, 5000));
+    ASSERT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+c")}));
+    // The X server tells the window that the clipboard changed; the button follows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PasteB->isEnabled(); }, 5000)) << "Paste button after Ctrl+C";
+    EXPECT_TRUE(ClipText().startsWith(ClipHeader));
+    ASSERT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+v")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rig.Find("Memo3") != nullptr; }, 5000)) << "Ctrl+V";
+    EXPECT_EQ(Rig.Selection(), QStringList{QStringLiteral("Memo3")});
+    EXPECT_EQ(Rig.Undos(), 2);
+    QApplication::processEvents();
+    const QImage Shot = Form.grab().toImage();
+    const QString Out = qEnvironmentVariable(
+        "VEKORA_CLIPBOARD_SCREENSHOT",
+        QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("designer_paste.png")));
+    EXPECT_TRUE(Shot.save(Out, "PNG"));
+    Form.SetModified(false);
 }

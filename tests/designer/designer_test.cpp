@@ -252,7 +252,8 @@ TEST(DesignerWindow, AnEmptyReportOpensWithTheMenusAndToolBars) {
     EXPECT_TRUE(Form.Action("SaveAsMI")->isEnabled());
     EXPECT_TRUE(Form.Action("ExitMI")->isEnabled());
     EXPECT_TRUE(Form.Action("NewReportMI")->isEnabled());
-    for (const char* Pending : {"OpenMI", "PreviewMI", "UndoMI", "CutB", "DeleteGuidesMI"})
+    EXPECT_TRUE(Form.Action("CutB")->isEnabled());
+    for (const char* Pending : {"OpenMI", "PreviewMI", "UndoMI", "DeleteGuidesMI"})
         EXPECT_FALSE(Form.Action(QLatin1String(Pending))->isEnabled()) << Pending;
     for (const char* Built : {"OptionsMI", "AboutMI", "ShowRulersMI", "ShowGuidesMI"})
         EXPECT_TRUE(Form.Action(QLatin1String(Built))->isEnabled()) << Built;
