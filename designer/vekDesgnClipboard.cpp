@@ -39,7 +39,8 @@ void TvekDesignerForm::TimerTimer() {
     QAction* Paste = Action(QStringLiteral("PasteB"));
     if (Paste == nullptr || !FBuilt.value(QStringLiteral("PasteB"), false)) return;
     // GetPasteAvailable answers false for a clipboard that cannot be read.
-    Paste->setEnabled(Page() == nullptr || (FClipboard != nullptr && FClipboard->GetPasteAvailable()));
+    Paste->setEnabled(Page() == nullptr || (FClipboard != nullptr && CheckOp(drDontInsertObject) &&
+                                            FClipboard->GetPasteAvailable()));
 }
 
 void TvekDesignerForm::CutCmdExecute() {
@@ -70,7 +71,8 @@ void TvekDesignerForm::PasteCmdExecute() {
         FCodeMemo->PasteFromClipboard();
         return;
     }
-    if (FClipboard == nullptr || FWorkspace == nullptr) return;
+    // Pasting inserts objects: a designer that may not insert any may not paste them either.
+    if (FClipboard == nullptr || FWorkspace == nullptr || !CheckOp(drDontInsertObject)) return;
     const int Count = FClipboard->Paste();
     FWorkspace->raise();
     if (Count > 0) {

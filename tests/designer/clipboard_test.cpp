@@ -361,6 +361,19 @@ TEST(DesignerClipboard, PasteButtonFollowsTheClipboardAndTheScriptPage) {
     Rig.Form->Tabs()->setCurrentIndex(2);
     ASSERT_EQ(Rig.Form->Page(), Rig.Page);
     EXPECT_FALSE(Button->isEnabled());
+
+    // A designer that may not insert objects pastes none.
+    {
+        TvekDesigner Settings(nullptr);
+        Settings.Restrictions = TvekDesignerRestrictions{drDontInsertObject};
+        SetClipText(ClipHeader + QStringLiteral("<TvekMemoView Name=\"Pasted1\"/>"));
+        EXPECT_FALSE(Button->isEnabled());
+        const QByteArray Before = Rig.Saved();
+        Rig.Run("PasteMI");
+        EXPECT_EQ(Rig.Saved(), Before);
+    }
+    Rig.Form->TimerTimer();
+    EXPECT_TRUE(Button->isEnabled());
 }
 
 TEST(DesignerClipboard, APastedSubreportNeverTakesAPageThatIsShownOrHoldsIt) {
