@@ -5,6 +5,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/report/vekCoreLibrary.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
@@ -67,8 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         return F;
     }();
     TvekDesignerForm& Form = *Window;
-    Form.Lock();
-    Report->Clear();
+    // Freed at the end of the input, so that a fault in freeing what it pasted names this input.
+    struct TClear {
+        TvekDesignerForm& Form;
+        ~TClear() {
+            Form.Lock();
+            Form.Report()->Clear();
+        }
+    } Clear{Form};
     Build(*Report);
     Form.ReloadReport();
     TvekComponent* Page = Report->Pages(1);
@@ -87,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     QSet<QString> Names;
     for (TvekComponent* C : Report->AllObjects()) {
         if (C->IsKind(okPage) && C->Parent() != Report) std::abort();
+        // A subreport never shows the page it stands on.
+        if (auto* Sub = dynamic_cast<TvekSubreport*>(C);
+            Sub != nullptr && Sub->Page() != nullptr && Sub->Page() == Sub->TvekComponent::Page())
+            std::abort();
         if (C->Name().isEmpty()) continue;
         if (Names.contains(C->Name().toUpper())) std::abort();
         Names.insert(C->Name().toUpper());
