@@ -807,6 +807,7 @@ void TvekDesignerForm::Init() {
     BuildToolCommands();
     BuildFileCommands();
     BuildPaletteCommands();
+    BuildClipboardCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);
@@ -839,6 +840,7 @@ void TvekDesignerForm::Done() {
             SetDesignerComponent(FOldDesignerComp);
         FOldDesignerComp = nullptr;
     }
+    FClipboard.reset();
     FUndoBuffer.reset();
     FPictureCache.reset();
     FRecentFiles.reset();
@@ -870,6 +872,9 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
     FScrollBoxPanel->setVisible(Value != nullptr);
     FCodePanel->setVisible(Value == nullptr);
     SwitchToolbar();
+    TimerTimer();
+    // The script page has no selection whose change would bring the buttons up to date.
+    if (Value == nullptr) UpdateControls();
     if (Value == nullptr || FWorkspace == nullptr) return;
     FWorkspace->Page = Value;
     if (dynamic_cast<TvekReportPage*>(Value) != nullptr) {
@@ -1353,6 +1358,18 @@ void TvekDesignerForm::RunKeyCommand(TvekDesignerKeyCommand Command, int& Key) {
         SetPage(nullptr);
         Key = 0;
         break;
+    case TvekDesignerKeyCommand::Cut:
+        CutCmdExecute();
+        Key = 0;
+        break;
+    case TvekDesignerKeyCommand::Copy:
+        CopyCmdExecute();
+        Key = 0;
+        break;
+    case TvekDesignerKeyCommand::Paste:
+        PasteCmdExecute();
+        Key = 0;
+        break;
     default:
         // The other commands come with the surface, the formatting tools and the script page.
         break;
@@ -1365,7 +1382,7 @@ void TvekDesignerForm::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
     Context.FocusInFontSize = Focus != nullptr && (Focus == FFontSizeCB || FFontSizeCB->isAncestorOf(Focus));
     Context.FocusInScale = Focus != nullptr && (Focus == FScaleCB || FScaleCB->isAncestorOf(Focus));
     Context.ScriptShown = Page() == nullptr && FCodePanel->isVisible();
-    Context.WorkspaceFocused = false;
+    Context.WorkspaceFocused = Page() != nullptr && FWorkspace != nullptr && Focus == FWorkspace;
     RunKeyCommand(vekDesignerKeyCommand(Key, Shift, Context), Key);
 }
 

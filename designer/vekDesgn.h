@@ -42,6 +42,7 @@ class TvekRuler;
 class TvekScrollBox;
 class TvekUndoBuffer;
 class TvekWatchForm;
+class TvekClipboard;
 class TtlSyntaxMemo;
 struct TvekRect;
 class TStringList;
@@ -359,6 +360,17 @@ public:
     // text otherwise.
     QString InsertExpression(const QString& Expr) override;
 
+    // --- object clipboard (vekDesgnClipboard.cpp) ---
+    // On the script page the code editor's cut, copy and paste; on a page the selected objects go to the
+    // object clipboard (cut deletes them, one change) and pasted objects join the page as one change.
+    void CutCmdExecute();
+    void CopyCmdExecute();
+    void PasteCmdExecute();
+    // Enables the Paste button when the clipboard holds designer objects or the script page is shown;
+    // run when the clipboard changes and when the page switches, not on every timer tick.
+    void TimerTimer();
+    TvekClipboard* Clipboard() const { return FClipboard.get(); }
+
     // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
     QAction* Action(const QString& Name) const;
     QComboBox* ScaleCB() const { return FScaleCB; }
@@ -518,6 +530,9 @@ private:
     TvekWatchForm* FWatchForm = nullptr;
     QSplitter* FLeftDockSplitter = nullptr;
     QSplitter* FRightDockSplitter = nullptr;
+    // The object clipboard (vekDesgnClipboard.cpp).
+    void BuildClipboardCommands();
+    std::unique_ptr<TvekClipboard> FClipboard;
     // A preview designer's own settings component, and the one that was current before it.
     TvekDesigner* FPreviewDesignerComp = nullptr;
     TvekDesigner* FOldDesignerComp = nullptr;

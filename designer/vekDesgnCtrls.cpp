@@ -1,10 +1,23 @@
 #include "designer/vekDesgnCtrls.h"
 
+#include "core/objects/vekBands.h"
+#include "core/objects/vekDMPClass.h"
+#include "core/objects/vekDialogComponent.h"
+#include "core/objects/vekDialogControls.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/objects/vekViews.h"
+#include "core/platform/vekFMX.h"
 #include "core/platform/vekGuard.h"
 #include "core/report/vekReport.h"
+#include "core/report/vekServices.h"
+#include "core/xml/vekXML.h"
+#include "core/xml/vekXMLSerializer.h"
 #include "engine/vekPictureCache.h"
+#include "rtl/List.h"
 #include "rtl/Streams.h"
+#include "rtl/TypInfo.h"
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
 #include <QtGui/QKeyEvent>
@@ -12,7 +25,11 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vekora {
 
@@ -513,6 +530,293 @@ bool TvekUndoBuffer::GetRedo(TvekComponent* Report) {
     Load(Report, FRedo.last());
     FRedo.removeLast();
     return true;
+}
+
+// --- object clipboard -----------------------------------------------------------------------------------
+
+namespace {
+
+TvekComponent* ClipItem(TList* List, int Index) {
+    return static_cast<TvekComponent*>(List->Items(Index));
+}
+
+// Whether an object of Class may stand on Page: a placeable object (never a report or a page) that the
+// page kind accepts.
+bool ClipAccepted(TClass Class, TvekComponent* Page) {
+    const auto From = [Class](TClass Base) { return Class->InheritsFrom(Base); };
+    if (!From(TvekReportComponent::StaticClass()) && !From(TvekDialogComponent::StaticClass())) return false;
+    const bool DialogObject =
+        From(TvekDialogComponent::StaticClass()) || From(TvekDialogControl::StaticClass());
+    const bool DMPObject = From(TvekDMPMemoView::StaticClass()) || From(TvekDMPLineView::StaticClass()) ||
+                           From(TvekDMPCommand::StaticClass());
+    if (Is<TvekDialogPage>(Page)) return DialogObject;
+    if (Is<TvekDataPage>(Page))
+        return From(TvekCustomLineView::StaticClass()) || From(TvekCustomMemoView::StaticClass()) ||
+               From(TvekShapeView::StaticClass()) || From(TvekDialogComponent::StaticClass());
+    if (Is<TvekDMPPage>(Page)) return From(TvekBand::StaticClass()) || DMPObject;
+    if (DMPObject) return false;
+    if (Is<TvekReportPage>(Page) && From(TvekDialogControl::StaticClass())) return false;
+    return true;
+}
+
+// The band kind of which a page has one at most, or nil.
+TClass ClipSingleBand(TClass Class) {
+    for (TClass Band :
+         {TvekReportTitle::StaticClass(), TvekReportSummary::StaticClass(), TvekPageHeader::StaticClass(),
+          TvekPageFooter::StaticClass(), TvekColumnHeader::StaticClass(), TvekColumnFooter::StaticClass()})
+        if (Class->InheritsFrom(Band)) return Band;
+    return nullptr;
+}
+
+// One element of clipboard text, read and checked before anything is made of it.
+struct TClipElement {
+    TClass Class = nullptr;
+    QString ClassName;
+    QString Attributes;
+    QString Name;
+};
+
+// The elements after the header line; broken XML, stray end tags, nested elements and unknown classes
+// raise.
+std::vector<TClipElement> ReadClipElements(const QString& Text) {
+    // Every line after the first (a line ends at LF, CR or CR LF), each with a line break.
+    QString Body;
+    bool First = true;
+    qsizetype Start = 0;
+    const auto Line = [&](qsizetype End) {
+        if (!First) Body += Text.mid(Start, End - Start) + u'\n';
+        First = false;
+    };
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar C = Text.at(I);
+        if (C != u'\n' && C != u'\r') continue;
+        Line(I);
+        if (C == u'\r' && I + 1 < Text.size() && Text.at(I + 1) == u'\n') ++I;
+        Start = I + 1;
+    }
+    if (Start < Text.size()) Line(Text.size());
+
+    std::vector<TClipElement> Elements;
+    TMemoryStream Stream(Body.toUtf8());
+    TvekXMLReader Reader(&Stream);
+    while (Reader.Position() < Reader.Size()) {
+        TvekXMLItem Item;
+        Reader.ReadRootItem(&Item);
+        if (Item.Name().isEmpty()) break;
+        // The text holds one flat element per object: an end tag or a child belongs to no object.
+        if (Item.Name().startsWith(u'/') || Item.Count() > 0) throw TvekInvalidXMLException();
+        TClipElement E;
+        E.Class = FindClass(Item.Name());
+        if (!E.Class->InheritsFrom(TvekComponent::StaticClass()))
+            throw EClassNotFound(QStringLiteral("Class %1 not found").arg(Item.Name()));
+        E.ClassName = Item.Name();
+        E.Attributes = Item.Text();
+        E.Name = Item.Prop(QStringLiteral("Name"));
+        Elements.push_back(std::move(E));
+    }
+    return Elements;
+}
+
+// Which subreport shows each report page, as it was when taken.
+using TShownPages = std::vector<std::pair<TvekReportPage*, TvekComponent*>>;
+
+TShownPages ShownPages(TvekComponent* Report) {
+    TShownPages Shown;
+    for (TvekComponent* C : Report->Objects())
+        if (auto* RP = dynamic_cast<TvekReportPage*>(C)) Shown.emplace_back(RP, RP->FSubReport);
+    return Shown;
+}
+
+// A pasted subreport that names a page another subreport shows, or a page that holds (perhaps through
+// subreports) the page it is pasted on, would take that page from its subreport or print a page inside
+// itself: it keeps no page, and the page keeps what it showed before (Shown).
+void KeepSubreportPages(TvekSubreport* Sub, TvekComponent* Report, TvekComponent* Page,
+                        const TShownPages& Shown) {
+    TvekReportPage* Target = Sub->Page();
+    if (Target == nullptr) return;
+    bool Taken = false;
+    // Up from the page: the subreport that shows it, the page that subreport stands on, and so on.
+    TvekComponent* Up = Page;
+    for (size_t Guard = Shown.size() + 1; Up != nullptr && Guard > 0 && !Taken; --Guard) {
+        Taken = Up == Target;
+        auto* RP = dynamic_cast<TvekReportPage*>(Up);
+        TvekComponent* Showing = RP != nullptr && RP->FSubReport != Sub ? RP->FSubReport : nullptr;
+        Up = Showing != nullptr ? Showing->TvekComponent::Page() : nullptr;
+    }
+    for (TvekComponent* C : Report->AllObjects())
+        if (auto* Other = dynamic_cast<TvekSubreport*>(C); Other != nullptr && Other != Sub)
+            Taken = Taken || Other->Page() == Target;
+    if (!Taken) return;
+    Sub->SetPage(nullptr);
+    for (const auto& [RP, Before] : Shown)
+        if (RP == Target) RP->FSubReport = Before;
+}
+
+} // namespace
+
+bool TvekClipboard::HasHeader(const QString& Text) {
+    return Text.startsWith(QLatin1String(vekClipboardHeader));
+}
+
+bool TvekClipboard::GetPasteAvailable() const {
+    try {
+        return HasHeader(GetClipboard());
+    } catch (...) {
+        return false;
+    }
+}
+
+QString TvekClipboard::ElementText(TvekComponent* O, double MinLeft, double MinTop) {
+    TvekComponent* Page = FDesigner->Page();
+    // A scratch copy of a subreport takes the page it shows for a moment; the page goes back to its own.
+    const TShownPages Shown = ShownPages(FDesigner->Report());
+    struct TRestore {
+        const TShownPages& Shown;
+        ~TRestore() {
+            for (const auto& [RP, Sub] : Shown) RP->FSubReport = Sub;
+        }
+    } Restore{Shown};
+    // A scratch copy carries the relative position, so the object itself never changes.
+    std::unique_ptr<TvekComponent> Temp(static_cast<TvekComponent*>(O->ClassType()->Create(Page)));
+    auto* Picture = dynamic_cast<TvekPictureView*>(O);
+    const bool IndexStored = Picture != nullptr && Picture->FIsImageIndexStored;
+    if (Picture != nullptr) Picture->FIsImageIndexStored = true;
+    try {
+        Temp->Assign(O);
+    } catch (...) {
+        if (Picture != nullptr) Picture->FIsImageIndexStored = IndexStored;
+        throw;
+    }
+    if (Picture != nullptr) {
+        Picture->FIsImageIndexStored = IndexStored;
+        // The bitmap travels with its number.
+        auto* TempPicture = static_cast<TvekPictureView*>(Temp.get());
+        TempPicture->FIsImageIndexStored = true;
+        TempPicture->FIsPictureStored = true;
+    }
+    Temp->SetLeft(O->AbsLeft() - MinLeft);
+    Temp->SetTop(O->AbsTop() - MinTop);
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.SetOwner(Temp->Report());
+    return u'<' + O->ClassName() + QStringLiteral(" Name=\"") + vekStrToXML(O->Name()) + u'"' +
+           Serializer.ObjToXML(Temp.get()) + QStringLiteral("/>");
+}
+
+QString TvekClipboard::CopyText() {
+    QString Text = QLatin1String(vekClipboardHeader) + u'\n' + u'\r';
+    TvekComponent* Page = FDesigner->Page();
+    if (Page == nullptr) return Text;
+    TList* Selected = FDesigner->SelectedObjects();
+    const auto IsSelected = [Selected](TvekComponent* C) { return Selected->IndexOf(C) >= 0; };
+    // Edges beyond 100000 count as 100000.
+    double MinLeft = 100000, MinTop = 100000;
+    for (int I = 0; I < Selected->Count(); ++I) {
+        TvekComponent* C = ClipItem(Selected, I);
+        if (C == Page || C->IsKind(okReport) || C->IsKind(okPage)) continue;
+        MinLeft = std::min(MinLeft, C->AbsLeft());
+        MinTop = std::min(MinTop, C->AbsTop());
+    }
+    // A copy: the scratch objects join the page for a moment.
+    const TvekComponent::TObjectList All = Page->AllObjects();
+    for (TvekComponent* O : All) {
+        if (!IsSelected(O)) continue;
+        Text += ElementText(O, MinLeft, MinTop);
+        // A band copied without any of its objects takes them all along.
+        if (!O->IsKind(okBand)) continue;
+        const TvekComponent::TObjectList Children = O->Objects();
+        if (std::any_of(Children.begin(), Children.end(), IsSelected)) continue;
+        for (TvekComponent* Child : Children) Text += ElementText(Child, MinLeft, MinTop);
+    }
+    return Text;
+}
+
+void TvekClipboard::Copy() {
+    SetClipboard(CopyText());
+}
+
+int TvekClipboard::Paste() {
+    return PasteText(GetClipboard());
+}
+
+int TvekClipboard::PasteText(const QString& Text) {
+    TvekComponent* Page = FDesigner->Page();
+    if (Page == nullptr || !HasHeader(Text)) return 0;
+    const std::vector<TClipElement> Elements = ReadClipElements(Text);
+    TvekReport* Report = FDesigner->Report();
+    TList* Selected = FDesigner->SelectedObjects();
+    std::vector<TvekComponent*> Pasted;
+    try {
+        for (const TClipElement& E : Elements) {
+            if (!ClipAccepted(E.Class, Page)) continue;
+            if (TClass Single = ClipSingleBand(E.Class)) {
+                const TvekComponent::TObjectList& Children = Page->Objects();
+                if (std::any_of(Children.begin(), Children.end(),
+                                [Single](TvekComponent* C) { return C->InheritsFrom(Single); }))
+                    continue;
+            }
+            // An object is made as a child of the report; one that fails half made must not stay there.
+            const TvekComponent::TObjectList Before = Report->Objects();
+            const TShownPages Shown = ShownPages(Report);
+            TvekComponent* Obj = nullptr;
+            try {
+                TvekXMLSerializer Serializer(nullptr);
+                Obj = Serializer.ReadComponentStr(Report, E.ClassName + u' ' + E.Attributes);
+            } catch (...) {
+                const TvekComponent::TObjectList After = Report->Objects();
+                for (TvekComponent* C : After)
+                    if (std::find(Before.begin(), Before.end(), C) == Before.end()) delete C;
+                throw;
+            }
+            if (Obj == nullptr) continue;
+            Pasted.push_back(Obj);
+            if (auto* Sub = dynamic_cast<TvekSubreport*>(Obj)) KeepSubreportPages(Sub, Report, Page, Shown);
+            if (auto* P = dynamic_cast<TvekPictureView*>(Obj)) {
+                // The bitmap came with the text; the number it came with belongs to another cache.
+                P->FImageIndex = FPictureCache != nullptr ? FPictureCache->AddPicture(P->Picture()) : 0;
+                P->FIsImageIndexStored = false;
+                P->FIsPictureStored = true;
+            }
+            TvekComponent* Parent = Page;
+            if (!Obj->IsKind(okBand))
+                for (auto It = Pasted.rbegin(); It != Pasted.rend(); ++It) {
+                    TvekComponent* B = *It;
+                    if (B == Obj || !B->IsKind(okBand)) continue;
+                    if (B->Top() <= Obj->Top() && B->Top() + B->Height() > Obj->Top()) {
+                        Parent = B;
+                        break;
+                    }
+                }
+            Obj->SetParent(Parent);
+            if (Parent != Page) Obj->SetTop(Obj->Top() - Parent->Top());
+            // A cut object keeps its name; a copy beside its original gets a new one.
+            TComponent* Found =
+                FDesigner->IsPreviewDesigner() ? Report->FindObject(E.Name) : Report->FindComponent(E.Name);
+            bool Named = false;
+            if ((Found == nullptr || Found == Obj) && !E.Name.isEmpty()) try {
+                    Obj->SetName(E.Name);
+                    Named = true;
+                } catch (const Exception&) {
+                    // No identifier, or taken after all: a name of its own.
+                }
+            if (!Named) {
+                Obj->SetName(QString());
+                Obj->CreateUniqueName();
+            }
+            Obj->SetGroupIndex(0);
+            Obj->OnPaste();
+        }
+    } catch (...) {
+        // The objects pasted so far go again, the last first (children before their bands).
+        for (auto It = Pasted.rbegin(); It != Pasted.rend(); ++It) delete *It;
+        throw;
+    }
+    Selected->Clear();
+    for (TvekComponent* Obj : Pasted) {
+        FDesigner->Objects()->Add(Obj);
+        if (Obj->Parent() == Page) Selected->Add(Obj);
+    }
+    if (Selected->Count() == 0) Selected->Add(Page);
+    return int(Pasted.size());
 }
 
 } // namespace vekora

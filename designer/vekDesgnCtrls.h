@@ -176,4 +176,44 @@ private:
     QList<QByteArray> FRedo;
 };
 
+class TvekCustomDesigner;
+
+// The designer's object clipboard: the selected objects as text on the system clipboard (a header line,
+// then one element per object, written by the object serializer) and such text made into objects of the
+// current page again. Positions are relative to the copied selection; a picture carries its bitmap, since
+// its number in a picture cache means nothing in another report or once the designer reopens.
+class TvekClipboard {
+public:
+    explicit TvekClipboard(TvekCustomDesigner* ADesigner) : FDesigner(ADesigner) {}
+
+    // Replaces the clipboard text with the selection (CopyText).
+    void Copy();
+    // The text Copy puts on the clipboard: the bare header when nothing of the page is selected.
+    QString CopyText();
+    // PasteText of the clipboard text.
+    int Paste();
+    // Creates the objects of Text on the current page, selects them and returns how many were made;
+    // text without the header changes nothing (0). Every element is read and its class checked before
+    // the page changes: broken XML, an element with children or an unknown class raises and leaves the
+    // report and the selection as they were. Elements whose class cannot stand on this page (a report, a
+    // page, a dialog control on a report page...) and single-instance bands the page has are dropped.
+    // The objects keep their names where no other object has them; the others get new unique names.
+    int PasteText(const QString& Text);
+    // Whether the clipboard text begins with the header; false when it cannot be read.
+    bool GetPasteAvailable() const;
+    static bool HasHeader(const QString& Text);
+    TvekPictureCache* PictureCache() const { return FPictureCache; }
+    // Pasted pictures store their bitmaps here and take their new numbers from it.
+    void SetPictureCache(TvekPictureCache* Value) { FPictureCache = Value; }
+
+private:
+    QString ElementText(TvekComponent* O, double MinLeft, double MinTop);
+
+    TvekCustomDesigner* FDesigner;
+    TvekPictureCache* FPictureCache = nullptr;
+};
+
+// The first line of the clipboard text, followed by a line feed and a carriage return.
+inline constexpr char vekClipboardHeader[] = "#VK3 clipboard#";
+
 } // namespace vekora

@@ -253,7 +253,9 @@ TEST(DesignerWindow, AnEmptyReportOpensWithTheMenusAndToolBars) {
     EXPECT_TRUE(Form.Action("SaveAsMI")->isEnabled());
     EXPECT_TRUE(Form.Action("ExitMI")->isEnabled());
     EXPECT_TRUE(Form.Action("NewReportMI")->isEnabled());
-    for (const char* Pending : {"PreviewMI", "UndoMI", "CutB", "DeleteGuidesMI"})
+    // Cut is built, but with only the page selected there is nothing to cut.
+    EXPECT_FALSE(Form.Action("CutB")->isEnabled());
+    for (const char* Pending : {"PreviewMI", "UndoMI", "DeleteGuidesMI"})
         EXPECT_FALSE(Form.Action(QLatin1String(Pending))->isEnabled()) << Pending;
     for (const char* Built : {"OptionsMI", "AboutMI", "ShowRulersMI", "ShowGuidesMI", "OpenMI", "OpenB"})
         EXPECT_TRUE(Form.Action(QLatin1String(Built))->isEnabled()) << Built;
