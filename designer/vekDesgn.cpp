@@ -807,6 +807,7 @@ void TvekDesignerForm::Init() {
     BuildToolCommands();
     BuildFileCommands();
     BuildPaletteCommands();
+    BuildTabCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);
@@ -1323,6 +1324,15 @@ void TvekDesignerForm::RestoreState(bool UseDefaults, bool PositionOnly) {
         vekDefaultDesignerSettings(S);
     }
     ApplySettings(S);
+    ApplyCodeFont();
+}
+
+void TvekDesignerForm::ApplyCodeFont() {
+    TFont Font = FCodeMemo->FontSettings()->Font();
+    if (!CodeFontName.trimmed().isEmpty()) Font.Family = CodeFontName;
+    if (CodeFontSize >= 1) Font.Size = float(std::round(CodeFontSize * 96.0 / 72));
+    FCodeMemo->FontSettings()->SetFont(Font);
+    FCodeMemo->UpdateView();
 }
 
 void TvekDesignerForm::OptionsCmdExecute() {
@@ -1335,6 +1345,7 @@ void TvekDesignerForm::OptionsCmdExecute() {
     if (FWorkspace != nullptr && FWorkspace->GridType() == gtDialog)
         FWorkspace->GridX = FWorkspace->GridY = FGridSize[3];
     UpdateWorkspaceOptions();
+    ApplyCodeFont();
 }
 
 void TvekDesignerForm::AboutCmdExecute() {
