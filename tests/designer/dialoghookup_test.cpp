@@ -2,6 +2,7 @@
 // row, each applying on OK with one undo snapshot and changing nothing on Cancel; and the script
 // editor's font from the designer's options.
 
+#include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekFrames.h"
 #include "core/objects/vekMemoView.h"
@@ -151,7 +152,9 @@ TEST(DialogHookup, DoubleClicksOpenTheDialogOfTheirObjectAndOnlyOkRecordsAChange
             Rig.Form->ObjectEdit();
             EXPECT_EQ(Shown, C.Dialog);
             EXPECT_EQ(Rig.Snapshots(), Snapshots + (Result == mrOk ? 1 : 0));
-            if (Result != mrOk) EXPECT_EQ(Rig.Saved(), Before);
+            if (Result != mrOk) {
+                EXPECT_EQ(Rig.Saved(), Before);
+            }
         }
     }
 }
