@@ -7,7 +7,10 @@
 #include "designer/vekDesgnCtrls.h"
 #include "rtl/Dialogs.h"
 #include "tests/support/RecordingDialogs.h"
+#include <QtCore/QDir>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
@@ -150,4 +153,22 @@ TEST(PageTabs, ARefusedTabSwitchGoesToTheNextTabOrStaysPut) {
         EXPECT_EQ(Rig.Tabs()->currentIndex(), C.Shown);
         EXPECT_EQ(Rig.Form->GetPageIndex() + 1, C.Shown);
     }
+}
+
+TEST(PageTabsDisplay, AMovedTabAndTheTabMenuOnAShownDesigner) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TTabsRig Rig;
+    Rig.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Rig.Form.get()));
+    Rig.Drag(4, 2, 8);
+    ASSERT_EQ(Rig.TabTexts(), QStringList({"Page3", "Page1", "Page2"}));
+    const QPoint P = Rig.Tabs()->tabRect(2).center();
+    Rig.Send(QEvent::MouseButtonPress, P, Qt::RightButton);
+    Rig.Send(QEvent::MouseButtonRelease, P, Qt::RightButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Rig.Form->TabPopup()));
+    QTest::qWait(200);
+    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+    const QImage Shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    EXPECT_TRUE(Shot.save(Out.filePath(QStringLiteral("designer-tabs.png")), "PNG"));
+    Rig.Form->TabPopup()->hide();
 }
