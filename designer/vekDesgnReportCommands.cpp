@@ -19,7 +19,6 @@
 #include "rtl/StringList.h"
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
-#include <utility>
 
 namespace vekora {
 
@@ -106,8 +105,8 @@ void TvekDesignerForm::NewReportCmdExecute() {
         B->SetHeight(S);
         return B;
     };
-    TvekBand* Title = Band(new TvekReportTitle(Page), "ReportTitle1", H);
-    TvekBand* Master = Band(new TvekMasterData(Page), "MasterData1", 2 * H + 2 * S);
+    Band(new TvekReportTitle(Page), "ReportTitle1", H);
+    Band(new TvekMasterData(Page), "MasterData1", 2 * H + 2 * S);
     TvekBand* Footer = Band(new TvekPageFooter(Page), "PageFooter1", 3 * H + 4 * S);
     auto* Memo = new TvekMemoView(Footer);
     Memo->SetName(QStringLiteral("Memo1"));
@@ -116,11 +115,6 @@ void TvekDesignerForm::NewReportCmdExecute() {
     Memo->SetHAlign(haRight);
     Memo->SetText(QStringLiteral("[Page#]"));
     ReloadPages(-2);
-    // Showing the page stacks its bands; the new report keeps the spacing it was made with.
-    const std::pair<TvekBand*, double> Tops[] = {
-        {Title, H}, {Master, 2 * H + 2 * S}, {Footer, 3 * H + 4 * S}};
-    for (const auto& [B, Top] : Tops) B->SetTop(Top);
-    if (FWorkspace != nullptr) FWorkspace->update();
     UpdateCaption();
     SetModified(false);
 }
