@@ -808,6 +808,7 @@ void TvekDesignerForm::Init() {
     BuildFileCommands();
     BuildPaletteCommands();
     BuildClipboardCommands();
+    BuildTabCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);
@@ -1328,6 +1329,15 @@ void TvekDesignerForm::RestoreState(bool UseDefaults, bool PositionOnly) {
         vekDefaultDesignerSettings(S);
     }
     ApplySettings(S);
+    ApplyCodeFont();
+}
+
+void TvekDesignerForm::ApplyCodeFont() {
+    TFont Font = FCodeMemo->FontSettings()->Font();
+    if (!CodeFontName.trimmed().isEmpty()) Font.Family = CodeFontName;
+    if (CodeFontSize >= 1) Font.Size = float(std::round(CodeFontSize * 96.0 / 72));
+    FCodeMemo->FontSettings()->SetFont(Font);
+    FCodeMemo->UpdateView();
 }
 
 void TvekDesignerForm::OptionsCmdExecute() {
@@ -1340,6 +1350,7 @@ void TvekDesignerForm::OptionsCmdExecute() {
     if (FWorkspace != nullptr && FWorkspace->GridType() == gtDialog)
         FWorkspace->GridX = FWorkspace->GridY = FGridSize[3];
     UpdateWorkspaceOptions();
+    ApplyCodeFont();
 }
 
 void TvekDesignerForm::AboutCmdExecute() {

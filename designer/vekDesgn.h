@@ -265,6 +265,27 @@ public:
     bool FindText();
     void SetSearch(const QString& Text, const QString& ReplaceText, bool CaseSensitive, bool Replace);
 
+    // --- tab commands (vekDesgnTabs.cpp) ---
+    // The tab menu on a right click and page reordering by dragging tabs. A tab's data is the page
+    // index it was made with; the script tab and the first page's tab (data 0) neither move nor take drops.
+    void BuildTabCommands();
+    void TabMouseDown(Qt::MouseButton Button, const QPoint& Pos);
+    // A drag starts once the mouse is more than 3 pixels from the press.
+    void TabMouseMove(const QPoint& Pos);
+    // A right click pops the tab menu up; the left button drops a dragged tab on the tab under Pos.
+    void TabMouseUp(Qt::MouseButton Button, const QPoint& Pos);
+    void TabMouseLeave();
+    // Whether the tab Source may be dropped on the tab Target.
+    bool TabDragOver(int Source, int Target) const;
+    // Moves Source's page to Target's place (one undo snapshot); false when the drop is refused.
+    bool TabDragDrop(int Source, int Target);
+    void TabDragEnd();
+    // The tab being dragged, or -1.
+    int DragTabItem() const { return FDragTabItem; }
+    QMenu* TabPopup() const { return FTabPopup; }
+    // The script editor takes CodeFontName and CodeFontSize (points; the editor counts pixels).
+    void ApplyCodeFont();
+
     // --- band insertion (vekDesgnPages.cpp) ---
     // Inserts the band of vekBandClasses()[Tag % 100] (vertical from 100 on) on the current page,
     // selects it and records the change; nil without a page.
@@ -458,6 +479,10 @@ private:
     QMenu* FTabPopup = nullptr;
     QMenu* FBandsPopup = nullptr;
     QMenu* FRotationPopup = nullptr;
+    // --- tab commands: the press on a tab and the tab being dragged (vekDesgnTabs.cpp).
+    bool FMouseDown = false;
+    int FMouseTabX = 0;
+    int FDragTabItem = -1;
 
     std::unique_ptr<TvekPictureCache> FPictureCache;
     std::unique_ptr<TStringList> FRecentFiles;

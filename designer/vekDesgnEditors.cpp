@@ -16,6 +16,12 @@
 #include "core/text/vekUnicodeUtils.h"
 #include "designer/vekCodeUtils.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekEditDataBand.h"
+#include "designer/vekEditFrame.h"
+#include "designer/vekEditGroup.h"
+#include "designer/vekEditMemo.h"
+#include "designer/vekEditPage.h"
+#include "designer/vekEditSysMemo.h"
 #include "engine/vekPreviewPageSettings.h"
 #include "rtl/Bitmap.h"
 #include "rtl/Conversions.h"
@@ -474,6 +480,72 @@ void TvekColumnHeaderEditor::GetMenuItems(const TNotifyEvent& OnClickEvent) {
 
 bool TvekColumnHeaderEditor::Execute(int Tag, bool Checked) {
     return Tag == 10 ? SetFlag(QStringLiteral("Stretched"), Checked) : Target() != nullptr;
+}
+
+// --- editors with a dialog of their own
+// -------------------------------------------------------------------------------------
+
+bool TvekFrameProperty::Edit() {
+    auto* Frame = dynamic_cast<TvekFrame*>(GetObjectValue());
+    if (Frame == nullptr) return false;
+    TvekFrameEditorForm Form(FDesigner);
+    Form.Frame()->Assign(Frame);
+    Form.FormShow();
+    if (Form.ShowModal() != mrOk) return false;
+    // The setters copy the frame, so every object gets its own.
+    SetObjectValue(Form.Frame());
+    return true;
+}
+
+bool TvekMemoEditor::Edit() {
+    auto* Memo = dynamic_cast<TvekCustomMemoView*>(FComponent);
+    if (Memo == nullptr) return false;
+    TvekMemoEditorForm Form(FDesigner);
+    Form.FMemoView = Memo;
+    Form.FormShow();
+    if (Form.ShowModal() != mrOk) return false;
+    Memo->SetText(Form.FText);
+    // The text written by hand replaces the field the object showed.
+    Memo->SetDataField(QString());
+    return true;
+}
+
+bool TvekSysMemoEditor::Edit() {
+    auto* Memo = dynamic_cast<TvekCustomMemoView*>(FComponent);
+    if (Memo == nullptr) return false;
+    TvekSysMemoEditorForm Form(FDesigner);
+    Form.FText = Memo->Text();
+    Form.FormShow();
+    if (Form.ShowModal() != mrOk) return false;
+    Memo->SetText(Form.FText);
+    return true;
+}
+
+bool TvekPageEditor::Edit() {
+    auto* Page = dynamic_cast<TvekReportPage*>(FComponent);
+    auto* Designer = dynamic_cast<TvekDesignerForm*>(FDesigner);
+    if (Page == nullptr || Page->IsSubReport() || Designer == nullptr) return false;
+    // The dialog shows the designer's page, the one double-clicked.
+    TvekPageEditorForm Form(Designer);
+    return Form.ShowModal() == mrOk;
+}
+
+bool TvekDataBandEditor::Edit() {
+    auto* Band = dynamic_cast<TvekDataBand*>(FComponent);
+    if (Band == nullptr) return false;
+    TvekDataBandEditorForm Form(FDesigner);
+    Form.FDataBand = Band;
+    Form.FormShow();
+    return Form.ShowModal() == mrOk;
+}
+
+bool TvekGroupHeaderEditor::Edit() {
+    auto* Band = dynamic_cast<TvekGroupHeader*>(FComponent);
+    if (Band == nullptr) return false;
+    TvekGroupEditorForm Form(FDesigner);
+    Form.FGroupHeader = Band;
+    Form.FormShow();
+    return Form.ShowModal() == mrOk;
 }
 
 bool TvekDialogControlEditor::Edit() {

@@ -5,9 +5,9 @@
 // registration with the palette entries (vekRegisterDesignerEditors, run once by the designer's
 // registration).
 //
-// The editors that open a dialog of their own (text, format, picture, frame, strings, page, data band,
-// group, system text) stay without one until those dialogs exist: they offer no "..." button and no
-// double-click action.
+// The component editors of texts, system texts, report pages, data bands and group headers and the
+// frame property open their dialogs; the format, picture and strings properties and the picture object
+// offer no "..." button and no double-click action yet.
 
 #include "core/designer/vekDsgnIntf.h"
 #include "designer/vekCustomEditors.h"
@@ -25,7 +25,9 @@ class TvekFrameProperty : public TvekClassProperty {
     VEK_CLASS(TvekFrameProperty, TvekClassProperty)
 public:
     using TvekClassProperty::TvekClassProperty;
-    TvekPropertyAttributes GetAttributes() override { return {paMultiSelect, paReadOnly}; }
+    TvekPropertyAttributes GetAttributes() override { return {paMultiSelect, paDialog, paReadOnly}; }
+    // The frame dialog on the first object's frame; OK gives it to every edited object.
+    bool Edit() override;
 };
 
 class TvekPictureProperty : public TvekClassProperty {
@@ -178,24 +180,32 @@ public:
 
 // --- component editors ---------------------------------------------------------------------------------
 
-// Text objects, system texts, pages, pictures, data bands and group headers keep the context-menu
-// commands; their dialogs are not part of the designer yet, so they have no double-click action.
+// A double click opens the dialog of a text, a system text, a report page, a data band or a group
+// header; pictures keep their context-menu commands and have no double-click action yet.
 class TvekMemoEditor : public TvekCustomMemoEditor {
     VEK_CLASS(TvekMemoEditor, TvekCustomMemoEditor)
 public:
     using TvekCustomMemoEditor::TvekCustomMemoEditor;
+    bool HasEditor() override { return true; }
+    // The text editor; OK gives the object the edited text.
+    bool Edit() override;
 };
 
 class TvekSysMemoEditor : public TvekCustomMemoEditor {
     VEK_CLASS(TvekSysMemoEditor, TvekCustomMemoEditor)
 public:
     using TvekCustomMemoEditor::TvekCustomMemoEditor;
+    bool HasEditor() override { return true; }
+    bool Edit() override;
 };
 
 class TvekPageEditor : public TvekComponentEditor {
     VEK_CLASS(TvekPageEditor, TvekComponentEditor)
 public:
     using TvekComponentEditor::TvekComponentEditor;
+    bool HasEditor() override { return true; }
+    // The page options; a subreport's page has none of its own.
+    bool Edit() override;
 };
 
 class TvekLineEditor : public TvekViewEditor {
@@ -235,6 +245,8 @@ class TvekDataBandEditor : public TvekBandEditor {
     VEK_CLASS(TvekDataBandEditor, TvekBandEditor)
 public:
     using TvekBandEditor::TvekBandEditor;
+    bool HasEditor() override { return true; }
+    bool Edit() override;
     void GetMenuItems(const TNotifyEvent& OnClickEvent) override;
     bool Execute(int Tag, bool Checked) override;
 };
@@ -267,6 +279,8 @@ class TvekGroupHeaderEditor : public TvekBandEditor {
     VEK_CLASS(TvekGroupHeaderEditor, TvekBandEditor)
 public:
     using TvekBandEditor::TvekBandEditor;
+    bool HasEditor() override { return true; }
+    bool Edit() override;
     void GetMenuItems(const TNotifyEvent& OnClickEvent) override;
     // Checking Reset Page Numbers also starts a new page.
     bool Execute(int Tag, bool Checked) override;

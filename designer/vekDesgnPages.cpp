@@ -54,9 +54,16 @@ void TvekDesignerForm::CreatePageTabs() {
 
 void TvekDesignerForm::TabChanged(int Index) {
     if (FReloadingTabs || Index < 0) return;
-    if (Index == GetPageIndex() + 1) return;
+    // A refused tab gives way to the next one, once each; a tab that is not there leaves the shown page.
+    if (Index == 0 && !CheckOp(drDontEditReportScript)) Index = 1;
+    if (Index == 1 && !CheckOp(drDontEditInternalDatasets)) Index = 2;
     TvekReport* R = Report();
-    SetPage(Index == 0 || Index > R->PagesCount() ? nullptr : R->Pages(Index - 1));
+    if (Index > R->PagesCount() || Index == GetPageIndex() + 1) {
+        const QSignalBlocker Block(FTabs);
+        FTabs->setCurrentIndex(GetPageIndex() + 1);
+        return;
+    }
+    SetPage(Index == 0 ? nullptr : R->Pages(Index - 1));
 }
 
 int TvekDesignerForm::GetPageIndex() const {

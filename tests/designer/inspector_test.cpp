@@ -347,7 +347,7 @@ TEST(ComponentEditors, TextCommandsChangeOnlyTextsAndBandsOnlyTheFirst) {
         vekComponentEditors()->GetComponentEditor(R.Memo1, R.Form.get(), nullptr));
     ASSERT_NE(E, nullptr);
     EXPECT_EQ(E->ClassName(), QStringLiteral("TvekMemoEditor"));
-    EXPECT_FALSE(E->HasEditor()) << "the text dialog is not built";
+    EXPECT_TRUE(E->HasEditor()) << "a double click opens the text dialog";
     EXPECT_TRUE(E->Execute(4, false));
     EXPECT_FALSE(R.Memo1->WordWrap());
     EXPECT_FALSE(R.Memo2->WordWrap());
@@ -378,7 +378,7 @@ TEST(ComponentEditors, ResetPageNumbersAlsoStartsANewPage) {
     std::unique_ptr<TvekComponentEditor> E(
         vekComponentEditors()->GetComponentEditor(Group, R.Form.get(), nullptr));
     ASSERT_EQ(E->ClassName(), QStringLiteral("TvekGroupHeaderEditor"));
-    EXPECT_FALSE(E->HasEditor());
+    EXPECT_TRUE(E->HasEditor());
     EXPECT_TRUE(E->Execute(3, true));
     EXPECT_EQ(GetOrdProp(Group, QStringLiteral("ResetPageNumbers")), 1);
     EXPECT_EQ(GetOrdProp(Group, QStringLiteral("StartNewPage")), 1);
