@@ -807,6 +807,7 @@ void TvekDesignerForm::Init() {
     BuildToolCommands();
     BuildFileCommands();
     BuildPaletteCommands();
+    BuildArrangeCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);

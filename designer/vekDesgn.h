@@ -358,6 +358,37 @@ public:
     // The expression editor owned by the window, started with Expr: the edited text on OK, an empty
     // text otherwise.
     QString InsertExpression(const QString& Expr) override;
+    // --- edit and arrange commands (vekDesgnArrange.cpp) ---
+    // Each works on the selection of the current page; index 0 is the reference object of the
+    // alignment and sizing commands. Too small a selection does nothing (no snapshot).
+    void DeleteCmdExecute();
+    void SelectAllCmdExecute();
+    void GroupCmdExecute();
+    void UngroupCmdExecute();
+    void EditCmdExecute();
+    void BringToFrontCmdExecute();
+    void SendToBackCmdExecute();
+    void AlignLeftsBClick();
+    void AlignRightsBClick();
+    void AlignHorzCentersBClick();
+    void AlignTopsBClick();
+    void AlignBottomsBClick();
+    void AlignVertCentersBClick();
+    void SameWidthBClick();
+    void SameHeightBClick();
+    void CenterHorzBClick();
+    void CenterVertBClick();
+    void SpaceHorzBClick();
+    void SpaceVertBClick();
+    // Rounds position and size of every selected object to the grid; a grid step of 0 changes nothing.
+    void SetToGridBClick();
+    // Fills the surface's context menu for the selection; Show pops it up at X, Y of the surface.
+    QMenu* PagePopupPopup(double X, double Y, bool Show = true);
+    // A child band linked in between the selected band and its old child.
+    void AddChildMIClick();
+    void TabOrderMIClick();
+    void OnComponentMenuClick(TObject* Sender);
+    void BuildArrangeCommands();
 
     // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
     QAction* Action(const QString& Name) const;
@@ -518,6 +549,13 @@ private:
     TvekWatchForm* FWatchForm = nullptr;
     QSplitter* FLeftDockSplitter = nullptr;
     QSplitter* FRightDockSplitter = nullptr;
+    // --- edit and arrange commands ---
+    // Connects the entry to Handler (run through the guard) and marks it built.
+    void BuildCommand(const char* Name, void (TvekDesignerForm::*Handler)());
+    void AlignObjects(int Kind);
+    QMenu* FPagePopup = nullptr;
+    // Script typed since the last snapshot: undo records it first so redo can bring it back.
+    bool FCodeTyped = false;
     // A preview designer's own settings component, and the one that was current before it.
     TvekDesigner* FPreviewDesignerComp = nullptr;
     TvekDesigner* FOldDesignerComp = nullptr;
