@@ -808,6 +808,7 @@ void TvekDesignerForm::Init() {
     BuildFileCommands();
     BuildPaletteCommands();
     BuildArrangeCommands();
+    BuildPreviewCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);

@@ -390,6 +390,23 @@ public:
     void OnComponentMenuClick(TObject* Sender);
     void BuildArrangeCommands();
 
+    // --- preview and script commands (vekDesgnPreview.cpp) ---
+    // Builds and previews the report, then restores the template from a snapshot, so nothing the build
+    // did to it stays; a failed build is shown in an error box. Ends on the tab it started from.
+    void PreviewCmdExecute();
+    // Compiles the script; on an error shows the script page with the caret at the error and its text
+    // in the editor's message line, and answers false.
+    bool CompileScript();
+    void RunScriptBClick();
+    void StopScriptBClick();
+    // Takes the language box's entry after asking; only a registered language is taken.
+    void LangCBClick();
+    void OpenScriptBClick();
+    // The script text is written to a temporary file that replaces the chosen one.
+    void SaveScriptBClick();
+    void BuildPreviewCommands();
+    QComboBox* LangCB() const { return FLangCB; }
+
     // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
     QAction* Action(const QString& Name) const;
     QComboBox* ScaleCB() const { return FScaleCB; }
