@@ -334,6 +334,9 @@ QMenu* TvekDesignerForm::PagePopupPopup(double X, double Y, bool Show) {
     if (Editor != nullptr) {
         Edit->setEnabled(Edit->isEnabled() && Editor->HasEditor());
         Editor->GetMenuItems([this](TObject* Sender) { vekGuard([&] { OnComponentMenuClick(Sender); }); });
+        // A separator with a caption is drawn as a labelled section: the editor's "-" is a plain line.
+        for (QAction* A : Menu->actions())
+            if (A->isSeparator()) A->setText(QString());
     } else
         Edit->setEnabled(false);
     Menu->addSeparator();

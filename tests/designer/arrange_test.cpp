@@ -12,8 +12,11 @@
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
 #include "tests/support/RecordingDialogs.h"
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
@@ -287,4 +290,27 @@ TEST(DesignerArrange, UndoRecordsTypedScriptFirstAndUndoPastASaveAsksOnClose) {
         EXPECT_TRUE(Form.Modified());
     }
     SetDialogService(std::move(Saved));
+}
+
+// The surface's context menu of a band on a real display; the picture is kept for a person to look at.
+TEST(DesignerArrangeDisplay, TheContextMenuOfABandWithAddChildBand) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TArrangeRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Rig.Select({Rig.Band1});
+    Form.Workspace()->SelectionChanged();
+    QMenu* Menu = Form.PagePopupPopup(60, 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
+    QTest::qWait(200);
+    bool HasChild = false;
+    for (QAction* A : Menu->actions()) HasChild = HasChild || A->text() == "Add child band";
+    EXPECT_TRUE(HasChild);
+    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+    const QImage Shot = Form.screen()->grabWindow(0).toImage();
+    EXPECT_TRUE(Shot.save(Out.filePath("designer-band-menu.png"), "PNG"));
+    EXPECT_TRUE(Menu->isVisible());
+    Menu->close();
+    Form.hide();
 }

@@ -253,9 +253,10 @@ TEST(DesignerWindow, AnEmptyReportOpensWithTheMenusAndToolBars) {
     EXPECT_TRUE(Form.Action("SaveAsMI")->isEnabled());
     EXPECT_TRUE(Form.Action("ExitMI")->isEnabled());
     EXPECT_TRUE(Form.Action("NewReportMI")->isEnabled());
-    for (const char* Pending : {"PreviewMI", "UndoMI", "CutB", "DeleteGuidesMI"})
+    for (const char* Pending : {"UndoMI", "CutB", "DeleteGuidesMI"})
         EXPECT_FALSE(Form.Action(QLatin1String(Pending))->isEnabled()) << Pending;
-    for (const char* Built : {"OptionsMI", "AboutMI", "ShowRulersMI", "ShowGuidesMI", "OpenMI", "OpenB"})
+    for (const char* Built :
+         {"OptionsMI", "AboutMI", "ShowRulersMI", "ShowGuidesMI", "OpenMI", "OpenB", "PreviewMI"})
         EXPECT_TRUE(Form.Action(QLatin1String(Built))->isEnabled()) << Built;
     EXPECT_EQ(Form.TemplatePath(), Rig.Report.GetApplicationFolder());
     Form.SetModified(true);
