@@ -809,6 +809,7 @@ void TvekDesignerForm::Init() {
     BuildPaletteCommands();
     BuildArrangeCommands();
     BuildPreviewCommands();
+    BuildFormatCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);

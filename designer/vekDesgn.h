@@ -407,6 +407,13 @@ public:
     void BuildPreviewCommands();
     QComboBox* LangCB() const { return FLangCB; }
 
+    // --- zoom box (vekDesgnFormat.cpp) ---
+    // Index is the chosen entry (6 page width, 7 whole page; those only on a report page with a paper
+    // size), otherwise the box's text is the zoom in percent; the zoom is at least 0.3, a text that is
+    // no number changes nothing.
+    void ScaleCBClick(int Index = -1);
+    void BuildFormatCommands();
+
     // The menu entry or tool button of that name (as in the window's layout), nil when there is none.
     QAction* Action(const QString& Name) const;
     QComboBox* ScaleCB() const { return FScaleCB; }
