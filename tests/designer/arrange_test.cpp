@@ -59,6 +59,8 @@ struct TArrangeRig {
     void Select(std::initializer_list<TvekComponent*> Objects) {
         Form->SelectedObjects()->Clear();
         for (TvekComponent* C : Objects) Form->SelectedObjects()->Add(C);
+        // The tool bars follow the selection, as after a click on the surface.
+        Form->UpdateControls();
     }
     void Run(const char* Name) { Form->Action(QLatin1String(Name))->trigger(); }
     int Snapshots() const { return Form->UndoBuffer()->UndoCount(); }
