@@ -279,6 +279,9 @@ TvekDesignerForm::~TvekDesignerForm() {
     }
     // A window freed without closing still gives back the settings component it replaced.
     if (FInitDone) Done();
+    // Hiding the dialog while its base is torn down moves the focus, and a box that loses it reports
+    // its text: none of that may reach the handlers of this window, which is gone by then.
+    for (QObject* Child : findChildren<QObject*>()) disconnect(Child, nullptr, this, nullptr);
 }
 
 void TvekDesignerForm::FormCreate() {
@@ -809,6 +812,9 @@ void TvekDesignerForm::Init() {
     BuildPaletteCommands();
     BuildClipboardCommands();
     BuildTabCommands();
+    BuildArrangeCommands();
+    BuildPreviewCommands();
+    BuildFormatCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
     EnableByRestriction(QStringLiteral("NewReportMI"), drDontCreateReport);

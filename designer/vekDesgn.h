@@ -380,6 +380,61 @@ public:
     // The expression editor owned by the window, started with Expr: the edited text on OK, an empty
     // text otherwise.
     QString InsertExpression(const QString& Expr) override;
+    // --- edit and arrange commands (vekDesgnArrange.cpp) ---
+    // Each works on the selection of the current page; index 0 is the reference object of the
+    // alignment and sizing commands. Too small a selection does nothing (no snapshot).
+    void DeleteCmdExecute();
+    void SelectAllCmdExecute();
+    void GroupCmdExecute();
+    void UngroupCmdExecute();
+    void EditCmdExecute();
+    void BringToFrontCmdExecute();
+    void SendToBackCmdExecute();
+    void AlignLeftsBClick();
+    void AlignRightsBClick();
+    void AlignHorzCentersBClick();
+    void AlignTopsBClick();
+    void AlignBottomsBClick();
+    void AlignVertCentersBClick();
+    void SameWidthBClick();
+    void SameHeightBClick();
+    void CenterHorzBClick();
+    void CenterVertBClick();
+    void SpaceHorzBClick();
+    void SpaceVertBClick();
+    // Rounds position and size of every selected object to the grid; a grid step of 0 changes nothing.
+    void SetToGridBClick();
+    // Fills the surface's context menu for the selection; Show pops it up at X, Y of the surface.
+    QMenu* PagePopupPopup(double X, double Y, bool Show = true);
+    // A child band linked in between the selected band and its old child.
+    void AddChildMIClick();
+    void TabOrderMIClick();
+    void OnComponentMenuClick(TObject* Sender);
+    void BuildArrangeCommands();
+
+    // --- preview and script commands (vekDesgnPreview.cpp) ---
+    // Builds and previews the report, then restores the template from a snapshot, so nothing the build
+    // did to it stays; a failed build is shown in an error box. Ends on the tab it started from.
+    void PreviewCmdExecute();
+    // Compiles the script; on an error shows the script page with the caret at the error and its text
+    // in the editor's message line, and answers false.
+    bool CompileScript();
+    void RunScriptBClick();
+    void StopScriptBClick();
+    // Takes the language box's entry after asking; only a registered language is taken.
+    void LangCBClick();
+    void OpenScriptBClick();
+    // The script text is written to a temporary file that replaces the chosen one.
+    void SaveScriptBClick();
+    void BuildPreviewCommands();
+    QComboBox* LangCB() const { return FLangCB; }
+
+    // --- zoom box (vekDesgnFormat.cpp) ---
+    // Index is the chosen entry (6 page width, 7 whole page; those only on a report page with a paper
+    // size), otherwise the box's text is the zoom in percent; the zoom is at least 0.3, a text that is
+    // no number changes nothing.
+    void ScaleCBClick(int Index = -1);
+    void BuildFormatCommands();
 
     // --- object clipboard (vekDesgnClipboard.cpp) ---
     // On the script page the code editor's cut, copy and paste; on a page the selected objects go to the
@@ -558,6 +613,13 @@ private:
     // The object clipboard (vekDesgnClipboard.cpp).
     void BuildClipboardCommands();
     std::unique_ptr<TvekClipboard> FClipboard;
+    // --- edit and arrange commands ---
+    // Connects the entry to Handler (run through the guard) and marks it built.
+    void BuildCommand(const char* Name, void (TvekDesignerForm::*Handler)());
+    void AlignObjects(int Kind);
+    QMenu* FPagePopup = nullptr;
+    // Script typed since the last snapshot: undo records it first so redo can bring it back.
+    bool FCodeTyped = false;
     // A preview designer's own settings component, and the one that was current before it.
     TvekDesigner* FPreviewDesignerComp = nullptr;
     TvekDesigner* FOldDesignerComp = nullptr;

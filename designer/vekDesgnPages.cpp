@@ -194,6 +194,7 @@ void TvekDesignerForm::NotifyPosition(const TvekRect& ARect, bool Scaling) {
 void TvekDesignerForm::CodeChanged() {
     Report()->SetScriptText(FCodeMemo->Lines());
     TvekCustomDesigner::SetModified(true);
+    FCodeTyped = true;
     UpdateCaption();
 }
 
@@ -332,6 +333,7 @@ void TvekDesignerForm::SetModified(bool Value) {
     if (FUndoBuffer != nullptr) {
         FUndoBuffer->AddUndo(UndoTarget());
         FUndoBuffer->ClearRedo();
+        FCodeTyped = false;
     }
     UpdateCaption();
     UpdateUndoButtons();
@@ -349,7 +351,10 @@ void TvekDesignerForm::UpdateUndoButtons() {
 }
 
 bool TvekDesignerForm::Undo() {
-    if (FUndoBuffer == nullptr || FUndoBuffer->UndoCount() < 2) return false;
+    if (FUndoBuffer == nullptr) return false;
+    // Script typed since the last snapshot becomes a change of its own, so undo does not lose it.
+    if (FCodeTyped) SetModified(true);
+    if (FUndoBuffer->UndoCount() < 2) return false;
     const int Index = GetPageIndex();
     FUndoBuffer->AddRedo(UndoTarget());
     Lock();
@@ -360,6 +365,7 @@ bool TvekDesignerForm::Undo() {
         throw;
     }
     FCodeMemo->SetLines(Report()->ScriptText());
+    FCodeTyped = false;
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);
     UpdateCaption();
@@ -368,6 +374,9 @@ bool TvekDesignerForm::Undo() {
 }
 
 bool TvekDesignerForm::Redo() {
+    // Typed script would be overwritten by the redone state: it is recorded first, which leaves
+    // nothing to redo.
+    if (FCodeTyped) SetModified(true);
     if (FUndoBuffer == nullptr || FUndoBuffer->RedoCount() < 1) return false;
     const int Index = GetPageIndex();
     Lock();
@@ -379,6 +388,7 @@ bool TvekDesignerForm::Redo() {
     }
     FUndoBuffer->AddUndo(UndoTarget());
     FCodeMemo->SetLines(Report()->ScriptText());
+    FCodeTyped = false;
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);
     UpdateCaption();

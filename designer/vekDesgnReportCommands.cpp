@@ -28,12 +28,7 @@ constexpr double vk1cm = vk01cm * 10;
 
 void TvekDesignerForm::BuildReportCommands() {
     const auto Build = [this](const char* Name, void (TvekDesignerForm::*Handler)()) {
-        QAction* A = Action(QLatin1String(Name));
-        if (A == nullptr) return;
-        FBuilt.insert(QLatin1String(Name), true);
-        A->setEnabled(true);
-        connect(A, &QAction::triggered, this,
-                [this, Handler] { vekGuard([this, Handler] { (this->*Handler)(); }); });
+        BuildCommand(Name, Handler);
     };
     for (const char* Name : {"NewPageMI", "NewPageMI1", "NewPageB"})
         Build(Name, &TvekDesignerForm::NewPageCmdExecute);
