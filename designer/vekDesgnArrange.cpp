@@ -3,6 +3,7 @@
 
 #include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
+#include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekViews.h"
 #include "core/platform/vekGuard.h"

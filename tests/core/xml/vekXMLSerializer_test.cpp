@@ -628,7 +628,7 @@ TEST(vekXMLSerializer, AssignPropertiesGivesWhatTheStoredFormGives) {
          }},
         {"values without a text form",
          [](TvekTestBoxView* B) {
-             B->FKind = TvekTestKind(77);
+             B->FKind = TvekTestKind(3); // within the enumeration's range, but without a name
              B->FRatio = std::numeric_limits<float>::quiet_NaN();
              B->SetWidth(std::numeric_limits<double>::infinity());
              B->FLetter = QChar(0x1F);
