@@ -320,6 +320,13 @@ TEST(InspectorEditors, RowsOverSeveralObjectsReachEveryEditedTextObject) {
                     ClickItem(D->CategoryLB, 2);
                     ClickItem(D->FormatLB, 0); // 11.28.2002;mm.dd.yyyy
                 }));
+            if (C.Entry == HighlightRow) {
+                // The dialog comes on top of the parts, which still expand.
+                TvekObjectInspector* Inspector = Rig.Form->Inspector();
+                const int Row = Inspector->FindRow(QStringLiteral("Highlight"));
+                ASSERT_GE(Row, 0);
+                EXPECT_NE(Inspector->Row(Row)->SubProperty(), nullptr);
+            }
             if (C.Entry == FormatMenu) {
                 QMenu* Menu = Rig.Form->PagePopupPopup(0, 0, false);
                 QAction* Item = nullptr;
