@@ -4,6 +4,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekServices.h"
+#include "designer/vekEditFormat.h"
 #include "rtl/List.h"
 #include <QtWidgets/QMenu>
 
@@ -25,6 +26,19 @@ void vekAddPropItem(TvekComponentEditor* Editor, const QString& ResKey, int Tag,
                     const QString& PropName) {
     if (Obj == nullptr || GetPropInfo(Obj, PropName) == nullptr) return;
     Editor->AddItem(vekResources().Get(ResKey), Tag, GetOrdProp(Obj, PropName) != 0);
+}
+
+bool vekApplyDisplayFormat(TvekCustomDesigner* Designer, TvekFormat* Start) {
+    TvekFormatEditorForm Form(Designer);
+    Form.Format()->Assign(Start);
+    Form.FormShow();
+    if (Form.ShowModal() != mrOk) return false;
+    bool Result = false;
+    for (TvekComponent* C : vekModifiableSelection(Designer, TvekCustomMemoView::StaticClass())) {
+        static_cast<TvekCustomMemoView*>(C)->SetDisplayFormat(Form.Format());
+        Result = true;
+    }
+    return Result;
 }
 
 void TvekViewEditor::GetMenuItems(const TNotifyEvent& OnClickEvent) {
@@ -57,7 +71,7 @@ void TvekCustomMemoEditor::GetMenuItems(const TNotifyEvent& OnClickEvent) {
     TvekViewEditor::GetMenuItems(OnClickEvent);
     auto* M = dynamic_cast<TvekCustomMemoView*>(FComponent);
     if (M == nullptr) return;
-    AddItem(vekResources().Get(QStringLiteral("mvFormat")), 1, false)->setEnabled(false);
+    AddItem(vekResources().Get(QStringLiteral("mvFormat")), 1, false);
     AddItem(vekResources().Get(QStringLiteral("mvClear")), 2, false);
     AddItem(QStringLiteral("-"), -1, false)->setSeparator(true);
     AddItem(vekResources().Get(QStringLiteral("mvAutoWidth")), 3, M->AutoWidth());
@@ -72,8 +86,12 @@ void TvekCustomMemoEditor::GetMenuItems(const TNotifyEvent& OnClickEvent) {
 }
 
 bool TvekCustomMemoEditor::Execute(int Tag, bool Checked) {
+    if (Tag == 1) {
+        // The view commands do nothing for this tag: a cancelled dialog is no change.
+        auto* M = dynamic_cast<TvekCustomMemoView*>(FComponent);
+        return M != nullptr && vekApplyDisplayFormat(FDesigner, M->DisplayFormat());
+    }
     bool Result = TvekViewEditor::Execute(Tag, Checked);
-    if (Tag == 1) return Result;
     for (TvekComponent* C : vekModifiableSelection(FDesigner, TvekCustomMemoView::StaticClass())) {
         auto* M = static_cast<TvekCustomMemoView*>(C);
         switch (Tag) {

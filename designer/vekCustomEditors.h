@@ -6,6 +6,8 @@
 
 namespace vekora {
 
+class TvekFormat;
+
 // The selected objects of a designer that may be modified (their restrictions lack rfDontModify), of
 // class AClass; the first selected object is the editor's component.
 std::vector<TvekComponent*> vekModifiableSelection(TvekCustomDesigner* Designer, TClass AClass);
@@ -13,6 +15,9 @@ std::vector<TvekComponent*> vekModifiableSelection(TvekCustomDesigner* Designer,
 // such property.
 void vekAddPropItem(TvekComponentEditor* Editor, const QString& ResKey, int Tag, TObject* Obj,
                     const QString& PropName);
+// The display format dialog, starting from a copy of Start; on OK every selected text object of the
+// designer that may be modified takes the chosen format. False when cancelled or none took it.
+bool vekApplyDisplayFormat(TvekCustomDesigner* Designer, TvekFormat* Start);
 
 class TvekViewEditor : public TvekComponentEditor {
     VEK_CLASS(TvekViewEditor, TvekComponentEditor)
@@ -27,8 +32,7 @@ class TvekCustomMemoEditor : public TvekViewEditor {
 public:
     using TvekViewEditor::TvekViewEditor;
     void GetMenuItems(const TNotifyEvent& OnClickEvent) override;
-    // The display format (tag 1) needs the format dialog, which the designer does not have yet: the
-    // item is shown disabled and the tag changes nothing.
+    // Tag 1 asks for the display format of every selected text object (vekApplyDisplayFormat).
     bool Execute(int Tag, bool Checked) override;
 };
 

@@ -16,16 +16,22 @@
 #include "core/text/vekUnicodeUtils.h"
 #include "designer/vekCodeUtils.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekDesgnCtrls.h"
 #include "designer/vekEditDataBand.h"
 #include "designer/vekEditFrame.h"
 #include "designer/vekEditGroup.h"
+#include "designer/vekEditHighlight.h"
 #include "designer/vekEditMemo.h"
 #include "designer/vekEditPage.h"
+#include "designer/vekEditPicture.h"
+#include "designer/vekEditStrings.h"
 #include "designer/vekEditSysMemo.h"
+#include "engine/vekPictureCache.h"
 #include "engine/vekPreviewPageSettings.h"
 #include "rtl/Bitmap.h"
 #include "rtl/Conversions.h"
 #include "rtl/List.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include <cmath>
 
@@ -485,6 +491,92 @@ bool TvekColumnHeaderEditor::Execute(int Tag, bool Checked) {
 // --- editors with a dialog of their own
 // -------------------------------------------------------------------------------------
 
+namespace {
+
+// The text editor for Memo; OK gives it the edited text.
+bool DsgnEditText(TvekCustomDesigner* Designer, TvekCustomMemoView* Memo) {
+    if (Memo == nullptr) return false;
+    TvekMemoEditorForm Form(Designer);
+    Form.FMemoView = Memo;
+    Form.FormShow();
+    if (Form.ShowModal() != mrOk) return false;
+    Memo->SetText(Form.FText);
+    return true;
+}
+
+// The picture editor over a copy of Source; true on OK, the chosen picture then in Form.Picture().
+bool DsgnAskPicture(TvekPictureEditorForm& Form, TBitmap* Source) {
+    Form.Picture()->Assign(Source);
+    Form.UpdateImage();
+    return Form.ShowModal() == mrOk;
+}
+
+// Undo snapshots write a picture object's cache number in place of its bitmap, so a new bitmap needs a
+// number of its own, or undo and redo would bring back the old one.
+void DsgnCachePicture(TvekCustomDesigner* Designer, TvekPictureView* Picture) {
+    auto* Form = dynamic_cast<TvekDesignerForm*>(Designer);
+    TvekPictureCache* Cache = Form != nullptr ? Form->UndoBuffer()->PictureCache() : nullptr;
+    if (Cache != nullptr) Picture->FImageIndex = Cache->AddPicture(Picture->Picture());
+}
+
+} // namespace
+
+bool TvekMemoProperty::Edit() {
+    return DsgnEditText(FDesigner, dynamic_cast<TvekCustomMemoView*>(GetComponent()));
+}
+
+bool TvekStringsProperty::Edit() {
+    auto* Lines = dynamic_cast<TStrings*>(GetObjectValue());
+    if (Lines == nullptr) return false;
+    TvekStringsEditorForm Form(FDesigner);
+    Form.SetLines(Lines);
+    if (Form.ShowModal() != mrOk) return false;
+    TStringList Edited;
+    Form.GetLines(&Edited);
+    SetObjectValue(&Edited);
+    return true;
+}
+
+bool TvekDisplayFormatProperty::Edit() {
+    auto* Format = dynamic_cast<TvekFormat*>(GetObjectValue());
+    return Format != nullptr && vekApplyDisplayFormat(FDesigner, Format);
+}
+
+bool TvekHighlightProperty::Edit() {
+    auto* Memo = dynamic_cast<TvekCustomMemoView*>(GetComponent());
+    if (Memo == nullptr) return false;
+    TvekHighlightEditorForm Form(FDesigner);
+    Form.FMemoView = Memo;
+    Form.FormShow();
+    if (Form.ShowModal() != mrOk) return false;
+    // A copy: the first object's own highlight is one of the targets.
+    TvekHighlight Edited;
+    Edited.Assign(Memo->Highlight());
+    SetObjectValue(&Edited);
+    return true;
+}
+
+bool TvekPictureProperty::Edit() {
+    auto* Bitmap = dynamic_cast<TBitmap*>(GetObjectValue());
+    if (Bitmap == nullptr) return false;
+    TvekPictureEditorForm Form(FDesigner);
+    if (!DsgnAskPicture(Form, Bitmap)) return false;
+    SetObjectValue(Form.Picture());
+    for (int I = 0; I < ObjectCount(); ++I)
+        if (auto* P = dynamic_cast<TvekPictureView*>(Objects(I))) DsgnCachePicture(FDesigner, P);
+    return true;
+}
+
+bool TvekPictureEditor::Edit() {
+    auto* P = dynamic_cast<TvekPictureView*>(FComponent);
+    if (P == nullptr) return false;
+    TvekPictureEditorForm Form(FDesigner);
+    if (!DsgnAskPicture(Form, P->Picture())) return false;
+    P->SetPicture(Form.Picture());
+    DsgnCachePicture(FDesigner, P);
+    return true;
+}
+
 bool TvekFrameProperty::Edit() {
     auto* Frame = dynamic_cast<TvekFrame*>(GetObjectValue());
     if (Frame == nullptr) return false;
@@ -499,12 +591,7 @@ bool TvekFrameProperty::Edit() {
 
 bool TvekMemoEditor::Edit() {
     auto* Memo = dynamic_cast<TvekCustomMemoView*>(FComponent);
-    if (Memo == nullptr) return false;
-    TvekMemoEditorForm Form(FDesigner);
-    Form.FMemoView = Memo;
-    Form.FormShow();
-    if (Form.ShowModal() != mrOk) return false;
-    Memo->SetText(Form.FText);
+    if (!DsgnEditText(FDesigner, Memo)) return false;
     // The text written by hand replaces the field the object showed.
     Memo->SetDataField(QString());
     return true;
@@ -634,6 +721,8 @@ void vekRegisterDesignerEditors() {
                     QStringLiteral("DisplayFormat"), Fmt);
         P->Register(ClassTypeInfo(TvekFormat::StaticClass()), TvekDMPMemoView::StaticClass(),
                     QStringLiteral("DisplayFormat"), Fmt);
+        P->Register(ClassTypeInfo(TvekHighlight::StaticClass()), TvekCustomMemoView::StaticClass(),
+                    QStringLiteral("Highlight"), vekPropertyEditorClassOf<TvekHighlightProperty>());
         P->Register(Str, TvekMemoView::StaticClass(), QStringLiteral("Style"),
                     vekPropertyEditorClassOf<TvekStyleProperty>());
         P->Register(Dbl, TvekDataBand::StaticClass(), QStringLiteral("ColumnWidth"), X);

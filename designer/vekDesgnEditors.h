@@ -5,9 +5,9 @@
 // registration with the palette entries (vekRegisterDesignerEditors, run once by the designer's
 // registration).
 //
-// The component editors of texts, system texts, report pages, data bands and group headers and the
-// frame property open their dialogs; the format, picture and strings properties and the picture object
-// offer no "..." button and no double-click action yet.
+// The text, lines, display format, highlight, picture and frame properties open their dialogs from the
+// inspector's "..." button; the component editors of texts, system texts, pictures, report pages, data
+// bands and group headers open theirs on a double click.
 
 #include "core/designer/vekDsgnIntf.h"
 #include "designer/vekCustomEditors.h"
@@ -18,7 +18,9 @@ class TvekMemoProperty : public TvekClassProperty {
     VEK_CLASS(TvekMemoProperty, TvekClassProperty)
 public:
     using TvekClassProperty::TvekClassProperty;
-    TvekPropertyAttributes GetAttributes() override { return {paReadOnly}; }
+    TvekPropertyAttributes GetAttributes() override { return {paDialog, paReadOnly}; }
+    // The text editor; OK gives the object the edited text and keeps its data field.
+    bool Edit() override;
 };
 
 class TvekFrameProperty : public TvekClassProperty {
@@ -34,22 +36,42 @@ class TvekPictureProperty : public TvekClassProperty {
     VEK_CLASS(TvekPictureProperty, TvekClassProperty)
 public:
     using TvekClassProperty::TvekClassProperty;
-    TvekPropertyAttributes GetAttributes() override { return {paReadOnly}; }
+    TvekPropertyAttributes GetAttributes() override { return {paDialog, paReadOnly}; }
     QString GetValue() override;
+    // The picture editor on a copy of the bitmap; OK gives the bitmap the dialog's picture (a picture
+    // object's also goes into the designer's picture cache, which undo relies on).
+    bool Edit() override;
 };
 
 class TvekStringsProperty : public TvekClassProperty {
     VEK_CLASS(TvekStringsProperty, TvekClassProperty)
 public:
     using TvekClassProperty::TvekClassProperty;
-    TvekPropertyAttributes GetAttributes() override { return {paReadOnly}; }
+    TvekPropertyAttributes GetAttributes() override { return {paDialog, paReadOnly}; }
+    // The lines editor on a copy of the list; OK gives the list the edited lines.
+    bool Edit() override;
 };
 
 class TvekDisplayFormatProperty : public TvekClassProperty {
     VEK_CLASS(TvekDisplayFormatProperty, TvekClassProperty)
 public:
     using TvekClassProperty::TvekClassProperty;
-    TvekPropertyAttributes GetAttributes() override { return {paMultiSelect, paReadOnly}; }
+    TvekPropertyAttributes GetAttributes() override { return {paMultiSelect, paDialog, paReadOnly}; }
+    // The display format editor from the first object's format; OK gives the format to every selected
+    // text object of the designer that may be modified.
+    bool Edit() override;
+};
+
+// A text object's highlight: its parts stay expandable, and "..." opens the highlight editor.
+class TvekHighlightProperty : public TvekClassProperty {
+    VEK_CLASS(TvekHighlightProperty, TvekClassProperty)
+public:
+    using TvekClassProperty::TvekClassProperty;
+    TvekPropertyAttributes GetAttributes() override {
+        return {paMultiSelect, paSubProperties, paDialog, paReadOnly};
+    }
+    // The editor on the first object's highlight; OK gives that highlight to every edited object.
+    bool Edit() override;
 };
 
 class TvekDataSetProperty : public TvekPropertyEditor {
@@ -180,8 +202,8 @@ public:
 
 // --- component editors ---------------------------------------------------------------------------------
 
-// A double click opens the dialog of a text, a system text, a report page, a data band or a group
-// header; pictures keep their context-menu commands and have no double-click action yet.
+// A double click opens the dialog of a text, a system text, a picture, a report page, a data band or a
+// group header.
 class TvekMemoEditor : public TvekCustomMemoEditor {
     VEK_CLASS(TvekMemoEditor, TvekCustomMemoEditor)
 public:
@@ -220,6 +242,10 @@ class TvekPictureEditor : public TvekViewEditor {
     VEK_CLASS(TvekPictureEditor, TvekViewEditor)
 public:
     using TvekViewEditor::TvekViewEditor;
+    bool HasEditor() override { return true; }
+    // The picture editor on a copy of the object's picture; OK gives the object the picture and a new
+    // number in the designer's picture cache.
+    bool Edit() override;
     void GetMenuItems(const TNotifyEvent& OnClickEvent) override;
     bool Execute(int Tag, bool Checked) override;
 };
