@@ -292,6 +292,8 @@ public:
     TvekComponent* InsertBand(int Tag);
     // Top for a new horizontal band below the page's last one, on the grid.
     double FindFreeSpace() const;
+    // Height of a new horizontal band (width of a vertical one) in Units.
+    static double NewBandSize(TvekDesignerUnits Units);
 
     // --- undo (vekDesgnPages.cpp) ---
     TvekUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
@@ -366,6 +368,10 @@ public:
     void DeletePageCmdExecute();
     // Whether the current page may be deleted: not the data page, the last report page or an inherited one.
     bool CanDeletePage() const;
+    // --- page settings: the page options editor for the current report page (not a subreport's);
+    // one undo snapshot on OK (vekDesgnReportCommands.cpp).
+    void PageSettingsCmdExecute();
+    bool CanEditPageSettings() const;
     void ReportDataCmdExecute();
     void ReportStylesCmdExecute();
     void ReportOptionsCmdExecute();
