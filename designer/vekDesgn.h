@@ -365,6 +365,9 @@ public:
     void NewPageCmdExecute();
     void NewDialogCmdExecute();
     void NewReportCmdExecute();
+    // A new report's script language, its empty program (in the editor too) and Page's paper and
+    // margins, from the settings component when there is one.
+    void SetReportDefaults(TvekReportPage* Page);
     void DeletePageCmdExecute();
     // Whether the current page may be deleted: not the data page, the last report page or an inherited one.
     bool CanDeletePage() const;

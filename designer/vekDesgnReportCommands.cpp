@@ -10,6 +10,8 @@
 #include "core/platform/vekGuard.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
+#include "designer/tl_synmemo.h"
+#include "designer/vekCodeUtils.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditPage.h"
@@ -89,15 +91,7 @@ void TvekDesignerForm::NewReportCmdExecute() {
     Data->SetName(QStringLiteral("Data"));
     auto* Page = new TvekReportPage(R);
     Page->SetName(QStringLiteral("Page1"));
-    Page->SetDefaults();
-    if (TvekDesigner* Comp = DesignerComponent()) {
-        Page->SetPaperSize(Comp->DefaultPaperSize);
-        Page->SetOrientation(Comp->DefaultOrientation);
-        Page->SetLeftMargin(Comp->DefaultLeftMargin);
-        Page->SetRightMargin(Comp->DefaultRightMargin);
-        Page->SetTopMargin(Comp->DefaultTopMargin);
-        Page->SetBottomMargin(Comp->DefaultBottomMargin);
-    }
+    SetReportDefaults(Page);
     const auto Band = [Page, S](TvekBand* B, const char* Name, double Top) {
         B->SetName(QLatin1String(Name));
         B->SetTop(Top);
@@ -123,6 +117,33 @@ void TvekDesignerForm::NewReportCmdExecute() {
     ReloadPages(-2);
     UpdateCaption();
     SetModified(false);
+}
+
+void TvekDesignerForm::SetReportDefaults(TvekReportPage* Page) {
+    TvekReport* R = Report();
+    TvekDesigner* Comp = DesignerComponent();
+    const QString Language = Comp != nullptr && !Comp->DefaultScriptLanguage.isEmpty()
+                                 ? Comp->DefaultScriptLanguage
+                                 : QStringLiteral("PascalScript");
+    R->SetScriptLanguage(Language);
+    // The editor holds the script of the report shown before; the snapshot takes the script from it.
+    vekEmptyCode(FCodeMemo->Lines(), Language);
+    FCodeMemo->UpdateView();
+    UpdateSyntaxType();
+    {
+        const QSignalBlocker Block(FLangCB);
+        FLangCB->setCurrentIndex(FLangCB->findText(Language));
+    }
+    Page->SetDefaults();
+    if (Comp != nullptr) {
+        Page->SetPaperSize(Comp->DefaultPaperSize);
+        Page->SetOrientation(Comp->DefaultOrientation);
+        Page->SetLeftMargin(Comp->DefaultLeftMargin);
+        Page->SetRightMargin(Comp->DefaultRightMargin);
+        Page->SetTopMargin(Comp->DefaultTopMargin);
+        Page->SetBottomMargin(Comp->DefaultBottomMargin);
+    }
+    R->SetScriptText(FCodeMemo->Lines());
 }
 
 bool TvekDesignerForm::CanDeletePage() const {

@@ -8,6 +8,8 @@
 #include "core/objects/vekShapes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
+#include "designer/tl_synmemo.h"
+#include "designer/vekCodeUtils.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnWorkspace1.h"
@@ -476,6 +478,35 @@ TEST(ReportCommands, NewReportPlacesItsBandsByCaptionHeightAndUnits) {
         for (const auto& B : Bands) Moved = Moved || std::abs(R.FindObject(B.Name)->Top() - B.Top) > 1e-6;
         EXPECT_EQ(Moved, !C.FreeBands);
         EXPECT_EQ(Memo->Parent(), R.FindObject("PageFooter1"));
+    }
+}
+
+// The script of the report shown before does not pass into the new one: the new report has the empty
+// program of the settings component's language (PascalScript without one) in the report and the editor.
+TEST(ReportCommands, NewReportStartsTheEmptyScriptOfTheDefaultLanguage) {
+    for (const char* Language : {"", "C++Script", "BasicScript"}) {
+        SCOPED_TRACE(*Language != 0 ? Language : "no settings component");
+        std::unique_ptr<TvekDesigner> Settings;
+        if (*Language != 0) {
+            Settings = std::make_unique<TvekDesigner>();
+            Settings->DefaultScriptLanguage = QLatin1String(Language);
+        }
+        TDialogRig Rig;
+        TvekReport& R = Rig.Report;
+        R.SetScriptLanguage(QStringLiteral("JScript"));
+        R.ScriptText()->SetText(QStringLiteral("ShowMessage(\"old\");\n"));
+        Rig.Form->ReloadReport();
+        Rig.Form->SetModified(false);
+        Rig.Form->Action("NewReportMI")->trigger();
+        const QString Expected = *Language != 0 ? QLatin1String(Language) : QStringLiteral("PascalScript");
+        TStringList Empty;
+        vekEmptyCode(&Empty, Expected);
+        EXPECT_EQ(R.ScriptLanguage().toStdString(), Expected.toStdString());
+        // The editor always holds a line, also for a language whose empty program has none.
+        EXPECT_EQ(R.ScriptText()->Text().trimmed().toStdString(), Empty.Text().trimmed().toStdString());
+        EXPECT_EQ(Rig.Form->CodeWindow()->Lines()->Text().trimmed().toStdString(),
+                  Empty.Text().trimmed().toStdString());
+        EXPECT_EQ(Rig.Form->LangCB()->currentText().toStdString(), Expected.toStdString());
     }
 }
 
