@@ -578,6 +578,12 @@ TEST(PageSettingsCommand, EachEntryOpensThePageOptionsAndOnlyOkRecordsOneChange)
                 EXPECT_TRUE(Rig.Form->Modified());
                 // The surface lost what the margin grew by.
                 EXPECT_NEAR(Width - Rig.Form->Workspace()->width(), (20 - OldMargin) * vk01cm, 1);
+                // Undo gives the page and the surface their old margin back.
+                ASSERT_TRUE(Rig.Form->Undo());
+                auto* Back = dynamic_cast<TvekReportPage*>(Rig.Report.FindObject("Page1"));
+                ASSERT_NE(Back, nullptr);
+                EXPECT_NEAR(Back->LeftMargin(), OldMargin, 1e-9);
+                EXPECT_EQ(Rig.Form->Workspace()->width(), Width);
             } else {
                 EXPECT_EQ(SavedTemplate(Rig.Report), Before);
                 EXPECT_EQ(Rig.Form->UndoBuffer()->UndoCount(), Snapshots);
