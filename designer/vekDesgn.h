@@ -292,6 +292,8 @@ public:
     TvekComponent* InsertBand(int Tag);
     // Top for a new horizontal band below the page's last one, on the grid.
     double FindFreeSpace() const;
+    // Height of a new horizontal band (width of a vertical one) in Units.
+    static double NewBandSize(TvekDesignerUnits Units);
 
     // --- undo (vekDesgnPages.cpp) ---
     TvekUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
@@ -363,9 +365,16 @@ public:
     void NewPageCmdExecute();
     void NewDialogCmdExecute();
     void NewReportCmdExecute();
+    // A new report's script language, its empty program (in the editor too) and Page's paper and
+    // margins, from the settings component when there is one.
+    void SetReportDefaults(TvekReportPage* Page);
     void DeletePageCmdExecute();
     // Whether the current page may be deleted: not the data page, the last report page or an inherited one.
     bool CanDeletePage() const;
+    // --- page settings: the page options editor for the current report page (not a subreport's);
+    // one undo snapshot on OK (vekDesgnReportCommands.cpp).
+    void PageSettingsCmdExecute();
+    bool CanEditPageSettings() const;
     void ReportDataCmdExecute();
     void ReportStylesCmdExecute();
     void ReportOptionsCmdExecute();

@@ -284,6 +284,16 @@ double TvekDesignerForm::FindFreeSpace() const {
     return std::nearbyint(Y * 100000000) / 100000000;
 }
 
+double TvekDesignerForm::NewBandSize(TvekDesignerUnits Units) {
+    switch (Units) {
+    case duCM: return 6 * vekDesign01cm;
+    case duInches: return 3 * vekDesign01in;
+    case duPixels: break;
+    case duChars: return vekDesign1CharY;
+    }
+    return 20;
+}
+
 TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
     TvekComponent* P = Page();
     if (P == nullptr || Tag < 0 || Tag % 100 >= int(vekBandClasses().size())) return nullptr;
@@ -294,13 +304,7 @@ TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
     Band->CreateUniqueName();
     const bool Vertical = Tag >= 100;
     Band->SetVertical(Vertical);
-    double Size = 20;
-    switch (FUnits) {
-    case duCM: Size = 6 * vekDesign01cm; break;
-    case duInches: Size = 3 * vekDesign01in; break;
-    case duPixels: break;
-    case duChars: Size = vekDesign1CharY; break;
-    }
+    const double Size = NewBandSize(FUnits);
     if (Vertical) {
         Band->SetLeft(Size);
         Band->SetWidth(Size);

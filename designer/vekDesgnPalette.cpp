@@ -509,7 +509,7 @@ void TvekDesignerForm::UpdateControls() {
     SetEnabled({"UndoB"}, FUndoBuffer != nullptr && FUndoBuffer->UndoCount() > 1);
     SetEnabled({"RedoB"}, FUndoBuffer != nullptr && FUndoBuffer->RedoCount() > 0 && OnPage);
     SetEnabled({"CutB", "CopyB"}, ScriptShown || (N > 0 && O != P));
-    SetEnabled({"PageSettingsB"}, ReportPage && CheckOp(drDontChangePageOptions));
+    SetEnabled({"PageSettingsMI", "PageSettingsMI1", "PageSettingsB"}, CanEditPageSettings());
     SetEnabled({"DeletePageB"}, Report()->PagesCount() > 2 && OnPage &&
                                     dynamic_cast<TvekDataPage*>(P) == nullptr && CheckOp(drDontDeletePage) &&
                                     !P->IsAncestor());

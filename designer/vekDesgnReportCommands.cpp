@@ -1,5 +1,5 @@
-// The designer's page, report and dialog commands: new page, dialog and report, delete page, and the
-// report data, styles, settings and variables dialogs.
+// The designer's page, report and dialog commands: new page, dialog and report, delete page, page
+// settings, and the report data, styles, settings and variables dialogs.
 
 #include "core/objects/vekBands.h"
 #include "core/objects/vekDMPClass.h"
@@ -10,13 +10,17 @@
 #include "core/platform/vekGuard.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
+#include "designer/tl_synmemo.h"
+#include "designer/vekCodeUtils.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "designer/vekEditPage.h"
 #include "designer/vekEditReport.h"
 #include "designer/vekEditReportData.h"
 #include "designer/vekEditStyle.h"
 #include "designer/vekEditVar.h"
 #include "rtl/StringList.h"
+#include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 #include <QtWidgets/QComboBox>
 
@@ -37,6 +41,8 @@ void TvekDesignerForm::BuildReportCommands() {
     for (const char* Name : {"NewReportMI", "NewB"}) Build(Name, &TvekDesignerForm::NewReportCmdExecute);
     for (const char* Name : {"DeletePageMI", "DeletePageMI1", "DeletePageB"})
         Build(Name, &TvekDesignerForm::DeletePageCmdExecute);
+    for (const char* Name : {"PageSettingsMI", "PageSettingsMI1", "PageSettingsB"})
+        Build(Name, &TvekDesignerForm::PageSettingsCmdExecute);
     Build("ReportDataMI", &TvekDesignerForm::ReportDataCmdExecute);
     Build("ReportStylesMI", &TvekDesignerForm::ReportStylesCmdExecute);
     Build("ReportSettingsMI", &TvekDesignerForm::ReportOptionsCmdExecute);
@@ -75,8 +81,8 @@ void TvekDesignerForm::NewReportCmdExecute() {
         if (Answer == mrYes && !SaveFile(false, true)) return;
     }
     const double H = FWorkspace != nullptr ? FWorkspace->BandHeader() : 0;
-    // The size of a band in centimetres, the designer's units until the options say otherwise.
-    const double S = 6 * vk01cm;
+    // Sized for the units the new report page is shown in, whatever page is shown now.
+    const double S = NewBandSize(FOldUnits);
     Lock();
     TvekReport* R = Report();
     R->Clear();
@@ -85,15 +91,7 @@ void TvekDesignerForm::NewReportCmdExecute() {
     Data->SetName(QStringLiteral("Data"));
     auto* Page = new TvekReportPage(R);
     Page->SetName(QStringLiteral("Page1"));
-    Page->SetDefaults();
-    if (TvekDesigner* Comp = DesignerComponent()) {
-        Page->SetPaperSize(Comp->DefaultPaperSize);
-        Page->SetOrientation(Comp->DefaultOrientation);
-        Page->SetLeftMargin(Comp->DefaultLeftMargin);
-        Page->SetRightMargin(Comp->DefaultRightMargin);
-        Page->SetTopMargin(Comp->DefaultTopMargin);
-        Page->SetBottomMargin(Comp->DefaultBottomMargin);
-    }
+    SetReportDefaults(Page);
     const auto Band = [Page, S](TvekBand* B, const char* Name, double Top) {
         B->SetName(QLatin1String(Name));
         B->SetTop(Top);
@@ -109,9 +107,43 @@ void TvekDesignerForm::NewReportCmdExecute() {
                     2 * vk1cm, 5 * vk01cm);
     Memo->SetHAlign(haRight);
     Memo->SetText(QStringLiteral("[Page#]"));
+    // Showing the page would stack the bands by the surface's rule (its own caption height and group
+    // gap); the new report keeps the places given here until its first edit on the surface.
+    const bool FreePlacement = FWorkspace != nullptr && FWorkspace->FreeBandsPlacement;
+    const auto Restore = qScopeGuard([this, FreePlacement] {
+        if (FWorkspace != nullptr) FWorkspace->FreeBandsPlacement = FreePlacement;
+    });
+    if (FWorkspace != nullptr) FWorkspace->FreeBandsPlacement = true;
     ReloadPages(-2);
     UpdateCaption();
     SetModified(false);
+}
+
+void TvekDesignerForm::SetReportDefaults(TvekReportPage* Page) {
+    TvekReport* R = Report();
+    TvekDesigner* Comp = DesignerComponent();
+    const QString Language = Comp != nullptr && !Comp->DefaultScriptLanguage.isEmpty()
+                                 ? Comp->DefaultScriptLanguage
+                                 : QStringLiteral("PascalScript");
+    R->SetScriptLanguage(Language);
+    // The editor holds the script of the report shown before; the snapshot takes the script from it.
+    vekEmptyCode(FCodeMemo->Lines(), Language);
+    FCodeMemo->UpdateView();
+    UpdateSyntaxType();
+    {
+        const QSignalBlocker Block(FLangCB);
+        FLangCB->setCurrentIndex(FLangCB->findText(Language));
+    }
+    Page->SetDefaults();
+    if (Comp != nullptr) {
+        Page->SetPaperSize(Comp->DefaultPaperSize);
+        Page->SetOrientation(Comp->DefaultOrientation);
+        Page->SetLeftMargin(Comp->DefaultLeftMargin);
+        Page->SetRightMargin(Comp->DefaultRightMargin);
+        Page->SetTopMargin(Comp->DefaultTopMargin);
+        Page->SetBottomMargin(Comp->DefaultBottomMargin);
+    }
+    R->SetScriptText(FCodeMemo->Lines());
 }
 
 bool TvekDesignerForm::CanDeletePage() const {
@@ -134,6 +166,20 @@ void TvekDesignerForm::DeletePageCmdExecute() {
     TvekCustomDesigner::SetPage(nullptr);
     ReloadPages(-2);
     SetModified(true);
+}
+
+bool TvekDesignerForm::CanEditPageSettings() const {
+    // A subreport's page takes the settings of the page that holds the subreport.
+    auto* P = dynamic_cast<TvekReportPage*>(Page());
+    return P != nullptr && !P->IsSubReport() && CheckOp(drDontChangePageOptions);
+}
+
+void TvekDesignerForm::PageSettingsCmdExecute() {
+    if (!CanEditPageSettings()) return;
+    TvekPageEditorForm Form(this);
+    if (Form.ShowModal() != mrOk) return;
+    SetModified(true);
+    UpdatePageDimensions();
 }
 
 void TvekDesignerForm::ReportDataCmdExecute() {

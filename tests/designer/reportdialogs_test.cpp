@@ -5,19 +5,27 @@
 #include "core/data/vekVariables.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
+#include "designer/tl_synmemo.h"
+#include "designer/vekCodeUtils.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "designer/vekEditPage.h"
 #include "designer/vekEditReport.h"
 #include "designer/vekEditReportData.h"
 #include "designer/vekEditStyle.h"
 #include "designer/vekEditVar.h"
+#include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -26,6 +34,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -69,6 +79,30 @@ QStringList Names(const TvekStyles* S) {
 QTreeWidgetItem* FindNode(QTreeWidget* Tree, const QString& Text) {
     const auto Found = Tree->findItems(Text, Qt::MatchExactly | Qt::MatchRecursive);
     return Found.isEmpty() ? nullptr : Found.first();
+}
+
+QByteArray SavedTemplate(TvekReport& Report) {
+    TMemoryStream S;
+    Report.SaveToStream(&S);
+    return S.Bytes();
+}
+
+// The next modal loop: when it is the page options editor, its left margin is typed and it is closed
+// with Result; any other dialog is aborted. The flag tells whether the page options editor came up.
+std::shared_ptr<bool> AnswerPageOptions(TModalResult Result, const QString& LeftMargin) {
+    auto Seen = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [Seen, Result, LeftMargin] {
+        QWidget* W = QApplication::activeModalWidget();
+        auto* Editor = dynamic_cast<TvekPageEditorForm*>(W);
+        if (Editor == nullptr) {
+            if (auto* Other = dynamic_cast<TvekForm*>(W)) Other->SetModalResult(mrAbort);
+            return;
+        }
+        *Seen = true;
+        Editor->MarginLeftE->setText(LeftMargin);
+        (Result == mrOk ? Editor->OKB : Editor->CancelB)->click();
+    });
+    return Seen;
 }
 
 } // namespace
@@ -362,7 +396,6 @@ TEST(ReportCommands, NewReportMakesDataAndPage1WithBandsAndMemo) {
     ASSERT_TRUE(Page != nullptr);
     EXPECT_EQ(Page->Name(), "Page1");
     EXPECT_EQ(Rig.Form->Page(), Page);
-    // The surface stacks the bands again once the page is shown; their order and sizes stay.
     double Last = 0;
     for (const char* Name : {"ReportTitle1", "MasterData1", "PageFooter1"}) {
         SCOPED_TRACE(Name);
@@ -382,6 +415,99 @@ TEST(ReportCommands, NewReportMakesDataAndPage1WithBandsAndMemo) {
     EXPECT_EQ(Memo->HAlign(), haRight);
     EXPECT_EQ(Memo->Text().trimmed(), "[Page#]");
     EXPECT_FALSE(Rig.Form->Modified());
+}
+
+// The bands go one caption strip and one band apart, by the caption height the surface has when the
+// command runs and the band size of the report page's units; showing the new page keeps them there,
+// and the surface stacks them by its own rule again from the first edit on.
+TEST(ReportCommands, NewReportPlacesItsBandsByCaptionHeightAndUnits) {
+    const double Cm = 6 * vk01cm;
+    const struct {
+        const char* Case;
+        TvekDesignerUnits Units;
+        bool FromDialogPage; // a dialog page (caption strips of 16) is shown when the command runs
+        double Caption;      // set on the surface before the command; 0 keeps the units' own
+        bool FreeBands;
+        double H, S;
+    } Cases[] = {
+        {"centimetres, from a dialog page", duCM, true, 0, false, 16, Cm},
+        {"centimetres, caption 16", duCM, false, 16, false, 16, Cm},
+        {"centimetres", duCM, false, 0, false, 5 * vk01cm, Cm},
+        {"inches", duInches, false, 0, false, 19.2, 28.8},
+        {"pixels", duPixels, false, 0, false, 16, 20},
+        {"centimetres, free band placement", duCM, false, 0, true, 5 * vk01cm, Cm},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Case);
+        TDialogRig Rig;
+        TvekReport& R = Rig.Report;
+        Rig.Form->SetOldUnits(C.Units);
+        Rig.Form->SetUnits(C.Units);
+        Rig.Form->FreeBandsPlacement = C.FreeBands;
+        Rig.Form->UpdateWorkspaceOptions();
+        if (C.FromDialogPage) Rig.Form->NewDialogCmdExecute();
+        if (C.Caption > 0) Rig.Form->Workspace()->SetBandHeader(C.Caption);
+        Rig.Form->SetModified(false);
+        Rig.Form->Action("NewReportMI")->trigger();
+        auto* Page = dynamic_cast<TvekReportPage*>(R.FindObject("Page1"));
+        ASSERT_NE(Page, nullptr);
+        EXPECT_EQ(Rig.Form->Page(), Page);
+        EXPECT_EQ(Rig.Form->Units(), C.Units);
+        const struct {
+            const char* Name;
+            double Top;
+        } Bands[] = {
+            {"ReportTitle1", C.H}, {"MasterData1", 2 * C.H + 2 * C.S}, {"PageFooter1", 3 * C.H + 4 * C.S}};
+        for (const auto& B : Bands) {
+            SCOPED_TRACE(B.Name);
+            TvekComponent* Band = R.FindObject(B.Name);
+            ASSERT_NE(Band, nullptr);
+            EXPECT_EQ(Band->Parent(), Page);
+            EXPECT_NEAR(Band->Top(), B.Top, 1e-6);
+            EXPECT_NEAR(Band->Height(), C.S, 1e-6);
+        }
+        TvekComponent* Memo = R.FindObject("Memo1");
+        ASSERT_NE(Memo, nullptr);
+        EXPECT_EQ(Memo->Parent(), R.FindObject("PageFooter1"));
+        EXPECT_NEAR(Memo->Top(), 0, 1e-6);
+        EXPECT_NEAR(Memo->Left(), 170 * vk01cm, 1e-6);
+        EXPECT_EQ(Rig.Form->Workspace()->FreeBandsPlacement, C.FreeBands);
+
+        Rig.Form->Workspace()->AdjustBands(true);
+        bool Moved = false;
+        for (const auto& B : Bands) Moved = Moved || std::abs(R.FindObject(B.Name)->Top() - B.Top) > 1e-6;
+        EXPECT_EQ(Moved, !C.FreeBands);
+        EXPECT_EQ(Memo->Parent(), R.FindObject("PageFooter1"));
+    }
+}
+
+// The script of the report shown before does not pass into the new one: the new report has the empty
+// program of the settings component's language (PascalScript without one) in the report and the editor.
+TEST(ReportCommands, NewReportStartsTheEmptyScriptOfTheDefaultLanguage) {
+    for (const char* Language : {"", "C++Script", "BasicScript"}) {
+        SCOPED_TRACE(*Language != 0 ? Language : "no settings component");
+        std::unique_ptr<TvekDesigner> Settings;
+        if (*Language != 0) {
+            Settings = std::make_unique<TvekDesigner>();
+            Settings->DefaultScriptLanguage = QLatin1String(Language);
+        }
+        TDialogRig Rig;
+        TvekReport& R = Rig.Report;
+        R.SetScriptLanguage(QStringLiteral("JScript"));
+        R.ScriptText()->SetText(QStringLiteral("ShowMessage(\"old\");\n"));
+        Rig.Form->ReloadReport();
+        Rig.Form->SetModified(false);
+        Rig.Form->Action("NewReportMI")->trigger();
+        const QString Expected = *Language != 0 ? QLatin1String(Language) : QStringLiteral("PascalScript");
+        TStringList Empty;
+        vekEmptyCode(&Empty, Expected);
+        EXPECT_EQ(R.ScriptLanguage().toStdString(), Expected.toStdString());
+        // The editor always holds a line, also for a language whose empty program has none.
+        EXPECT_EQ(R.ScriptText()->Text().trimmed().toStdString(), Empty.Text().trimmed().toStdString());
+        EXPECT_EQ(Rig.Form->CodeWindow()->Lines()->Text().trimmed().toStdString(),
+                  Empty.Text().trimmed().toStdString());
+        EXPECT_EQ(Rig.Form->LangCB()->currentText().toStdString(), Expected.toStdString());
+    }
 }
 
 TEST(ReportCommands, NewReportStopsWhenTheSaveFailsOrIsCancelled) {
@@ -430,6 +556,83 @@ TEST(ReportCommands, DeletePageGuardsHoldFromTheMenuAsFromTheButton) {
     }
 }
 
+TEST(PageSettingsCommand, EachEntryOpensThePageOptionsAndOnlyOkRecordsOneChange) {
+    for (const char* Entry : {"PageSettingsMI", "PageSettingsMI1", "PageSettingsB"}) {
+        for (const TModalResult Result : {mrOk, mrCancel}) {
+            SCOPED_TRACE(std::string(Entry) + (Result == mrOk ? " OK" : " Cancel"));
+            TDialogRig Rig;
+            auto* Page = dynamic_cast<TvekReportPage*>(Rig.Report.FindObject("Page1"));
+            ASSERT_EQ(Rig.Form->Page(), Page);
+            Rig.Form->SetModified(false);
+            ASSERT_TRUE(Rig.Form->Action(Entry)->isEnabled());
+            const QByteArray Before = SavedTemplate(Rig.Report);
+            const int Snapshots = Rig.Form->UndoBuffer()->UndoCount();
+            const int Width = Rig.Form->Workspace()->width();
+            const double OldMargin = Page->LeftMargin();
+            const auto Seen = AnswerPageOptions(Result, QStringLiteral("2")); // centimetres
+            Rig.Form->Action(Entry)->trigger();
+            ASSERT_TRUE(*Seen);
+            if (Result == mrOk) {
+                EXPECT_NEAR(Page->LeftMargin(), 20, 1e-9);
+                EXPECT_EQ(Rig.Form->UndoBuffer()->UndoCount(), Snapshots + 1);
+                EXPECT_TRUE(Rig.Form->Modified());
+                // The surface lost what the margin grew by.
+                EXPECT_NEAR(Width - Rig.Form->Workspace()->width(), (20 - OldMargin) * vk01cm, 1);
+                // Undo gives the page and the surface their old margin back.
+                ASSERT_TRUE(Rig.Form->Undo());
+                auto* Back = dynamic_cast<TvekReportPage*>(Rig.Report.FindObject("Page1"));
+                ASSERT_NE(Back, nullptr);
+                EXPECT_NEAR(Back->LeftMargin(), OldMargin, 1e-9);
+                EXPECT_EQ(Rig.Form->Workspace()->width(), Width);
+            } else {
+                EXPECT_EQ(SavedTemplate(Rig.Report), Before);
+                EXPECT_EQ(Rig.Form->UndoBuffer()->UndoCount(), Snapshots);
+                EXPECT_FALSE(Rig.Form->Modified());
+                EXPECT_EQ(Rig.Form->Workspace()->width(), Width);
+            }
+        }
+    }
+}
+
+TEST(PageSettingsCommand, IsDisabledAndRefusedOffAReportPageOnASubreportsPageAndWhenForbidden) {
+    const char* const Cases[] = {"report page", "data page",      "dialog page",
+                                 "script page", "subreport page", "forbidden"};
+    for (const char* Case : Cases) {
+        SCOPED_TRACE(Case);
+        const QString C = QLatin1String(Case);
+        std::unique_ptr<TvekDesigner> Settings;
+        TDialogRig Rig;
+        TvekReport& R = Rig.Report;
+        if (C == "data page") Rig.Form->SetPage(R.FindObject("Data"));
+        if (C == "dialog page") Rig.Form->NewDialogCmdExecute();
+        if (C == "script page") Rig.Form->SetPage(nullptr);
+        if (C == "subreport page") {
+            auto* Inner = new TvekReportPage(&R);
+            Inner->SetName(QStringLiteral("Inner"));
+            auto* Sub = new TvekSubreport(R.FindObject("Page1"));
+            Sub->SetName(QStringLiteral("Subreport1"));
+            Sub->SetPage(Inner);
+            Rig.Form->ReloadReport();
+            Rig.Form->SetPage(Inner);
+        }
+        if (C == "forbidden") {
+            Settings = std::make_unique<TvekDesigner>();
+            Settings->Restrictions = TvekDesignerRestrictions{drDontChangePageOptions};
+            Rig.Form->UpdateControls();
+        }
+        const bool Allowed = C == "report page";
+        for (const char* Entry : {"PageSettingsMI", "PageSettingsMI1", "PageSettingsB"})
+            EXPECT_EQ(Rig.Form->Action(Entry)->isEnabled(), Allowed) << Entry;
+        Rig.Form->SetModified(false);
+        const int Snapshots = Rig.Form->UndoBuffer()->UndoCount();
+        const auto Seen = AnswerPageOptions(mrCancel, QStringLiteral("2"));
+        Rig.Form->PageSettingsCmdExecute();
+        QApplication::processEvents();
+        EXPECT_EQ(*Seen, Allowed);
+        EXPECT_EQ(Rig.Form->UndoBuffer()->UndoCount(), Snapshots);
+    }
+}
+
 // On a real display: the variables editor with a category of two variables, and the style editor's
 // sample, saved for a person to look at.
 TEST(ReportDialogsDisplay, VariablesEditorAndStyleSample) {
@@ -463,4 +666,49 @@ TEST(ReportDialogsDisplay, VariablesEditorAndStyleSample) {
     // The sample's fill shows in the middle of the paint box.
     const QPoint Mid = Editor.PaintBox()->geometry().center();
     EXPECT_EQ(Shot.pixelColor(Mid).rgb() & 0xFFFFFF, 0xFFE080u) << "sample fill";
+}
+
+// On a real display: the designer after New Report, and the page options brought up by an X click on
+// the page settings tool button, saved for a person to look at.
+TEST(PageSettingsCommandDisplay, ANewReportAndThePageOptionsFromTheToolButton) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    TDialogRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.resize(1100, 800);
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Form.SetModified(false);
+    Form.Action("NewReportMI")->trigger();
+    QApplication::processEvents();
+    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
+    EXPECT_TRUE(Form.grab().save(Out.filePath("designer-newreport.png"), "PNG"));
+
+    QWidget* Button = nullptr;
+    for (QToolBar* Bar : Form.findChildren<QToolBar*>())
+        if (QWidget* W = Bar->widgetForAction(Form.Action("PageSettingsB")); W != nullptr && W->isVisible())
+            Button = W;
+    ASSERT_NE(Button, nullptr);
+    ASSERT_TRUE(Button->isEnabled());
+    bool Shown = false;
+    QTimer Poll;
+    Poll.setInterval(50);
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        auto* Editor = dynamic_cast<TvekPageEditorForm*>(QApplication::activeModalWidget());
+        if (Editor == nullptr || !Editor->isVisible()) return;
+        Poll.stop();
+        QTest::qWait(200);
+        EXPECT_TRUE(Editor->grab().save(Out.filePath("designer-pagesettings.png"), "PNG"));
+        Shown = true;
+        Editor->CancelB->click();
+    });
+    Poll.start();
+    const QPoint Global = Button->mapToGlobal(Button->rect().center());
+    QProcess X;
+    X.start(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(X.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown; }, 5000)) << "xdotool's click on the tool button";
+    EXPECT_FALSE(Form.Modified());
 }
