@@ -7,6 +7,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekFontForm.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
@@ -26,6 +27,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 #include <functional>
