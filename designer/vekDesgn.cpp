@@ -152,6 +152,7 @@ TvekDesignerKeyCommand vekDesignerKeyCommand(int Key, Qt::KeyboardModifiers Shif
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         if (Context.FocusInFontSize) return K::ApplyFontSize;
         if (Context.FocusInScale) return K::ApplyScale;
+        if (Context.FocusInFrameWidth) return K::ApplyFrameWidth;
     }
     if (Context.WorkspaceFocused) {
         if (Key == Qt::Key_Insert && ShiftOnly) return K::Paste;
@@ -993,6 +994,7 @@ void TvekDesignerForm::ReloadReport() {
     ReloadPages(-2);
     UpdateRecentFiles(R->FileName());
     UpdateCaption();
+    UpdateStyles();
     FPictureCache->Clear();
     for (TvekComponent* C : R->AllObjects())
         if (auto* P = dynamic_cast<TvekPictureView*>(C))
@@ -1387,6 +1389,20 @@ void TvekDesignerForm::RunKeyCommand(TvekDesignerKeyCommand Command, int& Key) {
         PasteCmdExecute();
         Key = 0;
         break;
+    // The boxes take their typed text here; the box itself never sees the key, so it neither adds the
+    // text to its list nor applies a listed one a second time.
+    case TvekDesignerKeyCommand::ApplyFontSize:
+        ToolButtonClick(FFontSizeCB);
+        Key = 0;
+        break;
+    case TvekDesignerKeyCommand::ApplyFrameWidth:
+        ToolButtonClick(FFrameWidthCB);
+        Key = 0;
+        break;
+    case TvekDesignerKeyCommand::ApplyScale:
+        ScaleCBClick();
+        Key = 0;
+        break;
     default:
         // The other commands come with the surface, the formatting tools and the script page.
         break;
@@ -1398,6 +1414,8 @@ void TvekDesignerForm::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
     TvekDesignerKeyContext Context;
     Context.FocusInFontSize = Focus != nullptr && (Focus == FFontSizeCB || FFontSizeCB->isAncestorOf(Focus));
     Context.FocusInScale = Focus != nullptr && (Focus == FScaleCB || FScaleCB->isAncestorOf(Focus));
+    Context.FocusInFrameWidth =
+        Focus != nullptr && (Focus == FFrameWidthCB || FFrameWidthCB->isAncestorOf(Focus));
     Context.ScriptShown = Page() == nullptr && FCodePanel->isVisible();
     Context.WorkspaceFocused = Page() != nullptr && FWorkspace != nullptr && Focus == FWorkspace;
     RunKeyCommand(vekDesignerKeyCommand(Key, Shift, Context), Key);

@@ -43,6 +43,8 @@ class TvekScrollBox;
 class TvekUndoBuffer;
 class TvekWatchForm;
 class TvekClipboard;
+class TvekColorSelector;
+class TvekLineSelector;
 class TtlSyntaxMemo;
 struct TvekRect;
 class TStringList;
@@ -126,13 +128,16 @@ enum class TvekDesignerKeyCommand {
     StopScript,
     Evaluate,
     RunScript,
-    StepScript
+    StepScript,
+    ApplyFrameWidth
 };
 
 // Where the key was pressed.
 struct TvekDesignerKeyContext {
     bool FocusInFontSize = false;
     bool FocusInScale = false;
+    // A width typed into the frame-width box is taken on Return like a font size.
+    bool FocusInFrameWidth = false;
     // A page (not the script) is shown and the design surface has the focus.
     bool WorkspaceFocused = false;
     bool ScriptShown = false;
@@ -438,12 +443,36 @@ public:
     void BuildPreviewCommands();
     QComboBox* LangCB() const { return FLangCB; }
 
-    // --- zoom box (vekDesgnFormat.cpp) ---
+    // --- zoom box and formatting tool bars (vekDesgnFormat.cpp) ---
     // Index is the chosen entry (6 page width, 7 whole page; those only on a report page with a paper
     // size), otherwise the box's text is the zoom in percent; the zoom is at least 0.3, a text that is
     // no number changes nothing.
     void ScaleCBClick(int Index = -1);
     void BuildFormatCommands();
+    // The formatting commands of the text and frame tool bars, the rotation and dot-matrix menus and
+    // the selectors, told apart by the sender's "Tag" (a selector's own Tag). The change goes to every
+    // selected object that may be modified, as one change of the report, and the tool bars are
+    // brought up to date once. A font size that is no whole number from 1 to 1638, or a frame width
+    // that is no number of at least 0, changes nothing.
+    void ToolButtonClick(QObject* Sender);
+    // The colour selector under the font, fill or frame colour button (by its Tag: 5, 26, 27), preset
+    // with the first selected view's colour; the picked colour goes through ToolButtonClick.
+    void FontColorBClick(QAction* Button);
+    // The line-style selector under the frame style button.
+    void FrameStyleBClick();
+    // The font dialog with the first selected object's font; OK gives it to every selected object.
+    void FontBClick();
+    // The highlight dialog on the first selected text object; OK copies it to the other selected
+    // text objects. Nothing without a text object.
+    void HighlightBClick();
+    void RotateBClick();
+    // The style box: "no style" first, then the report's styles.
+    void UpdateStyles();
+    TvekColorSelector* ColorSelector() const { return FColorSelector; }
+    TvekLineSelector* LineSelector() const { return FLineSelector; }
+    QMenu* RotationPopup() const { return FRotationPopup; }
+    // How often the tool bars were brought up to date.
+    int UpdateControlsCount() const { return FUpdateControlsCount; }
 
     // --- object clipboard (vekDesgnClipboard.cpp) ---
     // On the script page the code editor's cut, copy and paste; on a page the selected objects go to the
@@ -632,6 +661,15 @@ private:
     // A preview designer's own settings component, and the one that was current before it.
     TvekDesigner* FPreviewDesignerComp = nullptr;
     TvekDesigner* FOldDesignerComp = nullptr;
+    // --- formatting tool bars (vekDesgnFormat.cpp) ---
+    // The colour and line style picked last, and their selectors, made on first use.
+    TAlphaColor FColor = TAlphaColor(0xFF000000u);
+    int FLineStyle = 0;
+    TvekColorSelector* FColorSelector = nullptr;
+    TvekLineSelector* FLineSelector = nullptr;
+    int FUpdateControlsCount = 0;
+    // Applies the change of Tag to one object; false when the command must stop at once.
+    bool ApplyFormat(int Tag, QObject* Sender, TvekComponent* C);
 };
 
 // Makes TvekDesignerForm the report's designer and adds the designer's string tables; once per run.

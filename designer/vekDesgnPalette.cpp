@@ -408,6 +408,7 @@ void TvekDesignerForm::SetPressed(const char* Name, bool Pressed) {
 void TvekDesignerForm::UpdateControls() {
     if (FWorkspace == nullptr || FUpdatingControls) return;
     FUpdatingControls = true;
+    ++FUpdateControlsCount;
     // The boxes are set, not used: their change handlers must not run. The buttons' commands run on
     // triggered, which setting a button's state does not send (blocking them would also keep the tool
     // buttons from showing their new state).

@@ -198,6 +198,7 @@ void TvekDesignerForm::ReportStylesCmdExecute() {
     Form.FormShow();
     if (Form.ShowModal() != mrOk) return;
     SetModified(true);
+    UpdateStyles();
     Report()->Styles()->Apply();
     UpdatePage();
 }

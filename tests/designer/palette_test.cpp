@@ -357,11 +357,13 @@ TEST(DesignerState, TheBoxesAndButtonsFollowTheSelectionWithoutRunningTheirHandl
     EXPECT_EQ(FrameWidth->count(), 13);
     EXPECT_EQ(FrameWidth->itemText(0), "0.1");
     EXPECT_EQ(FrameWidth->currentText(), "1.5");
-    // Buttons whose commands are not built stay disabled, and a disabled button never looks pressed.
-    for (const char* Name : {"BoldB", "TextAlignCenterB", "FrameTopB"}) {
-        EXPECT_FALSE(Form.Action(QLatin1String(Name))->isEnabled()) << Name;
-        EXPECT_FALSE(Pressed(Form, Name)) << Name;
+    // The buttons show the text object's font, alignment and frame lines.
+    for (const char* Name : {"BoldB", "TextAlignCenterB", "TextAlignBottomB", "FrameTopB", "FrameLeftB"}) {
+        EXPECT_TRUE(Form.Action(QLatin1String(Name))->isEnabled()) << Name;
+        EXPECT_TRUE(Pressed(Form, Name)) << Name;
     }
+    for (const char* Name : {"ItalicB", "TextAlignLeftB", "FrameBottomB"})
+        EXPECT_FALSE(Pressed(Form, Name)) << Name;
 
     // Several objects: empty boxes and released buttons.
     Select({Memo, Shape});
@@ -372,9 +374,15 @@ TEST(DesignerState, TheBoxesAndButtonsFollowTheSelectionWithoutRunningTheirHandl
     EXPECT_EQ(Handled, 0);
     EXPECT_EQ(Toggled, 0);
 
-    // The commands not built here stay disabled whatever is selected; Save follows the modified flag.
-    for (const char* Name : {"FrameTopB", "FontColorB"})
-        EXPECT_FALSE(Form.Action(QLatin1String(Name))->isEnabled());
+    // A shape has no frame lines: their buttons are disabled, and a disabled button never looks pressed.
+    Select({Memo});
+    Select({Shape});
+    for (const char* Name : {"FrameTopB", "FrameLeftB", "TextAlignCenterB"}) {
+        EXPECT_FALSE(Form.Action(QLatin1String(Name))->isEnabled()) << Name;
+        EXPECT_FALSE(Pressed(Form, Name)) << Name;
+    }
+    EXPECT_EQ(Toggled, 0);
+    // Save follows the modified flag.
     EXPECT_FALSE(Form.Action("SaveB")->isEnabled());
     EXPECT_FALSE(Form.Action("SaveMI")->isVisible());
     Form.SetModified(true);
