@@ -3,6 +3,38 @@
 
 namespace vekora {
 
+namespace {
+
+// The key under which FindComponent finds a name: each code point case folded, as the case-insensitive
+// comparison of two strings folds them, so that equal keys are exactly the names that compare equal.
+QString NameKey(const QString& Name) {
+    bool Ascii = true;
+    for (QChar C : Name)
+        if (C.unicode() >= 0x80) {
+            Ascii = false;
+            break;
+        }
+    QString Key;
+    if (Ascii) {
+        Key = Name;
+        for (QChar& C : Key)
+            if (C >= u'A' && C <= u'Z') C = QChar(char16_t(C.unicode() + 32));
+        return Key;
+    }
+    Key.reserve(Name.size());
+    for (char32_t U : Name.toUcs4()) {
+        const char32_t F = QChar::toCaseFolded(U);
+        if (QChar::requiresSurrogates(F)) {
+            Key.append(QChar(QChar::highSurrogate(F)));
+            Key.append(QChar(QChar::lowSurrogate(F)));
+        } else
+            Key.append(QChar(char16_t(F)));
+    }
+    return Key;
+}
+
+} // namespace
+
 bool IsValidIdent(const QString& Name) {
     if (Name.isEmpty()) return false;
     const QChar First = Name.at(0);
@@ -67,10 +99,24 @@ int TComponent::ComponentIndex() const {
 }
 
 TComponent* TComponent::FindComponent(const QString& AName) const {
-    if (AName.isEmpty()) return nullptr;
-    for (TComponent* C : FComponents)
-        if (C->FName.compare(AName, Qt::CaseInsensitive) == 0) return C;
-    return nullptr;
+    if (AName.isEmpty() || FNameIndex.isEmpty()) return nullptr;
+    const QString Key = NameKey(AName);
+    auto It = FNameIndex.constFind(Key);
+    if (It == FNameIndex.cend()) return nullptr;
+    TComponent* Found = It.value();
+    // Names are unique among the owned components unless a descendant's ValidateRename lets twins in;
+    // then the first in the list answers, as a search of the list would.
+    for (++It; It != FNameIndex.cend() && It.key() == Key; ++It)
+        if (It.value()->ComponentIndex() < Found->ComponentIndex()) Found = It.value();
+    return Found;
+}
+
+void TComponent::ChangeName(const QString& NewName) {
+    if (FOwner != nullptr) {
+        if (!FName.isEmpty()) FOwner->FNameIndex.remove(NameKey(FName), this);
+        if (!NewName.isEmpty()) FOwner->FNameIndex.insert(NameKey(NewName), this);
+    }
+    FName = NewName;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -93,12 +139,15 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::Insert(TComponent* AComponent) {
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
+    if (!AComponent->FName.isEmpty()) FNameIndex.insert(NameKey(AComponent->FName), AComponent);
 }
 
 void TComponent::Remove(TComponent* AComponent) {
     AComponent->FOwner = nullptr;
     const auto It = std::find(FComponents.begin(), FComponents.end(), AComponent);
-    if (It != FComponents.end()) FComponents.erase(It);
+    if (It == FComponents.end()) return;
+    FComponents.erase(It);
+    if (!AComponent->FName.isEmpty()) FNameIndex.remove(NameKey(AComponent->FName), AComponent);
 }
 
 void TComponent::DestroyComponents() {

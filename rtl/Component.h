@@ -8,6 +8,7 @@
 
 #include "rtl/Object.h"
 #include "rtl/TypInfo.h"
+#include <QtCore/QMultiHash>
 #include <functional>
 #include <vector>
 
@@ -85,7 +86,8 @@ public:
 protected:
     // Raises EComponentError when NewName is taken by another owned component than AComponent.
     virtual void ValidateRename(TComponent* AComponent, const QString& CurName, const QString& NewName);
-    void ChangeName(const QString& NewName) { FName = NewName; }
+    // Sets the name without checks; the owner's name index follows.
+    void ChangeName(const QString& NewName);
     virtual void ValidateInsert(TComponent*) {}
     void SetState(TComponentStateItem Item, bool Value);
 
@@ -98,6 +100,9 @@ private:
     QString FName;
     qint64 FTag = 0;
     std::vector<TComponent*> FComponents;
+    // The owned components by name, folded as FindComponent compares: a report owns thousands of
+    // objects, and every object read or renamed asks whether its name is taken.
+    QMultiHash<QString, TComponent*> FNameIndex;
     std::vector<TComponent*> FFreeNotifies;
     TComponentState FComponentState;
 };

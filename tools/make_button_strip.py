@@ -331,6 +331,222 @@ def glyph_dialog(g):
     g.box(9, 10, 12, 11, GREY, INK)
 
 
+# --- the object palette: one picture per kind of object ------------------------------------------------
+
+ORANGE = (240, 140, 30, 255)
+DARK_GREEN = (20, 110, 40, 255)
+
+
+def polyline(g, points, c):
+    for (a, b), (p, q) in zip(points, points[1:]):
+        g.line(a, b, p, q, c)
+
+
+def bevel(g, x1, y1, x2, y2):
+    """A raised grey face: light on the top and left edges, dark on the others."""
+    g.box(x1, y1, x2, y2, GREY, INK)
+    polyline(g, [(x1 + 1, y2 - 1), (x1 + 1, y1 + 1), (x2 - 1, y1 + 1)], PAPER)
+
+
+def letter_a(g, x, y, c=INK):
+    """A 5 x 7 capital A with its top at (x + 2, y)."""
+    g.line(x, y + 6, x + 2, y, c)
+    g.line(x + 4, y + 6, x + 2, y, c)
+    g.line(x + 1, y + 4, x + 3, y + 4, c)
+
+
+def glyph_text(g):
+    sheet(g, 1, 1, 14, 14)
+    g.fill(3, 3, 12, 4, BLUE)
+    g.fill(7, 4, 8, 11, BLUE)
+
+
+def glyph_picture(g):
+    g.box(1, 2, 14, 13, LIGHT_BLUE, INK)
+    g.disc(10, 5, 1, YELLOW)
+    g.triangle(((2, 12), (6, 6), (10, 12)), GREEN)
+    g.triangle(((7, 12), (10, 8), (13, 12)), DARK_GREEN)
+
+
+def glyph_subreport(g):
+    sheet(g, 1, 1, 10, 12)
+    sheet(g, 5, 4, 14, 15)
+    g.fill(7, 7, 12, 7, BLUE)
+    g.fill(7, 10, 12, 10, BLUE)
+    g.fill(7, 13, 10, 13, BLUE)
+
+
+def glyph_plain_line(g):
+    g.fill(1, 7, 14, 8, INK)
+
+
+def glyph_draw(g):
+    g.box(1, 6, 8, 13, LIGHT_BLUE, INK)
+    g.disc(10, 5, 4, YELLOW, INK)
+    g.triangle(((8, 14), (12, 8), (15, 14)), GREEN)
+
+
+def glyph_diagonal(g, start=False, end=False):
+    g.thick(3, 12, 12, 3, INK)
+    if end:
+        g.triangle(((14, 1), (8, 3), (12, 7)), RED)
+    if start:
+        g.triangle(((1, 14), (7, 12), (3, 8)), RED)
+
+
+def glyph_rectangle(g):
+    g.box(2, 3, 13, 12, LIGHT_BLUE, INK)
+
+
+def glyph_round_rectangle(g):
+    g.box(2, 3, 13, 12, LIGHT_BLUE, INK)
+    for x, y in ((2, 3), (13, 3), (2, 12), (13, 12)):
+        g.dot(x, y, (0, 0, 0, 0))
+    for x, y, dx, dy in ((3, 4, 1, 1), (12, 4, -1, 1), (3, 11, 1, -1), (12, 11, -1, -1)):
+        g.dot(x, y, INK)
+
+
+def glyph_ellipse(g):
+    for y in range(16):
+        for x in range(16):
+            d = ((x - 7.5) / 6.5) ** 2 + ((y - 7.5) / 5) ** 2
+            if d <= 1:
+                g.dot(x, y, LIGHT_BLUE if d < 0.7 else INK)
+
+
+def glyph_triangle(g):
+    g.triangle(((1, 13), (7, 2), (14, 13)), INK)
+    g.triangle(((3, 12), (7, 5), (12, 12)), LIGHT_BLUE)
+
+
+def glyph_diamond(g):
+    g.triangle(((7, 1), (1, 7), (14, 7)), INK)
+    g.triangle(((7, 14), (1, 7), (14, 7)), INK)
+    g.triangle(((7, 3), (3, 7), (12, 7)), LIGHT_BLUE)
+    g.triangle(((7, 12), (3, 7), (12, 7)), LIGHT_BLUE)
+
+
+def glyph_label(g):
+    letter_a(g, 1, 4)
+    polyline(g, [(7, 3), (7, 10), (9, 10), (10, 9), (10, 7), (9, 6), (7, 6)], INK)
+    g.fill(1, 13, 14, 13, GREY)
+
+
+def glyph_edit(g):
+    g.box(0, 4, 15, 11, PAPER, INK)
+    # The caret.
+    g.line(3, 6, 3, 9, BLUE)
+    g.line(2, 6, 4, 6, BLUE)
+    g.line(2, 9, 4, 9, BLUE)
+    g.fill(6, 8, 11, 8, GREY)
+
+
+def glyph_memo_control(g):
+    g.box(0, 1, 15, 14, PAPER, INK)
+    g.box(12, 1, 15, 14, GREY, INK)
+    g.fill(13, 3, 14, 6, PAPER)
+    for y in (4, 7, 10):
+        g.line(2, y, 10, y, BLUE)
+
+
+def glyph_button(g):
+    bevel(g, 0, 3, 15, 12)
+    g.fill(4, 7, 11, 8, INK)
+
+
+def glyph_check_box(g):
+    g.box(1, 1, 14, 14, PAPER, INK)
+    g.thick(3, 8, 6, 11, GREEN)
+    g.thick(6, 11, 11, 4, GREEN)
+
+
+def glyph_radio(g):
+    g.disc(7, 7, 6, PAPER, INK)
+    g.disc(7, 7, 2, BLUE)
+
+
+def glyph_list_box(g):
+    g.box(0, 1, 15, 14, PAPER, INK)
+    g.fill(1, 6, 14, 8, BLUE)
+    for y in (3, 7, 11):
+        g.line(3, y, 11, y, PAPER if y == 7 else INK)
+
+
+def glyph_combo_box(g):
+    g.box(0, 4, 15, 11, PAPER, INK)
+    g.box(10, 4, 15, 11, GREY, INK)
+    g.triangle(((11, 7), (14, 7), (12, 9)), INK)
+    g.fill(2, 7, 7, 8, BLUE)
+
+
+def glyph_barcode(g):
+    x = 1
+    for w in (1, 1, 2, 1, 2, 1, 1):
+        g.fill(x, 2, x + w - 1, 13, INK)
+        x += w + 1
+
+
+def glyph_chart(g):
+    g.line(1, 1, 1, 14, INK)
+    g.line(1, 14, 14, 14, INK)
+    g.fill(3, 8, 5, 13, BLUE)
+    g.fill(7, 4, 9, 13, RED)
+    g.fill(11, 10, 13, 13, GREEN)
+
+
+def glyph_system_text(g):
+    sheet(g, 1, 1, 14, 14)
+    # "[ ]" with a dot: a value the system fills in.
+    polyline(g, [(5, 4), (4, 4), (4, 11), (5, 11)], BLUE)
+    polyline(g, [(10, 4), (11, 4), (11, 11), (10, 11)], BLUE)
+    g.fill(7, 7, 8, 8, RED)
+
+
+def glyph_gradient(g):
+    for x in range(1, 15):
+        t = (x - 1) / 13
+        c = tuple(int(a + (b - a) * t) for a, b in zip(BLUE[:3], PAPER[:3])) + (255,)
+        g.fill(x, 2, x, 13, c)
+    g.frame(1, 2, 14, 13, INK)
+
+
+def glyph_cross_tab(g, data=False):
+    g.box(0, 1, 15, 14, PAPER, INK)
+    g.fill(1, 2, 14, 4, LIGHT_BLUE)
+    g.fill(1, 2, 4, 13, LIGHT_BLUE)
+    for y in (5, 9):
+        g.line(0, y, 15, y, INK)
+    for x in (5, 10):
+        g.line(x, 1, x, 14, INK)
+    if data:
+        g.box(8, 7, 15, 15, YELLOW, INK)
+        g.line(9, 9, 14, 9, INK)
+
+
+def glyph_group_box(g):
+    g.frame(1, 4, 14, 14, INK)
+    g.fill(3, 4, 9, 4, (0, 0, 0, 0))
+    g.fill(3, 2, 9, 6, (0, 0, 0, 0))
+    g.fill(4, 3, 8, 5, BLUE)
+
+
+def glyph_panel(g):
+    bevel(g, 1, 2, 14, 13)
+    polyline(g, [(3, 12), (13, 12), (13, 4)], INK)
+
+
+def glyph_date_edit(g):
+    g.box(1, 2, 14, 14, PAPER, INK)
+    g.fill(2, 3, 13, 5, RED)
+    g.fill(4, 1, 4, 3, INK)
+    g.fill(11, 1, 11, 3, INK)
+    for y in (7, 10, 13):
+        for x in (3, 6, 9, 12):
+            if y < 13 or x < 9:
+                g.dot(x, y, INK)
+    g.fill(8, 9, 10, 11, BLUE)
+
+
 def glyph_default(g):
     sheet(g)
     lines_on_sheet(g)
@@ -351,7 +567,7 @@ GLYPHS = {
     (6, 0): glyph_variable, (6, 5): glyph_sigma,
     (7, 0): glyph_dialog, (7, 1): glyph_shadow, (7, 8): glyph_thumbnails,
     (8, 2): lambda g: cross(g, GREY), (8, 7): plus,
-    (10, 5): glyph_list, (11, 3): glyph_expression,
+    (11, 3): glyph_expression,
     (17, 9): glyph_export,
     (18, 5): lambda g: (g.fill(3, 3, 4, 12, BLUE), arrow_left(g, 6)),
     (18, 6): lambda g: arrow_left(g, 5), (18, 7): lambda g: arrow_right(g, 5),
@@ -361,6 +577,19 @@ GLYPHS = {
     (20, 2): glyph_new_category, (21, 0): check, (21, 2): cross,
     (23, 5): glyph_page_width, (23, 6): glyph_whole_page,
 }
+# The object palette's cells, by the image numbers its entries are registered with (ten to a row).
+PALETTE = {
+    102: glyph_text, 103: glyph_picture, 104: glyph_subreport, 105: glyph_plain_line, 106: glyph_draw,
+    107: glyph_diagonal, 108: glyph_rectangle, 109: glyph_round_rectangle, 110: glyph_ellipse,
+    111: glyph_triangle, 112: glyph_label, 113: glyph_edit, 114: glyph_memo_control, 115: glyph_button,
+    116: glyph_check_box, 117: glyph_radio, 118: glyph_list_box, 119: glyph_combo_box, 123: glyph_barcode,
+    125: glyph_chart, 131: glyph_diamond, 132: glyph_system_text, 141: glyph_gradient,
+    142: glyph_cross_tab, 143: glyph_group_box, 144: glyph_panel, 145: glyph_date_edit,
+    149: lambda g: glyph_cross_tab(g, True), 150: lambda g: glyph_diagonal(g, end=True),
+    151: lambda g: glyph_diagonal(g, start=True), 152: lambda g: glyph_diagonal(g, True, True),
+}
+# The palette owns its cells: the menu entries that name them too show the object's picture.
+GLYPHS.update({(n // PER_ROW, n % PER_ROW): f for n, f in PALETTE.items()})
 # Some cells are named twice: row 4, column 0 is the designer's "new report" and the frame editor's
 # style button; cell 2 is the dialogs' "save" and the dot-matrix text object. The first use wins.
 

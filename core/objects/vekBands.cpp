@@ -114,7 +114,8 @@ void TvekBand::SetChild(TvekChild* Value) {
     int Steps = 0;
     for (TvekBand* B = Value; B != nullptr && Steps < 1000000; B = B->FChild, ++Steps)
         if (B == this) throw Exception(vekResources().Get(QStringLiteral("clCirRefNotAllow")));
-    FChild = Value;
+    // Told of the child's end by the child itself: a report that clears tells no object that goes too.
+    LinkFreeNotified(this, FChild, Value);
 }
 
 void TvekBand::Notification(TComponent* AComponent, TOperation Operation) {

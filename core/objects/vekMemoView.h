@@ -91,7 +91,8 @@ public:
     TvekFormat* DisplayFormat() const { return FDisplayFormat.get(); }
     void SetDisplayFormat(TvekFormat* Value) { FDisplayFormat->Assign(Value); }
     TvekCustomMemoView* FlowTo() const { return FFlowTo; }
-    void SetFlowTo(TvekCustomMemoView* Value) { FFlowTo = Value; }
+    // The link is told of the other object's end by itself, not only by the report.
+    void SetFlowTo(TvekCustomMemoView* Value) { LinkFreeNotified(this, FFlowTo, Value); }
     int Rotation() const { return FRotation; }
     void SetRotation(int Value) { FRotation = Value % 360; }
     const QString& Style() const { return FStyle; }

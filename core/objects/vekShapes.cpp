@@ -410,7 +410,9 @@ QString TvekSubreport::GetDescription() {
 }
 
 void TvekSubreport::SetPage(TvekReportPage* Value) {
-    FPage = Value;
+    // Told of the page's end by the page itself (the destructor reads the link): a report that clears
+    // tells no object that goes too.
+    LinkFreeNotified(this, FPage, Value);
     if (Value != nullptr) Value->FSubReport = this;
 }
 

@@ -22,6 +22,14 @@ bool SameNameAZ(const QString& A, const QString& B) {
     return A.size() == B.size() && CompareTextAZ(A, B) == 0;
 }
 
+// The key under which names that SameNameAZ takes for one are counted.
+QString NameKeyAZ(const QString& Name) {
+    QString Key = Name;
+    for (QChar& C : Key)
+        if (C >= u'a' && C <= u'z') C = QChar(char16_t(C.unicode() - 32));
+    return Key;
+}
+
 // A property of the classes of objects, looked up once per class: every object printed asks.
 class TClassProp {
 public:
@@ -171,10 +179,44 @@ TvekComponent* TvekComponent::DesignCreate(TClass AClass, TComponent* AOwner, qu
 
 // --- hierarchy --------------------------------------------------------------------------------------
 
+struct TvekComponent::TTreeNames {
+    QHash<QString, int> Count;
+
+    void Add(const QString& Name, int Delta) {
+        if (Name.isEmpty()) return;
+        auto It = Count.find(NameKeyAZ(Name));
+        if (It == Count.end()) {
+            if (Delta > 0) Count.insert(NameKeyAZ(Name), Delta);
+        } else if ((It.value() += Delta) <= 0)
+            Count.erase(It);
+    }
+};
+
+void TvekComponent::CountNamesAbove(TvekComponent* Above, int Delta) {
+    std::vector<TTreeNames*> Counting;
+    for (TvekComponent* A = Above; A != nullptr; A = A->FParent)
+        if (A->FTreeNames) Counting.push_back(A->FTreeNames.get());
+    if (Counting.empty()) return;
+    const std::function<void(TvekComponent*)> Walk = [&](TvekComponent* Obj) {
+        for (TTreeNames* Names : Counting) Names->Add(Obj->Name(), Delta);
+        for (TvekComponent* Child : Obj->FObjects) Walk(Child);
+    };
+    Walk(this);
+}
+
+bool TvekComponent::TreeHasName(const QString& AName) {
+    if (!FTreeNames) {
+        FTreeNames = std::make_unique<TTreeNames>();
+        for (TvekComponent* Child : FObjects) Child->CountNamesAbove(this, 1);
+    }
+    return FTreeNames->Count.contains(NameKeyAZ(AName));
+}
+
 void TvekComponent::SetParent(TvekComponent* AParent) {
     if (AParent != FParent) {
         for (TvekComponent* P = AParent; P != nullptr; P = P->FParent)
             if (P == this) throw EComponentError(QStringLiteral("An object cannot be its own parent"));
+        if (FParent != nullptr) CountNamesAbove(FParent, -1);
         if (FParent != nullptr) {
             // A new object leaves the owner it was made under for its real parent at once: it is last.
             auto& List = FParent->FObjects;
@@ -185,6 +227,7 @@ void TvekComponent::SetParent(TvekComponent* AParent) {
         }
         if (AParent != nullptr) AParent->FObjects.push_back(this);
         FParent = AParent;
+        if (FParent != nullptr) CountNamesAbove(FParent, 1);
     }
     if (FParent != nullptr) SetParentFont(FParentFont);
 }
@@ -231,6 +274,8 @@ TvekComponent* TvekComponent::Report() const {
 }
 
 void TvekComponent::Clear() {
+    // Counting the names of objects about to go would cost more than counting what stays, later.
+    FTreeNames.reset();
     size_t I = 0;
     while (I < FObjects.size()) {
         TvekComponent* Child = FObjects[I];
@@ -247,6 +292,9 @@ void TvekComponent::Notification(TComponent* AComponent, TOperation Operation) {
     // component against the whole list before telling it would make loading a template cubic.
     if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
     if (ComponentState().Contains(csDestroying)) return;
+    // While a template is read its objects arrive by the thousand, and their links are fixed up only
+    // after reading: telling each arrival to all the others would make reading quadratic.
+    if (Operation == opInsert && IsLoading()) return;
     int I = 0;
     while (I < ComponentCount()) {
         TComponent* C = Components(I);
@@ -439,14 +487,20 @@ void TvekComponent::SetName(const QString& AName) {
     if (SameNameAZ(AName, Name())) return;
     if (!AName.isEmpty()) {
         if (TvekComponent* Rep = Report()) {
-            TvekComponent* Other = Rep->FindObject(AName);
-            if (Other != nullptr && Other != this)
+            // Another object of that name, as this one's own name differs from AName.
+            if (Rep->TreeHasName(AName))
                 throw EDuplicateName(vekResources().Get(QStringLiteral("clDupName")));
             if (IsAncestor() && !IsLoadingState() && !(IsKind(okReport) && Name().isEmpty()))
                 throw Exception(Format(vekResources().Get(QStringLiteral("clCantRen")), {Variant(Name())}));
         }
     }
+    const QString OldName = Name();
     TComponent::SetName(AName);
+    for (TvekComponent* A = FParent; A != nullptr; A = A->FParent)
+        if (A->FTreeNames) {
+            A->FTreeNames->Add(OldName, -1);
+            A->FTreeNames->Add(AName, 1);
+        }
 }
 
 void TvekComponent::CreateUniqueName() {

@@ -226,7 +226,14 @@ protected:
     virtual bool StoreChildrenInForm() const { return true; }
 
 private:
+    struct TTreeNames;
+
     void FillAllObjects(TObjectList& List) const;
+    // Adds (Delta 1) or takes away (-1) the names of this object and its descendants in the name counts
+    // of the reports from Above up.
+    void CountNamesAbove(TvekComponent* Above, int Delta);
+    // Whether a descendant has the name, as FindObject compares names.
+    bool TreeHasName(const QString& AName);
     void AssignFrom(TvekComponent* Source, bool SaveChildren, bool Streaming);
     // Runs Read with the report (when there is one) knowing the serializer, as loading requires, and
     // the serializer's errors added to the report's load errors, also when Read raises.
@@ -235,6 +242,9 @@ private:
     TInPlace<TvekFont> FFont;
     TObjectList FObjects;
     TObjectList FAllObjects;
+    // On a report once a new name was checked: how many descendants bear each name, so that the check
+    // need not walk thousands of objects; kept up as objects join, leave and are renamed.
+    std::unique_ptr<TTreeNames> FTreeNames;
     TvekComponent* FParent = nullptr;
     double FLeft = 0;
     double FTop = 0;

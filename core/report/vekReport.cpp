@@ -23,8 +23,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_set>
 
 namespace vekora {
 
@@ -420,7 +422,7 @@ TvekReport::~TvekReport() {
     // The tree goes first, inherited objects too: its objects may still reach the lists below while
     // they are freed.
     SetAncestorFlags(false);
-    TvekComponent::Clear();
+    ClearTree();
     ClosePreviewForm();
     SetPreview(nullptr);
     FParentReportObject.reset();
@@ -461,7 +463,7 @@ QString TvekReport::GetDescription() {
 void TvekReport::Clear() {
     // Unflagged first, so that the ancestor's objects go too: an empty report keeps nothing of them.
     if (!FParentReport.isEmpty() || FAncestor) SetAncestorFlags(false);
-    TvekComponent::Clear();
+    ClearTree();
     FDataSets->Clear();
     FVariables->Clear();
     FEngineOptions->Clear();
@@ -543,8 +545,62 @@ void TvekReport::SetTerminated(bool Value) {
     if (Value && FScript != nullptr) FScript->Terminate();
 }
 
+struct TvekReport::TClearing {
+    std::unordered_set<TComponent*> Going;
+    std::vector<TComponent*> Staying;
+    bool DataSetsRemoved = false;
+};
+
+void TvekReport::ClearTree() {
+    if (FClearing != nullptr) {
+        // A clear from inside a clear (an object's destructor): the outer one tells what it must.
+        TvekComponent::Clear();
+        return;
+    }
+    TClearing Clearing;
+    // What Clear frees for certain: every child that does not come from an ancestor, with its subtree.
+    for (TvekComponent* Child : Objects())
+        if (!Child->IsAncestor()) {
+            Clearing.Going.insert(Child);
+            for (TvekComponent* Obj : Child->AllObjects()) Clearing.Going.insert(Obj);
+        }
+    for (int I = 0; I < ComponentCount(); ++I)
+        if (!Clearing.Going.count(Components(I))) Clearing.Staying.push_back(Components(I));
+    FClearing = &Clearing;
+    const auto Done = [&] {
+        FClearing = nullptr;
+        if (Clearing.DataSetsRemoved && FDesigner) FDesigner->UpdateDataTree();
+    };
+    try {
+        TvekComponent::Clear();
+    } catch (...) {
+        Done();
+        throw;
+    }
+    Done();
+}
+
 void TvekReport::Notification(TComponent* AComponent, TOperation Operation) {
-    TvekComponent::Notification(AComponent, Operation);
+    bool Told = false;
+    if (FClearing != nullptr && AComponent != nullptr) {
+        auto& Staying = FClearing->Staying;
+        if (Operation == opInsert) {
+            // Made while the tree goes (a freed block may come back at a freed object's address).
+            FClearing->Going.erase(AComponent);
+            Staying.push_back(AComponent);
+        } else if (FClearing->Going.erase(AComponent) > 0) {
+            // Only what stays can keep a link to the object; the objects going with it need not hear.
+            RemoveFreeNotification(AComponent);
+            const std::vector<TComponent*> Listeners =
+                ComponentState().Contains(csDestroying) ? std::vector<TComponent*>() : Staying;
+            for (TComponent* C : Listeners)
+                if (std::find(Staying.begin(), Staying.end(), C) != Staying.end())
+                    C->Notification(AComponent, Operation);
+            Told = true;
+        } else
+            Staying.erase(std::remove(Staying.begin(), Staying.end(), AComponent), Staying.end());
+    }
+    if (!Told) TvekComponent::Notification(AComponent, Operation);
     if (Operation != opRemove || AComponent == nullptr) return;
     // Compared as components: a dataset freed by its own owner may already be past its dataset part.
     bool Removed = false;
@@ -560,7 +616,10 @@ void TvekReport::Notification(TComponent* AComponent, TOperation Operation) {
         FDataSet = nullptr;
         Removed = true;
     }
-    if (Removed && FDesigner) FDesigner->UpdateDataTree();
+    if (Removed && FClearing != nullptr)
+        FClearing->DataSetsRemoved = true;
+    else if (Removed && FDesigner)
+        FDesigner->UpdateDataTree();
 }
 
 bool TvekReport::FindReportDataSet(const QString& DSName, TvekDataSet*& ADataSet) {

@@ -497,6 +497,11 @@ protected:
     bool StoreChildrenInForm() const override { return FStoreInDFM; }
 
 private:
+    struct TClearing;
+
+    // Frees the tree as TvekComponent::Clear does, telling of each object freed only the owned
+    // components that stay (the others go too), and the designer once at the end.
+    void ClearTree();
     void DoLoadFromStream();
     void ReportErrors();
     void SetAncestorFlags(bool Value);
@@ -553,6 +558,7 @@ private:
     std::unique_ptr<TvekVariables> FVariables;
     QString FVersion;
     TvekXMLSerializer* FXMLSerializer = nullptr;
+    TClearing* FClearing = nullptr; // while ClearTree runs
     bool FStreamLoaded = false;
     std::unique_ptr<TBitmapCanvas> FDrawBitmap;
     QPointer<QWidget> FParentForm;

@@ -132,6 +132,73 @@ TEST(ComponentTest, NamesAreIdentifiersUniqueWithinTheOwner) {
     EXPECT_EQ(Clash->Owner(), &Other);
 }
 
+// The owner finds its components by name through an index: it must follow every way a name comes and
+// goes, and fold case exactly as the case-insensitive comparison of names does.
+TEST(ComponentTest, FindComponentFollowsRenamesMovesAndFrees) {
+    TComponent Root(nullptr), Other(nullptr);
+    auto* A = new TComponent(&Root);
+    A->SetName("Memo1");
+    A->SetName("Memo2");
+    EXPECT_EQ(Root.FindComponent("memo1"), nullptr);
+    EXPECT_EQ(Root.FindComponent("MEMO2"), A);
+    A->SetName("");
+    EXPECT_EQ(Root.FindComponent("Memo2"), nullptr);
+    A->SetName("Memo3");
+    // A refused rename leaves both names where they were.
+    auto* B = new TComponent(&Root);
+    B->SetName("Band1");
+    EXPECT_THROW(B->SetName("memo3"), EComponentError);
+    EXPECT_EQ(Root.FindComponent("Band1"), B);
+    EXPECT_EQ(Root.FindComponent("Memo3"), A);
+    // Moved to another owner: found there only, and its name is free again here.
+    Other.InsertComponent(A);
+    EXPECT_EQ(Root.FindComponent("Memo3"), nullptr);
+    EXPECT_EQ(Other.FindComponent("memo3"), A);
+    auto* C = new TComponent(&Root);
+    C->SetName("Memo3");
+    Root.RemoveComponent(C);
+    EXPECT_EQ(Root.FindComponent("Memo3"), nullptr);
+    EXPECT_EQ(C->Owner(), nullptr);
+    Root.InsertComponent(C);
+    EXPECT_EQ(Root.FindComponent("Memo3"), C);
+    // Renamed while owned elsewhere, freed, or freed with all the others.
+    A->SetName("Page1");
+    EXPECT_EQ(Other.FindComponent("Page1"), A);
+    delete A;
+    EXPECT_EQ(Other.FindComponent("Page1"), nullptr);
+    Root.DestroyComponents();
+    EXPECT_EQ(Root.FindComponent("Band1"), nullptr);
+    auto* D = new TComponent(&Root);
+    D->SetName("Band1");
+    EXPECT_EQ(Root.FindComponent("band1"), D);
+}
+
+TEST(ComponentTest, FindComponentFoldsCaseAsNamesCompare) {
+    // Pairs of identifiers; each must be found under the other exactly when the two compare equal.
+    const char16_t* const Pairs[][2] = {
+        {u"Memo1", u"MEMO1"},
+        {u"Memo1", u"Memo10"},
+        {u"\u00C4rger", u"\u00E4RGER"},
+        {u"Stra\u00DFe", u"STRASSE"},
+        {u"\u03A3\u0391", u"\u03C2\u03B1"},
+        {u"\u03C3x", u"\u03C2X"},
+        {u"K\u212A", u"kk"},
+        {u"\u0130x", u"ix"},
+        {u"_a", u"_A"},
+        {u"Memo_1", u"Memo1"},
+    };
+    for (const auto& P : Pairs) {
+        const QString First = QString::fromUtf16(P[0]), Second = QString::fromUtf16(P[1]);
+        SCOPED_TRACE(First.toStdString() + " / " + Second.toStdString());
+        TComponent Root(nullptr);
+        auto* C = new TComponent(&Root);
+        C->SetName(First);
+        const bool Same = First.compare(Second, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(Root.FindComponent(Second), Same ? C : nullptr);
+        EXPECT_EQ(Root.FindComponent(First), C);
+    }
+}
+
 TEST(ComponentTest, FreeNotificationsAreDelivered) {
     QStringList Log;
     auto Root = std::make_unique<TCompTestWatcher>(nullptr, &Log);

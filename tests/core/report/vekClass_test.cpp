@@ -160,6 +160,72 @@ TEST_F(TPageFixture, UniqueNamesAndRenaming) {
     EXPECT_EQ(Alone.Name(), "TestBox1");
 }
 
+// The report counts its objects' names to check a new one; the counts must follow objects that are
+// freed, renamed, moved in or out of the report with their children, or that sit in the tree without
+// belonging to the report.
+TEST_F(TPageFixture, NewNamesAreCheckedAgainstTheWholeTree) {
+    auto* Band = new TvekTestBand(Page);
+    Band->SetName("Band1");
+    auto* A = Box(Band, "A", 0, 0, 1, 1);
+    auto* B = Box(Page, "B", 0, 0, 1, 1);
+    auto* Loose = new TvekTestBoxView(nullptr);
+    Loose->SetName("Loose");
+    Loose->SetParent(Page);
+    EXPECT_EQ(Loose->Owner(), nullptr);
+    const auto Taken = [&](const QString& Name) {
+        try {
+            B->SetName(Name);
+        } catch (const EDuplicateName&) {
+            return true;
+        }
+        B->SetName("B");
+        return false;
+    };
+    EXPECT_TRUE(Taken("a"));
+    EXPECT_TRUE(Taken("LOOSE"));
+    EXPECT_TRUE(Taken("page1"));
+    EXPECT_TRUE(Taken("Band1"));
+    EXPECT_FALSE(Taken("C"));
+    EXPECT_THROW(Report.SetName("b"), EDuplicateName);
+
+    A->SetName("A2"); // the old name is free, the new one taken
+    EXPECT_FALSE(Taken("A"));
+    EXPECT_TRUE(Taken("a2"));
+    delete Loose;
+    EXPECT_FALSE(Taken("Loose"));
+
+    delete A;
+    EXPECT_FALSE(Taken("A2"));
+
+    // A band from outside the report brings its objects' names along, and takes them away again.
+    auto* Outside = new TvekTestBand(nullptr);
+    Outside->SetName("Outside");
+    auto* Inner = new TvekTestBoxView(Outside);
+    Inner->SetName("Inner");
+    EXPECT_FALSE(Taken("Inner"));
+    Outside->SetParent(Page);
+    EXPECT_TRUE(Taken("inner"));
+    EXPECT_TRUE(Taken("Outside"));
+    auto* Twin = new TvekTestBoxView(nullptr);
+    Twin->SetName("Inner");
+    Twin->SetParent(Band); // now two objects are called Inner
+    Twin->SetName("Twin");
+    EXPECT_TRUE(Taken("Inner"));
+    Outside->SetParent(nullptr);
+    EXPECT_FALSE(Taken("Inner"));
+    EXPECT_FALSE(Taken("Outside"));
+    EXPECT_TRUE(Taken("Twin"));
+    delete Outside;
+
+    // Cleared, the report has no names left; new objects are checked again.
+    Report.Clear();
+    auto* Again = new TvekTestPage(&Report);
+    Again->SetName("Page1");
+    auto* Other = new TvekTestBoxView(Again);
+    EXPECT_THROW(Other->SetName("PAGE1"), EDuplicateName);
+    Page = Again;
+}
+
 TEST_F(TPageFixture, BoundsRestrictionsAndAbsolutePositions) {
     auto* B = Box(Page, "B", 0, 0, 1, 1);
     B->SetIsDesigning(true);

@@ -4,6 +4,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/platform/vekForm.h"
 #include "rtl/IniFiles.h"
 #include "rtl/TypInfo.h"
@@ -82,6 +83,104 @@ TEST(VekReport, FreedDataSetLeavesTheLists) {
     delete DS;
     EXPECT_EQ(R.DataSets()->Count(), 0);
     EXPECT_EQ(R.DataSet(), nullptr);
+}
+
+namespace vek_report_clear_test {
+
+// Owned by the report outside its tree, so it stays when the report clears: it must hear of every
+// object freed, as a link it keeps may point at any of them.
+class TvekClearListener : public TComponent {
+    VEK_CLASS(TvekClearListener, TComponent)
+public:
+    explicit TvekClearListener(TComponent* AOwner) : TComponent(AOwner) {}
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opInsert) {
+            ++Inserted;
+            return;
+        }
+        ++Removed;
+        if (AComponent == Link) Link = nullptr;
+    }
+    TComponent* Link = nullptr;
+    int Inserted = 0;
+    int Removed = 0;
+};
+
+class TvekClearDesigner : public TvekCustomDesigner {
+public:
+    explicit TvekClearDesigner(TvekReport* R) : TvekCustomDesigner(nullptr, R) {}
+    void UpdateDataTree() override { ++DataTreeUpdates; }
+    int DataTreeUpdates = 0;
+};
+
+} // namespace vek_report_clear_test
+
+TEST(VekReport, ClearingTellsWhatStaysOfEveryObjectFreed) {
+    using namespace vek_report_clear_test;
+    TvekReport R;
+    auto* Listener = new TvekClearListener(&R);
+    auto* Page = new TvekReportPage(&R);
+    auto* Band = new TvekMasterData(Page);
+    auto* First = new TvekMemoView(Band);
+    auto* Second = new TvekMemoView(Band);
+    First->SetFlowTo(Second);
+    for (const char* Name : {"Orders", "Lines", "Parts"}) {
+        auto* DS = new TvekUserDataSet(&R);
+        DS->SetUserName(Name);
+        R.DataSets()->Add(DS);
+    }
+    // Arrivals are told too, outside a template being read.
+    EXPECT_EQ(Listener->Inserted, 7);
+    Listener->Link = Second;
+    TvekClearDesigner Designer(&R);
+    R.SetDesigner(&Designer);
+    const int Freed = R.ComponentCount() - 1;
+    R.Clear();
+    EXPECT_EQ(Listener->Removed, Freed);
+    EXPECT_EQ(Listener->Link, nullptr);
+    ASSERT_EQ(R.ComponentCount(), 1);
+    EXPECT_EQ(R.Components(0), Listener);
+    EXPECT_EQ(R.DataSets()->Count(), 0);
+    // Three datasets went; the designer rebuilds its data tree once.
+    EXPECT_EQ(Designer.DataTreeUpdates, 1);
+    R.SetDesigner(nullptr);
+    // Freed alone, a dataset is still told at once.
+    auto* DS = new TvekUserDataSet(&R);
+    R.DataSets()->Add(DS);
+    R.SetDesigner(&Designer);
+    delete DS;
+    EXPECT_EQ(Designer.DataTreeUpdates, 2);
+    R.SetDesigner(nullptr);
+}
+
+// Objects freed together keep no link to one that went before them (the address sanitizer sees a
+// destructor that reads one), whether the report clears or is freed, and whichever goes first.
+TEST(VekReport, ObjectsFreedTogetherDropTheirLinksToEachOther) {
+    for (bool ShownPageFirst : {true, false})
+        for (bool ByDestructor : {false, true}) {
+            SCOPED_TRACE(testing::Message() << ShownPageFirst << ByDestructor);
+            auto R = std::make_unique<TvekReport>();
+            TvekReportPage* Shown = ShownPageFirst ? new TvekReportPage(R.get()) : nullptr;
+            auto* Page = new TvekReportPage(R.get());
+            if (!ShownPageFirst) Shown = new TvekReportPage(R.get());
+            auto* Band = new TvekMasterData(Page);
+            auto* Child = new TvekChild(Page);
+            Band->SetChild(Child);
+            // Two subreports on one page: the page unlinks only the one it knows.
+            auto* Sub1 = new TvekSubreport(Band);
+            auto* Sub2 = new TvekSubreport(Band);
+            Sub1->SetPage(Shown);
+            Sub2->SetPage(Shown);
+            auto* Last = new TvekMemoView(Band);
+            auto* Flowing = new TvekMemoView(Band);
+            Flowing->SetFlowTo(Last);
+            if (ByDestructor)
+                R.reset();
+            else
+                R->Clear();
+            if (R) EXPECT_EQ(R->AllObjects().size(), 0u);
+        }
 }
 
 TEST(VekReport, PasswordScrambleIsTenUnitsDown) {
