@@ -10,11 +10,26 @@ TFloatDecimal FloatToDecimal(double value) {
     TFloatDecimal d;
     d.Negative = std::signbit(value);
     if (value == 0 || !std::isfinite(value)) return d;
+    // A whole number of up to 15 digits is its own digits, with nothing to round: most numbers a report
+    // writes (positions, sizes, counts) are whole, and reading them from the exact decimal form costs
+    // several times as much.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && std::trunc(magnitude) == magnitude) {
+        char reversed[16];
+        int n = 0;
+        for (auto whole = static_cast<unsigned long long>(magnitude); whole != 0; whole /= 10)
+            reversed[n++] = char('0' + whole % 10);
+        d.Exponent = n;
+        int last = 0;
+        while (reversed[last] == '0') ++last; // the trailing zeros of the digits
+        d.Digits.reserve(size_t(n - last));
+        for (int i = n - 1; i >= last; --i) d.Digits.push_back(reversed[i]);
+        return d;
+    }
     // "d.dddddddddddddde+xxx": to_chars ignores the process locale and rounds the exact binary value.
     // Read in place: every number a report prints comes through here.
     char buf[64];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
     const char* e = std::find(buf, res.ptr, 'e');
     char digits[24];
     int n = 0;
