@@ -334,34 +334,42 @@ QString TvekXMLSerializer::WriteProps(TPersistent* Obj, const QString& Add, TPer
 
     QString Result;
     QString Value;
-    for (const TPropInfo* P : GetPropInfos(Obj->ClassType())) {
+    const std::vector<const TPropInfo*>& Props = GetPropInfos(Obj->ClassType());
+    const std::vector<TCopyTarget>& Kinds = CopyTargets(Obj->ClassType(), Obj->ClassType());
+    // ' Add Name="Value"', appended in place: a page writes this for every band it holds.
+    const auto Append = [&](const TPropInfo* P, QLatin1String Between, const QString& Text) {
+        Result += u' ';
+        Result += Add;
+        Result += P->Name();
+        Result += Between;
+        Result += Text;
+        Result += u'"';
+    };
+    for (size_t I = 0; I < Props.size(); ++I) {
+        const TPropInfo* P = Props[I];
         if (!P->IsStored(Obj)) continue;
         // An ancestor of another class than the one declaring the property has nothing to compare.
         TPersistent* A =
             Ancestor != nullptr && Ancestor->InheritsFrom(P->DeclaringClass()) ? Ancestor : nullptr;
-        const TTypeInfo* Type = P->PropType()->Underlying();
-        if (Type->Kind == tkClass && Type->ClassType != nullptr &&
-            !Type->ClassType->InheritsFrom(TComponent::StaticClass())) {
+        const TCopyKind Kind = Kinds[I].Kind;
+        // Text objects carry their lines in the Text attribute.
+        if (Kind == TCopyKind::WideStrings || Kind == TCopyKind::OtherObject) continue;
+        if (Kind != TCopyKind::Value) {
             TObject* Sub = P->GetObject(Obj);
             TObject* ASub = A != nullptr ? P->GetObject(A) : nullptr;
-            if (Type->ClassType->InheritsFrom(TStrings::StaticClass())) {
+            if (Kind == TCopyKind::Strings) {
                 auto* List = static_cast<TStrings*>(Sub);
                 if (List == nullptr) continue;
                 if (ASub != nullptr && List->Text() == static_cast<TStrings*>(ASub)->Text()) continue;
-                Result += u' ' + Add + P->Name() + QStringLiteral(".Text=\"") +
-                          vekStrToXML(WithoutLastBreak(List->Text())) + u'"';
-            } else if (Type->ClassType->InheritsFrom(TvekWideStrings::StaticClass())) {
-                // Text objects carry their lines in the Text attribute.
-            } else if (Type->ClassType->InheritsFrom(TPersistent::StaticClass()) && Sub != nullptr &&
-                       Sub != Obj) {
+                Append(P, QLatin1String(".Text=\""), vekStrToXML(WithoutLastBreak(List->Text())));
+            } else if (Sub != nullptr && Sub != Obj) {
                 Result +=
                     WriteProps(static_cast<TPersistent*>(Sub), Add + P->Name() + u'.',
                                Is<TPersistent>(ASub) ? static_cast<TPersistent*>(ASub) : nullptr, Depth + 1);
             }
             continue;
         }
-        if (StoredValue(Obj, P, A, FOwner, Value) && !Value.isEmpty())
-            Result += u' ' + Add + P->Name() + QStringLiteral("=\"") + Value + u'"';
+        if (StoredValue(Obj, P, A, FOwner, Value) && !Value.isEmpty()) Append(P, QLatin1String("=\""), Value);
     }
 
     if (Is<TvekComponent>(Obj) && static_cast<TvekComponent*>(Obj)->IsKind(okTextObject)) {
