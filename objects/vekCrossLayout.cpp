@@ -335,9 +335,10 @@ void TvekCustomCrossView::CalcBounds(double AAddWidth, double AAddHeight) {
     FCorner->CalcSizes(FMaxWidth, FMinWidth, FAutoSize);
 
     // Many cells print the same text (the empty cells, equal sums, a total beside its only value): with
-    // no width event to change a cell memo between them, memos that measure alike measure one text once.
-    // The kept texts start again when there are a few thousand.
-    const bool MeasuresRepeat = FOnCalcWidth.isEmpty() && !OnBeforeCalcWidth;
+    // no width or height event to change a cell memo between them, memos that measure alike measure one
+    // text once. The kept texts start again when there are a few thousand.
+    const bool MeasuresRepeat =
+        FOnCalcWidth.isEmpty() && !OnBeforeCalcWidth && FOnCalcHeight.isEmpty() && !OnBeforeCalcHeight;
     constexpr int MeasuredTexts = 4096;
     QHash<QPair<int, QString>, QPointF> Measured;
     TMeasureGroups Groups;

@@ -499,3 +499,21 @@ TEST(CrossReport, ACellOfAnotherLookMeasuresItsOwnText) {
         }
     }
 }
+
+// A height event may change a cell memo between rows: the rows after it measure their texts anew, though
+// the texts are the ones measured before.
+TEST(CrossReport, AHeightEventThatChangesACellMemoIsMeasuredAfter) {
+    CrossReport R(TvekCrossView::StaticClass());
+    TvekCustomCrossView* C = R.Cross;
+    C->OnBeforeCalcHeight = [C](int Row, const Variant&, double&) {
+        if (Row == 0) C->CellMemos(0)->Font()->SetSize(30);
+    };
+    C->BeginMatrix();
+    for (const char* Row : {"R1", "R2"}) C->AddValue({QString::fromLatin1(Row)}, {QStringLiteral("A")}, {5});
+    C->EndMatrix();
+    std::vector<TvekCrossHeader*> Rows;
+    for (TvekCrossHeader* H : C->RowHeader()->TerminalItems())
+        if (H != C->RowHeader()) Rows.push_back(H);
+    ASSERT_EQ(Rows.size(), 3u);
+    EXPECT_GT(Rows[1]->Size.y(), Rows[0]->Size.y() + 10);
+}
