@@ -26,6 +26,25 @@ TFloatDecimal FloatToDecimal(double value) {
         for (int i = n - 1; i >= last; --i) d.Digits.push_back(reversed[i]);
         return d;
     }
+    // A fraction of a few binary places (text metrics come in 64ths, and positions and sizes add them) is
+    // a whole number of ten-billionths: its exact digits, when they are 15 or fewer, need no rounding.
+    if (magnitude < 1073741824.0) { // 2^30: the ten-billionths below 2^64
+        const double scaled = magnitude * 1024.0;
+        if (std::trunc(scaled) == scaled) {
+            unsigned long long whole = static_cast<unsigned long long>(scaled) * 9765625ULL; // 10^10 / 2^10
+            char reversed[24];
+            int n = 0;
+            for (; whole != 0; whole /= 10) reversed[n++] = char('0' + whole % 10);
+            int last = 0;
+            while (reversed[last] == '0') ++last;
+            if (n - last <= 15) {
+                d.Exponent = n - 10;
+                d.Digits.reserve(size_t(n - last));
+                for (int i = n - 1; i >= last; --i) d.Digits.push_back(reversed[i]);
+                return d;
+            }
+        }
+    }
     // "d.dddddddddddddde+xxx": to_chars ignores the process locale and rounds the exact binary value.
     // Read in place: every number a report prints comes through here.
     char buf[64];

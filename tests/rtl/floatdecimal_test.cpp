@@ -61,6 +61,17 @@ TEST(FloatDecimal, MatchesTheLibraryForWholeAndFractionalNumbers) {
         ASSERT_EQ(Got.Digits, Want.Digits) << V;
         ASSERT_EQ(Got.Exponent, Want.Exponent) << V;
     }
+    // Fractions of a few binary places, as text metrics and the positions made of them: exact in at most
+    // 15 digits, or rounded where they take more.
+    for (int K = 1; K <= 200000; K += 7) {
+        for (const double V : {K / 64.0, K / 1024.0, K / 2.0 + 0.25, K * 4096.0 + 1.0 / 1024, 1e9 + K / 64.0,
+                               1073741823.0 + K / 1024.0, -K / 128.0}) {
+            const vekora::TFloatDecimal Got = vekora::FloatToDecimal(V), Want = Reference(V);
+            ASSERT_EQ(Got.Digits, Want.Digits) << V;
+            ASSERT_EQ(Got.Exponent, Want.Exponent) << V;
+            ASSERT_EQ(Got.Negative, Want.Negative) << V;
+        }
+    }
     for (double V = 1; V < 1e15; V = V * 7 + 3) {
         const vekora::TFloatDecimal Got = vekora::FloatToDecimal(-V), Want = Reference(-V);
         ASSERT_EQ(Got.Digits, Want.Digits) << V;
