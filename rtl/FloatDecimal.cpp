@@ -6,6 +6,21 @@
 
 namespace vekora {
 
+namespace {
+
+// The digits of a whole number written backwards (reversed[0] its last digit, n of them, not all
+// zero) as d's digits, trailing zeros dropped.
+void AssignReversed(const char* reversed, int n, TFloatDecimal& d) {
+    int last = 0;
+    while (reversed[last] == '0') ++last;
+    char digits[24];
+    int count = 0;
+    for (int i = n - 1; i >= last; --i) digits[count++] = reversed[i];
+    d.Digits.assign(digits, size_t(count));
+}
+
+} // namespace
+
 TFloatDecimal FloatToDecimal(double value) {
     TFloatDecimal d;
     d.Negative = std::signbit(value);
@@ -20,10 +35,7 @@ TFloatDecimal FloatToDecimal(double value) {
         for (auto whole = static_cast<unsigned long long>(magnitude); whole != 0; whole /= 10)
             reversed[n++] = char('0' + whole % 10);
         d.Exponent = n;
-        int last = 0;
-        while (reversed[last] == '0') ++last; // the trailing zeros of the digits
-        d.Digits.reserve(size_t(n - last));
-        for (int i = n - 1; i >= last; --i) d.Digits.push_back(reversed[i]);
+        AssignReversed(reversed, n, d);
         return d;
     }
     // A fraction of a few binary places (text metrics come in 64ths, and positions and sizes add them) is
@@ -39,8 +51,7 @@ TFloatDecimal FloatToDecimal(double value) {
             while (reversed[last] == '0') ++last;
             if (n - last <= 15) {
                 d.Exponent = n - 10;
-                d.Digits.reserve(size_t(n - last));
-                for (int i = n - 1; i >= last; --i) d.Digits.push_back(reversed[i]);
+                AssignReversed(reversed, n, d);
                 return d;
             }
         }
