@@ -3,6 +3,7 @@
 
 #include "core/objects/vekDMPClass.h"
 #include "core/report/vekReport.h"
+#include "core/xml/vekXMLSerializer.h"
 #include "objects/vekCross.h"
 #include <QtCore/QHash>
 #include <QtCore/QPair>
@@ -120,6 +121,30 @@ TvekCrossHeader* LastLeaf(TvekCrossHeader* Root, TvekCrossHeader* Node) {
         if (TvekCrossHeader* Found = LastLeaf(Root, It->get())) return Found;
     return Node != Root && Node->Memo != nullptr && Node->Items.empty() ? Node : nullptr;
 }
+
+// Cell memos that measure a text alike: the same class, parent and highlight, and the same stored form
+// once the text is left out. The total cells mostly look as the others do.
+class TMeasureGroups {
+public:
+    int Of(TvekCustomMemoView* Memo) {
+        const auto Known = FGroups.constFind(Memo);
+        if (Known != FGroups.constEnd()) return Known.value();
+        const QString Text = Memo->Text();
+        Memo->SetText(QString());
+        TvekXMLSerializer Writer(nullptr);
+        const QString Form = Memo->ClassName() + u' ' + QString::number(quintptr(Memo->Parent()), 16) + u' ' +
+                             (Memo->Highlight()->Active() ? u'1' : u'0') + Writer.ObjToXML(Memo);
+        Memo->SetText(Text);
+        const int Group = FForms.value(Form, int(FForms.size()));
+        FForms.insert(Form, Group);
+        FGroups.insert(Memo, Group);
+        return Group;
+    }
+
+private:
+    QHash<const TvekCustomMemoView*, int> FGroups;
+    QHash<QString, int> FForms;
+};
 
 } // namespace
 
@@ -309,11 +334,14 @@ void TvekCustomCrossView::CalcBounds(double AAddWidth, double AAddHeight) {
     FRowHeader->CalcSizes(FMaxWidth, FMinWidth, FAutoSize);
     FCorner->CalcSizes(FMaxWidth, FMinWidth, FAutoSize);
 
-    // Many cells print the same text (the empty cells, equal sums): with no width event to change a cell
-    // memo between them, one memo measures one text once. The first few thousand texts are kept.
-    const bool MeasuresRepeat = FOnCalcWidth.isEmpty() && !OnBeforeCalcWidth;
+    // Many cells print the same text (the empty cells, equal sums, a total beside its only value): with
+    // no width or height event to change a cell memo between them, memos that measure alike measure one
+    // text once. The kept texts start again when there are a few thousand.
+    const bool MeasuresRepeat =
+        FOnCalcWidth.isEmpty() && !OnBeforeCalcWidth && FOnCalcHeight.isEmpty() && !OnBeforeCalcHeight;
     constexpr int MeasuredTexts = 4096;
-    QHash<QPair<const TvekCustomMemoView*, QString>, QPointF> Measured;
+    QHash<QPair<int, QString>, QPointF> Measured;
+    TMeasureGroups Groups;
     for (int J = 0; J < int(ColumnLeaves.size()); ++J) {
         ColumnLeaves[size_t(J)]->IsIndex = true;
         ColumnLeaves[size_t(J)]->Index = J;
@@ -338,13 +366,17 @@ void TvekCustomCrossView::CalcBounds(double AAddWidth, double AAddHeight) {
                     DoCalcWidth(J, W);
                     Memo->SetWidth(W);
                     QPointF Size;
-                    const auto Key = qMakePair(static_cast<const TvekCustomMemoView*>(Memo), Memo->Text());
+                    const auto Key =
+                        MeasuresRepeat ? qMakePair(Groups.Of(Memo), Memo->Text()) : QPair<int, QString>();
                     const auto Known = MeasuresRepeat ? Measured.constFind(Key) : Measured.constEnd();
                     if (Known != Measured.constEnd()) {
                         Size = Known.value();
                     } else {
                         Size = CalcSize(Memo);
-                        if (MeasuresRepeat && Measured.size() < MeasuredTexts) Measured.insert(Key, Size);
+                        if (MeasuresRepeat) {
+                            if (Measured.size() >= MeasuredTexts) Measured.clear();
+                            Measured.insert(Key, Size);
+                        }
                     }
                     Size.rx() += AAddWidth;
                     Size.ry() += AAddHeight;

@@ -246,7 +246,7 @@ public:
                 TvekCustomMemoView* Copy = FNewMemo(Band, FDMP);
                 // The copy names its references as the memo does on the header band.
                 M->SetParent(FTemp);
-                Copy->AssignAll(M);
+                CopyMemo(Copy, M);
                 M->SetParent(nullptr);
                 TvekCustomCrossView::SetupOriginalComponent(Copy, M);
                 const double Char = FDMP ? (FRows ? vk1CharY : vk1CharX) : 0;

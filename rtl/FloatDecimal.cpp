@@ -6,15 +6,60 @@
 
 namespace vekora {
 
+namespace {
+
+// The digits of a whole number written backwards (reversed[0] its last digit, n of them, not all
+// zero) as d's digits, trailing zeros dropped.
+void AssignReversed(const char* reversed, int n, TFloatDecimal& d) {
+    int last = 0;
+    while (reversed[last] == '0') ++last;
+    char digits[24];
+    int count = 0;
+    for (int i = n - 1; i >= last; --i) digits[count++] = reversed[i];
+    d.Digits.assign(digits, size_t(count));
+}
+
+} // namespace
+
 TFloatDecimal FloatToDecimal(double value) {
     TFloatDecimal d;
     d.Negative = std::signbit(value);
     if (value == 0 || !std::isfinite(value)) return d;
+    // A whole number of up to 15 digits is its own digits, with nothing to round: most numbers a report
+    // writes (positions, sizes, counts) are whole, and reading them from the exact decimal form costs
+    // several times as much.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && std::trunc(magnitude) == magnitude) {
+        char reversed[16];
+        int n = 0;
+        for (auto whole = static_cast<unsigned long long>(magnitude); whole != 0; whole /= 10)
+            reversed[n++] = char('0' + whole % 10);
+        d.Exponent = n;
+        AssignReversed(reversed, n, d);
+        return d;
+    }
+    // A fraction of a few binary places (text metrics come in 64ths, and positions and sizes add them) is
+    // a whole number of ten-billionths: its exact digits, when they are 15 or fewer, need no rounding.
+    if (magnitude < 1073741824.0) { // 2^30: the ten-billionths below 2^64
+        const double scaled = magnitude * 1024.0;
+        if (std::trunc(scaled) == scaled) {
+            unsigned long long whole = static_cast<unsigned long long>(scaled) * 9765625ULL; // 10^10 / 2^10
+            char reversed[24];
+            int n = 0;
+            for (; whole != 0; whole /= 10) reversed[n++] = char('0' + whole % 10);
+            int last = 0;
+            while (reversed[last] == '0') ++last;
+            if (n - last <= 15) {
+                d.Exponent = n - 10;
+                AssignReversed(reversed, n, d);
+                return d;
+            }
+        }
+    }
     // "d.dddddddddddddde+xxx": to_chars ignores the process locale and rounds the exact binary value.
     // Read in place: every number a report prints comes through here.
     char buf[64];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
     const char* e = std::find(buf, res.ptr, 'e');
     char digits[24];
     int n = 0;

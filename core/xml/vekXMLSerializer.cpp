@@ -80,10 +80,44 @@ template <typename TApply> void GuardedApply(TStrings* Errors, TApply&& Apply) {
 // For each property of a class, the property of that name the reader finds on another class, and
 // whether the reader treats the name in a way of its own (a letter, Text, Name, PropData). Classes
 // live as long as the program: their lists are made once.
+// What the copy does with a property, known from its type alone: a nested object, lines, or a value.
+enum class TCopyKind : unsigned char { Value, Strings, WideStrings, Persistent, OtherObject };
+
 struct TCopyTarget {
     const TPropInfo* Target = nullptr;
     bool Special = false;
+    TCopyKind Kind = TCopyKind::Value;
+    // For an enumeration, which ordinals read back from their name as themselves (two names may differ
+    // in case only, and the reader takes the first).
+    std::vector<bool> NameRoundTrips;
 };
+
+TCopyKind CopyKindOf(const TPropInfo* P) {
+    const TTypeInfo* Type = P->PropType()->Underlying();
+    if (Type->Kind != tkClass || Type->ClassType == nullptr ||
+        Type->ClassType->InheritsFrom(TComponent::StaticClass()))
+        return TCopyKind::Value;
+    if (Type->ClassType->InheritsFrom(TStrings::StaticClass())) return TCopyKind::Strings;
+    if (Type->ClassType->InheritsFrom(TvekWideStrings::StaticClass())) return TCopyKind::WideStrings;
+    if (Type->ClassType->InheritsFrom(TPersistent::StaticClass())) return TCopyKind::Persistent;
+    return TCopyKind::OtherObject;
+}
+
+// Enumerations have a few names each; a larger range is left to the check by name.
+constexpr qint64 MostEnumNames = 4096;
+
+std::vector<bool> EnumRoundTrips(const TPropInfo* P) {
+    const TTypeInfo* Type = P->PropType()->Underlying();
+    std::vector<bool> Result;
+    if (Type->Kind != tkEnumeration || Type->MaxValue < Type->MinValue ||
+        Type->MaxValue - Type->MinValue >= MostEnumNames)
+        return Result;
+    for (qint64 Ordinal = Type->MinValue; Ordinal <= Type->MaxValue; ++Ordinal) {
+        const QString Name = GetEnumName(Type, Ordinal);
+        Result.push_back(!Name.isEmpty() && GetEnumValue(Type, Name) == Ordinal);
+    }
+    return Result;
+}
 
 const std::vector<TCopyTarget>& CopyTargets(TClass Source, TClass Dest) {
     static QMutex Lock;
@@ -94,9 +128,10 @@ const std::vector<TCopyTarget>& CopyTargets(TClass Source, TClass Dest) {
     std::vector<TCopyTarget> List;
     for (const TPropInfo* P : GetPropInfos(Source)) {
         const QString& Name = P->Name();
-        List.push_back({GetPropInfo(Dest, Name), Name.size() == 1 || Name == QLatin1String("Text") ||
-                                                     Name == QLatin1String("Name") ||
-                                                     Name == QLatin1String("PropData")});
+        List.push_back({GetPropInfo(Dest, Name),
+                        Name.size() == 1 || Name == QLatin1String("Text") || Name == QLatin1String("Name") ||
+                            Name == QLatin1String("PropData"),
+                        CopyKindOf(P), EnumRoundTrips(P)});
     }
     return Lists.emplace(std::make_pair(Source, Dest), std::move(List)).first->second;
 }
@@ -116,7 +151,8 @@ bool SurvivesXML(const QString& Text) {
 // value: integers, the names of enumerations, integral floats of up to 15 digits, and strings that
 // survive XML escaping; false, with nothing set, for the rest (and for what the writer leaves out).
 // what it raises in setting goes to Errors.
-bool CopyValue(TPersistent* Source, TPersistent* Dest, const TPropInfo* P, TStrings* Errors) {
+bool CopyValue(TPersistent* Source, TPersistent* Dest, const TPropInfo* P, const TCopyTarget& Copy,
+               TStrings* Errors) {
     const TTypeInfo* Type = P->PropType()->Underlying();
     switch (Type->Kind) {
     case tkInteger:
@@ -130,8 +166,13 @@ bool CopyValue(TPersistent* Source, TPersistent* Dest, const TPropInfo* P, TStri
     }
     case tkEnumeration: {
         const qint64 Ordinal = P->GetOrd(Source);
-        const QString Name = GetEnumName(Type, Ordinal);
-        if (Name.isEmpty() || GetEnumValue(Type, Name) != Ordinal) return false;
+        const qint64 At = Ordinal - Type->MinValue;
+        if (At >= 0 && At < qint64(Copy.NameRoundTrips.size())) {
+            if (!Copy.NameRoundTrips[size_t(At)]) return false;
+        } else {
+            const QString Name = GetEnumName(Type, Ordinal);
+            if (Name.isEmpty() || GetEnumValue(Type, Name) != Ordinal) return false;
+        }
         GuardedApply(Errors, [&] { P->SetOrd(Dest, Ordinal); });
         return true;
     }
@@ -249,7 +290,7 @@ bool TvekXMLSerializer::StoredValue(TPersistent* Obj, const TPropInfo* P, TPersi
         const QString Text = P->GetStr(Obj);
         const bool AtDefault = A != nullptr ? Text == P->GetStr(A) : Text.isEmpty();
         if (AtDefault && !FSerializeDefaultValues) return false;
-        Value = vekStrToXML(Text);
+        Value = Text.isEmpty() ? QString() : vekStrToXML(Text);
         return true;
     }
     case tkVariant: {
@@ -293,34 +334,42 @@ QString TvekXMLSerializer::WriteProps(TPersistent* Obj, const QString& Add, TPer
 
     QString Result;
     QString Value;
-    for (const TPropInfo* P : GetPropInfos(Obj->ClassType())) {
+    const std::vector<const TPropInfo*>& Props = GetPropInfos(Obj->ClassType());
+    const std::vector<TCopyTarget>& Kinds = CopyTargets(Obj->ClassType(), Obj->ClassType());
+    // ' Add Name="Value"', appended in place: a page writes this for every band it holds.
+    const auto Append = [&](const TPropInfo* P, QLatin1String Between, const QString& Text) {
+        Result += u' ';
+        Result += Add;
+        Result += P->Name();
+        Result += Between;
+        Result += Text;
+        Result += u'"';
+    };
+    for (size_t I = 0; I < Props.size(); ++I) {
+        const TPropInfo* P = Props[I];
         if (!P->IsStored(Obj)) continue;
         // An ancestor of another class than the one declaring the property has nothing to compare.
         TPersistent* A =
             Ancestor != nullptr && Ancestor->InheritsFrom(P->DeclaringClass()) ? Ancestor : nullptr;
-        const TTypeInfo* Type = P->PropType()->Underlying();
-        if (Type->Kind == tkClass && Type->ClassType != nullptr &&
-            !Type->ClassType->InheritsFrom(TComponent::StaticClass())) {
+        const TCopyKind Kind = Kinds[I].Kind;
+        // Text objects carry their lines in the Text attribute.
+        if (Kind == TCopyKind::WideStrings || Kind == TCopyKind::OtherObject) continue;
+        if (Kind != TCopyKind::Value) {
             TObject* Sub = P->GetObject(Obj);
             TObject* ASub = A != nullptr ? P->GetObject(A) : nullptr;
-            if (Type->ClassType->InheritsFrom(TStrings::StaticClass())) {
+            if (Kind == TCopyKind::Strings) {
                 auto* List = static_cast<TStrings*>(Sub);
                 if (List == nullptr) continue;
                 if (ASub != nullptr && List->Text() == static_cast<TStrings*>(ASub)->Text()) continue;
-                Result += u' ' + Add + P->Name() + QStringLiteral(".Text=\"") +
-                          vekStrToXML(WithoutLastBreak(List->Text())) + u'"';
-            } else if (Type->ClassType->InheritsFrom(TvekWideStrings::StaticClass())) {
-                // Text objects carry their lines in the Text attribute.
-            } else if (Type->ClassType->InheritsFrom(TPersistent::StaticClass()) && Sub != nullptr &&
-                       Sub != Obj) {
+                Append(P, QLatin1String(".Text=\""), vekStrToXML(WithoutLastBreak(List->Text())));
+            } else if (Sub != nullptr && Sub != Obj) {
                 Result +=
                     WriteProps(static_cast<TPersistent*>(Sub), Add + P->Name() + u'.',
                                Is<TPersistent>(ASub) ? static_cast<TPersistent*>(ASub) : nullptr, Depth + 1);
             }
             continue;
         }
-        if (StoredValue(Obj, P, A, FOwner, Value) && !Value.isEmpty())
-            Result += u' ' + Add + P->Name() + QStringLiteral("=\"") + Value + u'"';
+        if (StoredValue(Obj, P, A, FOwner, Value) && !Value.isEmpty()) Append(P, QLatin1String("=\""), Value);
     }
 
     if (Is<TvekComponent>(Obj) && static_cast<TvekComponent*>(Obj)->IsKind(okTextObject)) {
@@ -361,34 +410,45 @@ void TvekXMLSerializer::CopyProps(TPersistent* Source, TPersistent* Dest, TPersi
     for (size_t I = 0; I < Props.size(); ++I) {
         const TPropInfo* P = Props[I];
         if (!P->IsStored(Source)) continue;
-        const TPropInfo* Target = Targets[I].Target;
-        const TTypeInfo* Type = P->PropType()->Underlying();
-        if (Type->Kind == tkClass && Type->ClassType != nullptr &&
-            !Type->ClassType->InheritsFrom(TComponent::StaticClass())) {
+        const TCopyTarget& Copy = Targets[I];
+        const TPropInfo* Target = Copy.Target;
+        // Text objects carry their lines in the Text attribute.
+        if (Copy.Kind == TCopyKind::WideStrings || Copy.Kind == TCopyKind::OtherObject) continue;
+        if (Copy.Kind != TCopyKind::Value) {
             TObject* Sub = P->GetObject(Source);
             // The reader walks the same path on Dest; where it reaches no persistent object it sets nothing.
             TObject* DestSub = Target != nullptr && Target->PropType()->Underlying()->Kind == tkClass
                                    ? Target->GetObject(Dest)
                                    : nullptr;
-            if (Type->ClassType->InheritsFrom(TStrings::StaticClass())) {
+            if (Copy.Kind == TCopyKind::Strings) {
                 if (Sub == nullptr || !Is<TPersistent>(DestSub)) continue;
                 const QString Text = vekStrToXML(WithoutLastBreak(static_cast<TStrings*>(Sub)->Text()));
                 SafeApplyAttribute(static_cast<TPersistent*>(DestSub), QStringLiteral("Text"), Text);
-            } else if (Type->ClassType->InheritsFrom(TvekWideStrings::StaticClass())) {
-                // Text objects carry their lines in the Text attribute.
-            } else if (Type->ClassType->InheritsFrom(TPersistent::StaticClass()) && Sub != nullptr &&
-                       Sub != Source && Is<TPersistent>(DestSub)) {
+            } else if (Sub != nullptr && Sub != Source && Is<TPersistent>(DestSub)) {
                 CopyProps(static_cast<TPersistent*>(Sub), static_cast<TPersistent*>(DestSub), DestRoot,
                           SourceOwner, Depth + 1);
             }
             continue;
         }
+        // An empty text (most strings and events) is left out by the writer: nothing to give across.
+        switch (P->PropType()->Underlying()->Kind) {
+        case tkMethod:
+            if (!P->IsRoutineName() || P->GetStr(Source).isEmpty()) continue;
+            break;
+        case tkString:
+        case tkLString:
+        case tkWString:
+        case tkUString:
+            if (P->GetStr(Source).isEmpty()) continue;
+            break;
+        default: break;
+        }
         // Where the text would read back as the value it was made of, the value goes across as it is.
-        if (Target == P && !Targets[I].Special && !P->IsReadOnly() &&
-            CopyValue(Source, Dest, P, FErrors.get()))
+        if (Target == P && !Copy.Special && !P->IsReadOnly() &&
+            CopyValue(Source, Dest, P, Copy, FErrors.get()))
             continue;
         if (StoredValue(Source, P, nullptr, SourceOwner, Value) && !Value.isEmpty()) {
-            if (Targets[I].Special)
+            if (Copy.Special)
                 ApplySpecial(P->Name(), Value);
             else if (Target != nullptr && !Target->IsReadOnly())
                 Guarded([&] { ApplyProperty(Dest, Target, Value); });

@@ -14,6 +14,7 @@
 #include "rtl/db/DBClient.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -451,4 +452,68 @@ TEST(CrossReport, AGroupTallerThanAPagePrintsOnEveryPageItSpans) {
     ASSERT_EQ(Rows.size(), 130);
     for (int Row = 1; Row <= 130; ++Row)
         EXPECT_EQ(Rows[Row - 1], QStringLiteral("R%1").arg(Row, 3, 10, QChar(u'0')));
+}
+
+// Cells measure a text once for all cell memos that look alike: a memo that looks otherwise (here the
+// total column's cell of the ordinary rows) measures its own, though its text is the one the cell beside
+// it has just measured, and its row or column takes its size.
+TEST(CrossReport, ACellOfAnotherLookMeasuresItsOwnText) {
+    const struct {
+        const char* Case;
+        std::function<void(TvekCustomMemoView*)> Change;
+        bool Height; // what the change makes larger: the row's height, else the column's width
+    } Cases[] = {
+        {"a larger font", [](TvekCustomMemoView* M) { M->Font()->SetSize(30); }, true},
+        {"wider gaps", [](TvekCustomMemoView* M) { M->SetGapX(60); }, false},
+    };
+    for (const auto& X : Cases) {
+        SCOPED_TRACE(X.Case);
+        CrossReport R(TvekCrossView::StaticClass());
+        TvekCustomCrossView* C = R.Cross;
+        TvekCustomMemoView* Other = C->CellMemos(2); // the total column, an ordinary row
+        X.Change(Other);
+        C->BeginMatrix();
+        C->AddValue({QStringLiteral("R1")}, {QStringLiteral("A")}, {5});
+        C->AddValue({QStringLiteral("R2")}, {QStringLiteral("A")}, {7});
+        C->EndMatrix();
+
+        // What the memo gives for the first row's text on its own.
+        TvekMemoView Alone(nullptr);
+        Alone.AssignProperties(Other);
+        Alone.SetText(QStringLiteral("5"));
+        Alone.SetWidth(C->FMaxWidth);
+        const QPointF Want = TvekCustomCrossView::CalcSize(&Alone);
+        std::vector<TvekCrossHeader*> Rows, Columns;
+        for (TvekCrossHeader* H : C->RowHeader()->TerminalItems())
+            if (H != C->RowHeader()) Rows.push_back(H);
+        for (TvekCrossHeader* H : C->ColumnHeader()->TerminalItems())
+            if (H != C->ColumnHeader()) Columns.push_back(H);
+        ASSERT_EQ(Rows.size(), 3u);
+        ASSERT_EQ(Columns.size(), 2u);
+        if (X.Height) {
+            EXPECT_DOUBLE_EQ(Rows[0]->Size.y(), Want.y());
+            EXPECT_GT(Rows[0]->Size.y(), Rows[2]->Size.y() + 10); // the grand total row keeps its look
+        } else {
+            EXPECT_DOUBLE_EQ(Columns[1]->Size.x(), Want.x());
+            EXPECT_GT(Columns[1]->Size.x(), Columns[0]->Size.x() + 60);
+        }
+    }
+}
+
+// A height event may change a cell memo between rows: the rows after it measure their texts anew, though
+// the texts are the ones measured before.
+TEST(CrossReport, AHeightEventThatChangesACellMemoIsMeasuredAfter) {
+    CrossReport R(TvekCrossView::StaticClass());
+    TvekCustomCrossView* C = R.Cross;
+    C->OnBeforeCalcHeight = [C](int Row, const Variant&, double&) {
+        if (Row == 0) C->CellMemos(0)->Font()->SetSize(30);
+    };
+    C->BeginMatrix();
+    for (const char* Row : {"R1", "R2"}) C->AddValue({QString::fromLatin1(Row)}, {QStringLiteral("A")}, {5});
+    C->EndMatrix();
+    std::vector<TvekCrossHeader*> Rows;
+    for (TvekCrossHeader* H : C->RowHeader()->TerminalItems())
+        if (H != C->RowHeader()) Rows.push_back(H);
+    ASSERT_EQ(Rows.size(), 3u);
+    EXPECT_GT(Rows[1]->Size.y(), Rows[0]->Size.y() + 10);
 }
