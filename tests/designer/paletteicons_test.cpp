@@ -61,7 +61,9 @@ TEST(DesignerPaletteIcons, EachKindOfObjectShowsAPictureOfItsOwn) {
         // Entries that share a number (the check box and its dialog twin) share the picture.
         const QImage Picture = IconPicture(Button->icon());
         const auto [It, New] = Bar.emplace(Item->ButtonImageIndex, Picture);
-        if (!New) EXPECT_EQ(It->second, Picture) << "image " << Item->ButtonImageIndex;
+        if (!New) {
+            EXPECT_EQ(It->second, Picture) << "image " << Item->ButtonImageIndex;
+        }
     }
     ASSERT_GE(Bar.size(), 8u);
     ExpectOwnPictures(Bar, "tool bar");
