@@ -1,5 +1,6 @@
 // The designer's preview (the template survives whatever the build does to it) and the script page's
-// commands: run, stop, the script language, and loading and saving the script text.
+// commands: the script language, and loading and saving the script text (running and stopping the script
+// are in vekDesgnDebug.cpp).
 
 #include "core/data/vekVariables.h"
 #include "core/platform/vekGuard.h"
@@ -130,22 +131,6 @@ void TvekDesignerForm::PreviewCmdExecute() {
     // Back on the tab the preview started from (the script page included).
     ReloadPages(Index);
     if (!Failure.isEmpty()) vekErrorMsg(Failure);
-}
-
-void TvekDesignerForm::RunScriptBClick() {
-    FScriptRunning = true;
-    try {
-        PreviewCmdExecute();
-    } catch (...) {
-        FScriptRunning = false;
-        throw;
-    }
-    FScriptRunning = false;
-}
-
-void TvekDesignerForm::StopScriptBClick() {
-    Report()->Script()->Terminate();
-    Report()->SetTerminated(true);
 }
 
 void TvekDesignerForm::LangCBClick() {
