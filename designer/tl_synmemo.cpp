@@ -1335,8 +1335,9 @@ void TtlSyntaxMemo::Paint(TCanvas& Canvas) {
         for (int I = FOffset.y(); I < FOffset.y() + FWindowSize.y() && I < LineCount(); ++I) {
             const QString S = FText->Strings(I);
             const float Y = float(I - FOffset.y()) * FCharHeight + float(R.top());
-            if (IsBreakPoint(I)) {
-                Canvas.Fill.Color = TAlphaColor(0xFFFFD0D0u);
+            // The line a run stands at stands out from the breakpoints around it.
+            if (I == FActiveLine || IsBreakPoint(I)) {
+                Canvas.Fill.Color = TAlphaColor(I == FActiveLine ? 0xFFC8D8FFu : 0xFFFFD0D0u);
                 Canvas.FillRect(QRectF(QPointF(G, Y), QPointF(R.right(), Y + FCharHeight)), 0, 0, AllCorners,
                                 1);
             }

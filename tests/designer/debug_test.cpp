@@ -15,8 +15,12 @@
 #include "rtl/StringList.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include "tests/support/RecordingDialogs.h"
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -380,4 +384,73 @@ TEST(DesignerDebug, BreakpointsMoveWithTheirLinesAndSurviveANewText) {
     EXPECT_TRUE(Memo.IsBreakPoint(3));
     Memo.ToggleBreakPoint(3);
     EXPECT_TRUE(Memo.BreakPoints().empty());
+}
+
+TEST(DesignerDebugDisplay, ARunStandingAtABreakpointAndTheEvaluateWindowPictures) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    const auto X = [](const QStringList& Args) {
+        QProcess Tool;
+        Tool.start(QStringLiteral("xdotool"), Args);
+        return Tool.waitForFinished(10000) && Tool.exitCode() == 0;
+    };
+    const auto Picture = [](QWidget* W, const char* Name) {
+        const QImage Shot = W->grab().toImage();
+        EXPECT_TRUE(Shot.save(QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QLatin1String(Name)), "PNG"));
+        return Shot;
+    };
+    TDebugRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.resize(1100, 800);
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    TtlSyntaxMemo* Memo = Rig.Memo();
+    Memo->setFocus();
+    Memo->ToggleBreakPoint(12); // line 13
+    Memo->ToggleBreakPoint(7);  // line 8, in the handler
+    QImage Stood, Evaluated;
+    QString Result;
+    bool Evaluating = false;
+    TPauseDriver Driver(
+        &Form, {[&] {
+                    QApplication::processEvents();
+                    Stood = Picture(&Form, "designer_debug.png");
+                    // Ctrl+F7 opens the evaluate window; the user types in it.
+                    QTimer::singleShot(300, [&] {
+                        Evaluating = true;
+                        auto* F = qobject_cast<TvekEvaluateForm*>(QApplication::activeModalWidget());
+                        if (F == nullptr) return;
+                        ASSERT_TRUE(QTest::qWaitForWindowActive(F));
+                        EXPECT_TRUE(X({QStringLiteral("type"), QStringLiteral("i + 40")}));
+                        EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("Return")}));
+                        QTest::qWaitFor([&] { return !F->ResultM->toPlainText().isEmpty(); }, 5000);
+                        Result = F->ResultM->toPlainText();
+                        Evaluated = Picture(F, "designer_evaluate.png");
+                        EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("Escape")}));
+                    });
+                    EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+F7")}));
+                    QTest::qWaitFor([&] { return Evaluating; }, 5000);
+                    QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000);
+                    EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("F9")}));
+                    QTest::qWaitFor([&] { return Form.PausedLine() != 13; }, 5000);
+                },
+                [&] {
+                    EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+F2")}));
+                }});
+    EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("F9")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Driver.Lines.size() >= 2 && !Form.ScriptRunning(); }, 20000));
+    EXPECT_EQ(Driver.Lines, (std::vector<int>{13, 8}));
+    EXPECT_EQ(Result, QStringLiteral("41"));
+    ASSERT_FALSE(Stood.isNull());
+    // The standing line's blue band and red mark; the other breakpoint's pink band and dark mark.
+    const QPoint At = Memo->mapTo(&Form, QPoint(0, 0));
+    const auto Row = [&](int Line) {
+        return At.y() + int(Memo->Border()->Width() + (Line - 0.5) * Memo->CharHeight());
+    };
+    EXPECT_EQ(Stood.pixelColor(At.x() + Memo->width() - 60, Row(13)), QColor(0xC8D8FF));
+    EXPECT_EQ(Stood.pixelColor(At.x() + 7, Row(13)), QColor(0xFF0000));
+    EXPECT_EQ(Stood.pixelColor(At.x() + Memo->width() - 60, Row(8)), QColor(0xFFD0D0));
+    EXPECT_EQ(Stood.pixelColor(At.x() + 7, Row(8)), QColor(0x800000));
+    EXPECT_EQ(Stood.pixelColor(At.x() + Memo->width() - 60, Row(12)), QColor(0xFFFFFF));
+    EXPECT_FALSE(Evaluated.isNull());
 }
