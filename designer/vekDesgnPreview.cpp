@@ -140,15 +140,18 @@ void TvekDesignerForm::LangCBClick() {
     tlGetLanguageList(&Languages);
     const auto ShowCurrent = [this, R] {
         const QSignalBlocker Block(FLangCB);
-        FLangCB->setCurrentIndex(FLangCB->findText(R->ScriptLanguage()));
+        FLangCB->setCurrentIndex(FLangCB->findText(R->ScriptLanguage(), Qt::MatchFixedString));
     };
-    // Only a language the script engine knows; a typed name would leave a script nothing can run.
-    if (Languages.IndexOf(Language) < 0 || Language == R->ScriptLanguage() ||
+    // Only a language the script engine knows; a typed name would leave a script nothing can run. The
+    // engine takes names in any letter case: the same language spelt otherwise is no change, and the
+    // script stays.
+    const int Index = Languages.IndexOf(Language);
+    if (Index < 0 || Languages.Strings(Index).compare(R->ScriptLanguage(), Qt::CaseInsensitive) == 0 ||
         vekConfirmMsg(vekResources().Get(QStringLiteral("dsClearScript")), mbYesNo) != mrYes) {
         ShowCurrent();
         return;
     }
-    R->SetScriptLanguage(Languages.Strings(Languages.IndexOf(Language)));
+    R->SetScriptLanguage(Languages.Strings(Index));
     vekEmptyCode(FCodeMemo->Lines(), R->ScriptLanguage());
     FCodeMemo->UpdateView();
     UpdateSyntaxType();

@@ -23,6 +23,7 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -453,4 +454,35 @@ TEST(DesignerDebugDisplay, ARunStandingAtABreakpointAndTheEvaluateWindowPictures
     EXPECT_EQ(Stood.pixelColor(At.x() + 7, Row(8)), QColor(0x800000));
     EXPECT_EQ(Stood.pixelColor(At.x() + Memo->width() - 60, Row(12)), QColor(0xFFFFFF));
     EXPECT_FALSE(Evaluated.isNull());
+}
+
+TEST(DesignerDebug, TheLanguageBoxTakesTheSameLanguageInAnotherCaseAsNoChange) {
+    // The question is answered Yes, so only the check itself can keep the script.
+    struct TYes : TRecordingDialogs {
+        TModalResult MessageDlg(const QString& Msg, TMsgDlgType T, TMsgDlgButtons B, TMsgDlgBtn D,
+                                const QString& H) override {
+            TRecordingDialogs::MessageDlg(Msg, T, B, D, H);
+            return mrYes;
+        }
+    };
+    TDebugRig Rig;
+    auto Yes = std::make_unique<TYes>();
+    TYes* Dialogs = Yes.get();
+    auto Previous = SetDialogService(std::move(Yes));
+    const QStringList Before = DebugScript;
+    QComboBox* Box = Rig.Form->LangCB();
+    Box->setEditable(true);
+    Box->setEditText(QStringLiteral("pascalscript"));
+    Rig.Form->LangCBClick();
+    EXPECT_EQ(Rig.Report.ScriptLanguage(), QStringLiteral("PascalScript"));
+    EXPECT_EQ(Rig.Memo()->Lines()->Strings(11), QStringLiteral("  i := 1;"));
+    EXPECT_TRUE(Dialogs->Messages.isEmpty());
+    EXPECT_EQ(Box->currentText(), QStringLiteral("PascalScript"));
+    // Another language, typed in any case, is taken under its registered name with its empty script.
+    Box->setEditText(QStringLiteral("c++SCRIPT"));
+    Rig.Form->LangCBClick();
+    EXPECT_EQ(Rig.Report.ScriptLanguage(), QStringLiteral("C++Script"));
+    EXPECT_EQ(Dialogs->Messages.size(), 1);
+    EXPECT_NE(Rig.Memo()->Lines()->Count(), Before.size());
+    SetDialogService(std::move(Previous));
 }
