@@ -5,6 +5,8 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekFMXControls.h"
+#include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "designer/tl_synmemo.h"
@@ -413,31 +415,33 @@ TEST(DesignerDebugDisplay, ARunStandingAtABreakpointAndTheEvaluateWindowPictures
     QString Result;
     bool Evaluating = false;
     TPauseDriver Driver(
-        &Form, {[&] {
-                    QApplication::processEvents();
-                    Stood = Picture(&Form, "designer_debug.png");
-                    // Ctrl+F7 opens the evaluate window; the user types in it.
-                    QTimer::singleShot(300, [&] {
-                        Evaluating = true;
-                        auto* F = qobject_cast<TvekEvaluateForm*>(QApplication::activeModalWidget());
-                        if (F == nullptr) return;
-                        ASSERT_TRUE(QTest::qWaitForWindowActive(F));
-                        EXPECT_TRUE(X({QStringLiteral("type"), QStringLiteral("i + 40")}));
-                        EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("Return")}));
-                        QTest::qWaitFor([&] { return !F->ResultM->toPlainText().isEmpty(); }, 5000);
-                        Result = F->ResultM->toPlainText();
-                        Evaluated = Picture(F, "designer_evaluate.png");
-                        EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("Escape")}));
-                    });
-                    EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+F7")}));
-                    QTest::qWaitFor([&] { return Evaluating; }, 5000);
-                    QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000);
-                    EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("F9")}));
-                    QTest::qWaitFor([&] { return Form.PausedLine() != 13; }, 5000);
-                },
-                [&] {
-                    EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+F2")}));
-                }});
+        &Form,
+        {[&] {
+             QApplication::processEvents();
+             Stood = Picture(&Form, "designer_debug.png");
+             // Ctrl+F7 opens the evaluate window; the user types in it.
+             QTimer::singleShot(300, [&] {
+                 Evaluating = true;
+                 auto* F = qobject_cast<TvekEvaluateForm*>(QApplication::activeModalWidget());
+                 if (F == nullptr) return;
+                 ASSERT_TRUE(QTest::qWaitForWindowActive(F));
+                 EXPECT_TRUE(X({QStringLiteral("type"), QStringLiteral("i + 40")}));
+                 EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("Return")}));
+                 EXPECT_TRUE(QTest::qWaitFor([&] { return !F->ResultM->toPlainText().isEmpty(); }, 5000));
+                 Result = F->ResultM->toPlainText();
+                 Evaluated = Picture(F, "designer_evaluate.png");
+                 EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("Escape")}));
+             });
+             EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+F7")}));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return Evaluating; }, 5000));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+             // The run goes on once this pause's handling returns.
+             EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("F9")}));
+             QApplication::processEvents();
+         },
+         [&] {
+             EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+F2")}));
+         }});
     EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("F9")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Driver.Lines.size() >= 2 && !Form.ScriptRunning(); }, 20000));
     EXPECT_EQ(Driver.Lines, (std::vector<int>{13, 8}));
