@@ -475,6 +475,9 @@ void TtlSyntaxMemo::Undo() {
 void TtlSyntaxMemo::CorrectBookmark(int Line, int Delta) {
     for (int& B : FBookmarks)
         if (B >= 0 && B >= Line) B = qMax(B + Delta, Line - 1);
+    std::set<int> Moved;
+    for (const int B : FBreakPoints) Moved.insert(B >= Line ? qMax(B + Delta, Line - 1) : B);
+    FBreakPoints = std::move(Moved);
 }
 
 void TtlSyntaxMemo::SetPos(int X, int Y) {
@@ -603,6 +606,12 @@ void TtlSyntaxMemo::GotoBookmark(int Number) {
 
 void TtlSyntaxMemo::SetActiveLine(int Line) {
     FActiveLine = Line;
+    update();
+}
+
+void TtlSyntaxMemo::ToggleBreakPoint(int Line) {
+    if (Line < 0) return;
+    if (FBreakPoints.erase(Line) == 0) FBreakPoints.insert(Line);
     update();
 }
 
@@ -1326,6 +1335,12 @@ void TtlSyntaxMemo::Paint(TCanvas& Canvas) {
         for (int I = FOffset.y(); I < FOffset.y() + FWindowSize.y() && I < LineCount(); ++I) {
             const QString S = FText->Strings(I);
             const float Y = float(I - FOffset.y()) * FCharHeight + float(R.top());
+            // The line a run stands at stands out from the breakpoints around it.
+            if (I == FActiveLine || IsBreakPoint(I)) {
+                Canvas.Fill.Color = TAlphaColor(I == FActiveLine ? 0xFFC8D8FFu : 0xFFFFD0D0u);
+                Canvas.FillRect(QRectF(QPointF(G, Y), QPointF(R.right(), Y + FCharHeight)), 0, 0, AllCorners,
+                                1);
+            }
             float X = G + B;
             const int First = FOffset.x() + 1;
             const int Last = qMin(FOffset.x() + FWindowSize.x(), int(S.size()));
@@ -1400,6 +1415,10 @@ void TtlSyntaxMemo::BookmarkDraw(TCanvas& Canvas, int I, float Y) {
 }
 
 void TtlSyntaxMemo::ActiveLineDraw(TCanvas& Canvas, int I, float Y) {
+    if (FShowGutter && IsBreakPoint(I)) {
+        Canvas.Fill.Color = TAlphaColor(0xFF800000u);
+        Canvas.FillEllipse(QRectF(QPointF(2, Y + 2), QPointF(13, Y + 17)), 1);
+    }
     if (!FShowGutter || I != FActiveLine) return;
     Canvas.Fill.Color = TAlphaColor(0xFFFF0000u);
     Canvas.FillEllipse(QRectF(QPointF(4, Y + 4), QPointF(11, Y + 15)), 1);

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 
 class QLabel;
 class QLineEdit;
@@ -151,6 +152,11 @@ public:
     int Bookmark(int Number) const { return Number >= 0 && Number < 10 ? FBookmarks[Number] : -1; }
     int GetActiveLine() const { return FActiveLine; }
     void SetActiveLine(int Line);
+    // Breakpoints hold 0-based line indices and move with their lines as lines are inserted or deleted;
+    // a new text keeps them, so a run that reloads the script does not lose them.
+    bool IsBreakPoint(int Line) const { return FBreakPoints.count(Line) != 0; }
+    void ToggleBreakPoint(int Line);
+    const std::set<int>& BreakPoints() const { return FBreakPoints; }
 
     // The class of position (column, line), both from 1: one of the tlClass numbers.
     int GetCharClass(int X, int Y) const;
@@ -285,6 +291,7 @@ private:
     bool FShowFooter = false;
     std::array<int, 10> FBookmarks;
     int FActiveLine = -1;
+    std::set<int> FBreakPoints;
 };
 
 // The search dialog: "Search for text", an edit and the buttons Search and Cancel.

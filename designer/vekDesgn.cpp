@@ -815,6 +815,7 @@ void TvekDesignerForm::Init() {
     BuildTabCommands();
     BuildArrangeCommands();
     BuildPreviewCommands();
+    BuildDebugCommands();
     BuildFormatCommands();
 
     Action(QStringLiteral("NewMI"))->setVisible(false);
@@ -1405,6 +1406,7 @@ void TvekDesignerForm::RunKeyCommand(TvekDesignerKeyCommand Command, int& Key) {
         break;
     default:
         // The other commands come with the surface, the formatting tools and the script page.
+        if (RunDebugKeyCommand(Command)) Key = 0;
         break;
     }
 }
@@ -1465,6 +1467,7 @@ bool TvekDesignerForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (Type == QEvent::ToolTip && qobject_cast<QToolButton*>(Watched) != nullptr && IsOwnWidget(Watched))
         return true; // the balloon shows the hint
     if (Type != QEvent::KeyPress && Type != QEvent::Wheel) return false;
+    if (DebugKeyElsewhere(Watched, Event)) return true;
     if (!IsOwnWidget(Watched) || !isActiveWindow()) return false;
     bool Handled = false;
     vekGuard([&] {

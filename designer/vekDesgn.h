@@ -19,6 +19,7 @@
 
 class QAction;
 class QComboBox;
+class QEventLoop;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -45,6 +46,7 @@ class TvekWatchForm;
 class TvekClipboard;
 class TvekColorSelector;
 class TvekLineSelector;
+class TtlScript;
 class TtlSyntaxMemo;
 struct TvekRect;
 class TStringList;
@@ -433,8 +435,6 @@ public:
     // Compiles the script; on an error shows the script page with the caret at the error and its text
     // in the editor's message line, and answers false.
     bool CompileScript();
-    void RunScriptBClick();
-    void StopScriptBClick();
     // Takes the language box's entry after asking; only a registered language is taken.
     void LangCBClick();
     void OpenScriptBClick();
@@ -442,6 +442,31 @@ public:
     void SaveScriptBClick();
     void BuildPreviewCommands();
     QComboBox* LangCB() const { return FLangCB; }
+
+    // --- script debugging (vekDesgnDebug.cpp) ---
+    // A run from the script page stops before a line when a step was asked, at the line the caret was on
+    // for run to cursor, or at a breakpoint. While it stands there the window waits in a loop of its own
+    // (the line marked, the commands that would change the report disabled), and the run, step, run to
+    // cursor, stop and evaluate commands go on from there. Each starts a run when none goes on.
+    void BuildDebugCommands();
+    void RunScriptBClick();
+    void StepScriptBClick();
+    void RunToCursorBClick();
+    // Stops a run, also one standing at a line: nothing more of the script runs and nothing is shown.
+    void StopScriptBClick();
+    // Sets or clears the breakpoint on the caret's line.
+    void BreakPointBClick();
+    // The evaluate window over the report's script, started with the code editor's selected text; while
+    // the run stands at a line it sees the variables of the routine standing there.
+    void EvaluateBClick();
+    // Lets the watch window evaluate again; the errors the evaluation adds to the report are dropped.
+    void UpdateWatches();
+    // The script's line hook during a run from the script page.
+    void OnRunLine(TtlScript* Sender, const QString& UnitName, const QString& Position);
+    bool ScriptRunning() const { return FScriptRunning; }
+    bool ScriptPaused() const { return FPauseLoop != nullptr; }
+    // The line (from 1) the run stands at; 0 when it does not stand.
+    int PausedLine() const { return FPausedLine; }
 
     // --- zoom box and formatting tool bars (vekDesgnFormat.cpp) ---
     // Index is the chosen entry (6 page width, 7 whole page; those only on a report page with a paper
@@ -670,6 +695,27 @@ private:
     int FUpdateControlsCount = 0;
     // Applies the change of Tag to one object; false when the command must stop at once.
     bool ApplyFormat(int Tag, QObject* Sender, TvekComponent* C);
+    // --- script debugging (vekDesgnDebug.cpp) ---
+    // Starts a run from the script page with the line hook set; Step stops before the first line, ToLine
+    // (from 1, 0 for none) is the line run to.
+    void StartScriptRun(bool Step, int ToLine);
+    // Starts a run, or lets the one standing at a line go on as asked.
+    void RunOrGoOn(bool Step, int ToLine);
+    // Lets a run standing at a line go on.
+    void ResumeScript();
+    void PauseScript(int Line, int Column);
+    // The key commands of the script page; true when the key ran one.
+    bool RunDebugKeyCommand(TvekDesignerKeyCommand Command);
+    // While the run stands at a line, the debugging keys also work in the windows above this one (the
+    // modal preview of a build that runs inside it).
+    bool DebugKeyElsewhere(QObject* Watched, QEvent* Event);
+    bool FScriptFirstTime = false;
+    bool FScriptStep = false;
+    bool FScriptStopped = false;
+    int FRunToLine = 0;
+    int FPausedLine = 0;
+    QEventLoop* FPauseLoop = nullptr;
+    bool FEvaluating = false;
 };
 
 // Makes TvekDesignerForm the report's designer and adds the designer's string tables; once per run.

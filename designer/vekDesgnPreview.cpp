@@ -1,5 +1,6 @@
 // The designer's preview (the template survives whatever the build does to it) and the script page's
-// commands: run, stop, the script language, and loading and saving the script text.
+// commands: the script language, and loading and saving the script text (running and stopping the script
+// are in vekDesgnDebug.cpp).
 
 #include "core/data/vekVariables.h"
 #include "core/platform/vekGuard.h"
@@ -132,22 +133,6 @@ void TvekDesignerForm::PreviewCmdExecute() {
     if (!Failure.isEmpty()) vekErrorMsg(Failure);
 }
 
-void TvekDesignerForm::RunScriptBClick() {
-    FScriptRunning = true;
-    try {
-        PreviewCmdExecute();
-    } catch (...) {
-        FScriptRunning = false;
-        throw;
-    }
-    FScriptRunning = false;
-}
-
-void TvekDesignerForm::StopScriptBClick() {
-    Report()->Script()->Terminate();
-    Report()->SetTerminated(true);
-}
-
 void TvekDesignerForm::LangCBClick() {
     TvekReport* R = Report();
     const QString Language = FLangCB->currentText();
@@ -155,15 +140,18 @@ void TvekDesignerForm::LangCBClick() {
     tlGetLanguageList(&Languages);
     const auto ShowCurrent = [this, R] {
         const QSignalBlocker Block(FLangCB);
-        FLangCB->setCurrentIndex(FLangCB->findText(R->ScriptLanguage()));
+        FLangCB->setCurrentIndex(FLangCB->findText(R->ScriptLanguage(), Qt::MatchFixedString));
     };
-    // Only a language the script engine knows; a typed name would leave a script nothing can run.
-    if (Languages.IndexOf(Language) < 0 || Language == R->ScriptLanguage() ||
+    // Only a language the script engine knows; a typed name would leave a script nothing can run. The
+    // engine takes names in any letter case: the same language spelt otherwise is no change, and the
+    // script stays.
+    const int Index = Languages.IndexOf(Language);
+    if (Index < 0 || Languages.Strings(Index).compare(R->ScriptLanguage(), Qt::CaseInsensitive) == 0 ||
         vekConfirmMsg(vekResources().Get(QStringLiteral("dsClearScript")), mbYesNo) != mrYes) {
         ShowCurrent();
         return;
     }
-    R->SetScriptLanguage(Languages.Strings(Languages.IndexOf(Language)));
+    R->SetScriptLanguage(Languages.Strings(Index));
     vekEmptyCode(FCodeMemo->Lines(), R->ScriptLanguage());
     FCodeMemo->UpdateView();
     UpdateSyntaxType();

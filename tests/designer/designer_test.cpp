@@ -211,7 +211,7 @@ TEST(DesignerWindow, AnEmptyReportOpensWithTheMenusAndToolBars) {
     EXPECT_EQ(Items("EditMenu"),
               QStringList({"UndoMI", "RedoMI", "CutMI", "CopyMI", "PasteMI", "DeleteMI", "DeletePageMI",
                            "SelectAllMI", "GroupMI", "UngroupMI", "EditMI", "-", "FindMI", "ReplaceMI",
-                           "FindNextMI", "BringtoFrontMI", "SendtoBackMI"}));
+                           "FindNextMI", "BringtoFrontMI", "SendtoBackMI", "-", "EvaluateMI"}));
     EXPECT_EQ(Items("ReportMenu"),
               QStringList({"ReportDataMI", "VariablesMI", "ReportStylesMI", "ReportSettingsMI"}));
     // The tool windows' entries follow the window's own.

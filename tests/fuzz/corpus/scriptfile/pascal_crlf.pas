@@ -1,0 +1,6 @@
+var
+  Total: Integer;
+begin
+  Total := 0;
+  ShowMessage('Sum: ' + IntToStr(Total));
+end.
