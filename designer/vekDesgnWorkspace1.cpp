@@ -11,6 +11,7 @@
 #include "designer/vekDataTree.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnSample.h"
 #include "designer/vekPopupForm.h"
 #include "rtl/Conversions.h"
 #include "rtl/List.h"
@@ -572,6 +573,8 @@ void TDesignerWorkspace::DataDragDrop(QPointF Point) {
             M->SetIsDesigning(true);
             M->SetBounds(double(Round8(FInsertion.Left)), double(Round8(FInsertion.Top)),
                          double(Round8(FInsertion.Width)), double(Round8(FInsertion.Height)));
+            // Dropped fields look like text objects drawn with the mouse.
+            if (TSampleFormat* Sample = FDesigner->SampleFormat()) Sample->ApplySample(M);
             Objects->Add(M);
             SelectedObjects->Add(M);
             Last = M;
