@@ -77,3 +77,24 @@ function(vekora_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC"
                        TIMEOUT 900)
 endfunction()
+
+# The tests of a test program named *Display* on a real display: an X server with a window manager, X11
+# events from xdotool, the pictures kept in the build folder. The window manager gets a moment to start:
+# a window shown before it manages the screen is never exposed. Nothing without xvfb-run, xdotool and
+# openbox.
+function(vekora_display_test name program)
+  find_program(XVFB_RUN xvfb-run)
+  find_program(XDOTOOL xdotool)
+  find_program(OPENBOX openbox)
+  if(NOT TARGET ${program} OR NOT XVFB_RUN OR NOT XDOTOOL OR NOT OPENBOX)
+    return()
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" sh -c
+                   "openbox >/dev/null 2>&1 & sleep 1; \"$0\" --gtest_filter=*Display*" $<TARGET_FILE:${program}>)
+  # The X11 platform's D-Bus library keeps a buffer to the end that the leak checker reports; leaks of
+  # the program itself are checked by the offscreen run.
+  set_tests_properties(${name} PROPERTIES
+                       ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+                       TIMEOUT 300)
+endfunction()

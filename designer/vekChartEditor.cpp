@@ -5,11 +5,13 @@
 #include "core/objects/vekBands.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "designer/vekChartGallery.h"
 #include "designer/vekInsp.h"
 #include "objects/chart/vekChart.h"
+#include "rtl/Component.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include <QtGui/QKeyEvent>
@@ -46,7 +48,7 @@ void CopyLinks(TvekChartView* From, TvekChartView* To) {
     }
 }
 
-// Series lose their names in the chart's stream; the editor names each one it shows.
+// Series of older templates come without names; the editor names each one it shows.
 void NameSeries(TChart* Chart) {
     for (int I = 0; I < Chart->SeriesCount(); ++I) {
         if (!Chart->Series(I)->Name().isEmpty()) continue;
@@ -158,6 +160,13 @@ TvekChartEditorForm::TvekChartEditorForm(TvekCustomDesigner* ADesigner)
     });
     connect(AddB, &QPushButton::clicked, this, [this] { vekGuard([&] { AddBClick(); }); });
     connect(DeleteB, &QPushButton::clicked, this, [this] { vekGuard([&] { DeleteBClick(); }); });
+    connect(UPB, &QPushButton::clicked, this, [this] { vekGuard([&] { MoveSeries(-1); }); });
+    connect(DownB, &QPushButton::clicked, this, [this] { vekGuard([&] { MoveSeries(1); }); });
+    // A series is renamed in place (double click or Return on its item).
+    ChartTree->SetEditable(true);
+    ChartTree->OnEdited = [this](TvekTreeView*, TvekTreeViewItem* Node, QString& Text) {
+        ChartTreeEdited(Node, Text);
+    };
     connect(OkB, &QPushButton::clicked, this, [this] { vekGuard([&] { OkBClick(); }); });
     connect(CancelB, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
@@ -414,6 +423,56 @@ void TvekChartEditorForm::DeleteBClick() {
     FModified = false;
     ChartTreeClick();
     SetCurSeries(nullptr);
+}
+
+void TvekChartEditorForm::MoveSeries(int Delta) {
+    if (FCurSeries == nullptr) return;
+    TChart* Chart = FChart->Chart();
+    const int From = FCurSeries->Index(), To = From + Delta;
+    if (To < 0 || To >= Chart->SeriesCount() || To >= FChart->SeriesData()->Count() ||
+        From >= Chart->SeriesCount())
+        return;
+    // The binding's pending edits are its own: they go in before it changes place.
+    if (FModified) UpdateSeriesData();
+    Chart->ExchangeSeries(From, To);
+    FCurSeries->SetIndex(To);
+    FCurSeries->FIsDataChanged = true;
+    QTreeWidgetItem* Root = ChartTree->topLevelItem(0);
+    if (Root != nullptr && To < Root->childCount() && From < Root->childCount()) {
+        Root->child(From)->setText(0, SeriesText(FChart.get(), From));
+        Root->child(To)->setText(0, SeriesText(FChart.get(), To));
+        FUpdating = true;
+        ChartTree->setCurrentItem(Root->child(To));
+        FUpdating = false;
+    }
+    // The buttons and the inspector follow the new place.
+    SetCurSeries(FCurSeries);
+}
+
+void TvekChartEditorForm::ChartTreeEdited(QTreeWidgetItem* Node, QString& S) {
+    QTreeWidgetItem* Root = ChartTree->topLevelItem(0);
+    const int Index = Root != nullptr && Node != nullptr ? Root->indexOfChild(Node) : -1;
+    TChart* Chart = FChart->Chart();
+    if (Node == nullptr || FCurSeries == nullptr || Index < 0 || Index >= Chart->SeriesCount()) {
+        // The root and items without a series keep their texts.
+        if (Node != nullptr) S = Node->text(0);
+        return;
+    }
+    TChartSeries* Series = Chart->Series(Index);
+    QString Name = S.trimmed();
+    const QString Suffix = QStringLiteral(" - ") + vekSeriesGalleryName(Series);
+    if (Name.endsWith(Suffix)) Name.chop(Suffix.size());
+    Name = Name.trimmed();
+    try {
+        if (Name.isEmpty()) throw EComponentError(QStringLiteral("A series needs a name"));
+        for (int I = 0; I < Chart->SeriesCount(); ++I)
+            if (I != Index && Chart->Series(I)->Name().compare(Name, Qt::CaseInsensitive) == 0)
+                throw EComponentError(QStringLiteral("A component named %1 already exists").arg(Name));
+        Series->SetName(Name);
+    } catch (const Exception& E) {
+        vekErrorMsg(E.Message());
+    }
+    S = SeriesText(FChart.get(), Index);
 }
 
 void TvekChartEditorForm::OkBClick() {

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTreeWidgetItem;
 
 namespace vekora {
 
@@ -62,6 +63,13 @@ public:
     // Opens the gallery and adds the chosen kind with its binding.
     void AddBClick();
     void DeleteBClick();
+    // Moves the current series one place towards the start (-1) or the end (+1) of the chart, with its
+    // binding; the pending edits are committed first (a bad top N moves nothing).
+    void MoveSeries(int Delta);
+    // The tree's item Node was edited to S: the current series takes the name (a trailing " - " and
+    // gallery name are dropped) and S becomes the item's text. A name that is no identifier, or one
+    // another series has, is refused with a message and S stays the item's old text.
+    void ChartTreeEdited(QTreeWidgetItem* Node, QString& S);
     void OkBClick();
 
     // The text of a series' tree item: its name, " - " and its gallery name.

@@ -1,6 +1,7 @@
 // The designer's clipboard commands: cut, copy and paste of objects through the object clipboard, or of
 // script text in the code editor while the script page is shown, and the state of the Paste button.
 
+#include "core/objects/vekDialogComponent.h"
 #include "core/platform/vekGuard.h"
 #include "designer/tl_synmemo.h"
 #include "designer/vekDesgn.h"
@@ -75,13 +76,17 @@ void TvekDesignerForm::PasteCmdExecute() {
     if (FClipboard == nullptr || FWorkspace == nullptr || !CheckOp(drDontInsertObject)) return;
     const int Count = FClipboard->Paste();
     FWorkspace->raise();
-    if (Count > 0) {
-        // Bands take their places first, so the one snapshot holds the page as it is shown.
-        FWorkspace->AdjustBands(true);
-        SetModified(true);
-    }
     FWorkspace->SelectionChanged();
     FWorkspace->update();
+    if (Count <= 0 || SelectedObjects()->Count() == 0) return;
+    auto* First = static_cast<TvekComponent*>(SelectedObjects()->Items(0));
+    if (Is<TvekDialogComponent>(First)) {
+        SetModified(true);
+    } else if (First != Page()) {
+        // The pasted objects follow the mouse until a click places them (one snapshot then, with the
+        // bands in their places); Escape meanwhile takes them away again.
+        FWorkspace->SimulateMove();
+    }
 }
 
 } // namespace vekora

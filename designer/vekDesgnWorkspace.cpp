@@ -1753,7 +1753,7 @@ void TvekDesignerWorkspace::mouseMoveEvent(QMouseEvent* Event) {
     const QPointF P = Event->position();
     vekGuard([&] {
         // A grab broken elsewhere leaves no release: the gesture ends here.
-        if (FMouseDown && !(Event->buttons() & Qt::LeftButton)) DoDeactivate();
+        if (FMouseDown && !(Event->buttons() & Qt::LeftButton) && !PressSimulated()) DoDeactivate();
         MouseMove(ShiftOf(Event->modifiers()), P.x(), P.y());
     });
 }

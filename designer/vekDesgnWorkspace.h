@@ -181,6 +181,8 @@ protected:
     void DrawPoint(double X, double Y, TAlphaColor Color);
     void DrawLine(double X1, double Y1, double X2, double Y2, TAlphaColor Color, TStrokeDash Dash);
     void UpdateBandHeader();
+    // The button counts as held though the mouse reports none (a move the window started itself).
+    virtual bool PressSimulated() const { return false; }
     void CheckMove(double& kx, double& ky, bool& Skip, bool Alt);
     void CheckNegative(TvekComponent* C);
     void SetCursorType(TCursor Cursor);

@@ -11,6 +11,7 @@
 #include "designer/vekDataTree.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnSample.h"
 #include "designer/vekPopupForm.h"
 #include "rtl/Conversions.h"
 #include "rtl/List.h"
@@ -278,7 +279,12 @@ void TDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, double 
         }
         update();
     }
-    FSimulateMove = false;
+    // The objects a simulated move placed are new: the click records them, moved or not. Only the left
+    // button ends that move.
+    if (Button == mbLeft) {
+        if (FSimulateMove) FModifyFlag = true;
+        FSimulateMove = false;
+    }
     TvekDesignerWorkspace::MouseUp(Button, Shift, X, Y);
     FVirtualGuideObjects.clear();
 }
@@ -567,6 +573,8 @@ void TDesignerWorkspace::DataDragDrop(QPointF Point) {
             M->SetIsDesigning(true);
             M->SetBounds(double(Round8(FInsertion.Left)), double(Round8(FInsertion.Top)),
                          double(Round8(FInsertion.Width)), double(Round8(FInsertion.Height)));
+            // Dropped fields look like text objects drawn with the mouse.
+            if (TSampleFormat* Sample = FDesigner->SampleFormat()) Sample->ApplySample(M);
             Objects->Add(M);
             SelectedObjects->Add(M);
             Last = M;
@@ -646,6 +654,8 @@ void TDesignerWorkspace::DeleteObjects() {
 // --- moving pasted objects ----------------------------------------------------------------------------
 
 void TDesignerWorkspace::SimulateMove() {
+    // Objects of an earlier paste still on the move are placed where they are first.
+    if (FMouseDown) MouseUp(mbLeft, {}, FLastMousePointX * FScale, FLastMousePointY * FScale);
     FMode1 = M1::dmMove;
     const TvekRect R = GetSelectionBounds();
     FSimulateMove = true;
@@ -655,6 +665,9 @@ void TDesignerWorkspace::SimulateMove() {
 void TDesignerWorkspace::KeyDown(int& Key, TShiftState Shift) {
     if (Key == Qt::Key_Escape && FSimulateMove) {
         Key = Qt::Key_Delete;
+        // A cancelled paste was never a change of its own: only the deletion is recorded.
+        FSimulateMove = false;
+        FModifyFlag = false;
         MouseUp(mbLeft, {}, 0, 0);
     }
     TvekDesignerWorkspace::KeyDown(Key, Shift);

@@ -90,6 +90,7 @@ public:
     void KeyDown(int& Key, TShiftState Shift) override;
 
 protected:
+    bool PressSimulated() const override { return FSimulateMove; }
     void DrawObjects() override;
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dragMoveEvent(QDragMoveEvent* Event) override;

@@ -411,6 +411,12 @@ void TCustomChart::RemoveSeries(TChartSeries* Series) {
     Series->FParentChart = nullptr;
 }
 
+void TCustomChart::ExchangeSeries(int A, int B) {
+    Series(A);
+    Series(B);
+    std::swap(FSeriesList[size_t(A)], FSeriesList[size_t(B)]);
+}
+
 void TCustomChart::FreeAllSeries() {
     while (!FSeriesList.empty()) {
         TChartSeries* Series = FSeriesList.back();
@@ -444,6 +450,12 @@ void SaveChartToStream(TCustomChart* Chart, TStream* Stream) {
         TChartSeries* Series = Chart->Series(I);
         Writer.WriteString(Series->ClassName());
         Writer.WriteProperties(Series);
+        // A component's name is no stored property of its own, but the legend and the chart editor
+        // show it: it goes with the series (older streams have none).
+        if (!Series->Name().isEmpty()) {
+            Writer.WritePropName(QStringLiteral("Name"));
+            Writer.WriteString(Series->Name());
+        }
         Writer.WriteListEnd();
         Writer.WriteListBegin();
         for (int J = 0; J < Series->Count(); ++J) {

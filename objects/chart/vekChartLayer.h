@@ -391,6 +391,9 @@ public:
     void RemoveSeries(TChartSeries* Series);
     // Frees every series.
     void FreeAllSeries();
+    // Swaps the places of two series (the drawing and legend order); raises EListError for an index out
+    // of range.
+    void ExchangeSeries(int A, int B);
     int SeriesCount() const { return int(FSeriesList.size()); }
     // Raises EListError for an index out of range.
     TChartSeries* Series(int Index) const;

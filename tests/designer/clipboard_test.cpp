@@ -1,5 +1,6 @@
 // The designer's object clipboard and its Cut, Copy and Paste commands.
 
+#include "core/data/vekDataSets.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekMemoView.h"
@@ -20,6 +21,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTabBar>
@@ -80,6 +82,16 @@ struct TClipRig {
         return Names;
     }
     void Run(const char* ActionName) { Form->Action(QLatin1String(ActionName))->trigger(); }
+    // Pasted objects follow the mouse until a click places them; the click's press is swallowed.
+    void Paste(const char* ActionName = "PasteB") {
+        Run(ActionName);
+        if (Form->Workspace()->SimulatingMove()) Click(0, 0);
+    }
+    void Click(double X, double Y) {
+        TDesignerWorkspace* W = Form->Workspace();
+        W->MouseDown(mbLeft, {}, X, Y);
+        W->MouseUp(mbLeft, {}, X, Y);
+    }
     QByteArray Saved() {
         TMemoryStream Stream;
         Report.SaveToStream(&Stream);
@@ -125,7 +137,7 @@ TEST(DesignerClipboard, CopyWritesTheHeaderAndOneElementPerObjectRelativeToTheSe
     Rig.Run("CopyMI");
     EXPECT_EQ(ClipText(), ClipHeader);
     Rig.Select({"Memo1"});
-    Rig.Run("PasteMI");
+    Rig.Paste("PasteMI");
     EXPECT_EQ(Rig.Selection(), QStringList{QStringLiteral("Page1")});
     EXPECT_EQ(Rig.Undos(), 1);
 }
@@ -156,7 +168,7 @@ TEST(DesignerClipboard, ACopiedPicturePastesIntoASecondDesignerWithItsBitmap) {
     Other->Picture()->SetImage(Green);
     Second.Form->ReloadReport();
     ASSERT_TRUE(Second.Form->Action(QStringLiteral("PasteB"))->isEnabled());
-    Second.Run("PasteB");
+    Second.Paste("PasteB");
     auto* Pasted = dynamic_cast<TvekPictureView*>(Second.Find("Picture1"));
     ASSERT_NE(Pasted, nullptr);
     EXPECT_EQ(Pixels(Pasted->Picture()->Image()), Pixels(Image));
@@ -210,7 +222,7 @@ TEST(DesignerClipboard, TextThatIsNotWholeDesignerTextChangesNothing) {
         SetClipText(C.Text);
         EXPECT_EQ(Rig.Form->Action(QStringLiteral("PasteB"))->isEnabled(), TvekClipboard::HasHeader(C.Text));
         // The menu item is always there; the command itself refuses.
-        Rig.Run("PasteMI");
+        Rig.Paste("PasteMI");
         EXPECT_EQ(Rig.Saved(), Before);
         EXPECT_EQ(Rig.Selection(), QStringList{QStringLiteral("Memo1")});
         EXPECT_EQ(Rig.Undos(), 1);
@@ -233,7 +245,7 @@ TEST(DesignerClipboard, CutRemovesAndPasteBringsBackWithUniqueNames) {
     EXPECT_TRUE(Rig.Form->Action(QStringLiteral("PasteB"))->isEnabled());
 
     // The cut object comes back under its own name, on the page where the selection began.
-    Rig.Run("PasteB");
+    Rig.Paste("PasteB");
     auto* Back = dynamic_cast<TvekMemoView*>(Rig.Find("Memo1"));
     ASSERT_NE(Back, nullptr);
     EXPECT_EQ(Back->Text(), Text);
@@ -243,7 +255,7 @@ TEST(DesignerClipboard, CutRemovesAndPasteBringsBackWithUniqueNames) {
     EXPECT_EQ(Rig.Undos(), 3);
 
     // Pasted again beside it, the copy takes a name no object has.
-    Rig.Run("PasteB");
+    Rig.Paste("PasteB");
     EXPECT_EQ(Rig.Selection(), QStringList{QStringLiteral("Memo3")});
     EXPECT_EQ(static_cast<TvekMemoView*>(Rig.Find("Memo3"))->Text(), Text);
     EXPECT_EQ(Rig.Undos(), 4);
@@ -254,7 +266,7 @@ TEST(DesignerClipboard, CutRemovesAndPasteBringsBackWithUniqueNames) {
 
     // Two elements of one name in one text: the second gets a name of its own.
     SetClipText(ClipHeader + QStringLiteral("<TvekMemoView Name=\"Twin\"/><TvekMemoView Name=\"Twin\"/>"));
-    Rig.Run("PasteB");
+    Rig.Paste("PasteB");
     EXPECT_EQ(Rig.Selection(), (QStringList{QStringLiteral("Twin"), QStringLiteral("Memo3")}));
 }
 
@@ -264,7 +276,7 @@ TEST(DesignerClipboard, ABandTakesItsObjectsAlongAndGetsThemBackInsideIt) {
     Rig.Select({"MasterData1"});
     Rig.Run("CopyB");
     EXPECT_EQ(ClipText().count(u'<'), 3);
-    Rig.Run("PasteB");
+    Rig.Paste("PasteB");
     EXPECT_EQ(Rig.Selection(), QStringList{QStringLiteral("MasterData2")});
     auto* Band = dynamic_cast<TvekBand*>(Rig.Find("MasterData2"));
     ASSERT_NE(Band, nullptr);
@@ -315,7 +327,7 @@ TEST(DesignerClipboard, OnlyObjectsThatCanStandOnThePageArePasted) {
         // Each element follows a shape, so a refused one is dropped alone.
         SetClipText(ClipHeader + QStringLiteral("<TvekShapeView Name=\"Shape9\"/>") +
                     QLatin1String(C.Element));
-        Rig.Run("PasteMI");
+        Rig.Paste("PasteMI");
         EXPECT_EQ(Rig.Report.PagesCount(), Pages);
         EXPECT_EQ(Rig.Form->Tabs()->count(), Tabs);
         EXPECT_EQ(Rig.Form->Page(), Page);
@@ -355,7 +367,7 @@ TEST(DesignerClipboard, PasteButtonFollowsTheClipboardAndTheScriptPage) {
     Rig.Run("CutMI");
     EXPECT_EQ((*Code->Lines())[0], QString());
     SetClipText(QStringLiteral("x := 1;"));
-    Rig.Run("PasteB");
+    Rig.Paste("PasteB");
     EXPECT_EQ((*Code->Lines())[0], QStringLiteral("x := 1;"));
     EXPECT_EQ(Rig.Find("Memo1")->Parent(), Rig.Band); // the objects stay as they were
 
@@ -371,7 +383,7 @@ TEST(DesignerClipboard, PasteButtonFollowsTheClipboardAndTheScriptPage) {
         SetClipText(ClipHeader + QStringLiteral("<TvekMemoView Name=\"Pasted1\"/>"));
         EXPECT_FALSE(Button->isEnabled());
         const QByteArray Before = Rig.Saved();
-        Rig.Run("PasteMI");
+        Rig.Paste("PasteMI");
         EXPECT_EQ(Rig.Saved(), Before);
     }
     Rig.Form->TimerTimer();
@@ -392,7 +404,7 @@ TEST(DesignerClipboard, APastedSubreportNeverTakesAPageThatIsShownOrHoldsIt) {
     // A copy beside the original shows nothing: the page stays the original's.
     Rig.Select({"Subreport1"});
     Rig.Run("CopyB");
-    Rig.Run("PasteB");
+    Rig.Paste("PasteB");
     auto* Copy = dynamic_cast<TvekSubreport*>(Rig.Find("Subreport2"));
     ASSERT_NE(Copy, nullptr);
     EXPECT_EQ(Copy->Page(), nullptr);
@@ -403,7 +415,7 @@ TEST(DesignerClipboard, APastedSubreportNeverTakesAPageThatIsShownOrHoldsIt) {
     Rig.Select({"Subreport1"});
     Rig.Run("CutB");
     EXPECT_EQ(Inner->FSubReport, nullptr);
-    Rig.Run("PasteB");
+    Rig.Paste("PasteB");
     auto* Back = dynamic_cast<TvekSubreport*>(Rig.Find("Subreport1"));
     ASSERT_NE(Back, nullptr);
     EXPECT_EQ(Back->Page(), Inner);
@@ -415,7 +427,7 @@ TEST(DesignerClipboard, APastedSubreportNeverTakesAPageThatIsShownOrHoldsIt) {
         SCOPED_TRACE(Shown);
         SetClipText(ClipHeader +
                     QStringLiteral("<TvekSubreport Name=\"Loop\" Page=\"%1\"/>").arg(QLatin1String(Shown)));
-        Rig.Run("PasteB");
+        Rig.Paste("PasteB");
         auto* Loop = dynamic_cast<TvekSubreport*>(Rig.Find("Loop"));
         ASSERT_NE(Loop, nullptr);
         EXPECT_EQ(Loop->Page(), nullptr);
@@ -424,6 +436,76 @@ TEST(DesignerClipboard, APastedSubreportNeverTakesAPageThatIsShownOrHoldsIt) {
         delete Loop;
         Rig.Form->ReloadObjects();
     }
+}
+
+TEST(DesignerClipboard, PastedObjectsFollowTheMouseUntilAClickAndEscapeTakesThemAway) {
+    TClipRig Rig;
+    TDesignerWorkspace* W = Rig.Form->Workspace();
+    Rig.Select({"Memo1"});
+    Rig.Run("CopyB");
+    const QByteArray Before = Rig.Saved();
+    // A plain mouse move (no button, as the mouse reports it) drags the pasted object; the click places
+    // it and records the paste once.
+    Rig.Run("PasteB");
+    ASSERT_TRUE(W->SimulatingMove());
+    auto* Pasted = Rig.Find("Memo3");
+    ASSERT_NE(Pasted, nullptr);
+    EXPECT_EQ(Rig.Undos(), 1);
+    const double Left = Pasted->AbsLeft();
+    QMouseEvent Move(QEvent::MouseMove, QPointF(Left + 20 + 96, Pasted->AbsTop() + 20), QPointF(),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(W, &Move);
+    EXPECT_TRUE(W->SimulatingMove()) << "a move without a button ended the placing";
+    EXPECT_GT(Pasted->AbsLeft(), Left);
+    Rig.Click(300, 40);
+    EXPECT_FALSE(W->SimulatingMove());
+    EXPECT_EQ(Rig.Undos(), 2);
+    EXPECT_TRUE(Rig.Form->Modified());
+    EXPECT_EQ(Rig.Selection(), QStringList{QStringLiteral("Memo3")});
+
+    // Placed without a move, the paste is recorded all the same: closing would ask to save it.
+    Rig.Form->SetModified(false);
+    const int Placed = Rig.Undos();
+    Rig.Paste();
+    EXPECT_NE(Rig.Find("Memo4"), nullptr);
+    EXPECT_EQ(Rig.Undos(), Placed + 1);
+    EXPECT_TRUE(Rig.Form->Modified());
+    delete Rig.Find("Memo4");
+    delete Rig.Find("Memo3");
+    Rig.Form->ReloadObjects();
+    ASSERT_EQ(Rig.Saved(), Before);
+
+    // Escape while the objects follow the mouse deletes them; the report is as before the paste, and
+    // the cancelled paste leaves one snapshot, the deletion's.
+    const int Undos = Rig.Undos();
+    Rig.Run("PasteB");
+    ASSERT_NE(Rig.Find("Memo3"), nullptr);
+    QTest::keyClick(W, Qt::Key_Escape);
+    EXPECT_FALSE(W->SimulatingMove());
+    EXPECT_EQ(Rig.Find("Memo3"), nullptr);
+    EXPECT_EQ(Rig.Saved(), Before);
+    EXPECT_EQ(Rig.Undos(), Undos + 1);
+    // Escape with nothing on the move deletes nothing.
+    Rig.Select({"Memo1"});
+    QTest::keyClick(W, Qt::Key_Escape);
+    EXPECT_NE(Rig.Find("Memo1"), nullptr);
+
+    // A second paste while the first still follows the mouse places the first where it is.
+    Rig.Run("PasteB");
+    Rig.Run("PasteB");
+    EXPECT_EQ(Rig.Selection(), QStringList{QStringLiteral("Memo4")});
+    QTest::keyClick(W, Qt::Key_Escape);
+    EXPECT_NE(Rig.Find("Memo3"), nullptr);
+    EXPECT_EQ(Rig.Find("Memo4"), nullptr);
+
+    // A pasted dataset is recorded at once and does not follow the mouse.
+    Rig.Form->SetPage(static_cast<TvekPage*>(Rig.Find("Data")));
+    const int DataUndos = Rig.Undos();
+    SetClipText(ClipHeader + QStringLiteral("<TvekUserDataSet Name=\"Users9\"/>"));
+    Rig.Run("PasteB");
+    EXPECT_NE(Rig.Find("Users9"), nullptr);
+    EXPECT_FALSE(W->SimulatingMove());
+    EXPECT_EQ(Rig.Undos(), DataUndos + 1);
 }
 
 TEST(DesignerClipboardDisplay, KeysOnTheSurfaceCopyAndPasteAndThePictureShowsThePastedObject) {
@@ -459,7 +541,24 @@ TEST(DesignerClipboardDisplay, KeysOnTheSurfaceCopyAndPasteAndThePictureShowsThe
     ASSERT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+v")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Rig.Find("Memo3") != nullptr; }, 5000)) << "Ctrl+V";
     EXPECT_EQ(Rig.Selection(), QStringList{QStringLiteral("Memo3")});
+    // The pasted object follows the mouse, button up, until a click places it.
+    TvekComponent* Pasted = Rig.Find("Memo3");
+    const double Left = Pasted->AbsLeft();
+    ASSERT_TRUE(X(
+        {QStringLiteral("mousemove"), QString::number(Global.x() + 150), QString::number(Global.y() + 30)}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Pasted->AbsLeft() > Left + 50; }, 5000)) << "follows the mouse";
+    EXPECT_EQ(Rig.Undos(), 1);
+    ASSERT_TRUE(X({QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form.Workspace()->SimulatingMove(); }, 5000)) << "placed";
     EXPECT_EQ(Rig.Undos(), 2);
+    EXPECT_EQ(Rig.Selection(), QStringList{QStringLiteral("Memo3")});
+    // Pasted again and cancelled with Escape: the copy is gone, the placed one stays.
+    ASSERT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+v")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rig.Find("Memo4") != nullptr; }, 5000)) << "second Ctrl+V";
+    ASSERT_TRUE(X({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rig.Find("Memo4") == nullptr; }, 5000)) << "Escape";
+    EXPECT_NE(Rig.Find("Memo3"), nullptr);
+    Rig.Select({"Memo3"});
     QApplication::processEvents();
     const QImage Shot = Form.grab().toImage();
     const QString Out = qEnvironmentVariable(

@@ -737,6 +737,95 @@ TEST(ChartEditor, CancelLeavesTheChartAndOkCopiesTheWorkBack) {
     }
 }
 
+TEST(ChartEditor, SeriesMoveUpAndDownWithTheirBindingsAndAreRenamedInTheTree) {
+    TChartRig C;
+    for (TClass K : {TPieSeries::StaticClass(), TBarSeries::StaticClass(), TLineSeries::StaticClass()})
+        C.Add(K);
+    TChart* Chart = C.F->FChart->Chart();
+    QTreeWidgetItem* Root = C.F->ChartTree->topLevelItem(0);
+    const auto Order = [&] {
+        QStringList Names;
+        for (int I = 0; I < Root->childCount(); ++I) {
+            Names << Root->child(I)->text(0);
+            // Tree, series and bindings keep one order.
+            EXPECT_EQ(Names.last(), TvekChartEditorForm::SeriesText(C.F->FChart.get(), I));
+        }
+        return Names.join(u',');
+    };
+    TvekSeriesItem* Line = C.F->FCurSeries;
+    ASSERT_EQ(Line->Index(), 2);
+    EXPECT_TRUE(C.F->UPB->isEnabled());
+    EXPECT_FALSE(C.F->DownB->isEnabled());
+    // The pending edits go with the series they were made for.
+    C.F->TopNE->setText(QStringLiteral("4"));
+    C.F->UPB->click();
+    EXPECT_EQ(Order(), "Series1 - Pie,Series3 - Line,Series2 - Bar");
+    EXPECT_EQ(Line->Index(), 1);
+    EXPECT_EQ(Line->FTopN, 4);
+    EXPECT_EQ(C.F->FCurSeries, Line);
+    EXPECT_EQ(C.F->ChartTree->currentItem(), Root->child(1));
+    EXPECT_TRUE(C.F->UPB->isEnabled());
+    EXPECT_TRUE(C.F->DownB->isEnabled());
+    // A top N that does not check moves nothing.
+    C.R.Dialogs->Messages.clear();
+    C.F->TopNE->setText(QStringLiteral("x"));
+    C.F->UPB->click();
+    EXPECT_EQ(C.R.Dialogs->Messages.size(), 1);
+    EXPECT_EQ(Line->Index(), 1);
+    C.F->TopNE->setText(QStringLiteral("4"));
+    C.F->UPB->click();
+    EXPECT_EQ(Order(), "Series3 - Line,Series1 - Pie,Series2 - Bar");
+    EXPECT_FALSE(C.F->UPB->isEnabled());
+    C.F->DownB->click();
+    C.F->DownB->click();
+    EXPECT_EQ(Order(), "Series1 - Pie,Series2 - Bar,Series3 - Line");
+    EXPECT_FALSE(C.F->DownB->isEnabled());
+    EXPECT_EQ(Chart->Series(2)->ClassType(), TLineSeries::StaticClass());
+
+    // Renaming in the tree: the item's text is edited as it stands, or as the name alone.
+    TvekTreeView* Tree = C.F->ChartTree;
+    const auto Rename = [&](int Item, const QString& Text) {
+        Tree->setCurrentItem(Item < 0 ? Root : Root->child(Item));
+        Tree->DoEdit();
+        Tree->EditBox()->setText(Text);
+        Tree->EndEdit(true);
+    };
+    const struct {
+        const char* Typed;
+        const char* Shown; // the item's text afterwards
+        int Messages;
+    } Cases[] = {
+        {"Sales - Line", "Sales - Line", 0}, {"Costs", "Costs - Line", 0},
+        {"series1", "Costs - Line", 1}, // another series has it
+        {"1st", "Costs - Line", 1},     // no identifier
+        {"   ", "Costs - Line", 1},
+    };
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Typed);
+        C.R.Dialogs->Messages.clear();
+        Rename(2, QString::fromLatin1(K.Typed));
+        EXPECT_EQ(Root->child(2)->text(0), QString::fromLatin1(K.Shown));
+        EXPECT_EQ(Chart->Series(2)->Name() + QStringLiteral(" - Line"), QString::fromLatin1(K.Shown));
+        EXPECT_EQ(int(C.R.Dialogs->Messages.size()), K.Messages);
+    }
+    // The root is no series.
+    Rename(-1, QStringLiteral("Other"));
+    EXPECT_EQ(Root->text(0), "Root");
+
+    // OK copies order, names and bindings back into the chart view, and they come back in the editor.
+    C.F->SetCurSeries(nullptr);
+    C.R.Chart->Assign(C.F->FChart.get());
+    TChart* Back = C.R.Chart->Chart();
+    ASSERT_EQ(Back->SeriesCount(), 3);
+    EXPECT_EQ(Back->Series(2)->Name(), "Costs");
+    EXPECT_EQ(Back->Series(2)->ClassType(), TLineSeries::StaticClass());
+    EXPECT_EQ(C.R.Chart->SeriesData()->GetSeries(2)->FTopN, 4);
+    TvekChartEditorForm Again(C.R.Designer.get());
+    Again.FChart->Assign(C.R.Chart);
+    Again.FormShow();
+    EXPECT_EQ(Again.ChartTree->topLevelItem(0)->child(2)->text(0), "Costs - Line");
+}
+
 TEST(ChartEditor, MenuSwitchesChangeEveryUnprotectedSelectedChart) {
     TCrossRig R;
     auto* Locked = new TvekChartView(R.Data);

@@ -5,6 +5,7 @@
 #include "core/data/vekDataSets.h"
 #include "core/data/vekVariables.h"
 #include "core/objects/vekBands.h"
+#include "core/objects/vekFrames.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMXControls.h"
@@ -427,6 +428,44 @@ TEST(DataDrop, AFieldMakesABoundObjectAndItsCaptionInTheBandUnderTheDrop) {
     W->DataDragOver(At);
     W->DataDragDrop(At);
     EXPECT_EQ(R.Page->AllObjects().size(), Before); // neither box: nothing
+}
+
+TEST(DataDrop, DroppedObjectsTakeTheSampleLook) {
+    TToolsRig R;
+    TvekDataTreeForm* D = R.Data();
+    TDesignerWorkspace* W = R.W();
+    // The look last given to a text object becomes the sample.
+    TvekMemoView Look(nullptr);
+    Look.SetColor(TAlphaColor(0xFFFFE0A0u));
+    Look.Font()->SetName(QStringLiteral("Courier New"));
+    Look.Font()->SetSize(14);
+    Look.Frame()->SetTyp(TvekFrameTypes{ftLeft, ftBottom});
+    Look.SetHAlign(haCenter);
+    Look.SetVAlign(vaBottom);
+    R.Form->SampleFormat()->SetAsSample(&Look);
+    D->InsCaptionCB->setChecked(true);
+    D->ShowTab(0);
+    D->DataTree->setCurrentItem(ToolsFind(D->DataTree, "Company"));
+    const QPointF At(300 * W->Scale(), (R.Band->Top() + 45) * W->Scale());
+    W->DataDragOver(At);
+    W->DataDragDrop(At);
+    auto* Field = dynamic_cast<TvekMemoView*>(R.Report.FindObject(QStringLiteral("CustomersCompany")));
+    ASSERT_NE(Field, nullptr);
+    TvekMemoView* Caption = nullptr;
+    for (TvekComponent* C : R.Band->Objects())
+        if (auto* M = dynamic_cast<TvekMemoView*>(C); M != nullptr && M->Text().startsWith("Company"))
+            Caption = M;
+    ASSERT_NE(Caption, nullptr);
+    for (TvekMemoView* M : {Field, Caption}) {
+        SCOPED_TRACE(M->Name().toStdString());
+        EXPECT_EQ(M->Color(), Look.Color());
+        EXPECT_EQ(M->Font()->Name(), "Courier New");
+        EXPECT_DOUBLE_EQ(M->Font()->Size(), 14);
+        EXPECT_EQ(M->Frame()->Typ(), Look.Frame()->Typ());
+        EXPECT_EQ(M->HAlign(), haCenter);
+        EXPECT_EQ(M->VAlign(), vaBottom);
+    }
+    EXPECT_EQ(Field->DataField(), "Company"); // the look leaves the binding alone
 }
 
 TEST(DataDrop, AVariableMakesOneBracketedTextWhateverTheBoxesSay) {

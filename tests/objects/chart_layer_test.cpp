@@ -162,6 +162,59 @@ TEST(ChartStream, SavedChartReadsBackTheSame) {
               Pixels(Chart->TeeCreateBitmap(TAlphaColor(0), QRectF(0, 0, 300, 200))));
 }
 
+TEST(ChartStream, SeriesKeepTheirNamesAndPlaces) {
+    auto Chart = ChartWith(TBarSeries::StaticClass(), 3);
+    Chart->Series(0)->SetName(QStringLiteral("Sales"));
+    auto* Pie = new TPieSeries(Chart.get());
+    Chart->AddSeries(Pie);
+    Pie->SetName(QStringLiteral("Shares"));
+    Chart->AddSeries(new TLineSeries(Chart.get())); // unnamed, as in older streams
+    Chart->ExchangeSeries(0, 1);
+    EXPECT_EQ(Chart->Series(0), Pie);
+    EXPECT_THROW(Chart->ExchangeSeries(0, 3), EListError);
+    EXPECT_THROW(Chart->ExchangeSeries(-1, 0), EListError);
+    EXPECT_EQ(Chart->Series(0), Pie);
+
+    TChart Copy(nullptr);
+    TMemoryStream Stream(Saved(Chart.get()));
+    LoadChartFromStream(&Copy, &Stream);
+    ASSERT_EQ(Copy.SeriesCount(), 3);
+    EXPECT_EQ(Copy.Series(0)->Name(), "Shares");
+    EXPECT_EQ(Copy.Series(0)->ClassType(), TPieSeries::StaticClass());
+    EXPECT_EQ(Copy.Series(1)->Name(), "Sales");
+    EXPECT_EQ(Copy.Series(1)->Count(), 3);
+    EXPECT_TRUE(Copy.Series(2)->Name().isEmpty());
+
+    // A name that is no identifier, or two series of one name, make no chart.
+    const auto Named = [](const QStringList& Names) {
+        TMemoryStream Bytes;
+        Bytes.WriteBuffer("VKCHART1", 8);
+        TWriter Writer(&Bytes);
+        Writer.WriteListEnd();
+        Writer.WriteListBegin();
+        for (const QString& Name : Names) {
+            Writer.WriteString(QStringLiteral("TLineSeries"));
+            Writer.WritePropName(QStringLiteral("Name"));
+            Writer.WriteString(Name);
+            Writer.WriteListEnd();
+            Writer.WriteListBegin();
+            Writer.WriteListEnd();
+        }
+        Writer.WriteListEnd();
+        return Bytes.Bytes();
+    };
+    for (const QStringList& Names : {QStringList{"1st"}, QStringList{"A b"}, QStringList{"Twin", "twin"}}) {
+        TChart Target(nullptr);
+        TMemoryStream Bad(Named(Names));
+        EXPECT_THROW(LoadChartFromStream(&Target, &Bad), EReadError) << Names.join(u',').toStdString();
+        EXPECT_EQ(Target.SeriesCount(), 0);
+    }
+    TChart Target(nullptr);
+    TMemoryStream Good(Named({"One", "Two"}));
+    LoadChartFromStream(&Target, &Good);
+    EXPECT_EQ(Target.Series(1)->Name(), "Two");
+}
+
 TEST(ChartStream, ForeignStreamsAreRefused) {
     auto Chart = ChartWith(TLineSeries::StaticClass(), 2);
     const QByteArray Good = Saved(Chart.get());
