@@ -696,7 +696,8 @@ public:
                 TvekPDFLayoutKey Key{Shown, FPreparedQFont,
                                      Width, Memo->WordWrap(),
                                      false, vekHAlignToTextAlign(Memo->HAlign())};
-                if (FLayouts.count(Key) == 0) FPrepared.emplace_back(std::move(Key), Font);
+                if (FLayouts.count(Key) == 0 && FOldLayouts.count(Key) == 0)
+                    FPrepared.emplace_back(std::move(Key), Font);
             }
         }
         FPool->Add(FPrepared);
@@ -878,7 +879,15 @@ private:
     std::vector<TLevel> FLevels;
     TvekPDFExport::TPendingText FScratch;
 
-    std::unordered_map<TvekPDFLayoutKey, TvekPDFLaidOut, TvekPDFLayoutHash> FLayouts;
+    using TLayouts = std::unordered_map<TvekPDFLayoutKey, TvekPDFLaidOut, TvekPDFLayoutHash>;
+    // Bounded: when FLayouts is full it becomes FOldLayouts, whose texts met again move back, so the
+    // texts of every row (a column's few values) stay while the once-seen ones go.
+    static constexpr size_t kKeptLayouts = 4096;
+    TLayouts FLayouts, FOldLayouts;
+    void AgeLayouts() {
+        FOldLayouts = std::move(FLayouts);
+        FLayouts.clear();
+    }
     TvekPDFRunReader FReader;
     std::unique_ptr<TvekPDFLayoutPool> FPool;
     bool FPoolChosen = false;
@@ -891,8 +900,9 @@ private:
                                   bool RightToLeft) {
         TvekPDFLayoutKey Key{Text, CurrentQFont(), Width, WordWrap, RightToLeft, Align};
         if (const auto It = FLayouts.find(Key); It != FLayouts.end()) return It->second;
-        // Bounded: a long report of distinct texts keeps only the latest.
-        if (FLayouts.size() >= 4096) FLayouts.clear();
+        if (FLayouts.size() >= kKeptLayouts) AgeLayouts();
+        if (const auto It = FOldLayouts.find(Key); It != FOldLayouts.end())
+            return FLayouts.insert(FOldLayouts.extract(It)).position->second;
         TvekPDFLaidOut Laid;
         if (FPool == nullptr || !FPool->Take(Key, FReader, Laid)) vekPDFLayOut(Key, FReader, Laid);
         bool Known = true, Any = false;
