@@ -104,6 +104,22 @@ QChar UpperUnit(QChar C) {
     return C.toUpper();
 }
 
+// S as UTF-8 at Out's end; ASCII (names, attributes of printed objects) without a converted copy.
+void AppendUtf8(QByteArray& Out, const QString& S) {
+    const qsizetype Count = S.size();
+    const auto* From = reinterpret_cast<const char16_t*>(S.constData());
+    qsizetype I = 0;
+    while (I < Count && From[I] < 0x80) ++I;
+    if (I < Count) {
+        Out.append(S.toUtf8());
+        return;
+    }
+    const qsizetype At = Out.size();
+    Out.resize(At + Count);
+    char* To = Out.data() + At;
+    for (qsizetype K = 0; K < Count; ++K) To[K] = char(From[K]);
+}
+
 } // namespace vek_xml
 } // namespace
 
@@ -614,16 +630,6 @@ void TvekXMLWriter::Flush() {
     FBuffer.clear();
 }
 
-void TvekXMLWriter::WriteLine(const QByteArray& Line, int Level) {
-    if (FAutoIndent) {
-        FBuffer.append(QByteArray(2 * Level, ' '));
-        FBuffer.append(Line);
-        FBuffer.append("\r\n");
-    } else
-        FBuffer.append(Line);
-    if (FBuffer.size() > BlockSize) Flush();
-}
-
 void TvekXMLWriter::WriteHeader() {
     FBuffer.append("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>");
     if (FAutoIndent) FBuffer.append("\r\n");
@@ -659,20 +665,43 @@ void TvekXMLWriter::WriteItem(TvekXMLItem* Item, int Level) {
             Children = Restored->FItems.get();
         }
     }
-    QByteArray Line = "<" + Item->FName.toUtf8();
+    // Each line goes straight into the buffer, as WriteLine would put it there: spilling a long
+    // report's pages writes millions of items.
+    using vek_xml::AppendUtf8;
+    const auto StartLine = [&] {
+        if (FAutoIndent) FBuffer.append(2 * qsizetype(Level), ' ');
+    };
+    const auto EndLine = [&] {
+        if (FAutoIndent) FBuffer.append("\r\n", 2);
+        if (FBuffer.size() > BlockSize) Flush();
+    };
+    const auto CloseTag = [&] {
+        FBuffer.append("</", 2);
+        AppendUtf8(FBuffer, Item->FName);
+        FBuffer.append('>');
+    };
+    StartLine();
+    FBuffer.append('<');
+    AppendUtf8(FBuffer, Item->FName);
     if (!Item->FText.isEmpty()) {
-        if (!Item->FText.startsWith(u' ')) Line += ' ';
-        Line += Item->FText.toUtf8();
+        if (!Item->FText.startsWith(u' ')) FBuffer.append(' ');
+        AppendUtf8(FBuffer, Item->FText);
     }
-    if (Item->FUnloadable) Line += " ld=\"0\"";
+    if (Item->FUnloadable) FBuffer.append(" ld=\"0\"");
     if (Children != nullptr && !Children->empty()) {
-        WriteLine(Line + '>', Level);
+        FBuffer.append('>');
+        EndLine();
         for (TvekXMLItem* Child : *Children) WriteItem(Child, Level + 1);
-        WriteLine("</" + Item->FName.toUtf8() + '>', Level);
-    } else if (!Item->FValue.isEmpty())
-        WriteLine(Line + '>' + Item->FValue.toUtf8() + "</" + Item->FName.toUtf8() + '>', Level);
-    else
-        WriteLine(Line + "/>", Level);
+        StartLine();
+        CloseTag();
+    } else if (!Item->FValue.isEmpty()) {
+        FBuffer.append('>');
+        AppendUtf8(FBuffer, Item->FValue);
+        CloseTag();
+    } else {
+        FBuffer.append("/>", 2);
+    }
+    EndLine();
 }
 
 // --- document ---------------------------------------------------------------------------------------

@@ -198,7 +198,6 @@ public:
 
 private:
     void WriteItem(TvekXMLItem* Item, int Level);
-    void WriteLine(const QByteArray& Line, int Level);
     void Flush();
 
     bool FAutoIndent = false;

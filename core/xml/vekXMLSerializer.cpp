@@ -600,6 +600,9 @@ void ConvertOnce(const TvekXMLObjectText::TAttribute& A) {
                    Kind == tkInt64) {
             A.Ordinal = StrToInt64(A.Value);
             A.Converted = TAttribute::cvOrdinal;
+        } else if (Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString) {
+            A.DecodedText = vekXMLToStr(A.Value);
+            A.Converted = TAttribute::cvString;
         }
     } catch (const Exception&) {
         A.Converted = TAttribute::cvNone;
@@ -877,6 +880,44 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const QS
     return Obj;
 }
 
+void TvekXMLSerializer::ResolvePath(TvekComponent* Obj, const TvekXMLObjectText::TAttribute& A,
+                                    bool Convert) {
+    A.ResolvedFor = Obj->ClassType();
+    A.Path.clear();
+    A.Prop = nullptr;
+    const QStringList Names = A.Name.split(u'.');
+    if (Names.size() < 2) return;
+    TPersistent* Target = Obj;
+    std::vector<TvekXMLObjectText::TAttribute::THop> Path;
+    for (int I = 0; I + 1 < Names.size(); ++I) {
+        const TPropInfo* P = GetPropInfo(Target, Names[I]);
+        if (Names[I].isEmpty() || P == nullptr || P->PropType()->Underlying()->Kind != tkClass) return;
+        TObject* Sub = P->GetObject(Target);
+        if (!Is<TPersistent>(Sub)) return;
+        Target = static_cast<TPersistent*>(Sub);
+        Path.push_back({P, Target->ClassType()});
+    }
+    // Names the reader treats in a way of its own, and components reached by the path, stay with
+    // ApplyAttribute.
+    const QString& Last = Names.back();
+    if (Last.size() <= 1 || Last == QLatin1String("Text") || Last == QLatin1String("PropData") ||
+        Is<TvekComponent>(Target))
+        return;
+    A.Prop = GetPropInfo(Target, Last);
+    A.Path = std::move(Path);
+    if (Convert) ConvertOnce(A);
+}
+
+TPersistent* TvekXMLSerializer::FollowPath(TPersistent* Obj, const TvekXMLObjectText::TAttribute& A) {
+    TPersistent* Target = Obj;
+    for (const TvekXMLObjectText::TAttribute::THop& Hop : A.Path) {
+        TObject* Sub = Hop.Prop->GetObject(Target);
+        if (Sub == nullptr || Sub->ClassType() != Hop.Class) return nullptr;
+        Target = static_cast<TPersistent*>(Sub);
+    }
+    return Target;
+}
+
 TvekXMLObjectText TvekXMLSerializer::PrepareComponentStr(const QString& S) {
     TvekXMLObjectText Result;
     Result.Text = S;
@@ -952,13 +993,20 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
                 continue;
             }
         }
+        TPersistent* Target = Obj;
         if (!A.Plain) {
-            SafeApplyAttribute(Obj, A.Name, A.Value);
-            continue;
-        }
-        // The property is looked up, and the value converted for it, once for the class, not again
-        // for each object.
-        if (A.ResolvedFor != Class) {
+            // A dotted name (Font.Name, Highlight.Font.Color) walks the path found for the class, as
+            // long as each object on it is of the class it was found with; anything else is read the
+            // slow way, which knows every special name.
+            if (A.ResolvedFor != Class) ResolvePath(Obj, A);
+            Target = A.Path.empty() ? nullptr : FollowPath(Obj, A);
+            if (Target == nullptr) {
+                SafeApplyAttribute(Obj, A.Name, A.Value);
+                continue;
+            }
+        } else if (A.ResolvedFor != Class) {
+            // The property is looked up, and the value converted for it, once for the class, not again
+            // for each object.
             A.Prop = GetPropInfo(Class, A.Name);
             A.ResolvedFor = Class;
             ConvertOnce(A);
@@ -966,10 +1014,11 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
         if (A.Prop == nullptr || A.Prop->IsReadOnly()) continue;
         Guarded([&] {
             switch (A.Converted) {
-            case TAttribute::cvFloat: A.Prop->SetFloat(Obj, A.Float); break;
-            case TAttribute::cvOrdinal: A.Prop->SetOrd(Obj, A.Ordinal); break;
-            case TAttribute::cvBoolean: A.Prop->SetValue(Obj, Variant(A.Ordinal != 0)); break;
-            case TAttribute::cvNone: ApplyProperty(Obj, A.Prop, A.Value); break;
+            case TAttribute::cvFloat: A.Prop->SetFloat(Target, A.Float); break;
+            case TAttribute::cvOrdinal: A.Prop->SetOrd(Target, A.Ordinal); break;
+            case TAttribute::cvBoolean: A.Prop->SetValue(Target, Variant(A.Ordinal != 0)); break;
+            case TAttribute::cvString: A.Prop->SetStr(Target, A.DecodedText); break;
+            case TAttribute::cvNone: ApplyProperty(Target, A.Prop, A.Value); break;
             }
         });
     }
@@ -980,6 +1029,22 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
             bool Applied = true; // also when it failed: the failure is reported once
             Guarded([&] { Applied = ApplyLetterAttribute(Obj, A.Name.at(0).unicode(), A.Value); });
             if (Applied) continue;
+        }
+        if (A.Name.contains(u'.')) {
+            auto Key = std::make_pair(Class, A.Name.toString());
+            auto Found = FMorePaths.find(Key);
+            if (Found == FMorePaths.end()) {
+                Found = FMorePaths.emplace(Key, TAttribute()).first;
+                Found->second.Name = Key.second;
+                ResolvePath(Obj, Found->second, false);
+            }
+            const TAttribute& Path = Found->second;
+            TPersistent* Target = Path.Path.empty() ? nullptr : FollowPath(Obj, Path);
+            if (Target != nullptr) {
+                if (Path.Prop != nullptr && !Path.Prop->IsReadOnly())
+                    Guarded([&] { ApplyProperty(Target, Path.Prop, A.Value.toString()); });
+                continue;
+            }
         }
         SafeApplyAttribute(Obj, A.Name.toString(), A.Value.toString());
     }

@@ -13,6 +13,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,15 +45,25 @@ struct TvekXMLObjectText {
         QString Name, Value;
         bool Plain = false;  // names a property of the object's own class
         bool IsText = false; // "Text": a text object's lines
-        // The property, found when an object of that class was first read.
+        // The property, found when an object of that class was first read (for a dotted name, the
+        // last name's property on the object the path reaches).
         mutable TClass ResolvedFor = nullptr;
         mutable const TPropInfo* Prop = nullptr;
+        // A dotted name: the object properties that lead to Prop's object, each with the class that
+        // object had when the path was found. Empty Path with ResolvedFor set: not a plain path, read
+        // the slow way.
+        struct THop {
+            const TPropInfo* Prop;
+            TClass Class;
+        };
+        mutable std::vector<THop> Path;
         // Value converted once for Prop, as the property takes it (none when that conversion fails).
-        enum TConverted : quint8 { cvNone, cvFloat, cvOrdinal, cvBoolean };
+        enum TConverted : quint8 { cvNone, cvFloat, cvOrdinal, cvBoolean, cvString };
         mutable TConverted Converted = cvNone;
         mutable double Float = 0;
         mutable qint64 Ordinal = 0;
-        // IsText: Value unescaped (documents of the current format), made when first needed.
+        // IsText: Value unescaped (documents of the current format), made when first needed; cvString:
+        // Value unescaped for a string property.
         mutable bool TextDecoded = false;
         mutable QString DecodedText;
     };
@@ -131,6 +142,12 @@ private:
     void CopyProps(TPersistent* Source, TPersistent* Dest, TPersistent* DestRoot, TvekComponent* SourceOwner,
                    int Depth);
     void ApplyAttribute(TPersistent* Obj, const QString& Name, const QString& Value);
+    // Finds the path of a dotted attribute of Base for Obj's class (none when it is not a plain chain
+    // of object properties ending in a property ApplyAttribute would set the usual way).
+    void ResolvePath(TvekComponent* Obj, const TvekXMLObjectText::TAttribute& A, bool Convert = true);
+    // The object A's path reaches from Obj; nil when an object on the way is not of the class the path
+    // was found with.
+    static TPersistent* FollowPath(TPersistent* Obj, const TvekXMLObjectText::TAttribute& A);
     // Applies a one-letter attribute of a printed object (its bounds, a text object's lines); false, with
     // nothing done, for a letter that names none of them.
     bool ApplyLetterAttribute(TvekComponent* Obj, char16_t Letter, QStringView Value);
@@ -152,6 +169,9 @@ private:
     TStream* FStream;
     bool FOldFormat = false;
     QHash<QString, TClass> FClassCache; // by upper-case name
+    // The paths of dotted names that printed objects carry beside their copy's text (Highlight.Active),
+    // by class and name; the values differ from object to object.
+    std::map<std::pair<TClass, QString>, TvekXMLObjectText::TAttribute> FMorePaths;
 };
 
 } // namespace vekora

@@ -253,11 +253,12 @@ QByteArray TvekPDFExport::GetPDFColor(TAlphaColor Color) {
     const quint32 RGB = quint32(Color) & 0xFFFFFFu;
     if (RGB == 0) return QByteArrayLiteral("0 0 0");
     if (RGB == 0xFFFFFF) return QByteArrayLiteral("1 1 1");
-    if (quint32(Color) == quint32(FLastColor)) return FLastColorResult;
-    FLastColor = Color;
-    FLastColorResult = PdfFloat(((RGB >> 16) & 0xFF) / 255.0) + ' ' + PdfFloat(((RGB >> 8) & 0xFF) / 255.0) +
-                       ' ' + PdfFloat((RGB & 0xFF) / 255.0);
-    return FLastColorResult;
+    auto Found = FColors.constFind(RGB);
+    if (Found != FColors.constEnd()) return *Found;
+    return FColors
+        .insert(RGB, PdfFloat(((RGB >> 16) & 0xFF) / 255.0) + ' ' + PdfFloat(((RGB >> 8) & 0xFF) / 255.0) +
+                         ' ' + PdfFloat((RGB & 0xFF) / 255.0))
+        .value();
 }
 
 QByteArray TvekPDFExport::PdfColor(TAlphaColor Color) {
@@ -342,8 +343,7 @@ void TvekPDFExport::Clear() {
     FPageAnnots.clear();
     OutStream.reset();
     FPicTotalSize = 0;
-    FLastColor = TAlphaColor(0xFF000000u);
-    FLastColorResult = "0 0 0";
+    FColors.clear();
     FOutlineRoot = 0;
     FAnnots.clear();
     FExportedPages.clear();
@@ -391,7 +391,7 @@ bool TvekPDFExport::Start() {
     } else {
         // Written beside the target and moved into its place at the end (links followed, what is not a
         // writable regular file refused), so a failed or killed export leaves the old file as it was.
-        FOwnedOutput = std::make_unique<TSafeFileStream>(FileName);
+        FOwnedOutput = std::make_unique<TvekExportFileStream>(FileName);
         FOutput = FOwnedOutput.get();
     }
     FFileID = MD5String(QUuid::createUuid().toByteArray());

@@ -12,9 +12,11 @@
 #include "core/objects/vekViews.h"
 #include "core/report/vekServices.h"
 #include "export/pdf/vekPDFFont.h"
+#include "export/vekExportFile.h"
 #include "rtl/OutputFiles.h"
 #include "rtl/Streams.h"
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QTransform>
@@ -248,8 +250,8 @@ public:
     QString FFileID;
     QByteArray FOPass, FUPass, FEncKey;
     qint64 FPicTotalSize = 0;
-    TAlphaColor FLastColor = TAlphaColor(0xFF000000u);
-    QByteArray FLastColorResult = "0 0 0";
+    // The operands written for each colour met so far: texts and fills take turns on a page.
+    QHash<quint32, QByteArray> FColors;
     // Object number of the outline's root when one was written; the catalog names it.
     int FOutlineRoot = 0;
     std::vector<TvekPDFAnnot> FAnnots;
@@ -398,7 +400,8 @@ private:
     TvekPDFEncBits FProtectionFlags;
     int32_t FEncBits = -4;
     bool FProtection = false;
-    std::unique_ptr<TSafeFileStream> FOwnedOutput; // the file being written; replaces FileName at Finish
+    std::unique_ptr<TvekExportFileStream>
+        FOwnedOutput; // the file being written (buffered); replaces FileName at Finish
     // The exported pages (1-based numbers as text) when a page list was given.
     QStringList FExportedPages;
     // The outline's items while Finish writes them.

@@ -570,8 +570,6 @@ public:
     }
     void IntersectClipRect(const QRectF& Rect) override {
         TClip Clip;
-        FScratch.Used = 0;
-        TContent S(FScratch);
         const QTransform M = Matrix().ToTransform();
         Clip.IsRect = M.m12() == 0 && M.m21() == 0;
         if (Clip.IsRect) {
@@ -581,15 +579,17 @@ public:
             const double Y1 = FFilter.GetTop(std::max(A.y(), B.y())),
                          Y2 = FFilter.GetTop(std::min(A.y(), B.y()));
             Clip.Box = QRectF(QPointF(X1, Y1), QPointF(X2, Y2));
-            S.N(X1).N(Y1).N(X2 - X1).N(Y2 - Y1).Op("re");
         } else {
+            FScratch.Used = 0;
+            TContent S(FScratch);
             Polygon(S, QPolygonF(Rect), true);
+            S.Op("W");
+            S.Op("n");
+            Clip.Ops.assign(FScratch.Bytes.data(), FScratch.Used);
         }
-        S.Op("W");
-        S.Op("n");
-        Clip.Ops.assign(FScratch.Bytes.data(), FScratch.Used);
         if (FLevels.empty()) {
-            TContent(FFilter.FText).append(Clip.Ops.data(), Clip.Ops.size());
+            TContent C(FFilter.FText);
+            WriteClip(C, Clip);
             return;
         }
         FLevels.back().Clips.push_back(std::move(Clip));
@@ -696,7 +696,8 @@ public:
                 TvekPDFLayoutKey Key{Shown, FPreparedQFont,
                                      Width, Memo->WordWrap(),
                                      false, vekHAlignToTextAlign(Memo->HAlign())};
-                if (FLayouts.count(Key) == 0) FPrepared.emplace_back(std::move(Key), Font);
+                if (FLayouts.count(Key) == 0 && FOldLayouts.count(Key) == 0)
+                    FPrepared.emplace_back(std::move(Key), Font);
             }
         }
         FPool->Add(FPrepared);
@@ -848,7 +849,7 @@ private:
                     FLevels[L].Written = true;
                     Top = int(L);
                 }
-                C.append(Clip.Ops.data(), Clip.Ops.size());
+                WriteClip(C, Clip);
                 Clip.WrittenIn = Top;
             }
     }
@@ -856,11 +857,21 @@ private:
     TvekPDFExport& FFilter;
     int FSaved = 0;
     struct TClip {
-        std::string Ops;
-        QRectF Box; // on the page, in points, y up (IsRect only)
+        std::string Ops; // a clip that is no rectangle on the page
+        QRectF Box;      // on the page, in points, y up (IsRect only)
         bool IsRect = false;
         int WrittenIn = -1; // the level whose q holds the written clip; -1: pending
     };
+    // A rectangle's clip is written from its box, only when it is needed: most texts stay inside theirs.
+    static void WriteClip(TContent& C, const TClip& Clip) {
+        if (!Clip.IsRect) {
+            C.append(Clip.Ops.data(), Clip.Ops.size());
+            return;
+        }
+        C.N(Clip.Box.left()).N(Clip.Box.top()).N(Clip.Box.width()).N(Clip.Box.height()).Op("re");
+        C.Op("W");
+        C.Op("n");
+    }
     struct TLevel {
         bool Written = false; // its q is on the page
         std::vector<TClip> Clips;
@@ -868,7 +879,15 @@ private:
     std::vector<TLevel> FLevels;
     TvekPDFExport::TPendingText FScratch;
 
-    std::unordered_map<TvekPDFLayoutKey, TvekPDFLaidOut, TvekPDFLayoutHash> FLayouts;
+    using TLayouts = std::unordered_map<TvekPDFLayoutKey, TvekPDFLaidOut, TvekPDFLayoutHash>;
+    // Bounded: when FLayouts is full it becomes FOldLayouts, whose texts met again move back, so the
+    // texts of every row (a column's few values) stay while the once-seen ones go.
+    static constexpr size_t kKeptLayouts = 4096;
+    TLayouts FLayouts, FOldLayouts;
+    void AgeLayouts() {
+        FOldLayouts = std::move(FLayouts);
+        FLayouts.clear();
+    }
     TvekPDFRunReader FReader;
     std::unique_ptr<TvekPDFLayoutPool> FPool;
     bool FPoolChosen = false;
@@ -881,8 +900,9 @@ private:
                                   bool RightToLeft) {
         TvekPDFLayoutKey Key{Text, CurrentQFont(), Width, WordWrap, RightToLeft, Align};
         if (const auto It = FLayouts.find(Key); It != FLayouts.end()) return It->second;
-        // Bounded: a long report of distinct texts keeps only the latest.
-        if (FLayouts.size() >= 4096) FLayouts.clear();
+        if (FLayouts.size() >= kKeptLayouts) AgeLayouts();
+        if (const auto It = FOldLayouts.find(Key); It != FOldLayouts.end())
+            return FLayouts.insert(FOldLayouts.extract(It)).position->second;
         TvekPDFLaidOut Laid;
         if (FPool == nullptr || !FPool->Take(Key, FReader, Laid)) vekPDFLayOut(Key, FReader, Laid);
         bool Known = true, Any = false;

@@ -425,6 +425,19 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
         {"TvekTestMemoView Text=\"&#zz;\"", "Count=\"2\""},
         {"TvekTestMemoView Text=\"first\" Count=\"2\"", "Text=\"second\""},
         {"TvekTestBoxView Lines.Text=\"a\" Text=\"b\"", "u=\"c\""},
+        // Dotted names through persistent objects, in the copy and in what the printed object adds.
+        {"TvekTestBoxView Font.Name=\"A&#38;B\" Font.Style=\"1\" Font.Height=\"-16\" Frame.Typ=\"3\" "
+         "Frame.Width=\"2.5\" Frame.Color=\"-16776961\" ParentFont=\"False\"",
+         "Frame.Width=\"4\" Font.Color=\"255\" Frame.Typ=\"1\""},
+        // Dotted values that do not convert, names no object has, empty parts.
+        {"TvekTestBoxView Frame.Width=\"w\" Frame.Typ=\"x\" Font.Style=\"zz\" Frame.Nope=\"1\" Frame.=\"2\" "
+         ".Width=\"3\" Frame..Width=\"4\"",
+         "Frame.Width=\"v\" Frame.Nope=\"1\" Frame.=\"2\" .Width=\"3\""},
+        // Names read in ways of their own at a path's end, paths through a reference, a plain value
+        // and an unknown object.
+        {"TvekTestBoxView Lines.Text=\"a&#10;b\" Frame.Text=\"1\" Frame.Name=\"x\" Link.Count=\"2\" "
+         "Count.Width=\"1\" Nope.Width=\"1\" Font.PropData=\"00\"",
+         "Link=\"Box1\" Link.Count=\"3\" Lines.Text=\"c\" Count.Width=\"2\" Frame.l=\"1\""},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::string(C.Base) + " + " + C.More);
@@ -440,14 +453,18 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
             (new TvekTestBoxView(Page))->SetName("Box1");
             TvekXMLSerializer Serializer(nullptr);
             TRead R;
+            // Two objects a serializer, as a page's objects are read: what is found for the first
+            // serves the second.
             try {
-                TvekComponent* Obj = Split
-                                         ? Serializer.ReadComponentStr(Page, Prepared, C.More)
-                                         : Serializer.ReadComponentStr(Page, QString(C.Base) + u' ' + C.More);
-                if (Obj != nullptr) {
-                    auto* Box = dynamic_cast<TvekTestBoxView*>(Obj);
-                    R.Object = Serializer.WriteComponentStr(Obj) +
-                               (Box != nullptr && Box->FLink != nullptr ? " linked" : "");
+                for (int Object = 0; Object < 2; ++Object) {
+                    TvekComponent* Obj =
+                        Split ? Serializer.ReadComponentStr(Page, Prepared, C.More)
+                              : Serializer.ReadComponentStr(Page, QString(C.Base) + u' ' + C.More);
+                    if (Obj != nullptr) {
+                        auto* Box = dynamic_cast<TvekTestBoxView*>(Obj);
+                        R.Object += Serializer.WriteComponentStr(Obj) +
+                                    (Box != nullptr && Box->FLink != nullptr ? " linked" : "") + u'\n';
+                    }
                 }
             } catch (const EClassNotFound&) {
                 R.NotFound = true;

@@ -223,6 +223,38 @@ TEST(vekXMLWriter, WritesTheLibraryFormatByteForByte) {
     EXPECT_EQ(XmlSave(Doc), XmlHeader + "<a><b x=\"1\">content</b><x a=\"1\" ld=\"0\"/></a>");
 }
 
+// Names, attributes and values beyond ASCII go out as UTF-8 (a half surrogate pair as Qt converts it);
+// a document far longer than the writer's buffer comes out whole, indented or not.
+TEST(vekXMLWriter, WritesTextBeyondAsciiAndLongDocumentsWhole) {
+    TvekXMLDocument Doc;
+    Doc.Root()->SetName(QString::fromUtf8("r\u00e9"));
+    TvekXMLItem* Item = Doc.Root()->Add(QString::fromUtf8("\u00fc"));
+    Item->SetText(QString::fromUtf8(" t=\"Gr\u00fc\u00dfe \u20ac \U0001D11E\""));
+    Item->SetValue(QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd") + QChar(0xD800));
+    const QByteArray Value = (QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd") + QChar(0xD800)).toUtf8();
+    EXPECT_EQ(XmlSave(Doc), XmlHeader +
+                                "<r\xc3\xa9><\xc3\xbc t=\"Gr\xc3\xbc\xc3\x9f"
+                                "e \xe2\x82\xac \xf0\x9d\x84\x9e\">" +
+                                Value + "</\xc3\xbc></r\xc3\xa9>");
+
+    Doc.Root()->Clear();
+    Doc.Root()->SetName("list");
+    QByteArray Plain = XmlHeader + "<list>", Indented = XmlHeader + "\r\n<list>\r\n";
+    for (int I = 0; I < 3000; ++I) {
+        TvekXMLItem* Row = Doc.Root()->Add("row");
+        Row->SetProp("n", QString::number(I));
+        Row->Add("cell")->SetValue(QStringLiteral("value %1").arg(I));
+        const QByteArray N = QByteArray::number(I);
+        Plain += "<row n=\"" + N + "\"><cell>value " + N + "</cell></row>";
+        Indented += "  <row n=\"" + N + "\">\r\n    <cell>value " + N + "</cell>\r\n  </row>\r\n";
+    }
+    Plain += "</list>";
+    Indented += "</list>\r\n";
+    EXPECT_TRUE(XmlSave(Doc) == Plain);
+    Doc.SetAutoIndent(true);
+    EXPECT_TRUE(XmlSave(Doc) == Indented);
+}
+
 TEST(vekXMLReader, ReadsWellFormedAndToleratedInput) {
     const struct {
         QByteArray In;

@@ -25,6 +25,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -588,6 +589,29 @@ QByteArray WithoutDatesAndID(QByteArray Pdf) {
     return Text.toLatin1();
 }
 
+// Exports Pages pages of Band's objects with Threads layout threads into File: SetTexts(I) before page
+// I starts, Started(I) once it has; the document's bytes without its dates and ID.
+QByteArray ExportBandPages(TvekComponent* Page, TvekComponent* Band, int Pages, int Threads,
+                           const QString& File, const std::function<void(int)>& SetTexts,
+                           const std::function<void(int)>& Started = nullptr) {
+    std::unique_ptr<TvekPDFExport> F(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+    F->ShowDialog = false;
+    F->LayoutThreads = Threads;
+    F->FileName = File;
+    EXPECT_TRUE(F->Start());
+    for (int I = 0; I < Pages; ++I) {
+        SetTexts(I);
+        F->StartPage(Page, I);
+        if (Started) Started(I);
+        for (TvekComponent* Obj : Band->Objects()) F->ExportObject(Obj);
+        F->FinishPage(Page, I);
+    }
+    F->Finish();
+    QFile Written(File);
+    EXPECT_TRUE(Written.open(QIODevice::ReadOnly));
+    return WithoutDatesAndID(Written.readAll());
+}
+
 } // namespace pdftext_test
 
 // A page's texts are laid out ahead on worker threads while the page is drawn: the document is byte for
@@ -630,23 +654,9 @@ TEST_F(PDFTextTest, TextsLaidOutAheadOnWorkerThreadsLeaveTheDocumentAsItIs) {
     };
     constexpr int Pages = 6;
     const auto ExportWith = [&](int Threads, const QString& Name) {
-        std::unique_ptr<TvekPDFExport> F(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
-        F->ShowDialog = false;
-        F->LayoutThreads = Threads;
-        F->FileName = Dir.filePath(Name);
-        EXPECT_TRUE(F->Start());
-        for (int I = 0; I < Pages; ++I) {
-            SetTexts(I);
-            F->StartPage(Page.get(), I);
-            // Changed after its layout was queued: drawn as it is now.
-            Late->SetText(QStringLiteral("Drawn %1").arg(I));
-            for (TvekComponent* Obj : Band->Objects()) F->ExportObject(Obj);
-            F->FinishPage(Page.get(), I);
-        }
-        F->Finish();
-        QFile File(F->FileName);
-        EXPECT_TRUE(File.open(QIODevice::ReadOnly));
-        return WithoutDatesAndID(File.readAll());
+        // Late changes after its layout was queued: drawn as it is now.
+        return ExportBandPages(Page.get(), Band, Pages, Threads, Dir.filePath(Name), SetTexts,
+                               [&](int I) { Late->SetText(QStringLiteral("Drawn %1").arg(I)); });
     };
     const QByteArray Alone = ExportWith(0, QStringLiteral("alone.pdf"));
     ASSERT_FALSE(Alone.isEmpty());
@@ -664,4 +674,50 @@ TEST_F(PDFTextTest, TextsLaidOutAheadOnWorkerThreadsLeaveTheDocumentAsItIs) {
         Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Dir.filePath(QStringLiteral("ahead.pdf"))})
             .Code,
         0);
+}
+
+// A long document of distinct texts outgrows what the filter keeps laid out: the values that come back
+// on every page (a column of regions) are kept while the once-seen ones go, and every page still shows
+// its own texts, alone or with texts laid out ahead.
+TEST_F(PDFTextTest, ALongDocumentOfDistinctTextsShowsEachPagesOwnTexts) {
+    auto* Band = new TvekDataBand(Page.get());
+    Band->SetBounds(0, 40, 718, 1000);
+    constexpr int Rows = 48, Pages = 90; // 8,640 distinct texts: more than twice what stays laid out
+    std::vector<TvekMemoView*> Cells;
+    for (int R = 0; R < Rows; ++R)
+        for (int C = 0; C < 2; ++C) {
+            auto* M = new TvekMemoView(Band);
+            M->SetBounds(C * 300, R * 20, 280, 18);
+            M->Font()->SetName(QStringLiteral("Arial"));
+            M->Font()->SetSize(10);
+            Cells.push_back(M);
+        }
+    const auto CellText = [](int PageIndex, int Cell) {
+        return Cell % 2 == 1 ? QStringLiteral("Region %1").arg(Cell / 2 % 4)
+                             : QStringLiteral("Customer %1").arg(PageIndex * Rows * 2 + Cell);
+    };
+    const auto ExportWith = [&](int Threads, const QString& Name) {
+        return ExportBandPages(Page.get(), Band, Pages, Threads, Dir.filePath(Name), [&](int I) {
+            for (size_t C = 0; C < Cells.size(); ++C) Cells[C]->SetText(CellText(I, int(C)));
+        });
+    };
+    const QByteArray Alone = ExportWith(0, QStringLiteral("alone.pdf"));
+    ASSERT_FALSE(Alone.isEmpty());
+    EXPECT_TRUE(ExportWith(2, QStringLiteral("ahead.pdf")) == Alone);
+    for (const int PageIndex : {0, 44, 45, 89}) {
+        SCOPED_TRACE(PageIndex);
+        const QString Shown =
+            Tool(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(PageIndex + 1),
+                  QStringLiteral("-l"), QString::number(PageIndex + 1),
+                  Dir.filePath(QStringLiteral("ahead.pdf")), QStringLiteral("-")})
+                .Out;
+        QStringList Lines;
+        for (const QString& Line : Shown.split(u'\n'))
+            if (!Line.trimmed().isEmpty()) Lines << Line.simplified();
+        ASSERT_EQ(Lines.size(), Rows);
+        for (int R = 0; R < Rows; ++R)
+            EXPECT_EQ(Lines[R].toStdString(),
+                      (CellText(PageIndex, R * 2) + u' ' + CellText(PageIndex, R * 2 + 1)).toStdString());
+    }
 }
