@@ -237,7 +237,7 @@ const QHash<QString, int>& ButtonImages() {
         {"VariablesMI", 60},
         {"OpenScriptB", 41},
         {"SaveScriptB", 42},
-        {"RunScriptB", 21},
+        {"RunScriptB", 158},
         {"RunToCursorB", 180},
         {"StepScriptB", 181},
         {"StopScriptB", 182},

@@ -769,6 +769,21 @@ def glyph_band(g):
     g.fill(13, 10, 14, 13, GREEN)
 
 
+def glyph_run(g):
+    g.triangle(((4, 2), (4, 13), (12, 7)), GREEN)
+    polyline(g, [(4, 2), (12, 7), (4, 13), (4, 2)], DARK_GREEN)
+
+
+def glyph_dot_matrix_text(g):
+    # A capital A made of printer dots, every second pixel.
+    rows = ("01110", "10001", "10001", "11111", "10001", "10001")
+    for y, row in enumerate(rows):
+        for x, bit in enumerate(row):
+            if bit == "1":
+                g.dot(3 + 2 * x, 2 + 2 * y, INK)
+    g.fill(1, 15, 14, 15, GREY)
+
+
 def glyph_run_to_cursor(g):
     g.triangle(((2, 2), (2, 13), (9, 7)), GREEN)
     g.fill(11, 2, 12, 13, INK)
@@ -898,15 +913,14 @@ DESIGNER = {
     170: lambda g: glyph_same_size(g, True), 171: lambda g: glyph_same_size(g, False),
     172: glyph_show_grid, 173: glyph_align_to_grid, 174: glyph_set_to_grid,
     175: lambda g: glyph_order(g, True), 176: lambda g: glyph_order(g, False), 177: glyph_select,
-    178: glyph_report_data,
+    158: glyph_run, 159: glyph_dot_matrix_text, 178: glyph_report_data,
     180: glyph_run_to_cursor, 181: glyph_step, 182: glyph_stop, 183: glyph_breakpoint, 184: glyph_evaluate,
     189: glyph_styles, 68: glyph_edit_entry,
 }
 assert not set(DESIGNER) & set(PALETTE)
 assert not {(n // PER_ROW, n % PER_ROW) for n in DESIGNER} & set(GLYPHS)
 GLYPHS.update({(n // PER_ROW, n % PER_ROW): f for n, f in DESIGNER.items()})
-# Some cells are named twice: row 4, column 0 is the designer's "new report" and the frame editor's
-# style button; cell 2 is the dialogs' "save" and the dot-matrix text object. The first use wins.
+# Row 4, column 0 is named twice: the designer's "new report" and the frame editor's style button.
 
 
 def draw_all():
