@@ -33,7 +33,7 @@ TvekWatchForm::TvekWatchForm(QWidget* AOwner) : TvekForm(AOwner, Qt::Tool) {
         ToolBar1->addWidget(B);
         return B;
     };
-    AddB = Button(1, 5901, "AddB");
+    AddB = Button(87, 5901, "AddB");
     DeleteB = Button(51, 5902, "DeleteB");
     EditB = Button(68, 5903, "EditB");
     Main->addWidget(ToolBar1);

@@ -547,6 +547,312 @@ def glyph_date_edit(g):
     g.fill(8, 9, 10, 11, BLUE)
 
 
+
+# --- the designer's tool bars: text, frames, arrangement, grid and the script ------------------------------
+
+
+def letter_bold_b(g):
+    g.fill(4, 2, 5, 13, INK)
+    g.fill(6, 2, 9, 3, INK)
+    g.fill(6, 7, 10, 8, INK)
+    g.fill(6, 12, 10, 13, INK)
+    g.fill(10, 3, 11, 6, INK)
+    g.fill(11, 8, 12, 11, INK)
+
+
+def letter_italic_i(g):
+    g.fill(7, 2, 12, 2, INK)
+    g.fill(3, 13, 8, 13, INK)
+    g.thick(9, 3, 6, 12, INK)
+
+
+def letter_underline_u(g):
+    g.fill(3, 2, 4, 9, INK)
+    g.fill(10, 2, 11, 9, INK)
+    g.fill(5, 10, 9, 11, INK)
+    g.dot(4, 10, INK)
+    g.dot(10, 10, INK)
+    g.fill(2, 13, 12, 14, BLUE)
+
+
+def glyph_font(g):
+    # Two letters of different size: the font dialog.
+    letter_a(g, 1, 7)
+    g.line(6, 13, 10, 1, BLUE)
+    g.line(10, 1, 14, 13, BLUE)
+    g.line(8, 9, 12, 9, BLUE)
+
+
+def glyph_highlight(g):
+    # A marker pen over a yellow stroke.
+    g.fill(1, 11, 14, 14, YELLOW)
+    g.triangle(((4, 10), (11, 3), (13, 5)), INK)
+    g.triangle(((4, 10), (6, 12), (13, 5)), INK)
+    g.line(3, 11, 4, 12, INK)
+
+
+def glyph_rotate(g):
+    # "A" standing on its side with a turning arrow.
+    g.line(2, 13, 8, 11, INK)
+    g.line(2, 13, 4, 7, INK)
+    g.line(3, 10, 6, 12, INK)
+    polyline(g, [(9, 13), (12, 12), (13, 9), (13, 6), (11, 3), (8, 2)], BLUE)
+    g.triangle(((8, 0), (8, 4), (5, 2)), BLUE)
+
+
+def text_lines(g, align):
+    for i, y in enumerate((2, 5, 8, 11, 14)):
+        full = align == "block" or i % 2 == 0
+        length = 13 if full else 8
+        x1 = {"left": 1, "centre": 1 + (13 - length) // 2, "right": 14 - length, "block": 1}[align]
+        g.fill(x1, y, x1 + length - 1, y, INK)
+
+
+def vertical_text(g, where):
+    g.frame(1, 1, 14, 14, GREY)
+    y = {"top": 3, "middle": 6, "bottom": 9}[where]
+    for dy, (x1, x2) in enumerate(((3, 12), (5, 10))):
+        g.fill(x1, y + dy * 3, x2, y + dy * 3 + 1, INK)
+
+
+def glyph_fill_colour(g):
+    # A tipped bucket pouring onto a red bar.
+    g.triangle(((2, 6), (7, 1), (12, 6)), PAPER)
+    polyline(g, [(2, 6), (7, 1), (12, 6), (7, 11), (2, 6)], INK)
+    g.fill(12, 6, 13, 9, RED)
+    g.fill(0, 12, 15, 15, RED)
+
+
+def glyph_frame_colour(g):
+    g.frame(2, 1, 13, 10, INK)
+    g.frame(3, 2, 12, 9, INK)
+    g.fill(0, 12, 15, 15, RED)
+
+
+def glyph_frame_style(g):
+    g.fill(1, 2, 14, 3, INK)
+    for x in range(1, 15, 4):
+        g.fill(x, 7, x + 2, 8, INK)
+    for x in range(1, 15, 2):
+        g.dot(x, 12, INK)
+
+
+def objects_aligned(g, side):
+    """Three boxes of different size lined up at one side; the line they meet is blue."""
+    horizontal = side in ("left", "centre", "right")
+    sizes = (10, 6, 8)
+    for i, size in enumerate(sizes):
+        a = 1 + i * 5
+        if side in ("left", "top"):
+            b1 = 2
+        elif side in ("right", "bottom"):
+            b1 = 14 - size
+        else:
+            b1 = 8 - size // 2
+        box = (b1, a, b1 + size - 1, a + 3) if horizontal else (a, b1, a + 3, b1 + size - 1)
+        g.box(*box, LIGHT_BLUE, INK)
+    at = {"left": 1, "top": 1, "right": 14, "bottom": 14, "centre": 7, "middle": 7}[side]
+    if horizontal:
+        g.line(at, 0, at, 15, BLUE)
+    else:
+        g.line(0, at, 15, at, BLUE)
+
+
+def glyph_spacing(g, horizontal):
+    """Three boxes at equal distances, with the distances marked."""
+    for i in range(3):
+        a = i * 6
+        g.box(*((a, 4, a + 3, 11) if horizontal else (4, a, 11, a + 3)), LIGHT_BLUE, INK)
+    for i in range(2):
+        a = i * 6 + 4
+        if horizontal:
+            g.line(a, 13, a + 1, 13, RED)
+        else:
+            g.line(13, a, 13, a + 1, RED)
+
+
+def glyph_centre_in_band(g, horizontal):
+    """A box centred in its band, with arrows from both sides."""
+    if horizontal:
+        g.frame(0, 3, 15, 12, GREY)
+        g.box(6, 5, 9, 10, LIGHT_BLUE, INK)
+        g.triangle(((1, 5), (1, 10), (4, 7)), BLUE)
+        g.triangle(((14, 5), (14, 10), (11, 7)), BLUE)
+    else:
+        g.frame(3, 0, 12, 15, GREY)
+        g.box(5, 6, 10, 9, LIGHT_BLUE, INK)
+        g.triangle(((5, 1), (10, 1), (7, 4)), BLUE)
+        g.triangle(((5, 14), (10, 14), (7, 11)), BLUE)
+
+
+def glyph_same_size(g, horizontal):
+    """Two boxes of the same length under a measure with arrows at both ends."""
+    if horizontal:
+        g.line(1, 2, 14, 2, RED)
+        g.line(1, 0, 1, 4, RED)
+        g.line(14, 0, 14, 4, RED)
+        g.box(1, 6, 14, 9, LIGHT_BLUE, INK)
+        g.box(1, 11, 14, 14, LIGHT_BLUE, INK)
+    else:
+        g.line(2, 1, 2, 14, RED)
+        g.line(0, 1, 4, 1, RED)
+        g.line(0, 14, 4, 14, RED)
+        g.box(6, 1, 9, 14, LIGHT_BLUE, INK)
+        g.box(11, 1, 14, 14, LIGHT_BLUE, INK)
+
+
+def grid_dots(g):
+    for y in range(1, 16, 3):
+        for x in range(1, 16, 3):
+            g.dot(x, y, GREY)
+
+
+def glyph_show_grid(g):
+    for a in range(1, 16, 4):
+        g.line(a, 0, a, 15, GREY)
+        g.line(0, a, 15, a, GREY)
+    g.fill(6, 6, 8, 8, BLUE)
+
+
+def glyph_align_to_grid(g):
+    # A box whose corner sits on a grid point, with a magnet-like pull towards it.
+    grid_dots(g)
+    g.box(4, 4, 12, 10, LIGHT_BLUE, INK)
+    g.fill(3, 3, 5, 5, RED)
+
+
+def glyph_set_to_grid(g):
+    # A box snapped to the grid on all four sides.
+    grid_dots(g)
+    g.box(4, 4, 13, 13, LIGHT_BLUE, INK)
+    for x, y in ((4, 4), (13, 4), (4, 13), (13, 13)):
+        g.dot(x, y, RED)
+
+
+def glyph_group(g):
+    g.frame(0, 0, 15, 15, BLUE)
+    g.box(2, 2, 8, 7, LIGHT_BLUE, INK)
+    g.box(6, 9, 13, 13, YELLOW, INK)
+
+
+def glyph_ungroup(g):
+    for x in range(0, 16, 3):
+        g.dot(x, 0, GREY)
+        g.dot(x, 15, GREY)
+        g.dot(0, x, GREY)
+        g.dot(15, x, GREY)
+    g.box(1, 1, 6, 6, LIGHT_BLUE, INK)
+    g.box(9, 9, 14, 14, YELLOW, INK)
+    g.line(8, 7, 7, 8, RED)
+
+
+def glyph_order(g, front):
+    # The chosen object is the blue one: in front of the other, or behind it.
+    g.box(1, 1, 9, 9, GREY if front else LIGHT_BLUE, INK)
+    g.box(6, 6, 14, 14, LIGHT_BLUE if front else PAPER, INK)
+
+
+def glyph_select(g):
+    # The mouse pointer.
+    g.triangle(((3, 1), (3, 13), (11, 9)), INK)
+    g.triangle(((4, 4), (4, 11), (9, 9)), PAPER)
+    g.thick(7, 10, 9, 14, INK)
+
+
+def glyph_band(g):
+    # A page with a coloured stripe across it and a plus.
+    sheet(g, 1, 1, 12, 14)
+    g.fill(2, 5, 11, 8, YELLOW)
+    g.line(2, 5, 11, 5, INK)
+    g.line(2, 8, 11, 8, INK)
+    g.fill(12, 11, 15, 12, GREEN)
+    g.fill(13, 10, 14, 13, GREEN)
+
+
+def glyph_run(g):
+    g.triangle(((4, 2), (4, 13), (12, 7)), GREEN)
+    polyline(g, [(4, 2), (12, 7), (4, 13), (4, 2)], DARK_GREEN)
+
+
+def glyph_dot_matrix_text(g):
+    # A capital A made of printer dots, every second pixel.
+    rows = ("01110", "10001", "10001", "11111", "10001", "10001")
+    for y, row in enumerate(rows):
+        for x, bit in enumerate(row):
+            if bit == "1":
+                g.dot(3 + 2 * x, 2 + 2 * y, INK)
+    g.fill(1, 15, 14, 15, GREY)
+
+
+def glyph_run_to_cursor(g):
+    g.triangle(((2, 2), (2, 13), (9, 7)), GREEN)
+    g.fill(11, 2, 12, 13, INK)
+    g.fill(10, 2, 13, 2, INK)
+    g.fill(10, 13, 13, 13, INK)
+
+
+def glyph_step(g):
+    # A bent arrow over a line of code: one line at a time.
+    g.fill(1, 12, 14, 13, GREY)
+    polyline(g, [(2, 9), (2, 4), (9, 4)], BLUE)
+    polyline(g, [(3, 9), (3, 5), (9, 5)], BLUE)
+    g.triangle(((9, 1), (9, 8), (13, 4)), BLUE)
+
+
+def glyph_stop(g):
+    g.box(3, 3, 12, 12, RED, INK)
+
+
+def glyph_breakpoint(g):
+    g.fill(1, 3, 14, 3, GREY)
+    g.fill(1, 12, 14, 12, GREY)
+    g.disc(7, 7, 4, RED, INK)
+
+
+def glyph_evaluate(g):
+    # "x =" and a question mark: the value of an expression.
+    g.line(1, 3, 5, 8, INK)
+    g.line(5, 3, 1, 8, INK)
+    g.fill(7, 4, 10, 4, INK)
+    g.fill(7, 7, 10, 7, INK)
+    polyline(g, [(11, 10), (12, 9), (14, 9), (15, 10), (15, 11), (13, 12), (13, 13)], BLUE)
+    g.dot(13, 15, BLUE)
+
+
+def glyph_styles(g):
+    # Three lines in three looks.
+    g.fill(1, 2, 14, 4, BLUE)
+    g.fill(1, 7, 10, 8, RED)
+    g.line(1, 12, 12, 12, INK)
+    g.line(1, 13, 12, 13, GREY)
+
+
+def glyph_report_data(g):
+    # A data cylinder: a light body between an open top and a rounded bottom.
+    g.fill(2, 3, 13, 12, LIGHT_BLUE)
+    for y in range(16):
+        for x in range(16):
+            top = ((x - 7.5) / 5.5) ** 2 + ((y - 3) / 2) ** 2
+            bottom = ((x - 7.5) / 5.5) ** 2 + ((y - 12) / 2) ** 2
+            if top <= 0.6:
+                g.dot(x, y, PAPER)
+            elif top <= 1.2 or (y >= 12 and 0.6 < bottom <= 1.2):
+                g.dot(x, y, INK)
+            elif y > 12 and bottom <= 0.6:
+                g.dot(x, y, LIGHT_BLUE)
+    g.line(2, 3, 2, 12, INK)
+    g.line(13, 3, 13, 12, INK)
+
+
+def glyph_edit_entry(g):
+    sheet(g, 1, 1, 10, 14)
+    lines_on_sheet(g, 3, 8)
+    for i in range(7):
+        g.line(6 + i, 13 - i, 8 + i, 13 - i, YELLOW)
+    g.line(5, 14, 6, 13, INK)
+    g.line(12, 6, 14, 8, RED)
+
+
 def glyph_default(g):
     sheet(g)
     lines_on_sheet(g)
@@ -590,8 +896,31 @@ PALETTE = {
 }
 # The palette owns its cells: the menu entries that name them too show the object's picture.
 GLYPHS.update({(n // PER_ROW, n % PER_ROW): f for n, f in PALETTE.items()})
-# Some cells are named twice: row 4, column 0 is the designer's "new report" and the frame editor's
-# style button; cell 2 is the dialogs' "save" and the dot-matrix text object. The first use wins.
+# The designer's tool bars and menus, by image number.
+DESIGNER = {
+    88: glyph_ungroup, 89: glyph_group,
+    90: letter_bold_b, 91: letter_italic_i, 92: letter_underline_u, 93: glyph_font, 94: glyph_highlight,
+    95: glyph_rotate, 96: lambda g: text_lines(g, "left"), 97: lambda g: text_lines(g, "centre"),
+    98: lambda g: text_lines(g, "right"), 99: lambda g: text_lines(g, "block"),
+    100: lambda g: vertical_text(g, "top"), 101: lambda g: vertical_text(g, "middle"),
+    153: lambda g: vertical_text(g, "bottom"),
+    154: glyph_fill_colour, 155: glyph_frame_colour, 156: glyph_frame_style, 157: glyph_band,
+    160: lambda g: objects_aligned(g, "left"), 161: lambda g: objects_aligned(g, "centre"),
+    162: lambda g: objects_aligned(g, "right"), 163: lambda g: objects_aligned(g, "top"),
+    164: lambda g: objects_aligned(g, "middle"), 165: lambda g: objects_aligned(g, "bottom"),
+    166: lambda g: glyph_spacing(g, True), 167: lambda g: glyph_spacing(g, False),
+    168: lambda g: glyph_centre_in_band(g, True), 169: lambda g: glyph_centre_in_band(g, False),
+    170: lambda g: glyph_same_size(g, True), 171: lambda g: glyph_same_size(g, False),
+    172: glyph_show_grid, 173: glyph_align_to_grid, 174: glyph_set_to_grid,
+    175: lambda g: glyph_order(g, True), 176: lambda g: glyph_order(g, False), 177: glyph_select,
+    158: glyph_run, 159: glyph_dot_matrix_text, 178: glyph_report_data,
+    180: glyph_run_to_cursor, 181: glyph_step, 182: glyph_stop, 183: glyph_breakpoint, 184: glyph_evaluate,
+    189: glyph_styles, 68: glyph_edit_entry,
+}
+assert not set(DESIGNER) & set(PALETTE)
+assert not {(n // PER_ROW, n % PER_ROW) for n in DESIGNER} & set(GLYPHS)
+GLYPHS.update({(n // PER_ROW, n % PER_ROW): f for n, f in DESIGNER.items()})
+# Row 4, column 0 is named twice: the designer's "new report" and the frame editor's style button.
 
 
 def draw_all():

@@ -339,7 +339,7 @@ QString TvekDMPCommand::Diff(TvekComponent* AComponent) {
 void vekRegisterDMPClasses() {
     RegisterClasses({TvekDMPPage::StaticClass()});
     TvekObjectCollection* Objects = vekObjects();
-    Objects->RegisterObject1(TvekDMPMemoView::StaticClass(), nullptr, QString(), QString(), 0, 2, {ctDMP});
+    Objects->RegisterObject1(TvekDMPMemoView::StaticClass(), nullptr, QString(), QString(), 0, 159, {ctDMP});
     Objects->RegisterObject1(TvekDMPLineView::StaticClass(), nullptr, QString(), QString(), 0, 5, {ctDMP});
     Objects->RegisterObject1(TvekDMPCommand::StaticClass(), nullptr, QString(), QString(), 0, 21, {ctDMP});
 }
