@@ -33,7 +33,7 @@ bool IsEmpty(const QImage& Picture) {
     return true;
 }
 
-QImage Placeholder() {
+QImage GenericSheet() {
     QImage Image;
     vekResources().LoadImageFromResouce(Image, 120); // a cell no entry names
     return Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -42,9 +42,9 @@ QImage Placeholder() {
 // One picture per image number: numbers that differ must show pictures that differ, and none may be the
 // sheet that fills the strip's unused cells.
 void ExpectOwnPictures(const std::map<int, QImage>& Pictures, const char* Where) {
-    const QImage Sheet = Placeholder();
+    const QImage Sheet = GenericSheet();
     for (auto A = Pictures.begin(); A != Pictures.end(); ++A) {
-        EXPECT_NE(A->second, Sheet) << Where << ": image " << A->first << " is the placeholder";
+        EXPECT_NE(A->second, Sheet) << Where << ": image " << A->first << " is the generic sheet";
         EXPECT_FALSE(IsEmpty(A->second)) << Where << ": image " << A->first << " is empty";
         for (auto B = std::next(A); B != Pictures.end(); ++B)
             EXPECT_NE(A->second, B->second) << Where << ": images " << A->first << " and " << B->first;
@@ -133,9 +133,9 @@ TEST(DesignerPaletteIcons, ToolBarButtonsShowPicturesOfTheirOwn) {
         {"FindMI", "PreviewB"},      {"PageSettingsB", "ReportSettingsMI"},
         {"EvaluateB", "EvaluateMI"},
     };
-    const QImage Sheet = Placeholder();
+    const QImage Sheet = GenericSheet();
     for (auto A = Shown.begin(); A != Shown.end(); ++A) {
-        EXPECT_NE(A->second, Sheet) << qPrintable(A->first) << " shows the placeholder";
+        EXPECT_NE(A->second, Sheet) << qPrintable(A->first) << " shows the generic sheet";
         EXPECT_FALSE(IsEmpty(A->second)) << qPrintable(A->first) << " shows nothing";
         for (auto B = std::next(A); B != Shown.end(); ++B)
             if (!Shared.contains({A->first, B->first}))
