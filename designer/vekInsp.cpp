@@ -450,8 +450,10 @@ void TvekObjectInspector::LayoutControls() {
     FEdit1->setReadOnly(A.Contains(paReadOnly));
     double W = InspRound(FPB->width() - FSplitterPos - 2);
     const double Y = InspRound(FItemIndex * FRowHeight + 1);
+    // isHidden, not isVisible: before the window first shows every child reads as invisible, and the
+    // buttons would keep their default place over the names.
     for (QToolButton* B : {FEditBtn, FComboBtn})
-        if (B->isVisible()) {
+        if (!B->isHidden()) {
             B->setGeometry(FPB->width() - 15, int(Y - 1), 15, int(InspRound(FRowHeight) - 1));
             W -= 15;
         }

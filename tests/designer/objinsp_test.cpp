@@ -31,6 +31,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -142,6 +143,24 @@ TEST(Inspector, TwoTextsShowTheirSharedPropertiesAndAChangeSetsBoth) {
     EXPECT_DOUBLE_EQ(R.Memo2->Left(), 37);
     EXPECT_TRUE(R.Form->Modified());
     EXPECT_EQ(R.Insp()->PropL()->text(), QStringLiteral("Left"));
+}
+
+// The window of this rig is never shown, as a docked inspector is not yet while the designer opens.
+TEST(Inspector, TheDialogButtonStandsAtTheRowsEndBeforeTheWindowShows) {
+    TInspRig R;
+    R.Select({R.Memo1});
+    auto* Button = R.Insp()->Edit1()->parentWidget()->findChild<QToolButton*>(QStringLiteral("EditBtn"));
+    ASSERT_NE(Button, nullptr);
+    for (const QString& Name : {QStringLiteral("Frame"), QStringLiteral("Memo")}) {
+        const int Row = R.Insp()->FindRow(Name);
+        ASSERT_GE(Row, 0) << Name.toStdString();
+        R.Insp()->SetItemIndex(Row);
+        EXPECT_FALSE(Button->isHidden()) << Name.toStdString();
+        EXPECT_GT(Button->x(), R.Insp()->SplitterPos())
+            << Name.toStdString() << ": the button covers the names";
+        EXPECT_EQ(Button->geometry().right(), R.Insp()->Edit1()->parentWidget()->width() - 1)
+            << Name.toStdString();
+    }
 }
 
 TEST(Inspector, LengthsShowInTheDesignersUnit) {
