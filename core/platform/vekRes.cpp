@@ -11,6 +11,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace vekora {
@@ -214,6 +215,36 @@ void TvekResources::AddW(const QString& Ref, const QString& Str) {
     FNames.insert(FNames.begin() + (-At - 1), TKey{Ref, Value});
 }
 
+// The same as AddW for each item in turn, with the new keys merged into the sorted list in one pass:
+// inserting the 1,600 keys of the built-in tables one by one moved most of the list for each, a cost every
+// start of the program paid.
+void TvekResources::AddTable(const QList<QPair<QString, QString>>& Items) {
+    const auto Less = [](const QString& A, const QString& B) { return CompareTextAZ(A, B) < 0; };
+    std::map<QString, int, decltype(Less)> Added(Less); // new key -> its index into FValues
+    for (const auto& [Ref, Str] : Items) {
+        const int At = FindKey(Ref);
+        if (At >= 0) {
+            FValues.Put(FNames[At].Value, Str);
+            continue;
+        }
+        const auto It = Added.find(Ref);
+        if (It != Added.end())
+            FValues.Put(It->second, Str);
+        else
+            Added.emplace(Ref, FValues.Add(Str));
+    }
+    if (Added.empty()) return;
+    std::vector<TKey> Merged;
+    Merged.reserve(FNames.size() + Added.size());
+    auto Old = FNames.begin();
+    for (auto& [Name, Value] : Added) {
+        while (Old != FNames.end() && Less(Old->Name, Name)) Merged.push_back(std::move(*Old++));
+        Merged.push_back(TKey{Name, Value});
+    }
+    for (; Old != FNames.end(); ++Old) Merged.push_back(std::move(*Old));
+    FNames = std::move(Merged);
+}
+
 void TvekResources::AddStrings(const QString& Str) {
     TvekWideStrings Lines;
     Lines.SetTextStr(Str);
@@ -307,7 +338,7 @@ void TvekResources::LoadFromBytes(const QByteArray& Bytes) {
             Item.first = DecodeXML(Item.first);
             Item.second = DecodeXML(DecodeXML(Item.second));
         }
-        for (const auto& Item : Items) AddW(Item.first, Item.second);
+        AddTable(Items);
     }
     UpdateTLResources();
 }

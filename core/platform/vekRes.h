@@ -7,6 +7,8 @@
 #include "rtl/Streams.h"
 #include "rtl/Variant.h"
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
@@ -67,6 +69,7 @@ private:
     // Index into FNames of the key, or the insertion point as -(point) - 1.
     int FindKey(const QString& Key) const;
     void LoadFromBytes(const QByteArray& Bytes);
+    void AddTable(const QList<QPair<QString, QString>>& Items);
 
     struct TKey {
         QString Name;

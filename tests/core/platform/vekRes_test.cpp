@@ -112,6 +112,32 @@ TEST(ResourceStore, ReadsTablesAndDecodesTextsTwice) {
     EXPECT_EQ(Store.Get("old"), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
 }
 
+TEST(ResourceStore, LaterTablesMergeWithTheKeysAlreadyHeld) {
+    // Keys a table adds fall between, before and after the held ones; every one must still be found.
+    TvekResources Store;
+    Store.Add("m", "held m");
+    Store.Add("c", "held c");
+    Store.Add("x", "held x");
+    Store.AddXML(ResTable(R"(<StrRes Name="a" Text="new a"/>)"
+                          R"(<StrRes Name="Z" Text="new z"/>)"
+                          R"(<StrRes Name="d" Text="first d"/>)"
+                          R"(<StrRes Name="M" Text="replaced m"/>)"
+                          R"(<StrRes Name="n" Text="new n"/>)"
+                          R"(<StrRes Name="D" Text="second d"/>)"
+                          R"(<StrRes Name="b" Text="new b"/>)"));
+    EXPECT_EQ(Store.Count(), 8);
+    const struct {
+        const char* Key;
+        const char* Expected;
+    } Cases[] = {{"a", "new a"},      {"B", "new b"}, {"c", "held c"}, {"d", "second d"},
+                 {"m", "replaced m"}, {"n", "new n"}, {"x", "held x"}, {"z", "new z"}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(Store.Get(QString::fromUtf8(C.Key)), QString::fromUtf8(C.Expected)) << C.Key;
+    Store.Add("e", "added after");
+    EXPECT_EQ(Store.Get("E"), "added after");
+    EXPECT_EQ(Store.Get("d"), "second d");
+}
+
 TEST(ResourceStore, BadTablesRaiseAndChangeNothing) {
     const QByteArray Item = R"(<StrRes Name="k" Text="v"/>)";
     const struct {
