@@ -23,6 +23,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -147,6 +148,19 @@ struct TPauseDriver {
             Busy = false;
         });
         Timer.start();
+    }
+};
+
+// Notes a key press anywhere in the application. A key sent with xdotool arrives some time later; a pause
+// that ends on it must not be taken for the next one before the key was handled.
+struct TKeySeen : QObject {
+    int Key;
+    bool Seen = false;
+    explicit TKeySeen(int K) : Key(K) { qApp->installEventFilter(this); }
+    ~TKeySeen() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Key) Seen = true;
+        return false;
     }
 };
 
@@ -436,8 +450,9 @@ TEST(DesignerDebugDisplay, ARunStandingAtABreakpointAndTheEvaluateWindowPictures
              EXPECT_TRUE(QTest::qWaitFor([&] { return Evaluating; }, 5000));
              EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
              // The run goes on once this pause's handling returns.
+             TKeySeen F9(Qt::Key_F9);
              EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("F9")}));
-             QApplication::processEvents();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return F9.Seen; }, 5000));
          },
          [&] {
              EXPECT_TRUE(X({QStringLiteral("key"), QStringLiteral("ctrl+F2")}));
