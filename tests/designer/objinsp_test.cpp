@@ -19,6 +19,7 @@
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
+#include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -39,20 +40,8 @@ using namespace vekora;
 
 namespace {
 
-// Takes every message box, answering OK, and keeps its text.
-class TInspDialogs : public TDialogService {
-public:
-    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
-                            const QString&) override {
-        Messages << Msg;
-        return mrOk;
-    }
-    bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
-    bool OpenFileDialog(TFileDialogParams&) override { return false; }
-    bool SaveFileDialog(TFileDialogParams&) override { return false; }
-    bool PrintDialog(TPrintDialogParams&) override { return false; }
-    QStringList Messages;
-};
+// Message boxes are answered OK and kept; file dialogs are cancelled.
+using TInspDialogs = TRecordingDialogs;
 
 // A report with a page, a title band and two texts on it, a second page, and the designer window.
 struct TInspRig {

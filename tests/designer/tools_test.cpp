@@ -23,6 +23,7 @@
 #include "script/runtime/tl_iinterpreter.h"
 #include "script/runtime/tl_itools.h"
 #include "script/runtime/tl_xml.h"
+#include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -47,20 +48,8 @@ using namespace vekora;
 
 namespace {
 
-// Answers every question with OK and records it.
-class TToolsDialogs : public TDialogService {
-public:
-    TModalResult MessageDlg(const QString& Msg, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
-                            const QString&) override {
-        Messages << Msg;
-        return mrOk;
-    }
-    bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
-    bool OpenFileDialog(TFileDialogParams&) override { return false; }
-    bool SaveFileDialog(TFileDialogParams&) override { return false; }
-    bool PrintDialog(TPrintDialogParams&) override { return false; }
-    QStringList Messages;
-};
+// Message boxes are answered OK and kept; file dialogs are cancelled.
+using TToolsDialogs = TRecordingDialogs;
 
 // A dataset whose fields are as wide as Width characters.
 class TWideDataSet : public TvekUserDataSet {
