@@ -1,6 +1,7 @@
 #include "cli/cli_support.h"
 
 #include "core/platform/vekDrawWarnings.h"
+#include "core/platform/vekTempFiles.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -43,6 +44,19 @@ int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& Arg
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFullTeardown = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                                   \
+    __has_feature(memory_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool kFullTeardown = true;
+#else
+constexpr bool kFullTeardown = false;
+#endif
+#else
+constexpr bool kFullTeardown = false;
+#endif
+
 void QtMessage(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
     if (Type == QtCriticalMsg || Type == QtFatalMsg) vekCliPrintErr(QStringLiteral("vekora: ") + Text);
 }
@@ -52,6 +66,14 @@ bool IsPreparedReport(const QString& FileName) {
 }
 
 } // namespace
+
+void vekCliEndNow(int Code) {
+    if constexpr (kFullTeardown) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    vekRemoveTempFiles();
+    std::_Exit(Code);
+}
 
 void vekCliRouteQtMessages() {
     qInstallMessageHandler(&QtMessage);

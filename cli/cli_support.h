@@ -24,6 +24,13 @@ void vekCliPrintErr(const QString& Text);
 int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& ArgumentError,
               const std::function<int()>& Run);
 
+// Ends the process with Code at once, for a command whose work is all written, flushed, closed and
+// renamed: the system takes the prepared report's memory back far faster than freeing it object by
+// object would. Standard output and error are flushed and the temporary files removed first. In a
+// sanitizer build it returns, and the command tears everything down as usual, so the leak checker
+// keeps seeing every object's end.
+void vekCliEndNow(int Code);
+
 // Qt's own messages go through the command's error output and show only when they matter: its
 // errors do, its notes (a missing runtime folder, a platform plugin's limits) do not.
 void vekCliRouteQtMessages();
