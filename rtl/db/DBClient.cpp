@@ -240,8 +240,24 @@ struct PacketField {
 };
 
 bool ParseInteger(QStringView Text, qint64 Low, qint64 High, qint64& Out) {
+    const QStringView T = Text.trimmed();
+    // Plain digits, the packets' usual form, are read here: Qt's reading copies the text first.
+    const qsizetype First = !T.isEmpty() && T[0] == u'-' ? 1 : 0;
+    if (T.size() > First && T.size() - First <= 18) {
+        qint64 V = 0;
+        qsizetype I = First;
+        for (; I < T.size(); ++I) {
+            const char16_t C = T[I].unicode();
+            if (C < u'0' || C > u'9') break;
+            V = V * 10 + (C - u'0');
+        }
+        if (I == T.size()) {
+            Out = First > 0 ? -V : V;
+            return Out >= Low && Out <= High;
+        }
+    }
     bool Ok = false;
-    Out = Text.trimmed().toLongLong(&Ok, 10);
+    Out = T.toLongLong(&Ok, 10);
     return Ok && Out >= Low && Out <= High;
 }
 
@@ -816,21 +832,23 @@ private:
     void ScanRows(TClientDataSet::TStore& Store) {
         const QStringView Encoding = FXml.documentEncoding();
         if (FHasDtd || (!Encoding.isEmpty() && Encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)) return;
-        if (FXml.characterOffset() != FGivenChars || FPos < 2 || FBuf[FPos - 1] != '>' ||
-            FBuf[FPos - 2] == '/')
+        if (FXml.characterOffset() != FGivenChars || FPos < 2 || At(FPos - 1) != '>' || At(FPos - 2) == '/')
             return;
         FSeen.assign(FFields.size(), -1);
         qint64 Lines = 0, Column = 0;
         for (;;) {
             qsizetype P = FPos;
             if (!SkipBlanks(P) || !ScanRow(Store, P)) break;
-            const QByteArrayView Done = QByteArrayView(FBuf).sliced(FPos, P - FPos);
-            const qsizetype LastBreak = Done.lastIndexOf('\n');
-            if (LastBreak < 0) {
-                Column += CountChars(Done);
-            } else {
-                Lines += std::count(Done.begin(), Done.end(), '\n');
-                Column = CountChars(Done.sliced(LastBreak + 1));
+            // Line breaks, and the UTF-16 units since the last one, in one pass over the row.
+            for (const char C : QByteArrayView(FBuf).sliced(FPos, P - FPos)) {
+                const auto B = quint8(C);
+                if (B == '\n') {
+                    ++Lines;
+                    Column = 0;
+                    continue;
+                }
+                if ((B & 0xC0) != 0x80) ++Column;
+                if (B >= 0xF0) ++Column;
             }
             FPos = P;
             Compact();
@@ -842,6 +860,20 @@ private:
         FGivenChars += Lines + Column;
     }
 
+    // Moves Q to the closing Quote of a value; false at a '<' (no value holds one) or the device's end.
+    bool FindValueEnd(qsizetype& Q, char Quote) {
+        for (;;) {
+            const char* B = FBuf.constData();
+            const qsizetype End = FBuf.size();
+            while (Q < End && B[Q] != Quote && B[Q] != '<') ++Q;
+            if (Q < End) return B[Q] == Quote;
+            if (!Fill()) return false;
+        }
+    }
+
+    // A byte of the buffer, read without the copy-on-write check of QByteArray's operator[].
+    char At(qsizetype I) const { return FBuf.constData()[I]; }
+
     // Ensures N bytes from P are in the buffer; false when the device ends first.
     bool Have(qsizetype P, qsizetype N) {
         while (FBuf.size() - P < N)
@@ -852,7 +884,7 @@ private:
     bool SkipBlanks(qsizetype& P) {
         for (;;) {
             if (!Have(P, 1)) return false;
-            const char C = FBuf[P];
+            const char C = At(P);
             if (C != ' ' && C != '\n' && C != '\t' && C != '\r') return true;
             ++P;
         }
@@ -872,35 +904,32 @@ private:
         for (;;) {
             const qsizetype Before = Q;
             if (!SkipBlanks(Q)) return false;
-            const char C = FBuf[Q];
+            const char C = At(Q);
             if (C == '/' || C == '>') break;
             if (Q == Before) return false; // attributes are separated by blanks
             if (!IsNameByte(C, true)) return false;
             const qsizetype NameStart = Q;
-            while (Have(Q, 1) && IsNameByte(FBuf[Q], false)) ++Q;
+            while (Have(Q, 1) && IsNameByte(At(Q), false)) ++Q;
             const qsizetype NameEnd = Q;
-            if (!SkipBlanks(Q) || FBuf[Q] != '=') return false;
+            if (!SkipBlanks(Q) || At(Q) != '=') return false;
             ++Q;
             if (!SkipBlanks(Q)) return false;
-            const char Quote = FBuf[Q];
+            const char Quote = At(Q);
             if (Quote != '"' && Quote != '\'') return false;
             const qsizetype ValueStart = ++Q;
-            for (;; ++Q) {
-                if (!Have(Q, 1) || FBuf[Q] == '<') return false;
-                if (FBuf[Q] == Quote) break;
-            }
+            if (!FindValueEnd(Q, Quote)) return false;
             FAttrs.push_back({NameStart, NameEnd, ValueStart, Q});
             ++Q;
         }
-        if (FBuf[Q] == '/') {
-            if (!Have(Q, 2) || FBuf[Q + 1] != '>') return false;
+        if (At(Q) == '/') {
+            if (!Have(Q, 2) || At(Q + 1) != '>') return false;
             Q += 2;
         } else {
             ++Q;
             if (!SkipBlanks(Q) || !Have(Q, 6) || std::memcmp(FBuf.constData() + Q, "</ROW", 5) != 0)
                 return false;
             Q += 5;
-            if (!SkipBlanks(Q) || FBuf[Q] != '>') return false;
+            if (!SkipBlanks(Q) || At(Q) != '>') return false;
             ++Q;
         }
         // Decode every value before the row is stored: a value the scanner cannot read goes to Qt whole.
@@ -913,9 +942,12 @@ private:
         FDefs.resize(FAttrs.size());
         const int Row = Store.RowCount;
         for (size_t I = 0; I < FAttrs.size(); ++I) {
-            const QString Name = QString::fromLatin1(
-                QByteArrayView(FBuf).sliced(FAttrs[I].NameStart, FAttrs[I].NameEnd - FAttrs[I].NameStart));
-            const int Def = FindField(int(I), Name);
+            const QLatin1String Bytes(FBuf.constData() + FAttrs[I].NameStart,
+                                      FAttrs[I].NameEnd - FAttrs[I].NameStart);
+            // Fields mostly come in the order of their definitions: that one is checked in place.
+            const bool InPlace = I < FFields.size() && FFields[I].Encoded == Bytes;
+            const QString Name = InPlace ? QString() : QString(Bytes);
+            const int Def = InPlace ? int(I) : FindField(int(I), Name);
             FDefs[I] = Def;
             if (Def < 0) {
                 if (Name == u"RowState") continue;
@@ -942,7 +974,9 @@ private:
                 break;
             }
         if (Plain) {
-            Out = QString::fromLatin1(Raw);
+            // Into the buffer the field's value used for the row before: no allocation a cell.
+            Out.resize(Raw.size());
+            std::transform(Raw.begin(), Raw.end(), Out.data(), [](char C) { return QChar(quint8(C)); });
             return true;
         }
         QByteArray Bytes;
