@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
+#include <system_error>
 #include <vector>
 
 namespace vekora {
@@ -166,6 +168,18 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
         vekCliPrintErr(Prefix + QStringLiteral("cannot open template '%1'").arg(Template));
         return 1;
     }
+    // The packets are read on threads of their own while the report is set up; each joins its dataset
+    // in the order of the command line, and the first that failed stops the build as before.
+    std::vector<std::future<TClientPacket>> Reading;
+    for (const auto& DataSet : Options.DataSets) {
+        const QString File = DataSet.second;
+        const auto Read = [File] { return TClientPacket::ReadFile(File); };
+        try {
+            Reading.push_back(std::async(std::launch::async, Read));
+        } catch (const std::system_error&) {
+            Reading.push_back(std::async(std::launch::deferred, Read)); // no thread to be had
+        }
+    }
     FApp = vekCliMakeApplication();
 
     TvekBuildInput Input;
@@ -179,10 +193,12 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
         FDemoData = vekDemoRegisterTables(Options.DemoDataDir, Errors);
         for (const QString& Error : Errors) vekCliPrintErr(Prefix + Error);
     }
-    for (const auto& [Name, File] : Options.DataSets) {
+    FBuild = std::make_unique<TvekTemplateBuild>();
+    for (size_t I = 0; I < Options.DataSets.size(); ++I) {
+        const QString& Name = Options.DataSets[I].first;
         auto Packet = std::make_unique<TClientDataSet>(nullptr);
         try {
-            Packet->LoadFromFile(File);
+            Packet->LoadPacket(Reading[I].get());
         } catch (const Exception& E) {
             vekCliPrintErr(Prefix + QStringLiteral("dataset %1: %2").arg(Name, E.Message()));
             return 1;
@@ -191,7 +207,6 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
         FPackets.push_back(std::move(Packet));
     }
 
-    FBuild = std::make_unique<TvekTemplateBuild>();
     switch (FBuild->Build(Input)) {
     case TvekTemplateBuild::boBuilt: return 0;
     case TvekTemplateBuild::boNotLoaded:

@@ -1284,13 +1284,27 @@ void ReadPacketFile(const QString& Name, TFieldDefs& Defs, TClientDataSet::TStor
 } // namespace vek_dbclient
 } // namespace
 
-void TClientDataSet::LoadFromFile(const QString& AFileName) {
-    const QString Name = AFileName.isEmpty() ? FFileName : AFileName;
-    if (Name.isEmpty()) throw EDatabaseError(QStringLiteral("Missing file name for the data packet"));
-    auto Store = std::make_unique<TStore>();
+TClientPacket::TClientPacket() = default;
+TClientPacket::TClientPacket(TClientPacket&& Other) noexcept = default;
+TClientPacket& TClientPacket::operator=(TClientPacket&& Other) noexcept = default;
+TClientPacket::~TClientPacket() = default;
+
+TClientPacket TClientPacket::ReadFile(const QString& FileName) {
+    if (FileName.isEmpty()) throw EDatabaseError(QStringLiteral("Missing file name for the data packet"));
+    TClientPacket Packet;
+    Packet.FStore = std::make_unique<TClientDataSet::TStore>();
     TFieldDefs Defs;
-    vek_dbclient::ReadPacketFile(Name, Defs, *Store);
-    InstallPacket(std::move(Store));
+    vek_dbclient::ReadPacketFile(FileName, Defs, *Packet.FStore);
+    return Packet;
+}
+
+void TClientDataSet::LoadFromFile(const QString& AFileName) {
+    LoadPacket(TClientPacket::ReadFile(AFileName.isEmpty() ? FFileName : AFileName));
+}
+
+void TClientDataSet::LoadPacket(TClientPacket Packet) {
+    if (Packet.FStore == nullptr) throw EDatabaseError(QStringLiteral("No data packet to load"));
+    InstallPacket(std::move(Packet.FStore));
 }
 
 void TClientDataSet::LoadFromStream(TStream* Stream) {
