@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fontconfig/fontconfig.h>
 #include <future>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vekora {
@@ -75,6 +77,28 @@ void vekCliEndNow(int Code) {
     std::fflush(stderr);
     vekRemoveTempFiles();
     std::_Exit(Code);
+}
+
+namespace {
+
+// The thread that reads the font configuration; a normal end waits for it, long done by then.
+struct TFontWarmUp {
+    std::thread Thread;
+    ~TFontWarmUp() {
+        if (Thread.joinable()) Thread.join();
+    }
+};
+
+} // namespace
+
+void vekCliWarmUpFonts() {
+    static TFontWarmUp WarmUp;
+    if (WarmUp.Thread.joinable()) return;
+    try {
+        WarmUp.Thread = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first text measured reads the configuration, as it would anyway.
+    }
 }
 
 void vekCliRouteQtMessages() {

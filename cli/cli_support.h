@@ -31,6 +31,11 @@ int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& Arg
 // keeps seeing every object's end.
 void vekCliEndNow(int Code);
 
+// Starts reading the system's font configuration (its files and font caches, some milliseconds) on a
+// thread of its own, so it goes on beside the rest of the set-up; the first text measured, by Qt or by
+// the PDF export, finds it read. Once a process.
+void vekCliWarmUpFonts();
+
 // Qt's own messages go through the command's error output and show only when they matter: its
 // errors do, its notes (a missing runtime folder, a platform plugin's limits) do not.
 void vekCliRouteQtMessages();

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(first, "script") == 0) return vekScriptCommand(argc - 1, argv + 1);
-    // The script command runs plain scripts; the others work on reports.
+    // The script command runs plain scripts; the others work on reports, which measure text.
+    vekCliWarmUpFonts();
     vekInitialize();
     if (std::strcmp(first, "build") == 0) return vekBuildCommand(argc - 1, argv + 1);
     if (std::strcmp(first, "render") == 0) return vekRenderCommand(argc - 1, argv + 1);
