@@ -643,8 +643,9 @@ private:
     // Hands the Qt reader its next piece. A piece ends just after the first tag that may open ROWDATA,
     // so the rows that follow are still unread when the reader reports that element.
     // Drops the bytes already handed on; only between pieces and rows, as it moves every position.
+    bool WouldCompact() const { return FPos > (1 << 20) && FPos * 2 > FBuf.size(); }
     void Compact() {
-        if (FPos > (1 << 20) && FPos * 2 > FBuf.size()) {
+        if (WouldCompact()) {
             FBuf.remove(0, FPos);
             FPos = 0;
         }
@@ -835,29 +836,48 @@ private:
         if (FXml.characterOffset() != FGivenChars || FPos < 2 || At(FPos - 1) != '>' || At(FPos - 2) == '/')
             return;
         FSeen.assign(FFields.size(), -1);
+        // Column counts the units of the current line before LineStart; the rest are counted only
+        // when the buffer drops them and at the end, so a row costs a search for line breaks.
         qint64 Lines = 0, Column = 0;
+        qsizetype LineStart = FPos;
+        const auto CountLineTo = [&](qsizetype End) {
+            Column += CountChars(QByteArrayView(FBuf).sliced(LineStart, End - LineStart));
+        };
         for (;;) {
             qsizetype P = FPos;
             if (!SkipBlanks(P) || !ScanRow(Store, P)) break;
-            // Line breaks, and the UTF-16 units since the last one, in one pass over the row.
-            for (const char C : QByteArrayView(FBuf).sliced(FPos, P - FPos)) {
-                const auto B = quint8(C);
-                if (B == '\n') {
-                    ++Lines;
-                    Column = 0;
-                    continue;
-                }
-                if ((B & 0xC0) != 0x80) ++Column;
-                if (B >= 0xF0) ++Column;
+            const char* B = FBuf.constData();
+            for (const char* Break = B + FPos;
+                 (Break = static_cast<const char*>(std::memchr(Break, '\n', size_t(B + P - Break)))) !=
+                 nullptr;
+                 ++Break) {
+                ++Lines;
+                Column = 0;
+                LineStart = Break + 1 - B;
             }
             FPos = P;
-            Compact();
+            if (WouldCompact()) {
+                CountLineTo(FPos);
+                LineStart = 0;
+                Compact();
+            }
         }
+        CountLineTo(FPos);
         // What was scanned goes to the Qt reader as its line breaks and the blanks after the last one.
         QByteArray Blanks(qsizetype(Lines), '\n');
         Blanks.append(QByteArray(qsizetype(Column), ' '));
         FXml.addData(Blanks);
         FGivenChars += Lines + Column;
+    }
+
+    // Moves Q past the name bytes from it, reading more of the device as needed.
+    void ScanName(qsizetype& Q) {
+        for (;;) {
+            const char* B = FBuf.constData();
+            const qsizetype End = FBuf.size();
+            while (Q < End && IsNameByte(B[Q], false)) ++Q;
+            if (Q < End || !Fill()) return;
+        }
     }
 
     // Moves Q to the closing Quote of a value; false at a '<' (no value holds one) or the device's end.
@@ -909,7 +929,7 @@ private:
             if (Q == Before) return false; // attributes are separated by blanks
             if (!IsNameByte(C, true)) return false;
             const qsizetype NameStart = Q;
-            while (Have(Q, 1) && IsNameByte(At(Q), false)) ++Q;
+            ScanName(Q);
             const qsizetype NameEnd = Q;
             if (!SkipBlanks(Q) || At(Q) != '=') return false;
             ++Q;

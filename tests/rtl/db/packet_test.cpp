@@ -669,6 +669,20 @@ TEST(PacketRows, ScannedRowsReadAsTheXmlReaderReadsThem) {
         SCOPED_TRACE(R);
         EXPECT_EQ(Load(R, false), Load(R, true));
     }
+    // More than the megabyte the reader keeps before it drops what it has read, on one line and on
+    // many: the error after them names the same line and column.
+    for (const char* Between : {"", "\n", "\r\n\t "}) {
+        SCOPED_TRACE(Between);
+        QByteArray Long;
+        for (int I = 0; I < 60000; ++I)
+            Long += QByteArray("<ROW Id=\"") + QByteArray::number(I) +
+                    "\" Name=\"\xc3\xa9\xf0\x9f\x98\x80\"/>" + Between;
+        Long += "<ROW Id=\"1\"/> </ROWDATAX>";
+        const QStringList Scanned = Load(Long.constData(), false);
+        EXPECT_EQ(Scanned, Load(Long.constData(), true));
+        ASSERT_EQ(Scanned.size(), 1);
+        EXPECT_TRUE(Scanned[0].contains(", column ")) << Scanned[0].toStdString();
+    }
     // The values themselves, as XML reads attribute values.
     EXPECT_EQ(Load(Rows[1], false), QStringList{"2|single & <quoted> \"x\" 'y'|(null)"});
     EXPECT_EQ(Load(Rows[2], false), QStringList{QStringLiteral("3|refs AB\u263A\U0001F600 end|(null)")});
