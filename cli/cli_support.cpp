@@ -2,6 +2,7 @@
 
 #include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekTempFiles.h"
+#include "init/vekInitialize.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -36,6 +37,7 @@ int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& Arg
         std::fputs(Usage, stderr);
         return 2;
     }
+    vekInitialize();
     try {
         return Run();
     } catch (const Exception& E) {
@@ -151,6 +153,24 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
     return QString();
 }
 
+// The packet reads of one command line, in the order of its --dataset options.
+class TvekCliPacketReads {
+public:
+    void Start(const QString& File) {
+        const auto Read = [File] { return TClientPacket::ReadFile(File); };
+        try {
+            FReads.push_back(std::async(std::launch::async, Read));
+        } catch (const std::system_error&) {
+            FReads.push_back(std::async(std::launch::deferred, Read)); // no thread to be had
+        }
+    }
+    // The packet of the I-th --dataset once it is read; raises what its reading raised.
+    TClientPacket Take(size_t I) { return FReads.at(I).get(); }
+
+private:
+    std::vector<std::future<TClientPacket>> FReads;
+};
+
 const QStringList& vekCliBuildOptionNames() {
     static const QStringList Names{QStringLiteral("--dataset"), QStringLiteral("--var"),
                                    QStringLiteral("--data"), QStringLiteral("--max-memory")};
@@ -166,6 +186,10 @@ QString vekCliTakeBuildOption(TvekCliBuildOptions& Options, const QString& Name,
                                     : QStringLiteral("--dataset wants NAME=FILE.xml, not '%1'").arg(Value);
         auto& List = Name == u"--var" ? Options.Variables : Options.DataSets;
         List.emplace_back(Value.left(Equals), Value.mid(Equals + 1));
+        if (Name == u"--dataset") {
+            if (!Options.Reads) Options.Reads = std::make_shared<TvekCliPacketReads>();
+            Options.Reads->Start(List.back().second);
+        }
     } else if (Name == u"--data") {
         Options.DemoDataDir = Value;
     } else if (Name == u"--max-memory") {
@@ -192,18 +216,6 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
         vekCliPrintErr(Prefix + QStringLiteral("cannot open template '%1'").arg(Template));
         return 1;
     }
-    // The packets are read on threads of their own while the report is set up; each joins its dataset
-    // in the order of the command line, and the first that failed stops the build as before.
-    std::vector<std::future<TClientPacket>> Reading;
-    for (const auto& DataSet : Options.DataSets) {
-        const QString File = DataSet.second;
-        const auto Read = [File] { return TClientPacket::ReadFile(File); };
-        try {
-            Reading.push_back(std::async(std::launch::async, Read));
-        } catch (const std::system_error&) {
-            Reading.push_back(std::async(std::launch::deferred, Read)); // no thread to be had
-        }
-    }
     FApp = vekCliMakeApplication();
 
     TvekBuildInput Input;
@@ -217,12 +229,14 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
         FDemoData = vekDemoRegisterTables(Options.DemoDataDir, Errors);
         for (const QString& Error : Errors) vekCliPrintErr(Prefix + Error);
     }
+    // The packets have been read since their options were taken; each joins its dataset in the order
+    // of the command line, and the first that failed stops the build as before.
     FBuild = std::make_unique<TvekTemplateBuild>();
     for (size_t I = 0; I < Options.DataSets.size(); ++I) {
-        const QString& Name = Options.DataSets[I].first;
+        const auto& [Name, File] = Options.DataSets[I];
         auto Packet = std::make_unique<TClientDataSet>(nullptr);
         try {
-            Packet->LoadPacket(Reading[I].get());
+            Packet->LoadPacket(Options.Reads ? Options.Reads->Take(I) : TClientPacket::ReadFile(File));
         } catch (const Exception& E) {
             vekCliPrintErr(Prefix + QStringLiteral("dataset %1: %2").arg(Name, E.Message()));
             return 1;

@@ -19,8 +19,8 @@ namespace vekora {
 void vekCliPrintErr(const QString& Text);
 
 // Help goes to standard output (exit 0); an argument error, prefixed "vekora NAME: ", goes to standard
-// error with the usage (exit 2); otherwise Run's result, and a raised error becomes one line on
-// standard error (exit 1).
+// error with the usage (exit 2); otherwise the libraries are registered (vekInitialize) and Run's result
+// is returned, and a raised error becomes one line on standard error (exit 1).
 int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& ArgumentError,
               const std::function<int()>& Run);
 
@@ -52,11 +52,16 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
                             QString& Source, bool& Help,
                             const std::function<QString(const QString& Name, const QString& Value)>& Take);
 
+class TvekCliPacketReads;
+
 // What the command line gives a build besides the template (the options of `vekora build` that
 // `render` and `export` take too).
 struct TvekCliBuildOptions {
     // NAME, FILE pairs in command-line order.
     std::vector<std::pair<QString, QString>> DataSets;
+    // The packets of DataSets, each read on a thread of its own from the moment its option is taken, so
+    // the reading goes on beside the registration of the libraries and the set-up of the report.
+    std::shared_ptr<TvekCliPacketReads> Reads;
     // NAME, TEXT pairs.
     std::vector<std::pair<QString, QString>> Variables;
     QString DemoDataDir;
