@@ -63,6 +63,7 @@ int Run(const TBuildOptions& Options) {
     }
     std::printf("%d\n", Pages->Count());
     std::fflush(stdout);
+    vekCliEndNow(0);
     return 0;
 }
 

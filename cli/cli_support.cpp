@@ -1,6 +1,8 @@
 #include "cli/cli_support.h"
 
 #include "core/platform/vekDrawWarnings.h"
+#include "core/platform/vekTempFiles.h"
+#include "init/vekInitialize.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -9,6 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fontconfig/fontconfig.h>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vekora {
@@ -31,6 +37,7 @@ int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& Arg
         std::fputs(Usage, stderr);
         return 2;
     }
+    vekInitialize();
     try {
         return Run();
     } catch (const Exception& E) {
@@ -43,6 +50,19 @@ int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& Arg
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFullTeardown = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                                   \
+    __has_feature(memory_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool kFullTeardown = true;
+#else
+constexpr bool kFullTeardown = false;
+#endif
+#else
+constexpr bool kFullTeardown = false;
+#endif
+
 void QtMessage(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
     if (Type == QtCriticalMsg || Type == QtFatalMsg) vekCliPrintErr(QStringLiteral("vekora: ") + Text);
 }
@@ -52,6 +72,36 @@ bool IsPreparedReport(const QString& FileName) {
 }
 
 } // namespace
+
+void vekCliEndNow(int Code) {
+    if constexpr (kFullTeardown) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    vekRemoveTempFiles();
+    std::_Exit(Code);
+}
+
+namespace {
+
+// The thread that reads the font configuration; a normal end waits for it, long done by then.
+struct TFontWarmUp {
+    std::thread Thread;
+    ~TFontWarmUp() {
+        if (Thread.joinable()) Thread.join();
+    }
+};
+
+} // namespace
+
+void vekCliWarmUpFonts() {
+    static TFontWarmUp WarmUp;
+    if (WarmUp.Thread.joinable()) return;
+    try {
+        WarmUp.Thread = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first text measured reads the configuration, as it would anyway.
+    }
+}
 
 void vekCliRouteQtMessages() {
     qInstallMessageHandler(&QtMessage);
@@ -103,6 +153,24 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
     return QString();
 }
 
+// The packet reads of one command line, in the order of its --dataset options.
+class TvekCliPacketReads {
+public:
+    void Start(const QString& File) {
+        const auto Read = [File] { return TClientPacket::ReadFile(File); };
+        try {
+            FReads.push_back(std::async(std::launch::async, Read));
+        } catch (const std::system_error&) {
+            FReads.push_back(std::async(std::launch::deferred, Read)); // no thread to be had
+        }
+    }
+    // The packet of the I-th --dataset once it is read; raises what its reading raised.
+    TClientPacket Take(size_t I) { return FReads.at(I).get(); }
+
+private:
+    std::vector<std::future<TClientPacket>> FReads;
+};
+
 const QStringList& vekCliBuildOptionNames() {
     static const QStringList Names{QStringLiteral("--dataset"), QStringLiteral("--var"),
                                    QStringLiteral("--data"), QStringLiteral("--max-memory")};
@@ -118,6 +186,10 @@ QString vekCliTakeBuildOption(TvekCliBuildOptions& Options, const QString& Name,
                                     : QStringLiteral("--dataset wants NAME=FILE.xml, not '%1'").arg(Value);
         auto& List = Name == u"--var" ? Options.Variables : Options.DataSets;
         List.emplace_back(Value.left(Equals), Value.mid(Equals + 1));
+        if (Name == u"--dataset") {
+            if (!Options.Reads) Options.Reads = std::make_shared<TvekCliPacketReads>();
+            Options.Reads->Start(List.back().second);
+        }
     } else if (Name == u"--data") {
         Options.DemoDataDir = Value;
     } else if (Name == u"--max-memory") {
@@ -157,10 +229,14 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
         FDemoData = vekDemoRegisterTables(Options.DemoDataDir, Errors);
         for (const QString& Error : Errors) vekCliPrintErr(Prefix + Error);
     }
-    for (const auto& [Name, File] : Options.DataSets) {
+    // The packets have been read since their options were taken; each joins its dataset in the order
+    // of the command line, and the first that failed stops the build as before.
+    FBuild = std::make_unique<TvekTemplateBuild>();
+    for (size_t I = 0; I < Options.DataSets.size(); ++I) {
+        const auto& [Name, File] = Options.DataSets[I];
         auto Packet = std::make_unique<TClientDataSet>(nullptr);
         try {
-            Packet->LoadFromFile(File);
+            Packet->LoadPacket(Options.Reads ? Options.Reads->Take(I) : TClientPacket::ReadFile(File));
         } catch (const Exception& E) {
             vekCliPrintErr(Prefix + QStringLiteral("dataset %1: %2").arg(Name, E.Message()));
             return 1;
@@ -169,7 +245,6 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
         FPackets.push_back(std::move(Packet));
     }
 
-    FBuild = std::make_unique<TvekTemplateBuild>();
     switch (FBuild->Build(Input)) {
     case TvekTemplateBuild::boBuilt: return 0;
     case TvekTemplateBuild::boNotLoaded:

@@ -19,10 +19,22 @@ namespace vekora {
 void vekCliPrintErr(const QString& Text);
 
 // Help goes to standard output (exit 0); an argument error, prefixed "vekora NAME: ", goes to standard
-// error with the usage (exit 2); otherwise Run's result, and a raised error becomes one line on
-// standard error (exit 1).
+// error with the usage (exit 2); otherwise the libraries are registered (vekInitialize) and Run's result
+// is returned, and a raised error becomes one line on standard error (exit 1).
 int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& ArgumentError,
               const std::function<int()>& Run);
+
+// Ends the process with Code at once, for a command whose work is all written, flushed, closed and
+// renamed: the system takes the prepared report's memory back far faster than freeing it object by
+// object would. Standard output and error are flushed and the temporary files removed first. In a
+// sanitizer build it returns, and the command tears everything down as usual, so the leak checker
+// keeps seeing every object's end.
+void vekCliEndNow(int Code);
+
+// Starts reading the system's font configuration (its files and font caches, some milliseconds) on a
+// thread of its own, so it goes on beside the rest of the set-up; the first text measured, by Qt or by
+// the PDF export, finds it read. Once a process.
+void vekCliWarmUpFonts();
 
 // Qt's own messages go through the command's error output and show only when they matter: its
 // errors do, its notes (a missing runtime folder, a platform plugin's limits) do not.
@@ -40,11 +52,16 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
                             QString& Source, bool& Help,
                             const std::function<QString(const QString& Name, const QString& Value)>& Take);
 
+class TvekCliPacketReads;
+
 // What the command line gives a build besides the template (the options of `vekora build` that
 // `render` and `export` take too).
 struct TvekCliBuildOptions {
     // NAME, FILE pairs in command-line order.
     std::vector<std::pair<QString, QString>> DataSets;
+    // The packets of DataSets, each read on a thread of its own from the moment its option is taken, so
+    // the reading goes on beside the registration of the libraries and the set-up of the report.
+    std::shared_ptr<TvekCliPacketReads> Reads;
     // NAME, TEXT pairs.
     std::vector<std::pair<QString, QString>> Variables;
     QString DemoDataDir;

@@ -245,6 +245,7 @@ int Run(const TExportOptions& Options) {
     }
     std::fflush(stdout);
     PrintWarnings(Report.Errors(), Options.Source);
+    vekCliEndNow(0);
     return 0;
 }
 

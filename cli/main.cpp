@@ -6,7 +6,6 @@
 #include "cli/export_command.h"
 #include "cli/render_command.h"
 #include "cli/script_command.h"
-#include "init/vekInitialize.h"
 #include "rtl/Conversions.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
@@ -71,8 +70,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(first, "script") == 0) return vekScriptCommand(argc - 1, argv + 1);
-    // The script command runs plain scripts; the others work on reports.
-    vekInitialize();
+    // The script command runs plain scripts; the others work on reports, which measure text. They
+    // register the libraries once their arguments are read.
+    vekCliWarmUpFonts();
     if (std::strcmp(first, "build") == 0) return vekBuildCommand(argc - 1, argv + 1);
     if (std::strcmp(first, "render") == 0) return vekRenderCommand(argc - 1, argv + 1);
     if (std::strcmp(first, "export") == 0) return vekora::vekExportCommand(argc - 1, argv + 1);

@@ -212,6 +212,7 @@ int Run(const TRenderOptions& Options) {
     TStrings* Errors = Source.Report().Errors();
     for (int I = 0; I < Errors->Count(); ++I)
         PrintErr(QStringLiteral("warning: %1: %2").arg(Options.Source, Errors->Get(I)));
+    vekCliEndNow(0);
     return 0;
 }
 

@@ -327,15 +327,17 @@ const std::vector<const TPropInfo*>& GetPropInfos(TClass AClass) {
         Parts.push_back(Own);
     }
     auto* List = new std::vector<const TPropInfo*>();
+    // Positions by case-folded name: a class with a long chain of ancestors has hundreds of properties.
+    QHash<QString, size_t> Positions;
     for (const auto& Part : Parts)
         for (const auto& P : *Part) {
-            auto Same = std::find_if(List->begin(), List->end(), [&](const TPropInfo* E) {
-                return E->Name().compare(P->Name(), Qt::CaseInsensitive) == 0;
-            });
-            if (Same != List->end())
-                *Same = P.get(); // a redeclaration keeps the base's position
-            else
+            QString Key = P->Name().toCaseFolded();
+            if (const auto Same = Positions.constFind(Key); Same != Positions.constEnd()) {
+                (*List)[Same.value()] = P.get(); // a redeclaration keeps the base's position
+            } else {
+                Positions.insert(std::move(Key), List->size());
                 List->push_back(P.get());
+            }
         }
     QMutexLocker Lock(&S.Lock);
     auto*& Slot = S.Lists[AClass];

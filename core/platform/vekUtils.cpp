@@ -1,5 +1,6 @@
 #include "core/platform/vekUtils.h"
 
+#include "core/platform/vekTempFiles.h"
 #include "core/report/vekClass.h"
 #include "core/report/vekReport.h"
 #include "core/xml/vekXMLSerializer.h"
@@ -12,13 +13,17 @@
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 namespace vekora {
@@ -546,6 +551,46 @@ QString GetTemporaryFolder() {
     return Folder;
 }
 
+namespace {
+namespace vek_temp_files {
+
+// A temporary file this process made: its name and the file itself, so that a file another program
+// made under the same name after ours was removed is never taken for ours.
+struct TMadeFile {
+    QByteArray Name;
+    dev_t Device;
+    ino_t Inode;
+};
+
+bool IsStill(const TMadeFile& File) {
+    struct stat St {};
+    return ::lstat(File.Name.constData(), &St) == 0 && St.st_dev == File.Device && St.st_ino == File.Inode;
+}
+
+struct TMadeFiles {
+    std::mutex Lock;
+    std::vector<TMadeFile> Files;
+    // Past this many, the list forgets the files already gone before it grows.
+    size_t PruneAt = 64;
+
+    void Add(TMadeFile File) {
+        const std::lock_guard<std::mutex> Guard(Lock);
+        if (Files.size() >= PruneAt) {
+            std::erase_if(Files, [](const TMadeFile& F) { return !IsStill(F); });
+            PruneAt = std::max<size_t>(64, Files.size() * 2);
+        }
+        Files.push_back(std::move(File));
+    }
+};
+
+TMadeFiles& MadeFiles() {
+    static TMadeFiles Made;
+    return Made;
+}
+
+} // namespace vek_temp_files
+} // namespace
+
 QString GetTempFile() {
     // mkstemp creates the file exclusively with a fresh name, so no other process can slip a file or
     // a link in between choosing the name and opening it.
@@ -554,8 +599,22 @@ QString GetTempFile() {
     if (Fd < 0)
         throw EFOpenError(QStringLiteral("Cannot create a temporary file in \"%1\". %2")
                               .arg(GetTemporaryFolder(), QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat St {};
+    const bool Known = ::fstat(Fd, &St) == 0;
     ::close(Fd);
+    if (Known) vek_temp_files::MadeFiles().Add({Template, St.st_dev, St.st_ino});
     return QFile::decodeName(Template);
+}
+
+int vekRemoveTempFiles() {
+    using namespace vek_temp_files;
+    TMadeFiles& Made = MadeFiles();
+    const std::lock_guard<std::mutex> Guard(Made.Lock);
+    int Removed = 0;
+    for (const TMadeFile& File : Made.Files)
+        if (IsStill(File) && ::unlink(File.Name.constData()) == 0) ++Removed;
+    Made.Files.clear();
+    return Removed;
 }
 
 QString vekCreateTempFile(const QString& TempDir) {

@@ -240,8 +240,24 @@ struct PacketField {
 };
 
 bool ParseInteger(QStringView Text, qint64 Low, qint64 High, qint64& Out) {
+    const QStringView T = Text.trimmed();
+    // Plain digits, the packets' usual form, are read here: Qt's reading copies the text first.
+    const qsizetype First = !T.isEmpty() && T[0] == u'-' ? 1 : 0;
+    if (T.size() > First && T.size() - First <= 18) {
+        qint64 V = 0;
+        qsizetype I = First;
+        for (; I < T.size(); ++I) {
+            const char16_t C = T[I].unicode();
+            if (C < u'0' || C > u'9') break;
+            V = V * 10 + (C - u'0');
+        }
+        if (I == T.size()) {
+            Out = First > 0 ? -V : V;
+            return Out >= Low && Out <= High;
+        }
+    }
     bool Ok = false;
-    Out = Text.trimmed().toLongLong(&Ok, 10);
+    Out = T.toLongLong(&Ok, 10);
     return Ok && Out >= Low && Out <= High;
 }
 
@@ -627,8 +643,9 @@ private:
     // Hands the Qt reader its next piece. A piece ends just after the first tag that may open ROWDATA,
     // so the rows that follow are still unread when the reader reports that element.
     // Drops the bytes already handed on; only between pieces and rows, as it moves every position.
+    bool WouldCompact() const { return FPos > (1 << 20) && FPos * 2 > FBuf.size(); }
     void Compact() {
-        if (FPos > (1 << 20) && FPos * 2 > FBuf.size()) {
+        if (WouldCompact()) {
             FBuf.remove(0, FPos);
             FPos = 0;
         }
@@ -816,31 +833,66 @@ private:
     void ScanRows(TClientDataSet::TStore& Store) {
         const QStringView Encoding = FXml.documentEncoding();
         if (FHasDtd || (!Encoding.isEmpty() && Encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)) return;
-        if (FXml.characterOffset() != FGivenChars || FPos < 2 || FBuf[FPos - 1] != '>' ||
-            FBuf[FPos - 2] == '/')
+        if (FXml.characterOffset() != FGivenChars || FPos < 2 || At(FPos - 1) != '>' || At(FPos - 2) == '/')
             return;
         FSeen.assign(FFields.size(), -1);
+        // Column counts the units of the current line before LineStart; the rest are counted only
+        // when the buffer drops them and at the end, so a row costs a search for line breaks.
         qint64 Lines = 0, Column = 0;
+        qsizetype LineStart = FPos;
+        const auto CountLineTo = [&](qsizetype End) {
+            Column += CountChars(QByteArrayView(FBuf).sliced(LineStart, End - LineStart));
+        };
         for (;;) {
             qsizetype P = FPos;
             if (!SkipBlanks(P) || !ScanRow(Store, P)) break;
-            const QByteArrayView Done = QByteArrayView(FBuf).sliced(FPos, P - FPos);
-            const qsizetype LastBreak = Done.lastIndexOf('\n');
-            if (LastBreak < 0) {
-                Column += CountChars(Done);
-            } else {
-                Lines += std::count(Done.begin(), Done.end(), '\n');
-                Column = CountChars(Done.sliced(LastBreak + 1));
+            const char* B = FBuf.constData();
+            for (const char* Break = B + FPos;
+                 (Break = static_cast<const char*>(std::memchr(Break, '\n', size_t(B + P - Break)))) !=
+                 nullptr;
+                 ++Break) {
+                ++Lines;
+                Column = 0;
+                LineStart = Break + 1 - B;
             }
             FPos = P;
-            Compact();
+            if (WouldCompact()) {
+                CountLineTo(FPos);
+                LineStart = 0;
+                Compact();
+            }
         }
+        CountLineTo(FPos);
         // What was scanned goes to the Qt reader as its line breaks and the blanks after the last one.
         QByteArray Blanks(qsizetype(Lines), '\n');
         Blanks.append(QByteArray(qsizetype(Column), ' '));
         FXml.addData(Blanks);
         FGivenChars += Lines + Column;
     }
+
+    // Moves Q past the name bytes from it, reading more of the device as needed.
+    void ScanName(qsizetype& Q) {
+        for (;;) {
+            const char* B = FBuf.constData();
+            const qsizetype End = FBuf.size();
+            while (Q < End && IsNameByte(B[Q], false)) ++Q;
+            if (Q < End || !Fill()) return;
+        }
+    }
+
+    // Moves Q to the closing Quote of a value; false at a '<' (no value holds one) or the device's end.
+    bool FindValueEnd(qsizetype& Q, char Quote) {
+        for (;;) {
+            const char* B = FBuf.constData();
+            const qsizetype End = FBuf.size();
+            while (Q < End && B[Q] != Quote && B[Q] != '<') ++Q;
+            if (Q < End) return B[Q] == Quote;
+            if (!Fill()) return false;
+        }
+    }
+
+    // A byte of the buffer, read without the copy-on-write check of QByteArray's operator[].
+    char At(qsizetype I) const { return FBuf.constData()[I]; }
 
     // Ensures N bytes from P are in the buffer; false when the device ends first.
     bool Have(qsizetype P, qsizetype N) {
@@ -852,7 +904,7 @@ private:
     bool SkipBlanks(qsizetype& P) {
         for (;;) {
             if (!Have(P, 1)) return false;
-            const char C = FBuf[P];
+            const char C = At(P);
             if (C != ' ' && C != '\n' && C != '\t' && C != '\r') return true;
             ++P;
         }
@@ -872,35 +924,32 @@ private:
         for (;;) {
             const qsizetype Before = Q;
             if (!SkipBlanks(Q)) return false;
-            const char C = FBuf[Q];
+            const char C = At(Q);
             if (C == '/' || C == '>') break;
             if (Q == Before) return false; // attributes are separated by blanks
             if (!IsNameByte(C, true)) return false;
             const qsizetype NameStart = Q;
-            while (Have(Q, 1) && IsNameByte(FBuf[Q], false)) ++Q;
+            ScanName(Q);
             const qsizetype NameEnd = Q;
-            if (!SkipBlanks(Q) || FBuf[Q] != '=') return false;
+            if (!SkipBlanks(Q) || At(Q) != '=') return false;
             ++Q;
             if (!SkipBlanks(Q)) return false;
-            const char Quote = FBuf[Q];
+            const char Quote = At(Q);
             if (Quote != '"' && Quote != '\'') return false;
             const qsizetype ValueStart = ++Q;
-            for (;; ++Q) {
-                if (!Have(Q, 1) || FBuf[Q] == '<') return false;
-                if (FBuf[Q] == Quote) break;
-            }
+            if (!FindValueEnd(Q, Quote)) return false;
             FAttrs.push_back({NameStart, NameEnd, ValueStart, Q});
             ++Q;
         }
-        if (FBuf[Q] == '/') {
-            if (!Have(Q, 2) || FBuf[Q + 1] != '>') return false;
+        if (At(Q) == '/') {
+            if (!Have(Q, 2) || At(Q + 1) != '>') return false;
             Q += 2;
         } else {
             ++Q;
             if (!SkipBlanks(Q) || !Have(Q, 6) || std::memcmp(FBuf.constData() + Q, "</ROW", 5) != 0)
                 return false;
             Q += 5;
-            if (!SkipBlanks(Q) || FBuf[Q] != '>') return false;
+            if (!SkipBlanks(Q) || At(Q) != '>') return false;
             ++Q;
         }
         // Decode every value before the row is stored: a value the scanner cannot read goes to Qt whole.
@@ -913,9 +962,12 @@ private:
         FDefs.resize(FAttrs.size());
         const int Row = Store.RowCount;
         for (size_t I = 0; I < FAttrs.size(); ++I) {
-            const QString Name = QString::fromLatin1(
-                QByteArrayView(FBuf).sliced(FAttrs[I].NameStart, FAttrs[I].NameEnd - FAttrs[I].NameStart));
-            const int Def = FindField(int(I), Name);
+            const QLatin1String Bytes(FBuf.constData() + FAttrs[I].NameStart,
+                                      FAttrs[I].NameEnd - FAttrs[I].NameStart);
+            // Fields mostly come in the order of their definitions: that one is checked in place.
+            const bool InPlace = I < FFields.size() && FFields[I].Encoded == Bytes;
+            const QString Name = InPlace ? QString() : QString(Bytes);
+            const int Def = InPlace ? int(I) : FindField(int(I), Name);
             FDefs[I] = Def;
             if (Def < 0) {
                 if (Name == u"RowState") continue;
@@ -942,7 +994,9 @@ private:
                 break;
             }
         if (Plain) {
-            Out = QString::fromLatin1(Raw);
+            // Into the buffer the field's value used for the row before: no allocation a cell.
+            Out.resize(Raw.size());
+            std::transform(Raw.begin(), Raw.end(), Out.data(), [](char C) { return QChar(quint8(C)); });
             return true;
         }
         QByteArray Bytes;
@@ -1250,13 +1304,27 @@ void ReadPacketFile(const QString& Name, TFieldDefs& Defs, TClientDataSet::TStor
 } // namespace vek_dbclient
 } // namespace
 
-void TClientDataSet::LoadFromFile(const QString& AFileName) {
-    const QString Name = AFileName.isEmpty() ? FFileName : AFileName;
-    if (Name.isEmpty()) throw EDatabaseError(QStringLiteral("Missing file name for the data packet"));
-    auto Store = std::make_unique<TStore>();
+TClientPacket::TClientPacket() = default;
+TClientPacket::TClientPacket(TClientPacket&& Other) noexcept = default;
+TClientPacket& TClientPacket::operator=(TClientPacket&& Other) noexcept = default;
+TClientPacket::~TClientPacket() = default;
+
+TClientPacket TClientPacket::ReadFile(const QString& FileName) {
+    if (FileName.isEmpty()) throw EDatabaseError(QStringLiteral("Missing file name for the data packet"));
+    TClientPacket Packet;
+    Packet.FStore = std::make_unique<TClientDataSet::TStore>();
     TFieldDefs Defs;
-    vek_dbclient::ReadPacketFile(Name, Defs, *Store);
-    InstallPacket(std::move(Store));
+    vek_dbclient::ReadPacketFile(FileName, Defs, *Packet.FStore);
+    return Packet;
+}
+
+void TClientDataSet::LoadFromFile(const QString& AFileName) {
+    LoadPacket(TClientPacket::ReadFile(AFileName.isEmpty() ? FFileName : AFileName));
+}
+
+void TClientDataSet::LoadPacket(TClientPacket Packet) {
+    if (Packet.FStore == nullptr) throw EDatabaseError(QStringLiteral("No data packet to load"));
+    InstallPacket(std::move(Packet.FStore));
 }
 
 void TClientDataSet::LoadFromStream(TStream* Stream) {

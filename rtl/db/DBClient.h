@@ -74,6 +74,7 @@ QString EncodePacketName(const QString& FieldName);
 QString DecodePacketName(const QString& AttrName);
 
 class TClientMasterLink;
+class TClientPacket;
 
 class TClientDataSet : public TDataSet {
     VEK_CLASS(TClientDataSet, TDataSet)
@@ -85,6 +86,8 @@ public:
     // Reads a packet and opens the dataset on it (closing it first when open). An empty FileName
     // reads the file named by the FileName property.
     void LoadFromFile(const QString& AFileName = QString());
+    // Opens the dataset on a packet read before (closing it first when open), as LoadFromFile does.
+    void LoadPacket(TClientPacket Packet);
     void LoadFromStream(TStream* Stream);
     // Reads packet bytes; Source names them in error messages.
     void LoadFromBytes(const QByteArray& Bytes, const QString& Source);
@@ -154,6 +157,22 @@ private:
     mutable bool FPositionsValid = false;
     std::vector<Variant> FMasterKey; // the master values the view was built for
     int FMasterState = 0;            // 0 all rows, 1 no rows, 2 keyed by FMasterKey
+};
+
+// A data packet read from a file and given to no dataset yet. The reading touches nothing that other
+// threads use, so a program may read its packets side by side and hand each to its dataset later.
+class TClientPacket {
+public:
+    TClientPacket();
+    TClientPacket(TClientPacket&& Other) noexcept;
+    TClientPacket& operator=(TClientPacket&& Other) noexcept;
+    ~TClientPacket();
+    // Raises as TClientDataSet::LoadFromFile does for the file.
+    static TClientPacket ReadFile(const QString& FileName);
+
+private:
+    friend class TClientDataSet;
+    std::unique_ptr<TClientDataSet::TStore> FStore;
 };
 
 // Makes the dataset, data source and field classes findable by name.

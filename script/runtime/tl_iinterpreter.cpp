@@ -351,7 +351,7 @@ TtlClassVariable::TtlClassVariable(TClass AClass, const QString& AAncestor)
     FSymbolClass = tlscClass;
     // Applying the class name to a value, like a function, casts it.
     Add(new TtlParamItem(QString(), fvtVariant, QString(), true, false));
-    AddPublishedProperties(AClass);
+    FUnlistedPublished = AClass;
 }
 
 TtlClassVariable::~TtlClassVariable() = default;

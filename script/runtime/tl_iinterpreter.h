@@ -579,8 +579,12 @@ public:
     const QString& Ancestor() const { return FAncestor; }
     TClass ClassRef() const { return FClassRef; }
     TtlCustomHelper* DefProperty() const { return FDefProperty; }
-    int MembersCount() const { return FMembers.Count(); }
+    int MembersCount() const {
+        EnsurePublished();
+        return FMembers.Count();
+    }
     TtlCustomVariable* Members(int Index) const {
+        EnsurePublished();
         return static_cast<TtlCustomVariable*>(FMembers.GetListItem(Index));
     }
 
@@ -591,9 +595,15 @@ public:
     TtlScript* FProgram = nullptr;
 
 private:
+    // Lists the published properties of the class first among the members, once: most of the classes
+    // a script registers are never looked into, so they are listed on the first look.
+    void EnsurePublished() const;
     TtlMethodHelper* AddMethodHelper(const QString& Syntax);
     TtlMethodHelper* IndexMethodHelper(const QString& Name, const QString& IndexTypes,
                                        const QString& TypeName, bool AReadOnly);
+
+    // The class whose published properties EnsurePublished still has to list; nil once listed.
+    mutable TClass FUnlistedPublished = nullptr;
 };
 
 // --- designators ----------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "script/runtime/tl_iinterpreter.h"
 #include "script/runtime/tl_itools.h"
 #include <QtCore/QHash>
+#include <utility>
+#include <vector>
 
 namespace vekora {
 
@@ -373,7 +375,23 @@ Variant TtlClassVariable::GetValue() {
     return Result;
 }
 
+void TtlClassVariable::EnsurePublished() const {
+    if (FUnlistedPublished == nullptr) return;
+    const TClass AClass = std::exchange(FUnlistedPublished, nullptr);
+    auto& Items = const_cast<TtlItemList&>(FMembers).FItems;
+    // The members added since the class was made come after its published properties.
+    std::vector<TtlItemList*> Added = std::exchange(Items, {});
+    try {
+        const_cast<TtlClassVariable*>(this)->AddPublishedProperties(AClass);
+    } catch (...) {
+        Items.insert(Items.end(), Added.begin(), Added.end());
+        throw;
+    }
+    Items.insert(Items.end(), Added.begin(), Added.end());
+}
+
 void TtlClassVariable::AddPublishedProperties(TClass AClass) {
+    EnsurePublished();
     if (AClass == nullptr) return;
     for (const TPropInfo* P : GetPropList(AClass, {}, true)) {
         if (P->Kind() == tkMethod) continue;
@@ -522,6 +540,7 @@ TtlCustomVariable* TtlClassVariable::Find(const QString& Name, bool AllowCompone
     const TtlClassVariable* C = this;
     // The ancestor chain is followed by name; a bound keeps a registration cycle from looping.
     for (int Depth = 0; C != nullptr && Depth < 256; ++Depth) {
+        C->EnsurePublished();
         for (TtlItemList* Item : C->FMembers.FItems) {
             auto* Member = static_cast<TtlCustomVariable*>(Item);
             if (Member->FUppercaseName != Key) continue;

@@ -157,6 +157,7 @@ TEST(BuildCommand, ErrorsGoToStandardErrorWithAFailingExitCode) {
         QStringList Args;
         int Code;
         const char* Says;
+        const char* NotSaid = nullptr;
     } Cases[] = {
         {"no template", {}, 2, "no template"},
         {"unknown option", {Template, "--fast"}, 2, "unknown option"},
@@ -168,6 +169,18 @@ TEST(BuildCommand, ErrorsGoToStandardErrorWithAFailingExitCode) {
          {Template, "--dataset", "Cities=" + Dir.filePath("none.xml")},
          1,
          "dataset Cities"},
+        // Packets are read side by side; the first that fails, in the order given, is the one named.
+        {"second of two packets damaged",
+         {Template, "--dataset", DataSet, "--dataset", "Other=" + BadData},
+         1,
+         "dataset Other: ",
+         "dataset Cities"},
+        {"both of two packets missing",
+         {Template, "--dataset", "First=" + Dir.filePath("a.xml"), "--dataset",
+          "Second=" + Dir.filePath("b.xml")},
+         1,
+         "dataset First: ",
+         "dataset Second"},
         {"broken expression", {Broken, "--dataset", DataSet, "--var", "Title=x"}, 1, "not built"},
         {"output not writable",
          {Template, "--dataset", DataSet, "-o", Dir.filePath("no/such/dir/out.vkp")},
@@ -180,6 +193,7 @@ TEST(BuildCommand, ErrorsGoToStandardErrorWithAFailingExitCode) {
         EXPECT_EQ(R.Code, C.Code) << R.Err.toStdString();
         EXPECT_TRUE(R.Out.isEmpty()) << R.Out.toStdString();
         EXPECT_TRUE(R.Err.contains(C.Says)) << R.Err.toStdString();
+        if (C.NotSaid != nullptr) EXPECT_FALSE(R.Err.contains(C.NotSaid)) << R.Err.toStdString();
         EXPECT_TRUE(R.Err.contains("vekora build")) << R.Err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath("no")));

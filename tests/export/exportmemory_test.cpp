@@ -13,8 +13,10 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -162,6 +164,63 @@ TEST_F(ExportMemory, TheCommandExportsTheSameWithinAnyBudgetAndLeavesNoTemporary
             else
                 EXPECT_EQ(Bytes, First);
             EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
+        }
+    }
+}
+
+// Each command ends at once when its work is done: the spill file it used is removed first, and what it
+// printed is all there (to a pipe, whose output is buffered until flushed).
+TEST_F(ExportMemory, EveryCommandEndsWithItsOutputCompleteAndItsSpillFileRemoved) {
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("TMPDIR"), Temp.path());
+    const QString Template = Dir.filePath("long.vk3");
+    const QStringList Spill{"--max-memory", "1"};
+    const TVekoraRun Built =
+        RunVekora(QStringList{"build", Template, "-o", Dir.filePath("b.vkp")} + Spill, Env);
+    ASSERT_EQ(Built.Code, 0) << Built.Err.toStdString();
+    const int Pages = Built.Out.trimmed().toInt();
+    ASSERT_GT(Pages, 20) << Built.Out.toStdString();
+    EXPECT_EQ(Built.Out, QString::number(Pages) + u'\n');
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
+
+    // One line a written file, every page's picture.
+    QStringList PagePictures;
+    for (int I = 1; I <= Pages; ++I) PagePictures << Dir.filePath(QStringLiteral("r.%1.png").arg(I));
+    QStringList ExportPictures;
+    for (int I = 1; I <= Pages; ++I) ExportPictures << Dir.filePath(QStringLiteral("e.%1.png").arg(I));
+    struct TCase {
+        const char* Name;
+        QStringList Args;
+        QStringList Lines;
+    };
+    const TCase Cases[] = {
+        {"render", QStringList{"render", Template, "--zoom", "0.1", "-o", Dir.filePath("r.png")},
+         PagePictures},
+        {"export pdf",
+         QStringList{"export", Template, "--format", "pdf", "-o", Dir.filePath("e.pdf")},
+         {Dir.filePath("e.pdf")}},
+        {"export png",
+         QStringList{"export", Template, "--format", "png", "--option", "Resolution=10", "-o",
+                     Dir.filePath("e.png")},
+         ExportPictures},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TVekoraRun R = RunVekora(Case.Args + Spill, Env);
+        ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+        EXPECT_EQ(R.Out, Case.Lines.join(u'\n') + u'\n');
+        EXPECT_TRUE(R.Err.isEmpty()) << R.Err.toStdString();
+        EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
+        for (const QString& File : Case.Lines) {
+            if (File.endsWith(".png")) {
+                EXPECT_FALSE(QImage(File).isNull()) << File.toStdString();
+                continue;
+            }
+            QProcess Check;
+            Check.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), File});
+            ASSERT_TRUE(Check.waitForFinished(60000));
+            EXPECT_EQ(Check.exitCode(), 0) << Check.readAllStandardError().toStdString();
+            EXPECT_EQ(Check.readAllStandardOutput().trimmed().toInt(), Pages);
         }
     }
 }

@@ -102,6 +102,18 @@ public:
     using TTypTestDerived::TTypTestDerived;
 };
 
+// Redeclares a property of a grandparent under another case: still the same property.
+class TTypTestShouting : public TTypTestPlain {
+    VEK_CLASS(TTypTestShouting, TTypTestPlain)
+public:
+    using TTypTestPlain::TTypTestPlain;
+    static void DeclareProperties(TPropertyBuilder& P) {
+        P.Prop("LEFT", &TTypTestBase::FLeft, &TTypTestBase::FLeft).Default(3);
+        P.Prop("Last", &TTypTestShouting::FLast, &TTypTestShouting::FLast);
+    }
+    int FLast = 0;
+};
+
 QStringList TypTestNames(TClass C) {
     QStringList Names;
     for (const TPropInfo* P : GetPropInfos(C)) Names << P->Name();
@@ -119,6 +131,10 @@ TEST(TypInfoTest, PropertiesInDeclarationOrderBaseFirst) {
     Derived << "Extra";
     EXPECT_EQ(TypTestNames(TTypTestDerived::StaticClass()), Derived);
     EXPECT_EQ(TypTestNames(TTypTestPlain::StaticClass()), Derived);
+    QStringList Shouting = Derived;
+    Shouting.replace(Shouting.indexOf("Left"), "LEFT");
+    Shouting << "Last";
+    EXPECT_EQ(TypTestNames(TTypTestShouting::StaticClass()), Shouting);
 
     // The redeclared Count keeps its place and carries the new default.
     const TPropInfo* Count = GetPropInfo(TTypTestDerived::StaticClass(), "count");

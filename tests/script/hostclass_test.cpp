@@ -251,6 +251,29 @@ TEST_F(HostClassTest, MemberTextsAndLookup) {
     EXPECT_EQ(S.AddClass(THostWidget::StaticClass(), QString()), nullptr);
 }
 
+// A class lists its published properties on the first look into it, before the members added to it
+// until then, as if they had been listed when it was made.
+TEST_F(HostClassTest, PublishedPropertiesComeFirstHoweverLateTheClassIsLookedInto) {
+    TtlScript Fresh;
+    TtlClassVariable* Late = Fresh.AddClass(THostWidget::StaticClass(), QString());
+    ASSERT_NE(Late, nullptr);
+    Late->AddMethod("procedure Shrink",
+                    [](TObject*, TClass, const QString&, Variant&) { return Variant::Unassigned(); });
+    TtlClassVariable* Derived = Fresh.AddClass(THostWidgetEx::StaticClass(), "THostWidget");
+    // Found through the derived class first: its ancestor has not been looked into yet.
+    ASSERT_NE(Derived->Find("Shrink"), nullptr);
+    EXPECT_EQ(Derived->Find("shrink"), Late->Find("Shrink"));
+    QStringList Names;
+    for (int I = 0; I < Late->MembersCount(); ++I) Names << Late->Members(I)->FName;
+    EXPECT_EQ(Names, QStringList({"Caption", "ItemCount", "Name", "Tag", "Visible", "Width", "Shrink"}));
+    EXPECT_EQ(Derived->MembersCount(), 6);
+    // A component of a published property's name does not join the class.
+    THostWidget Clash(nullptr);
+    Clash.SetName("Visible");
+    Derived->AddComponent(&Clash);
+    EXPECT_EQ(Derived->MembersCount(), 6);
+}
+
 TEST_F(HostClassTest, ComponentsByName) {
     std::unique_ptr<TtlDesignator> D = Path(WidgetVar, "Button1");
     EXPECT_EQ(tlObjectOf(D->GetValue()), Button);

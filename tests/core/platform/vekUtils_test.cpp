@@ -1,8 +1,13 @@
+#include "core/platform/vekTempFiles.h"
 #include "core/platform/vekUtils.h"
 #include "rtl/IniFiles.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QDialog>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -287,6 +292,49 @@ TEST(TempFiles, AreNewPrivateAndUnique) {
     for (const QString& Name : Names) QFile::remove(Name);
     EXPECT_EQ(GetAppPath(), "");
     EXPECT_EQ(vekUnixPath2WinPath("/a/b"), "/a/b");
+}
+
+// What a program ending without freeing removes: the files GetTempFile made that are still there, open
+// or closed, also past the length where the list forgets the ones already gone; never a file someone
+// else put under one of their names after it was removed.
+TEST(TempFiles, TheOnesStillThereAreRemovedAtTheEnd) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QByteArray OldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(Dir.path()));
+    QStringList Kept;
+    QStringList Gone;
+    for (int I = 0; I < 150; ++I) {
+        const QString Name = GetTempFile();
+        if (I % 3 == 0) {
+            Kept << Name;
+        } else if (I == 149) {
+            Gone << Name;
+        } else {
+            ASSERT_TRUE(QFile::remove(Name));
+            Gone << Name;
+        }
+    }
+    QFile Open(Kept.first());
+    ASSERT_TRUE(Open.open(QIODevice::ReadWrite));
+    Open.write("spilled pages");
+    // Another file under a name that was ours: it stays. (Made while ours still stood, it cannot be
+    // given our file's inode.)
+    const QString Taken = GetTemporaryFolder() + QStringLiteral("taken");
+    QFile Other(Taken);
+    ASSERT_TRUE(Other.open(QIODevice::WriteOnly));
+    Other.write("not ours");
+    Other.close();
+    ASSERT_EQ(std::rename(QFile::encodeName(Taken).constData(), QFile::encodeName(Gone.last()).constData()),
+              0);
+    qputenv("TMPDIR", OldTemp);
+
+    EXPECT_GE(vekRemoveTempFiles(), int(Kept.size()));
+    for (const QString& Name : Kept) EXPECT_FALSE(QFileInfo::exists(Name)) << Name.toStdString();
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QFileInfo(Gone.last()).fileName()});
+    // The list is empty now: a second call finds nothing to remove.
+    EXPECT_EQ(vekRemoveTempFiles(), 0);
+    EXPECT_TRUE(QFileInfo::exists(Gone.last()));
 }
 
 TEST(FormPositions, SaveAndRestoreByClassName) {

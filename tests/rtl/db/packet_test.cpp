@@ -234,6 +234,18 @@ TEST(PacketValues, EncodingsAndRanges) {
         {"ui4", "4294967295", 4294967295LL},
         {"i8", "-9223372036854775808", (long long)INT64_MIN},
         {"ui8", "18446744073709551615", Refused}, // beyond what the 64-bit field holds
+        {"i8", "999999999999999999", 999999999999999999LL},
+        {"i8", "-9223372036854775807", -9223372036854775807LL},
+        {"i8", "9223372036854775808", Refused},
+        {"i8", "99999999999999999999", Refused},
+        {"i4", "007", 7},
+        {"i4", "-0", 0},
+        {"i4", "+5", 5},
+        {"i4", "-", Refused},
+        {"i4", "--1", Refused},
+        {"i4", "12a", Refused},
+        {"i4", "1 2", Refused},
+        {"i4", "\xef\xbc\x91", Refused}, // a full-width digit
         {"r8", "1e300", 1e300},
         {"r8", "-2.5E-3", -0.0025},
         {"r8", "nan", Refused},
@@ -614,6 +626,10 @@ TEST(PacketRows, ScannedRowsReadAsTheXmlReaderReadsThem) {
         "<ROW/><ROW></ROW>",
         "<ROW Id=\"9\"/><!-- a comment --><ROW Id=\"10\"/><ROW Id=\"11\"/>",
         "<ROW Id=\"12\"/><OTHER><ROW Id=\"99\"/></OTHER><ROW Id=\"13\"/>",
+        // A value shorter than the one before it, names out of their order, one name for two places.
+        "<ROW Id=\"14\" Name=\"a longer name\"/><ROW Id=\"15\" Name=\"ab\"/><ROW Id=\"16\" Name=\"\"/>",
+        "<ROW Name=\"first\" Id=\"17\" Unit_x0020_Price=\"1\"/><ROW Unit_x0020_Price=\"2\" Id=\"18\"/>",
+        "<ROW Id=\"19\" Unit_x0020_Price=\"3\" Name=\"x\"/><ROW Id=\"20\" Id_=\"1\"/>",
         // Errors: each must read the same with either reader.
         "<ROW Id=\"1\"/><ROW Id=\"2\" Id=\"3\"/>",
         "<ROW Id=\"1\"/><ROW Idd=\"2\"/>",
@@ -653,12 +669,30 @@ TEST(PacketRows, ScannedRowsReadAsTheXmlReaderReadsThem) {
         SCOPED_TRACE(R);
         EXPECT_EQ(Load(R, false), Load(R, true));
     }
+    // More than the megabyte the reader keeps before it drops what it has read, on one line and on
+    // many: the error after them names the same line and column.
+    for (const char* Between : {"", "\n", "\r\n\t "}) {
+        SCOPED_TRACE(Between);
+        QByteArray Long;
+        for (int I = 0; I < 60000; ++I)
+            Long += QByteArray("<ROW Id=\"") + QByteArray::number(I) +
+                    "\" Name=\"\xc3\xa9\xf0\x9f\x98\x80\"/>" + Between;
+        Long += "<ROW Id=\"1\"/> </ROWDATAX>";
+        const QStringList Scanned = Load(Long.constData(), false);
+        EXPECT_EQ(Scanned, Load(Long.constData(), true));
+        ASSERT_EQ(Scanned.size(), 1);
+        EXPECT_TRUE(Scanned[0].contains(", column ")) << Scanned[0].toStdString();
+    }
     // The values themselves, as XML reads attribute values.
     EXPECT_EQ(Load(Rows[1], false), QStringList{"2|single & <quoted> \"x\" 'y'|(null)"});
     EXPECT_EQ(Load(Rows[2], false), QStringList{QStringLiteral("3|refs AB\u263A\U0001F600 end|(null)")});
     EXPECT_EQ(Load(Rows[3], false), QStringList{"4|tab new line cr end|(null)"});
     EXPECT_EQ(Load(Rows[8], false).size(), 3);
     EXPECT_EQ(Load(Rows[9], false), (QStringList{"12|(null)|(null)", "13|(null)|(null)"}));
+    EXPECT_EQ(Load(Rows[10], false), (QStringList{"14|a longer name|(null)", "15|ab|(null)", "16||(null)"}));
+    EXPECT_EQ(Load(Rows[11], false), (QStringList{"17|first|1", "18|(null)|2"}));
+    EXPECT_EQ(Load(Rows[12], false).last(),
+              QStringLiteral("error: Data packet \"p\", row 2: the attribute \"Id_\" names no field"));
 }
 
 } // namespace
