@@ -94,6 +94,9 @@ struct TFontWarmUp {
 } // namespace
 
 void vekCliWarmUpFonts() {
+    // Under the leak checker a configuration read for a command that then ends on a usage error (Qt
+    // never takes it over) shows as a leak; the checked builds read it when the first text is measured.
+    if constexpr (kFullTeardown) return;
     static TFontWarmUp WarmUp;
     if (WarmUp.Thread.joinable()) return;
     try {
@@ -158,6 +161,12 @@ class TvekCliPacketReads {
 public:
     void Start(const QString& File) {
         const auto Read = [File] { return TClientPacket::ReadFile(File); };
+        // Qt keeps data of each thread that reads a file; the leak checker counts it when the thread
+        // ends before Qt does, so the checked builds read each packet at its turn.
+        if constexpr (kFullTeardown) {
+            FReads.push_back(std::async(std::launch::deferred, Read));
+            return;
+        }
         try {
             FReads.push_back(std::async(std::launch::async, Read));
         } catch (const std::system_error&) {
