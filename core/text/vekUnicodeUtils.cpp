@@ -180,6 +180,15 @@ void TvekWideStrings::Restore(const QList<TWString>& Items) {
     }
 }
 
+bool TvekWideStrings::SameLines(const QList<TWString>& Items) const {
+    if (FList.size() != Items.size()) return false;
+    // A list restored from Items shares them: no string needs comparing.
+    if (FList.constData() == Items.constData()) return true;
+    for (qsizetype I = 0; I < FList.size(); ++I)
+        if (FList[I].WString != Items[I].WString) return false;
+    return true;
+}
+
 namespace {
 namespace vekUnicodeUtilsImpl {
 

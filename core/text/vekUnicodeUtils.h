@@ -67,6 +67,8 @@ public:
     QList<TWString> Items() const { return FList; }
     // Back to Items, as SetTextStr(GetTextStr()) of them would leave the list.
     void Restore(const QList<TWString>& Items);
+    // The same strings in the same order as Items, objects aside.
+    bool SameLines(const QList<TWString>& Items) const;
 
     // UTF-16 LE after the mark FF FE, else 8-bit text (UTF-8 when the bytes are valid UTF-8,
     // Latin-1 otherwise); reads from the stream's position to its end.
