@@ -169,11 +169,15 @@ TvekFont* TvekCustomMemoView::CurrentFont() const {
 
 void TvekCustomMemoView::BeforePrint() {
     inherited::BeforePrint();
-    if (!IsDataField()) FTempMemo = FMemo->Items();
+    // The same template as for the last copy stays saved, and known plain or not.
+    if (!IsDataField() && !FMemo->SameLines(FTempMemo)) {
+        FTempMemo = FMemo->Items();
+        FTempPlain = TvekWideStrings::IsPlain(FTempMemo);
+    }
 }
 
 void TvekCustomMemoView::AfterPrint() {
-    if (!IsDataField()) FMemo->Restore(FTempMemo);
+    if (!IsDataField()) FMemo->Restore(FTempMemo, FTempPlain);
     inherited::AfterPrint();
 }
 
@@ -306,16 +310,16 @@ std::shared_ptr<const TvekCustomMemoView::TTemplatePieces> TvekCustomMemoView::T
 QString TvekCustomMemoView::CalcAndFormat(const QString& Expression) {
     QString Expr;
     const std::unique_ptr<TvekFormat> Inline = vekMemoInlineFormat(Expression, Expr);
-    return CalcFormatted(Expr, Inline.get());
+    return CalcFormatted(vekCalcHost(this), Expr, Inline.get());
 }
 
-QString TvekCustomMemoView::CalcFormatted(const QString& Expr, TvekFormat* Inline) {
+QString TvekCustomMemoView::CalcFormatted(IvekCalcHost* Host, const QString& Expr, TvekFormat* Inline) {
     // Two macros are left for the final pass; names of another length are neither.
     if (Expr.size() == 11 && Expr.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
         FValue = QStringLiteral("[TotalPages#]");
     else if (Expr.size() == 9 && Expr.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
         FValue = QStringLiteral("[CopyName#]");
-    else if (IvekCalcHost* Host = vekCalcHost(this))
+    else if (Host != nullptr)
         FValue = Host->Calc(Expr);
     else
         FValue = Variant::Null();
@@ -343,15 +347,14 @@ void TvekCustomMemoView::GetData() {
             // A text that is one expression takes its value as it is, without a copy.
             for (const TTemplatePieces::TPiece& Piece : P->Pieces) {
                 if (!Piece.Literal.isEmpty()) S += Piece.Literal;
-                S += CalcFormatted(Piece.Expr, Piece.Inline.get());
+                S += CalcFormatted(Host, Piece.Expr, Piece.Inline.get());
             }
             if (!P->Tail.isEmpty()) S += P->Tail;
             if (P->TailBreak && !vekMemoHasBreak(S)) {
                 // One line, as splitting the text would give it: an empty line is not a null one.
                 static const QChar None;
                 if (S.isNull()) S = QString(&None, 0);
-                FMemo->Clear();
-                FMemo->Add(S);
+                FMemo->SetOneLine(S);
             } else {
                 SetText(P->TailBreak ? S + QLatin1String("\r\n") : S);
             }

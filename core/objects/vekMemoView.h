@@ -182,7 +182,7 @@ private:
     QRectF PlainTextBox() const;
     struct TTemplatePieces;
     std::shared_ptr<const TTemplatePieces> TemplatePieces();
-    QString CalcFormatted(const QString& Expr, TvekFormat* Inline);
+    QString CalcFormatted(IvekCalcHost* Host, const QString& Expr, TvekFormat* Inline);
 
     bool FAllowExpressions = true;
     bool FAllowHTMLTags = false;
@@ -208,6 +208,7 @@ private:
     QString FStyle;
     bool FSuppressRepeated = false;
     QList<TvekWideStrings::TWString> FTempMemo;
+    bool FTempPlain = true;
     // The text cut up at its expressions, for the text and delimiters it was cut from.
     std::shared_ptr<const TTemplatePieces> FPieces;
     bool FUnderlines = false;
