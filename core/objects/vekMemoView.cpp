@@ -314,10 +314,12 @@ QString TvekCustomMemoView::CalcAndFormat(const QString& Expression) {
 }
 
 QString TvekCustomMemoView::CalcFormatted(IvekCalcHost* Host, const QString& Expr, TvekFormat* Inline) {
-    // Two macros are left for the final pass; names of another length are neither.
-    if (Expr.size() == 11 && Expr.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
+    // Two macros are left for the final pass; names of another length or end are neither.
+    const bool MacroEnd = !Expr.isEmpty() && Expr.back() == u'#';
+    if (MacroEnd && Expr.size() == 11 && Expr.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
         FValue = QStringLiteral("[TotalPages#]");
-    else if (Expr.size() == 9 && Expr.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
+    else if (MacroEnd && Expr.size() == 9 &&
+             Expr.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
         FValue = QStringLiteral("[CopyName#]");
     else if (Host != nullptr)
         FValue = Host->Calc(Expr);
