@@ -223,7 +223,7 @@ void TvekEngine::Stretch(TvekBand* Band) {
             Report->DoBeforePrint(O);
             if (O->Visible()) {
                 O->GetData();
-                Report->DoNotifyEvent(O, O->FOnAfterData);
+                if (!O->FOnAfterData.isEmpty()) Report->DoNotifyEvent(O, O->FOnAfterData);
             }
         }
         auto* S = vek_engine_output::As<TvekStretcheable>(O);

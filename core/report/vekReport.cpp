@@ -1234,12 +1234,15 @@ QString vekPrintEventName(TvekComponent* Obj, bool After) {
 
 void TvekReport::DoBeforePrint(TvekComponent* Obj) {
     if (OnBeforePrint) OnBeforePrint(Obj);
-    DoNotifyEvent(Obj, vekPrintEventName(Obj, false));
+    // Most objects name no routine: no call for them.
+    const QString Name = vekPrintEventName(Obj, false);
+    if (!Name.isEmpty()) DoNotifyEvent(Obj, Name);
 }
 
 void TvekReport::DoAfterPrint(TvekComponent* Obj) {
     if (OnAfterPrint) OnAfterPrint(Obj);
-    DoNotifyEvent(Obj, vekPrintEventName(Obj, true));
+    const QString Name = vekPrintEventName(Obj, true);
+    if (!Name.isEmpty()) DoNotifyEvent(Obj, Name);
 }
 
 void TvekReport::DoPreviewClick(TvekComponent* View, int Button, TShiftState Shift, bool& Modified,
