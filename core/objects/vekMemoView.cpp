@@ -250,8 +250,11 @@ std::unique_ptr<TvekFormat> vekMemoInlineFormat(const QString& Expression, QStri
 }
 
 bool vekMemoHasBreak(const QString& S) {
-    for (const QChar C : S)
-        if (C == u'\r' || C == u'\n' || C == QChar(0) || C == QChar(0x2028)) return true;
+    // Most characters lie between CR and the line separator: two comparisons each.
+    for (const QChar C : S) {
+        const char16_t U = C.unicode();
+        if (U <= u'\r' ? (U == u'\r' || U == u'\n' || U == 0) : U == 0x2028) return true;
+    }
     return false;
 }
 

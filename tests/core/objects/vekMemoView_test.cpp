@@ -128,6 +128,10 @@ TEST(VekMemoView, PrintedTextsEqualTextsRewrittenInPlace) {
         if (E == QStringLiteral("Two")) return QStringLiteral("one\r\ntwo");
         if (E == QStringLiteral("Nul")) return QString(QStringLiteral("x") + QChar(0) + QStringLiteral("y"));
         if (E == QStringLiteral("Empty")) return QString();
+        if (E == QStringLiteral("CR")) return QStringLiteral("a\rb");
+        if (E == QStringLiteral("LF")) return QStringLiteral("a\nb");
+        if (E == QStringLiteral("LS"))
+            return QString(QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b"));
         if (E == QStringLiteral("N")) return 12.5;
         return QStringLiteral("<%1>").arg(E);
     };
@@ -142,6 +146,9 @@ TEST(VekMemoView, PrintedTextsEqualTextsRewrittenInPlace) {
         {u"[,]", u"[Empty][Empty]"},
         {u"[,]", u"[Two]"},
         {u"[,]", u"[Nul]"},
+        {u"[,]", u"x[CR]y"},
+        {u"[,]", u"x[LF]y"},
+        {u"[,]", u"x[LS]y"},
         {u"[,]", u"first [A]\r\nsecond [N]\r\n"},
         {u"[,]", u"[A]\r\n"},
         {u"[,]", u"[A]\r\n\r\n"},
