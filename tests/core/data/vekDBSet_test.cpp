@@ -141,15 +141,17 @@ TEST_F(VekDBSetTest, ValuesKeepTheirKindAndNullsStayNull) {
 TEST_F(VekDBSetTest, ValueKindsFollowEachFieldInAnyOrder) {
     DS->Initialize();
     DS->First();
+    // Currency comes only from the decimal fields' own way of reading.
+    DS->SetBCDToCurrency(true);
     const struct {
         const char* Field;
         VarKind Kind;
     } Reads[] = {
-        {"Amount", VarKind::Double}, {"Amount", VarKind::Double}, {"CustNo", VarKind::Int},
-        {"Big", VarKind::Int64},     {"Big", VarKind::Int64},     {"Company", VarKind::String},
-        {"Stamp", VarKind::Date},    {"Notes", VarKind::String},  {"Amount", VarKind::Double},
-        {"Notes", VarKind::String},  {"Big", VarKind::Int64},     {"Stamp", VarKind::Date},
-        {"CustNo", VarKind::Int},
+        {"CustNo", VarKind::Int},      {"Amount", VarKind::Currency}, {"Amount", VarKind::Currency},
+        {"CustNo", VarKind::Int},      {"Big", VarKind::Int64},       {"Big", VarKind::Int64},
+        {"Company", VarKind::String},  {"Stamp", VarKind::Date},      {"Notes", VarKind::String},
+        {"Amount", VarKind::Currency}, {"Notes", VarKind::String},    {"Big", VarKind::Int64},
+        {"Stamp", VarKind::Date},      {"CustNo", VarKind::Int},
     };
     for (const auto& R : Reads) EXPECT_EQ(DS->GetValue(QString::fromUtf8(R.Field)).Kind(), R.Kind) << R.Field;
     EXPECT_EQ(DS->GetValue(QStringLiteral("Big")), Variant(5000000000LL));
