@@ -1,5 +1,8 @@
 // CalcHeight of 10,000 text objects of mixed length (a word to several paragraphs), on the plain path
 // and with block alignment through the advanced renderer.
+// BM_MemoPrintCopy/N: one copy of a text object printed (before-print, data, after-print) as a list's
+// row does it, for template N: 0 "[A]", 1 "Id [A] of [B #n%2.2f]", 2 two lines with an expression each.
+// The report answers from a table, so the figure is the object's own work, not the expressions'.
 #include "core/objects/vekMemoView.h"
 
 #include <QtGui/QGuiApplication>
@@ -45,6 +48,32 @@ void BM_MemoCalcHeight(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * int64_t(Memos.size()));
 }
 
+// A report that answers every expression at once.
+class TvekBenchHost : public TvekComponent, public IvekCalcHost {
+    VEK_CLASS(TvekBenchHost, TvekComponent)
+public:
+    explicit TvekBenchHost(TComponent* AOwner) : TvekComponent(AOwner) {}
+    bool IsKind(TvekObjectKind Kind) const override { return Kind == okReport; }
+    Variant Calc(const QString& Expression) override { return Expression == QLatin1String("A") ? FA : FB; }
+    Variant FA = QStringLiteral("Customer 1");
+    Variant FB = 1234.5;
+};
+
+void BM_MemoPrintCopy(benchmark::State& State) {
+    static const char16_t* const Templates[] = {u"[A]", u"Id [A] of [B #n%2.2f]", u"Name: [A]\r\nSum: [B]"};
+    TvekBenchHost Report(nullptr);
+    auto* M = new TvekMemoView(&Report);
+    M->SetText(QString::fromUtf16(Templates[State.range(0)]));
+    for (auto _ : State) {
+        M->BeforePrint();
+        M->GetData();
+        benchmark::DoNotOptimize(M->Memo()->Count());
+        M->AfterPrint();
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_MemoPrintCopy)->DenseRange(0, 2);
 BENCHMARK(BM_MemoCalcHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -123,7 +123,8 @@ bool SameGroupValue(const Variant& A, const Variant& B) {
 }
 
 std::vector<TvekBand*>& SubBandsOf(TvekComponent* Obj) {
-    if (auto* P = dynamic_cast<TvekReportPage*>(Obj)) return P->FSubBands;
+    // By the class reference: asked for every record shown.
+    if (Is<TvekReportPage>(Obj)) return static_cast<TvekReportPage*>(Obj)->FSubBands;
     return static_cast<TvekBand*>(Obj)->FSubBands;
 }
 

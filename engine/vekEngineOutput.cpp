@@ -48,6 +48,7 @@ constexpr double DMPCharY = 17;
 
 std::vector<TvekReportComponent*> PrintableObjects(TvekBand* Band) {
     std::vector<TvekReportComponent*> Result;
+    Result.reserve(Band->Objects().size());
     for (TvekComponent* C : Band->Objects())
         if (auto* RC = vek_engine_output::As<TvekReportComponent>(C)) Result.push_back(RC);
     return Result;
@@ -66,7 +67,7 @@ struct MovedView {
 // --- ShowBand and DoShow --------------------------------------------------------------------------------
 
 void TvekEngine::ShowBand(TvekComponent* Obj) {
-    auto* Band = dynamic_cast<TvekBand*>(Obj);
+    auto* Band = vek_engine_output::As<TvekBand>(Obj);
     if (Band == nullptr || FPage == nullptr) return;
     if (Band->FKeepChild) StartKeep(Band);
     DoShow(Band);
@@ -117,13 +118,13 @@ void TvekEngine::DoShow(TvekBand* Band) {
         AddVBand(Band);
         return;
     }
-    auto* DataBand = dynamic_cast<TvekDataBand*>(Band);
+    auto* DataBand = vek_engine_output::As<TvekDataBand>(Band);
     const bool MultiColumn = DataBand != nullptr && DataBand->Columns() > 1;
 
     if (!FCallFromAddPage && Band->Visible() && Band->FStartNewPage && FOutputTo == nullptr &&
         !((DataBand != nullptr || Is<TvekGroupHeader>(Band)) && Band->FLineN == 1)) {
         FStartNewPageBand = Band;
-        if (auto* GH = dynamic_cast<TvekGroupHeader*>(Band); GH != nullptr && GH->FResetPageNumbers)
+        if (auto* GH = vek_engine_output::As<TvekGroupHeader>(Band); GH != nullptr && GH->FResetPageNumbers)
             PreviewPages->ResetLogicalPageNumber();
         try {
             NewPage();
@@ -222,7 +223,7 @@ void TvekEngine::Stretch(TvekBand* Band) {
             Report->DoBeforePrint(O);
             if (O->Visible()) {
                 O->GetData();
-                Report->DoNotifyEvent(O, O->FOnAfterData);
+                if (!O->FOnAfterData.isEmpty()) Report->DoNotifyEvent(O, O->FOnAfterData);
             }
         }
         auto* S = vek_engine_output::As<TvekStretcheable>(O);

@@ -14,6 +14,31 @@ struct TvekDBSetFinalizeGuard {
     ~TvekDBSetFinalizeGuard() { Done(); }
 };
 
+// How GetValue reads a field of a class.
+enum class TValueRead { AsVariant, BCD, LargeInt, TimeStamp, Blob };
+
+// A function of the field's class alone; fields of one class follow each other in a row, so the last
+// class asked is remembered instead of tested four times for every value read.
+TValueRead ValueRead(const TField* Field) {
+    thread_local TClass LastClass = nullptr;
+    thread_local TValueRead LastRead = TValueRead::AsVariant;
+    const TClass Class = Field->ClassType();
+    if (Class != LastClass) {
+        if (Class->InheritsFrom(TFMTBCDField::StaticClass()))
+            LastRead = TValueRead::BCD;
+        else if (Class->InheritsFrom(TLargeintField::StaticClass()))
+            LastRead = TValueRead::LargeInt;
+        else if (Class->InheritsFrom(TSQLTimeStampField::StaticClass()))
+            LastRead = TValueRead::TimeStamp;
+        else if (Class->InheritsFrom(TBlobField::StaticClass()))
+            LastRead = TValueRead::Blob;
+        else
+            LastRead = TValueRead::AsVariant;
+        LastClass = Class;
+    }
+    return LastRead;
+}
+
 } // namespace vek_dbset
 } // namespace
 
@@ -297,23 +322,23 @@ Variant TvekDBDataset::GetValue(const QString& Index) {
         AddReportError(FieldNotFound(Index));
         return Variant::Null();
     }
-    if (Is<TFMTBCDField>(Field)) {
+    switch (vek_dbset::ValueRead(Field)) {
+    case vek_dbset::TValueRead::BCD:
         if (Field->IsNull()) return Variant::Null();
         return FBCDToCurrency ? Variant::FromCurrencyValue(Field->AsCurrency()) : Variant(Field->AsFloat());
-    }
-    if (Is<TLargeintField>(Field)) {
+    case vek_dbset::TValueRead::LargeInt:
         if (Field->IsNull()) return Variant::Null();
         return Variant(static_cast<long long>(Field->AsLargeInt()));
-    }
-    if (Is<TSQLTimeStampField>(Field)) {
+    case vek_dbset::TValueRead::TimeStamp:
         if (Field->IsNull()) return Variant::Null();
         return Variant::FromDate(Field->AsDateTime());
-    }
-    if (Is<TBlobField>(Field)) {
+    case vek_dbset::TValueRead::Blob: {
         const TBlobType Type = static_cast<TBlobField*>(Field)->BlobType();
         if (Type == ftWideString || Type == ftFixedWideChar || Type == ftWideMemo)
             return Variant(Field->AsWideString());
         return Variant(Field->AsString());
+    }
+    case vek_dbset::TValueRead::AsVariant: break;
     }
     return Field->AsVariant();
 }

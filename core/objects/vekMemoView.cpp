@@ -169,11 +169,15 @@ TvekFont* TvekCustomMemoView::CurrentFont() const {
 
 void TvekCustomMemoView::BeforePrint() {
     inherited::BeforePrint();
-    if (!IsDataField()) FTempMemo = FMemo->Items();
+    // The same template as for the last copy stays saved, and known plain or not.
+    if (!IsDataField() && !FMemo->SameLines(FTempMemo)) {
+        FTempMemo = FMemo->Items();
+        FTempPlain = TvekWideStrings::IsPlain(FTempMemo);
+    }
 }
 
 void TvekCustomMemoView::AfterPrint() {
-    if (!IsDataField()) FMemo->Restore(FTempMemo);
+    if (!IsDataField()) FMemo->Restore(FTempMemo, FTempPlain);
     inherited::AfterPrint();
 }
 
@@ -215,42 +219,117 @@ QString TvekCustomMemoView::FormatData(const Variant& Value, TvekFormat* Format)
     return vekMemoPlainText(Value);
 }
 
-QString TvekCustomMemoView::CalcAndFormat(const QString& Expression) {
-    QString Expr = Expression;
-    std::unique_ptr<TvekFormat> Inline;
+namespace {
+
+// An expression's trailing " #Kformat" names the format for its value; the rest is calculated.
+// Nil when there is none.
+std::unique_ptr<TvekFormat> vekMemoInlineFormat(const QString& Expression, QString& Expr) {
+    Expr = Expression;
     const qsizetype Sharp = Expression.contains(u'#') ? Expression.indexOf(QStringLiteral(" #")) : -1;
-    if (Sharp >= 0 && !Expression.mid(Sharp + 2).contains(u')')) {
-        Expr = Expression.left(Sharp);
-        QString F = Expression.mid(Sharp + 2);
-        Inline = std::make_unique<TvekFormat>();
-        const QChar K = F.isEmpty() ? QChar() : F[0].toUpper();
-        if (K == u'N')
-            Inline->Kind = fkNumeric;
-        else if (K == u'D' || K == u'T')
-            Inline->Kind = fkDateTime;
-        else if (K == u'B')
-            Inline->Kind = fkBoolean;
-        else
-            Inline->Kind = fkText;
-        if (Inline->Kind == fkNumeric)
-            for (QChar& C : F)
-                if (C == u',' || C == u'-' || C == u'.') {
-                    Inline->DecimalSeparator = QString(C);
-                    C = u'.';
-                }
-        Inline->FormatStr = F.mid(1, 255);
+    if (Sharp < 0 || Expression.mid(Sharp + 2).contains(u')')) return nullptr;
+    Expr = Expression.left(Sharp);
+    QString F = Expression.mid(Sharp + 2);
+    auto Inline = std::make_unique<TvekFormat>();
+    const QChar K = F.isEmpty() ? QChar() : F[0].toUpper();
+    if (K == u'N')
+        Inline->Kind = fkNumeric;
+    else if (K == u'D' || K == u'T')
+        Inline->Kind = fkDateTime;
+    else if (K == u'B')
+        Inline->Kind = fkBoolean;
+    else
+        Inline->Kind = fkText;
+    if (Inline->Kind == fkNumeric)
+        for (QChar& C : F)
+            if (C == u',' || C == u'-' || C == u'.') {
+                Inline->DecimalSeparator = QString(C);
+                C = u'.';
+            }
+    Inline->FormatStr = F.mid(1, 255);
+    return Inline;
+}
+
+bool vekMemoHasBreak(const QString& S) {
+    // Most characters lie between CR and the line separator: two comparisons each.
+    for (const QChar C : S) {
+        const char16_t U = C.unicode();
+        if (U <= u'\r' ? (U == u'\r' || U == u'\n' || U == 0) : U == 0x2028) return true;
     }
-    // Two macros are left for the final pass; names of another length are neither.
-    if (Expr.size() == 11 && Expr.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
+    return false;
+}
+
+} // namespace
+
+// The text as GetData rewrites it: the literal runs between the expressions, and each expression with
+// its inline format. A search resumes behind the value it put in, so where the expressions lie depends
+// on the template alone.
+struct TvekCustomMemoView::TTemplatePieces {
+    struct TPiece {
+        QString Literal; // what stands before the expression
+        QString Expr;
+        std::unique_ptr<TvekFormat> Inline;
+    };
+    QList<TvekWideStrings::TWString> Lines;
+    QString Delimiters;
+    // The text holds the opening delimiter: it is set again, rewritten or not.
+    bool Rewrites = false;
+    std::vector<TPiece> Pieces;
+    QString Tail;
+    // The tail ended with the line break that closes the text, and it is left out of Tail.
+    bool TailBreak = false;
+};
+
+std::shared_ptr<const TvekCustomMemoView::TTemplatePieces> TvekCustomMemoView::TemplatePieces() {
+    if (FPieces != nullptr && FPieces->Delimiters == FExpressionDelimiters &&
+        FMemo->SameLines(FPieces->Lines))
+        return FPieces;
+    auto P = std::make_shared<TTemplatePieces>();
+    P->Lines = FMemo->Items();
+    P->Delimiters = FExpressionDelimiters;
+    const qsizetype Comma = FExpressionDelimiters.indexOf(u',');
+    const QString Open = (Comma < 0 ? FExpressionDelimiters : FExpressionDelimiters.left(Comma)).left(255);
+    const QString Close = (Comma < 0 ? QString() : FExpressionDelimiters.mid(Comma + 1)).left(255);
+    const QString S = Text();
+    P->Rewrites = !Open.isEmpty() && S.contains(Open);
+    int Done = 0; // characters of S already taken into pieces
+    if (P->Rewrites) {
+        int I = 0, J = 0;
+        QString Inner;
+        while (vekFindBracketed(S, Open, Close, Done + 1, I, J, Inner)) {
+            TTemplatePieces::TPiece Piece;
+            Piece.Literal = S.mid(Done, I - 1 - Done);
+            Piece.Inline = vekMemoInlineFormat(Inner, Piece.Expr);
+            P->Pieces.push_back(std::move(Piece));
+            Done = J;
+        }
+    }
+    P->Tail = S.mid(Done);
+    P->TailBreak = P->Tail.endsWith(QLatin1String("\r\n"));
+    if (P->TailBreak) P->Tail.chop(2);
+    FPieces = std::move(P);
+    return FPieces;
+}
+
+QString TvekCustomMemoView::CalcAndFormat(const QString& Expression) {
+    QString Expr;
+    const std::unique_ptr<TvekFormat> Inline = vekMemoInlineFormat(Expression, Expr);
+    return CalcFormatted(vekCalcHost(this), Expr, Inline.get());
+}
+
+QString TvekCustomMemoView::CalcFormatted(IvekCalcHost* Host, const QString& Expr, TvekFormat* Inline) {
+    // Two macros are left for the final pass; names of another length or end are neither.
+    const bool MacroEnd = !Expr.isEmpty() && Expr.back() == u'#';
+    if (MacroEnd && Expr.size() == 11 && Expr.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
         FValue = QStringLiteral("[TotalPages#]");
-    else if (Expr.size() == 9 && Expr.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
+    else if (MacroEnd && Expr.size() == 9 &&
+             Expr.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
         FValue = QStringLiteral("[CopyName#]");
-    else if (IvekCalcHost* Host = vekCalcHost(this))
+    else if (Host != nullptr)
         FValue = Host->Calc(Expr);
     else
         FValue = Variant::Null();
     if (FHideZeros && vekMemoIsZero(FValue)) return QString();
-    return FormatData(FValue, Inline.get());
+    return FormatData(FValue, Inline);
 }
 
 void TvekCustomMemoView::GetData() {
@@ -266,26 +345,24 @@ void TvekCustomMemoView::GetData() {
             if (FHideZeros && vekMemoIsZero(FValue)) SetText(QString());
         }
     } else if (FAllowExpressions) {
-        // The usual "[,]" without cutting it up for every object printed.
-        static const QString DefaultOpen = QStringLiteral("[");
-        static const QString DefaultClose = QStringLiteral("]");
-        const bool Default = FExpressionDelimiters == QLatin1String("[,]");
-        const qsizetype Comma = Default ? 1 : FExpressionDelimiters.indexOf(u',');
-        const QString Open =
-            Default ? DefaultOpen
-                    : (Comma < 0 ? FExpressionDelimiters : FExpressionDelimiters.left(Comma)).left(255);
-        const QString Close =
-            Default ? DefaultClose : (Comma < 0 ? QString() : FExpressionDelimiters.mid(Comma + 1)).left(255);
-        QString S = Text();
-        if (!Open.isEmpty() && S.contains(Open)) {
-            int From = 1, I = 0, J = 0;
-            QString Inner;
-            while (vekFindBracketed(S, Open, Close, From, I, J, Inner)) {
-                const QString Value = CalcAndFormat(Inner);
-                S.replace(I - 1, J - I + 1, Value);
-                From = I + int(Value.size());
+        // Held by this call: a script run by an expression may change the text, and the pieces with it.
+        const std::shared_ptr<const TTemplatePieces> P = TemplatePieces();
+        if (P->Rewrites) {
+            QString S;
+            // A text that is one expression takes its value as it is, without a copy.
+            for (const TTemplatePieces::TPiece& Piece : P->Pieces) {
+                if (!Piece.Literal.isEmpty()) S += Piece.Literal;
+                S += CalcFormatted(Host, Piece.Expr, Piece.Inline.get());
             }
-            SetText(S);
+            if (!P->Tail.isEmpty()) S += P->Tail;
+            if (P->TailBreak && !vekMemoHasBreak(S)) {
+                // One line, as splitting the text would give it: an empty line is not a null one.
+                static const QChar None;
+                if (S.isNull()) S = QString(&None, 0);
+                FMemo->SetOneLine(S);
+            } else {
+                SetText(P->TailBreak ? S + QLatin1String("\r\n") : S);
+            }
         }
     }
     if (Host != nullptr) Host->SetLocalValue(FValue);

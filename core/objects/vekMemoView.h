@@ -180,6 +180,9 @@ private:
     double LinePitch() const;
     QString ShownText(const QString& S, double Pitch) const;
     QRectF PlainTextBox() const;
+    struct TTemplatePieces;
+    std::shared_ptr<const TTemplatePieces> TemplatePieces();
+    QString CalcFormatted(IvekCalcHost* Host, const QString& Expr, TvekFormat* Inline);
 
     bool FAllowExpressions = true;
     bool FAllowHTMLTags = false;
@@ -205,6 +208,9 @@ private:
     QString FStyle;
     bool FSuppressRepeated = false;
     QList<TvekWideStrings::TWString> FTempMemo;
+    bool FTempPlain = true;
+    // The text cut up at its expressions, for the text and delimiters it was cut from.
+    std::shared_ptr<const TTemplatePieces> FPieces;
     bool FUnderlines = false;
     TvekVAlign FVAlign = vaTop;
     Variant FValue;

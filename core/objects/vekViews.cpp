@@ -174,21 +174,22 @@ void TvekView::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TvekView::BeforePrint() {
     inherited::BeforePrint();
-    FTempTag = FTagStr;
-    FTempURL = FURL;
+    // Kept from the last copy when unchanged, as they mostly are: no reference to count.
+    if (!FTempTag.isSharedWith(FTagStr)) FTempTag = FTagStr;
+    if (!FTempURL.isSharedWith(FURL)) FTempURL = FURL;
     if (IvekCalcHost* Host = vekCalcHost(this)) Host->SetSelfValue(this);
 }
 
 void TvekView::GetData() {
     inherited::GetData();
-    if (FTagStr.contains(u'[')) ExpandVariables(FTagStr);
-    if (FURL.contains(u'[')) ExpandVariables(FURL);
+    if (!FTagStr.isEmpty() && FTagStr.contains(u'[')) ExpandVariables(FTagStr);
+    if (!FURL.isEmpty() && FURL.contains(u'[')) ExpandVariables(FURL);
 }
 
 void TvekView::AfterPrint() {
     inherited::AfterPrint();
-    FTagStr = FTempTag;
-    FURL = FTempURL;
+    if (!FTagStr.isSharedWith(FTempTag)) FTagStr = FTempTag;
+    if (!FURL.isSharedWith(FTempURL)) FURL = FTempURL;
 }
 
 void TvekView::ExpandVariables(QString& Expr) {

@@ -1202,20 +1202,28 @@ QString vekPrintEventName(TvekComponent* Obj, bool After) {
         bool IsName = false; // holds a routine's name, read as a string without a std::any
     };
     thread_local QHash<TClass, TEventProp> Props[2];
-    QHash<TClass, TEventProp>& Known = Props[After ? 1 : 0];
+    // Objects of one class follow each other on a band: the last class asked needs no hash look-up.
+    thread_local TClass LastClass[2] = {nullptr, nullptr};
+    thread_local TEventProp LastEvent[2];
+    const int Kind = After ? 1 : 0;
     const TClass Class = Obj->ClassType();
-    auto It = Known.constFind(Class);
-    if (It == Known.constEnd()) {
-        TEventProp Event;
-        Event.Prop =
-            GetPropInfo(Class, After ? QStringLiteral("OnAfterPrint") : QStringLiteral("OnBeforePrint"));
-        if (Event.Prop != nullptr) {
-            const std::any Value = Event.Prop->GetMethod(Obj);
-            Event.IsName = Value.type() == typeid(QString);
+    if (Class != LastClass[Kind]) {
+        QHash<TClass, TEventProp>& Known = Props[Kind];
+        auto It = Known.constFind(Class);
+        if (It == Known.constEnd()) {
+            TEventProp Event;
+            Event.Prop =
+                GetPropInfo(Class, After ? QStringLiteral("OnAfterPrint") : QStringLiteral("OnBeforePrint"));
+            if (Event.Prop != nullptr) {
+                const std::any Value = Event.Prop->GetMethod(Obj);
+                Event.IsName = Value.type() == typeid(QString);
+            }
+            It = Known.insert(Class, Event);
         }
-        It = Known.insert(Class, Event);
+        LastEvent[Kind] = It.value();
+        LastClass[Kind] = Class;
     }
-    const TEventProp& Event = It.value();
+    const TEventProp& Event = LastEvent[Kind];
     if (Event.Prop == nullptr) return QString();
     if (Event.IsName) return Event.Prop->GetStr(Obj);
     const std::any Value = Event.Prop->GetMethod(Obj);
@@ -1226,12 +1234,15 @@ QString vekPrintEventName(TvekComponent* Obj, bool After) {
 
 void TvekReport::DoBeforePrint(TvekComponent* Obj) {
     if (OnBeforePrint) OnBeforePrint(Obj);
-    DoNotifyEvent(Obj, vekPrintEventName(Obj, false));
+    // Most objects name no routine: no call for them.
+    const QString Name = vekPrintEventName(Obj, false);
+    if (!Name.isEmpty()) DoNotifyEvent(Obj, Name);
 }
 
 void TvekReport::DoAfterPrint(TvekComponent* Obj) {
     if (OnAfterPrint) OnAfterPrint(Obj);
-    DoNotifyEvent(Obj, vekPrintEventName(Obj, true));
+    const QString Name = vekPrintEventName(Obj, true);
+    if (!Name.isEmpty()) DoNotifyEvent(Obj, Name);
 }
 
 void TvekReport::DoPreviewClick(TvekComponent* View, int Button, TShiftState Shift, bool& Modified,

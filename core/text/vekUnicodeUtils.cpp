@@ -165,19 +165,48 @@ void TvekWideStrings::SetTextStr(const QString& Text) {
     }
 }
 
-void TvekWideStrings::Restore(const QList<TWString>& Items) {
-    // Lines without objects or breaks come back from their text as they are: share them instead of
-    // joining and splitting the text again.
-    FList = Items;
+bool TvekWideStrings::IsPlain(const QList<TWString>& Items) {
     for (const TWString& Item : Items) {
-        bool Plain = Item.Obj == nullptr;
+        if (Item.Obj != nullptr) return false;
         for (const QChar C : Item.WString)
-            if (C == u'\r' || C == u'\n' || C == QChar(0) || C == QChar(0x2028)) Plain = false;
-        if (!Plain) {
-            SetTextStr(GetTextStr());
-            return;
-        }
+            if (C == u'\r' || C == u'\n' || C == QChar(0) || C == QChar(0x2028)) return false;
     }
+    return true;
+}
+
+void TvekWideStrings::Restore(const QList<TWString>& Items, bool Plain) {
+    if (!Plain) {
+        FList = Items;
+        SetTextStr(GetTextStr());
+        return;
+    }
+    // Plain lines come back as they are. A list of its own keeps its storage: a printed text is
+    // restored after every copy, and would otherwise allocate a list for the next one.
+    if (FList.isDetached() && FList.size() == Items.size()) {
+        for (qsizetype I = 0; I < Items.size(); ++I) FList[I] = Items[I];
+    } else {
+        FList = Items;
+    }
+}
+
+void TvekWideStrings::SetOneLine(const QString& S) {
+    if (FList.isDetached() && FList.size() == 1)
+        FList[0] = TWString{S, nullptr};
+    else
+        FList = QList<TWString>{TWString{S, nullptr}};
+}
+
+bool TvekWideStrings::SameLines(const QList<TWString>& Items) const {
+    if (FList.size() != Items.size()) return false;
+    // A list restored from Items shares them: no string needs comparing.
+    if (FList.constData() == Items.constData()) return true;
+    for (qsizetype I = 0; I < FList.size(); ++I) {
+        const QString& A = FList[I].WString;
+        const QString& B = Items[I].WString;
+        // Restored lines share their strings with the saved ones.
+        if (A.size() != B.size() || (A.constData() != B.constData() && A != B)) return false;
+    }
+    return true;
 }
 
 namespace {

@@ -66,7 +66,15 @@ public:
     // The items as they are, for Restore: a shared copy, not a deep one.
     QList<TWString> Items() const { return FList; }
     // Back to Items, as SetTextStr(GetTextStr()) of them would leave the list.
-    void Restore(const QList<TWString>& Items);
+    void Restore(const QList<TWString>& Items) { Restore(Items, IsPlain(Items)); }
+    // Plain is what IsPlain(Items) says, for a caller that asked before.
+    void Restore(const QList<TWString>& Items, bool Plain);
+    // Lines without objects, breaks or NULs: their text gives them back as they are.
+    static bool IsPlain(const QList<TWString>& Items);
+    // The list becomes the one line S (which holds no break), in the list's own storage when it has one.
+    void SetOneLine(const QString& S);
+    // The same strings in the same order as Items, objects aside.
+    bool SameLines(const QList<TWString>& Items) const;
 
     // UTF-16 LE after the mark FF FE, else 8-bit text (UTF-8 when the bytes are valid UTF-8,
     // Latin-1 otherwise); reads from the stream's position to its end.

@@ -101,6 +101,73 @@ TEST(VekReportScript, TemplateScriptReachesObjectsVariablesAndEngine) {
     EXPECT_EQ(OutlinePage, 0);
 }
 
+// Print events run for the objects that name a routine, each its own, while objects of other classes
+// and objects naming none come between them.
+TEST(VekReportScript, PrintEventsRunForEachObjectThatNamesOne) {
+    TMemoryStream Template;
+    {
+        TvekReport Source;
+        auto* Page = new TvekReportPage(&Source);
+        Page->SetName(QStringLiteral("Page1"));
+        auto* Title = new TvekReportTitle(&Source);
+        Title->SetParent(Page);
+        Title->SetName(QStringLiteral("ReportTitle1"));
+        Title->SetHeight(100);
+        Title->FOnAfterPrint = QStringLiteral("TitleAfter");
+        const struct {
+            bool System;
+            const char* Before;
+            const char* After;
+        } Objects[] = {{false, "FirstBefore", ""},
+                       {false, "", ""},
+                       {true, "", "ThirdAfter"},
+                       {false, "FourthBefore", ""},
+                       {true, "", ""}};
+        int N = 0;
+        for (const auto& O : Objects) {
+            TvekCustomMemoView* M = O.System ? static_cast<TvekCustomMemoView*>(new TvekSysMemoView(&Source))
+                                             : new TvekMemoView(&Source);
+            M->SetParent(Title);
+            M->SetName(QStringLiteral("Text%1").arg(++N));
+            M->SetBounds(0, N * 18, 200, 18);
+            M->FOnBeforePrint = QString::fromUtf8(O.Before);
+            M->FOnAfterPrint = QString::fromUtf8(O.After);
+        }
+        // Each routine appends its digit to the number Order: the digits give the order they ran in.
+        SetScript(Source, {"procedure Note(D: Integer);",
+                           "begin",
+                           "  Report.Variables['Order'] := Report.Variables['Order'] * 10 + D;",
+                           "end;",
+                           "procedure FirstBefore(Sender: TvekComponent);",
+                           "begin",
+                           "  Note(1);",
+                           "end;",
+                           "procedure ThirdAfter(Sender: TvekComponent);",
+                           "begin",
+                           "  Note(3);",
+                           "end;",
+                           "procedure FourthBefore(Sender: TvekComponent);",
+                           "begin",
+                           "  Note(4);",
+                           "end;",
+                           "procedure TitleAfter(Sender: TvekComponent);",
+                           "begin",
+                           "  Note(9);",
+                           "end;",
+                           "begin",
+                           "end."});
+        Source.Variables()->SetVariable(QStringLiteral("Order"), Variant(0));
+        Source.SaveToStream(&Template);
+    }
+    Template.SetPosition(0);
+    TvekReport Report;
+    Report.LoadFromStream(&Template);
+    Report.EngineOptions()->DestroyForms = false; // keep what the script wrote, to look at it
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    ASSERT_TRUE(Report.PrepareReport());
+    EXPECT_EQ(Report.Variables()->Variables(QStringLiteral("Order")).ToInt(), 1439);
+}
+
 // The dialog page shows before the build; its button's OnClick sets the modal result, and a cancelled
 // dialog stops the build.
 TEST(VekReportScript, DialogPageDecidesWhetherTheBuildGoesOn) {

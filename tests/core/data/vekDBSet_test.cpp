@@ -136,6 +136,29 @@ TEST_F(VekDBSetTest, ValuesKeepTheirKindAndNullsStayNull) {
     DS->Finalize();
 }
 
+// How a value is read depends on its field's class: fields of every class read in any order, each
+// twice in a row and after another, keep their own kinds.
+TEST_F(VekDBSetTest, ValueKindsFollowEachFieldInAnyOrder) {
+    DS->Initialize();
+    DS->First();
+    // Currency comes only from the decimal fields' own way of reading.
+    DS->SetBCDToCurrency(true);
+    const struct {
+        const char* Field;
+        VarKind Kind;
+    } Reads[] = {
+        {"CustNo", VarKind::Int},      {"Amount", VarKind::Currency}, {"Amount", VarKind::Currency},
+        {"CustNo", VarKind::Int},      {"Big", VarKind::Int64},       {"Big", VarKind::Int64},
+        {"Company", VarKind::String},  {"Stamp", VarKind::Date},      {"Notes", VarKind::String},
+        {"Amount", VarKind::Currency}, {"Notes", VarKind::String},    {"Big", VarKind::Int64},
+        {"Stamp", VarKind::Date},      {"CustNo", VarKind::Int},
+    };
+    for (const auto& R : Reads) EXPECT_EQ(DS->GetValue(QString::fromUtf8(R.Field)).Kind(), R.Kind) << R.Field;
+    EXPECT_EQ(DS->GetValue(QStringLiteral("Big")), Variant(5000000000LL));
+    EXPECT_EQ(DS->GetValue(QStringLiteral("Notes")), Variant(QStringLiteral("first\nsecond")));
+    DS->Finalize();
+}
+
 TEST_F(VekDBSetTest, BlobsGoIntoLinesAndStreams) {
     DS->Initialize();
     DS->First();

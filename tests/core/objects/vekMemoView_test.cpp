@@ -83,6 +83,148 @@ TEST(VekMemoView, ExpressionsWithInlineAndDisplayFormats) {
     EXPECT_EQ(M->Text(), QStringLiteral("[ZeroText]\r\n"));
 }
 
+// The text as printing rewrites it in place: each expression found is replaced by its value and the
+// search goes on behind the value.
+QStringList vekMemoRewrittenInPlace(TvekCustomMemoView* M) {
+    const QString D = M->ExpressionDelimiters();
+    const qsizetype Comma = D.indexOf(u',');
+    const QString Open = Comma < 0 ? D : D.left(Comma);
+    const QString Close = Comma < 0 ? QString() : D.mid(Comma + 1);
+    QString S = M->Text();
+    if (!Open.isEmpty() && S.contains(Open)) {
+        int From = 1, I = 0, J = 0;
+        QString Inner;
+        while (vekFindBracketed(S, Open, Close, From, I, J, Inner)) {
+            const QString Value = M->CalcAndFormat(Inner);
+            S.replace(I - 1, J - I + 1, Value);
+            From = I + int(Value.size());
+        }
+        M->SetText(S);
+    }
+    QStringList Lines;
+    for (int I = 0; I < M->Memo()->Count(); ++I) Lines << M->Memo()->Get(I);
+    return Lines;
+}
+
+QStringList vekMemoPrintedLines(TvekCustomMemoView* M) {
+    M->BeforePrint();
+    M->GetData();
+    QStringList Lines;
+    for (int I = 0; I < M->Memo()->Count(); ++I) Lines << M->Memo()->Get(I);
+    M->AfterPrint();
+    return Lines;
+}
+
+// One object prints one template after another, as a report with scripts that change texts and
+// delimiters does: every template gives what rewriting its text in place gives, whatever was printed
+// before it.
+TEST(VekMemoView, PrintedTextsEqualTextsRewrittenInPlace) {
+    TvekViewsTestReport Report(nullptr);
+    auto* M = new TvekMemoView(&Report);
+    auto* Reference = new TvekMemoView(&Report);
+    int Row = 0;
+    Report.OnCalc = [&](const QString& E) -> Variant {
+        if (E == QStringLiteral("A")) return QStringLiteral("a%1").arg(Row);
+        if (E == QStringLiteral("Two")) return QStringLiteral("one\r\ntwo");
+        if (E == QStringLiteral("Nul")) return QString(QStringLiteral("x") + QChar(0) + QStringLiteral("y"));
+        if (E == QStringLiteral("Empty")) return QString();
+        if (E == QStringLiteral("CR")) return QStringLiteral("a\rb");
+        if (E == QStringLiteral("LF")) return QStringLiteral("a\nb");
+        if (E == QStringLiteral("LS"))
+            return QString(QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b"));
+        if (E == QStringLiteral("N")) return 12.5;
+        return QStringLiteral("<%1>").arg(E);
+    };
+    struct Case {
+        const char16_t* Delimiters;
+        const char16_t* Template;
+    } Cases[] = {
+        {u"[,]", u"[A]"},
+        {u"[,]", u"[A]"}, // the same text again, with a new value
+        {u"[,]", u"Id [A] and [N #n%2.2f]!"},
+        {u"[,]", u"[Empty]"},
+        {u"[,]", u"[Empty][Empty]"},
+        {u"[,]", u"[Two]"},
+        {u"[,]", u"[Nul]"},
+        {u"[,]", u"x[CR]y"},
+        {u"[,]", u"x[LF]y"},
+        {u"[,]", u"x[LS]y"},
+        {u"[,]", u"first [A]\r\nsecond [N]\r\n"},
+        {u"[,]", u"[A]\r\n"},
+        {u"[,]", u"[A]\r\n\r\n"},
+        {u"[,]", u"[[A]]"},
+        {u"[,]", u"[[A]"},
+        {u"[,]", u"[A]]"},
+        {u"[,]", u"[Missing"},
+        {u"[,]", u"['a]b' + [A]] tail"},
+        {u"[,]", u"[\"x]\"] [A]"},
+        {u"[,]", u"no expression"},
+        {u"[,]", u"[]"},
+        {u"[,]", u""},
+        {u"<%,%>", u"<%A%> [A] <%N%>"},
+        {u"<%,%>", u"[A]"},
+        {u"<%,%>", u"<%A%"},
+        {u"{,}", u"{A}{Two}{A}"},
+        {u"[", u"[A]"},
+        {u",]", u"[A]"},
+        {u"[,\r\n", u"[A\r\nnext [N\r\n"},
+        {u"[,]", u"[TOTALPAGES#] [COPYNAME#]"},
+    };
+    for (const Case& C : Cases) {
+        const QString Template = QString::fromUtf16(C.Template);
+        const QString Delimiters = QString::fromUtf16(C.Delimiters);
+        ++Row;
+        Reference->SetExpressionDelimiters(Delimiters);
+        Reference->SetText(Template);
+        Report.Calls.clear();
+        const QStringList Expected = vekMemoRewrittenInPlace(Reference);
+        const QStringList ExpectedCalls = Report.Calls;
+        M->SetExpressionDelimiters(Delimiters);
+        M->SetText(Template);
+        Report.Calls.clear();
+        EXPECT_EQ(vekMemoPrintedLines(M), Expected)
+            << Template.toStdString() << " with " << Delimiters.toStdString();
+        EXPECT_EQ(Report.Calls, ExpectedCalls) << Template.toStdString();
+        // The template is back for the next copy.
+        TvekMemoView Fresh(nullptr);
+        Fresh.SetText(Template);
+        EXPECT_EQ(M->Text(), Fresh.Text()) << Template.toStdString();
+    }
+}
+
+// The text changed after the object saved it for printing (a script's before-print step does so) is
+// the one printed; the saved one comes back after.
+TEST(VekMemoView, TextChangedBeforeTheDataIsTakenIsPrinted) {
+    TvekViewsTestReport Report(nullptr);
+    auto* M = new TvekMemoView(&Report);
+    Report.Values[QStringLiteral("A")] = QStringLiteral("first");
+    Report.Values[QStringLiteral("B")] = QStringLiteral("second");
+    M->SetText(QStringLiteral("[A]"));
+    EXPECT_EQ(vekMemoPrintedLines(M), QStringList({QStringLiteral("first")}));
+    M->BeforePrint();
+    M->SetText(QStringLiteral("[B]!"));
+    M->GetData();
+    EXPECT_EQ(M->Text(), QStringLiteral("second!\r\n"));
+    M->AfterPrint();
+    EXPECT_EQ(M->Text(), QStringLiteral("[A]\r\n"));
+    EXPECT_EQ(vekMemoPrintedLines(M), QStringList({QStringLiteral("first")}));
+    // Lines added to the template one by one count as its text.
+    M->Memo()->Add(QStringLiteral("[B]"));
+    EXPECT_EQ(vekMemoPrintedLines(M), QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+    M->Memo()->Delete(1);
+    EXPECT_EQ(vekMemoPrintedLines(M), QStringList({QStringLiteral("first")}));
+    M->Memo()->Put(0, QStringLiteral("[B]"));
+    EXPECT_EQ(vekMemoPrintedLines(M), QStringList({QStringLiteral("second")}));
+    // Other delimiters for the same text.
+    M->SetExpressionDelimiters(QStringLiteral("<,>"));
+    EXPECT_EQ(vekMemoPrintedLines(M), QStringList({QStringLiteral("[B]")}));
+    M->SetExpressionDelimiters(QStringLiteral("[,]"));
+    EXPECT_EQ(vekMemoPrintedLines(M), QStringList({QStringLiteral("second")}));
+    // Expressions off: the text prints as it stands.
+    M->SetAllowExpressions(false);
+    EXPECT_EQ(vekMemoPrintedLines(M), QStringList({QStringLiteral("[B]")}));
+}
+
 TEST(VekMemoView, MacrosAreAllReplaced) {
     TvekViewsTestReport Report(nullptr);
     auto* M = new TvekMemoView(&Report);

@@ -129,11 +129,67 @@ TEST(WideStrings, RestoreEndsAsTheTextOfTheSavedItemsWould) {
         TvekWideStrings Expected;
         Expected.SetTextStr(Saved.GetTextStr());
 
-        TvekWideStrings List;
-        List.Add("changed since");
-        List.Restore(Saved.Items());
-        EXPECT_EQ(Items(List), Items(Expected)) << C.Lines.join('|').toStdString();
-        for (int I = 0; I < List.Count(); ++I) EXPECT_EQ(List.GetObject(I), nullptr);
+        // What the list holds before, as printing leaves it: one other line, as many lines as were
+        // saved (changed in place, or with an object), or nothing.
+        for (int Before = 0; Before < 4; ++Before) {
+            TvekWideStrings List;
+            if (Before == 0) List.Add("changed since");
+            for (int I = 0; Before >= 1 && Before <= 2 && I < Saved.Count(); ++I)
+                List.AddObject("other " + QString::number(I), Before == 2 ? &Obj : nullptr);
+            List.Restore(Saved.Items());
+            EXPECT_EQ(Items(List), Items(Expected)) << C.Lines.join('|').toStdString() << " " << Before;
+            for (int I = 0; I < List.Count(); ++I) EXPECT_EQ(List.GetObject(I), nullptr);
+            // The saved items are not changed through the restored list.
+            if (List.Count() > 0) List.Put(0, "after");
+            EXPECT_EQ(Saved.Get(0), C.Lines.value(0));
+        }
+    }
+    EXPECT_EQ(Freed, 0);
+}
+
+// A printed text is compared with its saved template and set to its one-line result for every copy:
+// neither may see or change another list through shared storage.
+TEST(WideStrings, OneLineAndSameLinesKeepListsApart) {
+    int Freed = 0;
+    Tracked Obj(Freed);
+    TvekWideStrings List;
+    List.AddObject("a", &Obj);
+    List.Add("b");
+    const QList<TvekWideStrings::TWString> Saved = List.Items();
+    EXPECT_TRUE(List.SameLines(Saved));
+    List.SetOneLine("one");
+    EXPECT_EQ(Items(List), QStringList({"one"}));
+    EXPECT_EQ(List.GetObject(0), nullptr);
+    EXPECT_FALSE(List.SameLines(Saved));
+    EXPECT_EQ(Saved.size(), 2);
+    EXPECT_EQ(Saved[0].WString, "a");
+    EXPECT_EQ(Saved[0].Obj, &Obj);
+    const QList<TvekWideStrings::TWString> One = List.Items();
+    List.SetOneLine("two"); // shared with One: One keeps its line
+    EXPECT_EQ(One[0].WString, "one");
+    List.SetOneLine("three"); // its own storage now
+    EXPECT_EQ(Items(List), QStringList({"three"}));
+    EXPECT_EQ(One[0].WString, "one");
+
+    const struct {
+        QStringList A, B;
+        bool ObjectOnA;
+        bool Same;
+    } Cases[] = {
+        {{"a", "b"}, {"a", "b"}, false, true},
+        {{"a", "b"}, {"a", "b"}, true, true}, // objects aside
+        {{"a", "b"}, {"a", "B"}, false, false},
+        {{"a", "b"}, {"a"}, false, false},
+        {{"a"}, {"a", ""}, false, false},
+        {{}, {}, false, true},
+        {{""}, {}, false, false},
+    };
+    for (const auto& C : Cases) {
+        TvekWideStrings A, B;
+        for (const QString& Line : C.A) A.AddObject(Line, C.ObjectOnA ? &Obj : nullptr);
+        for (const QString& Line : C.B) B.Add(Line);
+        EXPECT_EQ(A.SameLines(B.Items()), C.Same) << C.A.join('|').toStdString();
+        EXPECT_EQ(B.SameLines(A.Items()), C.Same) << C.A.join('|').toStdString();
     }
     EXPECT_EQ(Freed, 0);
 }
