@@ -26,6 +26,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <system_error>
@@ -467,12 +468,13 @@ public:
         FJobs.clear();
     }
     // Queues Key's layout in the batch, once; Font is the font of Key's number, which stays where it is.
-    void Add(TvekPDFLayoutKey&& Key, const TFont& Font) {
-        const auto [It, New] = FJobs.try_emplace(std::move(Key), nullptr);
+    void Add(const TvekPDFLayoutKey& Key, const TFont& Font) {
+        const auto [It, New] = FJobs.try_emplace(Key, nullptr);
         if (!New) return;
         It->second = &FBatch->Jobs.emplace_back(It->first, Font);
     }
-    // Hands the batch to the workers.
+    // Hands the batch to the workers. One is woken here, and each that takes the batch wakes the next:
+    // waking a thread is costly, and the drawing waits for nothing but the first.
     void Publish() {
         if (FBatch == nullptr || FBatch->Jobs.empty()) return;
         {
@@ -480,7 +482,7 @@ public:
             FPublished = FBatch;
             ++FSerial;
         }
-        FWake.notify_all();
+        FWake.notify_one();
     }
     // Moves the queued layout of Key into Laid: waits while a worker lays it out, lays it out here (in
     // Font, the QFont of Key's font) when none has begun. False when Key was not queued.
@@ -539,6 +541,7 @@ private:
                 Seen = FSerial;
                 Batch = FPublished;
             }
+            if (Batch->Jobs.size() > 1) FWake.notify_one();
             const size_t Count = Batch->Jobs.size();
             for (;;) {
                 if (Batch->Dropped.load(std::memory_order_relaxed)) break;
@@ -749,6 +752,8 @@ public:
                 FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads) : IdleWorkers();
             if (Workers > 0) FPool = std::make_unique<TvekPDFLayoutPool>(Workers);
         }
+        FPlan.clear();
+        FPlanNext = 0;
         if (FPool == nullptr || !FPool->Working()) return;
         FPool->Begin();
         QString Shown;
@@ -760,9 +765,14 @@ public:
                 auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
                 if (Memo == nullptr || !Memo->PlainTextFill(Shown, Font, Width)) continue;
                 const uint32_t Number = FFonts.Of(Font);
-                TvekPDFLayoutKey Key(Shown, Number, Width, Memo->WordWrap(), false,
-                                     vekHAlignToTextAlign(Memo->HAlign()));
-                if (FLayouts.find(Key) == FLayouts.end()) FPool->Add(std::move(Key), FFonts[Number]);
+                TPlanned& Planned =
+                    FPlan.emplace_back(TPlanned{TvekPDFLayoutKey(Shown, Number, Width, Memo->WordWrap(),
+                                                                 false, vekHAlignToTextAlign(Memo->HAlign())),
+                                                nullptr, FAgings});
+                if (const auto It = FLayouts.find(Planned.Key); It != FLayouts.end())
+                    Planned.Kept = &*It;
+                else
+                    FPool->Add(Planned.Key, FFonts[Number]);
             }
         }
         FPool->Publish();
@@ -782,6 +792,8 @@ public:
     void StopLayouts() {
         FPool.reset();
         FPoolChosen = false;
+        FPlan.clear();
+        FPlanNext = 0;
     }
     void FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
                   TTextAlign TextAlign, TTextAlign VTextAlign) override {
@@ -979,13 +991,39 @@ private:
         uint64_t Generation = 0;
     };
     static constexpr size_t kKeptLayouts = 4096;
-    std::unordered_map<TvekPDFLayoutKey, TKept, TvekPDFLayoutHash> FLayouts;
+    using TLayouts = std::unordered_map<TvekPDFLayoutKey, TKept, TvekPDFLayoutHash>;
+    TLayouts FLayouts;
     uint64_t FGeneration = 0;
     size_t FCurrentLayouts = 0; // of FGeneration
+    uint64_t FAgings = 0;       // how often layouts went: what was found before may be gone
     void AgeLayouts() {
         std::erase_if(FLayouts, [&](const auto& Kept) { return Kept.second.Generation != FGeneration; });
         ++FGeneration;
         FCurrentLayouts = 0;
+        ++FAgings;
+    }
+    // The page's plain texts in the order Prepare met them, as their objects draw them, each with its
+    // kept layout if it had one then (valid while no layouts went since: Agings): a text drawn finds
+    // its key and layout here without a lookup. A text not met there is looked up as any other.
+    struct TPlanned {
+        TvekPDFLayoutKey Key;
+        TLayouts::value_type* Kept;
+        uint64_t Agings;
+    };
+    std::vector<TPlanned> FPlan;
+    size_t FPlanNext = 0;
+    TPlanned* FindPlanned(const QString& Text, uint32_t FontNumber, double Width, bool WordWrap,
+                          bool RightToLeft, TTextAlign Align) {
+        // An object that Prepare met and that draws nothing is passed over.
+        for (size_t I = FPlanNext; I < FPlan.size() && I < FPlanNext + 2; ++I) {
+            const TvekPDFLayoutKey& K = FPlan[I].Key;
+            if (K.Font == FontNumber && K.Width == Width && K.WordWrap == WordWrap &&
+                K.RightToLeft == RightToLeft && K.Align == Align && K.Text == Text) {
+                FPlanNext = I + 1;
+                return &FPlan[I];
+            }
+        }
+        return nullptr;
     }
     TvekPDFRunReader FReader;
     std::unique_ptr<TvekPDFLayoutPool> FPool;
@@ -993,17 +1031,28 @@ private:
     TvekPDFFonts FFonts;
     const TvekPDFLaidOut& LaidOut(const QString& Text, bool WordWrap, double Width, TTextAlign Align,
                                   bool RightToLeft) {
-        TvekPDFLayoutKey Key(Text, FFonts.Of(Font), Width, WordWrap, RightToLeft, Align);
-        auto It = FLayouts.find(Key);
-        if (It != FLayouts.end() && It->second.Generation == FGeneration) return It->second.Laid;
+        const uint32_t FontNumber = FFonts.Of(Font);
+        TPlanned* Planned = FindPlanned(Text, FontNumber, Width, WordWrap, RightToLeft, Align);
+        std::optional<TvekPDFLayoutKey> Own;
+        const TvekPDFLayoutKey& Key =
+            Planned != nullptr ? Planned->Key
+                               : Own.emplace(Text, FontNumber, Width, WordWrap, RightToLeft, Align);
+        TLayouts::value_type* Kept = nullptr;
+        if (Planned != nullptr && Planned->Kept != nullptr && Planned->Agings == FAgings) {
+            Kept = Planned->Kept;
+        } else if (const auto It = FLayouts.find(Key); It != FLayouts.end()) {
+            Kept = &*It;
+        }
+        if (Kept != nullptr && Kept->second.Generation == FGeneration) return Kept->second.Laid;
         if (FCurrentLayouts >= kKeptLayouts) {
             AgeLayouts();
-            It = FLayouts.find(Key);
+            const auto It = FLayouts.find(Key);
+            Kept = It != FLayouts.end() ? &*It : nullptr;
         }
-        if (It != FLayouts.end()) {
-            It->second.Generation = FGeneration;
+        if (Kept != nullptr) {
+            Kept->second.Generation = FGeneration;
             ++FCurrentLayouts;
-            return It->second.Laid;
+            return Kept->second.Laid;
         }
         TvekPDFLaidOut Laid;
         if (FPool == nullptr || !FPool->Take(Key, CurrentQFont(), FReader, Laid))
@@ -1013,7 +1062,7 @@ private:
             Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
         Laid.InkKnown = Known && Any;
         ++FCurrentLayouts;
-        return FLayouts.emplace(std::move(Key), TKept{std::move(Laid), FGeneration}).first->second.Laid;
+        return FLayouts.emplace(Key, TKept{std::move(Laid), FGeneration}).first->second.Laid;
     }
 };
 
