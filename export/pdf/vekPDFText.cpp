@@ -19,6 +19,7 @@
 #include <atomic>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -437,8 +438,13 @@ int vekUsableCores() {
 // engines belong to the thread that made them) and hands over plain copies of the runs.
 // A page's jobs go to the workers as one batch, under the lock once; a job is then claimed by whoever
 // comes first (a worker, or the caller that needs it before any worker began it) by its state alone, so
-// the texts of a page take no lock and wake nobody, but a caller that needs a layout under way.
+// the texts of a page take no lock. Waking a sleeping thread costs the waker tens of microseconds here,
+// so the drawing wakes nobody when it can help it: one worker waits for the next batch awake for a
+// while (the others sleep, and each that takes a batch wakes the next), and the caller waits awake for
+// a layout under way before it sleeps on it.
 class TvekPDFLayoutPool {
+    struct TJob;
+
 public:
     explicit TvekPDFLayoutPool(unsigned Workers) {
         try {
@@ -451,6 +457,7 @@ public:
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
             FStop = true;
+            FStopping.store(true, std::memory_order_relaxed);
             if (FBatch != nullptr) FBatch->Dropped.store(true, std::memory_order_relaxed);
         }
         FWake.notify_all();
@@ -460,6 +467,10 @@ public:
     TvekPDFLayoutPool& operator=(const TvekPDFLayoutPool&) = delete;
     bool Working() const { return !FThreads.empty(); }
 
+    // A queued layout as its caller holds it; what the caller keeps with it (Kept, KeptAgings) is the
+    // caller's own.
+    using TJobRef = TJob*;
+
     // Starts a page's batch: what the last one queued and no one took is forgotten (a layout under way
     // finishes unread).
     void Begin() {
@@ -468,34 +479,36 @@ public:
         FJobs.clear();
     }
     // Queues Key's layout in the batch, once; Font is the font of Key's number, which stays where it is.
-    void Add(const TvekPDFLayoutKey& Key, const TFont& Font) {
+    // The job of Key.
+    TJobRef Add(const TvekPDFLayoutKey& Key, const TFont& Font) {
         const auto [It, New] = FJobs.try_emplace(Key, nullptr);
-        if (!New) return;
-        It->second = &FBatch->Jobs.emplace_back(It->first, Font);
+        if (New) It->second = &FBatch->Jobs.emplace_back(It->first, Font);
+        return It->second;
     }
-    // Hands the batch to the workers. One is woken here, and each that takes the batch wakes the next:
-    // waking a thread is costly, and the drawing waits for nothing but the first.
+    // Hands the batch to the workers: wakes one only when none waits awake for it.
     void Publish() {
         if (FBatch == nullptr || FBatch->Jobs.empty()) return;
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
             FPublished = FBatch;
             ++FSerial;
+            FLatest.store(FSerial, std::memory_order_release);
         }
-        FWake.notify_one();
+        if (FAwake.load(std::memory_order_acquire) == 0) FWake.notify_one();
     }
-    // Moves the queued layout of Key into Laid: waits while a worker lays it out, lays it out here (in
-    // Font, the QFont of Key's font) when none has begun. False when Key was not queued.
-    bool Take(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
-              TvekPDFLaidOut& Laid) {
-        const auto It = FJobs.find(Key);
-        if (It == FJobs.end()) return false;
-        TJob& Job = *It->second;
-        FJobs.erase(It);
+    // Moves Job's layout into Laid: waits while a worker lays it out, lays it out here (in Font, the
+    // QFont of the key's font) when none has begun. False when the job was taken before.
+    bool Take(TJob& Job, const QFont& Font, TvekPDFRunReader& Reader, TvekPDFLaidOut& Laid) {
+        if (Job.Taken) return false;
+        Job.Taken = true;
         int State = sQueued;
         if (!Job.State.compare_exchange_strong(State, sTaken, std::memory_order_acquire)) {
-            while (State != sDone) {
-                Job.State.wait(State, std::memory_order_acquire);
+            const auto Until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            for (unsigned Spin = 1; State != sDone; ++Spin) {
+                if (Spin % 64 != 0 || std::chrono::steady_clock::now() < Until)
+                    vekSpinPause();
+                else
+                    Job.State.wait(State, std::memory_order_acquire);
                 State = Job.State.load(std::memory_order_acquire);
             }
             if (!Job.Failed) {
@@ -504,8 +517,23 @@ public:
             }
         }
         // Not begun, or failed there: laid out here, where a failure reaches the caller.
-        vekPDFLayOut(Key, Font, Reader, Laid);
+        vekPDFLayOut(Job.Key, Font, Reader, Laid);
         return true;
+    }
+    // Take for the job of Key, when Key was queued.
+    bool Take(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
+              TvekPDFLaidOut& Laid) {
+        const auto It = FJobs.find(Key);
+        return It != FJobs.end() && Take(*It->second, Font, Reader, Laid);
+    }
+    static bool Taken(const TJob& Job) { return Job.Taken; }
+    // The caller's note on a job it took: what it keeps the layout as, and when.
+    static void Note(TJob& Job, void* Kept, uint64_t Agings) {
+        Job.Kept = Kept;
+        Job.KeptAgings = Agings;
+    }
+    static void* Noted(const TJob& Job, uint64_t Agings) {
+        return Job.KeptAgings == Agings ? Job.Kept : nullptr;
     }
 
 private:
@@ -517,6 +545,10 @@ private:
         std::atomic<int> State{sQueued};
         bool Failed = false; // the worker's layout raised: the caller lays it out
         TvekPDFLaidOut Laid;
+        // The caller's alone.
+        bool Taken = false;
+        void* Kept = nullptr;
+        uint64_t KeptAgings = 0;
     };
     // A page's jobs, in the order of the page: workers claim the next by Next. Kept by every worker at
     // it, so that a layout under way when the next page starts finishes into memory that is still there.
@@ -525,6 +557,26 @@ private:
         std::atomic<size_t> Next{0};
         std::atomic<bool> Dropped{false};
     };
+    static void vekSpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+    // One worker at a time waits awake, a little longer than a page takes to draw, for the next batch.
+    void WaitAwake(uint64_t Seen) {
+        int None = 0;
+        if (!FAwake.compare_exchange_strong(None, 1, std::memory_order_acq_rel)) return;
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+        for (unsigned Spin = 1;
+             FLatest.load(std::memory_order_acquire) == Seen && !FStopping.load(std::memory_order_relaxed);
+             ++Spin) {
+            if (Spin % 64 == 0 && std::chrono::steady_clock::now() >= Until) break;
+            vekSpinPause();
+        }
+        FAwake.store(0, std::memory_order_release);
+    }
     void Loop() {
         TvekPDFRunReader Reader;
         // The worker's own QFont for the font number it was given last.
@@ -533,6 +585,7 @@ private:
         bool Known = false;
         uint64_t Seen = 0;
         for (;;) {
+            WaitAwake(Seen);
             std::shared_ptr<TBatch> Batch;
             {
                 std::unique_lock<std::mutex> Lock(FMutex);
@@ -575,7 +628,10 @@ private:
     std::shared_ptr<TBatch> FPublished; // under FMutex: the batch the workers take next
     uint64_t FSerial = 0;               // under FMutex: counts the batches published
     bool FStop = false;
-    std::vector<std::thread> FThreads; // last: they start when the rest is ready
+    std::atomic<uint64_t> FLatest{0};   // FSerial, for the worker awake
+    std::atomic<int> FAwake{0};         // 1 while a worker waits awake
+    std::atomic<bool> FStopping{false}; // FStop, for the worker awake
+    std::vector<std::thread> FThreads;  // last: they start when the rest is ready
 };
 
 } // namespace
@@ -768,11 +824,11 @@ public:
                 TPlanned& Planned =
                     FPlan.emplace_back(TPlanned{TvekPDFLayoutKey(Shown, Number, Width, Memo->WordWrap(),
                                                                  false, vekHAlignToTextAlign(Memo->HAlign())),
-                                                nullptr, FAgings});
+                                                nullptr, FAgings, nullptr});
                 if (const auto It = FLayouts.find(Planned.Key); It != FLayouts.end())
                     Planned.Kept = &*It;
                 else
-                    FPool->Add(Planned.Key, FFonts[Number]);
+                    Planned.Job = FPool->Add(Planned.Key, FFonts[Number]);
             }
         }
         FPool->Publish();
@@ -1009,6 +1065,8 @@ private:
         TvekPDFLayoutKey Key;
         TLayouts::value_type* Kept;
         uint64_t Agings;
+        // Its queued layout when it had none kept: once taken, the job notes where it is kept.
+        TvekPDFLayoutPool::TJobRef Job;
     };
     std::vector<TPlanned> FPlan;
     size_t FPlanNext = 0;
@@ -1038,8 +1096,13 @@ private:
             Planned != nullptr ? Planned->Key
                                : Own.emplace(Text, FontNumber, Width, WordWrap, RightToLeft, Align);
         TLayouts::value_type* Kept = nullptr;
+        TvekPDFLayoutPool::TJobRef Job = Planned != nullptr ? Planned->Job : nullptr;
         if (Planned != nullptr && Planned->Kept != nullptr && Planned->Agings == FAgings) {
             Kept = Planned->Kept;
+        } else if (Job != nullptr && !TvekPDFLayoutPool::Taken(*Job)) {
+            // Queued as not kept, and every layout of its key that was kept since took the job.
+        } else if (Job != nullptr && TvekPDFLayoutPool::Noted(*Job, FAgings) != nullptr) {
+            Kept = static_cast<TLayouts::value_type*>(TvekPDFLayoutPool::Noted(*Job, FAgings));
         } else if (const auto It = FLayouts.find(Key); It != FLayouts.end()) {
             Kept = &*It;
         }
@@ -1055,14 +1118,18 @@ private:
             return Kept->second.Laid;
         }
         TvekPDFLaidOut Laid;
-        if (FPool == nullptr || !FPool->Take(Key, CurrentQFont(), FReader, Laid))
-            vekPDFLayOut(Key, CurrentQFont(), FReader, Laid);
+        const bool Taken =
+            FPool != nullptr && (Job != nullptr ? FPool->Take(*Job, CurrentQFont(), FReader, Laid)
+                                                : FPool->Take(Key, CurrentQFont(), FReader, Laid));
+        if (!Taken) vekPDFLayOut(Key, CurrentQFont(), FReader, Laid);
         bool Known = true, Any = false;
         for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
             Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
         Laid.InkKnown = Known && Any;
         ++FCurrentLayouts;
-        return FLayouts.emplace(Key, TKept{std::move(Laid), FGeneration}).first->second.Laid;
+        auto& New = *FLayouts.emplace(Key, TKept{std::move(Laid), FGeneration}).first;
+        if (Job != nullptr) TvekPDFLayoutPool::Note(*Job, &New, FAgings);
+        return New.second.Laid;
     }
 };
 
