@@ -310,6 +310,10 @@ public:
                         TAlphaColor Color, const QString& Text);
     // Where the last glyph run written ended, in page pixels.
     QPointF FLastTextEnd;
+    // The operands "a b c d " of the text matrix written last, by their numbers' bits: the canvas
+    // matrix is the same for nearly every text.
+    std::array<uint64_t, 4> FTextMatrixBits{};
+    std::string FTextMatrixText;
     // Counts the documents started, so that what a run keeps of one is not taken for the next's.
     uint64_t FDocument = 0;
     // Adds to Ink (in the runs' coordinates; Any: Ink holds something) the outlines' box of the runs'

@@ -85,6 +85,17 @@ void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vect
     }
 }
 
+// A number's text as TContent::N writes it, with its blank.
+struct TNumberText {
+    char Text[TvekPDFExport::MaxFloatText + 1];
+    size_t Size = 0;
+    void Set(double Value) {
+        char* End = TvekPDFExport::WriteFloat(Text, Value);
+        *End++ = ' ';
+        Size = size_t(End - Text);
+    }
+};
+
 // Text objects' page content, added at a pointer into the page's pending text (see FlushText), as
 // this runs for every text of every page.
 class TContent {
@@ -439,14 +450,14 @@ int vekUsableCores() {
 // A page's jobs go to the workers as one batch, under the lock once; a job is then claimed by whoever
 // comes first (a worker, or the caller that needs it before any worker began it) by its state alone, so
 // the texts of a page take no lock. Waking a sleeping thread costs the waker tens of microseconds here,
-// so the drawing wakes nobody when it can help it: one worker waits for the next batch awake for a
-// while (the others sleep, and each that takes a batch wakes the next), and the caller waits awake for
-// a layout under way before it sleeps on it.
+// so the drawing wakes nobody when it can help it: with a core to spare (Awake), one worker waits for
+// the next batch awake for a while (the others sleep, and each that takes a batch wakes the next), and
+// the caller waits awake for a layout under way before it sleeps on it.
 class TvekPDFLayoutPool {
     struct TJob;
 
 public:
-    explicit TvekPDFLayoutPool(unsigned Workers) {
+    TvekPDFLayoutPool(unsigned Workers, bool Awake) : FAwakeWaits(Awake) {
         try {
             for (unsigned I = 0; I < Workers; ++I) FThreads.emplace_back([this] { Loop(); });
         } catch (const std::system_error&) {
@@ -503,7 +514,8 @@ public:
         Job.Taken = true;
         int State = sQueued;
         if (!Job.State.compare_exchange_strong(State, sTaken, std::memory_order_acquire)) {
-            const auto Until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            const auto Until =
+                std::chrono::steady_clock::now() + std::chrono::microseconds(FAwakeWaits ? 200 : 0);
             for (unsigned Spin = 1; State != sDone; ++Spin) {
                 if (Spin % 64 != 0 || std::chrono::steady_clock::now() < Until)
                     vekSpinPause();
@@ -585,7 +597,7 @@ private:
         bool Known = false;
         uint64_t Seen = 0;
         for (;;) {
-            WaitAwake(Seen);
+            if (FAwakeWaits) WaitAwake(Seen);
             std::shared_ptr<TBatch> Batch;
             {
                 std::unique_lock<std::mutex> Lock(FMutex);
@@ -631,6 +643,7 @@ private:
     std::atomic<uint64_t> FLatest{0};   // FSerial, for the worker awake
     std::atomic<int> FAwake{0};         // 1 while a worker waits awake
     std::atomic<bool> FStopping{false}; // FStop, for the worker awake
+    const bool FAwakeWaits;             // whether anyone waits awake
     std::vector<std::thread> FThreads;  // last: they start when the rest is ready
 };
 
@@ -731,11 +744,36 @@ public:
             TContent C(FFilter.FText);
             C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
             const double X = R.x(), Y = R.y(), X2 = R.x() + R.width(), Y2 = R.y() + R.height();
-            Point(C, QPointF(X, Y)).Op("m");
-            Point(C, QPointF(X2, Y)).Op("l");
-            Point(C, QPointF(X2, Y2)).Op("l");
-            Point(C, QPointF(X, Y2)).Op("l");
-            Point(C, QPointF(X, Y)).Op("l");
+            const TMatrix& T = Matrix();
+            if (T.M[0][1] == 0 && T.M[1][0] == 0 && T.M[0][2] == 0 && T.M[1][2] == 0 && T.M[2][2] == 1) {
+                // Without a turn a corner's x is its side's alone (and its y), so each of the four
+                // numbers is written once and copied: the same text as each mapped on its own.
+                TNumberText L1, L2, T1, T2;
+                L1.Set(FFilter.GetLeft(X * T.M[0][0] + T.M[2][0]));
+                L2.Set(FFilter.GetLeft(X2 * T.M[0][0] + T.M[2][0]));
+                T1.Set(FFilter.GetTop(Y * T.M[1][1] + T.M[2][1]));
+                T2.Set(FFilter.GetTop(Y2 * T.M[1][1] + T.M[2][1]));
+                const auto Corner = [&](const TNumberText& H, const TNumberText& V) {
+                    C.append(H.Text, H.Size);
+                    C.append(V.Text, V.Size);
+                };
+                Corner(L1, T1);
+                C.Op("m");
+                Corner(L2, T1);
+                C.Op("l");
+                Corner(L2, T2);
+                C.Op("l");
+                Corner(L1, T2);
+                C.Op("l");
+                Corner(L1, T1);
+                C.Op("l");
+            } else {
+                Point(C, QPointF(X, Y)).Op("m");
+                Point(C, QPointF(X2, Y)).Op("l");
+                Point(C, QPointF(X2, Y2)).Op("l");
+                Point(C, QPointF(X, Y2)).Op("l");
+                Point(C, QPointF(X, Y)).Op("l");
+            }
             C.Op("f");
             return;
         }
@@ -806,7 +844,10 @@ public:
             FPoolChosen = true;
             const unsigned Workers =
                 FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads) : IdleWorkers();
-            if (Workers > 0) FPool = std::make_unique<TvekPDFLayoutPool>(Workers);
+            // Waiting awake only pays with a core to spare besides the drawing and the workers: else
+            // it takes the core that one of them needs.
+            if (Workers > 0)
+                FPool = std::make_unique<TvekPDFLayoutPool>(Workers, FreeCores() > int(Workers) + 1);
         }
         FPlan.clear();
         FPlanNext = 0;
@@ -836,13 +877,12 @@ public:
     // By default up to three workers, on cores the machine has free: one for the drawing, and none of
     // those that other programs keep busy (the last minute's load), as workers that wait for a core
     // only hold the drawing up. Cores outside the process's affinity are never free for it.
-    static unsigned IdleWorkers() {
+    static unsigned IdleWorkers() { return unsigned(std::clamp(FreeCores() - 1, 0, 3)); }
+    static int FreeCores() {
         const int Cores = std::max(1, int(std::thread::hardware_concurrency()));
         double Load = 0;
         if (getloadavg(&Load, 1) != 1 || !(Load >= 0)) Load = 0;
-        const int Idle =
-            std::min(vekUsableCores() - 1, Cores - 1 - int(std::ceil(std::min(Load, double(Cores)))));
-        return unsigned(std::clamp(Idle, 0, 3));
+        return std::min(vekUsableCores(), Cores - int(std::ceil(std::min(Load, double(Cores)))));
     }
     // Ends the workers (the document is done).
     void StopLayouts() {
@@ -1265,6 +1305,14 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
     }
     // Text space: layout units turned into points, y up, along the canvas matrix.
     const double A = 0.75 * M.m11(), B = -0.75 * M.m12(), Cc = -0.75 * M.m21(), D = 0.75 * M.m22();
+    if (const std::array<uint64_t, 4> Bits{std::bit_cast<uint64_t>(A), std::bit_cast<uint64_t>(B),
+                                           std::bit_cast<uint64_t>(Cc), std::bit_cast<uint64_t>(D)};
+        FTextMatrixText.empty() || Bits != FTextMatrixBits) {
+        TPendingText Scratch;
+        TContent(Scratch).N(A).N(B).N(Cc).N(D);
+        FTextMatrixText.assign(Scratch.Bytes.data(), Scratch.Used);
+        FTextMatrixBits = Bits;
+    }
     struct TDecoration {
         QPointF From, To;
         double Thickness;
@@ -1286,7 +1334,8 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         }
         const auto StartAt = [&](QPointF P) {
             const QPointF Page = M.map(Origin + P);
-            C.N(A).N(B).N(Cc).N(D).N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
+            C.append(FTextMatrixText.data(), FTextMatrixText.size());
+            C.N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
             C.Text("[<");
         };
         if (!Same) {
@@ -1320,7 +1369,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             bool Kept = true;
             for (size_t K = 0; K < Order.size(); ++K) {
                 const uint16_t G = Glyphs[Order[K]];
-                Font->UseGlyph(G, QString());
+                Font->UseGlyph(G);
                 AppendHex4(C, G);
                 if (K + 1 == Order.size()) break;
                 const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
