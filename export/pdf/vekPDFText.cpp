@@ -532,6 +532,12 @@ public:
         vekPDFLayOut(Job.Key, Font, Reader, Laid);
         return true;
     }
+    // Hands over what the caller no longer needs, to be freed by a worker between its batches instead
+    // of where the page is drawn.
+    void Dispose(std::shared_ptr<void> Garbage) {
+        const std::lock_guard<std::mutex> Lock(FMutex);
+        FGarbage.push_back(std::move(Garbage));
+    }
     // Take for the job of Key, when Key was queued.
     bool Take(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
               TvekPDFLaidOut& Laid) {
@@ -597,6 +603,13 @@ private:
         bool Known = false;
         uint64_t Seen = 0;
         for (;;) {
+            {
+                std::vector<std::shared_ptr<void>> Garbage;
+                {
+                    const std::lock_guard<std::mutex> Lock(FMutex);
+                    Garbage.swap(FGarbage);
+                }
+            }
             if (FAwakeWaits) WaitAwake(Seen);
             std::shared_ptr<TBatch> Batch;
             {
@@ -637,8 +650,9 @@ private:
     std::unordered_map<TvekPDFLayoutKey, TJob*, TvekPDFLayoutHash> FJobs;
     std::mutex FMutex;
     std::condition_variable FWake;
-    std::shared_ptr<TBatch> FPublished; // under FMutex: the batch the workers take next
-    uint64_t FSerial = 0;               // under FMutex: counts the batches published
+    std::shared_ptr<TBatch> FPublished;          // under FMutex: the batch the workers take next
+    uint64_t FSerial = 0;                        // under FMutex: counts the batches published
+    std::vector<std::shared_ptr<void>> FGarbage; // under FMutex: for a worker to free
     bool FStop = false;
     std::atomic<uint64_t> FLatest{0};   // FSerial, for the worker awake
     std::atomic<int> FAwake{0};         // 1 while a worker waits awake
@@ -691,10 +705,10 @@ public:
     }
     void IntersectClipRect(const QRectF& Rect) override {
         TClip Clip;
-        const QTransform M = Matrix().ToTransform();
-        Clip.IsRect = M.m12() == 0 && M.m21() == 0;
+        const TMatrix& T = Matrix();
+        Clip.IsRect = T.M[0][1] == 0 && T.M[1][0] == 0;
         if (Clip.IsRect) {
-            const QPointF A = M.map(Rect.topLeft()), B = M.map(Rect.bottomRight());
+            const QPointF A = MapUnturned(T, Rect.topLeft()), B = MapUnturned(T, Rect.bottomRight());
             const double X1 = FFilter.GetLeft(std::min(A.x(), B.x())),
                          X2 = FFilter.GetLeft(std::max(A.x(), B.x()));
             const double Y1 = FFilter.GetTop(std::max(A.y(), B.y())),
@@ -714,6 +728,19 @@ public:
             return;
         }
         FLevels.back().Clips.push_back(std::move(Clip));
+    }
+    // P through T, which neither turns nor shears, as QTransform maps it (which takes the kind of matrix
+    // by fuzzy comparisons): every text's clips map their corners, and the clip written depends on the
+    // last bit of them.
+    static QPointF MapUnturned(const TMatrix& T, QPointF P) {
+        const double M11 = T.M[0][0], M22 = T.M[1][1], DX = T.M[2][0], DY = T.M[2][1];
+        if (!qFuzzyIsNull(double(T.M[0][2])) || !qFuzzyIsNull(double(T.M[1][2])) ||
+            !qFuzzyIsNull(double(T.M[2][2]) - 1))
+            return T.ToTransform().map(P);
+        if (!qFuzzyIsNull(M11 - 1) || !qFuzzyIsNull(M22 - 1))
+            return QPointF(M11 * P.x() + DX, M22 * P.y() + DY);
+        if (!qFuzzyIsNull(DX) || !qFuzzyIsNull(DY)) return QPointF(P.x() + DX, P.y() + DY);
+        return P;
     }
     void ExcludeClipRect(const QRectF&) override {}
     void ResetClipRect() override {}
@@ -1093,7 +1120,17 @@ private:
     size_t FCurrentLayouts = 0; // of FGeneration
     uint64_t FAgings = 0;       // how often layouts went: what was found before may be gone
     void AgeLayouts() {
-        std::erase_if(FLayouts, [&](const auto& Kept) { return Kept.second.Generation != FGeneration; });
+        if (FPool != nullptr && FPool->Working()) {
+            auto Gone = std::make_shared<std::vector<TLayouts::node_type>>();
+            for (auto It = FLayouts.begin(); It != FLayouts.end();)
+                if (It->second.Generation != FGeneration)
+                    Gone->push_back(FLayouts.extract(It++));
+                else
+                    ++It;
+            FPool->Dispose(std::move(Gone));
+        } else {
+            std::erase_if(FLayouts, [&](const auto& Kept) { return Kept.second.Generation != FGeneration; });
+        }
         ++FGeneration;
         FCurrentLayouts = 0;
         ++FAgings;
