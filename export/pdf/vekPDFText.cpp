@@ -532,11 +532,14 @@ public:
         vekPDFLayOut(Job.Key, Font, Reader, Laid);
         return true;
     }
-    // Hands over what the caller no longer needs, to be freed by a worker between its batches instead
-    // of where the page is drawn.
+    // Hands over what the caller no longer needs, to be freed by a worker that waits for its next batch
+    // (or the next that does) instead of where the page is drawn.
     void Dispose(std::shared_ptr<void> Garbage) {
-        const std::lock_guard<std::mutex> Lock(FMutex);
-        FGarbage.push_back(std::move(Garbage));
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FGarbage.push_back(std::move(Garbage));
+        }
+        FWake.notify_one();
     }
     // Take for the job of Key, when Key was queued.
     bool Take(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
@@ -603,22 +606,21 @@ private:
         bool Known = false;
         uint64_t Seen = 0;
         for (;;) {
-            {
-                std::vector<std::shared_ptr<void>> Garbage;
-                {
-                    const std::lock_guard<std::mutex> Lock(FMutex);
-                    Garbage.swap(FGarbage);
-                }
-            }
             if (FAwakeWaits) WaitAwake(Seen);
             std::shared_ptr<TBatch> Batch;
+            std::vector<std::shared_ptr<void>> Garbage;
             {
                 std::unique_lock<std::mutex> Lock(FMutex);
-                FWake.wait(Lock, [&] { return FStop || FSerial != Seen; });
+                FWake.wait(Lock, [&] { return FStop || FSerial != Seen || !FGarbage.empty(); });
                 if (FStop) return;
-                Seen = FSerial;
-                Batch = FPublished;
+                Garbage.swap(FGarbage);
+                if (FSerial != Seen) {
+                    Seen = FSerial;
+                    Batch = FPublished;
+                }
             }
+            Garbage.clear();
+            if (Batch == nullptr) continue;
             if (Batch->Jobs.size() > 1) FWake.notify_one();
             const size_t Count = Batch->Jobs.size();
             for (;;) {

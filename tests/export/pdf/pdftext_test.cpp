@@ -852,13 +852,15 @@ TEST_F(PDFTextTest, TextsAlikeButForTheirFontWidthAlignmentOrDirectionKeepTheirO
 }
 
 // The layouts a page found kept when it started may go while it is drawn, when the page brings more new
-// texts than are kept: its last texts, kept from the page before, are then laid out again.
+// texts than are kept: its last texts, kept from the page before, are then laid out again, and so are
+// the repeats at its end of texts laid out new at its start.
 TEST_F(PDFTextTest, TextsKeptWhenAPageStartsAndDroppedWhileItIsDrawnAreLaidOutAgain) {
     auto* Band = new TvekDataBand(Page.get());
     Band->SetBounds(0, 40, 718, 1000);
-    constexpr int Distinct = 8400, Regions = 8; // more than twice what stays laid out
+    constexpr int Distinct = 8400, Regions = 8, Repeats = 2; // more than twice what stays laid out
+    constexpr int Count = Distinct + Regions + Repeats;
     std::vector<TvekMemoView*> Cells;
-    for (int C = 0; C < Distinct + Regions; ++C) {
+    for (int C = 0; C < Count; ++C) {
         auto* M = new TvekMemoView(Band);
         M->SetBounds(C < Distinct ? 0 : 300, C < Distinct ? 0 : (C - Distinct) * 40, 280, 18);
         M->Font()->SetName(QStringLiteral("Arial"));
@@ -866,8 +868,10 @@ TEST_F(PDFTextTest, TextsKeptWhenAPageStartsAndDroppedWhileItIsDrawnAreLaidOutAg
         Cells.push_back(M);
     }
     const auto SetTexts = [&](int PageIndex) {
-        for (int C = 0; C < Distinct + Regions; ++C)
-            Cells[size_t(C)]->SetText(C >= Distinct    ? QStringLiteral("Region %1").arg(C - Distinct)
+        for (int C = 0; C < Count; ++C)
+            Cells[size_t(C)]->SetText(C >= Distinct + Regions
+                                          ? QStringLiteral("Customer %1").arg(C - Distinct - Regions)
+                                      : C >= Distinct  ? QStringLiteral("Region %1").arg(C - Distinct)
                                       : PageIndex == 0 ? QStringLiteral("Region %1").arg(C % Regions)
                                                        : QStringLiteral("Customer %1").arg(C));
     };
@@ -884,6 +888,7 @@ TEST_F(PDFTextTest, TextsKeptWhenAPageStartsAndDroppedWhileItIsDrawnAreLaidOutAg
             if (W.XMin > 200) Shown << W.Text;
     QStringList Expected;
     for (int R = 0; R < Regions; ++R) Expected << QStringLiteral("Region") << QString::number(R);
+    for (int R = 0; R < Repeats; ++R) Expected << QStringLiteral("Customer") << QString::number(R);
     EXPECT_EQ(Shown, Expected);
 }
 
