@@ -903,10 +903,12 @@ public:
         }
         FPool->Publish();
     }
-    // By default up to three workers, on cores the machine has free: one for the drawing, and none of
+    // By default up to two workers, on cores the machine has free: one for the drawing, and none of
     // those that other programs keep busy (the last minute's load), as workers that wait for a core
-    // only hold the drawing up. Cores outside the process's affinity are never free for it.
-    static unsigned IdleWorkers() { return unsigned(std::clamp(FreeCores() - 1, 0, 3)); }
+    // only hold the drawing up. Cores outside the process's affinity are never free for it. One worker
+    // lays out a page's new texts in about the time the page takes to draw; two keep ahead of it, and
+    // a third only competes for the cores.
+    static unsigned IdleWorkers() { return unsigned(std::clamp(FreeCores() - 1, 0, 2)); }
     static int FreeCores() {
         const int Cores = std::max(1, int(std::thread::hardware_concurrency()));
         double Load = 0;
