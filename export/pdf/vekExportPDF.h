@@ -79,6 +79,12 @@ struct TvekPDFGlyphRun {
     mutable std::string Body;
     mutable const void* BodyFont = nullptr;
     mutable uint64_t BodyDocument = 0;
+    // The run's page font (FaceFont: its index; -1: not looked up), whether it is the face Qt shaped
+    // with, and the advance of its last glyph in writing order, for the document they were found in.
+    mutable int FaceFont = -1;
+    mutable bool FaceSame = false;
+    mutable double FaceLastAdvance = 0;
+    mutable uint64_t FaceDocument = 0;
 };
 
 // An image written into the document: its object number and the MD5 of its stream.
@@ -304,12 +310,19 @@ public:
                         TAlphaColor Color, const QString& Text);
     // Where the last glyph run written ended, in page pixels.
     QPointF FLastTextEnd;
+    // The operands "a b c d " of the text matrix written last, by their numbers' bits: the canvas
+    // matrix is the same for nearly every text.
+    std::array<uint64_t, 4> FTextMatrixBits{};
+    std::string FTextMatrixText;
     // Counts the documents started, so that what a run keeps of one is not taken for the next's.
     uint64_t FDocument = 0;
     // Adds to Ink (in the runs' coordinates; Any: Ink holds something) the outlines' box of the runs'
     // glyphs as WriteGlyphLine places them; false when it cannot tell (another face, decorated text),
     // so that the text keeps its clips.
     bool GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& Ink, bool& Any);
+    // The page font of Run's family and style, looked up once a document for the run (the page fonts
+    // only grow within a document); Same: the font's file is the face Qt shaped the run with.
+    TvekPDFFont* RunFont(const TvekPDFGlyphRun& Run, bool& Same);
     // The fill colour and font the page's content last set for text, so that the next text sets only
     // what changed; forgotten where anything else may have set them (a Q, a fill, other operators).
     QByteArray FTextFill;

@@ -188,8 +188,7 @@ const std::vector<uint16_t>& TvekPDFFont::RemapString(const QString& text, bool 
     return glyphs;
 }
 
-void TvekPDFFont::UseGlyph(uint16_t glyph, const QString& chars) {
-    if (FUsedGlyph[glyph]) return;
+void TvekPDFFont::AddUsedGlyph(uint16_t glyph, const QString& chars) {
     FUsedGlyph[glyph] = 1;
     UsedAlphabet.append(glyph);
     Widths.append(FCurrentFont != nullptr ? FCurrentFont->GlyphAdvance(glyph) : 0);

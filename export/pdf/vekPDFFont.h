@@ -50,7 +50,13 @@ public:
     const std::vector<uint16_t>& RemapString(const QString& text, bool rtl);
     // Records a glyph that a shaped line printed, with the text it stands for (empty when the shaping
     // does not tell: the font's own character of the glyph is taken).
-    void UseGlyph(uint16_t glyph, const QString& chars);
+    // Every glyph of every new line asks, and nearly all are recorded already.
+    void UseGlyph(uint16_t glyph, const QString& chars) {
+        if (!FUsedGlyph[glyph]) AddUsedGlyph(glyph, chars);
+    }
+    void UseGlyph(uint16_t glyph) {
+        if (!FUsedGlyph[glyph]) AddUsedGlyph(glyph, QString());
+    }
     // Whether glyph indices of a face Qt shaped a text with (known by its head table and the start of
     // its maxp) are this font's own: both read the same face.
     bool SameFace(const QByteArray& Head, const QByteArray& Maxp);
@@ -106,6 +112,7 @@ public:
 
 private:
     bool LoadFamily(const QString& family, QString& failure);
+    void AddUsedGlyph(uint16_t glyph, const QString& chars);
     // The character the font maps to glyph, found once for every glyph of the font when first asked.
     QString CharacterOfGlyph(uint16_t glyph);
     std::unordered_map<uint16_t, char32_t> FGlyphCharacters;

@@ -16,8 +16,10 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QRawFont>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -25,6 +27,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sched.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -80,6 +84,17 @@ void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vect
         }
     }
 }
+
+// A number's text as TContent::N writes it, with its blank.
+struct TNumberText {
+    char Text[TvekPDFExport::MaxFloatText + 1];
+    size_t Size = 0;
+    void Set(double Value) {
+        char* End = TvekPDFExport::WriteFloat(Text, Value);
+        *End++ = ' ';
+        Size = size_t(End - Text);
+    }
+};
 
 // Text objects' page content, added at a pointer into the page's pending text (see FlushText), as
 // this runs for every text of every page.
@@ -349,29 +364,64 @@ struct TvekPDFLaidOut {
     bool InkKnown = false;
 };
 
+// What a text's layout depends on. The font is the canvas font's number in the canvas's list of fonts
+// met (TvekPDFFonts), so that a key compares no QFont, and the hash is worked out once, where the key is
+// made: a lookup walks a bucket comparing keys, and the text is most of their cost.
 struct TvekPDFLayoutKey {
     QString Text;
-    QFont Font;
-    double Width;
-    bool WordWrap, RightToLeft;
-    TTextAlign Align;
+    uint32_t Font = 0;
+    double Width = 0;
+    bool WordWrap = false, RightToLeft = false;
+    TTextAlign Align = TTextAlign::Leading;
+    size_t Hash = 0;
+    TvekPDFLayoutKey() = default;
+    TvekPDFLayoutKey(const QString& AText, uint32_t AFont, double AWidth, bool AWordWrap, bool ARightToLeft,
+                     TTextAlign AAlign)
+        : Text(AText), Font(AFont), Width(AWidth), WordWrap(AWordWrap), RightToLeft(ARightToLeft),
+          Align(AAlign) {
+        const size_t Flags =
+            size_t(WordWrap) * 2 + size_t(RightToLeft) + size_t(Align) * 4 + size_t(Font) * 64;
+        Hash = qHash(Text, qHash(Width, Flags));
+    }
     bool operator==(const TvekPDFLayoutKey& O) const {
-        return Width == O.Width && WordWrap == O.WordWrap && RightToLeft == O.RightToLeft &&
-               Align == O.Align && Text == O.Text && Font == O.Font;
+        return Hash == O.Hash && Font == O.Font && Width == O.Width && WordWrap == O.WordWrap &&
+               RightToLeft == O.RightToLeft && Align == O.Align && Text == O.Text;
     }
 };
 
 struct TvekPDFLayoutHash {
-    size_t operator()(const TvekPDFLayoutKey& K) const noexcept {
-        return qHash(K.Text,
-                     qHash(K.Width, size_t(K.WordWrap) * 2 + size_t(K.RightToLeft) + size_t(K.Align) * 4));
-    }
+    size_t operator()(const TvekPDFLayoutKey& K) const noexcept { return K.Hash; }
 };
 
-// The lines of Key's text as the canvas lays them out, without their ink (which needs the document's
-// fonts).
-void vekPDFLayOut(const TvekPDFLayoutKey& Key, TvekPDFRunReader& Reader, TvekPDFLaidOut& Laid) {
-    const TvekTextFrame Frame(Key.Text, Key.Font, Key.Width, Key.WordWrap, Key.Align, Key.RightToLeft);
+// The canvas fonts the layouts were asked for, numbered in the order met. A number stands for its font
+// as long as the canvas lives; the list only grows, and its fonts stay where they are (a deque), so a
+// worker reads a font given to it while more are added here.
+class TvekPDFFonts {
+public:
+    uint32_t Of(const TFont& Font) {
+        if (FKnown && FLast == Font) return FLastNumber;
+        uint32_t Number = 0;
+        while (Number < FFonts.size() && !(FFonts[Number] == Font)) ++Number;
+        if (Number == FFonts.size()) FFonts.push_back(Font);
+        FLast = Font;
+        FLastNumber = Number;
+        FKnown = true;
+        return Number;
+    }
+    const TFont& operator[](uint32_t Number) const { return FFonts[Number]; }
+
+private:
+    std::deque<TFont> FFonts;
+    TFont FLast;
+    uint32_t FLastNumber = 0;
+    bool FKnown = false;
+};
+
+// The lines of Key's text in QFont (the QFont of Key's font) as the canvas lays them out, without their
+// ink (which needs the document's fonts).
+void vekPDFLayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
+                  TvekPDFLaidOut& Laid) {
+    const TvekTextFrame Frame(Key.Text, Font, Key.Width, Key.WordWrap, Key.Align, Key.RightToLeft);
     Laid.Height = Frame.Height();
     Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
     for (int I = 0; I < Frame.LineCount(); ++I) {
@@ -382,14 +432,32 @@ void vekPDFLayOut(const TvekPDFLayoutKey& Key, TvekPDFRunReader& Reader, TvekPDF
     }
 }
 
+// The cores this process may run on: its affinity, which a container or `taskset` narrows below the
+// machine's count.
+int vekUsableCores() {
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    if (sched_getaffinity(0, sizeof Set, &Set) == 0)
+        if (const int Count = CPU_COUNT(&Set); Count > 0) return Count;
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
 // Lays out on worker threads the texts a page is about to write, while the page's objects are drawn in
 // order here: shaping is most of a text's cost, and the texts of one page are independent. A layout is
 // asked for by its key; what is asked and not queued is laid out by the caller as before, so a wrong
 // guess costs time, never a different document. Each worker shapes with fonts of its own (Qt's font
 // engines belong to the thread that made them) and hands over plain copies of the runs.
+// A page's jobs go to the workers as one batch, under the lock once; a job is then claimed by whoever
+// comes first (a worker, or the caller that needs it before any worker began it) by its state alone, so
+// the texts of a page take no lock. Waking a sleeping thread costs the waker tens of microseconds here,
+// so the drawing wakes nobody when it can help it: with a core to spare (Awake), one worker waits for
+// the next batch awake for a while (the others sleep, and each that takes a batch wakes the next), and
+// the caller waits awake for a layout under way before it sleeps on it.
 class TvekPDFLayoutPool {
+    struct TJob;
+
 public:
-    explicit TvekPDFLayoutPool(unsigned Workers) {
+    TvekPDFLayoutPool(unsigned Workers, bool Awake) : FAwakeWaits(Awake) {
         try {
             for (unsigned I = 0; I < Workers; ++I) FThreads.emplace_back([this] { Loop(); });
         } catch (const std::system_error&) {
@@ -400,7 +468,8 @@ public:
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
             FStop = true;
-            FQueue.clear();
+            FStopping.store(true, std::memory_order_relaxed);
+            if (FBatch != nullptr) FBatch->Dropped.store(true, std::memory_order_relaxed);
         }
         FWake.notify_all();
         for (std::thread& T : FThreads) T.join();
@@ -409,121 +478,189 @@ public:
     TvekPDFLayoutPool& operator=(const TvekPDFLayoutPool&) = delete;
     bool Working() const { return !FThreads.empty(); }
 
-    // Queues the layouts of keys with the canvas fonts their QFonts were made of, each once.
-    void Add(std::vector<std::pair<TvekPDFLayoutKey, TFont>>& Keys) {
-        if (Keys.empty()) return;
+    // A queued layout as its caller holds it; what the caller keeps with it (Kept, KeptAgings) is the
+    // caller's own.
+    using TJobRef = TJob*;
+
+    // Starts a page's batch: what the last one queued and no one took is forgotten (a layout under way
+    // finishes unread).
+    void Begin() {
+        if (FBatch != nullptr) FBatch->Dropped.store(true, std::memory_order_relaxed);
+        FBatch = std::make_shared<TBatch>();
+        FJobs.clear();
+    }
+    // Queues Key's layout in the batch, once; Font is the font of Key's number, which stays where it is.
+    // The job of Key.
+    TJobRef Add(const TvekPDFLayoutKey& Key, const TFont& Font) {
+        const auto [It, New] = FJobs.try_emplace(Key, nullptr);
+        if (New) It->second = &FBatch->Jobs.emplace_back(It->first, Font);
+        return It->second;
+    }
+    // Hands the batch to the workers: wakes one only when none waits awake for it.
+    void Publish() {
+        if (FBatch == nullptr || FBatch->Jobs.empty()) return;
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
-            for (auto& [Key, Font] : Keys) {
-                if (FJobs.count(Key) != 0) continue;
-                auto Job = std::make_shared<TJob>();
-                Job->Font = Font;
-                Job->Text = Key.Text;
-                Job->Width = Key.Width;
-                Job->WordWrap = Key.WordWrap;
-                Job->RightToLeft = Key.RightToLeft;
-                Job->Align = Key.Align;
-                FJobs.emplace(std::move(Key), Job);
-                FQueue.push_back(std::move(Job));
-            }
+            FPublished = FBatch;
+            ++FSerial;
+            FLatest.store(FSerial, std::memory_order_release);
         }
-        Keys.clear();
-        FWake.notify_all();
+        if (FAwake.load(std::memory_order_acquire) == 0) FWake.notify_one();
     }
-    // Moves the queued layout of Key into Laid: waits while a worker lays it out, lays it out here when
-    // none has begun. False when Key was not queued.
-    bool Take(const TvekPDFLayoutKey& Key, TvekPDFRunReader& Reader, TvekPDFLaidOut& Laid) {
-        std::shared_ptr<TJob> Job;
-        {
-            std::unique_lock<std::mutex> Lock(FMutex);
-            const auto It = FJobs.find(Key);
-            if (It == FJobs.end()) return false;
-            Job = std::move(It->second);
-            FJobs.erase(It);
-            if (Job->State == sQueued) {
-                Job->State = sTaken;
-            } else {
-                ++FWaiting;
-                FDone.wait(Lock, [&] { return Job->State == sDone; });
-                --FWaiting;
-                if (!Job->Failed) {
-                    Laid = std::move(Job->Laid);
-                    return true;
-                }
+    // Moves Job's layout into Laid: waits while a worker lays it out, lays it out here (in Font, the
+    // QFont of the key's font) when none has begun. False when the job was taken before.
+    bool Take(TJob& Job, const QFont& Font, TvekPDFRunReader& Reader, TvekPDFLaidOut& Laid) {
+        if (Job.Taken) return false;
+        Job.Taken = true;
+        int State = sQueued;
+        if (!Job.State.compare_exchange_strong(State, sTaken, std::memory_order_acquire)) {
+            const auto Until =
+                std::chrono::steady_clock::now() + std::chrono::microseconds(FAwakeWaits ? 200 : 0);
+            for (unsigned Spin = 1; State != sDone; ++Spin) {
+                if (Spin % 64 != 0 || std::chrono::steady_clock::now() < Until)
+                    vekSpinPause();
+                else
+                    Job.State.wait(State, std::memory_order_acquire);
+                State = Job.State.load(std::memory_order_acquire);
+            }
+            if (!Job.Failed) {
+                Laid = std::move(Job.Laid);
+                return true;
             }
         }
         // Not begun, or failed there: laid out here, where a failure reaches the caller.
-        vekPDFLayOut(Key, Reader, Laid);
+        vekPDFLayOut(Job.Key, Font, Reader, Laid);
         return true;
     }
-    // Forgets what was queued and not taken; a layout under way finishes unread.
-    void Forget() {
-        const std::lock_guard<std::mutex> Lock(FMutex);
-        FQueue.clear();
-        FJobs.clear();
+    // Hands over what the caller no longer needs, to be freed by a worker that waits for its next batch
+    // (or the next that does) instead of where the page is drawn.
+    void Dispose(std::shared_ptr<void> Garbage) {
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FGarbage.push_back(std::move(Garbage));
+        }
+        FWake.notify_one();
+    }
+    // Take for the job of Key, when Key was queued.
+    bool Take(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
+              TvekPDFLaidOut& Laid) {
+        const auto It = FJobs.find(Key);
+        return It != FJobs.end() && Take(*It->second, Font, Reader, Laid);
+    }
+    static bool Taken(const TJob& Job) { return Job.Taken; }
+    // The caller's note on a job it took: what it keeps the layout as, and when.
+    static void Note(TJob& Job, void* Kept, uint64_t Agings) {
+        Job.Kept = Kept;
+        Job.KeptAgings = Agings;
+    }
+    static void* Noted(const TJob& Job, uint64_t Agings) {
+        return Job.KeptAgings == Agings ? Job.Kept : nullptr;
     }
 
 private:
-    enum TState { sQueued, sRunning, sTaken, sDone };
-    // The key's parts but its QFont, which stays on the caller's thread.
+    enum TState : int { sQueued, sRunning, sTaken, sDone };
     struct TJob {
-        QString Text;
-        TFont Font;
-        double Width = 0;
-        bool WordWrap = false, RightToLeft = false;
-        TTextAlign Align = TTextAlign::Leading;
-        TState State = sQueued;
+        TJob(const TvekPDFLayoutKey& AKey, const TFont& AFont) : Key(AKey), Font(&AFont) {}
+        TvekPDFLayoutKey Key;
+        const TFont* Font;
+        std::atomic<int> State{sQueued};
         bool Failed = false; // the worker's layout raised: the caller lays it out
         TvekPDFLaidOut Laid;
+        // The caller's alone.
+        bool Taken = false;
+        void* Kept = nullptr;
+        uint64_t KeptAgings = 0;
     };
+    // A page's jobs, in the order of the page: workers claim the next by Next. Kept by every worker at
+    // it, so that a layout under way when the next page starts finishes into memory that is still there.
+    struct TBatch {
+        std::deque<TJob> Jobs;
+        std::atomic<size_t> Next{0};
+        std::atomic<bool> Dropped{false};
+    };
+    static void vekSpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+    // One worker at a time waits awake, a little longer than a page takes to draw, for the next batch.
+    void WaitAwake(uint64_t Seen) {
+        int None = 0;
+        if (!FAwake.compare_exchange_strong(None, 1, std::memory_order_acq_rel)) return;
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+        for (unsigned Spin = 1;
+             FLatest.load(std::memory_order_acquire) == Seen && !FStopping.load(std::memory_order_relaxed);
+             ++Spin) {
+            if (Spin % 64 == 0 && std::chrono::steady_clock::now() >= Until) break;
+            vekSpinPause();
+        }
+        FAwake.store(0, std::memory_order_release);
+    }
     void Loop() {
         TvekPDFRunReader Reader;
-        // The worker's own font for the canvas font it was given last.
-        TFont LastFont;
+        // The worker's own QFont for the font number it was given last.
+        uint32_t LastFont = 0;
         QFont Own;
         bool Known = false;
-        std::unique_lock<std::mutex> Lock(FMutex);
+        uint64_t Seen = 0;
         for (;;) {
-            FWake.wait(Lock, [this] { return FStop || !FQueue.empty(); });
-            if (FStop) return;
-            const std::shared_ptr<TJob> Job = std::move(FQueue.front());
-            FQueue.pop_front();
-            if (Job->State != sQueued) continue;
-            Job->State = sRunning;
-            Lock.unlock();
-            TvekPDFLaidOut Laid;
-            try {
-                if (!Known || !(Job->Font == LastFont)) {
-                    Known = false;
-                    Own = QFont(vekMakeQFont(Job->Font.Family, Job->Font.Size, Job->Font.Style),
-                                vekTextDevice());
-                    LastFont = Job->Font;
-                    Known = true;
+            if (FAwakeWaits) WaitAwake(Seen);
+            std::shared_ptr<TBatch> Batch;
+            std::vector<std::shared_ptr<void>> Garbage;
+            {
+                std::unique_lock<std::mutex> Lock(FMutex);
+                FWake.wait(Lock, [&] { return FStop || FSerial != Seen || !FGarbage.empty(); });
+                if (FStop) return;
+                Garbage.swap(FGarbage);
+                if (FSerial != Seen) {
+                    Seen = FSerial;
+                    Batch = FPublished;
                 }
-                const TvekPDFLayoutKey Key{Job->Text,        Own,       Job->Width, Job->WordWrap,
-                                           Job->RightToLeft, Job->Align};
-                vekPDFLayOut(Key, Reader, Laid);
-            } catch (...) {
-                Lock.lock();
-                Job->Failed = true;
-                Job->State = sDone;
-                if (FWaiting > 0) FDone.notify_all();
-                continue;
             }
-            Lock.lock();
-            Job->Laid = std::move(Laid);
-            Job->State = sDone;
-            // Only a caller that found the job under way waits for it.
-            if (FWaiting > 0) FDone.notify_all();
+            Garbage.clear();
+            if (Batch == nullptr) continue;
+            if (Batch->Jobs.size() > 1) FWake.notify_one();
+            const size_t Count = Batch->Jobs.size();
+            for (;;) {
+                if (Batch->Dropped.load(std::memory_order_relaxed)) break;
+                const size_t Index = Batch->Next.fetch_add(1, std::memory_order_relaxed);
+                if (Index >= Count) break;
+                TJob& Job = Batch->Jobs[Index];
+                int State = sQueued;
+                if (!Job.State.compare_exchange_strong(State, sRunning, std::memory_order_acquire)) continue;
+                try {
+                    if (!Known || LastFont != Job.Key.Font) {
+                        Known = false;
+                        Own = QFont(vekMakeQFont(Job.Font->Family, Job.Font->Size, Job.Font->Style),
+                                    vekTextDevice());
+                        LastFont = Job.Key.Font;
+                        Known = true;
+                    }
+                    vekPDFLayOut(Job.Key, Own, Reader, Job.Laid);
+                } catch (...) {
+                    Job.Failed = true;
+                }
+                Job.State.store(sDone, std::memory_order_release);
+                Job.State.notify_all();
+            }
         }
     }
+    // The batch being filled or drawn, and the caller's index of its jobs (used by the caller only).
+    std::shared_ptr<TBatch> FBatch;
+    std::unordered_map<TvekPDFLayoutKey, TJob*, TvekPDFLayoutHash> FJobs;
     std::mutex FMutex;
-    std::condition_variable FWake, FDone;
-    std::unordered_map<TvekPDFLayoutKey, std::shared_ptr<TJob>, TvekPDFLayoutHash> FJobs;
-    std::deque<std::shared_ptr<TJob>> FQueue;
+    std::condition_variable FWake;
+    std::shared_ptr<TBatch> FPublished;          // under FMutex: the batch the workers take next
+    uint64_t FSerial = 0;                        // under FMutex: counts the batches published
+    std::vector<std::shared_ptr<void>> FGarbage; // under FMutex: for a worker to free
     bool FStop = false;
-    int FWaiting = 0;                  // callers waiting for a layout under way
-    std::vector<std::thread> FThreads; // last: they start when the rest is ready
+    std::atomic<uint64_t> FLatest{0};   // FSerial, for the worker awake
+    std::atomic<int> FAwake{0};         // 1 while a worker waits awake
+    std::atomic<bool> FStopping{false}; // FStop, for the worker awake
+    const bool FAwakeWaits;             // whether anyone waits awake
+    std::vector<std::thread> FThreads;  // last: they start when the rest is ready
 };
 
 } // namespace
@@ -570,10 +707,10 @@ public:
     }
     void IntersectClipRect(const QRectF& Rect) override {
         TClip Clip;
-        const QTransform M = Matrix().ToTransform();
-        Clip.IsRect = M.m12() == 0 && M.m21() == 0;
+        const TMatrix& T = Matrix();
+        Clip.IsRect = T.M[0][1] == 0 && T.M[1][0] == 0;
         if (Clip.IsRect) {
-            const QPointF A = M.map(Rect.topLeft()), B = M.map(Rect.bottomRight());
+            const QPointF A = MapUnturned(T, Rect.topLeft()), B = MapUnturned(T, Rect.bottomRight());
             const double X1 = FFilter.GetLeft(std::min(A.x(), B.x())),
                          X2 = FFilter.GetLeft(std::max(A.x(), B.x()));
             const double Y1 = FFilter.GetTop(std::max(A.y(), B.y())),
@@ -594,6 +731,19 @@ public:
         }
         FLevels.back().Clips.push_back(std::move(Clip));
     }
+    // P through T, which neither turns nor shears, as QTransform maps it (which takes the kind of matrix
+    // by fuzzy comparisons): every text's clips map their corners, and the clip written depends on the
+    // last bit of them.
+    static QPointF MapUnturned(const TMatrix& T, QPointF P) {
+        const double M11 = T.M[0][0], M22 = T.M[1][1], DX = T.M[2][0], DY = T.M[2][1];
+        if (!qFuzzyIsNull(double(T.M[0][2])) || !qFuzzyIsNull(double(T.M[1][2])) ||
+            !qFuzzyIsNull(double(T.M[2][2]) - 1))
+            return T.ToTransform().map(P);
+        if (!qFuzzyIsNull(M11 - 1) || !qFuzzyIsNull(M22 - 1))
+            return QPointF(M11 * P.x() + DX, M22 * P.y() + DY);
+        if (!qFuzzyIsNull(DX) || !qFuzzyIsNull(DY)) return QPointF(P.x() + DX, P.y() + DY);
+        return P;
+    }
     void ExcludeClipRect(const QRectF&) override {}
     void ResetClipRect() override {}
     void Clear(TAlphaColor) override {}
@@ -609,7 +759,54 @@ public:
     }
     void FillRect(const QRectF& Rect, float XRadius, float YRadius, TCorners Corners, float Opacity,
                   TCornerType CornerType) override {
-        if (FillReady(Opacity)) FillPathOps(RectPath(Rect, XRadius, YRadius, Corners, CornerType), false);
+        if (!FillReady(Opacity)) return;
+        // A square-cornered rectangle (the rows' backgrounds) is written from its corners, as the
+        // rectangle's path would give them, without making the path.
+        const QRectF R = Rect.normalized();
+        const double RX = std::min<double>(std::max(0.0f, XRadius), R.width() / 2);
+        const double RY = std::min<double>(std::max(0.0f, YRadius), R.height() / 2);
+        const auto Valid = [](double V) { return std::isfinite(V) && std::fabs(V) < 1e128; };
+        if ((RX <= 0 || RY <= 0 || Corners.IsEmpty()) && Valid(R.x()) && Valid(R.y()) && Valid(R.width()) &&
+            Valid(R.height()) && !R.isNull()) {
+            Need(nullptr);
+            FFilter.ForgetTextState();
+            TContent C(FFilter.FText);
+            C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
+            const double X = R.x(), Y = R.y(), X2 = R.x() + R.width(), Y2 = R.y() + R.height();
+            const TMatrix& T = Matrix();
+            if (T.M[0][1] == 0 && T.M[1][0] == 0 && T.M[0][2] == 0 && T.M[1][2] == 0 && T.M[2][2] == 1) {
+                // Without a turn a corner's x is its side's alone (and its y), so each of the four
+                // numbers is written once and copied: the same text as each mapped on its own.
+                TNumberText L1, L2, T1, T2;
+                L1.Set(FFilter.GetLeft(X * T.M[0][0] + T.M[2][0]));
+                L2.Set(FFilter.GetLeft(X2 * T.M[0][0] + T.M[2][0]));
+                T1.Set(FFilter.GetTop(Y * T.M[1][1] + T.M[2][1]));
+                T2.Set(FFilter.GetTop(Y2 * T.M[1][1] + T.M[2][1]));
+                const auto Corner = [&](const TNumberText& H, const TNumberText& V) {
+                    C.append(H.Text, H.Size);
+                    C.append(V.Text, V.Size);
+                };
+                Corner(L1, T1);
+                C.Op("m");
+                Corner(L2, T1);
+                C.Op("l");
+                Corner(L2, T2);
+                C.Op("l");
+                Corner(L1, T2);
+                C.Op("l");
+                Corner(L1, T1);
+                C.Op("l");
+            } else {
+                Point(C, QPointF(X, Y)).Op("m");
+                Point(C, QPointF(X2, Y)).Op("l");
+                Point(C, QPointF(X2, Y2)).Op("l");
+                Point(C, QPointF(X, Y2)).Op("l");
+                Point(C, QPointF(X, Y)).Op("l");
+            }
+            C.Op("f");
+            return;
+        }
+        FillPathOps(RectPath(Rect, XRadius, YRadius, Corners, CornerType), false);
     }
     void DrawRect(const QRectF& Rect, float XRadius, float YRadius, TCorners Corners, float Opacity,
                   TCornerType CornerType) override {
@@ -676,10 +873,15 @@ public:
             FPoolChosen = true;
             const unsigned Workers =
                 FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads) : IdleWorkers();
-            if (Workers > 0) FPool = std::make_unique<TvekPDFLayoutPool>(Workers);
+            // Waiting awake only pays with a core to spare besides the drawing and the workers: else
+            // it takes the core that one of them needs.
+            if (Workers > 0)
+                FPool = std::make_unique<TvekPDFLayoutPool>(Workers, FreeCores() > int(Workers) + 1);
         }
+        FPlan.clear();
+        FPlanNext = 0;
         if (FPool == nullptr || !FPool->Working()) return;
-        FPool->Forget();
+        FPool->Begin();
         QString Shown;
         TFont Font;
         double Width = 0;
@@ -688,34 +890,37 @@ public:
             for (TvekComponent* Obj : Band->Objects()) {
                 auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
                 if (Memo == nullptr || !Memo->PlainTextFill(Shown, Font, Width)) continue;
-                if (!FPreparedKnown || !(Font == FPreparedFont)) {
-                    FPreparedFont = Font;
-                    FPreparedQFont = QFont(vekMakeQFont(Font.Family, Font.Size, Font.Style), vekTextDevice());
-                    FPreparedKnown = true;
-                }
-                TvekPDFLayoutKey Key{Shown, FPreparedQFont,
-                                     Width, Memo->WordWrap(),
-                                     false, vekHAlignToTextAlign(Memo->HAlign())};
-                if (FLayouts.count(Key) == 0 && FOldLayouts.count(Key) == 0)
-                    FPrepared.emplace_back(std::move(Key), Font);
+                const uint32_t Number = FFonts.Of(Font);
+                TPlanned& Planned =
+                    FPlan.emplace_back(TPlanned{TvekPDFLayoutKey(Shown, Number, Width, Memo->WordWrap(),
+                                                                 false, vekHAlignToTextAlign(Memo->HAlign())),
+                                                nullptr, FAgings, nullptr});
+                if (const auto It = FLayouts.find(Planned.Key); It != FLayouts.end())
+                    Planned.Kept = &*It;
+                else
+                    Planned.Job = FPool->Add(Planned.Key, FFonts[Number]);
             }
         }
-        FPool->Add(FPrepared);
+        FPool->Publish();
     }
-    // By default up to three workers, on cores the machine has free: one for the drawing, and none of
+    // By default up to two workers, on cores the machine has free: one for the drawing, and none of
     // those that other programs keep busy (the last minute's load), as workers that wait for a core
-    // only hold the drawing up.
-    static unsigned IdleWorkers() {
-        const int Cores = int(std::thread::hardware_concurrency());
+    // only hold the drawing up. Cores outside the process's affinity are never free for it. One worker
+    // lays out a page's new texts in about the time the page takes to draw; two keep ahead of it, and
+    // a third only competes for the cores.
+    static unsigned IdleWorkers() { return unsigned(std::clamp(FreeCores() - 1, 0, 2)); }
+    static int FreeCores() {
+        const int Cores = std::max(1, int(std::thread::hardware_concurrency()));
         double Load = 0;
         if (getloadavg(&Load, 1) != 1 || !(Load >= 0)) Load = 0;
-        const int Idle = Cores - 1 - int(std::ceil(std::min(Load, double(Cores))));
-        return unsigned(std::clamp(Idle, 0, 3));
+        return std::min(vekUsableCores(), Cores - int(std::ceil(std::min(Load, double(Cores)))));
     }
     // Ends the workers (the document is done).
     void StopLayouts() {
         FPool.reset();
         FPoolChosen = false;
+        FPlan.clear();
+        FPlanNext = 0;
     }
     void FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
                   TTextAlign TextAlign, TTextAlign VTextAlign) override {
@@ -876,40 +1081,136 @@ private:
         bool Written = false; // its q is on the page
         std::vector<TClip> Clips;
     };
-    std::vector<TLevel> FLevels;
+    // The saved states' levels. Every text saves and restores two, so a level that goes keeps its
+    // memory for the next instead of freeing its clips' list.
+    class TLevels {
+    public:
+        size_t size() const { return FCount; }
+        bool empty() const { return FCount == 0; }
+        TLevel& operator[](size_t Index) { return FItems[Index]; }
+        TLevel& back() { return FItems[FCount - 1]; }
+        void resize(size_t Count) {
+            while (FCount < Count) emplace_back();
+            FCount = Count;
+        }
+        void emplace_back() {
+            if (FCount == FItems.size()) {
+                FItems.emplace_back();
+            } else {
+                FItems[FCount].Written = false;
+                FItems[FCount].Clips.clear();
+            }
+            ++FCount;
+        }
+
+    private:
+        std::vector<TLevel> FItems;
+        size_t FCount = 0;
+    };
+    TLevels FLevels;
     TvekPDFExport::TPendingText FScratch;
 
-    using TLayouts = std::unordered_map<TvekPDFLayoutKey, TvekPDFLaidOut, TvekPDFLayoutHash>;
-    // Bounded: when FLayouts is full it becomes FOldLayouts, whose texts met again move back, so the
-    // texts of every row (a column's few values) stay while the once-seen ones go.
+    // Bounded, in two generations: the layouts of this one and of the one before. When this one holds
+    // kKeptLayouts, what the one before left unused goes and a new one starts; a layout met again joins
+    // the current one. So the texts of every row (a column's few values) stay while the once-seen go.
+    struct TKept {
+        TvekPDFLaidOut Laid;
+        uint64_t Generation = 0;
+    };
     static constexpr size_t kKeptLayouts = 4096;
-    TLayouts FLayouts, FOldLayouts;
+    using TLayouts = std::unordered_map<TvekPDFLayoutKey, TKept, TvekPDFLayoutHash>;
+    TLayouts FLayouts;
+    uint64_t FGeneration = 0;
+    size_t FCurrentLayouts = 0; // of FGeneration
+    uint64_t FAgings = 0;       // how often layouts went: what was found before may be gone
     void AgeLayouts() {
-        FOldLayouts = std::move(FLayouts);
-        FLayouts.clear();
+        if (FPool != nullptr && FPool->Working()) {
+            auto Gone = std::make_shared<std::vector<TLayouts::node_type>>();
+            for (auto It = FLayouts.begin(); It != FLayouts.end();)
+                if (It->second.Generation != FGeneration)
+                    Gone->push_back(FLayouts.extract(It++));
+                else
+                    ++It;
+            FPool->Dispose(std::move(Gone));
+        } else {
+            std::erase_if(FLayouts, [&](const auto& Kept) { return Kept.second.Generation != FGeneration; });
+        }
+        ++FGeneration;
+        FCurrentLayouts = 0;
+        ++FAgings;
+    }
+    // The page's plain texts in the order Prepare met them, as their objects draw them, each with its
+    // kept layout if it had one then (valid while no layouts went since: Agings): a text drawn finds
+    // its key and layout here without a lookup. A text not met there is looked up as any other.
+    struct TPlanned {
+        TvekPDFLayoutKey Key;
+        TLayouts::value_type* Kept;
+        uint64_t Agings;
+        // Its queued layout when it had none kept: once taken, the job notes where it is kept.
+        TvekPDFLayoutPool::TJobRef Job;
+    };
+    std::vector<TPlanned> FPlan;
+    size_t FPlanNext = 0;
+    TPlanned* FindPlanned(const QString& Text, uint32_t FontNumber, double Width, bool WordWrap,
+                          bool RightToLeft, TTextAlign Align) {
+        // An object that Prepare met and that draws nothing is passed over.
+        for (size_t I = FPlanNext; I < FPlan.size() && I < FPlanNext + 2; ++I) {
+            const TvekPDFLayoutKey& K = FPlan[I].Key;
+            if (K.Font == FontNumber && K.Width == Width && K.WordWrap == WordWrap &&
+                K.RightToLeft == RightToLeft && K.Align == Align && K.Text == Text) {
+                FPlanNext = I + 1;
+                return &FPlan[I];
+            }
+        }
+        return nullptr;
     }
     TvekPDFRunReader FReader;
     std::unique_ptr<TvekPDFLayoutPool> FPool;
     bool FPoolChosen = false;
-    // The QFont of the canvas font Prepare saw last.
-    TFont FPreparedFont;
-    QFont FPreparedQFont;
-    bool FPreparedKnown = false;
-    std::vector<std::pair<TvekPDFLayoutKey, TFont>> FPrepared;
+    TvekPDFFonts FFonts;
     const TvekPDFLaidOut& LaidOut(const QString& Text, bool WordWrap, double Width, TTextAlign Align,
                                   bool RightToLeft) {
-        TvekPDFLayoutKey Key{Text, CurrentQFont(), Width, WordWrap, RightToLeft, Align};
-        if (const auto It = FLayouts.find(Key); It != FLayouts.end()) return It->second;
-        if (FLayouts.size() >= kKeptLayouts) AgeLayouts();
-        if (const auto It = FOldLayouts.find(Key); It != FOldLayouts.end())
-            return FLayouts.insert(FOldLayouts.extract(It)).position->second;
+        const uint32_t FontNumber = FFonts.Of(Font);
+        TPlanned* Planned = FindPlanned(Text, FontNumber, Width, WordWrap, RightToLeft, Align);
+        std::optional<TvekPDFLayoutKey> Own;
+        const TvekPDFLayoutKey& Key =
+            Planned != nullptr ? Planned->Key
+                               : Own.emplace(Text, FontNumber, Width, WordWrap, RightToLeft, Align);
+        TLayouts::value_type* Kept = nullptr;
+        TvekPDFLayoutPool::TJobRef Job = Planned != nullptr ? Planned->Job : nullptr;
+        if (Planned != nullptr && Planned->Kept != nullptr && Planned->Agings == FAgings) {
+            Kept = Planned->Kept;
+        } else if (Job != nullptr && !TvekPDFLayoutPool::Taken(*Job)) {
+            // Queued as not kept, and every layout of its key that was kept since took the job.
+        } else if (Job != nullptr && TvekPDFLayoutPool::Noted(*Job, FAgings) != nullptr) {
+            Kept = static_cast<TLayouts::value_type*>(TvekPDFLayoutPool::Noted(*Job, FAgings));
+        } else if (const auto It = FLayouts.find(Key); It != FLayouts.end()) {
+            Kept = &*It;
+        }
+        if (Kept != nullptr && Kept->second.Generation == FGeneration) return Kept->second.Laid;
+        if (FCurrentLayouts >= kKeptLayouts) {
+            AgeLayouts();
+            const auto It = FLayouts.find(Key);
+            Kept = It != FLayouts.end() ? &*It : nullptr;
+        }
+        if (Kept != nullptr) {
+            Kept->second.Generation = FGeneration;
+            ++FCurrentLayouts;
+            return Kept->second.Laid;
+        }
         TvekPDFLaidOut Laid;
-        if (FPool == nullptr || !FPool->Take(Key, FReader, Laid)) vekPDFLayOut(Key, FReader, Laid);
+        const bool Taken =
+            FPool != nullptr && (Job != nullptr ? FPool->Take(*Job, CurrentQFont(), FReader, Laid)
+                                                : FPool->Take(Key, CurrentQFont(), FReader, Laid));
+        if (!Taken) vekPDFLayOut(Key, CurrentQFont(), FReader, Laid);
         bool Known = true, Any = false;
         for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
             Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
         Laid.InkKnown = Known && Any;
-        return FLayouts.emplace(std::move(Key), std::move(Laid)).first->second;
+        ++FCurrentLayouts;
+        auto& New = *FLayouts.emplace(Key, TKept{std::move(Laid), FGeneration}).first;
+        if (Job != nullptr) TvekPDFLayoutPool::Note(*Job, &New, FAgings);
+        return New.second.Laid;
     }
 };
 
@@ -965,35 +1266,72 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     FCanvas->RestoreState(State);
 }
 
-bool TvekPDFExport::GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& Ink, bool& Any) {
-    for (const TvekPDFGlyphRun& Run : Runs) {
-        if (Run.Underline || Run.StrikeOut || Run.Overline) return false;
-        if (Run.Glyphs.empty()) continue;
+TvekPDFFont* TvekPDFExport::RunFont(const TvekPDFGlyphRun& Run, bool& Same) {
+    if (Run.FaceFont < 0 || Run.FaceDocument != FDocument) {
         TFont Wanted;
         Wanted.Family = Run.Family;
         if (Run.Bold) Wanted.Style.Include(fsBold);
         if (Run.Italic) Wanted.Style.Include(fsItalic);
-        TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(Wanted))];
+        const int Index = GetObjFontNumber(Wanted);
+        TvekPDFFont* Font = FPageFonts[size_t(Index)];
+        Run.FaceSame = Font->FCurrentFont != nullptr && Font->SameFace(Run.Head, Run.Maxp);
+        Run.FaceLastAdvance =
+            Run.Glyphs.empty() ? 0 : Font->WidthOf(Run.Glyphs[Run.Order.back()]) * Run.Size / 1000;
+        Run.FaceFont = Index;
+        Run.FaceDocument = FDocument;
+    }
+    Same = Run.FaceSame;
+    return FPageFonts[size_t(Run.FaceFont)];
+}
+
+bool TvekPDFExport::GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& Ink, bool& Any) {
+    // The union of the boxes, worked out as QRectF unites two, without a call for every glyph.
+    double X = 0, Y = 0, W = 0, H = 0;
+    if (Any) X = Ink.x(), Y = Ink.y(), W = Ink.width(), H = Ink.height();
+    const auto Unite = [&](double BX, double BY, double BW, double BH) {
+        if (!Any || (W == 0 && H == 0)) {
+            X = BX, Y = BY, W = BW, H = BH;
+            Any = true;
+            return;
+        }
+        if (BW == 0 && BH == 0) return;
+        double Left = X, Right = X, Top = Y, Bottom = Y;
+        (W < 0 ? Left : Right) += W;
+        (H < 0 ? Top : Bottom) += H;
+        Left = std::min(Left, BW < 0 ? BX + BW : BX);
+        Right = std::max(Right, BW < 0 ? BX : BX + BW);
+        Top = std::min(Top, BH < 0 ? BY + BH : BY);
+        Bottom = std::max(Bottom, BH < 0 ? BY : BY + BH);
+        X = Left, Y = Top, W = Right - Left, H = Bottom - Top;
+    };
+    const auto Done = [&](bool Result) {
+        if (Any) Ink = QRectF(X, Y, W, H);
+        return Result;
+    };
+    for (const TvekPDFGlyphRun& Run : Runs) {
+        if (Run.Underline || Run.StrikeOut || Run.Overline) return Done(false);
+        if (Run.Glyphs.empty()) continue;
+        bool Same = false;
+        TvekPDFFont* Font = RunFont(Run, Same);
         const double Size = Run.Size;
         if (Size <= 0) continue;
-        if (Font->FCurrentFont == nullptr || !Font->SameFace(Run.Head, Run.Maxp)) return false;
+        if (!Same) return Done(false);
         // The written steps between glyphs are rounded to a thousandth of the size, which adds up from
         // where the run is written from.
         const auto Count = qsizetype(Run.Glyphs.size());
         const bool Rtl = Run.RightToLeft;
         for (qsizetype I = 0; I < Count; ++I) {
             double X0, Y0, X1, Y1;
-            if (!Font->GlyphBox(Run.Glyphs[size_t(I)], X0, Y0, X1, Y1)) return false;
+            if (!Font->GlyphBox(Run.Glyphs[size_t(I)], X0, Y0, X1, Y1)) return Done(false);
             if (X0 >= X1 || Y0 >= Y1) continue;
             const double Drift = double(Rtl ? Count - 1 - I : I) * Size * 0.001;
             const QPointF P = Run.Positions[size_t(I)];
-            const QRectF Box(QPointF(P.x() + X0 * Size / 1000 - Drift, P.y() - Y1 * Size / 1000),
-                             QPointF(P.x() + X1 * Size / 1000 + Drift, P.y() - Y0 * Size / 1000));
-            Ink = Any ? Ink.united(Box) : Box;
-            Any = true;
+            const double L = P.x() + X0 * Size / 1000 - Drift, T = P.y() - Y1 * Size / 1000;
+            const double R = P.x() + X1 * Size / 1000 + Drift, B = P.y() - Y0 * Size / 1000;
+            Unite(L, T, R - L, B - T);
         }
     }
-    return true;
+    return Done(true);
 }
 
 void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPointF Origin,
@@ -1008,6 +1346,14 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
     }
     // Text space: layout units turned into points, y up, along the canvas matrix.
     const double A = 0.75 * M.m11(), B = -0.75 * M.m12(), Cc = -0.75 * M.m21(), D = 0.75 * M.m22();
+    if (const std::array<uint64_t, 4> Bits{std::bit_cast<uint64_t>(A), std::bit_cast<uint64_t>(B),
+                                           std::bit_cast<uint64_t>(Cc), std::bit_cast<uint64_t>(D)};
+        FTextMatrixText.empty() || Bits != FTextMatrixBits) {
+        TPendingText Scratch;
+        TContent(Scratch).N(A).N(B).N(Cc).N(D);
+        FTextMatrixText.assign(Scratch.Bytes.data(), Scratch.Used);
+        FTextMatrixBits = Bits;
+    }
     struct TDecoration {
         QPointF From, To;
         double Thickness;
@@ -1018,11 +1364,8 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         const std::vector<QPointF>& Positions = Run.Positions;
         const std::vector<uint32_t>& Order = Run.Order;
         if (Glyphs.empty()) continue;
-        TFont Wanted;
-        Wanted.Family = Run.Family;
-        if (Run.Bold) Wanted.Style.Include(fsBold);
-        if (Run.Italic) Wanted.Style.Include(fsItalic);
-        TvekPDFFont* Font = FPageFonts[size_t(GetObjFontNumber(Wanted))];
+        bool Same = false;
+        TvekPDFFont* Font = RunFont(Run, Same);
         const double Size = Run.Size;
         if (Size <= 0) continue;
         if (Font->Name != FTextFont || Size != FTextSize) {
@@ -1030,10 +1373,10 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             FTextFont = Font->Name;
             FTextSize = Size;
         }
-        const bool Same = Font->SameFace(Run.Head, Run.Maxp);
         const auto StartAt = [&](QPointF P) {
             const QPointF Page = M.map(Origin + P);
-            C.N(A).N(B).N(Cc).N(D).N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
+            C.append(FTextMatrixText.data(), FTextMatrixText.size());
+            C.N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
             C.Text("[<");
         };
         if (!Same) {
@@ -1067,7 +1410,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             bool Kept = true;
             for (size_t K = 0; K < Order.size(); ++K) {
                 const uint16_t G = Glyphs[Order[K]];
-                Font->UseGlyph(G, QString());
+                Font->UseGlyph(G);
                 AppendHex4(C, G);
                 if (K + 1 == Order.size()) break;
                 const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
@@ -1093,11 +1436,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             }
         }
         C.Op(">] TJ");
-        {
-            const uint32_t Last = Order.back();
-            FLastTextEnd =
-                M.map(Origin + Positions[Last] + QPointF(Font->WidthOf(Glyphs[Last]) * Size / 1000, 0));
-        }
+        FLastTextEnd = M.map(Origin + Positions[Order.back()] + QPointF(Run.FaceLastAdvance, 0));
         if (Run.Underline || Run.StrikeOut) {
             double First = Positions[0].x(), End = First;
             for (size_t I = 0; I < Glyphs.size(); ++I) {

@@ -721,3 +721,204 @@ TEST_F(PDFTextTest, ALongDocumentOfDistinctTextsShowsEachPagesOwnTexts) {
                       (CellText(PageIndex, R * 2) + u' ' + CellText(PageIndex, R * 2 + 1)).toStdString());
     }
 }
+
+namespace pdftext_test {
+
+// A word of `pdftotext -bbox`: its text and box in points, y down.
+struct TBoxWord {
+    QString Text;
+    double XMin, YMin, XMax, YMax;
+    double Width() const { return XMax - XMin; }
+};
+
+// The words of page Page (from 1), top to bottom in lines (words whose tops are within 2 points), each
+// line left to right.
+std::vector<std::vector<TBoxWord>> WordLines(const QString& File, int Page) {
+    const QString Html = Tool(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(Page),
+                               QStringLiteral("-l"), QString::number(Page), File, QStringLiteral("-")})
+                             .Out;
+    static const QRegularExpression Word(QString::fromLatin1(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re"));
+    std::vector<TBoxWord> Words;
+    for (auto It = Word.globalMatch(Html); It.hasNext();) {
+        const auto M = It.next();
+        Words.push_back({M.captured(5), M.captured(1).toDouble(), M.captured(2).toDouble(),
+                         M.captured(3).toDouble(), M.captured(4).toDouble()});
+    }
+    std::stable_sort(Words.begin(), Words.end(),
+                     [](const TBoxWord& A, const TBoxWord& B) { return A.YMin < B.YMin; });
+    std::vector<std::vector<TBoxWord>> Lines;
+    for (const TBoxWord& W : Words) {
+        if (Lines.empty() || W.YMin - Lines.back().front().YMin > 2) Lines.emplace_back();
+        Lines.back().push_back(W);
+    }
+    for (auto& Line : Lines)
+        std::sort(Line.begin(), Line.end(),
+                  [](const TBoxWord& A, const TBoxWord& B) { return A.XMin < B.XMin; });
+    return Lines;
+}
+
+QStringList TextsOf(const std::vector<TBoxWord>& Line) {
+    QStringList Texts;
+    for (const TBoxWord& W : Line) Texts << W.Text;
+    return Texts;
+}
+
+// A text object that draws its text as a right-to-left paragraph, which no report object asks for but
+// the canvas offers.
+class TRightToLeftMemo : public TvekMemoView {
+public:
+    using TvekMemoView::TvekMemoView;
+    // As the memo draws its text, in its text box, but for the paragraph's direction.
+    void Draw(TCanvas* Canvas, long double, long double, long double, long double) override {
+        BeginDraw(Canvas, 1, 1, 0, 0);
+        Font()->AssignToCanvas(Canvas);
+        Canvas->Fill.Color = TAlphaColor(0xFF000000u);
+        Canvas->FillText(TextRect(), Text().trimmed(), WordWrap(), 1, TFillTextFlags{ftRightToLeft},
+                         TTextAlign::Leading, TTextAlign::Leading);
+    }
+};
+
+} // namespace pdftext_test
+
+// Texts alike but for their font's family, size or style, their box's width, their alignment or their
+// paragraph's direction are each laid out as they are, on the page where the other was laid out first
+// and on the next page, where both come from what was kept: with or without layout threads.
+TEST_F(PDFTextTest, TextsAlikeButForTheirFontWidthAlignmentOrDirectionKeepTheirOwnLayouts) {
+    auto* Band = new TvekDataBand(Page.get());
+    Band->SetBounds(0, 40, 718, 1000);
+    int Row = 0;
+    const auto Add = [&](const QString& Text, double Width, TvekHAlign Align = haLeft,
+                         const QString& Family = QStringLiteral("Arial"), double Size = 12,
+                         TFontStyles Style = {}, TvekMemoView* M = nullptr) {
+        if (M == nullptr) M = new TvekMemoView(Band);
+        M->SetBounds(20, Row++ * 40, Width, 36);
+        M->SetText(Text);
+        M->SetWordWrap(true);
+        M->SetHAlign(Align);
+        M->Font()->SetName(Family);
+        M->Font()->SetSize(Size);
+        M->Font()->SetStyle(Style);
+        return M;
+    };
+    // A Hebrew word before a Latin one: a left-to-right paragraph shows the Hebrew word first (on the
+    // left), a right-to-left one on the right.
+    const QString Amount = QStringLiteral("Amount 42"),
+                  Mixed = QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc");
+    const QString Long = QStringLiteral("alpha beta gamma delta");
+    Add(Amount, 300, haLeft);                                                             // 0
+    Add(Amount, 300, haCenter);                                                           // 1
+    Add(Amount, 300, haRight);                                                            // 2
+    Add(Amount, 300, haLeft, QStringLiteral("Arial"), 12, TFontStyles{fsBold});           // 3
+    Add(QStringLiteral("Sized"), 300, haLeft, QStringLiteral("Arial"), 10);               // 4
+    Add(QStringLiteral("Sized"), 300, haLeft, QStringLiteral("Arial"), 20);               // 5
+    Add(QStringLiteral("iiiii"), 300, haLeft);                                            // 6
+    Add(QStringLiteral("iiiii"), 300, haLeft, QStringLiteral("Courier New"));             // 7
+    Add(Mixed, 300);                                                                      // 8
+    Add(Mixed, 300, haLeft, QStringLiteral("Arial"), 12, {}, new TRightToLeftMemo(Band)); // 9
+    Add(Long, 600);                                                                       // 10
+    Add(Long, 70);                                                                        // 11: wraps
+    const auto ExportWith = [&](int Threads, const QString& Name) {
+        return ExportBandPages(Page.get(), Band, 2, Threads, Dir.filePath(Name), [](int) {});
+    };
+    const QByteArray Alone = ExportWith(0, QStringLiteral("alone.pdf"));
+    ASSERT_FALSE(Alone.isEmpty());
+    EXPECT_TRUE(ExportWith(2, QStringLiteral("ahead.pdf")) == Alone);
+    for (int PageNumber : {1, 2}) {
+        SCOPED_TRACE(PageNumber);
+        const auto Lines = WordLines(Dir.filePath(QStringLiteral("ahead.pdf")), PageNumber);
+        ASSERT_GE(Lines.size(), 13u);
+        for (int L = 0; L < 4; ++L) ASSERT_EQ(TextsOf(Lines[L]), QStringList({"Amount", "42"})) << L;
+        EXPECT_GT(Lines[1][0].XMin, Lines[0][0].XMin + 50);
+        EXPECT_GT(Lines[2][0].XMin, Lines[1][0].XMin + 50);
+        EXPECT_GT(Lines[3][0].Width(), Lines[0][0].Width() * 1.04); // bold is wider
+        ASSERT_EQ(TextsOf(Lines[4]), QStringList{"Sized"});
+        ASSERT_EQ(TextsOf(Lines[5]), QStringList{"Sized"});
+        EXPECT_NEAR(Lines[5][0].Width() / Lines[4][0].Width(), 2, 0.2);
+        ASSERT_EQ(TextsOf(Lines[6]), QStringList{"iiiii"});
+        ASSERT_EQ(TextsOf(Lines[7]), QStringList{"iiiii"});
+        EXPECT_GT(Lines[7][0].Width(), Lines[6][0].Width() * 2); // monospaced
+        ASSERT_GE(Lines[8].size(), 2u);
+        ASSERT_GE(Lines[9].size(), 2u);
+        EXPECT_EQ(Lines[8].back().Text, QStringLiteral("abc"));
+        EXPECT_EQ(Lines[9].front().Text, QStringLiteral("abc"));
+        EXPECT_EQ(TextsOf(Lines[10]), QStringList({"alpha", "beta", "gamma", "delta"}));
+        QStringList Wrapped;
+        for (size_t L = 11; L < Lines.size(); ++L) Wrapped << TextsOf(Lines[L]);
+        EXPECT_EQ(Wrapped, QStringList({"alpha", "beta", "gamma", "delta"}));
+        EXPECT_GE(Lines.size(), 14u); // over at least three lines
+    }
+}
+
+// The layouts a page found kept when it started may go while it is drawn, when the page brings more new
+// texts than are kept: its last texts, kept from the page before, are then laid out again, and so are
+// the repeats at its end of texts laid out new at its start.
+TEST_F(PDFTextTest, TextsKeptWhenAPageStartsAndDroppedWhileItIsDrawnAreLaidOutAgain) {
+    auto* Band = new TvekDataBand(Page.get());
+    Band->SetBounds(0, 40, 718, 1000);
+    constexpr int Distinct = 8400, Regions = 8, Repeats = 2; // more than twice what stays laid out
+    constexpr int Count = Distinct + Regions + Repeats;
+    std::vector<TvekMemoView*> Cells;
+    for (int C = 0; C < Count; ++C) {
+        auto* M = new TvekMemoView(Band);
+        M->SetBounds(C < Distinct ? 0 : 300, C < Distinct ? 0 : (C - Distinct) * 40, 280, 18);
+        M->Font()->SetName(QStringLiteral("Arial"));
+        M->Font()->SetSize(10);
+        Cells.push_back(M);
+    }
+    const auto SetTexts = [&](int PageIndex) {
+        for (int C = 0; C < Count; ++C)
+            Cells[size_t(C)]->SetText(C >= Distinct + Regions
+                                          ? QStringLiteral("Customer %1").arg(C - Distinct - Regions)
+                                      : C >= Distinct  ? QStringLiteral("Region %1").arg(C - Distinct)
+                                      : PageIndex == 0 ? QStringLiteral("Region %1").arg(C % Regions)
+                                                       : QStringLiteral("Customer %1").arg(C));
+    };
+    const auto ExportWith = [&](int Threads, const QString& Name) {
+        return ExportBandPages(Page.get(), Band, 2, Threads, Dir.filePath(Name), SetTexts);
+    };
+    const QByteArray Alone = ExportWith(0, QStringLiteral("alone.pdf"));
+    ASSERT_FALSE(Alone.isEmpty());
+    EXPECT_TRUE(ExportWith(2, QStringLiteral("ahead.pdf")) == Alone);
+    const auto Lines = WordLines(Dir.filePath(QStringLiteral("ahead.pdf")), 2);
+    QStringList Shown;
+    for (const auto& Line : Lines)
+        for (const TBoxWord& W : Line)
+            if (W.XMin > 200) Shown << W.Text;
+    QStringList Expected;
+    for (int R = 0; R < Regions; ++R) Expected << QStringLiteral("Region") << QString::number(R);
+    for (int R = 0; R < Repeats; ++R) Expected << QStringLiteral("Customer") << QString::number(R);
+    EXPECT_EQ(Shown, Expected);
+}
+
+// The fonts of a document are numbered in the order its texts meet them, so a filter's second document
+// may number them otherwise than the first: its texts, laid out for the first, are written in their own
+// fonts, as by a filter that never wrote the first.
+TEST_F(PDFTextTest, ASecondDocumentWritesItsTextsInTheirOwnFontsWhenItMeetsThemInAnotherOrder) {
+    TvekMemoView* Sans = Memo(40, 40, 400, 30, QStringLiteral("Sans first"));
+    TvekMemoView* Mono = Memo(40, 80, 400, 30, QStringLiteral("Mono second"));
+    Mono->Font()->SetName(QStringLiteral("Courier New"));
+    Export();
+    Memos = {Mono, Sans};
+    Export();
+    QFile Again(Filter->FileName);
+    ASSERT_TRUE(Again.open(QIODevice::ReadOnly));
+    const QByteArray Second = WithoutDatesAndID(Again.readAll());
+    Again.close();
+    const QString Fresh = Dir.filePath(QStringLiteral("fresh.pdf"));
+    std::unique_ptr<TvekPDFExport> F(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+    F->ShowDialog = false;
+    F->FileName = Fresh;
+    ASSERT_TRUE(F->Start());
+    F->StartPage(Page.get(), 0);
+    for (TvekMemoView* M : Memos) F->ExportObject(M);
+    F->FinishPage(Page.get(), 0);
+    F->Finish();
+    QFile Written(Fresh);
+    ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(WithoutDatesAndID(Written.readAll()) == Second);
+    const QString Shown = Text();
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Sans first"))) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Mono second"))) << Shown.toStdString();
+}
