@@ -976,9 +976,21 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
         for (const TMoreAttribute& A : MoreAttributes)
             if (IsTextName(A.Name) && FindChar(A.Value, u'&', 0) < 0) MoreSetsText = true;
 
+    // Names under one object that follow each other (Font.Name, Font.Size...) reach it once; any other
+    // attribute between them makes the next one walk its path again.
+    const std::vector<TAttribute::THop>* LastPath = nullptr;
+    TPersistent* LastTarget = nullptr;
+    const auto SamePath = [](const std::vector<TAttribute::THop>& P, const std::vector<TAttribute::THop>& Q) {
+        if (P.size() != Q.size()) return false;
+        for (size_t K = 0; K < P.size(); ++K)
+            if (P[K].Prop != Q[K].Prop || P[K].Class != Q[K].Class) return false;
+        return true;
+    };
     const size_t Count = Base.Attributes.size();
     for (size_t I = 0; I < Count; ++I) {
         const TAttribute& A = Base.Attributes[I];
+        const std::vector<TAttribute::THop>* Reached = LastPath;
+        LastPath = nullptr;
         if (A.IsText && TextObject) {
             // Set only to be replaced, unless other attributes of the copy follow that might see it.
             if (MoreSetsText && I + 1 == Count) continue;
@@ -999,11 +1011,18 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
             // long as each object on it is of the class it was found with; anything else is read the
             // slow way, which knows every special name.
             if (A.ResolvedFor != Class) ResolvePath(Obj, A);
-            Target = A.Path.empty() ? nullptr : FollowPath(Obj, A);
+            if (A.Path.empty())
+                Target = nullptr;
+            else if (Reached != nullptr && SamePath(*Reached, A.Path))
+                Target = LastTarget;
+            else
+                Target = FollowPath(Obj, A);
             if (Target == nullptr) {
                 SafeApplyAttribute(Obj, A.Name, A.Value);
                 continue;
             }
+            LastPath = &A.Path;
+            LastTarget = Target;
         } else if (A.ResolvedFor != Class) {
             // The property is looked up, and the value converted for it, once for the class, not again
             // for each object.
@@ -1031,14 +1050,21 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
             if (Applied) continue;
         }
         if (A.Name.contains(u'.')) {
-            auto Key = std::make_pair(Class, A.Name.toString());
-            auto Found = FMorePaths.find(Key);
-            if (Found == FMorePaths.end()) {
-                Found = FMorePaths.emplace(Key, TAttribute()).first;
-                Found->second.Name = Key.second;
-                ResolvePath(Obj, Found->second, false);
+            // Few names, looked up for every object: a short list searched by view, no string made.
+            const TAttribute* Found = nullptr;
+            for (const TMorePath& M : FMorePaths)
+                if (M.Class == Class && M.Path.Name == A.Name) {
+                    Found = &M.Path;
+                    break;
+                }
+            if (Found == nullptr) {
+                TMorePath& M = FMorePaths.emplace_back();
+                M.Class = Class;
+                M.Path.Name = A.Name.toString();
+                ResolvePath(Obj, M.Path, false);
+                Found = &M.Path;
             }
-            const TAttribute& Path = Found->second;
+            const TAttribute& Path = *Found;
             TPersistent* Target = Path.Path.empty() ? nullptr : FollowPath(Obj, Path);
             if (Target != nullptr) {
                 if (Path.Prop != nullptr && !Path.Prop->IsReadOnly())

@@ -12,6 +12,7 @@
 #include "rtl/TypInfo.h"
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -171,7 +172,12 @@ private:
     QHash<QString, TClass> FClassCache; // by upper-case name
     // The paths of dotted names that printed objects carry beside their copy's text (Highlight.Active),
     // by class and name; the values differ from object to object.
-    std::map<std::pair<TClass, QString>, TvekXMLObjectText::TAttribute> FMorePaths;
+    // A deque: a path found stays where it is while more are added.
+    struct TMorePath {
+        TClass Class = nullptr;
+        TvekXMLObjectText::TAttribute Path;
+    };
+    std::deque<TMorePath> FMorePaths;
 };
 
 } // namespace vekora

@@ -429,6 +429,15 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
         {"TvekTestBoxView Font.Name=\"A&#38;B\" Font.Style=\"1\" Font.Height=\"-16\" Frame.Typ=\"3\" "
          "Frame.Width=\"2.5\" Frame.Color=\"-16776961\" ParentFont=\"False\"",
          "Frame.Width=\"4\" Font.Color=\"255\" Frame.Typ=\"1\""},
+        // Names under two objects in turn, with other attributes and unknown names between them: each
+        // value reaches its own object.
+        {"TvekTestBoxView Font.Name=\"A\" Frame.Width=\"2\" Font.Style=\"1\" Frame.Color=\"5\" "
+         "Font.Height=\"-9\" "
+         "Frame.Typ=\"2\"",
+         "Frame.Width=\"3\""},
+        {"TvekTestBoxView Font.Name=\"A\" Count=\"3\" Font.Style=\"1\" Font.Nope=\"1\" Font.Height=\"-9\" "
+         "Frame.Width=\"1\" Frame.Nope=\"2\" Frame.Color=\"4\" Lines.Text=\"x\" Frame.Typ=\"1\"",
+         "Font.Style=\"2\""},
         // Dotted values that do not convert, names no object has, empty parts.
         {"TvekTestBoxView Frame.Width=\"w\" Frame.Typ=\"x\" Font.Style=\"zz\" Frame.Nope=\"1\" Frame.=\"2\" "
          ".Width=\"3\" Frame..Width=\"4\"",
@@ -480,6 +489,40 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
             EXPECT_EQ(Split.NotFound, Joined.NotFound);
         }
     }
+}
+
+// One serializer reads a page's objects of many classes; a dotted name an object adds is found for its
+// own class, also when an object of another class added the same name before.
+TEST(vekXMLSerializer, AddedDottedNamesAreFoundForEachClass) {
+    vekRegisterTestObjects();
+    const struct {
+        const char* Base;
+        const char* More;
+    } Objects[] = {
+        {"TvekTestBoxView Count=\"1\"", "Frame.Width=\"4\" Font.Height=\"-20\""},
+        {"TvekTestBand Top=\"2\"", "Frame.Width=\"5\" Font.Height=\"-30\""},
+        {"TvekTestMemoView Text=\"m\"", "Frame.Width=\"6\" Frame.Color=\"7\""},
+        {"TvekTestBoxView Count=\"2\"", "Frame.Color=\"8\" Frame.Width=\"9\" Font.Height=\"-40\""},
+        {"TvekTestBand Top=\"3\"", "Frame.Width=\"10\""},
+    };
+    const auto Read = [&](bool Split) {
+        TvekTestReport Report(nullptr);
+        auto* Page = new TvekTestPage(&Report);
+        TvekXMLSerializer Serializer(nullptr);
+        QString Result;
+        for (int Time = 0; Time < 2; ++Time)
+            for (const auto& O : Objects) {
+                const TvekXMLObjectText Prepared = TvekXMLSerializer::PrepareComponentStr(O.Base);
+                TvekComponent* Obj = Split
+                                         ? Serializer.ReadComponentStr(Page, Prepared, O.More)
+                                         : Serializer.ReadComponentStr(Page, QString(O.Base) + u' ' + O.More);
+                Result += Serializer.WriteComponentStr(Obj) + u'\n';
+            }
+        return Result + Serializer.Errors()->Text();
+    };
+    const QString Joined = Read(false);
+    EXPECT_TRUE(Joined.contains("Frame.Width=\"9\"")) << Joined.toStdString();
+    EXPECT_EQ(Read(true), Joined);
 }
 
 TEST(vekXMLSerializer, InheritedElementsApplyToExistingObjects) {
