@@ -237,10 +237,10 @@ void TvekXMLSerializer::AddError(const QString& Message) {
 
 TClass TvekXMLSerializer::FindRegisteredClass(const QString& AName) {
     const QString Key = vekUppercase(AName);
-    const auto It = FClassCache.constFind(Key);
-    if (It != FClassCache.constEnd()) return It.value();
+    for (const auto& [Name, Class] : FClassCache)
+        if (Name == Key) return Class;
     TClass Class = GetClass(AName);
-    if (Class != nullptr) FClassCache.insert(Key, Class);
+    if (Class != nullptr) FClassCache.emplace_back(Key, Class);
     return Class;
 }
 

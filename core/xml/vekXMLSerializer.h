@@ -169,7 +169,9 @@ private:
     bool FSerializeDefaultValues = false;
     TStream* FStream;
     bool FOldFormat = false;
-    QHash<QString, TClass> FClassCache; // by upper-case name
+    // By upper-case name. A serializer meets a few classes and many are made for a moment (one per
+    // rebuilt page, per Assign): a list costs nothing to start, where a hash's first entry is dear.
+    std::vector<std::pair<QString, TClass>> FClassCache;
     // The paths of dotted names that printed objects carry beside their copy's text (Highlight.Active),
     // by class and name; the values differ from object to object.
     // A deque: a path found stays where it is while more are added.

@@ -525,6 +525,33 @@ TEST(vekXMLSerializer, AddedDottedNamesAreFoundForEachClass) {
     EXPECT_EQ(Read(true), Joined);
 }
 
+// Class names are found ignoring case, each to its own class however many a serializer has met.
+TEST(vekXMLSerializer, ClassNamesAreFoundIgnoringCase) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    auto* Page = new TvekTestPage(&Report);
+    TvekXMLSerializer Serializer(nullptr);
+    const struct {
+        const char* Text;
+        TClass Class;
+    } Cases[] = {
+        {"TvekTestBoxView", TvekTestBoxView::StaticClass()},
+        {"tvektestmemoview", TvekTestMemoView::StaticClass()},
+        {"TVEKTESTBOXVIEW", TvekTestBoxView::StaticClass()},
+        {"TvekTestBand", TvekTestBand::StaticClass()},
+        {"TvekTestMemoView", TvekTestMemoView::StaticClass()},
+        {"tvekTestband", TvekTestBand::StaticClass()},
+    };
+    for (int Time = 0; Time < 2; ++Time)
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(C.Text);
+            TvekComponent* Obj = Serializer.ReadComponentStr(Page, QString::fromLatin1(C.Text));
+            ASSERT_NE(Obj, nullptr);
+            EXPECT_EQ(Obj->ClassType(), C.Class);
+        }
+    EXPECT_THROW(Serializer.ReadComponentStr(Page, QStringLiteral("TvekTestNope")), EClassNotFound);
+}
+
 TEST(vekXMLSerializer, InheritedElementsApplyToExistingObjects) {
     TSampleReport Sample;
     Sample.Box->SetAncestor(true);
