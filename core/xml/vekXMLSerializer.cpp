@@ -856,6 +856,34 @@ void TvekXMLSerializer::ReadRootComponent(TvekComponent* Root, TvekXMLItem* XMLI
     }
 }
 
+void TvekXMLSerializer::ReadRootComponent(TvekComponent* Root, TvekXMLItem* XMLItem,
+                                          const TvekXMLObjectText& Text) {
+    // What the prepared text cannot stand for is read from the element.
+    TClass Class = Text.Split && XMLItem->Count() == 0 ? FindRegisteredClass(Text.ClassName) : nullptr;
+    if (Class == nullptr || SameTextAZ(Text.ClassName, QStringLiteral("inherited"))) {
+        ReadRootComponent(Root, XMLItem);
+        return;
+    }
+    if (FOwner == nullptr) FOwner = Root;
+    FReader->SetRoot(FOwner);
+    Root->SetIsLoading(true);
+    try {
+        ApplyPrepared(Root, Root->ClassType(), Text, false);
+    } catch (...) {
+        Root->SetIsLoading(false);
+        ClearFixups();
+        throw;
+    }
+    FixupReferences();
+    Root->SetIsLoading(false);
+    if (Root->IsKind(okReport)) return;
+    try {
+        Root->Loaded();
+    } catch (const Exception& E) {
+        AddError(E.Message());
+    }
+}
+
 TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const QString& S, bool DontFixup) {
     FOwner = Root;
     int Start = 0;
@@ -942,40 +970,11 @@ TvekXMLObjectText TvekXMLSerializer::PrepareComponentStr(const QString& S) {
     return Result;
 }
 
-TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const TvekXMLObjectText& Base,
-                                                   const QString& More) {
+void TvekXMLSerializer::ApplyPrepared(TvekComponent* Obj, TClass Class, const TvekXMLObjectText& Base,
+                                      bool TextReplaced) {
     using TAttribute = TvekXMLObjectText::TAttribute;
-    // A text that does not split cleanly would run into More; it is read joined, as it always was.
-    if (!Base.Split) return ReadComponentStr(Root, Base.Text + u' ' + More);
-    FOwner = Root;
-    TClass Class = Base.Class;
-    if (Class == nullptr) {
-        Class = FindRegisteredClass(Base.ClassName);
-        if (Class == nullptr || !Class->InheritsFrom(TvekComponent::StaticClass()))
-            throw EClassNotFound(QStringLiteral("Class %1 not found").arg(Base.ClassName));
-        Base.Class = Class;
-    }
-    auto* Obj = static_cast<TvekComponent*>(Class->Create(Root));
-    FReader->SetRoot(FOwner);
-    Obj->SetIsLoading(true);
     const auto Guarded = [this](auto&& Apply) { GuardedApply(FErrors.get(), Apply); };
-
-    // More's attributes as XMLToObj reads them, as views into More.
-    struct TMoreAttribute {
-        QStringView Name, Value;
-    };
-    QVarLengthArray<TMoreAttribute, 8> MoreAttributes;
-    ForEachAttributeView(More, [&](QStringView Name, QStringView Value) {
-        MoreAttributes.push_back({Name, Value});
-    });
     const bool TextObject = Obj->IsKind(okTextObject);
-    // A text object's lines that More sets (a printed object's difference) replace the copy's lines
-    // whatever they are: a value without references cannot fail to set them.
-    bool MoreSetsText = false;
-    if (TextObject)
-        for (const TMoreAttribute& A : MoreAttributes)
-            if (IsTextName(A.Name) && FindChar(A.Value, u'&', 0) < 0) MoreSetsText = true;
-
     // Names under one object that follow each other (Font.Name, Font.Size...) reach it once; any other
     // attribute between them makes the next one walk its path again.
     const std::vector<TAttribute::THop>* LastPath = nullptr;
@@ -993,7 +992,7 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
         LastPath = nullptr;
         if (A.IsText && TextObject) {
             // Set only to be replaced, unless other attributes of the copy follow that might see it.
-            if (MoreSetsText && I + 1 == Count) continue;
+            if (TextReplaced && I + 1 == Count) continue;
             if (!FOldFormat) {
                 Guarded([&] {
                     if (!A.TextDecoded) {
@@ -1041,6 +1040,43 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
             }
         });
     }
+}
+
+TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const TvekXMLObjectText& Base,
+                                                   const QString& More) {
+    using TAttribute = TvekXMLObjectText::TAttribute;
+    // A text that does not split cleanly would run into More; it is read joined, as it always was.
+    if (!Base.Split) return ReadComponentStr(Root, Base.Text + u' ' + More);
+    FOwner = Root;
+    TClass Class = Base.Class;
+    if (Class == nullptr) {
+        Class = FindRegisteredClass(Base.ClassName);
+        if (Class == nullptr || !Class->InheritsFrom(TvekComponent::StaticClass()))
+            throw EClassNotFound(QStringLiteral("Class %1 not found").arg(Base.ClassName));
+        Base.Class = Class;
+    }
+    auto* Obj = static_cast<TvekComponent*>(Class->Create(Root));
+    FReader->SetRoot(FOwner);
+    Obj->SetIsLoading(true);
+    const auto Guarded = [this](auto&& Apply) { GuardedApply(FErrors.get(), Apply); };
+
+    // More's attributes as XMLToObj reads them, as views into More.
+    struct TMoreAttribute {
+        QStringView Name, Value;
+    };
+    QVarLengthArray<TMoreAttribute, 8> MoreAttributes;
+    ForEachAttributeView(More, [&](QStringView Name, QStringView Value) {
+        MoreAttributes.push_back({Name, Value});
+    });
+    const bool TextObject = Obj->IsKind(okTextObject);
+    // A text object's lines that More sets (a printed object's difference) replace the copy's lines
+    // whatever they are: a value without references cannot fail to set them.
+    bool MoreSetsText = false;
+    if (TextObject)
+        for (const TMoreAttribute& A : MoreAttributes)
+            if (IsTextName(A.Name) && FindChar(A.Value, u'&', 0) < 0) MoreSetsText = true;
+
+    ApplyPrepared(Obj, Class, Base, MoreSetsText);
 
     for (const TMoreAttribute& A : MoreAttributes) {
         // A printed object's bounds and lines, read without making strings of their names.

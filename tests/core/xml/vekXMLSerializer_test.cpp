@@ -525,6 +525,52 @@ TEST(vekXMLSerializer, AddedDottedNamesAreFoundForEachClass) {
     EXPECT_EQ(Read(true), Joined);
 }
 
+// A root element's text split once reads into object after object as the element itself reads; what the
+// split text cannot stand for (children, a broken text, an unknown class) is read from the element.
+TEST(vekXMLSerializer, ARootReadFromItsSplitTextReadsAsTheElement) {
+    vekRegisterTestObjects();
+    const struct {
+        const char* Name;
+        const char* Text;
+        const char* Child;
+    } Cases[] = {
+        {"TvekTestBoxView", "Name=\"Root\" Left=\"5\" Count=\"2\" Ratio=\"0.5\" Kind=\"tskTwo\"", nullptr},
+        {"TvekTestBoxView", "Font.Name=\"A\" Frame.Width=\"2\" Font.Style=\"1\" Lines.Text=\"a&#10;b\"",
+         nullptr},
+        {"TvekTestMemoView", "Text=\"x&#38;y\" AutoWidth=\"1\" Visible=\"maybe\" Count=\"1x\"", nullptr},
+        {"TvekTestBoxView", "Count=\"4 ", nullptr},
+        {"TvekTestBoxView", "Count=\"3\"", "Name=\"Child\" Count=\"9\""},
+        {"TvekNope", "Count=\"1\"", nullptr},
+        {"inherited", "Count=\"1\"", nullptr},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Name) + " " + C.Text);
+        TvekXMLItem Item;
+        Item.SetName(C.Name);
+        Item.SetText(C.Text);
+        if (C.Child != nullptr) Item.Add(QStringLiteral("TvekTestBoxView"))->SetText(C.Child);
+        const TvekXMLObjectText Prepared =
+            TvekXMLSerializer::PrepareComponentStr(Item.Name() + u' ' + Item.Text());
+        const auto Read = [&](bool Split) {
+            TvekXMLSerializer Serializer(nullptr);
+            QString Result;
+            for (int Object = 0; Object < 2; ++Object) {
+                TvekTestMemoView Root(nullptr);
+                if (Split)
+                    Serializer.ReadRootComponent(&Root, &Item, Prepared);
+                else
+                    Serializer.ReadRootComponent(&Root, &Item);
+                Serializer.SetOwner(nullptr);
+                Result += Serializer.WriteComponentStr(&Root) + QString::number(Root.Objects().size()) +
+                          (Root.IsLoading() ? " loading" : "") + u'\n';
+            }
+            return Result + Serializer.Errors()->Text();
+        };
+        const QString Joined = Read(false);
+        EXPECT_EQ(Read(true), Joined);
+    }
+}
+
 // Class names are found ignoring case, each to its own class however many a serializer has met.
 TEST(vekXMLSerializer, ClassNamesAreFoundIgnoringCase) {
     vekRegisterTestObjects();
