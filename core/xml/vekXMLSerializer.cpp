@@ -609,6 +609,23 @@ void ConvertOnce(const TvekXMLObjectText::TAttribute& A) {
     }
 }
 
+// Value when it is a short run of decimal digits: what an integer, set or enumeration property reads
+// from it then is that number (flags such as Highlight.Active="1" that printed objects carry).
+bool PlainDecimal(QStringView Value, qint64& Number) {
+    if (Value.isEmpty() || Value.size() > 18) return false;
+    Number = 0;
+    for (const QChar C : Value) {
+        if (C < u'0' || C > u'9') return false;
+        Number = Number * 10 + (C.unicode() - u'0');
+    }
+    return true;
+}
+
+bool IsOrdinalKind(TTypeKind Kind) {
+    return Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkSet || Kind == tkInt64 ||
+           Kind == tkEnumeration;
+}
+
 bool IsTextName(QStringView Name) {
     return Name == u"u" || Name == u"x" || Name == u"Text";
 }
@@ -1104,7 +1121,14 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
             TPersistent* Target = Path.Path.empty() ? nullptr : FollowPath(Obj, Path);
             if (Target != nullptr) {
                 if (Path.Prop != nullptr && !Path.Prop->IsReadOnly())
-                    Guarded([&] { ApplyProperty(Target, Path.Prop, A.Value.toString()); });
+                    Guarded([&] {
+                        qint64 Number = 0;
+                        if (IsOrdinalKind(Path.Prop->PropType()->Underlying()->Kind) &&
+                            PlainDecimal(A.Value, Number))
+                            Path.Prop->SetOrd(Target, Number);
+                        else
+                            ApplyProperty(Target, Path.Prop, A.Value.toString());
+                    });
                 continue;
             }
         }

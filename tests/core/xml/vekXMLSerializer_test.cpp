@@ -438,6 +438,11 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
         {"TvekTestBoxView Font.Name=\"A\" Count=\"3\" Font.Style=\"1\" Font.Nope=\"1\" Font.Height=\"-9\" "
          "Frame.Width=\"1\" Frame.Nope=\"2\" Frame.Color=\"4\" Lines.Text=\"x\" Frame.Typ=\"1\"",
          "Font.Style=\"2\""},
+        // Numbers an object adds under a dotted name: with leading zeros, signed, empty, too long.
+        {"TvekTestBoxView Count=\"1\"",
+         "Frame.Typ=\"007\" Frame.Color=\"-5\" Frame.Color=\"12\" Frame.Typ=\"\""},
+        {"TvekTestBoxView",
+         "Frame.Color=\"99999999999999999999\" Frame.Typ=\"x\" Frame.Color=\"$1F\" Frame.Width=\"7\""},
         // Dotted values that do not convert, names no object has, empty parts.
         {"TvekTestBoxView Frame.Width=\"w\" Frame.Typ=\"x\" Font.Style=\"zz\" Frame.Nope=\"1\" Frame.=\"2\" "
          ".Width=\"3\" Frame..Width=\"4\"",
