@@ -583,19 +583,23 @@ void TvekPreviewPages::AssignSourcePage(TvekReportPage* Page, TvekReportPage* So
     }
     auto It = FSourcePageTexts.constFind(Source);
     if (It == FSourcePageTexts.constEnd()) {
-        TMemoryStream Text;
-        Source->SaveToStream(&Text, false, true);
-        Text.SetPosition(0);
-        auto Document = std::make_shared<TvekXMLDocument>();
-        Document->LoadFromStream(&Text, false);
-        It = FSourcePageTexts.insert(Source, std::move(Document));
+        TMemoryStream Stream;
+        Source->SaveToStream(&Stream, false, true);
+        Stream.SetPosition(0);
+        auto Text = std::make_shared<TvekSourcePageText>();
+        Text->Document.LoadFromStream(&Stream, false);
+        // Split once: every page of the copy sets the same attributes.
+        const TvekXMLItem* Root = Text->Document.Root();
+        Text->Parts = TvekXMLSerializer::PrepareComponentStr(Root->Name() + u' ' + Root->Text());
+        It = FSourcePageTexts.insert(Source, std::move(Text));
     }
     // As LoadFromStream of the text, which is read once: a rebuilt page belongs to no report, so there
-    // is no report to hear of the reading.
+    // is no report to hear of the reading. Held: the reading must not lose the text it reads.
+    const std::shared_ptr<TvekSourcePageText> Text = It.value();
     Page->Clear();
     TvekXMLSerializer Serializer(nullptr);
-    Serializer.SetOldFormat(It.value()->OldVersion());
-    Serializer.ReadRootComponent(Page, It.value()->Root());
+    Serializer.SetOldFormat(Text->Document.OldVersion());
+    Serializer.ReadRootComponent(Page, Text->Document.Root(), Text->Parts);
 }
 
 TvekPageRef TvekPreviewPages::RebuildPage(int Index) {

@@ -173,8 +173,12 @@ private:
     // The design-state text ("Class attributes") of every source copy.
     QHash<const TvekComponent*, QString> FPropText;
     // The properties of a source page as Assign writes them, read into a document when a page is first
-    // rebuilt from it.
-    QHash<const TvekReportPage*, std::shared_ptr<TvekXMLDocument>> FSourcePageTexts;
+    // rebuilt from it, and split into attributes.
+    struct TvekSourcePageText {
+        TvekXMLDocument Document;
+        TvekXMLObjectText Parts;
+    };
+    QHash<const TvekReportPage*, std::shared_ptr<TvekSourcePageText>> FSourcePageTexts;
     // FPropText split into attributes, made when a page is first rebuilt with the copy.
     QHash<const TvekComponent*, TvekXMLObjectText> FPropParts;
     // Copies that names of the page being rebuilt gave last, with their split texts.

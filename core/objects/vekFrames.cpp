@@ -137,6 +137,17 @@ void TvekFrame::SetWidth(double Value) {
 
 QString TvekFrame::Diff(TvekFrame* Source) const {
     if (Source == nullptr) return QString();
+    // A printed object's frame is nearly always its design's: that is found without making texts.
+    const auto SameLine = [](const TvekFrameLine& A, const TvekFrameLine& B) {
+        return A.Color() == B.Color() && A.Style() == B.Style() &&
+               !vekFrameFloatDiffers(A.Width(), B.Width());
+    };
+    if (FColor == Source->FColor && FDropShadow == Source->FDropShadow &&
+        FShadowColor == Source->FShadowColor && !vekFrameFloatDiffers(FShadowWidth, Source->FShadowWidth) &&
+        FStyle == Source->FStyle && FTyp == Source->FTyp && !vekFrameFloatDiffers(FWidth, Source->FWidth) &&
+        SameLine(FLeftLine, Source->FLeftLine) && SameLine(FTopLine, Source->FTopLine) &&
+        SameLine(FRightLine, Source->FRightLine) && SameLine(FBottomLine, Source->FBottomLine))
+        return QString();
     QString Result;
     const bool ColorChanged = FColor != Source->FColor;
     if (ColorChanged) Result += vekFrameAttr(QStringLiteral("Frame.Color"), QString::number(qint32(FColor)));

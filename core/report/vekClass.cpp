@@ -35,14 +35,20 @@ class TClassProp {
 public:
     explicit TClassProp(const QString& Name) : FName(Name) {}
     const TPropInfo* Of(TClass Class) {
+        // Asked for object after object of one class while pages are built and printed.
+        if (Class == FLastClass && Class != nullptr) return FLastProp;
         auto It = FKnown.constFind(Class);
         if (It == FKnown.constEnd()) It = FKnown.insert(Class, GetPropInfo(Class, FName));
-        return It.value();
+        FLastClass = Class;
+        FLastProp = It.value();
+        return FLastProp;
     }
 
 private:
     QString FName;
     QHash<TClass, const TPropInfo*> FKnown;
+    TClass FLastClass = nullptr;
+    const TPropInfo* FLastProp = nullptr;
 };
 
 // A text object's AutoWidth property.
@@ -620,13 +626,13 @@ QString TvekComponent::InternalDiff(TvekComponent* AComponent) {
     if (FloatDiff(FLeft, AComponent->FLeft)) vekAppendAttr(Result, QLatin1String("l"), FloatToStr(FLeft));
     if (FloatDiff(FTop, AComponent->FTop) || IsKind(okBand))
         vekAppendAttr(Result, QLatin1String("t"), FloatToStr(FTop));
-    bool AutoWidth = false;
-    if (IsKind(okTextObject)) {
+    // The width of a text object that sizes itself is not stored; asked only when the width differs.
+    const auto AutoWidth = [this] {
+        if (!IsKind(okTextObject)) return false;
         const TPropInfo* P = AutoWidthProp(ClassType());
-        AutoWidth =
-            P != nullptr && P->PropType()->Underlying()->Kind == tkEnumeration && P->GetOrd(this) != 0;
-    }
-    if (FloatDiff(FWidth, AComponent->FWidth) && !AutoWidth)
+        return P != nullptr && P->PropType()->Underlying()->Kind == tkEnumeration && P->GetOrd(this) != 0;
+    };
+    if (FloatDiff(FWidth, AComponent->FWidth) && !AutoWidth())
         vekAppendAttr(Result, QLatin1String("w"), FloatToStr(FWidth));
     if (FloatDiff(FHeight, AComponent->FHeight))
         vekAppendAttr(Result, QLatin1String("h"), FloatToStr(FHeight));

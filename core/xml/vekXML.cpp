@@ -295,7 +295,11 @@ void TvekXMLItem::AddItem(TvekXMLItem* Item) {
     if (Item == nullptr) return;
     for (const TvekXMLItem* P = this; P != nullptr; P = P->FParent)
         if (P == Item) throw EListError(QStringLiteral("An XML item cannot become its own descendant"));
-    if (!FItems) FItems = std::make_unique<std::vector<TvekXMLItem*>>();
+    if (!FItems) {
+        // Room for a band's objects at once: the list then grows a few times per page, not per child.
+        FItems = std::make_unique<std::vector<TvekXMLItem*>>();
+        FItems->reserve(8);
+    }
     FItems->push_back(Item);
     if (Item->FParent != nullptr) {
         auto& Old = *Item->FParent->FItems;

@@ -237,10 +237,10 @@ void TvekXMLSerializer::AddError(const QString& Message) {
 
 TClass TvekXMLSerializer::FindRegisteredClass(const QString& AName) {
     const QString Key = vekUppercase(AName);
-    const auto It = FClassCache.constFind(Key);
-    if (It != FClassCache.constEnd()) return It.value();
+    for (const auto& [Name, Class] : FClassCache)
+        if (Name == Key) return Class;
     TClass Class = GetClass(AName);
-    if (Class != nullptr) FClassCache.insert(Key, Class);
+    if (Class != nullptr) FClassCache.emplace_back(Key, Class);
     return Class;
 }
 
@@ -609,6 +609,23 @@ void ConvertOnce(const TvekXMLObjectText::TAttribute& A) {
     }
 }
 
+// Value when it is a short run of decimal digits: what an integer, set or enumeration property reads
+// from it then is that number (flags such as Highlight.Active="1" that printed objects carry).
+bool PlainDecimal(QStringView Value, qint64& Number) {
+    if (Value.isEmpty() || Value.size() > 18) return false;
+    Number = 0;
+    for (const QChar C : Value) {
+        if (C < u'0' || C > u'9') return false;
+        Number = Number * 10 + (C.unicode() - u'0');
+    }
+    return true;
+}
+
+bool IsOrdinalKind(TTypeKind Kind) {
+    return Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkSet || Kind == tkInt64 ||
+           Kind == tkEnumeration;
+}
+
 bool IsTextName(QStringView Name) {
     return Name == u"u" || Name == u"x" || Name == u"Text";
 }
@@ -856,6 +873,34 @@ void TvekXMLSerializer::ReadRootComponent(TvekComponent* Root, TvekXMLItem* XMLI
     }
 }
 
+void TvekXMLSerializer::ReadRootComponent(TvekComponent* Root, TvekXMLItem* XMLItem,
+                                          const TvekXMLObjectText& Text) {
+    // What the prepared text cannot stand for is read from the element.
+    TClass Class = Text.Split && XMLItem->Count() == 0 ? FindRegisteredClass(Text.ClassName) : nullptr;
+    if (Class == nullptr || SameTextAZ(Text.ClassName, QStringLiteral("inherited"))) {
+        ReadRootComponent(Root, XMLItem);
+        return;
+    }
+    if (FOwner == nullptr) FOwner = Root;
+    FReader->SetRoot(FOwner);
+    Root->SetIsLoading(true);
+    try {
+        ApplyPrepared(Root, Root->ClassType(), Text, false);
+    } catch (...) {
+        Root->SetIsLoading(false);
+        ClearFixups();
+        throw;
+    }
+    FixupReferences();
+    Root->SetIsLoading(false);
+    if (Root->IsKind(okReport)) return;
+    try {
+        Root->Loaded();
+    } catch (const Exception& E) {
+        AddError(E.Message());
+    }
+}
+
 TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const QString& S, bool DontFixup) {
     FOwner = Root;
     int Start = 0;
@@ -942,6 +987,78 @@ TvekXMLObjectText TvekXMLSerializer::PrepareComponentStr(const QString& S) {
     return Result;
 }
 
+void TvekXMLSerializer::ApplyPrepared(TvekComponent* Obj, TClass Class, const TvekXMLObjectText& Base,
+                                      bool TextReplaced) {
+    using TAttribute = TvekXMLObjectText::TAttribute;
+    const auto Guarded = [this](auto&& Apply) { GuardedApply(FErrors.get(), Apply); };
+    const bool TextObject = Obj->IsKind(okTextObject);
+    // Names under one object that follow each other (Font.Name, Font.Size...) reach it once; any other
+    // attribute between them makes the next one walk its path again.
+    const std::vector<TAttribute::THop>* LastPath = nullptr;
+    TPersistent* LastTarget = nullptr;
+    const auto SamePath = [](const std::vector<TAttribute::THop>& P, const std::vector<TAttribute::THop>& Q) {
+        if (P.size() != Q.size()) return false;
+        for (size_t K = 0; K < P.size(); ++K)
+            if (P[K].Prop != Q[K].Prop || P[K].Class != Q[K].Class) return false;
+        return true;
+    };
+    const size_t Count = Base.Attributes.size();
+    for (size_t I = 0; I < Count; ++I) {
+        const TAttribute& A = Base.Attributes[I];
+        const std::vector<TAttribute::THop>* Reached = LastPath;
+        LastPath = nullptr;
+        if (A.IsText && TextObject) {
+            // Set only to be replaced, unless other attributes of the copy follow that might see it.
+            if (TextReplaced && I + 1 == Count) continue;
+            if (!FOldFormat) {
+                Guarded([&] {
+                    if (!A.TextDecoded) {
+                        A.DecodedText = vekXMLToStr(A.Value);
+                        A.TextDecoded = true;
+                    }
+                    Obj->SetXMLText(A.DecodedText);
+                });
+                continue;
+            }
+        }
+        TPersistent* Target = Obj;
+        if (!A.Plain) {
+            // A dotted name (Font.Name, Highlight.Font.Color) walks the path found for the class, as
+            // long as each object on it is of the class it was found with; anything else is read the
+            // slow way, which knows every special name.
+            if (A.ResolvedFor != Class) ResolvePath(Obj, A);
+            if (A.Path.empty())
+                Target = nullptr;
+            else if (Reached != nullptr && SamePath(*Reached, A.Path))
+                Target = LastTarget;
+            else
+                Target = FollowPath(Obj, A);
+            if (Target == nullptr) {
+                SafeApplyAttribute(Obj, A.Name, A.Value);
+                continue;
+            }
+            LastPath = &A.Path;
+            LastTarget = Target;
+        } else if (A.ResolvedFor != Class) {
+            // The property is looked up, and the value converted for it, once for the class, not again
+            // for each object.
+            A.Prop = GetPropInfo(Class, A.Name);
+            A.ResolvedFor = Class;
+            ConvertOnce(A);
+        }
+        if (A.Prop == nullptr || A.Prop->IsReadOnly()) continue;
+        Guarded([&] {
+            switch (A.Converted) {
+            case TAttribute::cvFloat: A.Prop->SetFloat(Target, A.Float); break;
+            case TAttribute::cvOrdinal: A.Prop->SetOrd(Target, A.Ordinal); break;
+            case TAttribute::cvBoolean: A.Prop->SetValue(Target, Variant(A.Ordinal != 0)); break;
+            case TAttribute::cvString: A.Prop->SetStr(Target, A.DecodedText); break;
+            case TAttribute::cvNone: ApplyProperty(Target, A.Prop, A.Value); break;
+            }
+        });
+    }
+}
+
 TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const TvekXMLObjectText& Base,
                                                    const QString& More) {
     using TAttribute = TvekXMLObjectText::TAttribute;
@@ -976,52 +1093,7 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
         for (const TMoreAttribute& A : MoreAttributes)
             if (IsTextName(A.Name) && FindChar(A.Value, u'&', 0) < 0) MoreSetsText = true;
 
-    const size_t Count = Base.Attributes.size();
-    for (size_t I = 0; I < Count; ++I) {
-        const TAttribute& A = Base.Attributes[I];
-        if (A.IsText && TextObject) {
-            // Set only to be replaced, unless other attributes of the copy follow that might see it.
-            if (MoreSetsText && I + 1 == Count) continue;
-            if (!FOldFormat) {
-                Guarded([&] {
-                    if (!A.TextDecoded) {
-                        A.DecodedText = vekXMLToStr(A.Value);
-                        A.TextDecoded = true;
-                    }
-                    Obj->SetXMLText(A.DecodedText);
-                });
-                continue;
-            }
-        }
-        TPersistent* Target = Obj;
-        if (!A.Plain) {
-            // A dotted name (Font.Name, Highlight.Font.Color) walks the path found for the class, as
-            // long as each object on it is of the class it was found with; anything else is read the
-            // slow way, which knows every special name.
-            if (A.ResolvedFor != Class) ResolvePath(Obj, A);
-            Target = A.Path.empty() ? nullptr : FollowPath(Obj, A);
-            if (Target == nullptr) {
-                SafeApplyAttribute(Obj, A.Name, A.Value);
-                continue;
-            }
-        } else if (A.ResolvedFor != Class) {
-            // The property is looked up, and the value converted for it, once for the class, not again
-            // for each object.
-            A.Prop = GetPropInfo(Class, A.Name);
-            A.ResolvedFor = Class;
-            ConvertOnce(A);
-        }
-        if (A.Prop == nullptr || A.Prop->IsReadOnly()) continue;
-        Guarded([&] {
-            switch (A.Converted) {
-            case TAttribute::cvFloat: A.Prop->SetFloat(Target, A.Float); break;
-            case TAttribute::cvOrdinal: A.Prop->SetOrd(Target, A.Ordinal); break;
-            case TAttribute::cvBoolean: A.Prop->SetValue(Target, Variant(A.Ordinal != 0)); break;
-            case TAttribute::cvString: A.Prop->SetStr(Target, A.DecodedText); break;
-            case TAttribute::cvNone: ApplyProperty(Target, A.Prop, A.Value); break;
-            }
-        });
-    }
+    ApplyPrepared(Obj, Class, Base, MoreSetsText);
 
     for (const TMoreAttribute& A : MoreAttributes) {
         // A printed object's bounds and lines, read without making strings of their names.
@@ -1031,18 +1103,32 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
             if (Applied) continue;
         }
         if (A.Name.contains(u'.')) {
-            auto Key = std::make_pair(Class, A.Name.toString());
-            auto Found = FMorePaths.find(Key);
-            if (Found == FMorePaths.end()) {
-                Found = FMorePaths.emplace(Key, TAttribute()).first;
-                Found->second.Name = Key.second;
-                ResolvePath(Obj, Found->second, false);
+            // Few names, looked up for every object: a short list searched by view, no string made.
+            const TAttribute* Found = nullptr;
+            for (const TMorePath& M : FMorePaths)
+                if (M.Class == Class && M.Path.Name == A.Name) {
+                    Found = &M.Path;
+                    break;
+                }
+            if (Found == nullptr) {
+                TMorePath& M = FMorePaths.emplace_back();
+                M.Class = Class;
+                M.Path.Name = A.Name.toString();
+                ResolvePath(Obj, M.Path, false);
+                Found = &M.Path;
             }
-            const TAttribute& Path = Found->second;
+            const TAttribute& Path = *Found;
             TPersistent* Target = Path.Path.empty() ? nullptr : FollowPath(Obj, Path);
             if (Target != nullptr) {
                 if (Path.Prop != nullptr && !Path.Prop->IsReadOnly())
-                    Guarded([&] { ApplyProperty(Target, Path.Prop, A.Value.toString()); });
+                    Guarded([&] {
+                        qint64 Number = 0;
+                        if (IsOrdinalKind(Path.Prop->PropType()->Underlying()->Kind) &&
+                            PlainDecimal(A.Value, Number))
+                            Path.Prop->SetOrd(Target, Number);
+                        else
+                            ApplyProperty(Target, Path.Prop, A.Value.toString());
+                    });
                 continue;
             }
         }

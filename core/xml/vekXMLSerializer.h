@@ -12,6 +12,7 @@
 #include "rtl/TypInfo.h"
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,6 +91,9 @@ public:
     // Writes Root (and its subtree when SaveChildren) as a document to Stream, or into XMLItem.
     void WriteRootComponent(TvekComponent* Root, bool SaveChildren = true, TvekXMLItem* XMLItem = nullptr,
                             bool Streaming = false);
+    // As ReadRootComponent(Root, XMLItem) for an element without children whose class name and
+    // attributes Text holds split (PrepareComponentStr of them), read without parsing them again.
+    void ReadRootComponent(TvekComponent* Root, TvekXMLItem* XMLItem, const TvekXMLObjectText& Text);
     // One element read from Stream at its position, made into a new object owned by Root.
     TvekComponent* ReadComponent(TvekComponent* Root);
     // "<" + WriteComponentStr + "/>" to Stream, UTF-8, no line break.
@@ -153,6 +157,9 @@ private:
     bool ApplyLetterAttribute(TvekComponent* Obj, char16_t Letter, QStringView Value);
     // A text object's lines as the document stores them, unescaped.
     QString DocumentText(QStringView Value) const;
+    // Base's attributes set on Obj (of class Class) as XMLToObj would set them; a text object's lines
+    // that end Base are left out when TextReplaced (what follows replaces them).
+    void ApplyPrepared(TvekComponent* Obj, TClass Class, const TvekXMLObjectText& Base, bool TextReplaced);
     // The value set into property P of Target, converted for the property's type.
     void ApplyProperty(TPersistent* Target, const TPropInfo* P, const QString& Value);
     // ApplyAttribute with its failure added to Errors.
@@ -168,10 +175,17 @@ private:
     bool FSerializeDefaultValues = false;
     TStream* FStream;
     bool FOldFormat = false;
-    QHash<QString, TClass> FClassCache; // by upper-case name
+    // By upper-case name. A serializer meets a few classes and many are made for a moment (one per
+    // rebuilt page, per Assign): a list costs nothing to start, where a hash's first entry is dear.
+    std::vector<std::pair<QString, TClass>> FClassCache;
     // The paths of dotted names that printed objects carry beside their copy's text (Highlight.Active),
     // by class and name; the values differ from object to object.
-    std::map<std::pair<TClass, QString>, TvekXMLObjectText::TAttribute> FMorePaths;
+    // A deque: a path found stays where it is while more are added.
+    struct TMorePath {
+        TClass Class = nullptr;
+        TvekXMLObjectText::TAttribute Path;
+    };
+    std::deque<TMorePath> FMorePaths;
 };
 
 } // namespace vekora

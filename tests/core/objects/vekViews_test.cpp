@@ -2,6 +2,7 @@
 #include "tests/core/objects/vekViewsTestHost.h"
 
 #include <QtGui/QImage>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -192,6 +193,40 @@ TEST(VekViews, FrameDifferences) {
     Wider.TopLine()->SetWidth(1);
     EXPECT_EQ(Wider.Diff(&Source),
               QStringLiteral(" Frame.Typ=\"9\" Frame.Width=\"2\" Frame.TopLine.Width=\"1\""));
+}
+
+// Each value of a frame and of each of its lines, changed alone, is written; nothing else is.
+TEST(VekViews, EveryFrameValueChangedAloneIsWritten) {
+    const TAlphaColor Red = TAlphaColor(0xFFFF0000u);
+    const struct {
+        const char* Name;
+        std::function<void(TvekFrame&)> Change;
+    } Cases[] = {
+        {"Frame.Color", [&](TvekFrame& F) { F.SetColor(Red); }},
+        {"Frame.DropShadow", [](TvekFrame& F) { F.SetDropShadow(true); }},
+        {"Frame.ShadowColor", [&](TvekFrame& F) { F.SetShadowColor(Red); }},
+        {"Frame.ShadowWidth", [](TvekFrame& F) { F.SetShadowWidth(7); }},
+        {"Frame.Style", [](TvekFrame& F) { F.SetStyle(fsDot); }},
+        {"Frame.Typ", [](TvekFrame& F) { F.SetTyp({ftTop}); }},
+        {"Frame.Width", [](TvekFrame& F) { F.SetWidth(3); }},
+        {"Frame.LeftLine.Color", [&](TvekFrame& F) { F.LeftLine()->SetColor(Red); }},
+        {"Frame.TopLine.Style", [](TvekFrame& F) { F.TopLine()->SetStyle(fsDash); }},
+        {"Frame.RightLine.Width", [](TvekFrame& F) { F.RightLine()->SetWidth(4); }},
+        {"Frame.BottomLine.Color", [&](TvekFrame& F) { F.BottomLine()->SetColor(Red); }},
+        {"Frame.BottomLine.Style", [](TvekFrame& F) { F.BottomLine()->SetStyle(fsDouble); }},
+        {"Frame.LeftLine.Width", [](TvekFrame& F) { F.LeftLine()->SetWidth(0.5); }},
+    };
+    TvekFrame Source;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TvekFrame Printed;
+        Printed.Assign(&Source);
+        EXPECT_EQ(Printed.Diff(&Source), QString());
+        C.Change(Printed);
+        const QString D = Printed.Diff(&Source);
+        EXPECT_TRUE(D.startsWith(QStringLiteral(" %1=\"").arg(QLatin1String(C.Name)))) << D.toStdString();
+        EXPECT_EQ(D.count(u'='), 1) << D.toStdString();
+    }
 }
 
 TEST(VekViews, ViewDifferencesIncludeFrameAndTexts) {

@@ -49,6 +49,14 @@ public:
     TvekComponent* FDrop = nullptr;
 };
 
+// A text object of a class without an AutoWidth property.
+class TvekTestLabelView : public TvekTestBoxView {
+    VEK_CLASS(TvekTestLabelView, TvekTestBoxView)
+public:
+    explicit TvekTestLabelView(TComponent* AOwner) : TvekTestBoxView(AOwner) {}
+    bool IsKind(TvekObjectKind Kind) const override { return Kind == okView || Kind == okTextObject; }
+};
+
 QStringList ObjectNames(const TvekComponent::TObjectList& List) {
     QStringList Result;
     for (TvekComponent* C : List) Result << C->Name();
@@ -384,6 +392,15 @@ TEST_F(TPageFixture, DifferenceTextsForPreparedPages) {
     EXPECT_EQ(Memo->Diff(Memo2), " w=\"99\"");
     Memo->FAutoWidth = true;
     EXPECT_EQ(Memo->Diff(Memo2), "");
+    // Objects of classes with and without the property in turn, as a page prints them: each class is
+    // asked about its own.
+    auto* Label = new TvekTestLabelView(Page);
+    auto* Label2 = new TvekTestLabelView(Page);
+    Label->SetWidth(77);
+    for (int Time = 0; Time < 2; ++Time) {
+        EXPECT_EQ(Label->Diff(Label2), " w=\"77\"");
+        EXPECT_EQ(Memo->Diff(Memo2), "");
+    }
 
     // The whole object: its attributes, then the differences; read back by the serializer.
     Copy->FCount = 3;

@@ -429,6 +429,20 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
         {"TvekTestBoxView Font.Name=\"A&#38;B\" Font.Style=\"1\" Font.Height=\"-16\" Frame.Typ=\"3\" "
          "Frame.Width=\"2.5\" Frame.Color=\"-16776961\" ParentFont=\"False\"",
          "Frame.Width=\"4\" Font.Color=\"255\" Frame.Typ=\"1\""},
+        // Names under two objects in turn, with other attributes and unknown names between them: each
+        // value reaches its own object.
+        {"TvekTestBoxView Font.Name=\"A\" Frame.Width=\"2\" Font.Style=\"1\" Frame.Color=\"5\" "
+         "Font.Height=\"-9\" "
+         "Frame.Typ=\"2\"",
+         "Frame.Width=\"3\""},
+        {"TvekTestBoxView Font.Name=\"A\" Count=\"3\" Font.Style=\"1\" Font.Nope=\"1\" Font.Height=\"-9\" "
+         "Frame.Width=\"1\" Frame.Nope=\"2\" Frame.Color=\"4\" Lines.Text=\"x\" Frame.Typ=\"1\"",
+         "Font.Style=\"2\""},
+        // Numbers an object adds under a dotted name: with leading zeros, signed, empty, too long.
+        {"TvekTestBoxView Count=\"1\"",
+         "Frame.Typ=\"007\" Frame.Color=\"-5\" Frame.Color=\"12\" Frame.Typ=\"\""},
+        {"TvekTestBoxView",
+         "Frame.Color=\"99999999999999999999\" Frame.Typ=\"x\" Frame.Color=\"$1F\" Frame.Width=\"7\""},
         // Dotted values that do not convert, names no object has, empty parts.
         {"TvekTestBoxView Frame.Width=\"w\" Frame.Typ=\"x\" Font.Style=\"zz\" Frame.Nope=\"1\" Frame.=\"2\" "
          ".Width=\"3\" Frame..Width=\"4\"",
@@ -480,6 +494,113 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
             EXPECT_EQ(Split.NotFound, Joined.NotFound);
         }
     }
+}
+
+// One serializer reads a page's objects of many classes; a dotted name an object adds is found for its
+// own class, also when an object of another class added the same name before.
+TEST(vekXMLSerializer, AddedDottedNamesAreFoundForEachClass) {
+    vekRegisterTestObjects();
+    const struct {
+        const char* Base;
+        const char* More;
+    } Objects[] = {
+        {"TvekTestBoxView Count=\"1\"", "Frame.Width=\"4\" Font.Height=\"-20\""},
+        {"TvekTestBand Top=\"2\"", "Frame.Width=\"5\" Font.Height=\"-30\""},
+        {"TvekTestMemoView Text=\"m\"", "Frame.Width=\"6\" Frame.Color=\"7\""},
+        {"TvekTestBoxView Count=\"2\"", "Frame.Color=\"8\" Frame.Width=\"9\" Font.Height=\"-40\""},
+        {"TvekTestBand Top=\"3\"", "Frame.Width=\"10\""},
+    };
+    const auto Read = [&](bool Split) {
+        TvekTestReport Report(nullptr);
+        auto* Page = new TvekTestPage(&Report);
+        TvekXMLSerializer Serializer(nullptr);
+        QString Result;
+        for (int Time = 0; Time < 2; ++Time)
+            for (const auto& O : Objects) {
+                const TvekXMLObjectText Prepared = TvekXMLSerializer::PrepareComponentStr(O.Base);
+                TvekComponent* Obj = Split
+                                         ? Serializer.ReadComponentStr(Page, Prepared, O.More)
+                                         : Serializer.ReadComponentStr(Page, QString(O.Base) + u' ' + O.More);
+                Result += Serializer.WriteComponentStr(Obj) + u'\n';
+            }
+        return Result + Serializer.Errors()->Text();
+    };
+    const QString Joined = Read(false);
+    EXPECT_TRUE(Joined.contains("Frame.Width=\"9\"")) << Joined.toStdString();
+    EXPECT_EQ(Read(true), Joined);
+}
+
+// A root element's text split once reads into object after object as the element itself reads; what the
+// split text cannot stand for (children, a broken text, an unknown class) is read from the element.
+TEST(vekXMLSerializer, ARootReadFromItsSplitTextReadsAsTheElement) {
+    vekRegisterTestObjects();
+    const struct {
+        const char* Name;
+        const char* Text;
+        const char* Child;
+    } Cases[] = {
+        {"TvekTestBoxView", "Name=\"Root\" Left=\"5\" Count=\"2\" Ratio=\"0.5\" Kind=\"tskTwo\"", nullptr},
+        {"TvekTestBoxView", "Font.Name=\"A\" Frame.Width=\"2\" Font.Style=\"1\" Lines.Text=\"a&#10;b\"",
+         nullptr},
+        {"TvekTestMemoView", "Text=\"x&#38;y\" AutoWidth=\"1\" Visible=\"maybe\" Count=\"1x\"", nullptr},
+        {"TvekTestBoxView", "Count=\"4 ", nullptr},
+        {"TvekTestBoxView", "Count=\"3\"", "Name=\"Child\" Count=\"9\""},
+        {"TvekNope", "Count=\"1\"", nullptr},
+        {"inherited", "Count=\"1\"", nullptr},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Name) + " " + C.Text);
+        TvekXMLItem Item;
+        Item.SetName(C.Name);
+        Item.SetText(C.Text);
+        if (C.Child != nullptr) Item.Add(QStringLiteral("TvekTestBoxView"))->SetText(C.Child);
+        const TvekXMLObjectText Prepared =
+            TvekXMLSerializer::PrepareComponentStr(Item.Name() + u' ' + Item.Text());
+        const auto Read = [&](bool Split) {
+            TvekXMLSerializer Serializer(nullptr);
+            QString Result;
+            for (int Object = 0; Object < 2; ++Object) {
+                TvekTestMemoView Root(nullptr);
+                if (Split)
+                    Serializer.ReadRootComponent(&Root, &Item, Prepared);
+                else
+                    Serializer.ReadRootComponent(&Root, &Item);
+                Serializer.SetOwner(nullptr);
+                Result += Serializer.WriteComponentStr(&Root) + QString::number(Root.Objects().size()) +
+                          (Root.IsLoading() ? " loading" : "") + u'\n';
+            }
+            return Result + Serializer.Errors()->Text();
+        };
+        const QString Joined = Read(false);
+        EXPECT_EQ(Read(true), Joined);
+    }
+}
+
+// Class names are found ignoring case, each to its own class however many a serializer has met.
+TEST(vekXMLSerializer, ClassNamesAreFoundIgnoringCase) {
+    vekRegisterTestObjects();
+    TvekTestReport Report(nullptr);
+    auto* Page = new TvekTestPage(&Report);
+    TvekXMLSerializer Serializer(nullptr);
+    const struct {
+        const char* Text;
+        TClass Class;
+    } Cases[] = {
+        {"TvekTestBoxView", TvekTestBoxView::StaticClass()},
+        {"tvektestmemoview", TvekTestMemoView::StaticClass()},
+        {"TVEKTESTBOXVIEW", TvekTestBoxView::StaticClass()},
+        {"TvekTestBand", TvekTestBand::StaticClass()},
+        {"TvekTestMemoView", TvekTestMemoView::StaticClass()},
+        {"tvekTestband", TvekTestBand::StaticClass()},
+    };
+    for (int Time = 0; Time < 2; ++Time)
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(C.Text);
+            TvekComponent* Obj = Serializer.ReadComponentStr(Page, QString::fromLatin1(C.Text));
+            ASSERT_NE(Obj, nullptr);
+            EXPECT_EQ(Obj->ClassType(), C.Class);
+        }
+    EXPECT_THROW(Serializer.ReadComponentStr(Page, QStringLiteral("TvekTestNope")), EClassNotFound);
 }
 
 TEST(vekXMLSerializer, InheritedElementsApplyToExistingObjects) {
