@@ -586,7 +586,9 @@ private:
         quint64 Generation = 0;
         TvekNameKind* Kind = nullptr;
         int Uses = 0;
-        const QChar* Seen = nullptr; // only compared, never read through
+        // Where a string was met last and what it held: only compared, never read through.
+        const QChar* Seen = nullptr;
+        const TvekNameKind* SeenKind = nullptr;
     };
     std::array<TvekNameSlot, 32> FNameSlots;
     TvekNameKind* NameKindOf(const QString& Expr);

@@ -307,15 +307,16 @@ TvekReport::TvekNameKind* TvekReport::NameKindOf(const QString& Expr) {
     // The table is never shared: its entries may be changed in place.
     TvekNameKind* Found = const_cast<TvekNameKind*>(&It.value());
     // A text made afresh for each request only wears the used slots down. A string takes the more worn
-    // slot once that is worn out and the string is met there a second time, so that texts made afresh
-    // do not keep replacing each other.
+    // slot once that is worn out and the same text is met there a second time, so that texts made
+    // afresh (often in the place the one before was freed from) do not keep replacing each other.
     for (TvekNameSlot* Slot : {Pair, Pair + 1})
         if (Slot->Generation != FNameKindsGeneration) Slot->Uses = 0;
     TvekNameSlot* Slot = Pair[1].Uses < Pair[0].Uses ? Pair + 1 : Pair;
     if (Slot->Uses > 0) {
         --Slot->Uses;
-    } else if (Slot->Seen != Where) {
+    } else if (Slot->Seen != Where || Slot->SeenKind != Found) {
         Slot->Seen = Where;
+        Slot->SeenKind = Found;
     } else {
         Slot->Text = Expr;
         Slot->Generation = FNameKindsGeneration;
