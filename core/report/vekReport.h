@@ -576,8 +576,8 @@ private:
     };
     QHash<QString, TvekNameKind> FNameKinds;
     // Moves on whenever FNameKinds gains or loses entries: a TvekNameKind pointer taken before is
-    // still good while it stands.
-    quint64 FNameKindsGeneration = 0;
+    // still good while it stands. Slots start at 0, which it never is.
+    quint64 FNameKindsGeneration = 1;
     // The entries of texts asked for again in the same string, found by where the string keeps its
     // text: this spares hashing it. Each slot holds its string, so no other text can come to be kept at
     // that place while the slot stands.

@@ -487,6 +487,9 @@ TEST(VekReportBuild, ValuesAskedForAgainFollowWhatChangedMeanwhile) {
     };
     R.Variables()->SetVariable("Late.\"F\"", Variant(1));
     TvekBuildTestEngine* E = vekBuildEngine(R);
+    // Before anything was asked for, no kept place may stand for the empty text.
+    Variant Nothing;
+    EXPECT_FALSE(R.DoGetValue(QString(), Nothing));
 
     const struct {
         const char* Text;
