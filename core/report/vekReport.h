@@ -590,7 +590,7 @@ private:
         const QChar* Seen = nullptr;
         const TvekNameKind* SeenKind = nullptr;
     };
-    std::array<TvekNameSlot, 32> FNameSlots;
+    std::array<TvekNameSlot, 64> FNameSlots;
     TvekNameKind* NameKindOf(const QString& Expr);
     // DoGetValue, also giving the entry of Expr (current when it gives false).
     bool LookUp(const QString& Expr, Variant& Value, TvekNameKind*& Kind);

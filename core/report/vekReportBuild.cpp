@@ -280,8 +280,8 @@ bool TvekReport::PrepareScript() {
 TvekReport::TvekNameKind* TvekReport::NameKindOf(const QString& Expr) {
     const QChar* Where = Expr.constData();
     // Two slots for each place, so that two lasting texts meeting there do not push each other out.
-    const quintptr Bits = quintptr(Where) / alignof(std::max_align_t);
-    TvekNameSlot* Pair = &FNameSlots[((Bits ^ (Bits >> 7)) * 2) % FNameSlots.size()];
+    const quint64 Mixed = quint64(quintptr(Where) / alignof(std::max_align_t)) * 0x9E3779B97F4A7C15ull;
+    TvekNameSlot* Pair = &FNameSlots[(Mixed >> 32) % (FNameSlots.size() / 2) * 2];
     for (TvekNameSlot* Slot : {Pair, Pair + 1})
         if (Slot->Generation == FNameKindsGeneration && Slot->Text.constData() == Where &&
             Slot->Text.size() == Expr.size()) {
