@@ -557,7 +557,11 @@ TEST(VekReportBuild, ValuesAskedForAgainFollowWhatChangedMeanwhile) {
         const QString First = QStringLiteral("Line#");
         E->CurLineThrough = 40;
         for (int I = 0; I < 3; ++I) Got << Ask(First);
-        for (int I = 0; I < 5000; ++I) Ask(QStringLiteral("Get('Line') + %1").arg(I));
+        R.OnGetValue = [](const QString& Name, Variant& V) {
+            if (Name.startsWith(u'N')) V = Variant(1);
+        };
+        for (int I = 0; I < 5000; ++I) Ask(QStringLiteral("N%1").arg(I));
+        R.OnGetValue = nullptr;
         Got << Ask(First);
     };
     R.PrepareReport();
