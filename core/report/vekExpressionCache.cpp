@@ -27,6 +27,13 @@ void TvekExpressionCache::Clear() {
     FExpressions.clear();
     FByText.clear();
     FScript->Clear();
+    ++FVersion;
+}
+
+quint64 TvekExpressionCache::Version() const {
+    // Both only grow: their sum moves whenever either does. The script's own count also covers
+    // functions its owner's users take out of it.
+    return FVersion + FScript->FTableVersion;
 }
 
 void TvekExpressionCache::SetCaseSensitive(bool Value) {
@@ -78,11 +85,17 @@ QString TvekExpressionCache::KeyOf(const QString& Expression) const {
 }
 
 Variant TvekExpressionCache::Calc(const QString& Expression, QString& ErrorMsg, TtlScript* AScript) {
+    TtlCustomVariable* Func = Function(Expression, ErrorMsg, AScript);
+    return Func != nullptr ? Run(Func, ErrorMsg, AScript) : Variant::Null();
+}
+
+TtlCustomVariable* TvekExpressionCache::Function(const QString& Expression, QString& ErrorMsg,
+                                                 TtlScript* AScript) {
     ErrorMsg.clear();
     FScript->SetParent(AScript != nullptr ? AScript : FMainScript);
     TtlCustomVariable* Func = FByText.value(Expression, nullptr);
-    const bool KnownText = Func != nullptr;
-    if (!KnownText) Func = FExpressions.value(KeyOf(Expression), nullptr);
+    if (Func != nullptr) return Func;
+    Func = FExpressions.value(KeyOf(Expression), nullptr);
     if (Func == nullptr) {
         const int N = int(FExpressions.size());
         const QString FuncName = QStringLiteral("vk3f") + QString::number(N);
@@ -107,12 +120,17 @@ Variant TvekExpressionCache::Calc(const QString& Expression, QString& ErrorMsg, 
                 CompileError = QStringLiteral("Unknown script language \"%1\"").arg(FScriptLanguage);
             ErrorMsg = vekResources().Get(QStringLiteral("clExprError")) + QStringLiteral(" '") + Expression +
                        QStringLiteral("': ") + CompileError;
-            return Variant::Null();
+            return nullptr;
         }
         FExpressions.insert(KeyOf(Expression), Func);
     }
-    if (!KnownText) FByText.insert(Expression, Func);
+    FByText.insert(Expression, Func);
+    return Func;
+}
 
+Variant TvekExpressionCache::Run(TtlCustomVariable* Func, QString& ErrorMsg, TtlScript* AScript) {
+    ErrorMsg.clear();
+    FScript->SetParent(AScript != nullptr ? AScript : FMainScript);
     Variant Result;
     if (FMainScript != nullptr) FMainScript->SetMainProg(false);
     try {

@@ -32,13 +32,23 @@ public:
     // errors come back in ErrorMsg with a Null or unassigned result; a text that does not compile is
     // not kept, so the next call reports it again.
     Variant Calc(const QString& Expression, QString& ErrorMsg, TtlScript* AScript);
+    // Calc in two steps, for a caller that keeps the function: the function of Expression, compiled in
+    // AScript when it is new (nil with ErrorMsg when it does not compile), and its value in AScript.
+    TtlCustomVariable* Function(const QString& Expression, QString& ErrorMsg, TtlScript* AScript);
+    Variant Run(TtlCustomVariable* Func, QString& ErrorMsg, TtlScript* AScript);
+    // Moves on whenever a function may have gone or a text may come to mean another one: a function
+    // kept from Function is good while this stays the same.
+    quint64 Version() const;
 
     bool CaseSensitive() const { return FCaseSensitive; }
     // Changing it empties the cache: the keys depend on it.
     void SetCaseSensitive(bool Value);
     const QString& ScriptLanguage() const { return FScriptLanguage; }
     void SetScriptLanguage(const QString& Value) {
-        if (Value != FScriptLanguage) FByText.clear(); // the key of a text depends on the language
+        if (Value != FScriptLanguage) { // the key of a text depends on the language
+            FByText.clear();
+            ++FVersion;
+        }
         FScriptLanguage = Value;
     }
     // Number of compiled expressions.
@@ -60,6 +70,7 @@ private:
     std::unique_ptr<TtlScript> FScript;
     QString FScriptLanguage = QStringLiteral("PascalScript");
     bool FCaseSensitive = false;
+    quint64 FVersion = 0;
 };
 
 } // namespace vekora

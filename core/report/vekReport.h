@@ -23,8 +23,10 @@
 #include "rtl/IniFiles.h"
 #include "rtl/ShiftState.h"
 #include "rtl/StringList.h"
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -550,9 +552,50 @@ private:
     bool FStoreInDFM = true;
     std::unique_ptr<TvekStyles> FStyles;
     std::unique_ptr<TStringList> FSysVariables;
-    // FSysVariables' names as a plain list, read for every value asked for; rebuilt after a change.
+    // FSysVariables' names as a plain list, read for every value asked for; rebuilt after a change,
+    // which moves the version on.
     QStringList FSysNames;
     bool FSysNamesStale = true;
+    quint64 FSysNamesVersion = 1;
+    // What DoGetValue found a text to be, so that a text asked for again (the same few are asked for
+    // every record) is neither parsed nor searched for again. The dataset field split depends on the
+    // text alone; the system variable and the script symbol hold for the table version they were found
+    // in (0: not looked up yet). The dataset itself, the host's events and the variable lists are asked
+    // every time.
+    struct TvekNameKind {
+        QString DataSetName;
+        QString Field;
+        bool IsField = false;
+        qint8 SysKind = -1;
+        quint64 SysVersion = 0;
+        TtlCustomVariable* Symbol = nullptr;
+        quint64 ScriptVersion = 0;
+        // The expression cache's function for the text, for the cache's version + 1.
+        TtlCustomVariable* Function = nullptr;
+        quint64 FunctionVersion = 0;
+    };
+    QHash<QString, TvekNameKind> FNameKinds;
+    // Moves on whenever FNameKinds gains or loses entries: a TvekNameKind pointer taken before is
+    // still good while it stands. Slots start at 0, which it never is.
+    quint64 FNameKindsGeneration = 1;
+    // The entries of texts asked for again in the same string, found by where the string keeps its
+    // text: this spares hashing it. Each slot holds its string, so no other text can come to be kept at
+    // that place while the slot stands.
+    struct TvekNameSlot {
+        QString Text;
+        quint64 Generation = 0;
+        TvekNameKind* Kind = nullptr;
+        int Uses = 0;
+        // Where a string was met last and what it held: only compared, never read through.
+        const QChar* Seen = nullptr;
+        const TvekNameKind* SeenKind = nullptr;
+    };
+    std::array<TvekNameSlot, 64> FNameSlots;
+    TvekNameKind* NameKindOf(const QString& Expr);
+    // DoGetValue, also giving the entry of Expr (current when it gives false).
+    bool LookUp(const QString& Expr, Variant& Value, TvekNameKind*& Kind);
+    Variant SysVariableValue(int Kind) const;
+    Variant GetScriptValueOf(const QString& Name);
     bool FTerminated = false;
     std::unique_ptr<QTimer> FTimer;
     std::unique_ptr<TvekVariables> FVariables;

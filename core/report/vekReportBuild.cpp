@@ -15,6 +15,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 namespace vekora {
 
@@ -46,6 +48,49 @@ bool vekIsAggregateName(const QString& Name) {
 Variant vekParam(const Variant& Params, int Index) {
     if (!Params.IsArray() || Index > Params.ArrayHighBound(1)) return Variant();
     return Params.GetElement({Index});
+}
+
+// Where Name."Field" has its '."' (the first one), -1 in a text that names no field.
+qsizetype vekFieldDot(const QString& Text) {
+    const QChar* Chars = Text.constData();
+    for (qsizetype I = 1; I < Text.size(); ++I)
+        if (Chars[I] == u'"' && Chars[I - 1] == u'.') return I - 1;
+    return -1;
+}
+
+// The texts DoGetValue keeps what it found for; past it starts afresh.
+constexpr qsizetype vekMaxNameKinds = 4096;
+// How many misses a slot that keeps being hit withstands.
+constexpr int vekSlotUsesKept = 4;
+
+// The system variables with values of their own; any other listed name gives Null.
+enum vekSysKind : int {
+    vekSysOther,
+    vekSysDate,
+    vekSysTime,
+    vekSysPage,
+    vekSysPageNo,
+    vekSysTotalPages,
+    vekSysTotalPagesNo,
+    vekSysLine,
+    vekSysLineNo,
+    vekSysCopyName
+};
+
+// Listed names are matched ignoring case, but only the names as the list holds them have values.
+int vekSysKindOf(QStringView Name) {
+    static constexpr std::pair<QStringView, vekSysKind> Kinds[]{{u"Date", vekSysDate},
+                                                                {u"Time", vekSysTime},
+                                                                {u"Page", vekSysPage},
+                                                                {u"Page#", vekSysPageNo},
+                                                                {u"TotalPages", vekSysTotalPages},
+                                                                {u"TotalPages#", vekSysTotalPagesNo},
+                                                                {u"Line", vekSysLine},
+                                                                {u"Line#", vekSysLineNo},
+                                                                {u"CopyName#", vekSysCopyName}};
+    for (const auto& [Text, Kind] : Kinds)
+        if (Name == Text) return Kind;
+    return vekSysOther;
 }
 
 // Pops the name of a variable under evaluation, also when its evaluation raises.
@@ -164,6 +209,8 @@ bool TvekReport::PrepareReport(bool ClearLastReport) {
 
 bool TvekReport::PrepareScript() {
     FExpressionCache->Clear();
+    FNameKinds.clear();
+    ++FNameKindsGeneration;
     FExpressionCache->SetScriptLanguage(FScriptLanguage);
     if (FEngine) FEngine->NotifyList->Clear();
 
@@ -193,8 +240,18 @@ bool TvekReport::PrepareScript() {
     const auto Callback = [this](TObject*, TClass, const QString& MethodName, Variant& Params) {
         return CallMethod(MethodName, Params);
     };
-    FScript->AddMethod(QStringLiteral("function Get(Name: String): Variant"), Callback);
-    FScript->AddMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"), Callback);
+    // Get runs for every value an expression reads: it takes its argument from the call itself, without
+    // the argument array the other callbacks receive. Neither keeps its arguments past the call.
+    FScript->AddMethod(QStringLiteral("function Get(Name: String): Variant"),
+                       [this](TObject*, TClass, const QString&, TtlMethodHelper* Call) {
+                           return GetScriptValueOf(Call->GetParam(0)->FValue.ToString());
+                       });
+    FScript->AddMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"),
+                       [this](TObject*, TClass, const QString&, TtlMethodHelper* Call) {
+                           FVariables->SetVariable(Call->GetParam(0)->FValue.ToString(),
+                                                   Call->GetParam(1)->FValue);
+                           return Variant();
+                       });
     FScript->AddMethod(
         QStringLiteral("macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant"),
         Callback);
@@ -220,54 +277,118 @@ bool TvekReport::PrepareScript() {
 
 // --- values ---------------------------------------------------------------------------------------------
 
+TvekReport::TvekNameKind* TvekReport::NameKindOf(const QString& Expr) {
+    const QChar* Where = Expr.constData();
+    // Two slots for each place, so that two lasting texts meeting there do not push each other out.
+    const quint64 Mixed = quint64(quintptr(Where) / alignof(std::max_align_t)) * 0x9E3779B97F4A7C15ull;
+    TvekNameSlot* Pair = &FNameSlots[(Mixed >> 32) % (FNameSlots.size() / 2) * 2];
+    for (TvekNameSlot* Slot : {Pair, Pair + 1})
+        if (Slot->Generation == FNameKindsGeneration && Slot->Text.constData() == Where &&
+            Slot->Text.size() == Expr.size()) {
+            if (Slot->Uses < vekSlotUsesKept) ++Slot->Uses;
+            return Slot->Kind;
+        }
+
+    auto It = FNameKinds.constFind(Expr);
+    if (It == FNameKinds.cend()) {
+        // Texts built at run time (Get with a computed name) must not make the table grow without end.
+        if (FNameKinds.size() >= vekMaxNameKinds) FNameKinds.clear();
+        ++FNameKindsGeneration;
+        TvekNameKind Kind;
+        const qsizetype Pos = vekFieldDot(Expr);
+        if (Pos >= 0) {
+            Kind.Field = Expr.mid(Pos + 2);
+            Kind.Field.chop(1);
+            Kind.IsField = !Kind.Field.isEmpty();
+            if (Kind.IsField) Kind.DataSetName = Expr.left(Pos);
+        }
+        It = FNameKinds.insert(Expr, std::move(Kind));
+    }
+    // The table is never shared: its entries may be changed in place.
+    TvekNameKind* Found = const_cast<TvekNameKind*>(&It.value());
+    // A text made afresh for each request only wears the used slots down. A string takes the more worn
+    // slot once that is worn out and the same text is met there a second time, so that texts made
+    // afresh (often in the place the one before was freed from) do not keep replacing each other.
+    for (TvekNameSlot* Slot : {Pair, Pair + 1})
+        if (Slot->Generation != FNameKindsGeneration) Slot->Uses = 0;
+    TvekNameSlot* Slot = Pair[1].Uses < Pair[0].Uses ? Pair + 1 : Pair;
+    if (Slot->Uses > 0) {
+        --Slot->Uses;
+    } else if (Slot->Seen != Where || Slot->SeenKind != Found) {
+        Slot->Seen = Where;
+        Slot->SeenKind = Found;
+    } else {
+        Slot->Text = Expr;
+        Slot->Generation = FNameKindsGeneration;
+        Slot->Kind = Found;
+    }
+    return Found;
+}
+
+Variant TvekReport::SysVariableValue(int Kind) const {
+    TvekCustomEngine* E = FEngine.get();
+    TvekCustomPreviewPages* P = FPreviewPages.get();
+    switch (Kind) {
+    case vekSysDate: return Variant::FromDate(E != nullptr ? E->StartDate : 0);
+    case vekSysTime: return Variant::FromDate(E != nullptr ? E->StartTime : 0);
+    case vekSysPage: return Variant(P != nullptr ? P->GetLogicalPageNo() : 0);
+    case vekSysPageNo: return Variant(P != nullptr ? P->CurPage + 1 : 0);
+    case vekSysTotalPages: return Variant(P != nullptr ? P->GetLogicalTotalPages() : 0);
+    case vekSysTotalPagesNo: return Variant(E != nullptr ? E->TotalPages : 0);
+    case vekSysLine: return Variant(E != nullptr ? E->CurLine : 0);
+    case vekSysLineNo: return Variant(E != nullptr ? E->CurLineThrough : 0);
+    case vekSysCopyName: return GlobalVariables()->Variables(QStringLiteral("CopyName0"));
+    default: return Variant::Null();
+    }
+}
+
 bool TvekReport::DoGetValue(const QString& Expr, Variant& Value) {
+    TvekNameKind* Kind = nullptr;
+    return LookUp(Expr, Value, Kind);
+}
+
+bool TvekReport::LookUp(const QString& Expr, Variant& Value, TvekNameKind*& Kind) {
     Value = Variant::Null();
 
-    TvekDataSet* DS = nullptr;
-    QString Field;
-    GetDatasetAndField(Expr, DS, Field);
-    if (DS != nullptr && !Field.isEmpty()) {
-        Value = DS->GetValue(Field);
-        if (FEngineOptions->ConvertNulls && Value.IsNull()) {
-            switch (DS->GetFieldType(Field)) {
-            case fftNumeric: Value = Variant(0); break;
-            case fftString: Value = Variant(QString()); break;
-            case fftBoolean: Value = Variant(false); break;
+    Kind = NameKindOf(Expr);
+    if (Kind->IsField) {
+        TvekDataSetItem* Item = FDataSets->Find(QStringView(Kind->DataSetName));
+        if (TvekDataSet* DS = Item != nullptr ? Item->DataSet() : nullptr) {
+            // A copy: the dataset may ask the report for values, which can move the table's entries.
+            const QString Field = Kind->Field;
+            Value = DS->GetValue(Field);
+            if (FEngineOptions->ConvertNulls && Value.IsNull()) {
+                switch (DS->GetFieldType(Field)) {
+                case fftNumeric: Value = Variant(0); break;
+                case fftString: Value = Variant(QString()); break;
+                case fftBoolean: Value = Variant(false); break;
+                }
             }
+            return true;
         }
-        return true;
     }
 
     if (FSysNamesStale) {
         FSysNames.clear();
         for (int I = 0; I < FSysVariables->Count(); ++I) FSysNames.append(FSysVariables->Strings(I));
         FSysNamesStale = false;
+        ++FSysNamesVersion;
     }
-    for (const QString& Name : std::as_const(FSysNames)) {
-        if (!vekSameName(Name, Expr)) continue;
-        TvekCustomEngine* E = FEngine.get();
-        TvekCustomPreviewPages* P = FPreviewPages.get();
-        if (QStringView(Name) == u"Date")
-            Value = Variant::FromDate(E != nullptr ? E->StartDate : 0);
-        else if (QStringView(Name) == u"Time")
-            Value = Variant::FromDate(E != nullptr ? E->StartTime : 0);
-        else if (QStringView(Name) == u"Page")
-            Value = Variant(P != nullptr ? P->GetLogicalPageNo() : 0);
-        else if (QStringView(Name) == u"Page#")
-            Value = Variant(P != nullptr ? P->CurPage + 1 : 0);
-        else if (QStringView(Name) == u"TotalPages")
-            Value = Variant(P != nullptr ? P->GetLogicalTotalPages() : 0);
-        else if (QStringView(Name) == u"TotalPages#")
-            Value = Variant(E != nullptr ? E->TotalPages : 0);
-        else if (QStringView(Name) == u"Line")
-            Value = Variant(E != nullptr ? E->CurLine : 0);
-        else if (QStringView(Name) == u"Line#")
-            Value = Variant(E != nullptr ? E->CurLineThrough : 0);
-        else if (QStringView(Name) == u"CopyName#")
-            Value = GlobalVariables()->Variables(QStringLiteral("CopyName0"));
+    if (Kind->SysVersion != FSysNamesVersion) {
+        Kind->SysVersion = FSysNamesVersion;
+        Kind->SysKind = -1;
+        for (const QString& Name : std::as_const(FSysNames))
+            if (vekSameName(Name, Expr)) {
+                Kind->SysKind = qint8(vekSysKindOf(Name));
+                break;
+            }
+    }
+    if (Kind->SysKind >= 0) {
+        Value = SysVariableValue(Kind->SysKind);
         return true;
     }
 
+    const quint64 Generation = FNameKindsGeneration;
     if (OnGetValue || OnNewGetValue) {
         Variant V;
         if (OnGetValue) OnGetValue(Expr, V);
@@ -305,11 +426,19 @@ bool TvekReport::DoGetValue(const QString& Expr, Variant& Value) {
         return true;
     }
 
-    if (TtlCustomVariable* Symbol = FScript->FindLocal(Expr)) {
-        if (!Symbol->Is(tlscProc) && dynamic_cast<TtlMethodHelper*>(Symbol) == nullptr) {
-            Value = Symbol->GetValue();
-            return true;
-        }
+    // The host's events may have asked for other texts meanwhile.
+    if (Generation != FNameKindsGeneration) Kind = NameKindOf(Expr);
+    const quint64 ScriptVersion = FScript->FTableVersion + 1;
+    if (Kind->ScriptVersion != ScriptVersion) {
+        TtlCustomVariable* Symbol = FScript->FindLocal(Expr);
+        if (Symbol != nullptr && (Symbol->Is(tlscProc) || dynamic_cast<TtlMethodHelper*>(Symbol) != nullptr))
+            Symbol = nullptr;
+        Kind->Symbol = Symbol;
+        Kind->ScriptVersion = ScriptVersion;
+    }
+    if (Kind->Symbol != nullptr) {
+        Value = Kind->Symbol->GetValue();
+        return true;
     }
     return false;
 }
@@ -321,10 +450,22 @@ Variant TvekReport::Calc(const QString& Expr) {
 Variant TvekReport::Calc(const QString& Expr, TtlScript* AScript, bool RaiseOnly) {
     TtlScript* Script = AScript != nullptr ? AScript : FScript;
     Variant Value;
-    if (DoGetValue(Expr, Value)) return Value;
+    TvekNameKind* Kind = nullptr;
+    if (LookUp(Expr, Value, Kind)) return Value;
 
     QString ErrorMsg;
-    Value = FExpressionCache->Calc(Expr, ErrorMsg, Script);
+    TtlCustomVariable* Function = Kind->Function;
+    if (Kind->FunctionVersion != FExpressionCache->Version() + 1) {
+        Function = FExpressionCache->Function(Expr, ErrorMsg, Script);
+        // Compiling may have asked for other texts.
+        if (Function != nullptr) {
+            const quint64 Version = FExpressionCache->Version() + 1;
+            Kind = NameKindOf(Expr);
+            Kind->Function = Function;
+            Kind->FunctionVersion = Version;
+        }
+    }
+    if (Function != nullptr) Value = FExpressionCache->Run(Function, ErrorMsg, Script);
     if (ErrorMsg.isEmpty()) return Value;
     if (ErrorMsg == vekFloatDivByZero && FEngineOptions->IgnoreDevByZero) return Value;
     if (RaiseOnly) throw Exception(vekResources().Get(QStringLiteral("clErrorInExp")) + ErrorMsg);
@@ -334,7 +475,10 @@ Variant TvekReport::Calc(const QString& Expr, TtlScript* AScript, bool RaiseOnly
 }
 
 Variant TvekReport::GetScriptValue(Variant& Params) {
-    const QString Name = vekParam(Params, 0).ToString();
+    return GetScriptValueOf(vekParam(Params, 0).ToString());
+}
+
+Variant TvekReport::GetScriptValueOf(const QString& Name) {
     Variant Value;
     if (DoGetValue(Name, Value)) return Value;
     const qsizetype Paren = Name.indexOf(u'(');
@@ -458,15 +602,8 @@ TvekDataSet* TvekReport::GetDataset(const QString& Name) const {
 void TvekReport::GetDatasetAndField(const QString& ComplexName, TvekDataSet*& DataSet, QString& Field) const {
     DataSet = nullptr;
     Field.clear();
-    // Asked for every value a report prints, most often of no field: find the first '."' in place and
-    // look the dataset up without cutting its name out.
-    const QChar* Text = ComplexName.constData();
-    qsizetype Pos = -1;
-    for (qsizetype I = 1; I < ComplexName.size(); ++I)
-        if (Text[I] == u'"' && Text[I - 1] == u'.') {
-            Pos = I - 1;
-            break;
-        }
+    // Look the dataset up without cutting its name out.
+    const qsizetype Pos = vekFieldDot(ComplexName);
     if (Pos < 0) return;
     TvekDataSetItem* Item = FDataSets->Find(QStringView(ComplexName).left(Pos));
     DataSet = Item != nullptr ? Item->DataSet() : nullptr;

@@ -60,6 +60,15 @@ inline Variant ArgumentValue(TtlCustomVariable* Arg) {
     return Arg->GetValue();
 }
 
+// Whether the parameter holds the very string the argument reads in place (the same name passed again,
+// as Get('Line') is for every record): assigning it again would change nothing.
+inline bool HoldsSameText(const Variant& Param, TtlCustomVariable* Arg) {
+    if (!Param.IsString() || !Arg->Is(tlscExpression)) return false;
+    const TtlExpressionNode* Node = static_cast<TtlExpression*>(Arg)->FNode;
+    const Variant* Direct = Node != nullptr ? Node->Direct() : nullptr;
+    return Direct != nullptr && Direct->IsString() && Direct->RawString().isSharedWith(Param.RawString());
+}
+
 // Stores the argument values of a designator item in the parameters of its symbol. All values are
 // computed before the first parameter changes, so an argument never sees another one's assignment.
 void AssignArguments(TtlCustomVariable* Ref, TtlDesignatorItem* Item) {
@@ -477,8 +486,10 @@ Variant TtlHostCallDesignator::GetValue() {
                          !static_cast<TtlParamItem*>(Param)->FIsVarParam;
     const bool HasParams = !Helper->FItems.empty();
     if (ByValue) {
-        Variant Value = ArgumentValue(Arg);
-        if (!Param->FIsReadOnly) tlAssignValue(Param->FValue, std::move(Value));
+        if (!HoldsSameText(Param->FValue, Arg)) {
+            Variant Value = ArgumentValue(Arg);
+            if (!Param->FIsReadOnly) tlAssignValue(Param->FValue, std::move(Value));
+        }
     } else if (HasParams) {
         AssignArguments(Helper, Item);
     }

@@ -593,4 +593,29 @@ const TCallCase ValueCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Values, ScriptCalls, testing::ValuesIn(ValueCases));
 
+// A host routine's text parameter passed the same string again keeps it without being assigned anew:
+// whatever the argument reads must still arrive, when it is a constant, a variable given another text
+// or changed in place, or a string the routine itself gave back.
+TEST(ScriptHostCalls, TextArgumentsArriveAsTheyAreNow) {
+    TtlScript S;
+    S.AddRTTI();
+    QStringList Seen;
+    S.AddMethod("function Echo(Name: String): String",
+                [&Seen](TObject*, TClass, const QString&, TtlMethodHelper* Caller) -> Variant {
+                    Seen << Caller->GetVParam(0).ToString();
+                    return Caller->GetVParam(0);
+                });
+    S.SetSyntaxType("PascalScript");
+    S.SetLines(
+        QStringList{"var s, r: String; v: Variant; i: Integer;", "begin", "  s := 'Line';", "  v := 'Line';",
+                    "  for i := 1 to 2 do begin r := Echo('Line'); r := Echo('Page'); r := Echo(s); end;",
+                    "  r := Echo(v);", "  v := 'Lime';", "  r := Echo(v);", "  s[1] := 'P';",
+                    "  r := Echo(s);", "  s := 'Page#';", "  r := Echo(s);", "  r := Echo(r);", "  s := r;",
+                    "  s[5] := '!';", "  r := Echo(s);", "end."});
+    ASSERT_TRUE(S.Compile()) << S.ErrorMsg().toStdString();
+    S.Execute();
+    EXPECT_EQ(Seen, QStringList({"Line", "Page", "Line", "Line", "Page", "Line", "Line", "Lime", "Pine",
+                                 "Page#", "Page#", "Page!"}));
+}
+
 } // namespace calls_test

@@ -470,6 +470,120 @@ TEST(VekReportBuild, SystemVariablesAreTheOnesListedNow) {
     EXPECT_EQ(Got[2].ToInt(), 4);
 }
 
+// The report keeps what each text it was asked for turned out to be; every change between two requests
+// for the same text must show in the second one, whether the text comes in the same string again (as
+// the engine's objects ask) or in a new one.
+TEST(VekReportBuild, ValuesAskedForAgainFollowWhatChangedMeanwhile) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simSilent;
+    new TvekReportPage(&R);
+    vekBuildScript(R, "var Local: Integer;\nfunction Twice(X: Integer): Integer;\nbegin\n  Result := X * 2;\n"
+                      "end;\nbegin\n  Local := 5;\n  Set('Made', 6);\nend.");
+    auto* Late = new TvekUserDataSet(nullptr);
+    Late->SetUserName("Late");
+    Late->OnGetValue = [](const QString& Name, Variant& V) {
+        if (Name == "F") V = Variant(2);
+    };
+    R.Variables()->SetVariable("Late.\"F\"", Variant(1));
+    TvekBuildTestEngine* E = vekBuildEngine(R);
+    // Before anything was asked for, no kept place may stand for the empty text.
+    Variant Nothing;
+    EXPECT_FALSE(R.DoGetValue(QString(), Nothing));
+
+    const struct {
+        const char* Text;
+        std::function<void()> Change; // made before the text is asked for again
+        const char* Before;
+        const char* After;
+    } Steps[] = {
+        {"Late.\"F\"", [&] { R.DataSets()->Add(Late); }, "1", "2"},
+        {"Late.\"F\"", [&] { R.DataSets()->Delete("Late"); }, "2", "1"},
+        {"Line", [&] { R.SysVariables()->Delete(R.SysVariables()->IndexOf("Line")); }, "4", "error"},
+        {"LINE", [&] { R.SysVariables()->Add("Line"); }, "error", "4"},
+        {"Local", [&] { R.Variables()->SetVariable("Local", Variant(8)); }, "5", "8"},
+        {"Local", [&] { R.Variables()->DeleteVariable("Local"); }, "8", "5"},
+        {"Local",
+         [&] {
+             R.OnGetValue = [](const QString& Name, Variant& V) {
+                 if (Name == "Local") V = Variant(9);
+             };
+         },
+         "5", "9"},
+        {"Local", [&] { R.OnGetValue = nullptr; }, "9", "5"},
+        // A symbol taken out of the script is never reached again.
+        {"Local",
+         [&] {
+             TtlCustomVariable* Symbol = R.Script()->FindLocal("Local");
+             R.Script()->Remove(Symbol);
+             delete Symbol;
+         },
+         "5", "error"},
+        {"Extra", [&] { R.Script()->AddVariable("Extra", "Integer", Variant(3)); }, "error", "3"},
+        {"Made", [&] { R.Variables()->SetVariable("Made", Variant("<Line> + 1")); }, "6", "5"},
+        // A compiled expression whose cache was emptied is compiled again, not run from memory.
+        {"Twice(<Line>)", [&] { R.ExpressionCache()->Clear(); }, "8", "8"},
+        {"Twice(<Line>)", [&] { E->CurLine = 5; }, "8", "10"},
+    };
+
+    QStringList Got;
+    E->OnRun = [&](TvekBuildTestEngine*) {
+        E->CurLine = 4;
+        const auto Ask = [&](const QString& Text) {
+            try {
+                return R.Calc(Text).ToString();
+            } catch (const Exception&) {
+                return QStringLiteral("error");
+            }
+        };
+        for (const auto& S : Steps) {
+            const QString Text = QString::fromLatin1(S.Text);
+            // Asked three times, so that the string is known by its place before the change.
+            for (int I = 0; I < 3; ++I) Got << Text + u' ' + Ask(Text);
+            S.Change();
+            Got << Text + u' ' + Ask(Text) << Text + u' ' + Ask(QString::fromLatin1(S.Text));
+        }
+        E->CurLine = 4;
+
+        // A string changed in place after it was asked for is the new text.
+        QString Text = QStringLiteral("Li") + QStringLiteral("ne");
+        for (int I = 0; I < 3; ++I) Got << Ask(Text);
+        Text[0] = u'P';
+        Text[1] = u'a';
+        Text[2] = u'g';
+        Text[3] = u'e';
+        Got << Ask(Text);
+        // Past the number of texts kept, the table starts afresh and the first text is found again.
+        const QString First = QStringLiteral("Line#");
+        E->CurLineThrough = 40;
+        for (int I = 0; I < 3; ++I) Got << Ask(First);
+        R.OnGetValue = [](const QString& Name, Variant& V) {
+            if (Name.startsWith(u'N')) V = Variant(1);
+        };
+        for (int I = 0; I < 5000; ++I) Ask(QStringLiteral("N%1").arg(I));
+        R.OnGetValue = nullptr;
+        Got << Ask(First);
+    };
+    R.PrepareReport();
+
+    QStringList Expected;
+    for (const auto& S : Steps) {
+        const QString Text = QString::fromLatin1(S.Text);
+        for (int I = 0; I < 3; ++I) Expected << Text + u' ' + QString::fromLatin1(S.Before);
+        for (int I = 0; I < 2; ++I) Expected << Text + u' ' + QString::fromLatin1(S.After);
+    }
+    Expected << "4"
+             << "4"
+             << "4"
+             << "3"
+             << "40"
+             << "40"
+             << "40"
+             << "40";
+    EXPECT_EQ(Got, Expected);
+    delete Late;
+}
+
 TEST(VekReportBuild, DatasetLookupsByUserName) {
     TvekBuildTestServices Services;
     TvekReport R;
