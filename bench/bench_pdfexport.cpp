@@ -217,7 +217,9 @@ BENCHMARK(ExportPDF)
     ->Args({10000, 0, -1})
     ->Args({10000, 0, 0})
     ->Args({10000, 1, 1})
-    ->Args({10000, 1, 2});
+    ->Args({10000, 1, 2})
+    ->Args({10000, 1, 3})
+    ->Args({10000, 1, 4});
 BENCHMARK(ExportPDF)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Args({100000, 1, -1});
 
 // The export's part before any drawing: loading the prepared report and rebuilding each page into its
