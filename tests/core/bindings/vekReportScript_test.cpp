@@ -25,6 +25,17 @@ using namespace vekora;
 
 namespace vekReportScript_test {
 
+// Page1 with a report title of Height, named ReportTitle1.
+TvekReportTitle* AddTitle(TvekReport& Report, double Height) {
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetName(QStringLiteral("Page1"));
+    auto* Title = new TvekReportTitle(&Report);
+    Title->SetParent(Page);
+    Title->SetName(QStringLiteral("ReportTitle1"));
+    Title->SetHeight(Height);
+    return Title;
+}
+
 void SetScript(TvekReport& Report, const QStringList& Lines) {
     TStringList Script;
     for (const QString& Line : Lines) Script.Add(Line);
@@ -42,12 +53,7 @@ TEST(VekReportScript, TemplateScriptReachesObjectsVariablesAndEngine) {
     TMemoryStream Template;
     {
         TvekReport Source;
-        auto* Page = new TvekReportPage(&Source);
-        Page->SetName(QStringLiteral("Page1"));
-        auto* Title = new TvekReportTitle(&Source);
-        Title->SetParent(Page);
-        Title->SetName(QStringLiteral("ReportTitle1"));
-        Title->SetHeight(40);
+        auto* Title = AddTitle(Source, 40);
         Title->FOnBeforePrint = QStringLiteral("TitleBeforePrint");
         auto* Memo = new TvekMemoView(&Source);
         Memo->SetParent(Title);
@@ -107,12 +113,7 @@ TEST(VekReportScript, PrintEventsRunForEachObjectThatNamesOne) {
     TMemoryStream Template;
     {
         TvekReport Source;
-        auto* Page = new TvekReportPage(&Source);
-        Page->SetName(QStringLiteral("Page1"));
-        auto* Title = new TvekReportTitle(&Source);
-        Title->SetParent(Page);
-        Title->SetName(QStringLiteral("ReportTitle1"));
-        Title->SetHeight(100);
+        auto* Title = AddTitle(Source, 100);
         Title->FOnAfterPrint = QStringLiteral("TitleAfter");
         const struct {
             bool System;
@@ -189,11 +190,7 @@ TEST(VekReportScript, DialogPageDecidesWhetherTheBuildGoesOn) {
         Button->SetName(QStringLiteral("OkButton"));
         Button->SetBounds(20, 20, 80, 24);
         Button->FOnClick = QStringLiteral("OkButtonClick");
-        auto* Page = new TvekReportPage(&Report);
-        Page->SetName(QStringLiteral("Page1"));
-        auto* Title = new TvekReportTitle(&Report);
-        Title->SetParent(Page);
-        Title->SetHeight(30);
+        AddTitle(Report, 30);
         SetScript(Report, {"var Clicked: Boolean;", "procedure OkButtonClick(Sender: TvekComponent);",
                            "begin", "  Clicked := True;",
                            QStringLiteral("  DialogPage1.ModalResult := %1;").arg(QLatin1String(C.Result)),
@@ -223,11 +220,7 @@ TEST(VekReportScript, ScriptShowModalWithoutWindowsIsCancelled) {
     Report.EngineOptions()->NewSilentMode = simReThrow;
     auto* Dialog = new TvekDialogPage(&Report);
     Dialog->SetName(QStringLiteral("DialogPage1"));
-    auto* Page = new TvekReportPage(&Report);
-    Page->SetName(QStringLiteral("Page1"));
-    auto* Title = new TvekReportTitle(&Report);
-    Title->SetParent(Page);
-    Title->SetHeight(30);
+    AddTitle(Report, 30);
     SetScript(Report, {"var a, b: Integer;", "begin", "  a := DialogPage1.ShowModal;",
                        "  b := DialogPage1.ShowModal;", "end."});
     ASSERT_TRUE(Report.PrepareReport()) << Report.Errors()->Text().toStdString();
