@@ -34,6 +34,13 @@ public:
 
 private:
     void ExportPage(int Index);
+    bool Wanted(int Index) const { return FPageIndexes.empty() || FPageIndexes.count(Index) != 0; }
+    // The index of the page exported after Index, or -1.
+    int NextWanted(int Index, int Count) const {
+        if (FPageIndexes.empty()) return Index + 1 < Count ? Index + 1 : -1;
+        const auto It = FPageIndexes.upper_bound(Index);
+        return It != FPageIndexes.end() && *It < Count ? *It : -1;
+    }
     void ExportObject(TvekComponent* Obj);
     void Progress(void (TvekReport::*Step)(TvekProgressType)) {
         if (FFilter->ShowProgress && FPages.Report != nullptr) (FPages.Report->*Step)(ptExporting);
@@ -50,6 +57,9 @@ private:
     int FPageCount = 0;
     // Auto-width text objects measure themselves by drawing once on it.
     TBitmapCanvas FScratch;
+    // For a filter that looks ahead: the page exported next, already shown to it, and its index.
+    std::shared_ptr<TvekReportPage> FNext;
+    int FNextIndex = -1;
 };
 
 // Marks the run failed unless the exception being handled is a user's stop, which keeps what was done.
@@ -89,13 +99,26 @@ bool TRun::DoExport() {
 
 void TRun::ExportPage(int Index) {
     if (Index >= FPages.GetCount()) return;
-    if (!FPageIndexes.empty() && FPageIndexes.count(Index) == 0) return;
-    TvekReportPage* Page = FPages.GetPage(Index);
+    if (!Wanted(Index)) return;
+    // A filter that looks ahead sees the next page before this one is drawn: both are held, as the
+    // store's cache may drop either when the other is rebuilt.
+    const bool Ahead = FLinks.PageRef && FFilter->LooksAhead();
+    std::shared_ptr<TvekReportPage> Held;
+    if (Ahead) Held = FNextIndex == Index ? std::move(FNext) : FLinks.PageRef(Index);
+    FNext = nullptr;
+    FNextIndex = -1;
+    TvekReportPage* Page = Ahead ? Held.get() : FPages.GetPage(Index);
     if (Page == nullptr) return;
+    // Rebuilt before StartPage, which may wait for work the filter does on the page before.
+    if (const int Next = Ahead ? NextWanted(Index, FPages.GetCount()) : -1; Next >= 0) {
+        FNext = FLinks.PageRef(Next);
+        if (FNext != nullptr) FNextIndex = Next;
+    }
     if (FFilter->ShowProgress && FPages.Report != nullptr)
         FPages.Report->InternalOnProgress(ptExporting, Index + 1);
     FFilter->StartPage(Page, Index);
     FPageCount = FPages.GetCount();
+    if (FNext != nullptr) FFilter->NextPage(FNext.get(), FNextIndex);
     const int Last = FPageCount - 1;
     try {
         const bool Mirrored = Page->FMirrorMargins && Index % 2 == 1;

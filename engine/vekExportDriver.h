@@ -7,6 +7,7 @@
 // absolute positions including the page margins (the page is moved to its margins while exported).
 
 #include "core/report/vekServices.h"
+#include <memory>
 #include <set>
 
 namespace vekora {
@@ -23,6 +24,9 @@ struct TvekExportStoreLinks {
     TCanvas* FastPrintCanvas = nullptr;
     // Drops the store's rebuilt pages; called after each page when no preview shows them.
     std::function<void()> ClearPageCache;
+    // A page that stays alive while held, for a filter that looks at the next page while it draws
+    // this one; nil for an index out of range.
+    std::function<std::shared_ptr<TvekReportPage>(int)> PageRef;
 };
 
 // True when the export ran to its end or the user stopped it. False for a nil filter, a cancelled

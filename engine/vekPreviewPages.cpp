@@ -820,6 +820,7 @@ bool TvekPreviewPages::Export(TComponent* Filter) {
     TvekExportStoreLinks Links;
     Links.FastPrintCanvas = FFastPrintCanvas.get();
     Links.ClearPageCache = [this] { ClearPageCache(); };
+    Links.PageRef = [this](int Index) { return GetPageRef(Index); };
     return vekExportPreviewPages(*this, ExportFilter, Links);
 }
 

@@ -17,7 +17,9 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QUuid>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -38,13 +40,17 @@ constexpr double MmToPoints = 72 / 25.4;
 
 // A thread that deflates one page's content at a time. Its result is handed over under a mutex and
 // a condition variable (rather than a future), so thread checkers see every hand-over.
+// Waking a sleeping thread costs about as much as deflating a page here, and a page's deflate is waited
+// for when the next page starts, a page's drawing later: with a core to spare (Awake), the worker waits
+// for the next page awake for a while, and the caller for the deflate it waits for.
 class TvekPDFExport::TDeflateWorker {
 public:
-    TDeflateWorker() : FThread([this] { Loop(); }) {}
+    explicit TDeflateWorker(bool Awake) : FAwake(Awake), FThread([this] { Loop(); }) {}
     ~TDeflateWorker() {
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
             FStop = true;
+            FStopping.store(true, std::memory_order_relaxed);
             FWake.notify_all();
         }
         FThread.join();
@@ -56,20 +62,43 @@ public:
             FSource = Source;
             FDest = Dest;
             FError = nullptr;
+            FBusy.store(true, std::memory_order_release);
             FWake.notify_all();
         }
     }
     // Waits until the deflate started last is done; raises what it raised.
     void Wait() {
+        if (FAwake) SpinWhile([this] { return FBusy.load(std::memory_order_acquire); }, 1);
         std::unique_lock<std::mutex> Lock(FMutex);
         FWake.wait(Lock, [this] { return FSource == nullptr; });
         if (FError != nullptr) std::rethrow_exception(std::exchange(FError, nullptr));
     }
 
 private:
+    template <class TBusy> static void SpinWhile(TBusy Busy, int Milliseconds) {
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+        for (unsigned Spin = 1; Busy(); ++Spin) {
+            if (Spin % 64 == 0 && std::chrono::steady_clock::now() >= Until) return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#else
+            std::this_thread::yield();
+#endif
+        }
+    }
     void Loop() {
         std::unique_lock<std::mutex> Lock(FMutex);
         for (;;) {
+            if (FAwake && FSource == nullptr && !FStop) {
+                Lock.unlock();
+                SpinWhile(
+                    [this] {
+                        return !FBusy.load(std::memory_order_acquire) &&
+                               !FStopping.load(std::memory_order_relaxed);
+                    },
+                    3);
+                Lock.lock();
+            }
             FWake.wait(Lock, [this] { return FSource != nullptr || FStop; });
             if (FSource == nullptr) return;
             Lock.unlock();
@@ -83,6 +112,7 @@ private:
             FError = Error;
             FSource = nullptr;
             FDest = nullptr;
+            FBusy.store(false, std::memory_order_release);
             FWake.notify_all();
         }
     }
@@ -93,6 +123,9 @@ private:
     TMemoryStream* FDest = nullptr;
     std::exception_ptr FError;
     bool FStop = false;
+    std::atomic<bool> FBusy{false};     // FSource set, for those who wait awake
+    std::atomic<bool> FStopping{false}; // FStop, for the worker awake
+    const bool FAwake;
     std::thread FThread; // last: it starts when the rest is ready
 };
 
@@ -431,6 +464,11 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     PrepareTextLayouts(Page);
 }
 
+void TvekPDFExport::NextPage(TvekComponent* Page, int Index) {
+    Q_UNUSED(Index);
+    PrepareTextLayouts(Page, true);
+}
+
 void TvekPDFExport::ExportObject(TvekComponent* Obj) {
     // Called for every object of every page: a class test is cheaper than a cast.
     auto* View = Is<TvekView>(Obj) ? static_cast<TvekView*>(Obj) : nullptr;
@@ -457,7 +495,8 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     auto Pending = std::make_unique<TPendingPage>();
     Pending->Content = std::move(OutStream);
     try {
-        if (FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>();
+        // Awake with a core for each of the drawing, the layouts and the deflate.
+        if (FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>(SpareCores() >= 4);
     } catch (const std::system_error&) {
         // No thread to be had: the page is deflated here.
         vekDeflateStream(Pending->Content.get(), &Pending->Packed, zcFastest);

@@ -105,6 +105,11 @@ public:
     TModalResult ShowModal() override;
     bool Start() override;
     void StartPage(TvekComponent* Page, int Index) override;
+    bool LooksAhead() override { return true; }
+    void NextPage(TvekComponent* Page, int Index) override;
+    // The cores free for this process: within its affinity, less those other programs kept busy over
+    // the last minute (its load).
+    static int SpareCores();
     void ExportObject(TvekComponent* Obj) override;
     void FinishPage(TvekComponent* Page, int Index) override;
     void Finish() override;
@@ -373,8 +378,9 @@ protected:
     void DrawOnCanvas(TvekView* Obj);
     // The object's frame (and shadow) alone, drawn as the preview draws it.
     void DrawFrameOnCanvas(TvekView* Obj);
-    // Has the page's texts laid out ahead on worker threads (StartPage), and ends those (Clear).
-    void PrepareTextLayouts(TvekComponent* Page);
+    // Has the page's texts laid out ahead on worker threads (StartPage; NextPage for the next page
+    // while this one is drawn), and ends those (Clear).
+    void PrepareTextLayouts(TvekComponent* Page, bool Ahead = false);
     void StopTextLayouts();
     std::unique_ptr<TCanvas> FCanvas;
     void PrepareOutline(TvekCustomOutline* Source, TvekPDFOutlineNode* Parent, int& Number);
