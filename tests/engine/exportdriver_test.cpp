@@ -6,6 +6,9 @@
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace vekora;
 
@@ -351,6 +354,47 @@ TEST_F(ExportDriverTest, AFilterThatLooksAheadSeesEachNextPageBeforeThePageInHan
     Filter->PageNumbers.clear();
     ASSERT_TRUE(Export());
     EXPECT_TRUE(Filter->Calls.filter("NextPage:").isEmpty());
+}
+
+// A store that rebuilds apart has the pages of a looking-ahead filter rebuilt on a thread of its own,
+// each once and in page order; what a rebuild reports reaches the report, and a rebuild that fails
+// ends the export when that page's turn comes, the pages before it exported.
+TEST_F(ExportDriverTest, PagesRebuiltApartComeFromAnotherThreadAndTheirErrorsInTurn) {
+    MakePages(6);
+    Filter->Ahead = true;
+    const std::thread::id Drawing = std::this_thread::get_id();
+    std::mutex Lock;
+    std::vector<int> Rebuilt;
+    bool Elsewhere = true;
+    int FailAt = -1;
+    TvekExportStoreLinks Links;
+    Links.PageRef = [&](int Index) {
+        return std::shared_ptr<TvekReportPage>(std::shared_ptr<void>(), Pages.GetPage(Index));
+    };
+    Links.RebuildApart = [&](int Index, QStringList& Errors) {
+        const std::lock_guard<std::mutex> Locked(Lock);
+        Rebuilt.push_back(Index);
+        Elsewhere = Elsewhere && std::this_thread::get_id() != Drawing;
+        if (Index == FailAt) throw EConvertError("damaged page");
+        if (Index == 1) Errors << "page 2 has a picture that does not decode";
+        return std::shared_ptr<TvekReportPage>(std::shared_ptr<void>(), Pages.PageList[size_t(Index)].get());
+    };
+    ASSERT_TRUE(vekExportPreviewPages(Pages, Filter.get(), Links));
+    EXPECT_EQ(Rebuilt, std::vector<int>({0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(Elsewhere);
+    EXPECT_EQ(Filter->StartedPages().size(), 6);
+    EXPECT_EQ(Report.Errors()->Text().trimmed(), "page 2 has a picture that does not decode");
+    for (const auto& [Index, Page] : Filter->Started)
+        EXPECT_EQ(Page, Pages.PageList[size_t(Index)].get()) << Index;
+
+    Filter->Calls.clear();
+    Report.Errors()->Clear();
+    Rebuilt.clear();
+    FailAt = 3;
+    EXPECT_FALSE(vekExportPreviewPages(Pages, Filter.get(), Links));
+    EXPECT_EQ(Filter->StartedPages(), QStringList({"StartPage:0", "StartPage:1", "StartPage:2"}));
+    EXPECT_TRUE(Filter->Calls.contains("FinishPage:2"));
+    EXPECT_TRUE(Report.Errors()->Text().contains("damaged page"));
 }
 
 } // namespace exportdriver_test
