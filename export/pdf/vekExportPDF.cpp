@@ -208,6 +208,7 @@ QByteArray TvekPDFExport::PrepXrefPos(qint64 Offset) {
 }
 
 int TvekPDFExport::UpdateXRef() {
+    CompletePendingPage();
     FXRef << QString::fromLatin1(PrepXrefPos(FOutput->Position()));
     return int(FXRef.size());
 }
@@ -439,7 +440,6 @@ bool TvekPDFExport::Start() {
 
 void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Index);
-    CompletePendingPage();
     FUsedXObjects.clear();
     auto* RP = dynamic_cast<TvekReportPage*>(Page);
     // The paper's own size, as the page's pixel size is rounded (A4 would grow to 595.5 x 842.25);
@@ -486,14 +486,16 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Index);
     if (OutStream == nullptr) return;
     FlushText();
-    CompletePendingPage(); // none is left at this point when every page starts with StartPage
+    CompletePendingPage(); // the page before, whose deflate ran beside this page's drawing
     if (!Compressed) {
         WritePage(nullptr);
         return;
     }
-    // The deflate runs beside the rebuild of the next page; the page is written when that page starts.
+    // The deflate runs beside the next page's drawing; the page is written when the next page finishes
+    // or needs an object number.
     auto Pending = std::make_unique<TPendingPage>();
     Pending->Content = std::move(OutStream);
+    TakePageState(*Pending);
     try {
         // Awake with a core for each of the drawing, the layouts and the deflate.
         if (FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>(SpareCores() >= 4);
@@ -526,7 +528,29 @@ void TvekPDFExport::DropPendingPage() noexcept {
     FPending.reset();
 }
 
+void TvekPDFExport::TakePageState(TPendingPage& Page) {
+    Page.Width = FWidth;
+    Page.Height = FHeight;
+    Page.Annots = std::exchange(FPageAnnots, QByteArray());
+    Page.Fonts = FPageFonts.size();
+    if (!FUsedXObjects.empty()) {
+        QByteArray XObjects = "/XObject << ";
+        // An image drawn twice on the page is one entry of the dictionary.
+        std::vector<int> Used;
+        for (int I : FUsedXObjects)
+            if (std::find(Used.begin(), Used.end(), I) == Used.end()) Used.push_back(I);
+        for (int I : Used)
+            XObjects += "/Im" + QByteArray::number(I) + ' ' + QByteArray::number(FXObjects[size_t(I)].ObjId) +
+                        " 0 R ";
+        Page.XObjects = XObjects + ">>";
+    }
+    ClearXObject();
+}
+
 void TvekPDFExport::WritePage(TPendingPage* Pending) {
+    TPendingPage Now;
+    if (Pending == nullptr) TakePageState(Now);
+    const TPendingPage& State = Pending != nullptr ? *Pending : Now;
     TMemoryStream* Content = Pending != nullptr ? Pending->Content.get() : OutStream.get();
     const int N = UpdateXRef();
     WriteLn(FOutput, ObjNumber(N));
@@ -546,8 +570,8 @@ void TvekPDFExport::WritePage(TPendingPage* Pending) {
     WriteLn(FOutput, QByteArray("endobj"));
     if (Pending == nullptr) OutStream.reset();
 
-    for (TvekPDFFont* Font : FPageFonts)
-        if (!Font->Saved) {
+    for (size_t I = 0; I < State.Fonts; ++I)
+        if (TvekPDFFont* Font = FPageFonts[I]; !Font->Saved) {
             Font->Reference = UpdateXRef();
             Font->Saved = true;
         }
@@ -558,35 +582,23 @@ void TvekPDFExport::WritePage(TPendingPage* Pending) {
     WriteLn(FOutput, QByteArray("<<"));
     WriteLn(FOutput, QByteArray("/Type /Page"));
     WriteLn(FOutput, QByteArray("/Parent 1 0 R"));
-    WriteLn(FOutput, "/MediaBox [0 0 " + PdfFloat(FWidth) + ' ' + PdfFloat(FHeight) + " ]");
-    if (!FPageAnnots.isEmpty()) {
+    WriteLn(FOutput, "/MediaBox [0 0 " + PdfFloat(State.Width) + ' ' + PdfFloat(State.Height) + " ]");
+    if (!State.Annots.isEmpty()) {
         WriteLn(FOutput, QByteArray("/Annots ["));
-        Write(FOutput, FPageAnnots);
+        Write(FOutput, State.Annots);
         WriteLn(FOutput, QByteArray("]"));
-        FPageAnnots.clear();
     }
     WriteLn(FOutput, QByteArray("/Resources <<"));
     QByteArray Fonts = "/Font << ";
-    for (TvekPDFFont* Font : FPageFonts)
-        Fonts += Font->Name + ' ' + QByteArray::number(Font->Reference) + " 0 R ";
+    for (size_t I = 0; I < State.Fonts; ++I)
+        Fonts += FPageFonts[I]->Name + ' ' + QByteArray::number(FPageFonts[I]->Reference) + " 0 R ";
     WriteLn(FOutput, Fonts + ">>");
-    if (!FUsedXObjects.empty()) {
-        QByteArray XObjects = "/XObject << ";
-        // An image drawn twice on the page is one entry of the dictionary.
-        std::vector<int> Used;
-        for (int I : FUsedXObjects)
-            if (std::find(Used.begin(), Used.end(), I) == Used.end()) Used.push_back(I);
-        for (int I : Used)
-            XObjects += "/Im" + QByteArray::number(I) + ' ' + QByteArray::number(FXObjects[size_t(I)].ObjId) +
-                        " 0 R ";
-        WriteLn(FOutput, XObjects + ">>");
-    }
+    if (!State.XObjects.isEmpty()) WriteLn(FOutput, State.XObjects);
     WriteLn(FOutput, QByteArray("/ProcSet [/PDF /Text /ImageC ]"));
     WriteLn(FOutput, QByteArray(">>"));
     WriteLn(FOutput, "/Contents " + ObjNumberRef(N));
     WriteLn(FOutput, QByteArray(">>"));
     WriteLn(FOutput, QByteArray("endobj"));
-    ClearXObject();
 }
 
 void TvekPDFExport::Finish() {

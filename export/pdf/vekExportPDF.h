@@ -401,11 +401,20 @@ private:
         std::unique_ptr<TMemoryStream> Content;
         TMemoryStream Packed;
         bool OnWorker = false; // else Packed is complete already
+        // What the page object says, as the page left it: its size, links, images and the number of
+        // the document's fonts then.
+        double Width = 0, Height = 0;
+        QByteArray Annots, XObjects;
+        size_t Fonts = 0;
     };
+    // Moves the finished page's state into Page; the images go (each page writes its own).
+    void TakePageState(TPendingPage& Page);
     // Writes the finished page's content stream and page object; Pending holds its deflating content
     // when compressed, otherwise OutStream is written as it is.
     void WritePage(TPendingPage* Pending);
-    // Writes the page whose deflate is under way, if any: before anything else goes to the output.
+    // Writes the page whose deflate is under way, if any: before anything else goes to the output (the
+    // next object number, the page after it finishing, the document's end), so a page's deflate has
+    // the next page's drawing to finish in.
     void CompletePendingPage();
     // Waits for the worker and drops its page unwritten (an export that ends early).
     void DropPendingPage() noexcept;
