@@ -13,12 +13,129 @@
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QRegularExpression>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace vekora {
 
 namespace {
 namespace vekexportdriver {
+
+using TPageRebuild = std::function<std::shared_ptr<TvekReportPage>(int, QStringList&)>;
+
+// Rebuilds the pages a looking-ahead filter is shown next, one at a time, and frees the pages that were
+// drawn, on a thread of its own: the drawing thread meanwhile only draws. The store's RebuildApart
+// allows that while the store is only counted and its cache cleared elsewhere.
+class TPageThread {
+public:
+    explicit TPageThread(TPageRebuild Rebuild) : FRebuild(std::move(Rebuild)), FThread([this] { Loop(); }) {}
+    ~TPageThread() {
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+    TPageThread(const TPageThread&) = delete;
+    TPageThread& operator=(const TPageThread&) = delete;
+
+    // Starts rebuilding page Index; one asked for before and not taken is dropped.
+    void Ask(int Index) {
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FAsk = Index;
+            ++FSerial;
+            FDone = false;
+            if (FPage != nullptr) FFree.push_back(std::move(FPage));
+            FError = nullptr;
+        }
+        FAsked = Index;
+        FWake.notify_all();
+    }
+    // Page Index, rebuilt there: waits for it when it was asked for, else asks first. What the report
+    // should hear of goes to Errors; a failure of the rebuild raises here.
+    std::shared_ptr<TvekReportPage> Take(int Index, QStringList& Errors) {
+        if (FAsked != Index) Ask(Index);
+        FAsked = -1;
+        std::unique_lock<std::mutex> Lock(FMutex);
+        FWake.wait(Lock, [this] { return FDone; });
+        FDone = false;
+        Errors = std::move(FErrors);
+        FErrors.clear();
+        if (FError != nullptr) std::rethrow_exception(std::exchange(FError, nullptr));
+        return std::move(FPage);
+    }
+    // Frees Page there.
+    void Free(std::shared_ptr<TvekReportPage> Page) {
+        if (Page == nullptr) return;
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            FFree.push_back(std::move(Page));
+        }
+        FWake.notify_all();
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> Lock(FMutex);
+        for (;;) {
+            FWake.wait(Lock, [this] { return FStop || FAsk >= 0 || !FFree.empty(); });
+            if (!FFree.empty()) {
+                std::vector<std::shared_ptr<TvekReportPage>> Garbage;
+                Garbage.swap(FFree);
+                Lock.unlock();
+                Garbage.clear();
+                Lock.lock();
+                continue;
+            }
+            if (FStop) return;
+            const int Index = std::exchange(FAsk, -1);
+            const uint64_t Serial = FSerial;
+            Lock.unlock();
+            QStringList Errors;
+            std::shared_ptr<TvekReportPage> Page;
+            std::exception_ptr Error;
+            try {
+                Page = FRebuild(Index, Errors);
+            } catch (...) {
+                Error = std::current_exception();
+            }
+            Lock.lock();
+            if (Serial != FSerial) {
+                // Asked for another page meanwhile: this one goes.
+                if (Page != nullptr) FFree.push_back(std::move(Page));
+                continue;
+            }
+            FPage = std::move(Page);
+            FErrors = std::move(Errors);
+            FError = Error;
+            FDone = true;
+            FWake.notify_all();
+        }
+    }
+
+    const TPageRebuild FRebuild;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    // Under FMutex: the page asked for (-1 once begun), and what its rebuild gave.
+    int FAsk = -1;
+    uint64_t FSerial = 0; // counts the pages asked for
+    bool FDone = false;
+    std::shared_ptr<TvekReportPage> FPage;
+    QStringList FErrors;
+    std::exception_ptr FError;
+    std::vector<std::shared_ptr<TvekReportPage>> FFree; // under FMutex: to be freed there
+    bool FStop = false;                                 // under FMutex
+    int FAsked = -1;                                    // the caller's: asked for and not taken
+    std::thread FThread;                                // last: it starts when the rest is ready
+};
 
 // One export run over one store and filter.
 class TRun {
@@ -34,6 +151,16 @@ public:
 
 private:
     void ExportPage(int Index);
+    // Page Index for a filter that looks ahead, held: from the page thread when the store rebuilds
+    // apart, else from the store's cache.
+    std::shared_ptr<TvekReportPage> AheadPage(int Index);
+    bool Wanted(int Index) const { return FPageIndexes.empty() || FPageIndexes.count(Index) != 0; }
+    // The index of the page exported after Index, or -1.
+    int NextWanted(int Index, int Count) const {
+        if (FPageIndexes.empty()) return Index + 1 < Count ? Index + 1 : -1;
+        const auto It = FPageIndexes.upper_bound(Index);
+        return It != FPageIndexes.end() && *It < Count ? *It : -1;
+    }
     void ExportObject(TvekComponent* Obj);
     void Progress(void (TvekReport::*Step)(TvekProgressType)) {
         if (FFilter->ShowProgress && FPages.Report != nullptr) (FPages.Report->*Step)(ptExporting);
@@ -50,6 +177,14 @@ private:
     int FPageCount = 0;
     // Auto-width text objects measure themselves by drawing once on it.
     TBitmapCanvas FScratch;
+    // For a filter that looks ahead: the page exported next, already shown to it, and its index; or
+    // what its rebuild raised, which ends the export when that page's turn comes, as it would have.
+    std::shared_ptr<TvekReportPage> FNext;
+    int FNextIndex = -1;
+    std::exception_ptr FNextError;
+    // Made at the first page when the store rebuilds apart; last, so that it ends before the pages go.
+    bool FNoPageThread = false;
+    std::unique_ptr<TPageThread> FPageThread;
 };
 
 // Marks the run failed unless the exception being handled is a user's stop, which keeps what was done.
@@ -89,13 +224,39 @@ bool TRun::DoExport() {
 
 void TRun::ExportPage(int Index) {
     if (Index >= FPages.GetCount()) return;
-    if (!FPageIndexes.empty() && FPageIndexes.count(Index) == 0) return;
-    TvekReportPage* Page = FPages.GetPage(Index);
+    if (!Wanted(Index)) return;
+    // A filter that looks ahead sees the next page before this one is drawn: both are held, as the
+    // store's cache may drop either when the other is rebuilt.
+    const bool Ahead = FLinks.PageRef && FFilter->LooksAhead();
+    std::shared_ptr<TvekReportPage> Held;
+    if (Ahead && FNextIndex == Index) {
+        Held = std::move(FNext);
+        FNextIndex = -1;
+        if (FNextError != nullptr) std::rethrow_exception(std::exchange(FNextError, nullptr));
+    } else if (Ahead) {
+        Held = AheadPage(Index);
+    }
+    FNext = nullptr;
+    FNextIndex = -1;
+    TvekReportPage* Page = Ahead ? Held.get() : FPages.GetPage(Index);
     if (Page == nullptr) return;
+    // Rebuilt before StartPage, which may wait for work the filter does on the page before; the page
+    // thread starts on the one after it.
+    if (const int Next = Ahead ? NextWanted(Index, FPages.GetCount()) : -1; Next >= 0) {
+        FNextIndex = Next;
+        try {
+            FNext = AheadPage(Next);
+        } catch (...) {
+            FNextError = std::current_exception();
+        }
+        if (FPageThread != nullptr && FNextError == nullptr)
+            if (const int After = NextWanted(Next, FPages.GetCount()); After >= 0) FPageThread->Ask(After);
+    }
     if (FFilter->ShowProgress && FPages.Report != nullptr)
         FPages.Report->InternalOnProgress(ptExporting, Index + 1);
     FFilter->StartPage(Page, Index);
     FPageCount = FPages.GetCount();
+    if (FNext != nullptr) FFilter->NextPage(FNext.get(), FNextIndex);
     const int Last = FPageCount - 1;
     try {
         const bool Mirrored = Page->FMirrorMargins && Index % 2 == 1;
@@ -130,6 +291,25 @@ void TRun::ExportPage(int Index) {
         Page->SetLeft(0);
         Page->SetTop(0);
     }
+    if (FPageThread != nullptr) FPageThread->Free(std::move(Held));
+}
+
+std::shared_ptr<TvekReportPage> TRun::AheadPage(int Index) {
+    if (!FLinks.RebuildApart || FNoPageThread) return FLinks.PageRef(Index);
+    if (FPageThread == nullptr) {
+        try {
+            FPageThread = std::make_unique<TPageThread>(FLinks.RebuildApart);
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages are rebuilt here.
+            FNoPageThread = true;
+            return FLinks.PageRef(Index);
+        }
+    }
+    QStringList Errors;
+    std::shared_ptr<TvekReportPage> Page = FPageThread->Take(Index, Errors);
+    if (FPages.Report != nullptr)
+        for (const QString& Error : Errors) FPages.Report->Errors()->Add(Error);
+    return Page;
 }
 
 void TRun::ExportObject(TvekComponent* Obj) {

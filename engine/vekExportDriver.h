@@ -7,6 +7,7 @@
 // absolute positions including the page margins (the page is moved to its margins while exported).
 
 #include "core/report/vekServices.h"
+#include <memory>
 #include <set>
 
 namespace vekora {
@@ -23,6 +24,13 @@ struct TvekExportStoreLinks {
     TCanvas* FastPrintCanvas = nullptr;
     // Drops the store's rebuilt pages; called after each page when no preview shows them.
     std::function<void()> ClearPageCache;
+    // A page that stays alive while held, for a filter that looks at the next page while it draws
+    // this one; nil for an index out of range.
+    std::function<std::shared_ptr<TvekReportPage>(int)> PageRef;
+    // A page rebuilt apart from the store's cache, which may run on a thread of its own, one at a time,
+    // while the store is only counted and its cache cleared elsewhere; what the report should hear of
+    // goes to the list. Given with PageRef, the driver rebuilds a looking-ahead filter's pages there.
+    std::function<std::shared_ptr<TvekReportPage>(int, QStringList&)> RebuildApart;
 };
 
 // True when the export ran to its end or the user stopped it. False for a nil filter, a cancelled

@@ -566,8 +566,7 @@ void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekC
                     FPictureCache->GetPicture(Picture->FImageIndex, Picture->Picture());
                 } catch (const Exception& E) {
                     Picture->Picture()->Clear();
-                    if (Report != nullptr)
-                        Report->Errors()->Add(Picture->Name() + QStringLiteral(": ") + E.Message());
+                    RebuildError(Picture->Name() + QStringLiteral(": ") + E.Message());
                 }
             }
         DoObjects(Child, Obj, Owner);
@@ -635,8 +634,7 @@ TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
     }
     FSerializer->SetOwner(nullptr);
     // What a stored page asked for and did not get (a size out of bounds, say) the report hears of.
-    if (Report != nullptr && FSerializer->Errors()->Count() > 0)
-        Report->Errors()->AddStrings(FSerializer->Errors());
+    for (int I = 0; I < FSerializer->Errors()->Count(); ++I) RebuildError(FSerializer->Errors()->Strings(I));
     Page->AlignChildren();
     return Page;
 }
@@ -670,6 +668,23 @@ TvekPageRef TvekPreviewPages::GetPageRef(int Index) {
     TvekPageRef Page = RebuildPage(Index);
     CachePage(Index, Page);
     return Page;
+}
+
+void TvekPreviewPages::RebuildError(const QString& Message) {
+    if (FApartErrors != nullptr)
+        FApartErrors->append(Message);
+    else if (Report != nullptr)
+        Report->Errors()->Add(Message);
+}
+
+TvekPageRef TvekPreviewPages::RebuildApart(int Index, QStringList& Errors) {
+    if (Index < 0 || Index >= GetCount()) return nullptr;
+    FApartErrors = &Errors;
+    struct TBack {
+        QStringList*& Errors;
+        ~TBack() { Errors = nullptr; }
+    } Back{FApartErrors};
+    return RebuildPage(Index);
 }
 
 TvekReportPage* TvekPreviewPages::GetPage(int Index) {
@@ -820,6 +835,8 @@ bool TvekPreviewPages::Export(TComponent* Filter) {
     TvekExportStoreLinks Links;
     Links.FastPrintCanvas = FFastPrintCanvas.get();
     Links.ClearPageCache = [this] { ClearPageCache(); };
+    Links.PageRef = [this](int Index) { return GetPageRef(Index); };
+    Links.RebuildApart = [this](int Index, QStringList& Errors) { return RebuildApart(Index, Errors); };
     return vekExportPreviewPages(*this, ExportFilter, Links);
 }
 

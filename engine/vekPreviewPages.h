@@ -95,6 +95,10 @@ public:
     // --- more of the store ------------------------------------------------------------------------
     // As GetPage, but the page stays alive while the reference is held; nil for an index out of range.
     TvekPageRef GetPageRef(int Index);
+    // The page rebuilt apart from the cache, which it leaves as it is; what the report would hear of
+    // goes to Errors instead. One such call at a time may run on a thread of its own while the store
+    // is only counted and its cache cleared elsewhere (the export's page thread); nil out of range.
+    TvekPageRef RebuildApart(int Index, QStringList& Errors);
     // At the engine's current Y on the current page.
     void AddAnchor(const QString& Text);
     TvekXMLItem* FindAnchor(const QString& Text);
@@ -148,6 +152,9 @@ private:
     void MakePropText(TvekComponent* Copy);
     void DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool ClassNamed);
     TvekPageRef RebuildPage(int Index);
+    // What a rebuild could not do, for the report (or the caller of RebuildApart) to hear of.
+    void RebuildError(const QString& Message);
+    QStringList* FApartErrors = nullptr;
     // Page takes Source's properties, as Page->Assign(Source) gives them.
     void AssignSourcePage(TvekReportPage* Page, TvekReportPage* Source);
     void DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner);

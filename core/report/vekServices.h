@@ -327,6 +327,15 @@ public:
         Q_UNUSED(Page);
         Q_UNUSED(Index);
     }
+    // True when the filter can start on a page before the one in hand is drawn: the driver then hands
+    // it each next page (NextPage) after StartPage of the page in hand, where it holds both.
+    virtual bool LooksAhead() { return false; }
+    // Page (Index) is exported next: StartPage then gets this same page. Work begun here must not
+    // depend on the page in hand, whose objects are drawn after this call.
+    virtual void NextPage(TvekComponent* Page, int Index) {
+        Q_UNUSED(Page);
+        Q_UNUSED(Index);
+    }
 
     // The choices an export leaves (page range, current page, file name) belong to the report they
     // were made for. The export driver calls ForgetOtherReportChoices before each export: when the

@@ -17,7 +17,9 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QUuid>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -38,13 +40,17 @@ constexpr double MmToPoints = 72 / 25.4;
 
 // A thread that deflates one page's content at a time. Its result is handed over under a mutex and
 // a condition variable (rather than a future), so thread checkers see every hand-over.
+// Waking a sleeping thread costs about as much as deflating a page here, and a page's deflate is waited
+// for when the next page starts, a page's drawing later: with a core to spare (Awake), the worker waits
+// for the next page awake for a while, and the caller for the deflate it waits for.
 class TvekPDFExport::TDeflateWorker {
 public:
-    TDeflateWorker() : FThread([this] { Loop(); }) {}
+    explicit TDeflateWorker(bool Awake) : FAwake(Awake), FThread([this] { Loop(); }) {}
     ~TDeflateWorker() {
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
             FStop = true;
+            FStopping.store(true, std::memory_order_relaxed);
             FWake.notify_all();
         }
         FThread.join();
@@ -56,20 +62,43 @@ public:
             FSource = Source;
             FDest = Dest;
             FError = nullptr;
+            FBusy.store(true, std::memory_order_release);
             FWake.notify_all();
         }
     }
     // Waits until the deflate started last is done; raises what it raised.
     void Wait() {
+        if (FAwake) SpinWhile([this] { return FBusy.load(std::memory_order_acquire); }, 1);
         std::unique_lock<std::mutex> Lock(FMutex);
         FWake.wait(Lock, [this] { return FSource == nullptr; });
         if (FError != nullptr) std::rethrow_exception(std::exchange(FError, nullptr));
     }
 
 private:
+    template <class TBusy> static void SpinWhile(TBusy Busy, int Milliseconds) {
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+        for (unsigned Spin = 1; Busy(); ++Spin) {
+            if (Spin % 64 == 0 && std::chrono::steady_clock::now() >= Until) return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#else
+            std::this_thread::yield();
+#endif
+        }
+    }
     void Loop() {
         std::unique_lock<std::mutex> Lock(FMutex);
         for (;;) {
+            if (FAwake && FSource == nullptr && !FStop) {
+                Lock.unlock();
+                SpinWhile(
+                    [this] {
+                        return !FBusy.load(std::memory_order_acquire) &&
+                               !FStopping.load(std::memory_order_relaxed);
+                    },
+                    3);
+                Lock.lock();
+            }
             FWake.wait(Lock, [this] { return FSource != nullptr || FStop; });
             if (FSource == nullptr) return;
             Lock.unlock();
@@ -83,6 +112,7 @@ private:
             FError = Error;
             FSource = nullptr;
             FDest = nullptr;
+            FBusy.store(false, std::memory_order_release);
             FWake.notify_all();
         }
     }
@@ -93,6 +123,9 @@ private:
     TMemoryStream* FDest = nullptr;
     std::exception_ptr FError;
     bool FStop = false;
+    std::atomic<bool> FBusy{false};     // FSource set, for those who wait awake
+    std::atomic<bool> FStopping{false}; // FStop, for the worker awake
+    const bool FAwake;
     std::thread FThread; // last: it starts when the rest is ready
 };
 
@@ -175,6 +208,7 @@ QByteArray TvekPDFExport::PrepXrefPos(qint64 Offset) {
 }
 
 int TvekPDFExport::UpdateXRef() {
+    CompletePendingPage();
     FXRef << QString::fromLatin1(PrepXrefPos(FOutput->Position()));
     return int(FXRef.size());
 }
@@ -406,7 +440,6 @@ bool TvekPDFExport::Start() {
 
 void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Index);
-    CompletePendingPage();
     FUsedXObjects.clear();
     auto* RP = dynamic_cast<TvekReportPage*>(Page);
     // The paper's own size, as the page's pixel size is rounded (A4 would grow to 595.5 x 842.25);
@@ -431,6 +464,11 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     PrepareTextLayouts(Page);
 }
 
+void TvekPDFExport::NextPage(TvekComponent* Page, int Index) {
+    Q_UNUSED(Index);
+    PrepareTextLayouts(Page, true);
+}
+
 void TvekPDFExport::ExportObject(TvekComponent* Obj) {
     // Called for every object of every page: a class test is cheaper than a cast.
     auto* View = Is<TvekView>(Obj) ? static_cast<TvekView*>(Obj) : nullptr;
@@ -448,16 +486,19 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Index);
     if (OutStream == nullptr) return;
     FlushText();
-    CompletePendingPage(); // none is left at this point when every page starts with StartPage
+    CompletePendingPage(); // the page before, whose deflate ran beside this page's drawing
     if (!Compressed) {
         WritePage(nullptr);
         return;
     }
-    // The deflate runs beside the rebuild of the next page; the page is written when that page starts.
+    // The deflate runs beside the next page's drawing; the page is written when the next page finishes
+    // or needs an object number.
     auto Pending = std::make_unique<TPendingPage>();
     Pending->Content = std::move(OutStream);
+    TakePageState(*Pending);
     try {
-        if (FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>();
+        // Awake with a core for each of the drawing, the layouts and the deflate.
+        if (FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>(SpareCores() >= 4);
     } catch (const std::system_error&) {
         // No thread to be had: the page is deflated here.
         vekDeflateStream(Pending->Content.get(), &Pending->Packed, zcFastest);
@@ -487,7 +528,29 @@ void TvekPDFExport::DropPendingPage() noexcept {
     FPending.reset();
 }
 
+void TvekPDFExport::TakePageState(TPendingPage& Page) {
+    Page.Width = FWidth;
+    Page.Height = FHeight;
+    Page.Annots = std::exchange(FPageAnnots, QByteArray());
+    Page.Fonts = FPageFonts.size();
+    if (!FUsedXObjects.empty()) {
+        QByteArray XObjects = "/XObject << ";
+        // An image drawn twice on the page is one entry of the dictionary.
+        std::vector<int> Used;
+        for (int I : FUsedXObjects)
+            if (std::find(Used.begin(), Used.end(), I) == Used.end()) Used.push_back(I);
+        for (int I : Used)
+            XObjects += "/Im" + QByteArray::number(I) + ' ' + QByteArray::number(FXObjects[size_t(I)].ObjId) +
+                        " 0 R ";
+        Page.XObjects = XObjects + ">>";
+    }
+    ClearXObject();
+}
+
 void TvekPDFExport::WritePage(TPendingPage* Pending) {
+    TPendingPage Now;
+    if (Pending == nullptr) TakePageState(Now);
+    const TPendingPage& State = Pending != nullptr ? *Pending : Now;
     TMemoryStream* Content = Pending != nullptr ? Pending->Content.get() : OutStream.get();
     const int N = UpdateXRef();
     WriteLn(FOutput, ObjNumber(N));
@@ -507,8 +570,8 @@ void TvekPDFExport::WritePage(TPendingPage* Pending) {
     WriteLn(FOutput, QByteArray("endobj"));
     if (Pending == nullptr) OutStream.reset();
 
-    for (TvekPDFFont* Font : FPageFonts)
-        if (!Font->Saved) {
+    for (size_t I = 0; I < State.Fonts; ++I)
+        if (TvekPDFFont* Font = FPageFonts[I]; !Font->Saved) {
             Font->Reference = UpdateXRef();
             Font->Saved = true;
         }
@@ -519,35 +582,23 @@ void TvekPDFExport::WritePage(TPendingPage* Pending) {
     WriteLn(FOutput, QByteArray("<<"));
     WriteLn(FOutput, QByteArray("/Type /Page"));
     WriteLn(FOutput, QByteArray("/Parent 1 0 R"));
-    WriteLn(FOutput, "/MediaBox [0 0 " + PdfFloat(FWidth) + ' ' + PdfFloat(FHeight) + " ]");
-    if (!FPageAnnots.isEmpty()) {
+    WriteLn(FOutput, "/MediaBox [0 0 " + PdfFloat(State.Width) + ' ' + PdfFloat(State.Height) + " ]");
+    if (!State.Annots.isEmpty()) {
         WriteLn(FOutput, QByteArray("/Annots ["));
-        Write(FOutput, FPageAnnots);
+        Write(FOutput, State.Annots);
         WriteLn(FOutput, QByteArray("]"));
-        FPageAnnots.clear();
     }
     WriteLn(FOutput, QByteArray("/Resources <<"));
     QByteArray Fonts = "/Font << ";
-    for (TvekPDFFont* Font : FPageFonts)
-        Fonts += Font->Name + ' ' + QByteArray::number(Font->Reference) + " 0 R ";
+    for (size_t I = 0; I < State.Fonts; ++I)
+        Fonts += FPageFonts[I]->Name + ' ' + QByteArray::number(FPageFonts[I]->Reference) + " 0 R ";
     WriteLn(FOutput, Fonts + ">>");
-    if (!FUsedXObjects.empty()) {
-        QByteArray XObjects = "/XObject << ";
-        // An image drawn twice on the page is one entry of the dictionary.
-        std::vector<int> Used;
-        for (int I : FUsedXObjects)
-            if (std::find(Used.begin(), Used.end(), I) == Used.end()) Used.push_back(I);
-        for (int I : Used)
-            XObjects += "/Im" + QByteArray::number(I) + ' ' + QByteArray::number(FXObjects[size_t(I)].ObjId) +
-                        " 0 R ";
-        WriteLn(FOutput, XObjects + ">>");
-    }
+    if (!State.XObjects.isEmpty()) WriteLn(FOutput, State.XObjects);
     WriteLn(FOutput, QByteArray("/ProcSet [/PDF /Text /ImageC ]"));
     WriteLn(FOutput, QByteArray(">>"));
     WriteLn(FOutput, "/Contents " + ObjNumberRef(N));
     WriteLn(FOutput, QByteArray(">>"));
     WriteLn(FOutput, QByteArray("endobj"));
-    ClearXObject();
 }
 
 void TvekPDFExport::Finish() {

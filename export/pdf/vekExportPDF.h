@@ -105,6 +105,11 @@ public:
     TModalResult ShowModal() override;
     bool Start() override;
     void StartPage(TvekComponent* Page, int Index) override;
+    bool LooksAhead() override { return true; }
+    void NextPage(TvekComponent* Page, int Index) override;
+    // The cores free for this process: within its affinity, less those other programs kept busy over
+    // the last minute (its load).
+    static int SpareCores();
     void ExportObject(TvekComponent* Obj) override;
     void FinishPage(TvekComponent* Page, int Index) override;
     void Finish() override;
@@ -373,8 +378,9 @@ protected:
     void DrawOnCanvas(TvekView* Obj);
     // The object's frame (and shadow) alone, drawn as the preview draws it.
     void DrawFrameOnCanvas(TvekView* Obj);
-    // Has the page's texts laid out ahead on worker threads (StartPage), and ends those (Clear).
-    void PrepareTextLayouts(TvekComponent* Page);
+    // Has the page's texts laid out ahead on worker threads (StartPage; NextPage for the next page
+    // while this one is drawn), and ends those (Clear).
+    void PrepareTextLayouts(TvekComponent* Page, bool Ahead = false);
     void StopTextLayouts();
     std::unique_ptr<TCanvas> FCanvas;
     void PrepareOutline(TvekCustomOutline* Source, TvekPDFOutlineNode* Parent, int& Number);
@@ -395,11 +401,20 @@ private:
         std::unique_ptr<TMemoryStream> Content;
         TMemoryStream Packed;
         bool OnWorker = false; // else Packed is complete already
+        // What the page object says, as the page left it: its size, links, images and the number of
+        // the document's fonts then.
+        double Width = 0, Height = 0;
+        QByteArray Annots, XObjects;
+        size_t Fonts = 0;
     };
+    // Moves the finished page's state into Page; the images go (each page writes its own).
+    void TakePageState(TPendingPage& Page);
     // Writes the finished page's content stream and page object; Pending holds its deflating content
     // when compressed, otherwise OutStream is written as it is.
     void WritePage(TPendingPage* Pending);
-    // Writes the page whose deflate is under way, if any: before anything else goes to the output.
+    // Writes the page whose deflate is under way, if any: before anything else goes to the output (the
+    // next object number, the page after it finishing, the document's end), so a page's deflate has
+    // the next page's drawing to finish in.
     void CompletePendingPage();
     // Waits for the worker and drops its page unwritten (an export that ends early).
     void DropPendingPage() noexcept;

@@ -469,7 +469,8 @@ public:
             const std::lock_guard<std::mutex> Lock(FMutex);
             FStop = true;
             FStopping.store(true, std::memory_order_relaxed);
-            if (FBatch != nullptr) FBatch->Dropped.store(true, std::memory_order_relaxed);
+            for (const auto& Batch : {FBatch, FDrawn})
+                if (Batch != nullptr) Batch->Dropped.store(true, std::memory_order_relaxed);
         }
         FWake.notify_all();
         for (std::thread& T : FThreads) T.join();
@@ -483,15 +484,28 @@ public:
     using TJobRef = TJob*;
 
     // Starts a page's batch: what the last one queued and no one took is forgotten (a layout under way
-    // finishes unread).
-    void Begin() {
-        if (FBatch != nullptr) FBatch->Dropped.store(true, std::memory_order_relaxed);
+    // finishes unread), unless it is the batch of the page being drawn while this one is filled
+    // (KeepLast): the workers finish that one first, and a key it has is not queued again.
+    void Begin(bool KeepLast) {
+        if (FDrawn != nullptr) FDrawn->Dropped.store(true, std::memory_order_relaxed);
+        FDrawn = nullptr;
+        FDrawnJobs.clear();
+        if (KeepLast) {
+            FDrawn = std::move(FBatch);
+            FDrawnJobs.swap(FJobs);
+        } else if (FBatch != nullptr) {
+            FBatch->Dropped.store(true, std::memory_order_relaxed);
+        }
         FBatch = std::make_shared<TBatch>();
         FJobs.clear();
     }
+    // The batch of the page being drawn while the next is filled: a job of it that the next page's
+    // plan holds lives as long as this is held (the next Begin drops it while that page is drawn).
+    std::shared_ptr<void> Drawn() const { return FDrawn; }
     // Queues Key's layout in the batch, once; Font is the font of Key's number, which stays where it is.
-    // The job of Key.
+    // The job of Key (perhaps of the batch of the page being drawn).
     TJobRef Add(const TvekPDFLayoutKey& Key, const TFont& Font) {
+        if (const auto It = FDrawnJobs.find(Key); It != FDrawnJobs.end()) return It->second;
         const auto [It, New] = FJobs.try_emplace(Key, nullptr);
         if (New) It->second = &FBatch->Jobs.emplace_back(It->first, Font);
         return It->second;
@@ -544,6 +558,8 @@ public:
     // Take for the job of Key, when Key was queued.
     bool Take(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
               TvekPDFLaidOut& Laid) {
+        if (const auto It = FDrawnJobs.find(Key); It != FDrawnJobs.end())
+            return Take(*It->second, Font, Reader, Laid);
         const auto It = FJobs.find(Key);
         return It != FJobs.end() && Take(*It->second, Font, Reader, Laid);
     }
@@ -647,8 +663,11 @@ private:
             }
         }
     }
-    // The batch being filled or drawn, and the caller's index of its jobs (used by the caller only).
+    // The batch being filled or drawn, and the caller's index of its jobs (used by the caller only);
+    // the batch of the page being drawn while FBatch holds the next page's.
     std::shared_ptr<TBatch> FBatch;
+    std::shared_ptr<TBatch> FDrawn;
+    std::unordered_map<TvekPDFLayoutKey, TJob*, TvekPDFLayoutHash> FDrawnJobs;
     std::unordered_map<TvekPDFLayoutKey, TJob*, TvekPDFLayoutHash> FJobs;
     std::mutex FMutex;
     std::condition_variable FWake;
@@ -866,8 +885,17 @@ public:
     void DrawBitmap(const QImage&, const QRectF&, const QRectF&, float, bool) override {}
 
     // Queues the layouts of the page's plain texts that are not known yet, as their objects will ask
-    // for them.
-    void Prepare(TvekComponent* Page) {
+    // for them: for the page about to be drawn, or for the next one (Ahead) while this one is drawn,
+    // whose plan the next page then takes (a page already planned ahead is not planned again).
+    void Prepare(TvekComponent* Page, bool Ahead) {
+        if (!Ahead && Page == FAheadPage && FAheadPage != nullptr) {
+            FPlan = std::move(FAheadPlan);
+            FPlanNext = 0;
+            FAheadPlan.clear();
+            FAheadPage = nullptr;
+            FPlanHold = std::move(FAheadHold);
+            return;
+        }
         // Chosen once a document.
         if (!FPoolChosen) {
             FPoolChosen = true;
@@ -876,12 +904,22 @@ public:
             // Waiting awake only pays with a core to spare besides the drawing and the workers: else
             // it takes the core that one of them needs.
             if (Workers > 0)
-                FPool = std::make_unique<TvekPDFLayoutPool>(Workers, FreeCores() > int(Workers) + 1);
+                FPool = std::make_unique<TvekPDFLayoutPool>(Workers,
+                                                            TvekPDFExport::SpareCores() > int(Workers) + 1);
         }
-        FPlan.clear();
-        FPlanNext = 0;
+        std::vector<TPlanned>& Plan = Ahead ? FAheadPlan : FPlan;
+        Plan.clear();
+        if (!Ahead) FPlanNext = 0;
+        FAheadPlan.clear();
+        FAheadPage = nullptr;
+        FAheadHold = nullptr;
+        if (!Ahead) FPlanHold = nullptr;
         if (FPool == nullptr || !FPool->Working()) return;
-        FPool->Begin();
+        FPool->Begin(Ahead);
+        if (Ahead) {
+            FAheadPage = Page;
+            FAheadHold = FPool->Drawn();
+        }
         QString Shown;
         TFont Font;
         double Width = 0;
@@ -892,9 +930,9 @@ public:
                 if (Memo == nullptr || !Memo->PlainTextFill(Shown, Font, Width)) continue;
                 const uint32_t Number = FFonts.Of(Font);
                 TPlanned& Planned =
-                    FPlan.emplace_back(TPlanned{TvekPDFLayoutKey(Shown, Number, Width, Memo->WordWrap(),
-                                                                 false, vekHAlignToTextAlign(Memo->HAlign())),
-                                                nullptr, FAgings, nullptr});
+                    Plan.emplace_back(TPlanned{TvekPDFLayoutKey(Shown, Number, Width, Memo->WordWrap(), false,
+                                                                vekHAlignToTextAlign(Memo->HAlign())),
+                                               nullptr, FAgings, nullptr});
                 if (const auto It = FLayouts.find(Planned.Key); It != FLayouts.end())
                     Planned.Kept = &*It;
                 else
@@ -908,19 +946,17 @@ public:
     // only hold the drawing up. Cores outside the process's affinity are never free for it. One worker
     // lays out a page's new texts in about the time the page takes to draw; two keep ahead of it, and
     // a third only competes for the cores.
-    static unsigned IdleWorkers() { return unsigned(std::clamp(FreeCores() - 1, 0, 2)); }
-    static int FreeCores() {
-        const int Cores = std::max(1, int(std::thread::hardware_concurrency()));
-        double Load = 0;
-        if (getloadavg(&Load, 1) != 1 || !(Load >= 0)) Load = 0;
-        return std::min(vekUsableCores(), Cores - int(std::ceil(std::min(Load, double(Cores)))));
-    }
+    static unsigned IdleWorkers() { return unsigned(std::clamp(TvekPDFExport::SpareCores() - 1, 0, 2)); }
     // Ends the workers (the document is done).
     void StopLayouts() {
         FPool.reset();
         FPoolChosen = false;
         FPlan.clear();
         FPlanNext = 0;
+        FAheadPlan.clear();
+        FAheadPage = nullptr;
+        FAheadHold = nullptr;
+        FPlanHold = nullptr;
     }
     void FillText(const QRectF& Rect, const QString& Text, bool WordWrap, float Opacity, TFillTextFlags Flags,
                   TTextAlign TextAlign, TTextAlign VTextAlign) override {
@@ -1151,6 +1187,11 @@ private:
     };
     std::vector<TPlanned> FPlan;
     size_t FPlanNext = 0;
+    // The next page's plan, made while this one is drawn, and that page; each holds the batch of
+    // the page drawn when it was made, whose jobs it may share.
+    std::vector<TPlanned> FAheadPlan;
+    const TvekComponent* FAheadPage = nullptr;
+    std::shared_ptr<void> FAheadHold, FPlanHold;
     TPlanned* FindPlanned(const QString& Text, uint32_t FontNumber, double Width, bool WordWrap,
                           bool RightToLeft, TTextAlign Align) {
         // An object that Prepare met and that draws nothing is passed over.
@@ -1216,9 +1257,16 @@ private:
 
 } // namespace
 
-void TvekPDFExport::PrepareTextLayouts(TvekComponent* Page) {
+void TvekPDFExport::PrepareTextLayouts(TvekComponent* Page, bool Ahead) {
     if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
-    if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->Prepare(Page);
+    if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->Prepare(Page, Ahead);
+}
+
+int TvekPDFExport::SpareCores() {
+    const int Cores = std::max(1, int(std::thread::hardware_concurrency()));
+    double Load = 0;
+    if (getloadavg(&Load, 1) != 1 || !(Load >= 0)) Load = 0;
+    return std::min(vekUsableCores(), Cores - int(std::ceil(std::min(Load, double(Cores)))));
 }
 
 void TvekPDFExport::StopTextLayouts() {

@@ -5,6 +5,10 @@
 #include "tests/engine/pagedrawing_support.h"
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace vekora;
 
@@ -27,7 +31,15 @@ public:
         Calls << "Start";
         return StartResult;
     }
-    void StartPage(TvekComponent*, int Index) override { Calls << QString("StartPage:%1").arg(Index); }
+    void StartPage(TvekComponent* Page, int Index) override {
+        Calls << QString("StartPage:%1").arg(Index);
+        Started[Index] = Page;
+    }
+    bool LooksAhead() override { return Ahead; }
+    void NextPage(TvekComponent* Page, int Index) override {
+        Calls << QString("NextPage:%1").arg(Index);
+        Next[Index] = Page;
+    }
     void ExportObject(TvekComponent* Obj) override {
         Calls << Obj->Name();
         if (Obj->Name() == "_pagebackground")
@@ -56,6 +68,9 @@ public:
     QStringList StartedPages() const { return Calls.filter("StartPage:"); }
 
     QStringList Calls;
+    bool Ahead = false;
+    // The page each StartPage and NextPage got, by index.
+    std::map<int, TvekComponent*> Started, Next;
     QList<double> Widths;
     QStringList Texts;
     TvekRect Background{};
@@ -289,6 +304,97 @@ TEST_F(ExportDriverTest, DotMatrixFilterRunsThePrintEvents) {
     EXPECT_FALSE(Export());
     vekDotMatrixExportFilter() = nullptr;
     EXPECT_EQ(Events.join(' '), "Print AfterPrint Print AfterPrint");
+}
+
+// A filter that looks ahead is shown each page it will export next, once, right after StartPage of the
+// page in hand and before any of its objects; StartPage of that page then gets the same page. The
+// store is asked for every page once, and only a store that hands out held pages is looked ahead in.
+TEST_F(ExportDriverTest, AFilterThatLooksAheadSeesEachNextPageBeforeThePageInHandIsDrawn) {
+    MakePages(5);
+    Filter->Ahead = true;
+    std::map<int, int> Asked;
+    TvekExportStoreLinks Links;
+    Links.PageRef = [&](int Index) {
+        ++Asked[Index];
+        return std::shared_ptr<TvekReportPage>(std::shared_ptr<void>(), Pages.GetPage(Index));
+    };
+    struct Case {
+        const char* Range;
+        const char* Pages;
+    } Cases[] = {
+        {"", "S0 N1 F0 S1 N2 F1 S2 N3 F2 S3 N4 F3 S4 F4"},
+        {"1,3-4", "S0 N2 F0 S2 N3 F2 S3 F3"},
+        {"5", "S4 F4"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Range);
+        Filter->Calls.clear();
+        Filter->Started.clear();
+        Filter->Next.clear();
+        Asked.clear();
+        Filter->PageNumbers = C.Range;
+        ASSERT_TRUE(vekExportPreviewPages(Pages, Filter.get(), Links));
+        QStringList Shown;
+        for (const QString& Call : Filter->Calls)
+            if (Call.startsWith("StartPage:") || Call.startsWith("NextPage:") ||
+                Call.startsWith("FinishPage:"))
+                Shown << Call.left(1) + Call.section(u':', 1);
+        EXPECT_EQ(Shown.join(' ').toStdString(), C.Pages);
+        for (const auto& [Index, Page] : Filter->Next) {
+            EXPECT_EQ(Filter->Started[Index], Page) << Index;
+            const qsizetype At = Filter->Calls.indexOf(QString("NextPage:%1").arg(Index));
+            ASSERT_GT(At, 0);
+            EXPECT_TRUE(Filter->Calls[At - 1].startsWith("StartPage:")) << Index;
+        }
+        for (const auto& [Index, Count] : Asked) EXPECT_EQ(Count, 1) << Index;
+        EXPECT_EQ(Asked.size(), Filter->Started.size());
+    }
+    // Without held pages the filter is not looked ahead for.
+    Filter->Calls.clear();
+    Filter->PageNumbers.clear();
+    ASSERT_TRUE(Export());
+    EXPECT_TRUE(Filter->Calls.filter("NextPage:").isEmpty());
+}
+
+// A store that rebuilds apart has the pages of a looking-ahead filter rebuilt on a thread of its own,
+// each once and in page order; what a rebuild reports reaches the report, and a rebuild that fails
+// ends the export when that page's turn comes, the pages before it exported.
+TEST_F(ExportDriverTest, PagesRebuiltApartComeFromAnotherThreadAndTheirErrorsInTurn) {
+    MakePages(6);
+    Filter->Ahead = true;
+    const std::thread::id Drawing = std::this_thread::get_id();
+    std::mutex Lock;
+    std::vector<int> Rebuilt;
+    bool Elsewhere = true;
+    int FailAt = -1;
+    TvekExportStoreLinks Links;
+    Links.PageRef = [&](int Index) {
+        return std::shared_ptr<TvekReportPage>(std::shared_ptr<void>(), Pages.GetPage(Index));
+    };
+    Links.RebuildApart = [&](int Index, QStringList& Errors) {
+        const std::lock_guard<std::mutex> Locked(Lock);
+        Rebuilt.push_back(Index);
+        Elsewhere = Elsewhere && std::this_thread::get_id() != Drawing;
+        if (Index == FailAt) throw EConvertError("damaged page");
+        if (Index == 1) Errors << "page 2 has a picture that does not decode";
+        return std::shared_ptr<TvekReportPage>(std::shared_ptr<void>(), Pages.PageList[size_t(Index)].get());
+    };
+    ASSERT_TRUE(vekExportPreviewPages(Pages, Filter.get(), Links));
+    EXPECT_EQ(Rebuilt, std::vector<int>({0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(Elsewhere);
+    EXPECT_EQ(Filter->StartedPages().size(), 6);
+    EXPECT_EQ(Report.Errors()->Text().trimmed(), "page 2 has a picture that does not decode");
+    for (const auto& [Index, Page] : Filter->Started)
+        EXPECT_EQ(Page, Pages.PageList[size_t(Index)].get()) << Index;
+
+    Filter->Calls.clear();
+    Report.Errors()->Clear();
+    Rebuilt.clear();
+    FailAt = 3;
+    EXPECT_FALSE(vekExportPreviewPages(Pages, Filter.get(), Links));
+    EXPECT_EQ(Filter->StartedPages(), QStringList({"StartPage:0", "StartPage:1", "StartPage:2"}));
+    EXPECT_TRUE(Filter->Calls.contains("FinishPage:2"));
+    EXPECT_TRUE(Report.Errors()->Text().contains("damaged page"));
 }
 
 } // namespace exportdriver_test

@@ -15,6 +15,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <functional>
@@ -146,7 +147,8 @@ TEST_F(ExportMemory, TheCommandExportsTheSameWithinAnyBudgetAndLeavesNoTemporary
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert(QStringLiteral("TMPDIR"), Temp.path());
     const QString Template = Dir.filePath("long.vk3");
-    for (const char* Format : {"csv", "html"}) {
+    // The PDF is looked ahead in: each next page is rebuilt, from the file too, while one is drawn.
+    for (const char* Format : {"csv", "html", "pdf"}) {
         SCOPED_TRACE(Format);
         QByteArray First;
         // The default budget keeps this report in memory; one megabyte does not.
@@ -157,7 +159,11 @@ TEST_F(ExportMemory, TheCommandExportsTheSameWithinAnyBudgetAndLeavesNoTemporary
             ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
             QFile F(Out);
             ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-            const QByteArray Bytes = F.readAll();
+            // What changes from one export to the next: the PDF's dates and ID.
+            QString Text = QString::fromLatin1(F.readAll());
+            Text.replace(QRegularExpression("\\(D:\\d{14}\\)"), "(D:)");
+            Text.replace(QRegularExpression("/ID \\[<[0-9A-Fa-f]+><[0-9A-Fa-f]+>\\]"), "/ID []");
+            const QByteArray Bytes = Text.toLatin1();
             EXPECT_FALSE(Bytes.isEmpty());
             if (First.isNull())
                 First = Bytes;

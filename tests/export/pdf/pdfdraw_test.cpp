@@ -400,3 +400,57 @@ TEST_F(PDFDrawTest, HalfTransparentPicturesKeepTheirColoursAndShareTheirMask) {
     ASSERT_EQ(Masks.size(), 2);
     EXPECT_EQ(Masks[0], Masks[1]);
 }
+
+// A compressed page is written while the next one is drawn; the document holds the same objects, with
+// the same numbers and each page's own images, fonts and links, as the uncompressed one, which writes
+// each page when it finishes.
+TEST_F(PDFDrawTest, CompressedPagesKeepTheObjectsOfAnUncompressedDocument) {
+    TBitmap Red = SolidPicture(40, 30, 0xFFFF0000u);
+    std::vector<std::unique_ptr<TvekReportPage>> Pages;
+    for (int I = 0; I < 3; ++I) {
+        Pages.push_back(NewPage());
+        TvekReportPage* Page = Pages.back().get();
+        if (I < 2) Add<TvekPictureView>(Page, 50, 50, 40, 30)->SetPicture(&Red);
+        auto* Text = Add<TvekMemoView>(Page, 50, 200, 300, 20);
+        Text->SetText(QStringLiteral("Page %1").arg(I + 1));
+        Text->Font()->SetName(QStringLiteral("Arial"));
+        if (I == 1) Text->Font()->SetStyle(TFontStyles{fsBold}); // a face first used on page 2
+        if (I < 2) Text->SetURL(QStringLiteral("https://example.com/%1").arg(I + 1));
+    }
+    const auto Objects = [&](bool Compressed) {
+        Filter->Compressed = Compressed;
+        Export({Pages[0].get(), Pages[1].get(), Pages[2].get()});
+        ExpectQpdfCheck();
+        QString Doc = QString::fromLatin1(Pdf());
+        Doc = Doc.left(Doc.indexOf(QStringLiteral("\r\nxref")));
+        Doc.replace(QRegularExpression(QStringLiteral("stream\r\n.*?endstream"),
+                                       QRegularExpression::DotMatchesEverythingOption),
+                    QStringLiteral("stream endstream"));
+        Doc.replace(QRegularExpression(QStringLiteral("/(Filter /FlateDecode|Length1? \\d+)")), QString());
+        Doc.replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
+        Doc.replace(QRegularExpression(QStringLiteral("\\(D:\\d{14}\\)")), QStringLiteral("(D:)"));
+        return Doc;
+    };
+    const QString Plain = Objects(false);
+    const QString Packed = Objects(true);
+    EXPECT_EQ(Packed.toStdString(), Plain.toStdString());
+    // Each page object: its images, fonts and links.
+    const QRegularExpression PageObject(QStringLiteral("/Type /Page\r\n(.*?)endobj"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    QStringList PageTexts;
+    for (auto It = PageObject.globalMatch(Packed); It.hasNext();) PageTexts << It.next().captured(1);
+    ASSERT_EQ(PageTexts.size(), 3) << Packed.toStdString();
+    const auto Count = [](const QString& Text, const char* Pattern) {
+        return int(Text.count(QRegularExpression(QString::fromLatin1(Pattern))));
+    };
+    EXPECT_EQ(Count(PageTexts[0], "/Im\\d+ \\d+ 0 R"), 1);
+    EXPECT_EQ(Count(PageTexts[1], "/Im\\d+ \\d+ 0 R"), 1);
+    EXPECT_EQ(Count(PageTexts[2], "/XObject"), 0);
+    EXPECT_NE(PageTexts[0].section(QStringLiteral("/XObject"), 1).left(20),
+              PageTexts[1].section(QStringLiteral("/XObject"), 1).left(20)); // each page's own image
+    EXPECT_EQ(Count(PageTexts[0], "/F\\d+ \\d+ 0 R"), 1);
+    EXPECT_EQ(Count(PageTexts[1], "/F\\d+ \\d+ 0 R"), 2);
+    EXPECT_EQ(Count(PageTexts[0], "/Annots"), 1);
+    EXPECT_EQ(Count(PageTexts[1], "/Annots"), 1);
+    EXPECT_EQ(Count(PageTexts[2], "/Annots"), 0);
+}

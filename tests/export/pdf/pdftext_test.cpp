@@ -676,6 +676,86 @@ TEST_F(PDFTextTest, TextsLaidOutAheadOnWorkerThreadsLeaveTheDocumentAsItIs) {
         0);
 }
 
+// Each next page's texts are queued while the page in hand is drawn (the export driver shows the filter
+// the next page after StartPage): the document is byte for byte the one drawn without looking ahead,
+// with any number of layout threads, for values that come back from page to page, texts changed after
+// their page was shown, and a page shown ahead that is not the one started next.
+TEST_F(PDFTextTest, TextsOfTheNextPageLaidOutWhileThisOneIsDrawnLeaveTheDocumentAsItIs) {
+    struct TSheet {
+        std::unique_ptr<TvekReportPage> Page = std::make_unique<TvekReportPage>(nullptr);
+        TvekDataBand* Band = nullptr;
+        std::vector<TvekMemoView*> Cells;
+        TvekMemoView* Late = nullptr;
+    };
+    constexpr int Rows = 20, Pages = 7;
+    const auto MakeSheet = [&] {
+        TSheet S;
+        S.Page->SetWidth(794);
+        S.Page->SetHeight(1123);
+        S.Band = new TvekDataBand(S.Page.get());
+        S.Band->SetBounds(0, 40, 718, 600);
+        const auto Cell = [&](double X, double Y) {
+            auto* M = new TvekMemoView(S.Band);
+            M->SetBounds(X, Y, 220, 18);
+            M->Font()->SetName(QStringLiteral("Arial"));
+            M->Font()->SetSize(10);
+            return M;
+        };
+        for (int R = 0; R < Rows; ++R)
+            for (int C = 0; C < 3; ++C) S.Cells.push_back(Cell(C * 230, R * 20));
+        S.Late = Cell(0, 420);
+        return S;
+    };
+    TSheet Sheets[3] = {MakeSheet(), MakeSheet(), MakeSheet()};
+    const auto SetTexts = [&](TSheet& S, int PageIndex) {
+        for (size_t I = 0; I < S.Cells.size(); ++I)
+            S.Cells[I]->SetText(I % 3 == 1   ? QStringLiteral("Region %1").arg((PageIndex + int(I)) % 4)
+                                : I % 3 == 2 ? QStringLiteral("Total %1").arg(int(I) / 3)
+                                             : QStringLiteral("Customer %1").arg(PageIndex * 100 + int(I)));
+        S.Late->SetText(QStringLiteral("Planned %1").arg(PageIndex));
+    };
+    // Page I is drawn from sheet I % 2; with Ahead, the next page is shown once this one started, except
+    // after page 2, where a third sheet is shown and page 3 then starts unannounced.
+    const auto ExportWith = [&](int Threads, bool Ahead, const QString& Name) {
+        std::unique_ptr<TvekPDFExport> F(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+        F->ShowDialog = false;
+        F->LayoutThreads = Threads;
+        F->FileName = Dir.filePath(Name);
+        EXPECT_TRUE(F->Start());
+        if (Ahead) SetTexts(Sheets[0], 0);
+        for (int I = 0; I < Pages; ++I) {
+            TSheet& S = Sheets[I % 2];
+            if (!Ahead) SetTexts(S, I);
+            F->StartPage(S.Page.get(), I);
+            if (Ahead && I + 1 < Pages) {
+                TSheet& Shown = I == 2 ? Sheets[2] : Sheets[(I + 1) % 2];
+                SetTexts(Shown, I + 1);
+                F->NextPage(Shown.Page.get(), I + 1);
+                if (I == 2) SetTexts(Sheets[(I + 1) % 2], I + 1);
+            }
+            S.Late->SetText(QStringLiteral("Drawn %1").arg(I));
+            for (TvekComponent* Obj : S.Band->Objects()) F->ExportObject(Obj);
+            F->FinishPage(S.Page.get(), I);
+        }
+        F->Finish();
+        QFile Written(F->FileName);
+        EXPECT_TRUE(Written.open(QIODevice::ReadOnly));
+        return pdftext_test::WithoutDatesAndID(Written.readAll());
+    };
+    const QByteArray Alone = ExportWith(0, false, QStringLiteral("alone.pdf"));
+    ASSERT_FALSE(Alone.isEmpty());
+    for (const int Threads : {0, 1, 2}) {
+        SCOPED_TRACE(Threads);
+        EXPECT_TRUE(ExportWith(Threads, true, QStringLiteral("ahead.pdf")) == Alone);
+    }
+    const QString Shown =
+        Tool(QStringLiteral("pdftotext"), {Dir.filePath(QStringLiteral("ahead.pdf")), QStringLiteral("-")})
+            .Out;
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Drawn 6")));
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Customer 657")));
+    EXPECT_FALSE(Shown.contains(QStringLiteral("Planned")));
+}
+
 // A long document of distinct texts outgrows what the filter keeps laid out: the values that come back
 // on every page (a column of regions) are kept while the once-seen ones go, and every page still shows
 // its own texts, alone or with texts laid out ahead.
