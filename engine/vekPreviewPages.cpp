@@ -113,8 +113,10 @@ TvekXMLItem* TvekPreviewPages::PageItem(int Index) {
 }
 
 bool TvekPreviewPages::IsWholePageItem(const TvekXMLItem* Item) {
-    return SameText(Item->Name(), QStringLiteral("TvekReportPage")) ||
-           SameText(Item->Name(), QStringLiteral("TvekDMPPage"));
+    // Asked for every band added: the length alone rules out the other pages ("page<n>").
+    const QString& Name = Item->Name();
+    return (Name.size() == 14 && SameText(Name, QStringLiteral("TvekReportPage"))) ||
+           (Name.size() == 11 && SameText(Name, QStringLiteral("TvekDMPPage")));
 }
 
 int TvekPreviewPages::SourceIndexOf(const TvekXMLItem* Item) const {

@@ -288,9 +288,20 @@ void TvekDBDataset::GetFieldList(TStrings* List) {
 
 TField* TvekDBDataset::ListedField(const QString& Index) const {
     // Field objects belong to the open platform dataset.
+    if (FDS == nullptr || !FDS->Active()) return nullptr;
+    TStringList* List = Fields();
+    const quint64 Stamp = List->ChangeStamp();
+    for (const TFieldHit& Hit : FFieldHits)
+        if (Hit.Stamp == Stamp && Hit.Name.size() == Index.size() &&
+            (Hit.Name.constData() == Index.constData() || Hit.Name == Index))
+            return Hit.Field;
     int I = -1;
-    if (FDS == nullptr || !FDS->Active() || !Fields()->Find(Index, I)) return nullptr;
-    return static_cast<TField*>(Fields()->Objects(I));
+    TField* Field = List->Find(Index, I) ? static_cast<TField*>(List->Objects(I)) : nullptr;
+    TFieldHit& Hit = FFieldHits[FNextFieldHit++ % FFieldHits.size()];
+    Hit.Name = Index;
+    Hit.Field = Field;
+    Hit.Stamp = Stamp;
+    return Field;
 }
 
 QString TvekDBDataset::QuotedName(const QString& Index) const {
