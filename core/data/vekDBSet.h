@@ -91,9 +91,13 @@ private:
         QString Name;
         TField* Field = nullptr;
         quint64 Stamp = 0;
+        // How GetValue reads the field (its class decides; see ValueRead).
+        int Read = 0;
     };
     mutable std::array<TFieldHit, 8> FFieldHits;
     mutable unsigned FNextFieldHit = 0;
+    // ListedField's answer with the way to read it; nil when the platform dataset is not open.
+    const TFieldHit* FieldHit(const QString& Index) const;
 };
 
 } // namespace vekora
