@@ -341,32 +341,40 @@ TEST(StringList, ChangeStampMovesWithEveryChangeAndOnlyThen) {
         {"SetDuplicates", [](TStringList& L) { L.SetDuplicates(dupAccept); }, true},
         {"SetText", [](TStringList& L) { L.SetText(QStringLiteral("x\ny")); }, true},
         {"Clear", [](TStringList& L) { L.Clear(); }, true},
-        {"Assign", [](TStringList& L) {
+        {"Assign",
+         [](TStringList& L) {
              TStringList Other;
              Other.Add(QStringLiteral("o"));
              L.Assign(&Other);
-         }, true},
-        {"update block", [](TStringList& L) {
+         },
+         true},
+        {"update block",
+         [](TStringList& L) {
              L.BeginUpdate();
              L.Add(QStringLiteral("u"));
              L.EndUpdate();
-         }, true},
-        {"reading", [](TStringList& L) {
+         },
+         true},
+        {"reading",
+         [](TStringList& L) {
              int I = -1;
              L.Find(QStringLiteral("b"), I);
              L.IndexOf(QStringLiteral("c"));
              (void)L.Get(0);
              (void)L.Objects(0);
              (void)L.Text();
-         }, false},
+         },
+         false},
         // Nothing to sort or clear: no change either.
         {"SetSorted(false)", [](TStringList& L) { L.SetSorted(false); }, false},
-        {"Clear of an empty list", [](TStringList& L) {
+        {"Clear of an empty list",
+         [](TStringList& L) {
              L.Clear();
              const quint64 Emptied = L.ChangeStamp();
              L.Clear();
              EXPECT_EQ(L.ChangeStamp(), Emptied);
-         }, true},
+         },
+         true},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.What);
