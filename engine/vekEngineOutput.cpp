@@ -225,9 +225,12 @@ void TvekEngine::Stretch(TvekBand* Band) {
     const std::pmr::vector<TvekComponent*> Objects(Band->Objects().begin(), Band->Objects().end(),
                                                    &Buffer.Resource);
     for (size_t I = 0; I < Objects.size(); ++I) {
-        auto* O = vek_engine_output::As<TvekReportComponent>(Objects[I]);
-        if (O == nullptr) continue;
-        if (auto* Sub = vek_engine_output::As<TvekSubreport>(O); Sub != nullptr && Sub->FPrintOnParent)
+        // The class once for the three tests below.
+        const TClass Class = Objects[I] != nullptr ? Objects[I]->ClassType() : nullptr;
+        if (Class == nullptr || !Class->InheritsFrom(TvekReportComponent::StaticClass())) continue;
+        auto* O = static_cast<TvekReportComponent*>(Objects[I]);
+        if (Class->InheritsFrom(TvekSubreport::StaticClass()) &&
+            static_cast<TvekSubreport*>(O)->FPrintOnParent)
             HasSubReportsOnParent = true;
         if (I < CellsFrom) {
             Report->SetCurObject(O->Name());
@@ -240,7 +243,8 @@ void TvekEngine::Stretch(TvekBand* Band) {
                 if (!O->FOnAfterData.isEmpty()) Report->DoNotifyEvent(O, O->FOnAfterData);
             }
         }
-        auto* S = vek_engine_output::As<TvekStretcheable>(O);
+        auto* S = Class->InheritsFrom(TvekStretcheable::StaticClass()) ? static_cast<TvekStretcheable*>(O)
+                                                                       : nullptr;
         if (Band->Visible() && O->Visible() && S != nullptr && S->StretchMode() != smDontStretch) {
             S->SetFastCanvas(FFastCanvas.get());
             double H;
