@@ -137,11 +137,26 @@ bool parseFloat(const QString& text, double& out, const TFormatSettings& setting
     return true;
 }
 
+// The decimal text of a whole number of the given sign, written straight into its string.
+QString WholeText(quint64 magnitude, bool negative) {
+    char16_t buffer[21];
+    char16_t* end = buffer + 21;
+    char16_t* p = end;
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
 } // namespace ConversionsImpl
 } // namespace
 
 QString IntToStr(qint64 value) {
-    return QString::number(value);
+    // Every whole number a report prints comes through here.
+    const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    return ConversionsImpl::WholeText(magnitude, value < 0);
 }
 
 QString IntToHex(qint64 value, int digits) {
@@ -185,6 +200,11 @@ QString FloatToStr(double value) {
 
 QString FloatToStr(double value, const TFormatSettings& settings) {
     if (!std::isfinite(value)) return FloatSpecialText(value);
+    // A whole number of up to 15 digits is written as one (positions and sizes mostly are); zero of
+    // either sign is "0".
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && std::trunc(magnitude) == magnitude)
+        return ConversionsImpl::WholeText(static_cast<quint64>(magnitude), magnitude != 0 && value < 0);
     const TFloatDecimal d = FloatToDecimal(value);
     if (d.Digits.empty()) return QStringLiteral("0");
     // Plain notation from 0.00001 up to 15 integer digits, as the classic general format.

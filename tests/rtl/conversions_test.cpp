@@ -83,6 +83,9 @@ TEST(Conversions, IntToStrAndIntToHex) {
     EXPECT_EQ(IntToStr(0), "0");
     EXPECT_EQ(IntToStr(-1234567890123LL), "-1234567890123");
     EXPECT_EQ(IntToStr(std::numeric_limits<qint64>::min()), "-9223372036854775808");
+    EXPECT_EQ(IntToStr(std::numeric_limits<qint64>::max()), "9223372036854775807");
+    EXPECT_EQ(IntToStr(7), "7");
+    EXPECT_EQ(IntToStr(-10), "-10");
     EXPECT_EQ(IntToHex(255, 4), "00FF");
     EXPECT_EQ(IntToHex(0x1234ABCD, 2), "1234ABCD"); // digits is a minimum
     EXPECT_EQ(IntToHex(0, 0), "0");
@@ -103,6 +106,11 @@ TEST(Conversions, FloatToStrUsesFifteenSignificantDigits) {
         {2.0 / 3, "0.666666666666667"},
         {123456789012345.0, "123456789012345"},
         {999999999999999.0, "999999999999999"},
+        {-999999999999999.0, "-999999999999999"},
+        {1e15, "1E15"},
+        {-1e15, "-1E15"},
+        {7, "7"},
+        {-10, "-10"},
         {1234567890123456.0, "1.23456789012346E15"},
         {1e20, "1E20"},
         {0.00001, "0.00001"},
