@@ -280,7 +280,9 @@ struct TvekCustomMemoView::TTemplatePieces {
 };
 
 std::shared_ptr<const TvekCustomMemoView::TTemplatePieces> TvekCustomMemoView::TemplatePieces() {
-    if (FPieces != nullptr && FPieces->Delimiters == FExpressionDelimiters &&
+    if (FPieces != nullptr &&
+        (FPieces->Delimiters.isSharedWith(FExpressionDelimiters) ||
+         FPieces->Delimiters == FExpressionDelimiters) &&
         FMemo->SameLines(FPieces->Lines))
         return FPieces;
     auto P = std::make_shared<TTemplatePieces>();
