@@ -12,7 +12,11 @@
 #include "engine/vekEngine.h"
 #include "rtl/SysUtils.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <functional>
+#include <memory_resource>
 #include <optional>
 #include <set>
 
@@ -46,8 +50,14 @@ bool HasDMPBottomLine(TvekComponent* C) {
 }
 constexpr double DMPCharY = 17;
 
-std::vector<TvekReportComponent*> PrintableObjects(TvekBand* Band) {
-    std::vector<TvekReportComponent*> Result;
+// Lists taken for every band printed stay on the stack while a band has a few dozen objects.
+struct StackBuffer {
+    std::array<std::byte, 512> Bytes;
+    std::pmr::monotonic_buffer_resource Resource{Bytes.data(), Bytes.size()};
+};
+
+std::pmr::vector<TvekReportComponent*> PrintableObjects(TvekBand* Band, std::pmr::memory_resource* Memory) {
+    std::pmr::vector<TvekReportComponent*> Result(Memory);
     Result.reserve(Band->Objects().size());
     for (TvekComponent* C : Band->Objects())
         if (auto* RC = vek_engine_output::As<TvekReportComponent>(C)) Result.push_back(RC);
@@ -138,7 +148,8 @@ void TvekEngine::DoShow(TvekBand* Band) {
     bool Split = false;
     std::optional<double> CurXAfterBreak;
     RestoreVLayout();
-    StretchedPrint(Band, [&] {
+    // Passed by reference: the body then needs no block of its own for every band printed.
+    const auto Body = [&] {
         Band->FStretchedHeight = Band->Height();
         if (Band->Visible() && !MultiColumn && !Is<TvekOverlay>(Band) && !Band->IsKind(okNullBand) &&
             FOutputTo == nullptr && !FCallFromAddPage &&
@@ -184,7 +195,8 @@ void TvekEngine::DoShow(TvekBand* Band) {
             Copy->SetParent(FOutputTo);
         }
         CurY += Band->Height();
-    });
+    };
+    StretchedPrint(Band, std::ref(Body));
     // The cells moved CurX along the row; the next band starts where this one would have.
     if (WithCells) CurX = CurXAfterBreak.value_or(SaveCurX);
     FAggregates->Reset(Band);
@@ -209,11 +221,16 @@ void TvekEngine::Stretch(TvekBand* Band) {
 
     bool HasGrown = false;
     bool HasSubReportsOnParent = false;
-    const std::vector<TvekComponent*> Objects = Band->Objects();
+    vek_engine_output::StackBuffer Buffer;
+    const std::pmr::vector<TvekComponent*> Objects(Band->Objects().begin(), Band->Objects().end(),
+                                                   &Buffer.Resource);
     for (size_t I = 0; I < Objects.size(); ++I) {
-        auto* O = vek_engine_output::As<TvekReportComponent>(Objects[I]);
-        if (O == nullptr) continue;
-        if (auto* Sub = vek_engine_output::As<TvekSubreport>(O); Sub != nullptr && Sub->FPrintOnParent)
+        // The class once for the three tests below.
+        const TClass Class = Objects[I] != nullptr ? Objects[I]->ClassType() : nullptr;
+        if (Class == nullptr || !Class->InheritsFrom(TvekReportComponent::StaticClass())) continue;
+        auto* O = static_cast<TvekReportComponent*>(Objects[I]);
+        if (Class->InheritsFrom(TvekSubreport::StaticClass()) &&
+            static_cast<TvekSubreport*>(O)->FPrintOnParent)
             HasSubReportsOnParent = true;
         if (I < CellsFrom) {
             Report->SetCurObject(O->Name());
@@ -226,7 +243,8 @@ void TvekEngine::Stretch(TvekBand* Band) {
                 if (!O->FOnAfterData.isEmpty()) Report->DoNotifyEvent(O, O->FOnAfterData);
             }
         }
-        auto* S = vek_engine_output::As<TvekStretcheable>(O);
+        auto* S = Class->InheritsFrom(TvekStretcheable::StaticClass()) ? static_cast<TvekStretcheable*>(O)
+                                                                       : nullptr;
         if (Band->Visible() && O->Visible() && S != nullptr && S->StretchMode() != smDontStretch) {
             S->SetFastCanvas(FFastCanvas.get());
             double H;
@@ -268,7 +286,9 @@ void TvekEngine::Stretch(TvekBand* Band) {
 }
 
 void TvekEngine::UnStretch(TvekBand* Band) {
-    const std::vector<TvekReportComponent*> Objects = vek_engine_output::PrintableObjects(Band);
+    vek_engine_output::StackBuffer Buffer;
+    const std::pmr::vector<TvekReportComponent*> Objects =
+        vek_engine_output::PrintableObjects(Band, &Buffer.Resource);
     if (Band->Visible())
         for (TvekReportComponent* O : Objects) {
             Report->SetCurObject(O->Name());
@@ -290,7 +310,8 @@ void TvekEngine::UnStretch(TvekBand* Band) {
 
 void TvekEngine::PrepareShiftTree(TvekBand* Band) {
     if (!Band->FShiftChildren.empty()) return;
-    std::vector<TvekReportComponent*> List = vek_engine_output::PrintableObjects(Band);
+    vek_engine_output::StackBuffer Buffer;
+    std::pmr::vector<TvekReportComponent*> List = vek_engine_output::PrintableObjects(Band, &Buffer.Resource);
     std::stable_sort(List.begin(), List.end(), [](TvekReportComponent* A, TvekReportComponent* B) {
         return std::llround(A->Top() * 100) < std::llround(B->Top() * 100);
     });

@@ -113,8 +113,10 @@ TvekXMLItem* TvekPreviewPages::PageItem(int Index) {
 }
 
 bool TvekPreviewPages::IsWholePageItem(const TvekXMLItem* Item) {
-    return SameText(Item->Name(), QStringLiteral("TvekReportPage")) ||
-           SameText(Item->Name(), QStringLiteral("TvekDMPPage"));
+    // Asked for every band added: the length alone rules out the other pages ("page<n>").
+    const QString& Name = Item->Name();
+    return (Name.size() == 14 && SameText(Name, QStringLiteral("TvekReportPage"))) ||
+           (Name.size() == 11 && SameText(Name, QStringLiteral("TvekDMPPage")));
 }
 
 int TvekPreviewPages::SourceIndexOf(const TvekXMLItem* Item) const {
@@ -478,8 +480,15 @@ bool TvekPreviewPages::BandExists(TvekBand* Band) {
     if (Page == nullptr || Band == nullptr) return false;
     const bool PageFooter = Is<TvekPageFooter>(Band);
     const bool ColumnFooter = Is<TvekColumnFooter>(Band);
+    // The bands of a page repeat a few names: the object of the last name is kept for the next item.
+    const QString* LastName = nullptr;
+    TvekComponent* Obj = nullptr;
     for (int I = 0; I < Page->Count(); ++I) {
-        TvekComponent* Obj = GetObject(Page->Items(I)->Name());
+        const QString& Name = Page->Items(I)->Name();
+        if (LastName == nullptr || !(Name.isSharedWith(*LastName) || Name == *LastName)) {
+            Obj = GetObject(Name);
+            LastName = &Name;
+        }
         if (Obj == nullptr) continue;
         if (Obj->FOriginalComponent == Band) return true;
         if ((PageFooter && Is<TvekPageFooter>(Obj)) || (ColumnFooter && Is<TvekColumnFooter>(Obj)))

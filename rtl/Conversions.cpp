@@ -137,11 +137,56 @@ bool parseFloat(const QString& text, double& out, const TFormatSettings& setting
     return true;
 }
 
+// The decimal text of a whole number of the given sign, written straight into its string.
+QString WholeText(quint64 magnitude, bool negative) {
+    char16_t buffer[21];
+    char16_t* end = buffer + 21;
+    char16_t* p = end;
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
+// A fraction of a few binary places below 2^30 (amounts in quarters, positions in 64ths) has exact
+// decimal digits: written straight, as FloatToDecimal gives them, when they are 15 or fewer. False for
+// any other value, and for a whole one.
+bool FewBinaryPlacesText(double magnitude, bool negative, QChar separator, QString& text) {
+    if (magnitude >= 1073741824.0) return false;
+    const double scaled = magnitude * 1024.0;
+    if (std::trunc(scaled) != scaled) return false;
+    const auto units = static_cast<quint64>(scaled);
+    const quint64 whole = units >> 10;
+    quint64 fraction = (units & 1023) * 9765625ULL; // ten-billionths
+    if (fraction == 0) return false;
+    int fractionDigits = 10;
+    for (; fraction % 10 == 0; fraction /= 10) --fractionDigits;
+    int wholeDigits = 0;
+    for (quint64 rest = whole; rest != 0; rest /= 10) ++wholeDigits;
+    if (wholeDigits + fractionDigits > 15) return false; // rounded to 15 digits the general way
+    char16_t buffer[32];
+    char16_t* p = buffer + 32;
+    for (int i = 0; i < fractionDigits; ++i, fraction /= 10) *--p = char16_t(u'0' + fraction % 10);
+    *--p = separator.unicode();
+    quint64 rest = whole;
+    do {
+        *--p = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (negative) *--p = u'-';
+    text = QString(reinterpret_cast<const QChar*>(p), buffer + 32 - p);
+    return true;
+}
+
 } // namespace ConversionsImpl
 } // namespace
 
 QString IntToStr(qint64 value) {
-    return QString::number(value);
+    // Every whole number a report prints comes through here.
+    const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    return ConversionsImpl::WholeText(magnitude, value < 0);
 }
 
 QString IntToHex(qint64 value, int digits) {
@@ -185,6 +230,14 @@ QString FloatToStr(double value) {
 
 QString FloatToStr(double value, const TFormatSettings& settings) {
     if (!std::isfinite(value)) return FloatSpecialText(value);
+    // A whole number of up to 15 digits is written as one (positions and sizes mostly are); zero of
+    // either sign is "0".
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && std::trunc(magnitude) == magnitude)
+        return ConversionsImpl::WholeText(static_cast<quint64>(magnitude), magnitude != 0 && value < 0);
+    if (QString text;
+        ConversionsImpl::FewBinaryPlacesText(magnitude, value < 0, settings.DecimalSeparator, text))
+        return text;
     const TFloatDecimal d = FloatToDecimal(value);
     if (d.Digits.empty()) return QStringLiteral("0");
     // Plain notation from 0.00001 up to 15 integer digits, as the classic general format.

@@ -3,6 +3,7 @@
 #include "rtl/MergeSort.h"
 #include "rtl/Streams.h"
 #include <QtCore/QStringDecoder>
+#include <atomic>
 #include <exception>
 
 namespace vekora {
@@ -522,6 +523,7 @@ void TStringList::Assign(TPersistent* Source) {
     }
     // Take the source's rules first, unsorted while copying, so that the copy keeps every line.
     TStringsUpdateScope Scope(this);
+    NewStamp();
     FSorted = false;
     FDuplicates = List->FDuplicates;
     FCaseSensitive = List->FCaseSensitive;
@@ -581,11 +583,13 @@ void TStringList::SetSorted(bool Value) {
     if (FSorted == Value) return;
     if (Value) Sort();
     FSorted = Value;
+    NewStamp();
 }
 
 void TStringList::SetCaseSensitive(bool Value) {
     if (FCaseSensitive == Value) return;
     FCaseSensitive = Value;
+    NewStamp();
     if (FSorted) {
         FSorted = false;
         SetSorted(true);
@@ -607,7 +611,14 @@ void TStringList::Changed() {
 }
 
 void TStringList::Changing() {
+    NewStamp();
     if (UpdateCount() == 0 && OnChanging) OnChanging(this);
+}
+
+void TStringList::NewStamp() {
+    // Shared by all lists: a list made where a freed one lay never takes over its stamps.
+    static std::atomic<quint64> Last{0};
+    FChangeStamp = Last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void TStringList::SetUpdateState(bool Updating) {

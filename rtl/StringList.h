@@ -144,9 +144,9 @@ using TStringListSortCompare = std::function<int(TStringList* List, int Index1, 
 class TStringList : public TStrings {
     VEK_CLASS(TStringList, TStrings)
 public:
-    TStringList() = default;
+    TStringList() { NewStamp(); }
     // With OwnsObjects the list deletes the objects of the lines it deletes.
-    explicit TStringList(bool OwnsObjects) : FOwnsObjects(OwnsObjects) {}
+    explicit TStringList(bool OwnsObjects) : FOwnsObjects(OwnsObjects) { NewStamp(); }
     // Keeps an owner pointer from converting to OwnsObjects (creation by class reference passes one).
     TStringList(TComponent*) = delete;
     ~TStringList() override;
@@ -181,7 +181,10 @@ public:
     bool Sorted() const { return FSorted; }
     void SetSorted(bool Value);
     TDuplicates Duplicates() const { return FDuplicates; }
-    void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
+    void SetDuplicates(TDuplicates Value) {
+        FDuplicates = Value;
+        NewStamp();
+    }
     bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool Value);
     bool OwnsObjects() const { return FOwnsObjects; }
@@ -191,6 +194,10 @@ public:
 
     // Ordinal when CaseSensitive, else folding A-Z only.
     int CompareStrings(const QString& S1, const QString& S2) const override;
+
+    // A stamp no other state of any list carries: it moves with every change of the lines, their
+    // objects or the rules Find compares by, so a caller may keep what it found until it moves.
+    quint64 ChangeStamp() const { return FChangeStamp; }
 
     // Fired before and after every change (once around a BeginUpdate/EndUpdate block).
     TNotifyEvent OnChange;
@@ -209,8 +216,10 @@ private:
     void CheckIndex(int Index) const;
     void InsertItem(int Index, const QString& S, TObject* AObject);
     void CheckUnsorted() const;
+    void NewStamp();
 
     std::vector<TStringItem> FList;
+    quint64 FChangeStamp = 0;
     TDuplicates FDuplicates = dupIgnore;
     bool FSorted = false;
     bool FCaseSensitive = false;

@@ -17,26 +17,14 @@ struct TvekDBSetFinalizeGuard {
 // How GetValue reads a field of a class.
 enum class TValueRead { AsVariant, BCD, LargeInt, TimeStamp, Blob };
 
-// A function of the field's class alone; fields of one class follow each other in a row, so the last
-// class asked is remembered instead of tested four times for every value read.
+// A function of the field's class alone: the adapter keeps it with the field it found.
 TValueRead ValueRead(const TField* Field) {
-    thread_local TClass LastClass = nullptr;
-    thread_local TValueRead LastRead = TValueRead::AsVariant;
     const TClass Class = Field->ClassType();
-    if (Class != LastClass) {
-        if (Class->InheritsFrom(TFMTBCDField::StaticClass()))
-            LastRead = TValueRead::BCD;
-        else if (Class->InheritsFrom(TLargeintField::StaticClass()))
-            LastRead = TValueRead::LargeInt;
-        else if (Class->InheritsFrom(TSQLTimeStampField::StaticClass()))
-            LastRead = TValueRead::TimeStamp;
-        else if (Class->InheritsFrom(TBlobField::StaticClass()))
-            LastRead = TValueRead::Blob;
-        else
-            LastRead = TValueRead::AsVariant;
-        LastClass = Class;
-    }
-    return LastRead;
+    if (Class->InheritsFrom(TFMTBCDField::StaticClass())) return TValueRead::BCD;
+    if (Class->InheritsFrom(TLargeintField::StaticClass())) return TValueRead::LargeInt;
+    if (Class->InheritsFrom(TSQLTimeStampField::StaticClass())) return TValueRead::TimeStamp;
+    if (Class->InheritsFrom(TBlobField::StaticClass())) return TValueRead::Blob;
+    return TValueRead::AsVariant;
 }
 
 } // namespace vek_dbset
@@ -287,10 +275,27 @@ void TvekDBDataset::GetFieldList(TStrings* List) {
 }
 
 TField* TvekDBDataset::ListedField(const QString& Index) const {
+    const TFieldHit* Hit = FieldHit(Index);
+    return Hit != nullptr ? Hit->Field : nullptr;
+}
+
+const TvekDBDataset::TFieldHit* TvekDBDataset::FieldHit(const QString& Index) const {
     // Field objects belong to the open platform dataset.
+    if (FDS == nullptr || !FDS->Active()) return nullptr;
+    TStringList* List = Fields();
+    const quint64 Stamp = List->ChangeStamp();
+    for (const TFieldHit& Hit : FFieldHits)
+        if (Hit.Stamp == Stamp && Hit.Name.size() == Index.size() &&
+            (Hit.Name.constData() == Index.constData() || Hit.Name == Index))
+            return &Hit;
     int I = -1;
-    if (FDS == nullptr || !FDS->Active() || !Fields()->Find(Index, I)) return nullptr;
-    return static_cast<TField*>(Fields()->Objects(I));
+    TField* Field = List->Find(Index, I) ? static_cast<TField*>(List->Objects(I)) : nullptr;
+    TFieldHit& Hit = FFieldHits[FNextFieldHit++ % FFieldHits.size()];
+    Hit.Name = Index;
+    Hit.Field = Field;
+    Hit.Stamp = Stamp;
+    Hit.Read = Field != nullptr ? int(vek_dbset::ValueRead(Field)) : 0;
+    return &Hit;
 }
 
 QString TvekDBDataset::QuotedName(const QString& Index) const {
@@ -317,12 +322,13 @@ QString TvekDBDataset::GetDisplayText(const QString& Index) {
 
 Variant TvekDBDataset::GetValue(const QString& Index) {
     if (FDS != nullptr) EnsureOpen();
-    TField* Field = ListedField(Index);
+    const TFieldHit* Hit = FieldHit(Index);
+    TField* Field = Hit != nullptr ? Hit->Field : nullptr;
     if (Field == nullptr) {
         AddReportError(FieldNotFound(Index));
         return Variant::Null();
     }
-    switch (vek_dbset::ValueRead(Field)) {
+    switch (vek_dbset::TValueRead(Hit->Read)) {
     case vek_dbset::TValueRead::BCD:
         if (Field->IsNull()) return Variant::Null();
         return FBCDToCurrency ? Variant::FromCurrencyValue(Field->AsCurrency()) : Variant(Field->AsFloat());

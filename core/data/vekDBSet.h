@@ -10,6 +10,7 @@
 
 #include "core/data/vekDataSets.h"
 #include "rtl/db/DB.h"
+#include <array>
 
 namespace vekora {
 
@@ -84,6 +85,19 @@ private:
     bool FHandlersInstalled = false;
     TDataSetNotifyEvent FSavedAfterOpen;
     TDataSetNotifyEvent FSavedBeforeClose;
+    // What ListedField found for the last few names: every printed field asks, and the search through
+    // the listed names costs more than reading the value. A hit holds while the list's stamp does.
+    struct TFieldHit {
+        QString Name;
+        TField* Field = nullptr;
+        quint64 Stamp = 0;
+        // How GetValue reads the field (its class decides; see ValueRead).
+        int Read = 0;
+    };
+    mutable std::array<TFieldHit, 8> FFieldHits;
+    mutable unsigned FNextFieldHit = 0;
+    // ListedField's answer with the way to read it; nil when the platform dataset is not open.
+    const TFieldHit* FieldHit(const QString& Index) const;
 };
 
 } // namespace vekora

@@ -280,7 +280,9 @@ struct TvekCustomMemoView::TTemplatePieces {
 };
 
 std::shared_ptr<const TvekCustomMemoView::TTemplatePieces> TvekCustomMemoView::TemplatePieces() {
-    if (FPieces != nullptr && FPieces->Delimiters == FExpressionDelimiters &&
+    if (FPieces != nullptr &&
+        (FPieces->Delimiters.isSharedWith(FExpressionDelimiters) ||
+         FPieces->Delimiters == FExpressionDelimiters) &&
         FMemo->SameLines(FPieces->Lines))
         return FPieces;
     auto P = std::make_shared<TTemplatePieces>();
@@ -426,6 +428,16 @@ QString TvekCustomMemoView::GetComponentText() {
 QString TvekCustomMemoView::Diff(TvekComponent* AComponent) {
     QString Result = inherited::Diff(AComponent);
     auto* S = Is<TvekCustomMemoView>(AComponent) ? static_cast<TvekCustomMemoView*>(AComponent) : nullptr;
+    QString U;
+    if (FMemo->Count() == 1)
+        U = FMemo->Get(0);
+    else if (FMemo->Count() > 1)
+        U = Text().chopped(2);
+    // One block for what a printed text mostly writes (its text, and the highlight of every other
+    // row) instead of a new one for each attribute.
+    constexpr qsizetype TextAttr = 5, HighlightAttr = 21; // ` u=""`, ` Highlight.Active="1"`
+    const bool HighlightDiffers = S != nullptr && FHighlight->Active() != S->FHighlight->Active();
+    Result.reserve(Result.size() + TextAttr + U.size() + (HighlightDiffers ? HighlightAttr : 0));
     if (S != nullptr) {
         if (FAutoWidth != S->FAutoWidth)
             vekAppendAttr(Result, QLatin1String("AutoWidth"), vekMemoFlag(FAutoWidth));
@@ -437,16 +449,11 @@ QString TvekCustomMemoView::Diff(TvekComponent* AComponent) {
             vekAppendAttr(Result, QLatin1String("GapY"), FloatToStr(FGapY));
         if (FHAlign != S->FHAlign)
             vekAppendAttr(Result, QLatin1String("HAlign"), QString::number(int(FHAlign)));
-        if (FHighlight->Active() != S->FHighlight->Active())
+        if (HighlightDiffers)
             vekAppendAttr(Result, QLatin1String("Highlight.Active"), vekMemoFlag(FHighlight->Active()));
         if (vekMemoFloatDiffers(FLineSpacing, S->FLineSpacing))
             vekAppendAttr(Result, QLatin1String("LineSpacing"), FloatToStr(FLineSpacing));
     }
-    QString U;
-    if (FMemo->Count() == 1)
-        U = FMemo->Get(0);
-    else if (FMemo->Count() > 1)
-        U = Text().chopped(2);
     vekAppendXMLAttr(Result, QLatin1String("u"), U);
     if (S != nullptr) {
         if (vekMemoFloatDiffers(FParagraphGap, S->FParagraphGap))

@@ -1202,28 +1202,35 @@ QString vekPrintEventName(TvekComponent* Obj, bool After) {
         bool IsName = false; // holds a routine's name, read as a string without a std::any
     };
     thread_local QHash<TClass, TEventProp> Props[2];
-    // Objects of one class follow each other on a band: the last class asked needs no hash look-up.
-    thread_local TClass LastClass[2] = {nullptr, nullptr};
-    thread_local TEventProp LastEvent[2];
+    // A band and its objects take turns: the last two classes asked need no hash look-up.
+    thread_local TClass LastClass[2][2] = {};
+    thread_local TEventProp LastEvent[2][2];
     const int Kind = After ? 1 : 0;
     const TClass Class = Obj->ClassType();
-    if (Class != LastClass[Kind]) {
-        QHash<TClass, TEventProp>& Known = Props[Kind];
-        auto It = Known.constFind(Class);
-        if (It == Known.constEnd()) {
-            TEventProp Event;
-            Event.Prop =
-                GetPropInfo(Class, After ? QStringLiteral("OnAfterPrint") : QStringLiteral("OnBeforePrint"));
-            if (Event.Prop != nullptr) {
-                const std::any Value = Event.Prop->GetMethod(Obj);
-                Event.IsName = Value.type() == typeid(QString);
+    if (Class != LastClass[Kind][0]) {
+        if (Class == LastClass[Kind][1]) {
+            std::swap(LastClass[Kind][0], LastClass[Kind][1]);
+            std::swap(LastEvent[Kind][0], LastEvent[Kind][1]);
+        } else {
+            QHash<TClass, TEventProp>& Known = Props[Kind];
+            auto It = Known.constFind(Class);
+            if (It == Known.constEnd()) {
+                TEventProp Event;
+                Event.Prop = GetPropInfo(Class, After ? QStringLiteral("OnAfterPrint")
+                                                      : QStringLiteral("OnBeforePrint"));
+                if (Event.Prop != nullptr) {
+                    const std::any Value = Event.Prop->GetMethod(Obj);
+                    Event.IsName = Value.type() == typeid(QString);
+                }
+                It = Known.insert(Class, Event);
             }
-            It = Known.insert(Class, Event);
+            LastClass[Kind][1] = LastClass[Kind][0];
+            LastEvent[Kind][1] = LastEvent[Kind][0];
+            LastClass[Kind][0] = Class;
+            LastEvent[Kind][0] = It.value();
         }
-        LastEvent[Kind] = It.value();
-        LastClass[Kind] = Class;
     }
-    const TEventProp& Event = LastEvent[Kind];
+    const TEventProp& Event = LastEvent[Kind][0];
     if (Event.Prop == nullptr) return QString();
     if (Event.IsName) return Event.Prop->GetStr(Obj);
     const std::any Value = Event.Prop->GetMethod(Obj);

@@ -590,7 +590,8 @@ private:
         const QChar* Seen = nullptr;
         const TvekNameKind* SeenKind = nullptr;
     };
-    std::array<TvekNameSlot, 64> FNameSlots;
+    // Room for the few dozen texts a band prints with few of them sharing a pair.
+    std::array<TvekNameSlot, 256> FNameSlots;
     TvekNameKind* NameKindOf(const QString& Expr);
     // DoGetValue, also giving the entry of Expr (current when it gives false).
     bool LookUp(const QString& Expr, Variant& Value, TvekNameKind*& Kind);

@@ -311,7 +311,15 @@ TvekReport::TvekNameKind* TvekReport::NameKindOf(const QString& Expr) {
     // afresh (often in the place the one before was freed from) do not keep replacing each other.
     for (TvekNameSlot* Slot : {Pair, Pair + 1})
         if (Slot->Generation != FNameKindsGeneration) Slot->Uses = 0;
-    TvekNameSlot* Slot = Pair[1].Uses < Pair[0].Uses ? Pair + 1 : Pair;
+    // Between two slots worn alike, the one that saw this string last, else one that saw none: two
+    // lasting texts that share a place, met in turn, each take a slot instead of taking turns at one.
+    const auto SawThis = [&](const TvekNameSlot& S) { return S.Seen == Where && S.SeenKind == Found; };
+    TvekNameSlot* Slot =
+        Pair[1].Uses < Pair[0].Uses   ? Pair + 1
+        : Pair[0].Uses < Pair[1].Uses ? Pair
+        : SawThis(Pair[1]) || (!SawThis(Pair[0]) && Pair[0].Seen != nullptr && Pair[1].Seen == nullptr)
+            ? Pair + 1
+            : Pair;
     if (Slot->Uses > 0) {
         --Slot->Uses;
     } else if (Slot->Seen != Where || Slot->SeenKind != Found) {

@@ -68,7 +68,8 @@ void AppendCodePoint(QString& Result, qint64 Code) {
 }
 
 bool SameName(QStringView A, QStringView B) {
-    return A.size() == B.size() && CompareTextAZ(A, B) == 0;
+    // Names are mostly met in the case they were written: the plain comparison settles those at once.
+    return A.size() == B.size() && (A == B || CompareTextAZ(A, B) == 0);
 }
 
 // A tag's attribute bytes as text: UTF-8, or Latin-1 in documents of the old format. Mostly they are

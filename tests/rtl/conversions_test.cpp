@@ -1,8 +1,12 @@
 #include "rtl/Conversions.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace vekora;
 
@@ -83,6 +87,9 @@ TEST(Conversions, IntToStrAndIntToHex) {
     EXPECT_EQ(IntToStr(0), "0");
     EXPECT_EQ(IntToStr(-1234567890123LL), "-1234567890123");
     EXPECT_EQ(IntToStr(std::numeric_limits<qint64>::min()), "-9223372036854775808");
+    EXPECT_EQ(IntToStr(std::numeric_limits<qint64>::max()), "9223372036854775807");
+    EXPECT_EQ(IntToStr(7), "7");
+    EXPECT_EQ(IntToStr(-10), "-10");
     EXPECT_EQ(IntToHex(255, 4), "00FF");
     EXPECT_EQ(IntToHex(0x1234ABCD, 2), "1234ABCD"); // digits is a minimum
     EXPECT_EQ(IntToHex(0, 0), "0");
@@ -103,6 +110,18 @@ TEST(Conversions, FloatToStrUsesFifteenSignificantDigits) {
         {2.0 / 3, "0.666666666666667"},
         {123456789012345.0, "123456789012345"},
         {999999999999999.0, "999999999999999"},
+        {-999999999999999.0, "-999999999999999"},
+        {1e15, "1E15"},
+        {-1e15, "-1E15"},
+        {7, "7"},
+        {-10, "-10"},
+        // Exact binary fractions: written digit for digit up to 15 digits, rounded beyond.
+        {0.0009765625, "0.0009765625"},
+        {-0.0625, "-0.0625"},
+        {99999.75, "99999.75"},
+        {1073741823.5, "1073741823.5"},
+        {123456.0009765625, "123456.000976562"},
+        {1234567890123.25, "1234567890123.25"},
         {1234567890123456.0, "1.23456789012346E15"},
         {1e20, "1E20"},
         {0.00001, "0.00001"},
@@ -121,6 +140,28 @@ TEST(Conversions, FloatToStrUsesFifteenSignificantDigits) {
         {-std::numeric_limits<double>::infinity(), "-INF"},
     };
     for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value), QString::fromUtf8(c.text)) << c.text;
+}
+
+// Whole numbers and exact binary fractions take short ways to their text; C's own "%.15g" (plain
+// notation for all of these) must agree with every one of them, and with their neighbours that do not.
+TEST(Conversions, FloatToStrAgreesWithTheCLibraryOnWholeAndBinaryFractions) {
+    std::mt19937_64 Random(20261220);
+    std::vector<double> Values;
+    for (int K = -3000; K <= 3000; ++K) Values.push_back(K / 1024.0);
+    for (int I = 0; I < 3000; ++I) {
+        const double Whole = double(Random() % 1000000000000000ULL);
+        Values.push_back(Whole);
+        Values.push_back(-double(Random() % 1000000000ULL) - double(Random() % 1024) / 1024.0);
+        Values.push_back(double(Random() % 1073741824ULL) + double(Random() % 64) / 64.0);
+        // Beside them: a value one step away is no binary fraction of a few places.
+        Values.push_back(std::nextafter(Whole + 0.5, 1e300));
+    }
+    for (const double V : Values) {
+        char Expected[64];
+        std::snprintf(Expected, sizeof Expected, "%.15g", V);
+        if (std::strchr(Expected, 'e') != nullptr) continue; // the exponent forms are spelt differently
+        ASSERT_EQ(FloatToStr(V), QString::fromLatin1(Expected)) << Expected;
+    }
 }
 
 TEST_F(ConversionsSettings, FloatToStrWritesTheSettingsDecimalSeparator) {

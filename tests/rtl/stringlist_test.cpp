@@ -4,7 +4,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 
 using namespace vekora;
@@ -315,6 +317,78 @@ TEST(StringList, ChangeEventsFireOncePerUpdateBlock) {
     List.EndUpdate(); // unmatched: nothing happens
     EXPECT_EQ(List.UpdateCount(), 0);
     EXPECT_EQ(Changed, 2);
+}
+
+// Callers keep what they found in a list against its stamp: every change of the lines, their objects or
+// the rules Find compares by must move it, reading must not, and no two lists ever share one.
+TEST(StringList, ChangeStampMovesWithEveryChangeAndOnlyThen) {
+    TObject Marker;
+    const struct {
+        const char* What;
+        std::function<void(TStringList&)> Do;
+        bool Moves;
+    } Cases[] = {
+        {"Add", [](TStringList& L) { L.Add(QStringLiteral("d")); }, true},
+        {"Put", [](TStringList& L) { L.Put(0, QStringLiteral("z")); }, true},
+        {"PutObject", [&](TStringList& L) { L.PutObject(1, &Marker); }, true},
+        {"Insert", [](TStringList& L) { L.Insert(0, QStringLiteral("i")); }, true},
+        {"Delete", [](TStringList& L) { L.Delete(2); }, true},
+        {"Exchange", [](TStringList& L) { L.Exchange(0, 2); }, true},
+        {"Move", [](TStringList& L) { L.Move(0, 2); }, true},
+        {"Sort", [](TStringList& L) { L.Sort(); }, true},
+        {"SetSorted", [](TStringList& L) { L.SetSorted(true); }, true},
+        {"SetCaseSensitive", [](TStringList& L) { L.SetCaseSensitive(true); }, true},
+        {"SetDuplicates", [](TStringList& L) { L.SetDuplicates(dupAccept); }, true},
+        {"SetText", [](TStringList& L) { L.SetText(QStringLiteral("x\ny")); }, true},
+        {"Clear", [](TStringList& L) { L.Clear(); }, true},
+        {"Assign",
+         [](TStringList& L) {
+             TStringList Other;
+             Other.Add(QStringLiteral("o"));
+             L.Assign(&Other);
+         },
+         true},
+        {"update block",
+         [](TStringList& L) {
+             L.BeginUpdate();
+             L.Add(QStringLiteral("u"));
+             L.EndUpdate();
+         },
+         true},
+        {"reading",
+         [](TStringList& L) {
+             int I = -1;
+             L.Find(QStringLiteral("b"), I);
+             L.IndexOf(QStringLiteral("c"));
+             (void)L.Get(0);
+             (void)L.Objects(0);
+             (void)L.Text();
+         },
+         false},
+        // Nothing to sort or clear: no change either.
+        {"SetSorted(false)", [](TStringList& L) { L.SetSorted(false); }, false},
+        {"Clear of an empty list",
+         [](TStringList& L) {
+             L.Clear();
+             const quint64 Emptied = L.ChangeStamp();
+             L.Clear();
+             EXPECT_EQ(L.ChangeStamp(), Emptied);
+         },
+         true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TStringList List;
+        List.SetText(QStringLiteral("c\na\nb"));
+        const quint64 Before = List.ChangeStamp();
+        C.Do(List);
+        EXPECT_EQ(List.ChangeStamp() != Before, C.Moves);
+    }
+    TStringList A, B;
+    EXPECT_NE(A.ChangeStamp(), B.ChangeStamp());
+    const auto Fresh = std::make_unique<TStringList>();
+    EXPECT_NE(Fresh->ChangeStamp(), A.ChangeStamp());
+    EXPECT_NE(Fresh->ChangeStamp(), B.ChangeStamp());
 }
 
 TEST(StringList, AssignCopiesLinesObjectsAndRules) {

@@ -159,6 +159,47 @@ TEST_F(VekDBSetTest, ValueKindsFollowEachFieldInAnyOrder) {
     DS->Finalize();
 }
 
+// The adapter remembers which field a name found; whatever changes the list of fields, or reopens the
+// dataset under other names, is seen by the next read.
+TEST_F(VekDBSetTest, FieldLookUpFollowsChangesOfTheFieldList) {
+    DS->Initialize();
+    DS->First();
+    EXPECT_EQ(DS->GetValue(QStringLiteral("Company")), Variant(QStringLiteral("Kauai")));
+    EXPECT_EQ(DS->GetValue(QStringLiteral("company")), Variant(QStringLiteral("Kauai")));
+    TStringList* Fields = DS->Fields();
+    int Company = -1, Amount = -1;
+    ASSERT_TRUE(Fields->Find(QStringLiteral("Company"), Company));
+    ASSERT_TRUE(Fields->Find(QStringLiteral("Amount"), Amount));
+
+    // Another field object under the same name, of a class read its own way (currency comes only from
+    // the decimal fields' reading).
+    DS->SetBCDToCurrency(true);
+    Fields->PutObject(Company, Fields->Objects(Amount));
+    EXPECT_EQ(DS->GetValue(QStringLiteral("Company")).Kind(), VarKind::Currency);
+    EXPECT_FALSE(DS->IsBlobField(QStringLiteral("Company")));
+    // The name leaves the list.
+    Fields->Delete(Company);
+    Report.FErrors.Clear();
+    EXPECT_TRUE(DS->GetValue(QStringLiteral("Company")).IsNull());
+    EXPECT_EQ(Report.FErrors.Count(), 1);
+    // More names than the adapter remembers, each read twice, then the first again.
+    const char* Names[] = {"CustNo", "Amount", "Big", "Stamp", "Notes", "custno", "AMOUNT", "big", "stamp"};
+    for (int Round = 0; Round < 2; ++Round)
+        for (const char* Name : Names) EXPECT_FALSE(DS->GetValue(QString::fromUtf8(Name)).IsEmpty()) << Name;
+    EXPECT_EQ(DS->GetValue(QStringLiteral("CustNo")), Variant(1));
+    DS->Finalize();
+
+    // Reopened under aliases: the old names are gone, the new one reads the platform field.
+    DS->FieldAliases()->SetText(QStringLiteral("Company=Firm\n"));
+    DS->Initialize();
+    DS->First();
+    EXPECT_EQ(DS->GetValue(QStringLiteral("Firm")), Variant(QStringLiteral("Kauai")));
+    Report.FErrors.Clear();
+    EXPECT_TRUE(DS->GetValue(QStringLiteral("CustNo")).IsNull());
+    EXPECT_EQ(Report.FErrors.Count(), 1);
+    DS->Finalize();
+}
+
 TEST_F(VekDBSetTest, BlobsGoIntoLinesAndStreams) {
     DS->Initialize();
     DS->First();
