@@ -28,13 +28,19 @@ namespace {
 namespace vekexportdriver {
 
 using TPageRebuild = std::function<std::shared_ptr<TvekReportPage>(int, QStringList&)>;
+// A page, and what the filter read of it ahead.
+struct TAheadPage {
+    std::shared_ptr<TvekReportPage> Page;
+    std::shared_ptr<void> Read;
+};
 
 // Rebuilds the pages a looking-ahead filter is shown next, one at a time, and frees the pages that were
 // drawn, on a thread of its own: the drawing thread meanwhile only draws. The store's RebuildApart
 // allows that while the store is only counted and its cache cleared elsewhere.
 class TPageThread {
 public:
-    explicit TPageThread(TPageRebuild Rebuild) : FRebuild(std::move(Rebuild)), FThread([this] { Loop(); }) {}
+    TPageThread(TPageRebuild Rebuild, TvekCustomExportFilter* Filter)
+        : FRebuild(std::move(Rebuild)), FFilter(Filter), FThread([this] { Loop(); }) {}
     ~TPageThread() {
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
@@ -53,15 +59,16 @@ public:
             FAsk = Index;
             ++FSerial;
             FDone = false;
-            if (FPage != nullptr) FFree.push_back(std::move(FPage));
+            if (FPage.Page != nullptr) FFree.push_back(std::move(FPage.Page));
+            FPage.Read = nullptr;
             FError = nullptr;
         }
         FAsked = Index;
         FWake.notify_all();
     }
-    // Page Index, rebuilt there: waits for it when it was asked for, else asks first. What the report
-    // should hear of goes to Errors; a failure of the rebuild raises here.
-    std::shared_ptr<TvekReportPage> Take(int Index, QStringList& Errors) {
+    // Page Index, rebuilt and read ahead there: waits for it when it was asked for, else asks first.
+    // What the report should hear of goes to Errors; a failure of the rebuild raises here.
+    TAheadPage Take(int Index, QStringList& Errors) {
         if (FAsked != Index) Ask(Index);
         FAsked = -1;
         std::unique_lock<std::mutex> Lock(FMutex);
@@ -70,7 +77,7 @@ public:
         Errors = std::move(FErrors);
         FErrors.clear();
         if (FError != nullptr) std::rethrow_exception(std::exchange(FError, nullptr));
-        return std::move(FPage);
+        return std::exchange(FPage, TAheadPage());
     }
     // Frees Page there.
     void Free(std::shared_ptr<TvekReportPage> Page) {
@@ -100,17 +107,18 @@ private:
             const uint64_t Serial = FSerial;
             Lock.unlock();
             QStringList Errors;
-            std::shared_ptr<TvekReportPage> Page;
+            TAheadPage Page;
             std::exception_ptr Error;
             try {
-                Page = FRebuild(Index, Errors);
+                Page.Page = FRebuild(Index, Errors);
+                if (Page.Page != nullptr) Page.Read = FFilter->ReadAhead(Page.Page.get());
             } catch (...) {
                 Error = std::current_exception();
             }
             Lock.lock();
             if (Serial != FSerial) {
                 // Asked for another page meanwhile: this one goes.
-                if (Page != nullptr) FFree.push_back(std::move(Page));
+                if (Page.Page != nullptr) FFree.push_back(std::move(Page.Page));
                 continue;
             }
             FPage = std::move(Page);
@@ -122,13 +130,14 @@ private:
     }
 
     const TPageRebuild FRebuild;
+    TvekCustomExportFilter* const FFilter;
     std::mutex FMutex;
     std::condition_variable FWake;
     // Under FMutex: the page asked for (-1 once begun), and what its rebuild gave.
     int FAsk = -1;
     uint64_t FSerial = 0; // counts the pages asked for
     bool FDone = false;
-    std::shared_ptr<TvekReportPage> FPage;
+    TAheadPage FPage;
     QStringList FErrors;
     std::exception_ptr FError;
     std::vector<std::shared_ptr<TvekReportPage>> FFree; // under FMutex: to be freed there
@@ -151,9 +160,9 @@ public:
 
 private:
     void ExportPage(int Index);
-    // Page Index for a filter that looks ahead, held: from the page thread when the store rebuilds
-    // apart, else from the store's cache.
-    std::shared_ptr<TvekReportPage> AheadPage(int Index);
+    // Page Index for a filter that looks ahead, held, with what the filter read of it: from the page
+    // thread when the store rebuilds apart, else from the store's cache.
+    TAheadPage AheadPage(int Index);
     bool Wanted(int Index) const { return FPageIndexes.empty() || FPageIndexes.count(Index) != 0; }
     // The index of the page exported after Index, or -1.
     int NextWanted(int Index, int Count) const {
@@ -179,7 +188,7 @@ private:
     TBitmapCanvas FScratch;
     // For a filter that looks ahead: the page exported next, already shown to it, and its index; or
     // what its rebuild raised, which ends the export when that page's turn comes, as it would have.
-    std::shared_ptr<TvekReportPage> FNext;
+    TAheadPage FNext;
     int FNextIndex = -1;
     std::exception_ptr FNextError;
     // Made at the first page when the store rebuilds apart; last, so that it ends before the pages go.
@@ -230,13 +239,13 @@ void TRun::ExportPage(int Index) {
     const bool Ahead = FLinks.PageRef && FFilter->LooksAhead();
     std::shared_ptr<TvekReportPage> Held;
     if (Ahead && FNextIndex == Index) {
-        Held = std::move(FNext);
+        Held = std::move(FNext.Page);
         FNextIndex = -1;
         if (FNextError != nullptr) std::rethrow_exception(std::exchange(FNextError, nullptr));
     } else if (Ahead) {
-        Held = AheadPage(Index);
+        Held = AheadPage(Index).Page;
     }
-    FNext = nullptr;
+    FNext = TAheadPage();
     FNextIndex = -1;
     TvekReportPage* Page = Ahead ? Held.get() : FPages.GetPage(Index);
     if (Page == nullptr) return;
@@ -256,7 +265,7 @@ void TRun::ExportPage(int Index) {
         FPages.Report->InternalOnProgress(ptExporting, Index + 1);
     FFilter->StartPage(Page, Index);
     FPageCount = FPages.GetCount();
-    if (FNext != nullptr) FFilter->NextPage(FNext.get(), FNextIndex);
+    if (FNext.Page != nullptr) FFilter->NextPage(FNext.Page.get(), FNextIndex, FNext.Read);
     const int Last = FPageCount - 1;
     try {
         const bool Mirrored = Page->FMirrorMargins && Index % 2 == 1;
@@ -294,19 +303,24 @@ void TRun::ExportPage(int Index) {
     if (FPageThread != nullptr) FPageThread->Free(std::move(Held));
 }
 
-std::shared_ptr<TvekReportPage> TRun::AheadPage(int Index) {
-    if (!FLinks.RebuildApart || FNoPageThread) return FLinks.PageRef(Index);
+TAheadPage TRun::AheadPage(int Index) {
+    const auto Here = [&] {
+        TAheadPage Page{FLinks.PageRef(Index), nullptr};
+        if (Page.Page != nullptr) Page.Read = FFilter->ReadAhead(Page.Page.get());
+        return Page;
+    };
+    if (!FLinks.RebuildApart || FNoPageThread) return Here();
     if (FPageThread == nullptr) {
         try {
-            FPageThread = std::make_unique<TPageThread>(FLinks.RebuildApart);
+            FPageThread = std::make_unique<TPageThread>(FLinks.RebuildApart, FFilter);
         } catch (const std::system_error&) {
             // No thread to be had: the pages are rebuilt here.
             FNoPageThread = true;
-            return FLinks.PageRef(Index);
+            return Here();
         }
     }
     QStringList Errors;
-    std::shared_ptr<TvekReportPage> Page = FPageThread->Take(Index, Errors);
+    TAheadPage Page = FPageThread->Take(Index, Errors);
     if (FPages.Report != nullptr)
         for (const QString& Error : Errors) FPages.Report->Errors()->Add(Error);
     return Page;

@@ -330,11 +330,20 @@ public:
     // True when the filter can start on a page before the one in hand is drawn: the driver then hands
     // it each next page (NextPage) after StartPage of the page in hand, where it holds both.
     virtual bool LooksAhead() { return false; }
+    // What the filter reads of a page it will be shown by NextPage, once the page is rebuilt; it may run
+    // on a thread of its own beside the filter's other calls, so it reads the page alone. Given to
+    // NextPage with the page.
+    virtual std::shared_ptr<void> ReadAhead(TvekComponent* Page) {
+        Q_UNUSED(Page);
+        return nullptr;
+    }
     // Page (Index) is exported next: StartPage then gets this same page. Work begun here must not
-    // depend on the page in hand, whose objects are drawn after this call.
-    virtual void NextPage(TvekComponent* Page, int Index) {
+    // depend on the page in hand, whose objects are drawn after this call. Read is what ReadAhead
+    // gave for the page.
+    virtual void NextPage(TvekComponent* Page, int Index, const std::shared_ptr<void>& Read) {
         Q_UNUSED(Page);
         Q_UNUSED(Index);
+        Q_UNUSED(Read);
     }
 
     // The choices an export leaves (page range, current page, file name) belong to the report they

@@ -464,9 +464,9 @@ void TvekPDFExport::StartPage(TvekComponent* Page, int Index) {
     PrepareTextLayouts(Page);
 }
 
-void TvekPDFExport::NextPage(TvekComponent* Page, int Index) {
+void TvekPDFExport::NextPage(TvekComponent* Page, int Index, const std::shared_ptr<void>& Read) {
     Q_UNUSED(Index);
-    PrepareTextLayouts(Page, true);
+    PrepareTextLayouts(Page, true, Read);
 }
 
 void TvekPDFExport::ExportObject(TvekComponent* Obj) {

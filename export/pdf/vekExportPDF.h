@@ -106,7 +106,8 @@ public:
     bool Start() override;
     void StartPage(TvekComponent* Page, int Index) override;
     bool LooksAhead() override { return true; }
-    void NextPage(TvekComponent* Page, int Index) override;
+    std::shared_ptr<void> ReadAhead(TvekComponent* Page) override;
+    void NextPage(TvekComponent* Page, int Index, const std::shared_ptr<void>& Read) override;
     // The cores free for this process: within its affinity, less those other programs kept busy over
     // the last minute (its load).
     static int SpareCores();
@@ -380,7 +381,9 @@ protected:
     void DrawFrameOnCanvas(TvekView* Obj);
     // Has the page's texts laid out ahead on worker threads (StartPage; NextPage for the next page
     // while this one is drawn), and ends those (Clear).
-    void PrepareTextLayouts(TvekComponent* Page, bool Ahead = false);
+    // Read: what ReadAhead gave for the page, or nil.
+    void PrepareTextLayouts(TvekComponent* Page, bool Ahead = false,
+                            const std::shared_ptr<void>& Read = nullptr);
     void StopTextLayouts();
     std::unique_ptr<TCanvas> FCanvas;
     void PrepareOutline(TvekCustomOutline* Source, TvekPDFOutlineNode* Parent, int& Number);

@@ -377,11 +377,15 @@ struct TvekPDFLayoutKey {
     TvekPDFLayoutKey() = default;
     TvekPDFLayoutKey(const QString& AText, uint32_t AFont, double AWidth, bool AWordWrap, bool ARightToLeft,
                      TTextAlign AAlign)
+        : TvekPDFLayoutKey(AText, qHash(AText), AFont, AWidth, AWordWrap, ARightToLeft, AAlign) {}
+    // With the text's own hash (TextHash: qHash of AText) worked out before.
+    TvekPDFLayoutKey(const QString& AText, size_t TextHash, uint32_t AFont, double AWidth, bool AWordWrap,
+                     bool ARightToLeft, TTextAlign AAlign)
         : Text(AText), Font(AFont), Width(AWidth), WordWrap(AWordWrap), RightToLeft(ARightToLeft),
           Align(AAlign) {
         const size_t Flags =
             size_t(WordWrap) * 2 + size_t(RightToLeft) + size_t(Align) * 4 + size_t(Font) * 64;
-        Hash = qHash(Text, qHash(Width, Flags));
+        Hash = qHashMulti(0, TextHash, Width, Flags);
     }
     bool operator==(const TvekPDFLayoutKey& O) const {
         return Hash == O.Hash && Font == O.Font && Width == O.Width && WordWrap == O.WordWrap &&
@@ -392,6 +396,18 @@ struct TvekPDFLayoutKey {
 struct TvekPDFLayoutHash {
     size_t operator()(const TvekPDFLayoutKey& K) const noexcept { return K.Hash; }
 };
+
+// A page's plain texts as its objects will ask the canvas to lay them out (PlainTextFill), in the order
+// of the page, with each text's hash: read where the page was rebuilt, off the drawing thread.
+struct TvekPDFPlainText {
+    QString Shown;
+    size_t TextHash = 0;
+    TFont Font;
+    double Width = 0;
+    bool WordWrap = false;
+    TTextAlign Align = TTextAlign::Leading;
+};
+using TvekPDFPlainTexts = std::vector<TvekPDFPlainText>;
 
 // The canvas fonts the layouts were asked for, numbered in the order met. A number stands for its font
 // as long as the canvas lives; the list only grows, and its fonts stay where they are (a deque), so a
@@ -886,8 +902,9 @@ public:
 
     // Queues the layouts of the page's plain texts that are not known yet, as their objects will ask
     // for them: for the page about to be drawn, or for the next one (Ahead) while this one is drawn,
-    // whose plan the next page then takes (a page already planned ahead is not planned again).
-    void Prepare(TvekComponent* Page, bool Ahead) {
+    // whose plan the next page then takes (a page already planned ahead is not planned again). Read,
+    // when given, holds the page's plain texts read before.
+    void Prepare(TvekComponent* Page, bool Ahead, const TvekPDFPlainTexts* Read = nullptr) {
         if (!Ahead && Page == FAheadPage && FAheadPage != nullptr) {
             FPlan = std::move(FAheadPlan);
             FPlanNext = 0;
@@ -920,26 +937,38 @@ public:
             FAheadPage = Page;
             FAheadHold = FPool->Drawn();
         }
-        QString Shown;
-        TFont Font;
-        double Width = 0;
+        TvekPDFPlainTexts Own;
+        if (Read == nullptr) {
+            ReadPlainTexts(Page, Own);
+            Read = &Own;
+        }
+        Plan.reserve(Read->size());
+        for (const TvekPDFPlainText& T : *Read) {
+            const uint32_t Number = FFonts.Of(T.Font);
+            TPlanned& Planned = Plan.emplace_back(
+                TPlanned{TvekPDFLayoutKey(T.Shown, T.TextHash, Number, T.Width, T.WordWrap, false, T.Align),
+                         nullptr, FAgings, nullptr});
+            if (const auto It = FLayouts.find(Planned.Key); It != FLayouts.end())
+                Planned.Kept = &*It;
+            else
+                Planned.Job = FPool->Add(Planned.Key, FFonts[Number]);
+        }
+        FPool->Publish();
+    }
+    // The plain texts of Page's bands, as Prepare plans them; reads the page alone.
+    static void ReadPlainTexts(TvekComponent* Page, TvekPDFPlainTexts& Texts) {
+        TvekPDFPlainText T;
         for (TvekComponent* Band : Page->Objects()) {
             if (!Is<TvekBand>(Band)) continue;
             for (TvekComponent* Obj : Band->Objects()) {
                 auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
-                if (Memo == nullptr || !Memo->PlainTextFill(Shown, Font, Width)) continue;
-                const uint32_t Number = FFonts.Of(Font);
-                TPlanned& Planned =
-                    Plan.emplace_back(TPlanned{TvekPDFLayoutKey(Shown, Number, Width, Memo->WordWrap(), false,
-                                                                vekHAlignToTextAlign(Memo->HAlign())),
-                                               nullptr, FAgings, nullptr});
-                if (const auto It = FLayouts.find(Planned.Key); It != FLayouts.end())
-                    Planned.Kept = &*It;
-                else
-                    Planned.Job = FPool->Add(Planned.Key, FFonts[Number]);
+                if (Memo == nullptr || !Memo->PlainTextFill(T.Shown, T.Font, T.Width)) continue;
+                T.TextHash = qHash(T.Shown);
+                T.WordWrap = Memo->WordWrap();
+                T.Align = vekHAlignToTextAlign(Memo->HAlign());
+                Texts.push_back(T);
             }
         }
-        FPool->Publish();
     }
     // By default up to two workers, on cores the machine has free: one for the drawing, and none of
     // those that other programs keep busy (the last minute's load), as workers that wait for a core
@@ -1257,9 +1286,16 @@ private:
 
 } // namespace
 
-void TvekPDFExport::PrepareTextLayouts(TvekComponent* Page, bool Ahead) {
+void TvekPDFExport::PrepareTextLayouts(TvekComponent* Page, bool Ahead, const std::shared_ptr<void>& Read) {
     if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
-    if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->Prepare(Page, Ahead);
+    if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get()))
+        Canvas->Prepare(Page, Ahead, static_cast<const TvekPDFPlainTexts*>(Read.get()));
+}
+
+std::shared_ptr<void> TvekPDFExport::ReadAhead(TvekComponent* Page) {
+    auto Texts = std::make_shared<TvekPDFPlainTexts>();
+    TvekPDFCanvas::ReadPlainTexts(Page, *Texts);
+    return Texts;
 }
 
 int TvekPDFExport::SpareCores() {

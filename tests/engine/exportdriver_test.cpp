@@ -36,7 +36,7 @@ public:
         Started[Index] = Page;
     }
     bool LooksAhead() override { return Ahead; }
-    void NextPage(TvekComponent* Page, int Index) override {
+    void NextPage(TvekComponent* Page, int Index, const std::shared_ptr<void>&) override {
         Calls << QString("NextPage:%1").arg(Index);
         Next[Index] = Page;
     }

@@ -730,7 +730,8 @@ TEST_F(PDFTextTest, TextsOfTheNextPageLaidOutWhileThisOneIsDrawnLeaveTheDocument
             if (Ahead && I + 1 < Pages) {
                 TSheet& Shown = I == 2 ? Sheets[2] : Sheets[(I + 1) % 2];
                 SetTexts(Shown, I + 1);
-                F->NextPage(Shown.Page.get(), I + 1);
+                // Read as the page thread reads a page, or not at all.
+                F->NextPage(Shown.Page.get(), I + 1, I % 2 == 0 ? F->ReadAhead(Shown.Page.get()) : nullptr);
                 if (I == 2) SetTexts(Sheets[(I + 1) % 2], I + 1);
             }
             S.Late->SetText(QStringLiteral("Drawn %1").arg(I));
