@@ -199,10 +199,13 @@ struct TvekComponent::TTreeNames {
 };
 
 void TvekComponent::CountNamesAbove(TvekComponent* Above, int Delta) {
+    // Most trees count no names (a rebuilt page never does): nothing to gather then.
+    TvekComponent* First = Above;
+    while (First != nullptr && !First->FTreeNames) First = First->FParent;
+    if (First == nullptr) return;
     std::vector<TTreeNames*> Counting;
-    for (TvekComponent* A = Above; A != nullptr; A = A->FParent)
+    for (TvekComponent* A = First; A != nullptr; A = A->FParent)
         if (A->FTreeNames) Counting.push_back(A->FTreeNames.get());
-    if (Counting.empty()) return;
     const std::function<void(TvekComponent*)> Walk = [&](TvekComponent* Obj) {
         for (TTreeNames* Names : Counting) Names->Add(Obj->Name(), Delta);
         for (TvekComponent* Child : Obj->FObjects) Walk(Child);
@@ -463,7 +466,10 @@ void TvekComponent::SetFont(TvekFont* Value) {
 }
 
 void TvekComponent::SetParentFont(bool Value) {
-    if (Value && FParent != nullptr) SetFont(FParent->Font());
+    // An object without children that has its parent's font already would only hear that nothing
+    // changed: every new object takes its parent's font twice while a page is read.
+    if (Value && FParent != nullptr && !(FObjects.empty() && FFont->SameAs(*FParent->Font())))
+        SetFont(FParent->Font());
     FParentFont = Value;
 }
 
