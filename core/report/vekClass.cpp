@@ -158,7 +158,13 @@ void TvekComponent::operator delete(void* Block, std::size_t Size) noexcept {
 TvekComponent::TvekComponent(TComponent* AOwner) : TComponent(PlatformOwner(AOwner)) {
     FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
     SetParentFont(true);
-    if (Is<TvekComponent>(AOwner)) SetParent(static_cast<TvekComponent*>(AOwner));
+    // As SetParent, for an object that has no name, no children and no parent yet: there is no loop to
+    // look for and no name to count.
+    if (Is<TvekComponent>(AOwner)) {
+        FParent = static_cast<TvekComponent*>(AOwner);
+        FParent->FObjects.push_back(this);
+        SetParentFont(FParentFont);
+    }
 }
 
 TvekComponent::~TvekComponent() {

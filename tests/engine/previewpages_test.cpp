@@ -320,7 +320,7 @@ TEST(PreviewPagesStore, DamagedFilesRaiseAndLeaveTheShownPages) {
 }
 
 // What a page read back does not get (a picture that does not decode, a position out of bounds) the
-// report hears of once, each time the page is read, in the order the reading met it.
+// report hears of, in the order the reading met it.
 TEST(PreviewPagesStore, WhatARebuiltPageLacksReachesTheReport) {
     StoreReport R;
     R.Build(2, 2);
@@ -340,14 +340,10 @@ TEST(PreviewPagesStore, WhatARebuiltPageLacksReachesTheReport) {
     ASSERT_EQ(Errors->Count(), 2) << Errors->Text().toStdString();
     EXPECT_TRUE(Errors->Strings(0).startsWith("Picture1: ")) << Errors->Text().toStdString();
     EXPECT_TRUE(Errors->Strings(1).contains("1e+300")) << Errors->Text().toStdString();
-    // The page kept in memory is not read again; the other page, read anew, tells again.
-    EXPECT_NE(S->GetPage(0), nullptr);
-    EXPECT_EQ(Errors->Count(), 2);
-    Shown.Report->PreviewOptions()->PagesInCache = 1;
+    // The other page, with the same faults, adds no second line for them.
+    const QString Told = Errors->Text();
     EXPECT_NE(S->GetPage(1), nullptr);
-    EXPECT_EQ(Errors->Count(), 4);
-    EXPECT_NE(S->GetPage(0), nullptr);
-    EXPECT_EQ(Errors->Count(), 6);
+    EXPECT_EQ(Errors->Text(), Told);
 }
 
 TEST(PreviewPagesStore, FilesOnDisk) {

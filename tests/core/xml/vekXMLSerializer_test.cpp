@@ -485,7 +485,8 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
                             : Serializer.ReadComponentStr(Page, QString(C.Base) + u' ' + C.More);
                     if (Obj != nullptr) {
                         if (UnderBand) {
-                            EXPECT_EQ(Obj->Parent(), Prepared.Split && SameFont ? Band : Page);
+                            EXPECT_EQ(Obj->Parent(),
+                                      Prepared.Split && SameFont ? static_cast<TvekComponent*>(Band) : Page);
                             EXPECT_EQ(Obj->Owner(), Page->Owner());
                         }
                         Obj->SetParent(Band);
@@ -500,7 +501,7 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
             R.Errors = Serializer.Errors()->Text();
             return R;
         };
-        for (const QString BandFont : {QStringLiteral("Arial"), QStringLiteral("Band Font")}) {
+        for (const QString& BandFont : {QStringLiteral("Arial"), QStringLiteral("Band Font")}) {
             const TRead Joined = Read(false, false, BandFont);
             for (int Time = 0; Time < 4; ++Time) {
                 const TRead Split = Read(true, Time >= 2, BandFont);
@@ -599,7 +600,8 @@ TEST(vekXMLSerializer, ASplitRootTextServesRootsOfEveryClassInTurn) {
     const char* Texts[] = {
         "Font.Name=\"A\" Font.Style=\"1\" Frame.Width=\"2\" Frame.Color=\"3\" Font.Height=\"-9\"",
         "Frame.Width=\"4\" Frame.Typ=\"1\" Count=\"2\" Frame.Color=\"5\" Lines.Text=\"a\" Lines.Text=\"b\"",
-        "Lines.Text=\"x\" Font.Name=\"B\" Text=\"t\" Font.Style=\"2\" Top=\"3\"",
+        "Lines.Text=\"x\" Font.Name=\"B\" Text=\"t&#233;\" Font.Style=\"2\" Top=\"3\"",
+        "Font.Name=\"C\" Text=\"u\" Font.Style=\"1\" Text=\"v\"",
     };
     for (const char* Text : Texts) {
         SCOPED_TRACE(Text);
@@ -611,15 +613,17 @@ TEST(vekXMLSerializer, ASplitRootTextServesRootsOfEveryClassInTurn) {
         const auto Read = [&](bool Split) {
             TvekXMLSerializer Serializer(nullptr);
             QString Result;
-            // Box, memo, band, box: each class change finds the names again.
-            for (int Object = 0; Object < 4; ++Object) {
+            // Box, memo, memo of an old document, memo, band, box: each change of class or format
+            // finds the names again.
+            for (int Object = 0; Object < 6; ++Object) {
                 std::unique_ptr<TvekComponent> Root;
-                if (Object == 1)
+                if (Object >= 1 && Object <= 3)
                     Root = std::make_unique<TvekTestMemoView>(nullptr);
-                else if (Object == 2)
+                else if (Object == 4)
                     Root = std::make_unique<TvekTestBand>(nullptr);
                 else
                     Root = std::make_unique<TvekTestBoxView>(nullptr);
+                Serializer.SetOldFormat(Object == 2);
                 if (Split)
                     Serializer.ReadRootComponent(Root.get(), &Item, Prepared);
                 else
