@@ -159,11 +159,13 @@ TvekComponent::TvekComponent(TComponent* AOwner) : TComponent(PlatformOwner(AOwn
     FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
     SetParentFont(true);
     // As SetParent, for an object that has no name, no children and no parent yet: there is no loop to
-    // look for and no name to count.
+    // look for and no name to count. Until this constructor ends only this class hears of a font change,
+    // which then just turns ParentFont off: a font equal to the parent's is not assigned again.
     if (Is<TvekComponent>(AOwner)) {
         FParent = static_cast<TvekComponent*>(AOwner);
         FParent->FObjects.push_back(this);
-        SetParentFont(FParentFont);
+        if (!FFont->SameAs(*FParent->Font())) SetFont(FParent->Font());
+        FParentFont = true;
     }
 }
 
@@ -472,10 +474,7 @@ void TvekComponent::SetFont(TvekFont* Value) {
 }
 
 void TvekComponent::SetParentFont(bool Value) {
-    // An object without children that has its parent's font already would only hear that nothing
-    // changed: every new object takes its parent's font twice while a page is read.
-    if (Value && FParent != nullptr && !(FObjects.empty() && FFont->SameAs(*FParent->Font())))
-        SetFont(FParent->Font());
+    if (Value && FParent != nullptr) SetFont(FParent->Font());
     FParentFont = Value;
 }
 
