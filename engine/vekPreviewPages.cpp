@@ -549,7 +549,7 @@ void TvekPreviewPages::FindCopy(const QString& Alias, TvekComponent*& Copy, cons
 
 void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner) {
     const bool Whole = Parent == Owner && IsWholePageItem(Item);
-    // One more: each new object sits in the page for a moment before it goes to its parent.
+    // One more: an object read whole sits in the page for a moment before it goes to its parent.
     if (Item->Count() > 0) Parent->ReserveObjects(size_t(Item->Count()) + 1);
     for (int I = 0; I < Item->Count(); ++I) {
         TvekXMLItem* Child = Item->Items(I);
@@ -558,7 +558,7 @@ void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekC
         if (!Whole) FindCopy(Child->Name(), Copy, Parts);
         TvekComponent* Obj = nullptr;
         if (Copy != nullptr) {
-            Obj = FSerializer->ReadComponentStr(Owner, *Parts, Child->Text());
+            Obj = FSerializer->ReadComponentStr(Owner, *Parts, Child->Text(), Parent);
         } else {
             Obj = FSerializer->ReadComponentStr(Owner, Child->Name() + u' ' + Child->Text());
         }

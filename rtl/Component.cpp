@@ -37,6 +37,20 @@ QString NameKey(const QString& Name) {
 
 bool IsValidIdent(const QString& Name) {
     if (Name.isEmpty()) return false;
+    // Names are mostly ASCII: their classes are known without asking Unicode.
+    const auto AsciiIdent = [](char16_t C, bool First) {
+        return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_' ||
+               (!First && C >= u'0' && C <= u'9');
+    };
+    bool Ascii = true;
+    for (qsizetype I = 0; I < Name.size() && Ascii; ++I) {
+        const char16_t C = Name.at(I).unicode();
+        if (C >= 0x80)
+            Ascii = false;
+        else if (!AsciiIdent(C, I == 0))
+            return false;
+    }
+    if (Ascii) return true;
     const QChar First = Name.at(0);
     if (!(First.isLetter() || First == u'_')) return false;
     for (QChar C : Name)

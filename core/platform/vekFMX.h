@@ -38,6 +38,11 @@ public:
     double GetHeight() const;
     // Whether Font has this family, style and pixel height (within 0.01).
     bool IsEqual(const TFont& Font) const;
+    // Whether Assign from Other would leave this font as it is.
+    bool SameAs(const TvekFont& Other) const {
+        return FSize == Other.FSize && FStyle == Other.FStyle && FColor == Other.FColor &&
+               FName == Other.FName;
+    }
 
     const QString& Name() const { return FName; }
     void SetName(const QString& Value);

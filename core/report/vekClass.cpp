@@ -158,7 +158,15 @@ void TvekComponent::operator delete(void* Block, std::size_t Size) noexcept {
 TvekComponent::TvekComponent(TComponent* AOwner) : TComponent(PlatformOwner(AOwner)) {
     FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
     SetParentFont(true);
-    if (Is<TvekComponent>(AOwner)) SetParent(static_cast<TvekComponent*>(AOwner));
+    // As SetParent, for an object that has no name, no children and no parent yet: there is no loop to
+    // look for and no name to count. Until this constructor ends only this class hears of a font change,
+    // which then just turns ParentFont off: a font equal to the parent's is not assigned again.
+    if (Is<TvekComponent>(AOwner)) {
+        FParent = static_cast<TvekComponent*>(AOwner);
+        FParent->FObjects.push_back(this);
+        if (!FFont->SameAs(*FParent->Font())) SetFont(FParent->Font());
+        FParentFont = true;
+    }
 }
 
 TvekComponent::~TvekComponent() {
@@ -199,10 +207,13 @@ struct TvekComponent::TTreeNames {
 };
 
 void TvekComponent::CountNamesAbove(TvekComponent* Above, int Delta) {
+    // Most trees count no names (a rebuilt page never does): nothing to gather then.
+    TvekComponent* First = Above;
+    while (First != nullptr && !First->FTreeNames) First = First->FParent;
+    if (First == nullptr) return;
     std::vector<TTreeNames*> Counting;
-    for (TvekComponent* A = Above; A != nullptr; A = A->FParent)
+    for (TvekComponent* A = First; A != nullptr; A = A->FParent)
         if (A->FTreeNames) Counting.push_back(A->FTreeNames.get());
-    if (Counting.empty()) return;
     const std::function<void(TvekComponent*)> Walk = [&](TvekComponent* Obj) {
         for (TTreeNames* Names : Counting) Names->Add(Obj->Name(), Delta);
         for (TvekComponent* Child : Obj->FObjects) Walk(Child);

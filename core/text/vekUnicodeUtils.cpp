@@ -6,9 +6,7 @@
 
 namespace vekora {
 
-TvekWideStrings::~TvekWideStrings() {
-    Clear();
-}
+TvekWideStrings::~TvekWideStrings() = default;
 
 void TvekWideStrings::Assign(TPersistent* Source) {
     if (auto* Wide = dynamic_cast<TvekWideStrings*>(Source)) {
@@ -143,6 +141,20 @@ QString TvekWideStrings::GetTextStr() const {
 }
 
 void TvekWideStrings::SetTextStr(const QString& Text) {
+    // Most texts are one line without a NUL: one scan, and the list holds the text itself.
+    bool OneLine = true;
+    for (const QChar C : Text)
+        if (C == u'\r' || C == u'\n' || C == QChar(0x2028) || C == QChar(0)) {
+            OneLine = false;
+            break;
+        }
+    if (OneLine) {
+        if (Text.isEmpty())
+            Clear();
+        else
+            SetOneLine(Text);
+        return;
+    }
     Clear();
     // A NUL (a script's Chr(0), say) is dropped: it does not end the text, whose rest would be lost.
     QString WithoutNul;

@@ -711,6 +711,7 @@ bool TvekXMLSerializer::ApplyLetterAttribute(TvekComponent* Obj, char16_t Letter
 
 QString TvekXMLSerializer::DocumentText(QStringView Value) const {
     // Texts of old documents were written as UTF-8 bytes and read back one byte a character.
+    if (!FOldFormat && FindChar(Value, u'&', 0) < 0) return Value.toString();
     return vekXMLToStr(FOldFormat ? QString::fromUtf8(Value.toLatin1()) : Value.toString());
 }
 
@@ -1026,10 +1027,19 @@ void TvekXMLSerializer::ApplyPrepared(TvekComponent* Obj, TClass Class, const Tv
             // A dotted name (Font.Name, Highlight.Font.Color) walks the path found for the class, as
             // long as each object on it is of the class it was found with; anything else is read the
             // slow way, which knows every special name.
-            if (A.ResolvedFor != Class) ResolvePath(Obj, A);
+            if (A.ResolvedFor != Class) {
+                ResolvePath(Obj, A);
+                A.SameAsBeforeFor = nullptr;
+                if (I + 1 < Count) Base.Attributes[I + 1].SameAsBeforeFor = nullptr;
+            }
+            if (Reached != nullptr && A.SameAsBeforeFor != Class) {
+                // Reached is the path of the attribute before, found for Class as this one is.
+                A.SameAsBefore = SamePath(*Reached, A.Path);
+                A.SameAsBeforeFor = Class;
+            }
             if (A.Path.empty())
                 Target = nullptr;
-            else if (Reached != nullptr && SamePath(*Reached, A.Path))
+            else if (Reached != nullptr && A.SameAsBefore)
                 Target = LastTarget;
             else
                 Target = FollowPath(Obj, A);
@@ -1060,7 +1070,7 @@ void TvekXMLSerializer::ApplyPrepared(TvekComponent* Obj, TClass Class, const Tv
 }
 
 TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const TvekXMLObjectText& Base,
-                                                   const QString& More) {
+                                                   const QString& More, TvekComponent* Parent) {
     using TAttribute = TvekXMLObjectText::TAttribute;
     // A text that does not split cleanly would run into More; it is read joined, as it always was.
     if (!Base.Split) return ReadComponentStr(Root, Base.Text + u' ' + More);
@@ -1072,7 +1082,10 @@ TvekComponent* TvekXMLSerializer::ReadComponentStr(TvekComponent* Root, const Tv
             throw EClassNotFound(QStringLiteral("Class %1 not found").arg(Base.ClassName));
         Base.Class = Class;
     }
-    auto* Obj = static_cast<TvekComponent*>(Class->Create(Root));
+    // Made under its parent, a new object takes its place and its parent's font once. It starts with
+    // the font it would have under Root, which the attributes may change or leave.
+    if (Parent == nullptr || !Parent->Font()->SameAs(*Root->Font())) Parent = Root;
+    auto* Obj = static_cast<TvekComponent*>(Class->Create(Parent));
     FReader->SetRoot(FOwner);
     Obj->SetIsLoading(true);
     const auto Guarded = [this](auto&& Apply) { GuardedApply(FErrors.get(), Apply); };

@@ -58,6 +58,10 @@ struct TvekXMLObjectText {
             TClass Class;
         };
         mutable std::vector<THop> Path;
+        // Whether Path equals the path of the attribute before, as both were found for SameAsBeforeFor
+        // (nil: not known; finding either path again forgets it).
+        mutable TClass SameAsBeforeFor = nullptr;
+        mutable bool SameAsBefore = false;
         // Value converted once for Prop, as the property takes it (none when that conversion fails).
         enum TConverted : quint8 { cvNone, cvFloat, cvOrdinal, cvBoolean, cvString };
         mutable TConverted Converted = cvNone;
@@ -104,7 +108,10 @@ public:
     // Splits S, a text for ReadComponentStr, into its class name and attributes.
     static TvekXMLObjectText PrepareComponentStr(const QString& S);
     // Reads Base.Text + " " + More as ReadComponentStr does, without parsing Base's attributes again.
-    TvekComponent* ReadComponentStr(TvekComponent* Root, const TvekXMLObjectText& Base, const QString& More);
+    // Parent, one of Root's objects, is the object's parent from the start when it has Root's font (else
+    // Root is, and the caller places the object).
+    TvekComponent* ReadComponentStr(TvekComponent* Root, const TvekXMLObjectText& Base, const QString& More,
+                                    TvekComponent* Parent = nullptr);
     // The class name followed by ObjToXML (no Name).
     QString WriteComponentStr(TvekComponent* Obj);
     // Applies an attribute string to any persistent object and resolves its references at once.

@@ -319,6 +319,33 @@ TEST(PreviewPagesStore, DamagedFilesRaiseAndLeaveTheShownPages) {
     EXPECT_EQ(S->Count(), 3);
 }
 
+// What a page read back does not get (a picture that does not decode, a position out of bounds) the
+// report hears of, in the order the reading met it.
+TEST(PreviewPagesStore, WhatARebuiltPageLacksReachesTheReport) {
+    StoreReport R;
+    R.Build(2, 2);
+    QString Text = QString::fromUtf8(SaveBytes(R.Store()));
+    ASSERT_TRUE(Text.contains(QRegularExpression("stream=\"89")));
+    Text.replace(QRegularExpression("stream=\"89[0-9A-F]*\""), "stream=\"0102\"");
+    ASSERT_TRUE(Text.contains(" t=\"64\""));
+    Text.replace(" t=\"64\"", " t=\"1e300\"");
+
+    StoreReport Shown;
+    TvekPreviewPages* S = Shown.Store();
+    LoadBytes(S, Text.toUtf8());
+    ASSERT_EQ(S->Count(), 2);
+    TStrings* Errors = Shown.Report->Errors();
+    Errors->Clear();
+    ASSERT_NE(S->GetPage(0), nullptr);
+    ASSERT_EQ(Errors->Count(), 2) << Errors->Text().toStdString();
+    EXPECT_TRUE(Errors->Strings(0).startsWith("Picture1: ")) << Errors->Text().toStdString();
+    EXPECT_TRUE(Errors->Strings(1).contains("1e+300")) << Errors->Text().toStdString();
+    // The other page, with the same faults, adds no second line for them.
+    const QString Told = Errors->Text();
+    EXPECT_NE(S->GetPage(1), nullptr);
+    EXPECT_EQ(Errors->Text(), Told);
+}
+
 TEST(PreviewPagesStore, FilesOnDisk) {
     StoreReport R;
     R.Build(2, 2);

@@ -108,8 +108,32 @@ TEST(ComponentTest, NamesAreIdentifiersUniqueWithinTheOwner) {
         const char* Name;
         bool Valid;
     };
-    const Case Cases[] = {{"Memo2", true}, {"_x9", true},  {"", true},       {"9Lives", false},
-                          {"a b", false},  {"a.b", false}, {"memo1", false}, {"Band_1", true}};
+    const Case Cases[] = {{"Memo2", true},
+                          {"_x9", true},
+                          {"", true},
+                          {"9Lives", false},
+                          {"a b", false},
+                          {"a.b", false},
+                          {"memo1", false},
+                          {"Band_1", true},
+                          // The characters next to letters, digits and the underscore in ASCII.
+                          {"Z", true},
+                          {"z09", true},
+                          {"_", true},
+                          {"@a", false},
+                          {"a[", false},
+                          {"`a", false},
+                          {"a{", false},
+                          {"a/", false},
+                          {"a:", false},
+                          {"a^", false},
+                          // Letters and digits beyond ASCII, and what is neither.
+                          {"Zähler", true},
+                          {"é1", true},
+                          {"aπ", true},
+                          {"١a", false},
+                          {"a€", false},
+                          {"a\u00A0b", false}};
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         B->SetName("Start");

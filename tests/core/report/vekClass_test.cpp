@@ -49,6 +49,18 @@ public:
     TvekComponent* FDrop = nullptr;
 };
 
+// Counts the font changes it hears of.
+class TvekTestFontWatcher : public TvekTestBoxView {
+    VEK_CLASS(TvekTestFontWatcher, TvekTestBoxView)
+public:
+    explicit TvekTestFontWatcher(TComponent* AOwner) : TvekTestBoxView(AOwner) {}
+    void FontChanged(TObject* Sender) override {
+        TvekTestBoxView::FontChanged(Sender);
+        ++Heard;
+    }
+    int Heard = 0;
+};
+
 // A text object of a class without an AutoWidth property.
 class TvekTestLabelView : public TvekTestBoxView {
     VEK_CLASS(TvekTestLabelView, TvekTestBoxView)
@@ -300,6 +312,32 @@ TEST_F(TPageFixture, FontsFlowDownToChildrenThatInheritThem) {
     Page->Font()->SetSize(12);
     EXPECT_EQ(Memo->Font()->Size(), 12);
     EXPECT_EQ(Loose->Font()->Size(), 12);
+}
+
+// An object that takes its parent's font hears of it each time, even when the font it had was the same:
+// a class may change what it takes (a barcode keeps its text small).
+TEST_F(TPageFixture, ObjectsHearOfTheParentsFontEachTimeTheyTakeIt) {
+    auto* Band = new TvekTestBand(Page);
+    auto* Other = new TvekTestBand(Page);
+    ASSERT_TRUE(Band->Font()->SameAs(*Other->Font()));
+    auto* Watcher = new TvekTestFontWatcher(Band);
+    // Made under the band, the object heard nothing of its own class yet.
+    EXPECT_EQ(Watcher->Heard, 0);
+    EXPECT_TRUE(Watcher->Font()->SameAs(*Band->Font()));
+    EXPECT_TRUE(Watcher->ParentFont());
+    Watcher->SetParent(Band);
+    EXPECT_EQ(Watcher->Heard, 1);
+    Watcher->SetParent(Other);
+    EXPECT_EQ(Watcher->Heard, 2);
+    Watcher->SetParentFont(true);
+    EXPECT_EQ(Watcher->Heard, 3);
+    EXPECT_TRUE(Watcher->ParentFont());
+    // Made under a parent of another font, it takes that font.
+    Other->Font()->SetSize(17);
+    auto* Late = new TvekTestFontWatcher(Other);
+    EXPECT_EQ(Late->Font()->Size(), 17);
+    EXPECT_TRUE(Late->ParentFont());
+    EXPECT_EQ(ObjectNames(Other->Objects()).size(), 2);
 }
 
 TEST_F(TPageFixture, ClearKeepsInheritedObjectsOnly) {

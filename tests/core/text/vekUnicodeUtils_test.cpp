@@ -90,12 +90,18 @@ TEST(WideStrings, TextSplitsAtEveryKindOfLineBreak) {
         {"a\r", {"a"}},
         {"\nb", {"", "b"}},
     };
-    for (const auto& C : Cases) {
-        TvekWideStrings List;
-        List.Add("old");
-        List.SetTextStr(C.Text);
-        EXPECT_EQ(Items(List), C.Lines) << C.Text.toStdString();
-    }
+    int Freed = 0;
+    Tracked Obj(Freed);
+    for (const auto& C : Cases)
+        // Whatever the list held before, lines and objects, goes.
+        for (int Before = 0; Before < 3; ++Before) {
+            TvekWideStrings List;
+            for (int I = 0; I < Before; ++I) List.AddObject("old", &Obj);
+            List.SetTextStr(C.Text);
+            EXPECT_EQ(Items(List), C.Lines) << C.Text.toStdString();
+            for (int I = 0; I < List.Count(); ++I) EXPECT_EQ(List.GetObject(I), nullptr);
+        }
+    EXPECT_EQ(Freed, 0);
     TvekWideStrings List;
     EXPECT_EQ(List.Text(), "");
     List.Add("a");

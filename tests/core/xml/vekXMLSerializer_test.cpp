@@ -438,6 +438,9 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
         {"TvekTestBoxView Font.Name=\"A\" Count=\"3\" Font.Style=\"1\" Font.Nope=\"1\" Font.Height=\"-9\" "
          "Frame.Width=\"1\" Frame.Nope=\"2\" Frame.Color=\"4\" Lines.Text=\"x\" Frame.Typ=\"1\"",
          "Font.Style=\"2\""},
+        // A font name the page's font has and a band's may not, with and without ParentFont.
+        {"TvekTestBoxView Font.Name=\"Arial\" Count=\"1\"", "Font.Style=\"1\""},
+        {"TvekTestMemoView Font.Name=\"Arial\" ParentFont=\"False\"", "u=\"x\""},
         // Numbers an object adds under a dotted name: with leading zeros, signed, empty, too long.
         {"TvekTestBoxView Count=\"1\"",
          "Frame.Typ=\"007\" Frame.Color=\"-5\" Frame.Color=\"12\" Frame.Typ=\"\""},
@@ -461,10 +464,15 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
         };
         // The split text serves twice, as a page's objects share their copy's text.
         const TvekXMLObjectText Prepared = TvekXMLSerializer::PrepareComponentStr(C.Base);
-        const auto Read = [&](bool Split) {
+        // Read split, an object may be made under a band of the page from the start: it reads as one
+        // made under the page and then placed in the band, whether the band's font is the page's or not.
+        const auto Read = [&](bool Split, bool UnderBand, const QString& BandFont) {
             TvekTestReport Report(nullptr);
             auto* Page = new TvekTestPage(&Report);
             (new TvekTestBoxView(Page))->SetName("Box1");
+            auto* Band = new TvekTestBand(Page);
+            Band->Font()->SetName(BandFont);
+            const bool SameFont = Band->Font()->SameAs(*Page->Font());
             TvekXMLSerializer Serializer(nullptr);
             TRead R;
             // Two objects a serializer, as a page's objects are read: what is found for the first
@@ -472,11 +480,18 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
             try {
                 for (int Object = 0; Object < 2; ++Object) {
                     TvekComponent* Obj =
-                        Split ? Serializer.ReadComponentStr(Page, Prepared, C.More)
-                              : Serializer.ReadComponentStr(Page, QString(C.Base) + u' ' + C.More);
+                        Split
+                            ? Serializer.ReadComponentStr(Page, Prepared, C.More, UnderBand ? Band : nullptr)
+                            : Serializer.ReadComponentStr(Page, QString(C.Base) + u' ' + C.More);
                     if (Obj != nullptr) {
+                        if (UnderBand) {
+                            EXPECT_EQ(Obj->Parent(),
+                                      Prepared.Split && SameFont ? static_cast<TvekComponent*>(Band) : Page);
+                            EXPECT_EQ(Obj->Owner(), Page->Owner());
+                        }
+                        Obj->SetParent(Band);
                         auto* Box = dynamic_cast<TvekTestBoxView*>(Obj);
-                        R.Object += Serializer.WriteComponentStr(Obj) +
+                        R.Object += Serializer.WriteComponentStr(Obj) + u' ' + Obj->Font()->Name() +
                                     (Box != nullptr && Box->FLink != nullptr ? " linked" : "") + u'\n';
                     }
                 }
@@ -486,12 +501,14 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
             R.Errors = Serializer.Errors()->Text();
             return R;
         };
-        const TRead Joined = Read(false);
-        for (int Time = 0; Time < 2; ++Time) {
-            const TRead Split = Read(true);
-            EXPECT_EQ(Split.Object, Joined.Object);
-            EXPECT_EQ(Split.Errors, Joined.Errors);
-            EXPECT_EQ(Split.NotFound, Joined.NotFound);
+        for (const QString& BandFont : {QStringLiteral("Arial"), QStringLiteral("Band Font")}) {
+            const TRead Joined = Read(false, false, BandFont);
+            for (int Time = 0; Time < 4; ++Time) {
+                const TRead Split = Read(true, Time >= 2, BandFont);
+                EXPECT_EQ(Split.Object, Joined.Object);
+                EXPECT_EQ(Split.Errors, Joined.Errors);
+                EXPECT_EQ(Split.NotFound, Joined.NotFound);
+            }
         }
     }
 }
@@ -568,6 +585,51 @@ TEST(vekXMLSerializer, ARootReadFromItsSplitTextReadsAsTheElement) {
                 Serializer.SetOwner(nullptr);
                 Result += Serializer.WriteComponentStr(&Root) + QString::number(Root.Objects().size()) +
                           (Root.IsLoading() ? " loading" : "") + u'\n';
+            }
+            return Result + Serializer.Errors()->Text();
+        };
+        const QString Joined = Read(false);
+        EXPECT_EQ(Read(true), Joined);
+    }
+}
+
+// One split text read into roots of different classes in turn: what was found for one class (a
+// property, a path, whether two names in a row reach the same object) is found again for the other.
+TEST(vekXMLSerializer, ASplitRootTextServesRootsOfEveryClassInTurn) {
+    vekRegisterTestObjects();
+    const char* Texts[] = {
+        "Font.Name=\"A\" Font.Style=\"1\" Frame.Width=\"2\" Frame.Color=\"3\" Font.Height=\"-9\"",
+        "Frame.Width=\"4\" Frame.Typ=\"1\" Count=\"2\" Frame.Color=\"5\" Lines.Text=\"a\" Lines.Text=\"b\"",
+        "Lines.Text=\"x\" Font.Name=\"B\" Text=\"t&#233;\" Font.Style=\"2\" Top=\"3\"",
+        "Font.Name=\"C\" Text=\"u\" Font.Style=\"1\" Text=\"v\"",
+    };
+    for (const char* Text : Texts) {
+        SCOPED_TRACE(Text);
+        TvekXMLItem Item;
+        Item.SetName(QStringLiteral("TvekTestBoxView"));
+        Item.SetText(Text);
+        const TvekXMLObjectText Prepared =
+            TvekXMLSerializer::PrepareComponentStr(Item.Name() + u' ' + Item.Text());
+        const auto Read = [&](bool Split) {
+            TvekXMLSerializer Serializer(nullptr);
+            QString Result;
+            // Box, memo, memo of an old document, memo, band, box: each change of class or format
+            // finds the names again.
+            for (int Object = 0; Object < 6; ++Object) {
+                std::unique_ptr<TvekComponent> Root;
+                if (Object >= 1 && Object <= 3)
+                    Root = std::make_unique<TvekTestMemoView>(nullptr);
+                else if (Object == 4)
+                    Root = std::make_unique<TvekTestBand>(nullptr);
+                else
+                    Root = std::make_unique<TvekTestBoxView>(nullptr);
+                Serializer.SetOldFormat(Object == 2);
+                if (Split)
+                    Serializer.ReadRootComponent(Root.get(), &Item, Prepared);
+                else
+                    Serializer.ReadRootComponent(Root.get(), &Item);
+                Serializer.SetOwner(nullptr);
+                Result += Serializer.WriteComponentStr(Root.get()) + u'\n';
             }
             return Result + Serializer.Errors()->Text();
         };
