@@ -11,7 +11,6 @@
 #include <QtWidgets/QWidget>
 #include <cmath>
 #include <memory>
-#include <typeinfo>
 
 namespace vekora {
 
@@ -63,11 +62,8 @@ void TvekFont::AssignToCanvas(TCanvas* Canvas) const {
     Canvas->Font.Size = float(GetHeight());
     Canvas->Font.Style = FStyle;
     Canvas->Fill.Color = FColor;
-    // A text layer measures and draws with the font of the canvas it wraps. The measuring bitmap, which
-    // every text layout gives its font, wraps none: its exact class tells so more cheaply than the cast.
-    if (typeid(*Canvas) == typeid(TBitmapCanvas)) return;
-    if (auto* Layer = dynamic_cast<TvekFastCanvasLayer*>(Canvas); Layer && Layer->Canvas())
-        AssignToCanvas(Layer->Canvas());
+    // A text layer measures and draws with the font of the canvas it wraps.
+    if (TCanvas* Wrapped = Canvas->WrappedCanvas()) AssignToCanvas(Wrapped);
 }
 
 double TvekFont::GetHeight() const {

@@ -86,6 +86,7 @@ public:
     virtual void SetFont(const TFont& Font);
     virtual void SetCanvas(TCanvas* Canvas);
     TCanvas* Canvas() const { return FCanvas; }
+    TCanvas* WrappedCanvas() const override { return FCanvas; }
     virtual void ClearCache() {}
     // Qt widgets paint only inside their paint events, so there is no window context to take: the
     // context is dropped and the next scene uses the wrapped canvas's painter.
