@@ -375,8 +375,9 @@ protected:
     // Writes the outline and the link annotations (Finish, before the catalog).
     virtual void WriteOutlineAndAnnots();
     void AddTextObject(TvekCustomMemoView* Memo);
-    // The object draws itself as in the preview, on a canvas that writes the page's operators.
-    void DrawOnCanvas(TvekView* Obj);
+    // The object draws itself as in the preview, on a canvas that writes the page's operators; within
+    // Clip when given.
+    void DrawOnCanvas(TvekView* Obj, const QRectF* Clip = nullptr);
     // The object's frame (and shadow) alone, drawn as the preview draws it.
     void DrawFrameOnCanvas(TvekView* Obj);
     // Has the page's texts laid out ahead on worker threads (StartPage; NextPage for the next page

@@ -141,6 +141,9 @@ public:
         append(Text, Size - 1);
         return *this;
     }
+    // Room for Count bytes at the end, which Commit then takes (as many as were written there).
+    char* Reserve(size_t Count) { return Room(Count); }
+    void Commit(size_t Count) { Used += Count; }
     // What AppendHex and AppendHexSp write through.
     size_t size() const { return Used; }
     char* data() { return B.data(); }
@@ -271,6 +274,11 @@ QByteArray TvekPDFExport::StrToHexSp(const std::vector<uint16_t>& Glyphs, const 
 }
 
 namespace {
+
+// P through M, without a call for the matrix texts nearly always have: none.
+inline QPointF MapPoint(const QTransform& M, QPointF P) {
+    return M.isIdentity() ? P : M.map(P);
+}
 
 // The pattern of a platform dash in units of the line's width, as the canvas strokes it.
 QList<qreal> DashPattern(const TStrokeBrush& Stroke) {
@@ -741,8 +749,10 @@ public:
         TCanvas::RestoreState(State);
     }
     void IntersectClipRect(const QRectF& Rect) override {
-        TClip Clip;
-        const TMatrix& T = Matrix();
+        // Made in place in its level's list, which keeps its memory from text to text.
+        TClip Outside;
+        TClip& Clip = FLevels.empty() ? Outside : FLevels.back().Clips.emplace_back();
+        const TMatrix T = Matrix();
         Clip.IsRect = T.M[0][1] == 0 && T.M[1][0] == 0;
         if (Clip.IsRect) {
             const QPointF A = MapUnturned(T, Rect.topLeft()), B = MapUnturned(T, Rect.bottomRight());
@@ -759,12 +769,10 @@ public:
             S.Op("n");
             Clip.Ops.assign(FScratch.Bytes.data(), FScratch.Used);
         }
-        if (FLevels.empty()) {
+        if (&Clip == &Outside) {
             TContent C(FFilter.FText);
             WriteClip(C, Clip);
-            return;
         }
-        FLevels.back().Clips.push_back(std::move(Clip));
     }
     // P through T, which neither turns nor shears, as QTransform maps it (which takes the kind of matrix
     // by fuzzy comparisons): every text's clips map their corners, and the clip written depends on the
@@ -817,20 +825,25 @@ public:
                 L2.Set(FFilter.GetLeft(X2 * T.M[0][0] + T.M[2][0]));
                 T1.Set(FFilter.GetTop(Y * T.M[1][1] + T.M[2][1]));
                 T2.Set(FFilter.GetTop(Y2 * T.M[1][1] + T.M[2][1]));
-                const auto Corner = [&](const TNumberText& H, const TNumberText& V) {
-                    C.append(H.Text, H.Size);
-                    C.append(V.Text, V.Size);
+                // The five corners go out as one piece, written where they end up.
+                const size_t Most = 5 * (L1.Size + L2.Size + T1.Size + T2.Size + 3);
+                char* const Start = C.Reserve(Most);
+                char* P = Start;
+                const auto Corner = [&P](const TNumberText& H, const TNumberText& V, char Operator) {
+                    std::memcpy(P, H.Text, H.Size);
+                    P += H.Size;
+                    std::memcpy(P, V.Text, V.Size);
+                    P += V.Size;
+                    *P++ = Operator;
+                    *P++ = '\r';
+                    *P++ = '\n';
                 };
-                Corner(L1, T1);
-                C.Op("m");
-                Corner(L2, T1);
-                C.Op("l");
-                Corner(L2, T2);
-                C.Op("l");
-                Corner(L1, T2);
-                C.Op("l");
-                Corner(L1, T1);
-                C.Op("l");
+                Corner(L1, T1, 'm');
+                Corner(L2, T1, 'l');
+                Corner(L2, T2, 'l');
+                Corner(L1, T2, 'l');
+                Corner(L1, T1, 'l');
+                C.Commit(size_t(P - Start));
             } else {
                 Point(C, QPointF(X, Y)).Op("m");
                 Point(C, QPointF(X2, Y)).Op("l");
@@ -999,7 +1012,8 @@ public:
         // Readers shade a pixel that a clip's edge crosses by the clip's share of it, so ink nearer than
         // a pixel (a point: 72 dpi and up) to the edge keeps the clip.
         if (Laid.InkKnown && M.m12() == 0 && M.m21() == 0 && M.m11() > 0 && M.m22() > 0) {
-            const QPointF A = M.map(Origin + Laid.Ink.topLeft()), B = M.map(Origin + Laid.Ink.bottomRight());
+            const QPointF A = MapPoint(M, Origin + Laid.Ink.topLeft()),
+                          B = MapPoint(M, Origin + Laid.Ink.bottomRight());
             const QRectF Page(QPointF(FFilter.GetLeft(A.x()) - 1, FFilter.GetTop(B.y()) - 1),
                               QPointF(FFilter.GetLeft(B.x()) + 1, FFilter.GetTop(A.y()) + 1));
             Need(&Page);
@@ -1309,7 +1323,7 @@ void TvekPDFExport::StopTextLayouts() {
     if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->StopLayouts();
 }
 
-void TvekPDFExport::DrawOnCanvas(TvekView* Obj) {
+void TvekPDFExport::DrawOnCanvas(TvekView* Obj, const QRectF* Clip) {
     if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
     // The canvas leaves its states and matrix as it found them, also when a drawing fails.
     struct TReset {
@@ -1323,12 +1337,23 @@ void TvekPDFExport::DrawOnCanvas(TvekView* Obj) {
     // Without a painter the canvas saves and clips only its own state, which is what most objects need.
     auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
     const bool Painter = Memo != nullptr && Memo->IsAdvancedRendererNeeded();
-    if (Painter) FCanvas->BeginScene();
-    {
-        const TReset Reset{FCanvas.get(), FCanvas->SaveState()};
-        Obj->Draw(FCanvas.get(), 1, 1, 0, 0);
+    if (Painter) {
+        // A scene starts without saved states: the clip is given as the canvas had it before.
+        const int Outer = Clip != nullptr ? FCanvas->SaveState() : -1;
+        if (Clip != nullptr) FCanvas->IntersectClipRect(*Clip);
+        FCanvas->BeginScene();
+        {
+            const TReset Reset{FCanvas.get(), FCanvas->SaveState()};
+            Obj->Draw(FCanvas.get(), 1, 1, 0, 0);
+        }
+        FCanvas->EndScene();
+        if (Clip != nullptr) FCanvas->RestoreState(Outer);
+        return;
     }
-    if (Painter) FCanvas->EndScene();
+    // The clip belongs to the state the drawing is reset to: one state saved for both.
+    const TReset Reset{FCanvas.get(), FCanvas->SaveState()};
+    if (Clip != nullptr) FCanvas->IntersectClipRect(*Clip);
+    Obj->Draw(FCanvas.get(), 1, 1, 0, 0);
 }
 
 void TvekPDFExport::DrawFrameOnCanvas(TvekView* Obj) {
@@ -1343,11 +1368,8 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     // The text stays within the object and its frame, as on the page the preview draws.
     const double Left = Memo->AbsLeft(), Top = Memo->AbsTop(), W = Memo->Width(), H = Memo->Height();
     const double FW = Memo->Frame()->Width();
-    if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
-    const int State = FCanvas->SaveState();
-    FCanvas->IntersectClipRect(QRectF(Left - FW, Top - FW, W + FW * 2, H + FW * 2));
-    DrawOnCanvas(Memo);
-    FCanvas->RestoreState(State);
+    const QRectF Box(Left - FW, Top - FW, W + FW * 2, H + FW * 2);
+    DrawOnCanvas(Memo, &Box);
 }
 
 TvekPDFFont* TvekPDFExport::RunFont(const TvekPDFGlyphRun& Run, bool& Same) {
@@ -1458,7 +1480,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             FTextSize = Size;
         }
         const auto StartAt = [&](QPointF P) {
-            const QPointF Page = M.map(Origin + P);
+            const QPointF Page = MapPoint(M, Origin + P);
             C.append(FTextMatrixText.data(), FTextMatrixText.size());
             C.N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
             C.Text("[<");
@@ -1476,7 +1498,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         // Words that the canvas draws one by one (texts with tags, justified lines) keep the blank
         // between them for readers that take spaces only from the text: an invisible space glyph
         // before a word that follows another on its baseline.
-        const QPointF First = M.map(Origin + Positions[Order.front()]);
+        const QPointF First = MapPoint(M, Origin + Positions[Order.front()]);
         const double Gap = First.x() - FLastTextEnd.x();
         const uint16_t Blank = Font->BlankGlyph();
         if (Blank != 0 && !Text.startsWith(u' ') && std::fabs(First.y() - FLastTextEnd.y()) < 0.5 &&
@@ -1520,7 +1542,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             }
         }
         C.Op(">] TJ");
-        FLastTextEnd = M.map(Origin + Positions[Order.back()] + QPointF(Run.FaceLastAdvance, 0));
+        FLastTextEnd = MapPoint(M, Origin + Positions[Order.back()] + QPointF(Run.FaceLastAdvance, 0));
         if (Run.Underline || Run.StrikeOut) {
             double First = Positions[0].x(), End = First;
             for (size_t I = 0; I < Glyphs.size(); ++I) {
@@ -1542,7 +1564,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         C.Raw(Fill).Op("RG");
         C.N(Line.Thickness * 0.75).Op("w");
         C.Text("0 J [] 0 d\r\n");
-        const QPointF P1 = M.map(Origin + Line.From), P2 = M.map(Origin + Line.To);
+        const QPointF P1 = MapPoint(M, Origin + Line.From), P2 = MapPoint(M, Origin + Line.To);
         C.N(GetLeft(P1.x())).N(GetTop(P1.y())).Op("m");
         C.N(GetLeft(P2.x())).N(GetTop(P2.y())).Op("l");
         C.Op("S");
