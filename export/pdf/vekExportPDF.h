@@ -287,8 +287,9 @@ public:
     TvekWideStrings FTextLines;
 
     // --- text objects (vekPDFText.cpp) ---
-    double GetLeft(double X) const;
-    double GetTop(double Y) const;
+    // A report position on the page, in points from the page's bottom left corner.
+    double GetLeft(double X) const { return X * 0.75 + FMarginLeft; }
+    double GetTop(double Y) const { return (FHeight - FMarginTop) - Y * 0.75; }
     // The text object's HTML-like tags are to be honoured (it is then drawn as a picture).
     bool HTMLTagsOf(TvekCustomMemoView* Memo) const;
     // The index of the font of the page resources for Font, created on first use.

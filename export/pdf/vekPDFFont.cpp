@@ -202,14 +202,12 @@ uint16_t TvekPDFFont::BlankGlyph() {
     return uint16_t(FBlankGlyph);
 }
 
-bool TvekPDFFont::GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) {
+bool TvekPDFFont::ReadGlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) {
     if (FCurrentFont == nullptr) return false;
     if (glyph >= FGlyphBoxes.size()) FGlyphBoxes.resize(size_t(glyph) + 1);
     TGlyphBox& B = FGlyphBoxes[glyph];
-    if (!B.Asked) {
-        B.Known = FCurrentFont->GlyphBox(glyph, B.Box[0], B.Box[1], B.Box[2], B.Box[3]);
-        B.Asked = true;
-    }
+    B.Known = FCurrentFont->GlyphBox(glyph, B.Box[0], B.Box[1], B.Box[2], B.Box[3]);
+    B.Asked = true;
     xMin = B.Box[0];
     yMin = B.Box[1];
     xMax = B.Box[2];

@@ -64,7 +64,17 @@ public:
     // The glyph of the blank, 0 when the font has none.
     uint16_t BlankGlyph();
     // The file's GlyphBox of a glyph, read once: every new layout asks for the boxes of its glyphs.
-    bool GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax);
+    bool GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) {
+        if (glyph < FGlyphBoxes.size() && FGlyphBoxes[glyph].Asked) {
+            const TGlyphBox& B = FGlyphBoxes[glyph];
+            xMin = B.Box[0];
+            yMin = B.Box[1];
+            xMax = B.Box[2];
+            yMax = B.Box[3];
+            return B.Known;
+        }
+        return ReadGlyphBox(glyph, xMin, yMin, xMax, yMax);
+    }
     // A glyph's advance in thousandths of the em, read from the file once: every glyph written asks.
     double WidthOf(uint16_t glyph) const {
         if (glyph < FAdvances.size() && !std::isnan(FAdvances[glyph])) return FAdvances[glyph];
@@ -131,6 +141,7 @@ private:
     // WidthOf's answers by glyph; NaN where not read yet.
     mutable std::vector<double> FAdvances;
     double ReadAdvance(uint16_t glyph) const;
+    bool ReadGlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax);
     // What was kept of the file read last, when another is read.
     void ForgetFileAnswers() {
         FBlankGlyph = -1;

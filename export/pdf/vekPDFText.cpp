@@ -85,14 +85,25 @@ void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vect
     }
 }
 
-// A number's text as TContent::N writes it, with its blank.
+// A number's text as TContent::N writes it, with its blank. Its first Short bytes are always set, so
+// that a short text is copied as that many bytes at once.
 struct TNumberText {
+    static constexpr size_t Short = 16;
     char Text[TvekPDFExport::MaxFloatText + 1];
     size_t Size = 0;
     void Set(double Value) {
+        std::memset(Text, ' ', Short);
         char* End = TvekPDFExport::WriteFloat(Text, Value);
         *End++ = ' ';
         Size = size_t(End - Text);
+    }
+    // Writes the text at P, which has room for Short bytes past it; returns its end.
+    char* CopyTo(char* P) const {
+        if (Size <= Short)
+            std::memcpy(P, Text, Short);
+        else
+            std::memcpy(P, Text, Size);
+        return P + Size;
     }
 };
 
@@ -103,26 +114,13 @@ public:
     explicit TContent(TvekPDFExport::TPendingText& Pending)
         : B(Pending.Bytes), Used(Pending.Used), Numbers(Pending.Numbers) {}
     // A number and the blank after it.
-    TContent& N(double Value) {
-        char* P = Room(TvekPDFExport::MaxFloatText + 1);
-        const auto Bits = std::bit_cast<uint64_t>(Value);
-        auto& Known = Numbers[(Bits * 0x9E3779B97F4A7C15ull) >> 58];
-        if (Known.Size != 0 && Known.Bits == Bits) {
-            std::memcpy(P, Known.Text, sizeof Known.Text);
-            P += Known.Size;
-        } else {
-            char* End = TvekPDFExport::WriteFloat(P, Value);
-            if (const auto Size = size_t(End - P); Size <= sizeof Known.Text) {
-                Known.Bits = Bits;
-                Known.Size = uint8_t(Size);
-                std::memcpy(Known.Text, P, Size);
-            }
-            P = End;
-        }
+    [[gnu::always_inline]] TContent& N(double Value) {
+        char* P = Number(Room(TvekPDFExport::MaxFloatText + 1), Value);
         *P++ = ' ';
         Used = size_t(P - B.data());
         return *this;
     }
+
     // Operands written as they are, and the blank after them.
     TContent& Raw(const QByteArray& Operands) {
         append(Operands.constData(), size_t(Operands.size()));
@@ -161,6 +159,23 @@ public:
     }
 
 private:
+    // The text of Value at P (room for MaxFloatText bytes), copied when it is one of the numbers
+    // written lately; its end.
+    [[gnu::always_inline]] char* Number(char* P, double Value) {
+        const auto Bits = std::bit_cast<uint64_t>(Value);
+        auto& Known = Numbers[(Bits * 0x9E3779B97F4A7C15ull) >> 58];
+        if (Known.Size != 0 && Known.Bits == Bits) {
+            std::memcpy(P, Known.Text, sizeof Known.Text);
+            return P + Known.Size;
+        }
+        char* End = TvekPDFExport::WriteFloat(P, Value);
+        if (const auto Size = size_t(End - P); Size <= sizeof Known.Text) {
+            Known.Bits = Bits;
+            Known.Size = uint8_t(Size);
+            std::memcpy(Known.Text, P, Size);
+        }
+        return End;
+    }
     char* Room(size_t Count) {
         if (B.size() - Used < Count) Grow(Count);
         return B.data() + Used;
@@ -178,13 +193,6 @@ void TvekPDFExport::FlushText() {
     FText.Used = 0;
     // What comes next is written by others.
     ForgetTextState();
-}
-
-double TvekPDFExport::GetLeft(double X) const {
-    return X * 0.75 + FMarginLeft;
-}
-double TvekPDFExport::GetTop(double Y) const {
-    return (FHeight - FMarginTop) - Y * 0.75;
 }
 
 bool TvekPDFExport::HTMLTagsOf(TvekCustomMemoView* Memo) const {
@@ -755,7 +763,8 @@ public:
         const TMatrix T = Matrix();
         Clip.IsRect = T.M[0][1] == 0 && T.M[1][0] == 0;
         if (Clip.IsRect) {
-            const QPointF A = MapUnturned(T, Rect.topLeft()), B = MapUnturned(T, Rect.bottomRight());
+            QPointF A = Rect.topLeft(), B = Rect.bottomRight();
+            MapUnturned(T, A, B);
             const double X1 = FFilter.GetLeft(std::min(A.x(), B.x())),
                          X2 = FFilter.GetLeft(std::max(A.x(), B.x()));
             const double Y1 = FFilter.GetTop(std::max(A.y(), B.y())),
@@ -774,18 +783,23 @@ public:
             WriteClip(C, Clip);
         }
     }
-    // P through T, which neither turns nor shears, as QTransform maps it (which takes the kind of matrix
-    // by fuzzy comparisons): every text's clips map their corners, and the clip written depends on the
+    // P and Q through T, which neither turns nor shears, as QTransform maps them (which takes the kind of
+    // matrix by fuzzy comparisons): every text's clips map their corners, and the clip written depends on the
     // last bit of them.
-    static QPointF MapUnturned(const TMatrix& T, QPointF P) {
+    static void MapUnturned(const TMatrix& T, QPointF& P, QPointF& Q) {
         const double M11 = T.M[0][0], M22 = T.M[1][1], DX = T.M[2][0], DY = T.M[2][1];
         if (!qFuzzyIsNull(double(T.M[0][2])) || !qFuzzyIsNull(double(T.M[1][2])) ||
-            !qFuzzyIsNull(double(T.M[2][2]) - 1))
-            return T.ToTransform().map(P);
-        if (!qFuzzyIsNull(M11 - 1) || !qFuzzyIsNull(M22 - 1))
-            return QPointF(M11 * P.x() + DX, M22 * P.y() + DY);
-        if (!qFuzzyIsNull(DX) || !qFuzzyIsNull(DY)) return QPointF(P.x() + DX, P.y() + DY);
-        return P;
+            !qFuzzyIsNull(double(T.M[2][2]) - 1)) {
+            const QTransform M = T.ToTransform();
+            P = M.map(P);
+            Q = M.map(Q);
+        } else if (!qFuzzyIsNull(M11 - 1) || !qFuzzyIsNull(M22 - 1)) {
+            P = QPointF(M11 * P.x() + DX, M22 * P.y() + DY);
+            Q = QPointF(M11 * Q.x() + DX, M22 * Q.y() + DY);
+        } else if (!qFuzzyIsNull(DX) || !qFuzzyIsNull(DY)) {
+            P = QPointF(P.x() + DX, P.y() + DY);
+            Q = QPointF(Q.x() + DX, Q.y() + DY);
+        }
     }
     void ExcludeClipRect(const QRectF&) override {}
     void ResetClipRect() override {}
@@ -826,14 +840,11 @@ public:
                 T1.Set(FFilter.GetTop(Y * T.M[1][1] + T.M[2][1]));
                 T2.Set(FFilter.GetTop(Y2 * T.M[1][1] + T.M[2][1]));
                 // The five corners go out as one piece, written where they end up.
-                const size_t Most = 5 * (L1.Size + L2.Size + T1.Size + T2.Size + 3);
+                const size_t Most = 5 * (L1.Size + L2.Size + T1.Size + T2.Size + 3) + TNumberText::Short;
                 char* const Start = C.Reserve(Most);
                 char* P = Start;
                 const auto Corner = [&P](const TNumberText& H, const TNumberText& V, char Operator) {
-                    std::memcpy(P, H.Text, H.Size);
-                    P += H.Size;
-                    std::memcpy(P, V.Text, V.Size);
-                    P += V.Size;
+                    P = V.CopyTo(H.CopyTo(P));
                     *P++ = Operator;
                     *P++ = '\r';
                     *P++ = '\n';
