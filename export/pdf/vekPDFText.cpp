@@ -1019,7 +1019,12 @@ public:
         const QPointF Origin(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Laid.Height, VTextAlign));
         // The text objects clip their text to its box already, as on screen; a text whose glyphs lie
         // inside the clips is written without them.
-        const QTransform M = Matrix().ToTransform();
+        // The identity (nearly every text's) is made known as such, so that mapping through it costs
+        // nothing.
+        const TMatrix Canvas = Matrix();
+        static const TMatrix Identity;
+        const QTransform M =
+            std::memcmp(&Canvas, &Identity, sizeof Identity) == 0 ? QTransform() : Canvas.ToTransform();
         // Readers shade a pixel that a clip's edge crosses by the clip's share of it, so ink nearer than
         // a pixel (a point: 72 dpi and up) to the edge keeps the clip.
         if (Laid.InkKnown && M.m12() == 0 && M.m21() == 0 && M.m11() > 0 && M.m22() > 0) {
