@@ -270,8 +270,22 @@ public:
     // The text objects' operators not yet in OutStream: they go there at once, before anything else
     // writes to it (FlushText) and when the page ends. The memory is kept from page to page.
     struct TPendingText {
-        std::string Bytes;
+        // Capacity bytes at Data, of which Used are written. Never shared while written to: FinishPage
+        // hands a page's bytes over whole and starts anew.
+        QByteArray Bytes;
+        char* Data = nullptr;
+        size_t Capacity = 0;
         size_t Used = 0;
+        TPendingText() = default;
+        // Data points into the bytes of its own.
+        TPendingText(const TPendingText&) = delete;
+        TPendingText& operator=(const TPendingText&) = delete;
+        // Makes room for Count bytes in all, keeping those written.
+        void Resize(size_t Count) {
+            Bytes.resize(qsizetype(Count));
+            Data = Bytes.data();
+            Capacity = size_t(Bytes.size());
+        }
         // The text of numbers written lately, by their bits: the same positions, widths and sizes come
         // back object after object.
         struct TNumber {

@@ -112,12 +112,12 @@ struct TNumberText {
 class TContent {
 public:
     explicit TContent(TvekPDFExport::TPendingText& Pending)
-        : B(Pending.Bytes), Used(Pending.Used), Numbers(Pending.Numbers) {}
+        : T(Pending), Used(Pending.Used), Numbers(Pending.Numbers) {}
     // A number and the blank after it.
     [[gnu::always_inline]] TContent& N(double Value) {
         char* P = Number(Room(TvekPDFExport::MaxFloatText + 1), Value);
         *P++ = ' ';
-        Used = size_t(P - B.data());
+        Used = size_t(P - Bytes());
         return *this;
     }
 
@@ -144,7 +144,7 @@ public:
     void Commit(size_t Count) { Used += Count; }
     // What AppendHex and AppendHexSp write through.
     size_t size() const { return Used; }
-    char* data() { return B.data(); }
+    char* data() { return Bytes(); }
     void resize(size_t Count) {
         if (Count > Used) Room(Count - Used);
         Used = Count;
@@ -177,11 +177,12 @@ private:
         return End;
     }
     char* Room(size_t Count) {
-        if (B.size() - Used < Count) Grow(Count);
-        return B.data() + Used;
+        if (T.Capacity - Used < Count) Grow(Count);
+        return T.Data + Used;
     }
-    [[gnu::noinline]] void Grow(size_t Count) { B.resize(std::max(B.size() * 2, Used + Count)); }
-    std::string& B;
+    [[gnu::noinline]] void Grow(size_t Count) { T.Resize(std::max(T.Capacity * 2, Used + Count)); }
+    char* Bytes() { return T.Data; }
+    TvekPDFExport::TPendingText& T;
     size_t& Used;
     std::array<TvekPDFExport::TPendingText::TNumber, 64>& Numbers;
 };
@@ -189,7 +190,7 @@ private:
 } // namespace
 
 void TvekPDFExport::FlushText() {
-    if (FText.Used > 0) OutStream->WriteBuffer(FText.Bytes.data(), qint64(FText.Used));
+    if (FText.Used > 0) OutStream->WriteBuffer(FText.Bytes.constData(), qint64(FText.Used));
     FText.Used = 0;
     // What comes next is written by others.
     ForgetTextState();
@@ -776,7 +777,7 @@ public:
             Polygon(S, QPolygonF(Rect), true);
             S.Op("W");
             S.Op("n");
-            Clip.Ops.assign(FScratch.Bytes.data(), FScratch.Used);
+            Clip.Ops.assign(FScratch.Bytes.constData(), FScratch.Used);
         }
         if (&Clip == &Outside) {
             TContent C(FFilter.FText);
@@ -1473,7 +1474,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         FTextMatrixText.empty() || Bits != FTextMatrixBits) {
         TPendingText Scratch;
         TContent(Scratch).N(A).N(B).N(Cc).N(D);
-        FTextMatrixText.assign(Scratch.Bytes.data(), Scratch.Used);
+        FTextMatrixText.assign(Scratch.Bytes.constData(), Scratch.Used);
         FTextMatrixBits = Bits;
     }
     struct TDecoration {
