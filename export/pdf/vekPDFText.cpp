@@ -128,7 +128,7 @@ public:
         return *this;
     }
     // The operator and the line end.
-    template <size_t Size> void Op(const char (&Operator)[Size]) {
+    template <size_t Size> [[gnu::always_inline]] void Op(const char (&Operator)[Size]) {
         char* P = Room(Size + 1);
         std::memcpy(P, Operator, Size - 1);
         P[Size - 1] = '\r';
