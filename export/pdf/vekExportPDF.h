@@ -276,6 +276,8 @@ public:
         char* Data = nullptr;
         size_t Capacity = 0;
         size_t Used = 0;
+        // A writer has it (TContent).
+        bool Writing = false;
         TPendingText() = default;
         // Data points into the bytes of its own.
         TPendingText(const TPendingText&) = delete;

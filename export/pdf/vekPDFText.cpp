@@ -111,13 +111,25 @@ struct TNumberText {
 // this runs for every text of every page.
 class TContent {
 public:
+    // Writes at the end of Pending's bytes through a cursor of its own, which Pending takes back when
+    // it goes: one writer at a time.
     explicit TContent(TvekPDFExport::TPendingText& Pending)
-        : T(Pending), Used(Pending.Used), Numbers(Pending.Numbers) {}
+        : T(Pending), P(Pending.Data + Pending.Used), E(Pending.Data + Pending.Capacity),
+          Numbers(Pending.Numbers) {
+        Q_ASSERT(!Pending.Writing);
+        T.Writing = true;
+    }
+    ~TContent() {
+        T.Used = size();
+        T.Writing = false;
+    }
+    TContent(const TContent&) = delete;
+    TContent& operator=(const TContent&) = delete;
     // A number and the blank after it.
     [[gnu::always_inline]] TContent& N(double Value) {
-        char* P = Number(Room(TvekPDFExport::MaxFloatText + 1), Value);
-        *P++ = ' ';
-        Used = size_t(P - Bytes());
+        char* At = Number(Room(TvekPDFExport::MaxFloatText + 1), Value);
+        *At++ = ' ';
+        P = At;
         return *this;
     }
 
@@ -129,11 +141,11 @@ public:
     }
     // The operator and the line end.
     template <size_t Size> [[gnu::always_inline]] void Op(const char (&Operator)[Size]) {
-        char* P = Room(Size + 1);
-        std::memcpy(P, Operator, Size - 1);
-        P[Size - 1] = '\r';
-        P[Size] = '\n';
-        Used += Size + 1;
+        char* At = Room(Size + 1);
+        std::memcpy(At, Operator, Size - 1);
+        At[Size - 1] = '\r';
+        At[Size] = '\n';
+        P = At + Size + 1;
     }
     template <size_t Size> TContent& Text(const char (&Text)[Size]) {
         append(Text, Size - 1);
@@ -141,49 +153,54 @@ public:
     }
     // Room for Count bytes at the end, which Commit then takes (as many as were written there).
     char* Reserve(size_t Count) { return Room(Count); }
-    void Commit(size_t Count) { Used += Count; }
+    void Commit(size_t Count) { P += Count; }
     // What AppendHex and AppendHexSp write through.
-    size_t size() const { return Used; }
-    char* data() { return Bytes(); }
+    size_t size() const { return size_t(P - T.Data); }
+    char* data() { return T.Data; }
     void resize(size_t Count) {
-        if (Count > Used) Room(Count - Used);
-        Used = Count;
+        if (Count > size()) Room(Count - size());
+        P = T.Data + Count;
     }
     void append(const char* Text, size_t Count) {
         std::memcpy(Room(Count), Text, Count);
-        Used += Count;
+        P += Count;
     }
     void push_back(char Char) {
         *Room(1) = Char;
-        ++Used;
+        ++P;
     }
 
 private:
-    // The text of Value at P (room for MaxFloatText bytes), copied when it is one of the numbers
+    // The text of Value at At (room for MaxFloatText bytes), copied when it is one of the numbers
     // written lately; its end.
-    [[gnu::always_inline]] char* Number(char* P, double Value) {
+    [[gnu::always_inline]] char* Number(char* At, double Value) {
         const auto Bits = std::bit_cast<uint64_t>(Value);
         auto& Known = Numbers[(Bits * 0x9E3779B97F4A7C15ull) >> 58];
         if (Known.Size != 0 && Known.Bits == Bits) {
-            std::memcpy(P, Known.Text, sizeof Known.Text);
-            return P + Known.Size;
+            std::memcpy(At, Known.Text, sizeof Known.Text);
+            return At + Known.Size;
         }
-        char* End = TvekPDFExport::WriteFloat(P, Value);
-        if (const auto Size = size_t(End - P); Size <= sizeof Known.Text) {
+        char* End = TvekPDFExport::WriteFloat(At, Value);
+        if (const auto Size = size_t(End - At); Size <= sizeof Known.Text) {
             Known.Bits = Bits;
             Known.Size = uint8_t(Size);
-            std::memcpy(Known.Text, P, Size);
+            std::memcpy(Known.Text, At, Size);
         }
         return End;
     }
     char* Room(size_t Count) {
-        if (T.Capacity - Used < Count) Grow(Count);
-        return T.Data + Used;
+        if (size_t(E - P) < Count) Grow(Count);
+        return P;
     }
-    [[gnu::noinline]] void Grow(size_t Count) { T.Resize(std::max(T.Capacity * 2, Used + Count)); }
-    char* Bytes() { return T.Data; }
+    [[gnu::noinline]] void Grow(size_t Count) {
+        const size_t Used = size();
+        T.Resize(std::max(T.Capacity * 2, Used + Count));
+        P = T.Data + Used;
+        E = T.Data + T.Capacity;
+    }
     TvekPDFExport::TPendingText& T;
-    size_t& Used;
+    char* P; // where the next byte goes
+    char* E; // the end of the room
     std::array<TvekPDFExport::TPendingText::TNumber, 64>& Numbers;
 };
 
@@ -773,10 +790,12 @@ public:
             Clip.Box = QRectF(QPointF(X1, Y1), QPointF(X2, Y2));
         } else {
             FScratch.Used = 0;
-            TContent S(FScratch);
-            Polygon(S, QPolygonF(Rect), true);
-            S.Op("W");
-            S.Op("n");
+            {
+                TContent S(FScratch);
+                Polygon(S, QPolygonF(Rect), true);
+                S.Op("W");
+                S.Op("n");
+            }
             Clip.Ops.assign(FScratch.Bytes.constData(), FScratch.Used);
         }
         if (&Clip == &Outside) {
