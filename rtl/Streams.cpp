@@ -100,6 +100,15 @@ qint64 TMemoryStream::Write(const void* Buffer, qint64 Count) {
     qint64 End = 0;
     if (__builtin_add_overflow(FPosition, Count, &End) || End > std::numeric_limits<qsizetype>::max() / 2)
         throw EOutOfMemory(QStringLiteral("Memory stream too large"));
+    if (FPosition == FData.size()) {
+        // Appended as it is copied, without clearing the new bytes first; the room grows as SetSize
+        // grows it.
+        if (End > FData.capacity())
+            FData.reserve(static_cast<qsizetype>(std::max(End, qint64(FData.size()) * 3 / 2)));
+        FData.append(static_cast<const char*>(Buffer), static_cast<qsizetype>(Count));
+        FPosition = End;
+        return Count;
+    }
     if (End > FData.size()) SetSize(End);
     std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
     FPosition = End;

@@ -191,8 +191,10 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
         SetText(u'[' + DataSetName() + QStringLiteral(".\"") + DataField() + QStringLiteral("\"]"));
     const QString S = DrawnText();
 
-    TvekFont DrawFont;
-    ScaledFont(DrawFont);
+    // The font scaled to the device, refused as a font of that size would be.
+    TvekFont* const BaseFont = CurrentFont();
+    const float DrawSize = float(BaseFont->Size() * FScaleY);
+    if (!std::isfinite(DrawSize)) throw EConvertError(QStringLiteral("Invalid font size"));
     const double Pitch = LinePitch();
 
     auto DrawUnderlines = [&]() {
@@ -210,6 +212,8 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
     if (!S.isEmpty() && Canvas != nullptr) {
         const QString Shown = ShownText(S, Pitch);
         if (IsAdvancedRendererNeeded()) {
+            TvekFont DrawFont;
+            ScaledFont(DrawFont);
             TAdvancedTextRenderer Renderer(TextCanvas, Shown, &DrawFont, FTextRect, FHAlign, FVAlign,
                                            float(Pitch), FRotation, FWordWrap, false, FAllowHTMLTags, false,
                                            float(FScaleX));
@@ -227,7 +231,7 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
                 TextCanvas->SetMatrix(M);
             }
             const QRectF R = PlainTextBox();
-            DrawFont.AssignToCanvas(TextCanvas);
+            BaseFont->AssignToCanvas(TextCanvas, DrawSize);
             TextCanvas->FillText(R, Shown, FWordWrap, 1, {}, vekHAlignToTextAlign(FHAlign),
                                  vekVAlignToTextAlign(FVAlign));
             TextCanvas->RestoreState(State);

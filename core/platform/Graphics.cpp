@@ -283,7 +283,7 @@ bool TCanvas::BeginScene() {
                              QPainter::SmoothPixmapTransform);
     FBaseTransform = FPainter->transform();
     FMatrix = TMatrix();
-    FStates.clear();
+    FStateCount = 0;
     return true;
 }
 
@@ -291,13 +291,13 @@ void TCanvas::EndScene() {
     if (!FPainter) return;
     if (FExternalPainter) {
         // Unwind what this scene saved on the caller's painter.
-        for (size_t I = 0; I < FStates.size(); ++I) FPainter->restore();
+        for (size_t I = 0; I < FStateCount; ++I) FPainter->restore();
         FPainter->restore();
     } else {
         FOwnPainter->end();
         FOwnPainter.reset();
     }
-    FStates.clear();
+    FStateCount = 0;
     FPainter = nullptr;
 }
 
@@ -327,28 +327,56 @@ void TCanvas::MultiplyMatrix(const TMatrix& M) {
     ApplyTransform();
 }
 
+namespace {
+
+// A list or text copied only when it is not the same already: nearly every saved state holds the font
+// family and dashes of the one before, and copying them counts references for nothing.
+template <typename T> void AssignUnlessSame(T& To, const T& From) {
+    if (To.constData() != From.constData() || To.size() != From.size()) To = From;
+}
+
+void AssignFont(TFont& To, const TFont& From) {
+    AssignUnlessSame(To.Family, From.Family);
+    To.Size = From.Size;
+    To.Style = From.Style;
+}
+
+void AssignStroke(TStrokeBrush& To, const TStrokeBrush& From) {
+    To.Kind = From.Kind;
+    To.Color = From.Color;
+    To.Thickness = From.Thickness;
+    To.Cap = From.Cap;
+    To.Join = From.Join;
+    To.Dash = From.Dash;
+    AssignUnlessSame(To.CustomDash, From.CustomDash);
+    To.DashOffset = From.DashOffset;
+}
+
+} // namespace
+
 int TCanvas::SaveState() {
-    TSavedState S;
+    // A state restored keeps its slot for the next save: every text saves and restores a few.
+    if (FStateCount == FStates.size()) FStates.emplace_back();
+    TSavedState& S = FStates[FStateCount++];
     S.Matrix = FMatrix;
-    S.Font = Font;
+    AssignFont(S.Font, Font);
     S.Fill = Fill;
-    S.Stroke = Stroke;
+    AssignStroke(S.Stroke, Stroke);
     if (FPainter) FPainter->save();
     S.PainterSaved = FPainter != nullptr;
-    FStates.push_back(std::move(S));
-    return int(FStates.size()) - 1;
+    return int(FStateCount) - 1;
 }
 
 void TCanvas::RestoreState(int State) {
-    if (State < 0 || State >= int(FStates.size())) return;
-    while (int(FStates.size()) > State) {
-        TSavedState& S = FStates.back();
+    if (State < 0 || State >= int(FStateCount)) return;
+    while (int(FStateCount) > State) {
+        const TSavedState& S = FStates[FStateCount - 1];
         if (S.PainterSaved && FPainter) FPainter->restore();
         FMatrix = S.Matrix;
-        Font = S.Font;
+        AssignFont(Font, S.Font);
         Fill = S.Fill;
-        Stroke = S.Stroke;
-        FStates.pop_back();
+        AssignStroke(Stroke, S.Stroke);
+        --FStateCount;
     }
     ApplyTransform();
 }

@@ -155,6 +155,8 @@ public:
     virtual ~TCanvas();
 
     virtual QString ClassName() const { return QStringLiteral("TCanvasQt"); }
+    // The canvas a text layer draws on for this one; nil for a canvas that draws itself.
+    virtual TCanvas* WrappedCanvas() const { return nullptr; }
 
     virtual bool BeginScene();
     virtual void EndScene();
@@ -246,7 +248,9 @@ private:
     bool FExternalPainter = false;
     QTransform FBaseTransform; // the painter's transform when the scene began
     TMatrix FMatrix;
+    // The saved states are the first FStateCount; the slots after them are kept for reuse.
     std::vector<TSavedState> FStates;
+    size_t FStateCount = 0;
     TFont FCachedFontKey;
     QFont FCachedFont;
     bool FHasCachedFont = false;

@@ -11,7 +11,6 @@
 #include <QtWidgets/QWidget>
 #include <cmath>
 #include <memory>
-#include <typeinfo>
 
 namespace vekora {
 
@@ -57,17 +56,14 @@ void TvekFont::AssignToFont(TFont& Font) const {
     Font.Style = FStyle;
 }
 
-void TvekFont::AssignToCanvas(TCanvas* Canvas) const {
+void TvekFont::AssignToCanvas(TCanvas* Canvas, float Size) const {
     if (!Canvas) return;
     Canvas->Font.Family = FName;
-    Canvas->Font.Size = float(GetHeight());
+    Canvas->Font.Size = float(double(Size) * FPixelsPerInch / 72);
     Canvas->Font.Style = FStyle;
     Canvas->Fill.Color = FColor;
-    // A text layer measures and draws with the font of the canvas it wraps. The measuring bitmap, which
-    // every text layout gives its font, wraps none: its exact class tells so more cheaply than the cast.
-    if (typeid(*Canvas) == typeid(TBitmapCanvas)) return;
-    if (auto* Layer = dynamic_cast<TvekFastCanvasLayer*>(Canvas); Layer && Layer->Canvas())
-        AssignToCanvas(Layer->Canvas());
+    // A text layer measures and draws with the font of the canvas it wraps.
+    if (TCanvas* Wrapped = Canvas->WrappedCanvas()) AssignToCanvas(Wrapped, Size);
 }
 
 double TvekFont::GetHeight() const {

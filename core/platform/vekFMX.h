@@ -33,7 +33,9 @@ public:
     // The canvas font in points: family, Size unscaled, style.
     void AssignToFont(TFont& Font) const;
     // The canvas font in canvas units (Size x PixelsPerInch / 72) and the fill colour.
-    void AssignToCanvas(TCanvas* Canvas) const;
+    void AssignToCanvas(TCanvas* Canvas) const { AssignToCanvas(Canvas, FSize); }
+    // The same for the font at another Size (points): what a copy of it of that size would assign.
+    void AssignToCanvas(TCanvas* Canvas, float Size) const;
     // The pixel height of the font: Size x PixelsPerInch / 72.
     double GetHeight() const;
     // Whether Font has this family, style and pixel height (within 0.01).
@@ -86,6 +88,7 @@ public:
     virtual void SetFont(const TFont& Font);
     virtual void SetCanvas(TCanvas* Canvas);
     TCanvas* Canvas() const { return FCanvas; }
+    TCanvas* WrappedCanvas() const override { return FCanvas; }
     virtual void ClearCache() {}
     // Qt widgets paint only inside their paint events, so there is no window context to take: the
     // context is dropped and the next scene uses the wrapped canvas's painter.

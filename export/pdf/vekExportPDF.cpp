@@ -485,7 +485,18 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     Q_UNUSED(Page);
     Q_UNUSED(Index);
     if (OutStream == nullptr) return;
-    FlushText();
+    if (OutStream->Size() == 0 && FText.Used > 0) {
+        // A page of text operators only: their bytes become its content as they are, not copied.
+        const size_t Room = FText.Capacity;
+        FText.Bytes.truncate(qsizetype(FText.Used));
+        OutStream = std::make_unique<TMemoryStream>(FText.Bytes);
+        FText.Bytes = QByteArray();
+        FText.Used = 0;
+        FText.Resize(Room);
+        ForgetTextState();
+    } else {
+        FlushText();
+    }
     CompletePendingPage(); // the page before, whose deflate ran beside this page's drawing
     if (!Compressed) {
         WritePage(nullptr);

@@ -270,8 +270,24 @@ public:
     // The text objects' operators not yet in OutStream: they go there at once, before anything else
     // writes to it (FlushText) and when the page ends. The memory is kept from page to page.
     struct TPendingText {
-        std::string Bytes;
+        // Capacity bytes at Data, of which Used are written. Never shared while written to: FinishPage
+        // hands a page's bytes over whole and starts anew.
+        QByteArray Bytes;
+        char* Data = nullptr;
+        size_t Capacity = 0;
         size_t Used = 0;
+        // A writer has it (TContent).
+        bool Writing = false;
+        TPendingText() = default;
+        // Data points into the bytes of its own.
+        TPendingText(const TPendingText&) = delete;
+        TPendingText& operator=(const TPendingText&) = delete;
+        // Makes room for Count bytes in all, keeping those written.
+        void Resize(size_t Count) {
+            Bytes.resize(qsizetype(Count));
+            Data = Bytes.data();
+            Capacity = size_t(Bytes.size());
+        }
         // The text of numbers written lately, by their bits: the same positions, widths and sizes come
         // back object after object.
         struct TNumber {
@@ -287,8 +303,9 @@ public:
     TvekWideStrings FTextLines;
 
     // --- text objects (vekPDFText.cpp) ---
-    double GetLeft(double X) const;
-    double GetTop(double Y) const;
+    // A report position on the page, in points from the page's bottom left corner.
+    double GetLeft(double X) const { return X * 0.75 + FMarginLeft; }
+    double GetTop(double Y) const { return (FHeight - FMarginTop) - Y * 0.75; }
     // The text object's HTML-like tags are to be honoured (it is then drawn as a picture).
     bool HTMLTagsOf(TvekCustomMemoView* Memo) const;
     // The index of the font of the page resources for Font, created on first use.
@@ -375,8 +392,9 @@ protected:
     // Writes the outline and the link annotations (Finish, before the catalog).
     virtual void WriteOutlineAndAnnots();
     void AddTextObject(TvekCustomMemoView* Memo);
-    // The object draws itself as in the preview, on a canvas that writes the page's operators.
-    void DrawOnCanvas(TvekView* Obj);
+    // The object draws itself as in the preview, on a canvas that writes the page's operators; within
+    // Clip when given.
+    void DrawOnCanvas(TvekView* Obj, const QRectF* Clip = nullptr);
     // The object's frame (and shadow) alone, drawn as the preview draws it.
     void DrawFrameOnCanvas(TvekView* Obj);
     // Has the page's texts laid out ahead on worker threads (StartPage; NextPage for the next page

@@ -202,36 +202,48 @@ uint16_t TvekPDFFont::BlankGlyph() {
     return uint16_t(FBlankGlyph);
 }
 
-bool TvekPDFFont::GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) {
+bool TvekPDFFont::ReadGlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) {
     if (FCurrentFont == nullptr) return false;
-    auto It = FGlyphBoxes.find(glyph);
-    if (It == FGlyphBoxes.end()) {
-        TGlyphBox B{};
-        B.Known = FCurrentFont->GlyphBox(glyph, B.Box[0], B.Box[1], B.Box[2], B.Box[3]);
-        It = FGlyphBoxes.emplace(glyph, B).first;
-    }
-    xMin = It->second.Box[0];
-    yMin = It->second.Box[1];
-    xMax = It->second.Box[2];
-    yMax = It->second.Box[3];
-    return It->second.Known;
+    if (glyph >= FGlyphBoxes.size()) FGlyphBoxes.resize(size_t(glyph) + 1);
+    TGlyphBox& B = FGlyphBoxes[glyph];
+    B.Known = FCurrentFont->GlyphBox(glyph, B.Box[0], B.Box[1], B.Box[2], B.Box[3]);
+    B.Asked = true;
+    xMin = B.Box[0];
+    yMin = B.Box[1];
+    xMax = B.Box[2];
+    yMax = B.Box[3];
+    return B.Known;
+}
+
+double TvekPDFFont::ReadAdvance(uint16_t glyph) const {
+    if (FCurrentFont == nullptr) return 0;
+    // A damaged file raises here each time, as before: only what was read is kept.
+    const double advance = FCurrentFont->GlyphAdvance(glyph);
+    if (glyph >= FAdvances.size()) FAdvances.resize(size_t(glyph) + 1, std::nan(""));
+    FAdvances[glyph] = advance;
+    return advance;
 }
 
 QString TvekPDFFont::CharacterOfGlyph(uint16_t glyph) {
-    if (!FGlyphCharactersKnown && FCurrentFont != nullptr && FCurrentFont->cmap_table != nullptr) {
-        FGlyphCharactersKnown = true;
-        // The first character of the basic plane that maps to a glyph names it: presentation forms
-        // of shaped scripts are found so.
-        for (char32_t c = 0x20; c < 0xFFFE; ++c) {
+    // The first character of the basic plane that maps to a glyph names it: presentation forms of
+    // shaped scripts are found so. The plane is searched in order only as far as the glyph asked for
+    // needs: the letters of most texts come early in it.
+    auto It = FGlyphCharacters.find(glyph);
+    if (It == FGlyphCharacters.end() && FCurrentFont != nullptr && FCurrentFont->cmap_table != nullptr) {
+        while (FGlyphCharactersNext < 0xFFFE) {
+            const char32_t c = FGlyphCharactersNext++;
             if (c >= 0xD800 && c < 0xE000) continue;
             const uint16_t g = FCurrentFont->cmap_table->GetGlyphIndex(c);
-            if (g != 0) FGlyphCharacters.emplace(g, c);
+            if (g == 0) continue;
+            const auto [Added, New] = FGlyphCharacters.emplace(g, c);
+            if (New && g == glyph) {
+                It = Added;
+                break;
+            }
         }
     }
-    const auto It = FGlyphCharacters.find(glyph);
     if (It == FGlyphCharacters.end()) return QString();
-    const QString Text = QString::fromUcs4(&It->second, 1);
-    return Text;
+    return QString::fromUcs4(&It->second, 1);
 }
 
 bool TvekPDFFont::SameFace(const QByteArray& Head, const QByteArray& Maxp) {

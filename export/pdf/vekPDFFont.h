@@ -9,6 +9,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -63,10 +64,21 @@ public:
     // The glyph of the blank, 0 when the font has none.
     uint16_t BlankGlyph();
     // The file's GlyphBox of a glyph, read once: every new layout asks for the boxes of its glyphs.
-    bool GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax);
-    // A glyph's advance in thousandths of the em.
+    bool GlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax) {
+        if (glyph < FGlyphBoxes.size() && FGlyphBoxes[glyph].Asked) {
+            const TGlyphBox& B = FGlyphBoxes[glyph];
+            xMin = B.Box[0];
+            yMin = B.Box[1];
+            xMax = B.Box[2];
+            yMax = B.Box[3];
+            return B.Known;
+        }
+        return ReadGlyphBox(glyph, xMin, yMin, xMax, yMax);
+    }
+    // A glyph's advance in thousandths of the em, read from the file once: every glyph written asks.
     double WidthOf(uint16_t glyph) const {
-        return FCurrentFont != nullptr ? FCurrentFont->GlyphAdvance(glyph) : 0;
+        if (glyph < FAdvances.size() && !std::isnan(FAdvances[glyph])) return FAdvances[glyph];
+        return ReadAdvance(glyph);
     }
     // Replaces FontData by the subset of the used glyphs and their components, holding only the tables
     // a PDF reader draws the glyphs with.
@@ -116,18 +128,27 @@ private:
     // The character the font maps to glyph, found once for every glyph of the font when first asked.
     QString CharacterOfGlyph(uint16_t glyph);
     std::unordered_map<uint16_t, char32_t> FGlyphCharacters;
-    bool FGlyphCharactersKnown = false;
+    // The first character not searched yet.
+    char32_t FGlyphCharactersNext = 0x20;
     // BlankGlyph's answer once the font file is read; -1 before.
     int FBlankGlyph = -1;
     struct TGlyphBox {
         double Box[4];
-        bool Known;
+        bool Asked = false, Known = false;
     };
-    std::unordered_map<uint16_t, TGlyphBox> FGlyphBoxes;
+    // By glyph, as far as the highest glyph asked.
+    std::vector<TGlyphBox> FGlyphBoxes;
+    // WidthOf's answers by glyph; NaN where not read yet.
+    mutable std::vector<double> FAdvances;
+    double ReadAdvance(uint16_t glyph) const;
+    bool ReadGlyphBox(uint16_t glyph, double& xMin, double& yMin, double& xMax, double& yMax);
     // What was kept of the file read last, when another is read.
     void ForgetFileAnswers() {
         FBlankGlyph = -1;
         FGlyphBoxes.clear();
+        FAdvances.clear();
+        FGlyphCharacters.clear();
+        FGlyphCharactersNext = 0x20;
         FSameFaceKnown = false;
     }
     // SameFace's answer for the last face asked.

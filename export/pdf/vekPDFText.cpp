@@ -85,14 +85,25 @@ void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vect
     }
 }
 
-// A number's text as TContent::N writes it, with its blank.
+// A number's text as TContent::N writes it, with its blank. Its first Short bytes are always set, so
+// that a short text is copied as that many bytes at once.
 struct TNumberText {
+    static constexpr size_t Short = 16;
     char Text[TvekPDFExport::MaxFloatText + 1];
     size_t Size = 0;
     void Set(double Value) {
+        std::memset(Text, ' ', Short);
         char* End = TvekPDFExport::WriteFloat(Text, Value);
         *End++ = ' ';
         Size = size_t(End - Text);
+    }
+    // Writes the text at P, which has room for Short bytes past it; returns its end.
+    char* CopyTo(char* P) const {
+        if (Size <= Short)
+            std::memcpy(P, Text, Short);
+        else
+            std::memcpy(P, Text, Size);
+        return P + Size;
     }
 };
 
@@ -100,29 +111,28 @@ struct TNumberText {
 // this runs for every text of every page.
 class TContent {
 public:
+    // Writes at the end of Pending's bytes through a cursor of its own, which Pending takes back when
+    // it goes: one writer at a time.
     explicit TContent(TvekPDFExport::TPendingText& Pending)
-        : B(Pending.Bytes), Used(Pending.Used), Numbers(Pending.Numbers) {}
+        : T(Pending), P(Pending.Data + Pending.Used), E(Pending.Data + Pending.Capacity),
+          Numbers(Pending.Numbers) {
+        Q_ASSERT(!Pending.Writing);
+        T.Writing = true;
+    }
+    ~TContent() {
+        T.Used = size();
+        T.Writing = false;
+    }
+    TContent(const TContent&) = delete;
+    TContent& operator=(const TContent&) = delete;
     // A number and the blank after it.
-    TContent& N(double Value) {
-        char* P = Room(TvekPDFExport::MaxFloatText + 1);
-        const auto Bits = std::bit_cast<uint64_t>(Value);
-        auto& Known = Numbers[(Bits * 0x9E3779B97F4A7C15ull) >> 58];
-        if (Known.Size != 0 && Known.Bits == Bits) {
-            std::memcpy(P, Known.Text, sizeof Known.Text);
-            P += Known.Size;
-        } else {
-            char* End = TvekPDFExport::WriteFloat(P, Value);
-            if (const auto Size = size_t(End - P); Size <= sizeof Known.Text) {
-                Known.Bits = Bits;
-                Known.Size = uint8_t(Size);
-                std::memcpy(Known.Text, P, Size);
-            }
-            P = End;
-        }
-        *P++ = ' ';
-        Used = size_t(P - B.data());
+    [[gnu::always_inline]] TContent& N(double Value) {
+        char* At = Number(Room(TvekPDFExport::MaxFloatText + 1), Value);
+        *At++ = ' ';
+        P = At;
         return *this;
     }
+
     // Operands written as they are, and the blank after them.
     TContent& Raw(const QByteArray& Operands) {
         append(Operands.constData(), size_t(Operands.size()));
@@ -130,58 +140,77 @@ public:
         return *this;
     }
     // The operator and the line end.
-    template <size_t Size> void Op(const char (&Operator)[Size]) {
-        char* P = Room(Size + 1);
-        std::memcpy(P, Operator, Size - 1);
-        P[Size - 1] = '\r';
-        P[Size] = '\n';
-        Used += Size + 1;
+    template <size_t Size> [[gnu::always_inline]] void Op(const char (&Operator)[Size]) {
+        char* At = Room(Size + 1);
+        std::memcpy(At, Operator, Size - 1);
+        At[Size - 1] = '\r';
+        At[Size] = '\n';
+        P = At + Size + 1;
     }
     template <size_t Size> TContent& Text(const char (&Text)[Size]) {
         append(Text, Size - 1);
         return *this;
     }
+    // Room for Count bytes at the end, which Commit then takes (as many as were written there).
+    char* Reserve(size_t Count) { return Room(Count); }
+    void Commit(size_t Count) { P += Count; }
     // What AppendHex and AppendHexSp write through.
-    size_t size() const { return Used; }
-    char* data() { return B.data(); }
+    size_t size() const { return size_t(P - T.Data); }
+    char* data() { return T.Data; }
     void resize(size_t Count) {
-        if (Count > Used) Room(Count - Used);
-        Used = Count;
+        if (Count > size()) Room(Count - size());
+        P = T.Data + Count;
     }
     void append(const char* Text, size_t Count) {
         std::memcpy(Room(Count), Text, Count);
-        Used += Count;
+        P += Count;
     }
     void push_back(char Char) {
         *Room(1) = Char;
-        ++Used;
+        ++P;
     }
 
 private:
-    char* Room(size_t Count) {
-        if (B.size() - Used < Count) Grow(Count);
-        return B.data() + Used;
+    // The text of Value at At (room for MaxFloatText bytes), copied when it is one of the numbers
+    // written lately; its end.
+    [[gnu::always_inline]] char* Number(char* At, double Value) {
+        const auto Bits = std::bit_cast<uint64_t>(Value);
+        auto& Known = Numbers[(Bits * 0x9E3779B97F4A7C15ull) >> 58];
+        if (Known.Size != 0 && Known.Bits == Bits) {
+            std::memcpy(At, Known.Text, sizeof Known.Text);
+            return At + Known.Size;
+        }
+        char* End = TvekPDFExport::WriteFloat(At, Value);
+        if (const auto Size = size_t(End - At); Size <= sizeof Known.Text) {
+            Known.Bits = Bits;
+            Known.Size = uint8_t(Size);
+            std::memcpy(Known.Text, At, Size);
+        }
+        return End;
     }
-    [[gnu::noinline]] void Grow(size_t Count) { B.resize(std::max(B.size() * 2, Used + Count)); }
-    std::string& B;
-    size_t& Used;
+    char* Room(size_t Count) {
+        if (size_t(E - P) < Count) Grow(Count);
+        return P;
+    }
+    [[gnu::noinline]] void Grow(size_t Count) {
+        const size_t Used = size();
+        T.Resize(std::max(T.Capacity * 2, Used + Count));
+        P = T.Data + Used;
+        E = T.Data + T.Capacity;
+    }
+    TvekPDFExport::TPendingText& T;
+    char* P; // where the next byte goes
+    char* E; // the end of the room
     std::array<TvekPDFExport::TPendingText::TNumber, 64>& Numbers;
 };
 
 } // namespace
 
 void TvekPDFExport::FlushText() {
-    if (FText.Used > 0) OutStream->WriteBuffer(FText.Bytes.data(), qint64(FText.Used));
+    if (FText.Used > 0) OutStream->WriteBuffer(FText.Bytes.constData(), qint64(FText.Used));
     FText.Used = 0;
     // What comes next is written by others.
     ForgetTextState();
-}
-
-double TvekPDFExport::GetLeft(double X) const {
-    return X * 0.75 + FMarginLeft;
-}
-double TvekPDFExport::GetTop(double Y) const {
-    return (FHeight - FMarginTop) - Y * 0.75;
 }
 
 bool TvekPDFExport::HTMLTagsOf(TvekCustomMemoView* Memo) const {
@@ -271,6 +300,11 @@ QByteArray TvekPDFExport::StrToHexSp(const std::vector<uint16_t>& Glyphs, const 
 }
 
 namespace {
+
+// P through M, without a call for the matrix texts nearly always have: none.
+inline QPointF MapPoint(const QTransform& M, QPointF P) {
+    return M.isIdentity() ? P : M.map(P);
+}
 
 // The pattern of a platform dash in units of the line's width, as the canvas strokes it.
 QList<qreal> DashPattern(const TStrokeBrush& Stroke) {
@@ -741,11 +775,14 @@ public:
         TCanvas::RestoreState(State);
     }
     void IntersectClipRect(const QRectF& Rect) override {
-        TClip Clip;
-        const TMatrix& T = Matrix();
+        // Made in place in its level's list, which keeps its memory from text to text.
+        TClip Outside;
+        TClip& Clip = FLevels.empty() ? Outside : FLevels.back().Clips.emplace_back();
+        const TMatrix T = Matrix();
         Clip.IsRect = T.M[0][1] == 0 && T.M[1][0] == 0;
         if (Clip.IsRect) {
-            const QPointF A = MapUnturned(T, Rect.topLeft()), B = MapUnturned(T, Rect.bottomRight());
+            QPointF A = Rect.topLeft(), B = Rect.bottomRight();
+            MapUnturned(T, A, B);
             const double X1 = FFilter.GetLeft(std::min(A.x(), B.x())),
                          X2 = FFilter.GetLeft(std::max(A.x(), B.x()));
             const double Y1 = FFilter.GetTop(std::max(A.y(), B.y())),
@@ -753,31 +790,36 @@ public:
             Clip.Box = QRectF(QPointF(X1, Y1), QPointF(X2, Y2));
         } else {
             FScratch.Used = 0;
-            TContent S(FScratch);
-            Polygon(S, QPolygonF(Rect), true);
-            S.Op("W");
-            S.Op("n");
-            Clip.Ops.assign(FScratch.Bytes.data(), FScratch.Used);
+            {
+                TContent S(FScratch);
+                Polygon(S, QPolygonF(Rect), true);
+                S.Op("W");
+                S.Op("n");
+            }
+            Clip.Ops.assign(FScratch.Bytes.constData(), FScratch.Used);
         }
-        if (FLevels.empty()) {
+        if (&Clip == &Outside) {
             TContent C(FFilter.FText);
             WriteClip(C, Clip);
-            return;
         }
-        FLevels.back().Clips.push_back(std::move(Clip));
     }
-    // P through T, which neither turns nor shears, as QTransform maps it (which takes the kind of matrix
-    // by fuzzy comparisons): every text's clips map their corners, and the clip written depends on the
+    // P and Q through T, which neither turns nor shears, as QTransform maps them (which takes the kind of
+    // matrix by fuzzy comparisons): every text's clips map their corners, and the clip written depends on the
     // last bit of them.
-    static QPointF MapUnturned(const TMatrix& T, QPointF P) {
+    static void MapUnturned(const TMatrix& T, QPointF& P, QPointF& Q) {
         const double M11 = T.M[0][0], M22 = T.M[1][1], DX = T.M[2][0], DY = T.M[2][1];
         if (!qFuzzyIsNull(double(T.M[0][2])) || !qFuzzyIsNull(double(T.M[1][2])) ||
-            !qFuzzyIsNull(double(T.M[2][2]) - 1))
-            return T.ToTransform().map(P);
-        if (!qFuzzyIsNull(M11 - 1) || !qFuzzyIsNull(M22 - 1))
-            return QPointF(M11 * P.x() + DX, M22 * P.y() + DY);
-        if (!qFuzzyIsNull(DX) || !qFuzzyIsNull(DY)) return QPointF(P.x() + DX, P.y() + DY);
-        return P;
+            !qFuzzyIsNull(double(T.M[2][2]) - 1)) {
+            const QTransform M = T.ToTransform();
+            P = M.map(P);
+            Q = M.map(Q);
+        } else if (!qFuzzyIsNull(M11 - 1) || !qFuzzyIsNull(M22 - 1)) {
+            P = QPointF(M11 * P.x() + DX, M22 * P.y() + DY);
+            Q = QPointF(M11 * Q.x() + DX, M22 * Q.y() + DY);
+        } else if (!qFuzzyIsNull(DX) || !qFuzzyIsNull(DY)) {
+            P = QPointF(P.x() + DX, P.y() + DY);
+            Q = QPointF(Q.x() + DX, Q.y() + DY);
+        }
     }
     void ExcludeClipRect(const QRectF&) override {}
     void ResetClipRect() override {}
@@ -817,20 +859,22 @@ public:
                 L2.Set(FFilter.GetLeft(X2 * T.M[0][0] + T.M[2][0]));
                 T1.Set(FFilter.GetTop(Y * T.M[1][1] + T.M[2][1]));
                 T2.Set(FFilter.GetTop(Y2 * T.M[1][1] + T.M[2][1]));
-                const auto Corner = [&](const TNumberText& H, const TNumberText& V) {
-                    C.append(H.Text, H.Size);
-                    C.append(V.Text, V.Size);
+                // The five corners go out as one piece, written where they end up.
+                const size_t Most = 5 * (L1.Size + L2.Size + T1.Size + T2.Size + 3) + TNumberText::Short;
+                char* const Start = C.Reserve(Most);
+                char* P = Start;
+                const auto Corner = [&P](const TNumberText& H, const TNumberText& V, char Operator) {
+                    P = V.CopyTo(H.CopyTo(P));
+                    *P++ = Operator;
+                    *P++ = '\r';
+                    *P++ = '\n';
                 };
-                Corner(L1, T1);
-                C.Op("m");
-                Corner(L2, T1);
-                C.Op("l");
-                Corner(L2, T2);
-                C.Op("l");
-                Corner(L1, T2);
-                C.Op("l");
-                Corner(L1, T1);
-                C.Op("l");
+                Corner(L1, T1, 'm');
+                Corner(L2, T1, 'l');
+                Corner(L2, T2, 'l');
+                Corner(L1, T2, 'l');
+                Corner(L1, T1, 'l');
+                C.Commit(size_t(P - Start));
             } else {
                 Point(C, QPointF(X, Y)).Op("m");
                 Point(C, QPointF(X2, Y)).Op("l");
@@ -995,11 +1039,17 @@ public:
         const QPointF Origin(Rect.left(), Rect.top() + vekVerticalOffset(Rect, Laid.Height, VTextAlign));
         // The text objects clip their text to its box already, as on screen; a text whose glyphs lie
         // inside the clips is written without them.
-        const QTransform M = Matrix().ToTransform();
+        // The identity (nearly every text's) is made known as such, so that mapping through it costs
+        // nothing.
+        const TMatrix Canvas = Matrix();
+        static const TMatrix Identity;
+        const QTransform M =
+            std::memcmp(&Canvas, &Identity, sizeof Identity) == 0 ? QTransform() : Canvas.ToTransform();
         // Readers shade a pixel that a clip's edge crosses by the clip's share of it, so ink nearer than
         // a pixel (a point: 72 dpi and up) to the edge keeps the clip.
         if (Laid.InkKnown && M.m12() == 0 && M.m21() == 0 && M.m11() > 0 && M.m22() > 0) {
-            const QPointF A = M.map(Origin + Laid.Ink.topLeft()), B = M.map(Origin + Laid.Ink.bottomRight());
+            const QPointF A = MapPoint(M, Origin + Laid.Ink.topLeft()),
+                          B = MapPoint(M, Origin + Laid.Ink.bottomRight());
             const QRectF Page(QPointF(FFilter.GetLeft(A.x()) - 1, FFilter.GetTop(B.y()) - 1),
                               QPointF(FFilter.GetLeft(B.x()) + 1, FFilter.GetTop(A.y()) + 1));
             Need(&Page);
@@ -1309,7 +1359,7 @@ void TvekPDFExport::StopTextLayouts() {
     if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->StopLayouts();
 }
 
-void TvekPDFExport::DrawOnCanvas(TvekView* Obj) {
+void TvekPDFExport::DrawOnCanvas(TvekView* Obj, const QRectF* Clip) {
     if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
     // The canvas leaves its states and matrix as it found them, also when a drawing fails.
     struct TReset {
@@ -1323,12 +1373,23 @@ void TvekPDFExport::DrawOnCanvas(TvekView* Obj) {
     // Without a painter the canvas saves and clips only its own state, which is what most objects need.
     auto* Memo = Is<TvekCustomMemoView>(Obj) ? static_cast<TvekCustomMemoView*>(Obj) : nullptr;
     const bool Painter = Memo != nullptr && Memo->IsAdvancedRendererNeeded();
-    if (Painter) FCanvas->BeginScene();
-    {
-        const TReset Reset{FCanvas.get(), FCanvas->SaveState()};
-        Obj->Draw(FCanvas.get(), 1, 1, 0, 0);
+    if (Painter) {
+        // A scene starts without saved states: the clip is given as the canvas had it before.
+        const int Outer = Clip != nullptr ? FCanvas->SaveState() : -1;
+        if (Clip != nullptr) FCanvas->IntersectClipRect(*Clip);
+        FCanvas->BeginScene();
+        {
+            const TReset Reset{FCanvas.get(), FCanvas->SaveState()};
+            Obj->Draw(FCanvas.get(), 1, 1, 0, 0);
+        }
+        FCanvas->EndScene();
+        if (Clip != nullptr) FCanvas->RestoreState(Outer);
+        return;
     }
-    if (Painter) FCanvas->EndScene();
+    // The clip belongs to the state the drawing is reset to: one state saved for both.
+    const TReset Reset{FCanvas.get(), FCanvas->SaveState()};
+    if (Clip != nullptr) FCanvas->IntersectClipRect(*Clip);
+    Obj->Draw(FCanvas.get(), 1, 1, 0, 0);
 }
 
 void TvekPDFExport::DrawFrameOnCanvas(TvekView* Obj) {
@@ -1343,11 +1404,8 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     // The text stays within the object and its frame, as on the page the preview draws.
     const double Left = Memo->AbsLeft(), Top = Memo->AbsTop(), W = Memo->Width(), H = Memo->Height();
     const double FW = Memo->Frame()->Width();
-    if (FCanvas == nullptr) FCanvas = std::make_unique<TvekPDFCanvas>(*this);
-    const int State = FCanvas->SaveState();
-    FCanvas->IntersectClipRect(QRectF(Left - FW, Top - FW, W + FW * 2, H + FW * 2));
-    DrawOnCanvas(Memo);
-    FCanvas->RestoreState(State);
+    const QRectF Box(Left - FW, Top - FW, W + FW * 2, H + FW * 2);
+    DrawOnCanvas(Memo, &Box);
 }
 
 TvekPDFFont* TvekPDFExport::RunFont(const TvekPDFGlyphRun& Run, bool& Same) {
@@ -1435,7 +1493,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         FTextMatrixText.empty() || Bits != FTextMatrixBits) {
         TPendingText Scratch;
         TContent(Scratch).N(A).N(B).N(Cc).N(D);
-        FTextMatrixText.assign(Scratch.Bytes.data(), Scratch.Used);
+        FTextMatrixText.assign(Scratch.Bytes.constData(), Scratch.Used);
         FTextMatrixBits = Bits;
     }
     struct TDecoration {
@@ -1458,7 +1516,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             FTextSize = Size;
         }
         const auto StartAt = [&](QPointF P) {
-            const QPointF Page = M.map(Origin + P);
+            const QPointF Page = MapPoint(M, Origin + P);
             C.append(FTextMatrixText.data(), FTextMatrixText.size());
             C.N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
             C.Text("[<");
@@ -1476,7 +1534,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         // Words that the canvas draws one by one (texts with tags, justified lines) keep the blank
         // between them for readers that take spaces only from the text: an invisible space glyph
         // before a word that follows another on its baseline.
-        const QPointF First = M.map(Origin + Positions[Order.front()]);
+        const QPointF First = MapPoint(M, Origin + Positions[Order.front()]);
         const double Gap = First.x() - FLastTextEnd.x();
         const uint16_t Blank = Font->BlankGlyph();
         if (Blank != 0 && !Text.startsWith(u' ') && std::fabs(First.y() - FLastTextEnd.y()) < 0.5 &&
@@ -1520,7 +1578,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             }
         }
         C.Op(">] TJ");
-        FLastTextEnd = M.map(Origin + Positions[Order.back()] + QPointF(Run.FaceLastAdvance, 0));
+        FLastTextEnd = MapPoint(M, Origin + Positions[Order.back()] + QPointF(Run.FaceLastAdvance, 0));
         if (Run.Underline || Run.StrikeOut) {
             double First = Positions[0].x(), End = First;
             for (size_t I = 0; I < Glyphs.size(); ++I) {
@@ -1542,7 +1600,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         C.Raw(Fill).Op("RG");
         C.N(Line.Thickness * 0.75).Op("w");
         C.Text("0 J [] 0 d\r\n");
-        const QPointF P1 = M.map(Origin + Line.From), P2 = M.map(Origin + Line.To);
+        const QPointF P1 = MapPoint(M, Origin + Line.From), P2 = MapPoint(M, Origin + Line.To);
         C.N(GetLeft(P1.x())).N(GetTop(P1.y())).Op("m");
         C.N(GetLeft(P2.x())).N(GetTop(P2.y())).Op("l");
         C.Op("S");

@@ -46,6 +46,13 @@ TEST(Streams, MemoryStreamSeekReadAndWrite) {
     Stream.SetSize(3);
     EXPECT_EQ(Stream.Position(), 3);
     EXPECT_EQ(QByteArray(Stream.Memory(), 3), QByteArray("012"));
+    // At the end a write appends; inside, it overwrites and grows by what reaches past the end.
+    Stream.WriteBuffer("3456", 4);
+    Stream.SetPosition(5);
+    Stream.WriteBuffer("xyz", 3);
+    EXPECT_EQ(Stream.Bytes(), QByteArray("01234xyz"));
+    EXPECT_EQ(Stream.Position(), 8);
+    Stream.SetSize(3);
     EXPECT_THROW(Stream.SetSize(-1), EStreamError);
     EXPECT_EQ(Stream.Write(Buffer, 0), 0);
     EXPECT_EQ(Stream.Read(Buffer, -5), 0);

@@ -291,6 +291,59 @@ TEST(Canvas, StateRestoresMatrixFontAndClip) {
     EXPECT_EQ(Canvas.Image().pixel(5, 5), 0xFFFFFFFFu);
 }
 
+// Restoring returns every part of the font, fill and stroke saved, also where a state's memory is used
+// again for a later save: nothing of the earlier state may show through.
+TEST(Canvas, EveryStateRestoresItsOwnFontFillAndStroke) {
+    TBitmapCanvas Canvas(1, 1);
+    const auto Set = [&Canvas](const QString& Family, float Size, TAlphaColor Color, float Thickness,
+                               const QList<qreal>& Dash) {
+        Canvas.Font = {Family, Size, {fsBold}};
+        Canvas.Fill = {bkSolid, Color};
+        Canvas.Stroke.Color = Color;
+        Canvas.Stroke.Thickness = Thickness;
+        Canvas.Stroke.Cap = scRound;
+        Canvas.Stroke.Join = sjBevel;
+        Canvas.Stroke.Dash = sdCustom;
+        Canvas.Stroke.CustomDash = Dash;
+        Canvas.Stroke.DashOffset = Thickness / 2;
+    };
+    const auto Expect = [&Canvas](const QString& Family, float Size, TAlphaColor Color, float Thickness,
+                                  const QList<qreal>& Dash) {
+        EXPECT_EQ(Canvas.Font.Family, Family);
+        EXPECT_EQ(Canvas.Font.Size, Size);
+        EXPECT_EQ(Canvas.Fill.Color, Color);
+        EXPECT_EQ(Canvas.Stroke.Color, Color);
+        EXPECT_EQ(Canvas.Stroke.Thickness, Thickness);
+        EXPECT_EQ(Canvas.Stroke.CustomDash, Dash);
+        EXPECT_EQ(Canvas.Stroke.DashOffset, Thickness / 2);
+    };
+    const QList<qreal> Long{4, 2}, Short{1, 1, 3};
+    Set(QStringLiteral("Outer"), 10, TAlphaColor(0xFF000010u), 1, Long);
+    const int Outer = Canvas.SaveState();
+    Set(QStringLiteral("Inner"), 20, TAlphaColor(0xFF000020u), 2, Short);
+    const int Inner = Canvas.SaveState();
+    Set(QStringLiteral("Changed"), 30, TAlphaColor(0xFF000030u), 3, {});
+    Canvas.RestoreState(Inner);
+    Expect(QStringLiteral("Inner"), 20, TAlphaColor(0xFF000020u), 2, Short);
+    Canvas.RestoreState(Outer);
+    Expect(QStringLiteral("Outer"), 10, TAlphaColor(0xFF000010u), 1, Long);
+    // The states saved next take the places of the two above, with other values: a family of the
+    // same length and a dash list of the same size among them.
+    Set(QStringLiteral("Ouver"), 11, TAlphaColor(0xFF000011u), 4, {4, 3});
+    const int Again = Canvas.SaveState();
+    EXPECT_EQ(Again, Outer);
+    Set(QStringLiteral("Deeper"), 12, TAlphaColor(0xFF000012u), 5, Long);
+    const int Deeper = Canvas.SaveState();
+    Set(QStringLiteral("Changed"), 30, TAlphaColor(0xFF000030u), 3, Short);
+    Canvas.RestoreState(Deeper);
+    Expect(QStringLiteral("Deeper"), 12, TAlphaColor(0xFF000012u), 5, Long);
+    Canvas.RestoreState(Again);
+    Expect(QStringLiteral("Ouver"), 11, TAlphaColor(0xFF000011u), 4, QList<qreal>{4, 3});
+    // A state restored once is gone: asking for it again changes nothing.
+    Canvas.RestoreState(Deeper);
+    Expect(QStringLiteral("Ouver"), 11, TAlphaColor(0xFF000011u), 4, QList<qreal>{4, 3});
+}
+
 TEST(Canvas, OperationsOutsideASceneDoNothing) {
     TCanvas Canvas(static_cast<QPaintDevice*>(nullptr));
     EXPECT_FALSE(Canvas.BeginScene());

@@ -195,6 +195,14 @@ TEST_F(PDFExportTest, ColourOperands) {
     }
     EXPECT_EQ(Filter->GetPDFColor(TAlphaColor(0xFF000000u)), "0 0 0");
     EXPECT_EQ(Filter->GetPDFColor(TAlphaColor(0x80FFFFFFu)), "1 1 1");
+    // Asked again, twice in a row and in turns with black and white, each colour keeps its own
+    // operands, whatever its alpha.
+    for (const auto& C : Cases)
+        for (const quint32 Alpha : {0xFF000000u, 0xFF000000u, 0x40000000u}) {
+            const TAlphaColor Color = TAlphaColor(Alpha | quint32(C.Component) << 16 | 0x00FF00u);
+            EXPECT_EQ(Filter->GetPDFColor(Color), QByteArray(C.Object) + " 1.00 0.00") << C.Component;
+            EXPECT_EQ(Filter->GetPDFColor(TAlphaColor(0xFF000000u)), "0 0 0");
+        }
     EXPECT_EQ(TvekPDFExport::PdfFloat(595.275), "595.28");
     EXPECT_EQ(TvekPDFExport::PdfFloat(std::nan("")), "0.00");
 }

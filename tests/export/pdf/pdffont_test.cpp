@@ -7,6 +7,8 @@
 #include "tests/export/pdf/ttf_builder.h"
 #include <QtGui/QRawFont>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace vekora;
 
@@ -83,6 +85,91 @@ TEST(PDFFont, RemapRecordsEachGlyphOnceWithItsCharacter) {
     EXPECT_EQ(f.UsedAlphabet.size(), 6);
     EXPECT_TRUE(f.RemapString(QString(), false).empty());
     EXPECT_EQ(f.LastRemappedStrWidth, 0);
+}
+
+namespace {
+
+// The first character of the basic plane that Raw maps to each glyph, as an independent reader of the
+// font's character map finds it.
+std::map<quint32, QString> FirstCharacters(const QRawFont& Raw) {
+    QString All;
+    std::vector<char32_t> Codes;
+    for (char32_t C = 0x20; C < 0xFFFE; ++C) {
+        if (C >= 0xD800 && C < 0xE000) continue;
+        All.append(QChar(char16_t(C)));
+        Codes.push_back(C);
+    }
+    const QList<quint32> Glyphs = Raw.glyphIndexesForString(All);
+    std::map<quint32, QString> First;
+    for (size_t I = 0; I < Codes.size(); ++I)
+        if (Glyphs[qsizetype(I)] != 0) First.emplace(Glyphs[qsizetype(I)], QString::fromUcs4(&Codes[I], 1));
+    return First;
+}
+
+} // namespace
+
+// A glyph recorded without its text takes the first character that maps to it, in whatever order the
+// glyphs are met: one far into the plane, one met on the way there, one that two characters share, one
+// that no character gives.
+TEST(PDFFont, AGlyphWithoutItsTextTakesTheFirstCharacterOfIt) {
+    TvekPDFFont f(PdfTestFont(QStringLiteral("Arial")));
+    const QRawFont raw(f.FontData->Bytes(), 2048, QFont::PreferNoHinting);
+    const std::map<quint32, QString> first = FirstCharacters(raw);
+    const auto glyphOf = [&](const QString& text) { return uint16_t(raw.glyphIndexesForString(text)[0]); };
+    uint16_t unmapped = 0;
+    for (uint16_t g = 1; g < f.FCurrentFont->NumGlyphs() && unmapped == 0; ++g)
+        if (first.count(g) == 0) unmapped = g;
+    ASSERT_NE(unmapped, 0) << "the face must have a glyph no character gives";
+    const std::vector<uint16_t> asked{glyphOf(QStringLiteral("€")),      glyphOf(QStringLiteral("A")),
+                                      glyphOf(QStringLiteral("\u00AD")), unmapped,
+                                      glyphOf(QStringLiteral("ж")),      glyphOf(QStringLiteral("-"))};
+    for (uint16_t g : asked) f.UseGlyph(g);
+    ASSERT_EQ(f.UsedAlphabet.size(), qsizetype(std::set<uint16_t>(asked.begin(), asked.end()).size()));
+    for (qsizetype i = 0; i < f.UsedAlphabet.size(); ++i) {
+        const auto it = first.find(f.UsedAlphabet[i]);
+        EXPECT_EQ(f.UsedAlphabetUnicode[i], it == first.end() ? QString() : it->second) << f.UsedAlphabet[i];
+    }
+}
+
+// What a font reads once from its file (advances, glyph boxes, glyph characters) is read again from the
+// file it reads next: the answers are those of the new file, as a font made for it gives them.
+TEST(PDFFont, AnswersKeptFromAFileGoWithIt) {
+    TvekPDFFont f(PdfTestFont(QStringLiteral("Arial")));
+    const QRawFont before(f.FontData->Bytes(), 2048, QFont::PreferNoHinting);
+    const QList<quint32> glyphs = before.glyphIndexesForString(QStringLiteral("Wil"));
+    double box[4];
+    for (quint32 g : glyphs) {
+        f.WidthOf(uint16_t(g));
+        f.GlyphBox(uint16_t(g), box[0], box[1], box[2], box[3]);
+    }
+    f.UseGlyph(uint16_t(glyphs[0]));
+    const double wideBefore = f.WidthOf(uint16_t(glyphs[0]));
+
+    f.FSubstituteName = QStringLiteral("DejaVu Sans Mono");
+    f.GetFontFile();
+    TvekPDFFont fresh(PdfTestFont(QStringLiteral("DejaVu Sans Mono")));
+    ASSERT_EQ(f.FontDataSize, fresh.FontDataSize);
+    // At its own units per em the face gives its advances unscaled.
+    const qreal units = QRawFont(fresh.FontData->Bytes(), 1000).unitsPerEm();
+    const QRawFont after(fresh.FontData->Bytes(), units, QFont::PreferNoHinting);
+    for (quint32 g : glyphs) {
+        SCOPED_TRACE(g);
+        const auto glyph = uint16_t(g);
+        EXPECT_DOUBLE_EQ(f.WidthOf(glyph), fresh.WidthOf(glyph));
+        EXPECT_NEAR(f.WidthOf(glyph),
+                    after.advancesForGlyphIndexes({g}, QRawFont::UseDesignMetrics)[0].x() * 1000 / units,
+                    1e-9);
+        double freshBox[4];
+        EXPECT_EQ(f.GlyphBox(glyph, box[0], box[1], box[2], box[3]),
+                  fresh.GlyphBox(glyph, freshBox[0], freshBox[1], freshBox[2], freshBox[3]));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(box[i], freshBox[i]);
+    }
+    EXPECT_NE(f.WidthOf(uint16_t(glyphs[0])), wideBefore) << "the two faces must differ for the test to tell";
+    // A glyph not recorded before takes its character from the new file's map.
+    const uint16_t later = uint16_t(glyphs[2]);
+    f.UseGlyph(later);
+    fresh.UseGlyph(later);
+    EXPECT_EQ(f.UsedAlphabetUnicode.back(), fresh.UsedAlphabetUnicode.back());
 }
 
 TEST(PDFFont, PackedFileIsTheSubsetOfTheUsedGlyphs) {

@@ -5,6 +5,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/report/vekReport.h"
 #include "engine/vekEngineServices.h"
 #include "export/pdf/vekExportPDF.h"
@@ -524,6 +525,42 @@ TEST_F(PDFTextTest, EveryPageOfACompressedDocumentKeepsItsOwnText) {
         const QByteArray Text = Decrypted.readAll();
         EXPECT_TRUE(Text.contains("/Registry (Adobe)"));
         EXPECT_TRUE(Text.contains("/Ordering (Identity)"));
+    }
+}
+
+// A page of texts alone and a page that draws a line before its text each keep their own content,
+// compressed or not: the texts' operators reach the page however much else it holds.
+TEST_F(PDFTextTest, PagesOfTextAloneAndPagesWithMoreKeepTheirOwnContent) {
+    TvekMemoView* Text = Memo(40, 40, 400, 30, QString());
+    auto Line = std::make_unique<TvekLineView>(nullptr);
+    Line->SetBounds(40, 100, 200, 0);
+    for (const bool Compressed : {true, false}) {
+        SCOPED_TRACE(Compressed);
+        Filter->Compressed = Compressed;
+        ASSERT_TRUE(Filter->Start());
+        constexpr int Pages = 6;
+        for (int I = 0; I < Pages; ++I) {
+            Text->SetText(QStringLiteral("Text of page %1").arg(I + 1));
+            Filter->StartPage(Page.get(), I);
+            if (I % 2 == 1) Filter->ExportObject(Line.get());
+            Filter->ExportObject(Text);
+            Filter->FinishPage(Page.get(), I);
+        }
+        Filter->Finish();
+        ASSERT_EQ(Tool("qpdf", {"--check", Filter->FileName}).Code, 0);
+        const QString Plain = Filter->FileName + ".plain.pdf";
+        ASSERT_EQ(Tool("qpdf", {"--qdf", "--object-streams=disable", Filter->FileName, Plain}).Code, 0);
+        QFile Expanded(Plain);
+        ASSERT_TRUE(Expanded.open(QIODevice::ReadOnly));
+        // Every line page strokes its line once, and no other page strokes anything.
+        const QList<QByteArray> Lines = Expanded.readAll().split('\n');
+        EXPECT_EQ(
+            std::count_if(Lines.begin(), Lines.end(), [](const QByteArray& L) { return L.trimmed() == "S"; }),
+            Pages / 2);
+        for (int I = 1; I <= Pages; ++I) {
+            const QStringList Args{"-f", QString::number(I), "-l", QString::number(I), Filter->FileName, "-"};
+            EXPECT_EQ(Tool("pdftotext", Args).Out.trimmed(), QStringLiteral("Text of page %1").arg(I));
+        }
     }
 }
 
