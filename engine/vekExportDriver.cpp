@@ -222,6 +222,8 @@ bool TRun::DoExport() {
         for (int I = 0; I < Count; ++I) ExportPage(I);
     } catch (...) {
         MarkFailed(FFilter);
+        // A page asked for ahead is done with first: the filter's end may read the store.
+        FPageThread.reset();
         Progress(&TvekReport::InternalOnProgressStop);
         FFilter->Finish();
         throw;
