@@ -43,6 +43,15 @@ void SetScript(TvekReport& Report, const QStringList& Lines) {
     Report.SetScriptLanguage(QStringLiteral("PascalScript"));
 }
 
+// Loads the template saved in Template into Report and builds it, keeping what the script wrote.
+bool BuildSaved(TMemoryStream& Template, TvekReport& Report) {
+    Template.SetPosition(0);
+    Report.LoadFromStream(&Template);
+    Report.EngineOptions()->DestroyForms = false; // keep what the script wrote, to look at it
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    return Report.PrepareReport();
+}
+
 } // namespace vekReportScript_test
 
 using namespace vekReportScript_test;
@@ -75,12 +84,8 @@ TEST(VekReportScript, TemplateScriptReachesObjectsVariablesAndEngine) {
                            "  Report.Variables['Sum'] := Report.Calc('1 + 2');", "end;", "begin", "end."});
         Source.SaveToStream(&Template);
     }
-    Template.SetPosition(0);
     TvekReport Report;
-    Report.LoadFromStream(&Template);
-    Report.EngineOptions()->DestroyForms = false; // keep what the script wrote, to look at it
-    Report.EngineOptions()->NewSilentMode = simReThrow;
-    ASSERT_TRUE(Report.PrepareReport());
+    ASSERT_TRUE(BuildSaved(Template, Report));
     auto* Memo = dynamic_cast<TvekMemoView*>(Report.FindObject(QStringLiteral("Memo1")));
     ASSERT_NE(Memo, nullptr);
     EXPECT_EQ(Memo->Text().trimmed(), QStringLiteral("before changed"));
@@ -160,12 +165,8 @@ TEST(VekReportScript, PrintEventsRunForEachObjectThatNamesOne) {
         Source.Variables()->SetVariable(QStringLiteral("Order"), Variant(0));
         Source.SaveToStream(&Template);
     }
-    Template.SetPosition(0);
     TvekReport Report;
-    Report.LoadFromStream(&Template);
-    Report.EngineOptions()->DestroyForms = false; // keep what the script wrote, to look at it
-    Report.EngineOptions()->NewSilentMode = simReThrow;
-    ASSERT_TRUE(Report.PrepareReport());
+    ASSERT_TRUE(BuildSaved(Template, Report));
     EXPECT_EQ(Report.Variables()->Variables(QStringLiteral("Order")).ToInt(), 1439);
 }
 
