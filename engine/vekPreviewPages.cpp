@@ -318,16 +318,18 @@ void TvekPreviewPages::AddPage(TvekReportPage* Page) {
     IncLogicalPageNumber();
 }
 
-void TvekPreviewPages::DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool ClassNamed) {
+bool TvekPreviewPages::FirstOfTwoPasses() const {
+    return Engine != nullptr && Report != nullptr && Report->EngineOptions()->DoublePass && !Engine->FinalPass;
+}
+
+void TvekPreviewPages::DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool ClassNamed, bool Children) {
     if (!Obj->Visible() || !IsPreviewVisible(Obj)) return;
     TvekComponent* Copy = Obj->FOriginalComponent;
     QString Name;
     QString Text;
     if (!ClassNamed && Copy != nullptr && !Obj->FAliasName.isEmpty()) {
         Name = Obj->FAliasName;
-        const bool FirstPass = Engine != nullptr && Report != nullptr &&
-                               Report->EngineOptions()->DoublePass && !Engine->FinalPass;
-        if (FirstPass)
+        if (FirstOfTwoPasses())
             Text = Obj->InternalDiff(Copy);
         else if (Obj->vkComponentStyle().Contains(csDefaultDiff))
             Text = Obj->AllDiff(Copy);
@@ -341,14 +343,18 @@ void TvekPreviewPages::DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool
     TvekXMLItem* Item = Parent->Add(Name);
     Item->SetText(Text);
     FXMLSize += Name.size() + Text.size() + ItemOverhead;
-    for (TvekComponent* Child : Obj->Objects()) DoAddObject(Child, Item, ClassNamed);
+    if (Children)
+        for (TvekComponent* Child : Obj->Objects()) DoAddObject(Child, Item, ClassNamed, true);
 }
 
 void TvekPreviewPages::AddObject(TvekComponent* Obj) {
     if (Obj == nullptr) return;
     TvekXMLItem* Page = CurXMLPage();
     if (Page == nullptr) return;
-    DoAddObject(Obj, Page, IsWholePageItem(Page));
+    // The first of two passes only counts and places the pages, which the second builds again: what
+    // it reads back of a page (where the page's bands end, the bands that move to the next page) is the
+    // bands' own, so their objects are left out.
+    DoAddObject(Obj, Page, IsWholePageItem(Page), !FirstOfTwoPasses() || !Obj->IsKind(okBand));
 }
 
 void TvekPreviewPages::BeginPass() {

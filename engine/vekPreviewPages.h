@@ -150,7 +150,10 @@ private:
     static bool IsWholePageItem(const TvekXMLItem* Item);
     TvekReportPage* NewPageOfClass(const QString& ClassName) const;
     void MakePropText(TvekComponent* Copy);
-    void DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool ClassNamed);
+    // Children: Obj's objects are stored with it.
+    void DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool ClassNamed, bool Children);
+    // The build runs the first of the two passes a report asks for.
+    bool FirstOfTwoPasses() const;
     TvekPageRef RebuildPage(int Index);
     // What a rebuild could not do, for the report (or the caller of RebuildApart) to hear of.
     void RebuildError(const QString& Message);

@@ -27,15 +27,20 @@ struct StoreReport {
         Report = std::make_unique<TvekReport>(nullptr);
         Report->SetShowProgress(false);
         Report->EngineOptions()->NewSilentMode = simReThrow;
-        Page = new TvekReportPage(Report.get());
-        Page->SetName("Page1");
-        Page->SetSizeAndDimensions(vekCustomPaperSize, 220, 120);
+        Page = AddPage("Page1");
+    }
+    // A page of 220 x 120 mm with margins of 10.
+    TvekReportPage* AddPage(const QString& Name) {
+        auto* P = new TvekReportPage(Report.get());
+        P->SetName(Name);
+        P->SetSizeAndDimensions(vekCustomPaperSize, 220, 120);
         for (auto Setter : {&TvekReportPage::SetLeftMargin, &TvekReportPage::SetRightMargin,
                             &TvekReportPage::SetTopMargin, &TvekReportPage::SetBottomMargin})
-            (Page->*Setter)(10);
+            (P->*Setter)(10);
+        return P;
     }
-    template <class T> T* AddBand(const QString& Name, double Top, double Height) {
-        auto* B = new T(Page);
+    template <class T> T* AddBand(const QString& Name, double Top, double Height, TvekReportPage* On = nullptr) {
+        auto* B = new T(On != nullptr ? On : Page);
         B->SetName(Name);
         B->SetBounds(0, Top, 700, Height);
         return B;
@@ -144,6 +149,41 @@ TEST(EngineStore, OutputKeptTogetherTakesItsOutlineAndAnchorsToTheNextColumn) {
         EXPECT_EQ(Anchor->Prop("text"), "Row" + QString::number(E.Index + 1));
         EXPECT_EQ(Anchor->Prop("page"), "0") << E.Index;
         EXPECT_EQ(Anchor->Prop("top"), QString::number(E.Top)) << E.Index;
+    }
+}
+
+// The first of two passes only counts the pages; what it reads back of a page (where the bands of the
+// page before end, the kept bands it moves on) must still be there for the count to be right.
+TEST(EngineStore, TheFirstOfTwoPassesCountsPagesThatContinueAndKeepTogether) {
+    for (bool DoublePass : {false, true}) {
+        SCOPED_TRACE(DoublePass);
+        engine_store_test::StoreReport S;
+        S.Report->EngineOptions()->DoublePass = DoublePass;
+        auto* First = S.AddBand<TvekMasterData>("MasterData1", 0, 40);
+        First->SetRowCount(5);
+        S.AddMemo(First, "First", "a[Line]");
+        TvekReportPage* Page2 = S.AddPage("Page2");
+        Page2->FPrintOnPreviousPage = true;
+        auto* Master = S.AddBand<TvekMasterData>("MasterData2", 0, 40, Page2);
+        Master->SetRowCount(7);
+        Master->FKeepTogether = true;
+        S.AddMemo(Master, "Second", "b[Line]/[TotalPages]");
+        S.AddBand<TvekDetailData>("DetailData2", 50, 40, Page2)->SetRowCount(1);
+
+        ASSERT_TRUE(S.Report->PrepareReport());
+        TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
+        // 377.95 high: the second page's records go on below the first's five (200), two records with
+        // their details (80 each) fit there, four on the next page, the last one on a third.
+        ASSERT_EQ(Pages->Count(), 3);
+        const QString Total = DoublePass ? "3" : "0";
+        const auto Texts = [&](int From, int To) {
+            QStringList List;
+            for (int I = From; I <= To; ++I) List << "b" + QString::number(I) + "/" + Total;
+            return List.join('|');
+        };
+        EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "a1|a2|a3|a4|a5|" + Texts(1, 2));
+        EXPECT_EQ(engine_store_test::PageTexts(Pages, 1).join('|'), Texts(3, 6));
+        EXPECT_EQ(engine_store_test::PageTexts(Pages, 2).join('|'), Texts(7, 7));
     }
 }
 
