@@ -39,6 +39,7 @@ class TtlScript;
 class TtlCustomVariable;
 class TtlMethodHelper;
 class TvekExpressionCache;
+struct TvekCalcMemo;
 class TvekSubreport;
 class TvekProgress;
 class TvekReport;
@@ -573,7 +574,14 @@ private:
         // The expression cache's function for the text, for the cache's version + 1.
         TtlCustomVariable* Function = nullptr;
         quint64 FunctionVersion = 0;
+        // What a condition of numbers, operators and system variables alone (a row's highlight,
+        // `<Line> mod 2 = 0`, on each of its texts) gave last, and for which values.
+        std::shared_ptr<TvekCalcMemo> Memo;
     };
+    // The system variable Expr names (a vekSys kind), -1 for none; Kind is Expr's entry.
+    int SysKindOf(TvekNameKind& Kind, const QString& Expr);
+    // The memo of Kind for Function, nil when its text reads more than system variables.
+    std::shared_ptr<TvekCalcMemo> CalcMemo(TvekNameKind& Kind, const QString& Expr, TtlCustomVariable* Function);
     QHash<QString, TvekNameKind> FNameKinds;
     // Moves on whenever FNameKinds gains or loses entries: a TvekNameKind pointer taken before is
     // still good while it stands. Slots start at 0, which it never is.

@@ -15,6 +15,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <utility>
 
@@ -355,6 +356,25 @@ bool TvekReport::DoGetValue(const QString& Expr, Variant& Value) {
     return LookUp(Expr, Value, Kind);
 }
 
+int TvekReport::SysKindOf(TvekNameKind& Kind, const QString& Expr) {
+    if (FSysNamesStale) {
+        FSysNames.clear();
+        for (int I = 0; I < FSysVariables->Count(); ++I) FSysNames.append(FSysVariables->Strings(I));
+        FSysNamesStale = false;
+        ++FSysNamesVersion;
+    }
+    if (Kind.SysVersion != FSysNamesVersion) {
+        Kind.SysVersion = FSysNamesVersion;
+        Kind.SysKind = -1;
+        for (const QString& Name : std::as_const(FSysNames))
+            if (vekSameName(Name, Expr)) {
+                Kind.SysKind = qint8(vekSysKindOf(Name));
+                break;
+            }
+    }
+    return Kind.SysKind;
+}
+
 bool TvekReport::LookUp(const QString& Expr, Variant& Value, TvekNameKind*& Kind) {
     Value = Variant::Null();
 
@@ -376,22 +396,7 @@ bool TvekReport::LookUp(const QString& Expr, Variant& Value, TvekNameKind*& Kind
         }
     }
 
-    if (FSysNamesStale) {
-        FSysNames.clear();
-        for (int I = 0; I < FSysVariables->Count(); ++I) FSysNames.append(FSysVariables->Strings(I));
-        FSysNamesStale = false;
-        ++FSysNamesVersion;
-    }
-    if (Kind->SysVersion != FSysNamesVersion) {
-        Kind->SysVersion = FSysNamesVersion;
-        Kind->SysKind = -1;
-        for (const QString& Name : std::as_const(FSysNames))
-            if (vekSameName(Name, Expr)) {
-                Kind->SysKind = qint8(vekSysKindOf(Name));
-                break;
-            }
-    }
-    if (Kind->SysKind >= 0) {
+    if (SysKindOf(*Kind, Expr) >= 0) {
         Value = SysVariableValue(Kind->SysKind);
         return true;
     }
@@ -455,6 +460,140 @@ Variant TvekReport::Calc(const QString& Expr) {
     return Calc(Expr, nullptr, false);
 }
 
+namespace {
+namespace vekReportBuild_cpp {
+
+// The names of the references `<Name>` of Expr when Expr is a PascalScript expression of numbers,
+// operators and such references alone: its value is then a function of theirs. Anything else (a
+// routine, a variable, a text, Value) gives false.
+bool vekReferencesAlone(const QString& Expr, QStringList& Names) {
+    Names.clear();
+    const auto Letter = [](QChar C) {
+        return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_';
+    };
+    const auto Digit = [](QChar C) { return C >= u'0' && C <= u'9'; };
+    const qsizetype N = Expr.size();
+    const auto Word = [&](qsizetype& I) {
+        const qsizetype From = I;
+        while (I < N && (Letter(Expr[I]) || Digit(Expr[I]))) ++I;
+        return QStringView(Expr).mid(From, I - From);
+    };
+    const auto OneOf = [](QStringView W, std::initializer_list<const char*> Words) {
+        for (const char* Each : Words)
+            if (W.compare(QLatin1String(Each), Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    bool Operand = true; // what comes next is an operand, not an operator
+    int Depth = 0;
+    for (qsizetype I = 0; I < N;) {
+        const QChar C = Expr[I];
+        if (C == u' ' || C == u'\t' || C == u'\r' || C == u'\n') {
+            ++I;
+        } else if (Operand) {
+            if (C == u'(') {
+                ++Depth;
+                ++I;
+            } else if (C == u'-' || C == u'+') {
+                ++I;
+            } else if (Digit(C)) {
+                while (I < N && Digit(Expr[I])) ++I;
+                if (I + 1 < N && Expr[I] == u'.' && Digit(Expr[I + 1]))
+                    for (++I; I < N && Digit(Expr[I]);) ++I;
+                Operand = false;
+            } else if (C == u'<') {
+                // A reference only where an operand stands: elsewhere `<` compares.
+                qsizetype J = I + 1;
+                if (J >= N || !Letter(Expr[J])) return false;
+                Word(J);
+                if (J < N && Expr[J] == u'#') ++J;
+                if (J >= N || Expr[J] != u'>') return false;
+                Names.append(Expr.mid(I + 1, J - I - 1));
+                I = J + 1;
+                Operand = false;
+            } else if (Letter(C)) {
+                if (!OneOf(Word(I), {"not"})) return false;
+            } else {
+                return false;
+            }
+        } else {
+            if (C == u')') {
+                if (--Depth < 0) return false;
+                ++I;
+            } else if (C == u'+' || C == u'-' || C == u'*' || C == u'/' || C == u'=') {
+                ++I;
+                Operand = true;
+            } else if (C == u'<' || C == u'>') {
+                ++I;
+                if (I < N && (Expr[I] == u'=' || (C == u'<' && Expr[I] == u'>'))) ++I;
+                Operand = true;
+            } else if (Letter(C)) {
+                if (!OneOf(Word(I), {"mod", "div", "and", "or", "xor"})) return false;
+                Operand = true;
+            } else {
+                return false;
+            }
+        }
+    }
+    return !Operand && Depth == 0 && !Names.isEmpty();
+}
+
+// The same value, kind and all: what a reference gives must not have changed at all.
+bool vekSameValue(const Variant& A, const Variant& B) {
+    if (A.Kind() != B.Kind() || A.VarType() != B.VarType()) return false;
+    switch (A.Kind()) {
+    case VarKind::Empty:
+    case VarKind::Null: return true;
+    case VarKind::Bool: return A.RawBool() == B.RawBool();
+    case VarKind::Int:
+    case VarKind::Int64:
+    case VarKind::Currency: return A.RawInt64() == B.RawInt64();
+    case VarKind::Double:
+    case VarKind::Date: return std::bit_cast<quint64>(A.RawDouble()) == std::bit_cast<quint64>(B.RawDouble());
+    case VarKind::String: return A.RawString() == B.RawString();
+    case VarKind::Array:
+    case VarKind::Object: return false;
+    }
+    return false;
+}
+
+} // namespace vekReportBuild_cpp
+} // namespace
+
+struct TvekCalcMemo {
+    TtlCustomVariable* Function = nullptr;
+    quint64 FunctionVersion = 0;
+    quint64 ScriptVersion = 0;
+    bool Pure = false;
+    QStringList Names;           // the system variables it reads
+    std::vector<Variant> Values; // theirs when Result was given
+    std::vector<Variant> Now;    // theirs now (kept for its room)
+    Variant Result;
+    bool Known = false;
+};
+
+std::shared_ptr<TvekCalcMemo> TvekReport::CalcMemo(TvekNameKind& Kind, const QString& Expr, TtlCustomVariable* Function) {
+    using namespace vekReportBuild_cpp;
+    const quint64 ScriptVersion = FScript->FTableVersion + 1;
+    TvekCalcMemo* Memo = Kind.Memo.get();
+    if (Memo == nullptr || Memo->Function != Function || Memo->FunctionVersion != Kind.FunctionVersion ||
+        Memo->ScriptVersion != ScriptVersion) {
+        if (Memo == nullptr) {
+            Kind.Memo = std::make_shared<TvekCalcMemo>();
+            Memo = Kind.Memo.get();
+        }
+        *Memo = TvekCalcMemo();
+        Memo->Function = Function;
+        Memo->FunctionVersion = Kind.FunctionVersion;
+        Memo->ScriptVersion = ScriptVersion;
+        // A reference calls the script's Get: the report's own, unless the script has one of its own.
+        const TtlCustomVariable* Get = FScript->FindLocal(QStringLiteral("Get"));
+        Memo->Pure = FExpressionCache->ScriptLanguage().compare(QLatin1String("PascalScript"),
+                                                                Qt::CaseInsensitive) == 0 &&
+                     Get != nullptr && Get->Is(tlscHelper) && vekReferencesAlone(Expr, Memo->Names);
+    }
+    return Memo->Pure ? Kind.Memo : nullptr;
+}
+
 Variant TvekReport::Calc(const QString& Expr, TtlScript* AScript, bool RaiseOnly) {
     TtlScript* Script = AScript != nullptr ? AScript : FScript;
     Variant Value;
@@ -473,7 +612,33 @@ Variant TvekReport::Calc(const QString& Expr, TtlScript* AScript, bool RaiseOnly
             Kind->FunctionVersion = Version;
         }
     }
-    if (Function != nullptr) Value = FExpressionCache->Run(Function, ErrorMsg, Script);
+    if (Function != nullptr) {
+        // A condition of system variables alone gives what it gave for the same values: they are read
+        // as its references would read them (without side effects), and it runs only when one moved.
+        // Held: the lookups below may drop the text's entry (and Kind with it).
+        const std::shared_ptr<TvekCalcMemo> Memo = CalcMemo(*Kind, Expr, Function);
+        bool Read = Memo != nullptr;
+        if (Read) {
+            Memo->Now.resize(size_t(Memo->Names.size()));
+            // Read as Get reads them: a data field comes first (none has such a name), then the system
+            // variables; any other name has its own ways (events, expressions) and is left to the run.
+            for (qsizetype I = 0; I < Memo->Names.size() && Read; ++I) {
+                TvekNameKind& Of = *NameKindOf(Memo->Names[I]);
+                Read = !Of.IsField && SysKindOf(Of, Memo->Names[I]) >= 0;
+                if (Read) Memo->Now[size_t(I)] = SysVariableValue(Of.SysKind);
+            }
+            if (Read && Memo->Known &&
+                std::equal(Memo->Now.begin(), Memo->Now.end(), Memo->Values.begin(), Memo->Values.end(),
+                           vekReportBuild_cpp::vekSameValue))
+                return Memo->Result;
+        }
+        Value = FExpressionCache->Run(Function, ErrorMsg, Script);
+        if (Read && ErrorMsg.isEmpty() && Memo->Function == Function) {
+            Memo->Values.swap(Memo->Now);
+            Memo->Result = Value;
+            Memo->Known = true;
+        }
+    }
     if (ErrorMsg.isEmpty()) return Value;
     if (ErrorMsg == vekFloatDivByZero && FEngineOptions->IgnoreDevByZero) return Value;
     if (RaiseOnly) throw Exception(vekResources().Get(QStringLiteral("clErrorInExp")) + ErrorMsg);

@@ -584,6 +584,59 @@ TEST(VekReportBuild, ValuesAskedForAgainFollowWhatChangedMeanwhile) {
     delete Late;
 }
 
+// A condition of numbers, operators and system variables gives what it gave while they stay; any
+// other text runs every time it is asked for (its routines and the host's answers may count the calls).
+TEST(VekReportBuild, ConditionsFollowTheirSystemVariablesAndOthersRunEachTime) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simSilent;
+    new TvekReportPage(&R);
+    vekBuildScript(R, "var Calls: Integer;\nfunction Counted: Integer;\nbegin\n  Calls := Calls + 1;\n"
+                      "  Result := Calls;\nend;\nbegin\nend.");
+    TvekBuildTestEngine* E = vekBuildEngine(R);
+    int Asked = 0;
+    R.OnGetValue = [&](const QString& Name, Variant& V) {
+        if (Name == "Answer") V = Variant(++Asked);
+    };
+    QStringList Got;
+    E->OnRun = [&](TvekBuildTestEngine*) {
+        const auto Ask = [&](const QString& Text) {
+            try {
+                Got << Text + u' ' + R.Calc(Text).ToString();
+            } catch (const Exception&) {
+                Got << Text + QStringLiteral(" error");
+            }
+        };
+        const QString Zebra = QStringLiteral("<Line> mod 2 = 0");
+        for (int Line : {4, 4, 5, 5, 6}) {
+            E->CurLine = Line;
+            Ask(Zebra);
+        }
+        E->CurLine = 4;
+        E->CurLineThrough = 7;
+        for (int I = 0; I < 2; ++I) Ask(QStringLiteral("(<Line> + <Line#>) * 2 >= 22"));
+        E->CurLineThrough = 6;
+        Ask(QStringLiteral("(<Line> + <Line#>) * 2 >= 22"));
+        // Line no longer a system variable: the reference is no longer one either.
+        R.SysVariables()->Delete(R.SysVariables()->IndexOf("Line"));
+        Ask(Zebra);
+        R.SysVariables()->Add("Line");
+        Ask(Zebra);
+        for (int I = 0; I < 3; ++I) Ask(QStringLiteral("Counted > 0"));
+        for (int I = 0; I < 3; ++I) Ask(QStringLiteral("<Answer> * 10"));
+        for (int I = 0; I < 2; ++I) Ask(QStringLiteral("<Line> + Counted"));
+    };
+    R.PrepareReport();
+    EXPECT_EQ(Got, QStringList({"<Line> mod 2 = 0 True", "<Line> mod 2 = 0 True", "<Line> mod 2 = 0 False",
+                                "<Line> mod 2 = 0 False", "<Line> mod 2 = 0 True",
+                                "(<Line> + <Line#>) * 2 >= 22 True", "(<Line> + <Line#>) * 2 >= 22 True",
+                                "(<Line> + <Line#>) * 2 >= 22 False", "<Line> mod 2 = 0 False",
+                                "<Line> mod 2 = 0 True", "Counted > 0 True", "Counted > 0 True",
+                                "Counted > 0 True", "<Answer> * 10 10", "<Answer> * 10 20",
+                                "<Answer> * 10 30", "<Line> + Counted 8", "<Line> + Counted 9"}));
+    EXPECT_EQ(R.Script()->FindLocal("Calls")->GetValue().ToInt(), 5);
+}
+
 TEST(VekReportBuild, DatasetLookupsByUserName) {
     TvekBuildTestServices Services;
     TvekReport R;
