@@ -319,7 +319,8 @@ void TvekPreviewPages::AddPage(TvekReportPage* Page) {
 }
 
 bool TvekPreviewPages::FirstOfTwoPasses() const {
-    return Engine != nullptr && Report != nullptr && Report->EngineOptions()->DoublePass && !Engine->FinalPass;
+    return Engine != nullptr && Report != nullptr && Report->EngineOptions()->DoublePass &&
+           !Engine->FinalPass;
 }
 
 void TvekPreviewPages::DoAddObject(TvekComponent* Obj, TvekXMLItem* Parent, bool ClassNamed, bool Children) {

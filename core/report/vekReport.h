@@ -581,7 +581,8 @@ private:
     // The system variable Expr names (a vekSys kind), -1 for none; Kind is Expr's entry.
     int SysKindOf(TvekNameKind& Kind, const QString& Expr);
     // The memo of Kind for Function, nil when its text reads more than system variables.
-    std::shared_ptr<TvekCalcMemo> CalcMemo(TvekNameKind& Kind, const QString& Expr, TtlCustomVariable* Function);
+    std::shared_ptr<TvekCalcMemo> CalcMemo(TvekNameKind& Kind, const QString& Expr,
+                                           TtlCustomVariable* Function);
     QHash<QString, TvekNameKind> FNameKinds;
     // Moves on whenever FNameKinds gains or loses entries: a TvekNameKind pointer taken before is
     // still good while it stands. Slots start at 0, which it never is.

@@ -571,7 +571,8 @@ struct TvekCalcMemo {
     bool Known = false;
 };
 
-std::shared_ptr<TvekCalcMemo> TvekReport::CalcMemo(TvekNameKind& Kind, const QString& Expr, TtlCustomVariable* Function) {
+std::shared_ptr<TvekCalcMemo> TvekReport::CalcMemo(TvekNameKind& Kind, const QString& Expr,
+                                                   TtlCustomVariable* Function) {
     using namespace vekReportBuild_cpp;
     const quint64 ScriptVersion = FScript->FTableVersion + 1;
     TvekCalcMemo* Memo = Kind.Memo.get();

@@ -39,7 +39,8 @@ struct StoreReport {
             (P->*Setter)(10);
         return P;
     }
-    template <class T> T* AddBand(const QString& Name, double Top, double Height, TvekReportPage* On = nullptr) {
+    template <class T>
+    T* AddBand(const QString& Name, double Top, double Height, TvekReportPage* On = nullptr) {
         auto* B = new T(On != nullptr ? On : Page);
         B->SetName(Name);
         B->SetBounds(0, Top, 700, Height);
