@@ -84,6 +84,77 @@ QString TvekExpressionCache::KeyOf(const QString& Expression) const {
     return Key;
 }
 
+bool vekReferencesAlone(const QString& Expr, QStringList& Names) {
+    Names.clear();
+    const auto Letter = [](QChar C) {
+        return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_';
+    };
+    const auto Digit = [](QChar C) { return C >= u'0' && C <= u'9'; };
+    const qsizetype N = Expr.size();
+    const auto Word = [&](qsizetype& I) {
+        const qsizetype From = I;
+        while (I < N && (Letter(Expr[I]) || Digit(Expr[I]))) ++I;
+        return QStringView(Expr).mid(From, I - From);
+    };
+    const auto OneOf = [](QStringView W, std::initializer_list<const char*> Words) {
+        for (const char* Each : Words)
+            if (W.compare(QLatin1String(Each), Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    bool Operand = true; // what comes next is an operand, not an operator
+    int Depth = 0;
+    for (qsizetype I = 0; I < N;) {
+        const QChar C = Expr[I];
+        if (C == u' ' || C == u'\t' || C == u'\r' || C == u'\n') {
+            ++I;
+        } else if (Operand) {
+            if (C == u'(') {
+                ++Depth;
+                ++I;
+            } else if (C == u'-' || C == u'+') {
+                ++I;
+            } else if (Digit(C)) {
+                while (I < N && Digit(Expr[I])) ++I;
+                if (I + 1 < N && Expr[I] == u'.' && Digit(Expr[I + 1]))
+                    for (++I; I < N && Digit(Expr[I]);) ++I;
+                Operand = false;
+            } else if (C == u'<') {
+                // A reference only where an operand stands: elsewhere `<` compares.
+                qsizetype J = I + 1;
+                if (J >= N || !Letter(Expr[J])) return false;
+                Word(J);
+                if (J < N && Expr[J] == u'#') ++J;
+                if (J >= N || Expr[J] != u'>') return false;
+                Names.append(Expr.mid(I + 1, J - I - 1));
+                I = J + 1;
+                Operand = false;
+            } else if (Letter(C)) {
+                if (!OneOf(Word(I), {"not"})) return false;
+            } else {
+                return false;
+            }
+        } else {
+            if (C == u')') {
+                if (--Depth < 0) return false;
+                ++I;
+            } else if (C == u'+' || C == u'-' || C == u'*' || C == u'/' || C == u'=') {
+                ++I;
+                Operand = true;
+            } else if (C == u'<' || C == u'>') {
+                ++I;
+                if (I < N && (Expr[I] == u'=' || (C == u'<' && Expr[I] == u'>'))) ++I;
+                Operand = true;
+            } else if (Letter(C)) {
+                if (!OneOf(Word(I), {"mod", "div", "and", "or", "xor"})) return false;
+                Operand = true;
+            } else {
+                return false;
+            }
+        }
+    }
+    return !Operand && Depth == 0 && !Names.isEmpty();
+}
+
 Variant TvekExpressionCache::Calc(const QString& Expression, QString& ErrorMsg, TtlScript* AScript) {
     TtlCustomVariable* Func = Function(Expression, ErrorMsg, AScript);
     return Func != nullptr ? Run(Func, ErrorMsg, AScript) : Variant::Null();

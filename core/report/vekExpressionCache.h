@@ -12,6 +12,7 @@
 #include "rtl/Variant.h"
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <memory>
 
 namespace vekora {
@@ -72,5 +73,10 @@ private:
     bool FCaseSensitive = false;
     quint64 FVersion = 0;
 };
+
+// The names of the references `<Name>` of Expr when Expr is a PascalScript expression of numbers,
+// operators and such references alone: its value is then a function of theirs. Anything else (a
+// routine, a variable, a text, Value) gives false.
+bool vekReferencesAlone(const QString& Expr, QStringList& Names);
 
 } // namespace vekora

@@ -637,6 +637,48 @@ TEST(VekReportBuild, ConditionsFollowTheirSystemVariablesAndOthersRunEachTime) {
     EXPECT_EQ(R.Script()->FindLocal("Calls")->GetValue().ToInt(), 5);
 }
 
+// Which texts count as conditions of references alone, and the references found: `<` is a reference
+// where an operand stands and a comparison after one.
+TEST(VekReportBuild, ConditionsOfReferencesAloneAreTheirTextsOnly) {
+    const struct {
+        const char* Text;
+        const char* Names; // "|"-joined; nullptr: not such a condition
+    } Cases[] = {
+        {"<Line> mod 2 = 0", "Line"},
+        {"(<Line> + <Line#>) * 2 >= 22", "Line|Line#"},
+        {"not (<Page#> = 1) and <Line> <> 3", "Page#|Line"},
+        {"1.5 * <TotalPages#> div 2 - -<Line>", "TotalPages#|Line"},
+        {"<Line>><Line>", "Line|Line"},
+        {"<Line><>3", "Line"},
+        {"5 < <Line>", "Line"},
+        {"2<Line>1", nullptr},
+        {"<Line> < Line > 1", nullptr},
+        {"<Value> > 5 or Value > 5", nullptr},
+        {"Counted > 0", nullptr},
+        {"<Line> = True", nullptr},
+        {"'<Line>' = '1'", nullptr},
+        {"<Rows.\"Qty\"> > 5", nullptr},
+        {"<Line> mod 2 = 0 // note", nullptr},
+        {"<Line> mod 2 = 0 { note }", nullptr},
+        {"((<Line>)", nullptr},
+        {"<Line>)", nullptr},
+        {"<Line", nullptr},
+        {"<Line> +", nullptr},
+        {"12 = 12", nullptr},
+        {"$FF = <Line>", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        QStringList Names;
+        const bool Alone = vekReferencesAlone(QString::fromLatin1(C.Text), Names);
+        EXPECT_EQ(Alone, C.Names != nullptr);
+        if (Alone && C.Names != nullptr) {
+            EXPECT_EQ(Names.join('|'), QString::fromLatin1(C.Names));
+        }
+    }
+}
+
 TEST(VekReportBuild, DatasetLookupsByUserName) {
     TvekBuildTestServices Services;
     TvekReport R;
