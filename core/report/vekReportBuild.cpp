@@ -15,7 +15,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <algorithm>
-#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -463,23 +463,12 @@ Variant TvekReport::Calc(const QString& Expr) {
 namespace {
 namespace vekReportBuild_cpp {
 
-// The same value, kind and all: what a reference gives must not have changed at all.
+// The same value, kind and all, and 0 apart from -0 (equal values that may give different results):
+// what a reference gives must not have changed at all.
 bool vekSameValue(const Variant& A, const Variant& B) {
-    if (A.Kind() != B.Kind() || A.VarType() != B.VarType()) return false;
-    switch (A.Kind()) {
-    case VarKind::Empty:
-    case VarKind::Null: return true;
-    case VarKind::Bool: return A.RawBool() == B.RawBool();
-    case VarKind::Int:
-    case VarKind::Int64:
-    case VarKind::Currency: return A.RawInt64() == B.RawInt64();
-    case VarKind::Double:
-    case VarKind::Date: return std::bit_cast<quint64>(A.RawDouble()) == std::bit_cast<quint64>(B.RawDouble());
-    case VarKind::String: return A.RawString() == B.RawString();
-    case VarKind::Array:
-    case VarKind::Object: return false;
-    }
-    return false;
+    if (A.VarType() != B.VarType() || !VarSameValue(A, B)) return false;
+    return (A.Kind() != VarKind::Double && A.Kind() != VarKind::Date) ||
+           std::signbit(A.RawDouble()) == std::signbit(B.RawDouble());
 }
 
 } // namespace vekReportBuild_cpp
