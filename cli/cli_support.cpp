@@ -156,11 +156,30 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
     return QString();
 }
 
-// The packet reads of one command line, in the order of its --dataset options.
+// The packet reads of one command line, in the order of its --dataset options. They begin once the
+// application exists: Qt takes the first thread that uses its objects for the main one, and a reading
+// thread taken so left Qt's main-thread data freed when it ended (the heap corrupted now and then).
 class TvekCliPacketReads {
 public:
     void Start(const QString& File) {
-        const auto Read = [File] { return TClientPacket::ReadFile(File); };
+        FFiles.push_back(File);
+        if (FBegun) Launch(FFiles.size() - 1);
+    }
+    // Starts the reads asked for so far and every later one.
+    void Begin() {
+        FBegun = true;
+        for (size_t I = FReads.size(); I < FFiles.size(); ++I) Launch(I);
+    }
+    // The packet of the I-th --dataset once it is read; raises what its reading raised. One not begun
+    // is read here.
+    TClientPacket Take(size_t I) {
+        if (I >= FReads.size()) return TClientPacket::ReadFile(FFiles.at(I));
+        return FReads.at(I).get();
+    }
+
+private:
+    void Launch(size_t I) {
+        const auto Read = [File = FFiles[I]] { return TClientPacket::ReadFile(File); };
         // Qt keeps data of each thread that reads a file; the leak checker counts it when the thread
         // ends before Qt does, so the checked builds read each packet at its turn.
         if constexpr (kFullTeardown) {
@@ -173,11 +192,9 @@ public:
             FReads.push_back(std::async(std::launch::deferred, Read)); // no thread to be had
         }
     }
-    // The packet of the I-th --dataset once it is read; raises what its reading raised.
-    TClientPacket Take(size_t I) { return FReads.at(I).get(); }
-
-private:
-    std::vector<std::future<TClientPacket>> FReads;
+    std::vector<QString> FFiles;
+    std::vector<std::future<TClientPacket>> FReads; // of FFiles' first ones, in order
+    bool FBegun = false;
 };
 
 const QStringList& vekCliBuildOptionNames() {
@@ -226,6 +243,7 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
         return 1;
     }
     FApp = vekCliMakeApplication();
+    if (Options.Reads) Options.Reads->Begin();
 
     TvekBuildInput Input;
     Input.Template = Template;

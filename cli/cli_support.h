@@ -59,8 +59,8 @@ class TvekCliPacketReads;
 struct TvekCliBuildOptions {
     // NAME, FILE pairs in command-line order.
     std::vector<std::pair<QString, QString>> DataSets;
-    // The packets of DataSets, each read on a thread of its own from the moment its option is taken, so
-    // the reading goes on beside the registration of the libraries and the set-up of the report.
+    // The packets of DataSets, each read on a thread of its own once the application is made, so the
+    // reading goes on beside the loading and set-up of the report.
     std::shared_ptr<TvekCliPacketReads> Reads;
     // NAME, TEXT pairs.
     std::vector<std::pair<QString, QString>> Variables;

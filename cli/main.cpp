@@ -9,6 +9,7 @@
 #include "rtl/Conversions.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
+#include <QtCore/QThread>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,9 @@ int usageError(const char* arg) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt takes the first thread that asks for its thread data for the main one: this one asks before
+    // any other starts.
+    QThread::currentThread();
     vekora::vekCliRouteQtMessages();
     InitFormatSettings();
     // No command is a usage error: a script that forgot its arguments must not pass.

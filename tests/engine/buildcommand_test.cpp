@@ -324,4 +324,30 @@ TEST(BuildCommand, QtsOwnNotesStayOutOfTheCommandsOutput) {
     }
 }
 
+// Qt takes the first thread that uses its objects for the main one. Packets read on threads of their own
+// while the command set itself up made Qt take a reading thread, whose end left Qt's main-thread data
+// freed and in use (a heap corruption now and then); Qt says so in a warning, made fatal here.
+TEST(BuildCommand, PacketsReadOnTheirOwnThreadsLeaveQtTheMainThread) {
+    QTemporaryDir Dir;
+    QFile::setPermissions(Dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString Template = Dir.filePath("list.vk3");
+    WriteText(Template, ListTemplate());
+    WriteText(Dir.filePath("a.xml"), CityPacket(3000));
+    WriteText(Dir.filePath("b.xml"), CityPacket(10));
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("QT_FATAL_WARNINGS", "1");
+    Env.insert("XDG_RUNTIME_DIR", Dir.path());
+    // The old order lost the main thread in most runs, not in every one.
+    for (int Run = 0; Run < 3; ++Run) {
+        SCOPED_TRACE(Run);
+        const CommandResult R = vek_test::RunVekora(
+            {"build", Template, "--dataset", "Cities=" + Dir.filePath("a.xml"), "--dataset",
+             "Other=" + Dir.filePath("b.xml"), "-o", Dir.filePath("list.vkp")},
+            Env);
+        EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+        EXPECT_EQ(R.Err.toStdString(), "");
+    }
+}
+
 } // namespace buildcommand_test
