@@ -161,13 +161,9 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
 // thread taken so left Qt's main-thread data freed when it ended (the heap corrupted now and then).
 class TvekCliPacketReads {
 public:
-    void Start(const QString& File) {
-        FFiles.push_back(File);
-        if (FBegun) Launch(FFiles.size() - 1);
-    }
-    // Starts the reads asked for so far and every later one.
+    void Start(const QString& File) { FFiles.push_back(File); }
+    // Starts the reads asked for so far.
     void Begin() {
-        FBegun = true;
         for (size_t I = FReads.size(); I < FFiles.size(); ++I) Launch(I);
     }
     // The packet of the I-th --dataset once it is read; raises what its reading raised. One not begun
@@ -194,7 +190,6 @@ private:
     }
     std::vector<QString> FFiles;
     std::vector<std::future<TClientPacket>> FReads; // of FFiles' first ones, in order
-    bool FBegun = false;
 };
 
 const QStringList& vekCliBuildOptionNames() {
