@@ -154,7 +154,9 @@ bool TvekEngine::Run() {
                 FinalPass = !DoublePass();
                 TotalPages = 0;
                 PreviewPages->BeginPass();
+                if (!FinalPass) FindUnreadData();
                 RunReportPages();
+                FUnreadData.clear();
                 if (DoublePass()) {
                     TotalPages = PreviewPages->Count();
                     PreviewPages->CurPage = TotalPages - 1;
@@ -250,6 +252,7 @@ void TvekEngine::Finalize() {
         FOutlineLevels.clear();
         FHBandNamesTree.clear();
         FRunningSubPages.clear();
+        FUnreadData.clear();
     };
     try {
         Report->DataSets()->Finalize();

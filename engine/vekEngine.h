@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,10 @@ private:
     void RenderVBand(TvekBand* HBand);
     // Whether the band is the horizontal band whose cells are being laid out and printed now.
     bool IsVMasterPrint(const TvekBand* Band) const;
+    // The text objects whose data the first of two passes need not read: nothing sizes a band by them
+    // or reads them while their band prints.
+    void FindUnreadData();
+    bool DataUnread(const TvekBand* Band, const TvekComponent* Obj) const;
     // Runs Stretch, Body and UnStretch; UnStretch also when Body raises.
     void StretchedPrint(TvekBand* Band, const std::function<void()>& Body);
 
@@ -181,6 +186,7 @@ private:
     std::unique_ptr<TvekHeaderList> FHeaderList;
     std::unique_ptr<TvekHeaderList> FVHeaderList;
     std::unique_ptr<TvekFastCanvasLayer> FFastCanvas;
+    std::unordered_set<const TvekComponent*> FUnreadData;
 
     bool FCallFromAddPage = false;
     bool FCallFromEndPage = false;

@@ -11,7 +11,9 @@
 #include "core/report/vekReport.h"
 #include "engine/vekEngine.h"
 #include "rtl/SysUtils.h"
+#include "rtl/TypInfo.h"
 #include <algorithm>
+#include <any>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -71,8 +73,84 @@ struct MovedView {
     double Top;
 };
 
+// Counts the names Text mentions, upper-cased.
+void CountNames(const QString& Text, QHash<QString, int>& Counts) {
+    const qsizetype N = Text.size();
+    for (qsizetype I = 0; I < N;) {
+        if (!Text[I].isLetter() && Text[I] != u'_') {
+            ++I;
+            continue;
+        }
+        const qsizetype From = I;
+        while (I < N && (Text[I].isLetterOrNumber() || Text[I] == u'_')) ++I;
+        ++Counts[Text.mid(From, I - From).toUpper()];
+    }
+}
+
+// Whether the object names a routine for any of its events, or holds a handler of the host's.
+bool HasEvent(TvekComponent* C) {
+    for (const TPropInfo* P : GetPropList(C->ClassType(), {tkMethod})) {
+        const std::any Handler = P->GetMethod(C);
+        const QString* Name = std::any_cast<QString>(&Handler);
+        if (Name == nullptr || !Name->isEmpty()) return true;
+    }
+    return false;
+}
+
 } // namespace vek_engine_output
 } // namespace
+
+// --- data nothing reads in the first of two passes ------------------------------------------------------
+
+void TvekEngine::FindUnreadData() {
+    using namespace vek_engine_output;
+    FUnreadData.clear();
+    // The first pass keeps no object of a band, only where the bands go: an object's text is read
+    // there only by what sizes the band (a text that stretches) or by what reads the object itself.
+    // No routine of the host's or the script's runs while bands print when none is named for an event.
+    if (Report->OnBeforePrint || Report->OnAfterPrint || Report->OnGetValue || Report->OnNewGetValue ||
+        Report->OnUserFunction || Report->OnManualBuild || HasEvent(Report))
+        return;
+    QHash<QString, int> Names;
+    // An object's properties as stored, its name not among them.
+    const auto Count = [&](TvekComponent* C) { CountNames(C->AllDiff(nullptr), Names); };
+    Count(Report);
+    CountNames(Report->ScriptText()->Text(), Names);
+    for (int I = 0; I < Report->Variables()->Count(); ++I) {
+        const TvekVariable* V = Report->Variables()->Items(I);
+        CountNames(V->Name() + u' ' + V->Value().ToString(), Names);
+    }
+    std::vector<TvekCustomMemoView*> Memos;
+    for (TObject* O : Report->AllObjects()) {
+        auto* C = dynamic_cast<TvekComponent*>(O);
+        if (C == nullptr) continue;
+        if (HasEvent(C)) return;
+        Count(C);
+        if (C->ClassType() == TvekMemoView::StaticClass() && Is<TvekBand>(C->Parent()))
+            Memos.push_back(static_cast<TvekCustomMemoView*>(C));
+    }
+    // An object can also be reached without its name, from another one or by a computed name.
+    for (const char* Way : {"ALLOBJECTS", "CALC", "COMPONENTS", "FINDCOMPONENT", "FINDOBJECT", "GET", "ITEMS",
+                            "OBJECTS", "PAGES", "PARENT"})
+        if (Names.value(QString::fromLatin1(Way)) > 0) return;
+    QStringList Reads;
+    for (TvekCustomMemoView* Memo : Memos) {
+        if (Names.value(Memo->Name().toUpper()) > 0 || Memo->StretchMode() != smDontStretch ||
+            Memo->AutoWidth() || !Memo->DataReads(Reads))
+            continue;
+        const QString Condition = Memo->Highlight()->Condition();
+        if (!Condition.trimmed().isEmpty() && !Report->PlainCondition(Condition)) continue;
+        if (std::all_of(Reads.cbegin(), Reads.cend(),
+                        [&](const QString& E) { return Report->PlainReference(E); }))
+            FUnreadData.insert(Memo);
+    }
+}
+
+bool TvekEngine::DataUnread(const TvekBand* Band, const TvekComponent* Obj) const {
+    return !FinalPass && !FUnreadData.empty() && FOutputTo == nullptr && !Band->FHasVBands &&
+           !IsVMasterPrint(Band) && FUnreadData.count(Obj) > 0 &&
+           static_cast<const TvekStretcheable*>(Obj)->StretchMode() == smDontStretch;
+}
 
 // --- ShowBand and DoShow --------------------------------------------------------------------------------
 
@@ -238,7 +316,7 @@ void TvekEngine::Stretch(TvekBand* Band) {
         }
         if (Band->Visible() && I < CellsFrom) {
             Report->DoBeforePrint(O);
-            if (O->Visible()) {
+            if (O->Visible() && !DataUnread(Band, O)) {
                 O->GetData();
                 if (!O->FOnAfterData.isEmpty()) Report->DoNotifyEvent(O, O->FOnAfterData);
             }

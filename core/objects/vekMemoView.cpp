@@ -334,6 +334,26 @@ QString TvekCustomMemoView::CalcFormatted(IvekCalcHost* Host, const QString& Exp
     return FormatData(FValue, Inline);
 }
 
+bool TvekCustomMemoView::DataReads(QStringList& Names) {
+    Names.clear();
+    if (FFlowTo != nullptr || FSuppressRepeated || TagStr().contains(u'[') || URL().contains(u'['))
+        return false;
+    // A data field is read from the object's own dataset, which may be any kind of dataset.
+    if (IsDataField()) return false;
+    if (FAllowExpressions) {
+        const std::shared_ptr<const TTemplatePieces> P = TemplatePieces();
+        if (P->Rewrites)
+            for (const TTemplatePieces::TPiece& Piece : P->Pieces) {
+                const QString& E = Piece.Expr;
+                // The two macros left for the final pass are not read.
+                if (E.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) != 0 &&
+                    E.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) != 0)
+                    Names.append(E);
+            }
+    }
+    return true;
+}
+
 void TvekCustomMemoView::GetData() {
     inherited::GetData();
     IvekCalcHost* Host = vekCalcHost(this);

@@ -148,6 +148,12 @@ public:
     bool Wysiwyg() const { return FWysiwyg; }
     void SetWysiwyg(bool V) { FWysiwyg = V; }
 
+    // Whether GetData reads nothing but the values of the expressions it adds to Names and of the
+    // highlight's condition, and sets nothing but this object's own text, value and highlight. False
+    // for a data field, a text that flows on, a repeat suppressed against the one before, or a tag or
+    // link with expressions.
+    bool DataReads(QStringList& Names);
+
     // Set by the prepared-pages store before it draws or exports a page.
     int FTotalPages = 0;
     int FCopyNo = 0;

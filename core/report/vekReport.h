@@ -321,6 +321,12 @@ public:
     // expressions), global variables and the script's own variables, in that order. A variable whose
     // value refers back to itself raises instead of recursing.
     bool DoGetValue(const QString& Expr, Variant& Value);
+    // Whether Calc(Expr) only reads a value: a field the dataset of a platform adapter has, or a
+    // system variable. Such a read changes nothing and raises nothing.
+    bool PlainReference(const QString& Expr);
+    // Whether Calc(Expr) only reads values: a PascalScript condition of numbers, operators and
+    // references `<Name>` that are plain references (with the script's Get the report's own).
+    bool PlainCondition(const QString& Expr);
     // The callbacks of the script's Get, Set, macro functions and user functions.
     Variant GetScriptValue(Variant& Params);
     Variant SetScriptValue(Variant& Params);

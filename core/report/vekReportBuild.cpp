@@ -510,6 +510,30 @@ std::shared_ptr<TvekCalcMemo> TvekReport::CalcMemo(TvekNameKind& Kind, const QSt
     return Memo->Pure ? Kind.Memo : nullptr;
 }
 
+bool TvekReport::PlainReference(const QString& Expr) {
+    TvekNameKind* Kind = NameKindOf(Expr);
+    if (Kind->IsField) {
+        // As LookUp: a field of a dataset found is read from it, whatever else the text could name.
+        TvekDataSetItem* Item = FDataSets->Find(QStringView(Kind->DataSetName));
+        if (TvekDataSet* DS = Item != nullptr ? Item->DataSet() : nullptr) {
+            const QString Field = Kind->Field;
+            return Is<TvekDBDataset>(DS) && DS->HasField(Field);
+        }
+    }
+    return SysKindOf(*Kind, Expr) >= 0;
+}
+
+bool TvekReport::PlainCondition(const QString& Expr) {
+    const TtlCustomVariable* Get = FScript->FindLocal(QStringLiteral("Get"));
+    QStringList Names;
+    if (FExpressionCache->ScriptLanguage().compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) != 0 ||
+        Get == nullptr || !Get->Is(tlscHelper) || !vekReferencesAlone(Expr, Names))
+        return false;
+    for (const QString& Name : std::as_const(Names))
+        if (!PlainReference(Name)) return false;
+    return true;
+}
+
 Variant TvekReport::Calc(const QString& Expr, TtlScript* AScript, bool RaiseOnly) {
     TtlScript* Script = AScript != nullptr ? AScript : FScript;
     Variant Value;
