@@ -4,6 +4,7 @@
 // in the second, and the page total the first pass counts is the number of pages the second makes.
 
 #include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "engine/vekTemplateBuild.h"
 #include "rtl/db/DBClient.h"
