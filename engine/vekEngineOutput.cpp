@@ -87,6 +87,28 @@ void CountNames(const QString& Text, QHash<QString, int>& Counts) {
     }
 }
 
+// Counts the names of an object's properties as AllDiff gives them, those of its data stored whole
+// (PropData: texts of 8 or 16 bits among other bytes) among them, read every way they can stand.
+void CountStoredNames(const QString& Text, QHash<QString, int>& Counts) {
+    CountNames(Text, Counts);
+    static const QString Attr = QStringLiteral("PropData=\"");
+    for (qsizetype At = Text.indexOf(Attr); At >= 0; At = Text.indexOf(Attr, At)) {
+        At += Attr.size();
+        const qsizetype End = Text.indexOf(u'"', At);
+        if (End < 0) break;
+        const QByteArray Bytes = QByteArray::fromHex(Text.mid(At, End - At).toLatin1());
+        CountNames(QString::fromLatin1(Bytes), Counts);
+        for (qsizetype Odd = 0; Odd < 2; ++Odd) {
+            QString Wide;
+            Wide.reserve(Bytes.size() / 2);
+            for (qsizetype I = Odd; I + 1 < Bytes.size(); I += 2)
+                Wide.append(QChar(char16_t(uchar(Bytes[I]) | uchar(Bytes[I + 1]) << 8)));
+            CountNames(Wide, Counts);
+        }
+        At = End;
+    }
+}
+
 // Whether the object names a routine for any of its events, or holds a handler of the host's.
 bool HasEvent(TvekComponent* C) {
     for (const TPropInfo* P : GetPropList(C->ClassType(), {tkMethod})) {
@@ -113,7 +135,7 @@ void TvekEngine::FindUnreadData() {
         return;
     QHash<QString, int> Names;
     // An object's properties as stored, its name not among them.
-    const auto Count = [&](TvekComponent* C) { CountNames(C->AllDiff(nullptr), Names); };
+    const auto Count = [&](TvekComponent* C) { CountStoredNames(C->AllDiff(nullptr), Names); };
     Count(Report);
     CountNames(Report->ScriptText()->Text(), Names);
     for (int I = 0; I < Report->Variables()->Count(); ++I) {
