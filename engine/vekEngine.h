@@ -169,6 +169,7 @@ private:
     // The text objects whose data the first of two passes need not read: nothing sizes a band by them
     // or reads them while their band prints.
     void FindUnreadData();
+    void FindUnreadObjects();
     bool DataUnread(const TvekBand* Band, const TvekComponent* Obj) const;
     // Runs Stretch, Body and UnStretch; UnStretch also when Body raises.
     void StretchedPrint(TvekBand* Band, const std::function<void()>& Body);

@@ -125,8 +125,18 @@ bool HasEvent(TvekComponent* C) {
 // --- data nothing reads in the first of two passes ------------------------------------------------------
 
 void TvekEngine::FindUnreadData() {
-    using namespace vek_engine_output;
     FUnreadData.clear();
+    // Only a saving: what cannot be told (a value that does not read as a text, a dataset that does not
+    // list its fields) leaves every object's data read, as before.
+    try {
+        FindUnreadObjects();
+    } catch (...) {
+        FUnreadData.clear();
+    }
+}
+
+void TvekEngine::FindUnreadObjects() {
+    using namespace vek_engine_output;
     // The first pass keeps no object of a band, only where the bands go: an object's text is read
     // there only by what sizes the band (a text that stretches) or by what reads the object itself.
     // No routine of the host's or the script's runs while bands print when none is named for an event.

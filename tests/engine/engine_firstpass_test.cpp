@@ -79,6 +79,16 @@ TEST(EngineFirstPass, WhatReadsATextFindsItsDataAndThePageTotalHolds) {
                   "function Pick(N: Integer): String;&#10;begin&#10;  Result := Source.Text;&#10;end;&#10;"
                   "begin&#10;end."),
          nullptr, true},
+        // A value that reads as no text leaves the search, and the report builds as it would.
+        {"a variable holds a list", Template("plain"),
+         [](TvekReport& R) {
+             // Set as the build starts, after the template's loading.
+             R.OnProgressStart = [](TvekReport* Building, TvekProgressType, int) {
+                 Building->Variables()->SetVariable(QStringLiteral("Pair"),
+                                                    VarArrayOf({Variant(1), Variant(2)}));
+             };
+         },
+         false},
         {"the host reads it as the band prints", Template("short"),
          [](TvekReport& R) {
              R.OnBeforePrint = [&R](TvekComponent* Obj) {
