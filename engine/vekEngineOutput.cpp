@@ -9,7 +9,10 @@
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
+#include "core/text/vekUnicodeUtils.h"
 #include "engine/vekEngine.h"
+#include "rtl/Bitmap.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include <algorithm>
@@ -73,40 +76,106 @@ struct MovedView {
     double Top;
 };
 
-// Counts the names Text mentions, upper-cased.
-void CountNames(const QString& Text, QHash<QString, int>& Counts) {
-    const qsizetype N = Text.size();
-    for (qsizetype I = 0; I < N;) {
-        if (!Text[I].isLetter() && Text[I] != u'_') {
-            ++I;
-            continue;
-        }
-        const qsizetype From = I;
-        while (I < N && (Text[I].isLetterOrNumber() || Text[I] == u'_')) ++I;
-        ++Counts[Text.mid(From, I - From).toUpper()];
+// How often texts mention each of a few names (case ignored): a text is read once, without a copy of
+// each of its words.
+class TNameCounts {
+public:
+    void Want(const QString& Name) {
+        FCounts.insert(Name.toUpper(), 0);
+        FLongest = std::max(FLongest, Name.size());
     }
-}
+    int Count(const QString& Name) const { return FCounts.value(Name.toUpper()); }
+    void Read(const QString& Text) {
+        const qsizetype N = Text.size();
+        const QChar* T = Text.constData();
+        for (qsizetype I = 0; I < N;) {
+            if (!T[I].isLetter() && T[I] != u'_') {
+                ++I;
+                continue;
+            }
+            const qsizetype From = I;
+            bool Ascii = true;
+            for (; I < N && (T[I].isLetterOrNumber() || T[I] == u'_'); ++I)
+                if (T[I].unicode() >= 0x80) Ascii = false;
+            const qsizetype Length = I - From;
+            if (Ascii) {
+                // Upper-casing keeps an ASCII word's length: one longer than every name is none of them.
+                if (Length > FLongest) continue;
+                FKey.resize(Length);
+                QChar* K = FKey.data();
+                for (qsizetype J = 0; J < Length; ++J) {
+                    const char16_t C = T[From + J].unicode();
+                    K[J] = QChar(C >= u'a' && C <= u'z' ? char16_t(C - 32) : C);
+                }
+            } else {
+                FKey = QStringView(T + From, Length).toString().toUpper();
+            }
+            if (const auto It = FCounts.find(FKey); It != FCounts.end()) ++It.value();
+        }
+    }
 
-// Counts the names of an object's properties as AllDiff gives them, those of its data stored whole
-// (PropData: texts of 8 or 16 bits among other bytes) among them, read every way they can stand.
-void CountStoredNames(const QString& Text, QHash<QString, int>& Counts) {
-    CountNames(Text, Counts);
+private:
+    QHash<QString, int> FCounts;
+    qsizetype FLongest = 0;
+    QString FKey;
+};
+
+// Reads an object's properties as AllDiff gives them, with the data it stores whole (PropData: texts
+// of 8 or 16 bits among other bytes) read every way a text can stand there.
+void ReadStoredNames(const QString& Text, TNameCounts& Counts) {
+    Counts.Read(Text);
     static const QString Attr = QStringLiteral("PropData=\"");
     for (qsizetype At = Text.indexOf(Attr); At >= 0; At = Text.indexOf(Attr, At)) {
         At += Attr.size();
         const qsizetype End = Text.indexOf(u'"', At);
         if (End < 0) break;
         const QByteArray Bytes = QByteArray::fromHex(Text.mid(At, End - At).toLatin1());
-        CountNames(QString::fromLatin1(Bytes), Counts);
+        Counts.Read(QString::fromLatin1(Bytes));
         for (qsizetype Odd = 0; Odd < 2; ++Odd) {
             QString Wide;
             Wide.reserve(Bytes.size() / 2);
             for (qsizetype I = Odd; I + 1 < Bytes.size(); I += 2)
                 Wide.append(QChar(char16_t(uchar(Bytes[I]) | uchar(Bytes[I + 1]) << 8)));
-            CountNames(Wide, Counts);
+            Counts.Read(Wide);
         }
         At = End;
     }
+}
+
+// Reads the names an object's properties hold: its texts, the names of the objects it refers to and
+// those its parts hold (a font, a frame), pictures left out.
+void ReadPropertyNames(TObject* Obj, TNameCounts& Counts, int Depth) {
+    for (const TPropInfo* P : GetPropInfos(Obj->ClassType())) {
+        switch (P->Kind()) {
+        case tkString:
+        case tkLString:
+        case tkWString:
+        case tkUString: Counts.Read(P->GetStr(Obj)); break;
+        case tkClass: {
+            TObject* Part = P->GetObject(Obj);
+            if (Part == nullptr || Is<TBitmap>(Part)) break;
+            if (auto* C = dynamic_cast<TvekComponent*>(Part))
+                Counts.Read(C->Name());
+            else if (auto* S = dynamic_cast<TStrings*>(Part))
+                Counts.Read(S->Text());
+            else if (auto* W = dynamic_cast<TvekWideStrings*>(Part))
+                Counts.Read(W->Text());
+            else if (Depth < 4)
+                ReadPropertyNames(Part, Counts, Depth + 1);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+// Whether the object holds a picture: its stored form is then mostly the picture's bytes.
+bool HoldsPicture(TObject* Obj) {
+    for (const TPropInfo* P : GetPropList(Obj->ClassType(), {tkClass}))
+        if (TObject* Part = P->GetObject(Obj);
+            Part != nullptr && Is<TBitmap>(Part) && !static_cast<TBitmap*>(Part)->IsEmpty())
+            return true;
+    return false;
 }
 
 // Whether the object names a routine for any of its events, or holds a handler of the host's.
@@ -126,8 +195,8 @@ bool HasEvent(TvekComponent* C) {
 
 void TvekEngine::FindUnreadData() {
     FUnreadData.clear();
-    // Only a saving: what cannot be told (a value that does not read as a text, a dataset that does not
-    // list its fields) leaves every object's data read, as before.
+    // Only a saving: what cannot be told (a dataset that does not list its fields, say) leaves every
+    // object's data read, as before.
     try {
         FindUnreadObjects();
     } catch (...) {
@@ -143,39 +212,50 @@ void TvekEngine::FindUnreadObjects() {
     if (Report->OnBeforePrint || Report->OnAfterPrint || Report->OnGetValue || Report->OnNewGetValue ||
         Report->OnUserFunction || Report->OnManualBuild || HasEvent(Report))
         return;
-    QHash<QString, int> Names;
-    // An object's properties as stored, its name not among them.
-    const auto Count = [&](TvekComponent* C) { CountStoredNames(C->AllDiff(nullptr), Names); };
-    Count(Report);
-    CountNames(Report->ScriptText()->Text(), Names);
-    for (int I = 0; I < Report->Variables()->Count(); ++I) {
-        const TvekVariable* V = Report->Variables()->Items(I);
-        CountNames(V->Name() + u' ' + V->Value().ToString(), Names);
-    }
     std::vector<TvekCustomMemoView*> Memos;
+    TNameCounts Names;
+    QStringList Reads;
     for (TObject* O : Report->AllObjects()) {
         auto* C = dynamic_cast<TvekComponent*>(O);
         if (C == nullptr) continue;
         if (HasEvent(C)) return;
-        Count(C);
-        if (C->ClassType() == TvekMemoView::StaticClass() && Is<TvekBand>(C->Parent()))
-            Memos.push_back(static_cast<TvekCustomMemoView*>(C));
-    }
-    // An object can also be reached without its name, from another one or by a computed name.
-    for (const char* Way : {"ALLOBJECTS", "CALC", "COMPONENTS", "FINDCOMPONENT", "FINDOBJECT", "GET", "ITEMS",
-                            "OBJECTS", "PAGES", "PARENT"})
-        if (Names.value(QString::fromLatin1(Way)) > 0) return;
-    QStringList Reads;
-    for (TvekCustomMemoView* Memo : Memos) {
-        if (Names.value(Memo->Name().toUpper()) > 0 || Memo->StretchMode() != smDontStretch ||
-            Memo->AutoWidth() || !Memo->DataReads(Reads))
-            continue;
+        if (C->ClassType() != TvekMemoView::StaticClass() || !Is<TvekBand>(C->Parent())) continue;
+        auto* Memo = static_cast<TvekCustomMemoView*>(C);
+        if (Memo->StretchMode() != smDontStretch || Memo->AutoWidth() || !Memo->DataReads(Reads)) continue;
         const QString Condition = Memo->Highlight()->Condition();
         if (!Condition.trimmed().isEmpty() && !Report->PlainCondition(Condition)) continue;
-        if (std::all_of(Reads.cbegin(), Reads.cend(),
-                        [&](const QString& E) { return Report->PlainReference(E); }))
-            FUnreadData.insert(Memo);
+        if (!std::all_of(Reads.cbegin(), Reads.cend(),
+                         [&](const QString& E) { return Report->PlainReference(E); }))
+            continue;
+        Memos.push_back(Memo);
+        Names.Want(Memo->Name());
     }
+    if (Memos.empty()) return;
+    // An object can also be reached without its name, from another one or by a computed name.
+    static const char* const Ways[] = {"ALLOBJECTS", "CALC",  "COMPONENTS", "FINDCOMPONENT", "FINDOBJECT",
+                                       "GET",        "ITEMS", "OBJECTS",    "PAGES",         "PARENT"};
+    for (const char* Way : Ways) Names.Want(QString::fromLatin1(Way));
+    // An object's properties as stored, its name not among them; one that holds a picture, from the
+    // properties themselves (writing the picture out would cost more than the pass saves).
+    const auto Read = [&](TvekComponent* C) {
+        if (HoldsPicture(C))
+            ReadPropertyNames(C, Names, 0);
+        else
+            ReadStoredNames(C->AllDiff(nullptr), Names);
+    };
+    Read(Report);
+    Names.Read(Report->ScriptText()->Text());
+    // The variables are in the report's stored data too; a value that is no text names nothing.
+    for (int I = 0; I < Report->Variables()->Count(); ++I) {
+        const TvekVariable* V = Report->Variables()->Items(I);
+        if (V->Value().IsString()) Names.Read(V->Value().ToString());
+    }
+    for (TObject* O : Report->AllObjects())
+        if (auto* C = dynamic_cast<TvekComponent*>(O)) Read(C);
+    for (const char* Way : Ways)
+        if (Names.Count(QString::fromLatin1(Way)) > 0) return;
+    for (TvekCustomMemoView* Memo : Memos)
+        if (Names.Count(Memo->Name()) == 0) FUnreadData.insert(Memo);
 }
 
 bool TvekEngine::DataUnread(const TvekBand* Band, const TvekComponent* Obj) const {

@@ -8,8 +8,10 @@
 #include "core/report/vekReport.h"
 #include "engine/vekTemplateBuild.h"
 #include "rtl/db/DBClient.h"
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -31,13 +33,14 @@ QByteArray LongPacket(int Rows) {
 // Source shows Rows."Long" and does not stretch; Shown stretches with what ShownText gives, and the
 // page footer shows the page total. Script and Variables (the report's stored form) go in as they stand.
 QString Template(const QString& ShownText, const QString& Script = "begin&#10;end.",
-                 const QString& Variables = QString()) {
+                 const QString& Variables = QString(), const QString& Objects = QString()) {
     return QString(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
 <TvekReport Version="2022.1.2" EngineOptions.DoublePass="True" ScriptLanguage="PascalScript" ScriptText.Text="%2" %3>
   <TvekReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
     <TvekMasterData Name="MasterData1" Height="20" Left="0" Top="20" Width="718.1107" DataSetName="Rows" Stretched="True">
       <TvekMemoView Name="Source" Left="0" Top="0" Width="100" Height="18" Text="[Rows.&#34;Long&#34;]"/>
       <TvekMemoView Name="Number" Left="100" Top="0" Width="60" Height="18" Text="[Rows.&#34;Id&#34;]" Highlight.Condition="&#60;Line&#62; mod 2 = 0" Highlight.Color="-1511176"/>
+      %4
       <TvekMemoView Name="Shown" Left="200" Top="0" Width="150" Height="18" StretchMode="smActualHeight" Text="%1"/>
     </TvekMasterData>
     <TvekPageFooter Name="PageFooter1" Height="20" Left="0" Top="200" Width="718.1107">
@@ -46,7 +49,7 @@ QString Template(const QString& ShownText, const QString& Script = "begin&#10;en
   </TvekReportPage>
 </TvekReport>
 )")
-        .arg(ShownText, Script, Variables);
+        .arg(ShownText, Script, Variables, Objects);
 }
 
 // The report's variables as it stores them: Copy, whose value is the expression Source.Text.
@@ -54,6 +57,23 @@ const QString CopyVariable =
     "PropData="
     "\"090000005600610072006900610062006C00650073001001040000004E0061006D006500090400000043006F00700079"
     "0005000000560061006C0075006500090B00000053006F0075007200630065002E0054006500780074000000\"";
+
+// A picture (a 2 x 2 PNG, in the stored form of pictures) whose tag is Source's text.
+QString TaggedPicture() {
+    QImage Image(2, 2, QImage::Format_RGB32);
+    Image.fill(Qt::red);
+    QByteArray Png;
+    QBuffer Buffer(&Png);
+    Buffer.open(QIODevice::WriteOnly);
+    Image.save(&Buffer, "PNG");
+    QByteArray Data = QByteArray::fromHex("040000004400610074006100") + char(0x0D);
+    const quint32 Size = quint32(Png.size());
+    for (int I = 0; I < 4; ++I) Data += char((Size >> (8 * I)) & 0xFF);
+    Data += Png;
+    return QString(
+               R"(<TvekPictureView Name="Logo" Left="160" Top="0" Width="20" Height="18" TagStr="[Source.Text]" Picture.PropData="%1"/>)")
+        .arg(QString::fromLatin1(Data.toHex().toUpper()));
+}
 
 struct TCase {
     const char* Name;
@@ -79,7 +99,9 @@ TEST(EngineFirstPass, WhatReadsATextFindsItsDataAndThePageTotalHolds) {
                   "function Pick(N: Integer): String;&#10;begin&#10;  Result := Source.Text;&#10;end;&#10;"
                   "begin&#10;end."),
          nullptr, true},
-        // A value that reads as no text leaves the search, and the report builds as it would.
+        {"an object with a picture reads it",
+         Template("[Logo.TagStr]", "begin&#10;end.", QString(), TaggedPicture()), nullptr, true},
+        // A value that is no text names nothing, and the report builds as it would.
         {"a variable holds a list", Template("plain"),
          [](TvekReport& R) {
              // Set as the build starts, after the template's loading.
