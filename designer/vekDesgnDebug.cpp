@@ -242,7 +242,11 @@ void TvekDesignerForm::PauseScript(int Line, int Column) {
 }
 
 void TvekDesignerForm::ResumeScript() {
-    if (FPauseLoop != nullptr) FPauseLoop->quit();
+    // The pause ends with the order: its loop leaves only after the event being handled, and an order
+    // or a look at the pause meanwhile must not take it for one still standing.
+    if (FPauseLoop == nullptr) return;
+    FPauseLoop->quit();
+    FPauseLoop = nullptr;
 }
 
 bool TvekDesignerForm::RunDebugKeyCommand(TvekDesignerKeyCommand Command) {
