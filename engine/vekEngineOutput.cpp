@@ -235,8 +235,9 @@ void TvekEngine::FindUnreadObjects() {
     static const char* const Ways[] = {"ALLOBJECTS", "CALC",  "COMPONENTS", "FINDCOMPONENT", "FINDOBJECT",
                                        "GET",        "ITEMS", "OBJECTS",    "PAGES",         "PARENT"};
     for (const char* Way : Ways) Names.Want(QString::fromLatin1(Way));
-    // An object's properties as stored, its name not among them; one that holds a picture, from the
-    // properties themselves (writing the picture out would cost more than the pass saves).
+    // An object's properties as stored, which leave out its own name: a text object's name counts only
+    // where something else mentions it. One that holds a picture (never such a text object) is read from
+    // the properties themselves: writing the picture out would cost more than the pass saves.
     const auto Read = [&](TvekComponent* C) {
         if (HoldsPicture(C))
             ReadPropertyNames(C, Names, 0);
