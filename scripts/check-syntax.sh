@@ -13,7 +13,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=OFF
 # The Qt code generators write headers the sources include.
 cmake --build "$build" --target all_autogen >/dev/null 2>&1 || true
 python3 - "$build" <<'PY'
-import json, os, shlex, sys
+import json, os, re, shlex, sys
 build = sys.argv[1]
 root = os.getcwd()
 entries = json.load(open(os.path.join(build, "compile_commands.json")))
@@ -46,13 +46,26 @@ for e in entries:
         cmd = cmd + ["-Werror=missing-declarations"]
     checks.append((src, cmd, False))
     flags_by_folder.setdefault(src.split("/")[0], cmd)
+def first_include(source):
+    if not os.path.isfile(source):
+        return None
+    for line in open(source, encoding="utf-8", errors="replace"):
+        m = re.match(r'\s*#\s*include\s*[<"]([^>"]+)[>"]', line)
+        if m:
+            return m.group(1)
+    return None
 for folder in libraries:
     if folder not in flags_by_folder or not os.path.isdir(folder):
         continue
     for dirpath, _, files in os.walk(folder):
         for f in sorted(files):
             if f.endswith(".h"):
-                checks.append((os.path.join(dirpath, f), flags_by_folder[folder], True))
+                header = os.path.join(dirpath, f)
+                # A header its own source includes before anything else is already checked alone
+                # by that source's check.
+                if first_include(header[:-2] + ".cpp") == header and header[:-2] + ".cpp" in seen:
+                    continue
+                checks.append((header, flags_by_folder[folder], True))
 def esc(path):
     return path.replace("$", "$$").replace(" ", "$ ").replace(":", "$:")
 lines = [
