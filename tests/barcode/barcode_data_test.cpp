@@ -407,3 +407,34 @@ TEST(BarcodeData, QRCaptionWiderThanTheSymbolIsNotCut) {
     EXPECT_GT(DarkPixels(I.copy(0, QR.SymbolHeight() * QR.PixelSize(), W, H)), 10);
     EXPECT_GT(DarkPixels(I.copy(2 * W, QR.SymbolHeight() * QR.PixelSize(), W, H)), 10);
 }
+
+// The value of new objects, when it comes from the data, is not taken for a text left at its default:
+// the prepared report shows it, not the template's text.
+TEST(BarcodeData, ADataValueEqualToTheSampleTextIsKept) {
+    for (const bool Linear : {true, false}) {
+        OneBarcodeReport R(Linear ? +[](TvekBand* B) -> TvekView* { return new TvekBarCodeView(B); }
+                                  : +[](TvekBand* B) -> TvekView* { return new TvekBarcode2DView(B); });
+        if (auto* L = dynamic_cast<TvekBarCodeView*>(R.Code)) {
+            L->FText = "X";
+            L->FExpression = "'12345678'";
+        } else {
+            auto* D = static_cast<TvekBarcode2DView*>(R.Code);
+            D->SetText("X");
+            D->SetExpression("'12345678'");
+        }
+        ASSERT_TRUE(R.Report->PrepareReport());
+        TMemoryStream Prepared;
+        R.Report->PreviewPages()->SaveToStream(&Prepared);
+        Prepared.SetPosition(0);
+        TvekReport Loaded(nullptr);
+        Loaded.PreviewPages()->LoadFromStream(&Prepared);
+        int Found = 0;
+        for (TvekComponent* B : Loaded.PreviewPages()->GetPage(0)->Objects())
+            for (TvekComponent* C : B->Objects())
+                if (auto* V = dynamic_cast<TvekView*>(C)) {
+                    EXPECT_EQ(BuiltText(V), "12345678") << Linear;
+                    ++Found;
+                }
+        EXPECT_EQ(Found, 1) << Linear;
+    }
+}
