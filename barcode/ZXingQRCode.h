@@ -37,7 +37,8 @@ int CharacterCountBits(TMode Mode, int Version);
 int AlphanumericCode(int Code);
 
 // ECI assignment numbers and the code pages that carry their texts; unknown ECIs have code page 0,
-// unknown code pages ECI 3 (ISO 8859-1). ECI 25 is UTF-16 big-endian (1201); 1200 counts as UTF-16 too.
+// unknown code pages ECI 3 (ISO 8859-1); ECI 2 is the DOS page 437. ECI 25 is UTF-16 big-endian
+// (1201); 1200 counts as UTF-16 too.
 int CodePageFromECI(int ECI);
 int ECIFromCodePage(int CodePage);
 

@@ -771,7 +771,11 @@ void TvekBarcode::DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, fl
         const double K = Area.width() / W;
         FHeight = Area.height() / K;
         Canvas->Stroke.Dash = sdSolid;
-        DoLines(Canvas, Data, Area, K);
+        // The digits of an add-on stand above its bars, as printed add-ons have them.
+        const bool TextAbove = ShowText && (FTyp == bcCodeUPC_Supp2 || FTyp == bcCodeUPC_Supp5);
+        QRectF Bars = Area;
+        if (TextAbove) Bars.setTop(Area.top() + std::min(Area.height(), TextBand(Zoom)));
+        DoLines(Canvas, Data, Bars, K);
         if (ShowText) OutText(Canvas, Area, K, Zoom);
     } catch (...) {
         Canvas->RestoreState(State);
@@ -800,9 +804,14 @@ void TvekBarcode::DoLines(TCanvas* Canvas, const QString& Data, const QRectF& Ar
     }
 }
 
+double TvekBarcode::TextBand(float Zoom) const {
+    // The font's pixel height and a little air, in units before scaling.
+    return (std::nearbyint(double(FFont.Size) * 96 / 72) + 4) * Zoom;
+}
+
 void TvekBarcode::OutText(TCanvas* Canvas, const QRectF& Area, double K, float Zoom) const {
-    // The text band's height, in units before scaling: the font's pixel height and a little air.
-    const double Band = (std::nearbyint(double(FFont.Size) * 96 / 72) + 4) * Zoom;
+    const double Band = TextBand(Zoom);
+    const bool Above = FTyp == bcCodeUPC_Supp2 || FTyp == bcCodeUPC_Supp5;
     const double U = K * FModules[0]; // one narrow module
     const double Total = Area.width() / U;
     Canvas->Font = FFont;
@@ -811,7 +820,7 @@ void TvekBarcode::OutText(TCanvas* Canvas, const QRectF& Area, double K, float Z
     const auto Box = [&](const QString& S, double X, double W) {
         const double L = Area.left() + X * U;
         const double R = W > 0 ? L + W * U : Area.right();
-        const QRectF B(L, Area.bottom() - Band, R - L, Band);
+        const QRectF B(L, Above ? Area.top() : Area.bottom() - Band, R - L, Band);
         Canvas->Fill.Kind = bkSolid;
         Canvas->Fill.Color = FColor;
         Canvas->FillRect(B, 0, 0, AllCorners, 1);
@@ -842,6 +851,8 @@ void TvekBarcode::OutText(TCanvas* Canvas, const QRectF& Area, double K, float Z
         break;
     case bcCodeUPC_E0:
     case bcCodeUPC_E1:
+        // The number system before the symbol tells E0 from E1, which look alike.
+        Box(FTyp == bcCodeUPC_E1 ? QStringLiteral("1") : QStringLiteral("0"), -6, 4);
         Box(FText.mid(0, 6), 3, 44);
         Box(FText.mid(6, 1), Total + 2, 4);
         break;

@@ -102,6 +102,8 @@ private:
 
     void DoLines(TCanvas* Canvas, const QString& Data, const QRectF& Area, double K) const;
     void OutText(TCanvas* Canvas, const QRectF& Area, double K, float Zoom) const;
+    // Height of the band the text takes.
+    double TextBand(float Zoom) const;
 
     double FModules[4] = {1, 2, 3, 4};
 };

@@ -4,6 +4,7 @@
 #include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekRes.h"
+#include "core/xml/vekTextDefaults.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variant.h"
 
@@ -37,7 +38,7 @@ void TvekBarCodeView::DeclareProperties(TPropertyBuilder& P) {
     P.Prop(QStringLiteral("Rotation"), &C::Rotation, &C::SetRotation).Default(0);
     P.Prop(QStringLiteral("ShowText"), &C::FShowText, &C::FShowText).Default(true);
     PublishTagStr(P);
-    P.Prop(QStringLiteral("Text"), &C::FText, &C::FText);
+    vekSetDefaultText(P.Prop(QStringLiteral("Text"), &C::FText, &C::FText), QStringLiteral("12345678"));
     PublishURL(P);
     P.Prop(QStringLiteral("WideBarRatio"), &C::FWideBarRatio, &C::FWideBarRatio);
     P.Prop(QStringLiteral("Zoom"), &C::FZoom, &C::FZoom);
@@ -71,7 +72,10 @@ double TvekBarCodeView::EffectiveZoom() const {
 }
 
 void TvekBarCodeView::DigitMargins(double& Before, double& After) const {
-    Before = FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A ? 8 : 0;
+    Before = FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 ||
+                     FBarType == bcCodeUPC_E1
+                 ? 8
+                 : 0;
     After = FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 || FBarType == bcCodeUPC_E1 ? 9 : 0;
 }
 
@@ -100,10 +104,19 @@ QString vekBarcodeLengthError(double Size) {
         .arg(MaxBarcodePixels);
 }
 
+// The bars run across the object: at 0 and 180 degrees along its height, turned along its width.
+QString vekBarcodeNoRoomError(double Size) {
+    return QStringLiteral("The barcode has no room for its bars: they are %1 pixels long; the object must "
+                          "give them more than 0")
+        .arg(Size, 0, 'g', 12);
+}
+
 } // namespace
 
 TvekBarCodeView::TLayout TvekBarCodeView::CalcLayout() const {
     TLayout L{Left(), Top(), Width(), Height(), QString()};
+    // An empty text has no symbol, so nothing to size to.
+    if (FText.isEmpty()) return L;
     TvekBarcode B(nullptr);
     SetupBarcode(&B);
     double W;
@@ -155,6 +168,12 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
                            long double OffsetY) {
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     DrawBackground();
+    // No data, no symbol: an empty text draws no bars and no digits (EAN and UPC would otherwise pad
+    // it to a valid number of zeros).
+    if (FText.isEmpty()) {
+        DrawFrame();
+        return;
+    }
 
     TvekBarcode* B = FBarCode.get();
     SetupBarcode(B);
@@ -187,8 +206,13 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
         // QRect's right and bottom are inclusive: make the width FX1 - FX exactly.
         R.setRight(R.right() - 1);
         R.setBottom(R.bottom() - 1);
-        B->DrawBarcode(Canvas, R, FShowText, float(ScaleY), IsPrinting());
-    } else {
+        const double BarLength = FRotation == 90 || FRotation == 270 ? Width() : Height();
+        if (!(BarLength > 0))
+            Error = vekBarcodeNoRoomError(BarLength);
+        else if (R.width() > 0 && R.height() > 0)
+            B->DrawBarcode(Canvas, R, FShowText, float(ScaleY), IsPrinting());
+    }
+    if (!Error.isEmpty()) {
         vekDrawWarning(Name(), Error);
         Canvas->Font.Family = QStringLiteral("Arial");
         Canvas->Font.Size = float(std::nearbyint(8 * double(ScaleY)));
@@ -221,7 +245,9 @@ TvekRect TvekBarCodeView::GetRealBounds() {
         const double TextWidth = Metrics.horizontalAdvance(Shown);
         if (TextWidth > Width()) Dx1 = Dx2 = std::nearbyint((TextWidth - Width()) / 2) + 2;
     }
-    if (FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A) Dx1 = 8;
+    if (FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 ||
+        FBarType == bcCodeUPC_E1)
+        Dx1 = 8;
     if (FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 || FBarType == bcCodeUPC_E1) Dx2 = 8;
     switch (FRotation) {
     case 90:

@@ -105,10 +105,21 @@ double TvekBarcode2DBase::TextPixels() const {
 }
 
 QString TvekBarcode2DBase::SizeError() const {
+    if (!(FZoom > 0) || !std::isfinite(FZoom))
+        return QStringLiteral("The symbol cannot be drawn at zoom %1: the zoom must be above 0").arg(FZoom);
+    if (FPixelWidth < 1 || FPixelHeight < 1)
+        return QStringLiteral(
+                   "The symbol cannot be drawn with modules of %1 x %2 pixels: a module must be at "
+                   "least 1 x 1")
+            .arg(FPixelWidth)
+            .arg(FPixelHeight);
+    if (FQuiteZone < 0)
+        return QStringLiteral("The symbol cannot be drawn with a quiet zone of %1: the quiet zone must be 0 "
+                              "or more")
+            .arg(FQuiteZone);
     const double W = double(FWidth) * FPixelWidth + 2.0 * FQuiteZone;
     const double H = double(FHeight) * FPixelHeight + 2.0 * FQuiteZone;
-    if (FQuiteZone < 0 || FPixelWidth < 1 || FPixelHeight < 1 || !(FZoom > 0) ||
-        !(W * FZoom <= MaxSymbolPixels) || !(H * FZoom <= MaxSymbolPixels))
+    if (!(W * FZoom <= MaxSymbolPixels) || !(H * FZoom <= MaxSymbolPixels))
         return QStringLiteral("The symbol is too large to draw: %1 x %2 pixels at zoom %3 (quiet zone %4, "
                               "module %5 x %6; at most %7 pixels a side)")
             .arg(W, 0, 'g', 12)
@@ -222,6 +233,10 @@ void TvekBarcode2DBase::Draw2DBarcode(TCanvas* Canvas, double ScaleX, double Sca
                 std::swap(RW, RH);
             Rect = QRectF(-RW / 2, -RH / 2, RW, RH);
         }
+        // A caption wider than the symbol stands centred on it rather than cut at its edges.
+        const double TextWidth = Canvas->TextWidth(FText);
+        if (TextWidth > Rect.width())
+            Rect.adjust(-(TextWidth - Rect.width()) / 2 - 1, 0, (TextWidth - Rect.width()) / 2 + 1, 0);
         Canvas->Fill.Kind = bkSolid;
         Canvas->Fill.Color = FFontColor;
         Canvas->FillText(Rect, FText, false, 1, {}, TTextAlign::Center, TTextAlign::Leading);

@@ -9,6 +9,7 @@
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
+#include "core/xml/vekTextDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,7 @@ void TvekBarcode2DView::DeclareProperties(TPropertyBuilder& P) {
     P.Prop(QStringLiteral("Rotation"), &C::Rotation, &C::SetRotation).Default(0);
     P.Prop(QStringLiteral("ShowText"), &C::ShowText, &C::SetShowText).Default(true);
     PublishTagStr(P);
-    P.Prop(QStringLiteral("Text"), &C::Text, &C::SetText);
+    vekSetDefaultText(P.Prop(QStringLiteral("Text"), &C::Text, &C::SetText), QStringLiteral("12345678"));
     PublishURL(P);
     P.Prop(QStringLiteral("Zoom"), &C::Zoom, &C::SetZoom);
     P.Prop(QStringLiteral("Font"), &TvekComponent::Font, &TvekComponent::SetFont)
@@ -166,8 +167,9 @@ void TvekBarcode2DView::SizeToSymbol() {
     FBarCode->SetFont(F);
     FBarCode->SetFontColor(Font()->Color());
     FBarCode->SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFFu) : Color());
-    // A symbol too large to draw keeps the object's size, which shows the error text instead.
-    if (!FBarCode->SizeError().isEmpty()) return;
+    // A symbol too large to draw keeps the object's size, which shows the error text instead; an empty
+    // text has no symbol to size to.
+    if (FBarCode->Text().isEmpty() || !FBarCode->SizeError().isEmpty()) return;
 
     double W = FBarCode->GetWidth(), H = FBarCode->GetHeight();
     double FootH = 0, FootW = 0;
@@ -194,6 +196,13 @@ void TvekBarcode2DView::Draw(TCanvas* Canvas, long double ScaleX, long double Sc
                              long double OffsetY) {
     SizeToSymbol();
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    // No data, no symbol: the generators' forms of an empty text (an empty QR Code, the pads of a
+    // DataMatrix, the PDF417 message) would all print something that is not in the data.
+    if (FBarCode->Text().isEmpty()) {
+        DrawBackground();
+        DrawFrame();
+        return;
+    }
     const QString Error = !FBarCode->ErrorText().isEmpty() ? FBarCode->ErrorText() : FBarCode->SizeError();
     if (!Error.isEmpty()) {
         vekDrawWarning(Name(), Error);

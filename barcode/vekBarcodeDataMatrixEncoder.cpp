@@ -285,16 +285,39 @@ int vekDmC40OrTextEncodation(const QByteArray& Text, int Start, int Length, quin
         Rest = End;
         Packed = Values.size();
     }
+    // End of data, by the rules a reader knows: a symbol full after the last triple needs no unlatch,
+    // a single codeword left after it is read as ASCII (a last character or a pad), and two values
+    // left over may be completed to a triple with a Shift 1.
     const int Triples = int(Packed / 3);
-    if (Triples * 2 > Capacity - 2) return -1;
+    const int Base = 1 + 2 * Triples;
+    if (Base > Capacity) return -1;
+    const auto Unlatched = [&](int Used) { return Capacity - Used > 1 ? Used + 1 : Used; };
     int Ptr = Pos;
     Buffer[Ptr++] = IsC40 ? CwLatchC40 : CwLatchText;
     for (int T = 0; T < Triples; ++T)
         PutTriple(Values[3 * T], Values[3 * T + 1], Values[3 * T + 2], Buffer, Ptr);
-    Buffer[Ptr++] = CwUnlatch;
-    const int Ascii = vekDmAsciiEncodation(Text, Rest, End - Rest, Buffer, Ptr, Capacity - (Ptr - Pos));
+    if (Rest == End) {
+        if (Unlatched(Base) > Base) Buffer[Ptr++] = CwUnlatch;
+        return Ptr - Pos;
+    }
+    if (Rest + 1 == End && At(Text, Rest) < 128 && Capacity - Base == 1) {
+        Buffer[Ptr++] = quint8(At(Text, Rest) + 1);
+        return Ptr - Pos;
+    }
+    // The rest in ASCII after the unlatch, or the padded triple where that is shorter.
+    int Ascii = -1;
+    if (Capacity - Base >= 1) {
+        Buffer[Ptr] = CwUnlatch;
+        Ascii = vekDmAsciiEncodation(Text, Rest, End - Rest, Buffer, Ptr + 1, Capacity - Base - 1);
+    }
+    const bool CanPad = Values.size() - Packed == 2 && Base + 2 <= Capacity;
+    if (CanPad && (Ascii < 0 || Unlatched(Base + 2) < Base + 1 + Ascii)) {
+        PutTriple(Values[Packed], Values[Packed + 1], 0, Buffer, Ptr);
+        if (Unlatched(Base + 2) > Base + 2) Buffer[Ptr++] = CwUnlatch;
+        return Ptr - Pos;
+    }
     if (Ascii < 0) return -1;
-    return Ptr - Pos + Ascii;
+    return Base + 1 + Ascii;
 }
 
 int vekDmB256Encodation(const QByteArray& Text, int Start, int Length, quint8* Buffer, int Pos,
@@ -479,10 +502,16 @@ TvekDataMatrixSymbol TvekDataMatrixEncoder::Encode(const QByteArray& Bytes, bool
     int Index = 0;
     int E = 0;
     if (Size == AutoSize) {
-        const int N = vekDmGetEncodation(Bytes, 0, int(Bytes.size()), Buffer.data(), F, 1558 - F, Encoding);
+        // The smallest symbol that holds the text. Each size is tried with its own capacity, since a C40
+        // or Text encodation ends shorter where it meets the end of the symbol.
+        int N = -1;
+        for (Index = 0; Index < 30; ++Index) {
+            N = vekDmGetEncodation(Bytes, 0, int(Bytes.size()), Buffer.data(), F,
+                                   vekDataMatrixSizes[Index].Capacity - F, Encoding);
+            if (N >= 0) break;
+        }
         if (N < 0) throw EvekDataMatrixError(TextTooBig());
         E = N + F;
-        while (vekDataMatrixSizes[Index].Capacity < E) ++Index;
     } else {
         Index = int(Size) - int(Size10x10);
         const int N = vekDmGetEncodation(Bytes, 0, int(Bytes.size()), Buffer.data(), F,

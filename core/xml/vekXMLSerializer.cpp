@@ -1,4 +1,5 @@
 #include "core/xml/vekXMLSerializer.h"
+#include "core/xml/vekTextDefaults.h"
 
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
@@ -10,8 +11,10 @@
 #include "rtl/Format.h"
 #include "rtl/Handles.h"
 #include "rtl/Variant.h"
+#include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QVarLengthArray>
 #include <cmath>
 #include <map>
@@ -20,6 +23,33 @@ namespace vekora {
 
 namespace {
 namespace vek_xmlserializer {
+
+// An attribute of an old document, read one byte a character as the system's 8-bit text. A header of
+// the old form is also what a template written by hand or by another program has, in UTF-8 as it
+// declares: bytes that form valid UTF-8 are taken so, as an 8-bit text almost never does by chance.
+QString OldFormatText(const QString& Value) {
+    bool High = false;
+    for (QChar C : Value) {
+        if (C.unicode() > 0xFF) return Value;
+        High = High || C.unicode() >= 0x80;
+    }
+    if (!High) return Value;
+    QStringDecoder Utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString Decoded = Utf8.decode(Value.toLatin1());
+    return Utf8.hasError() ? Value : Decoded;
+}
+
+// A string property whose new objects hold a text of their own: its empty text must be written, or the
+// reader would leave the new object's text in its place.
+bool KeepsEmptyText(const TPropInfo* P) {
+    switch (P->PropType()->Underlying()->Kind) {
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: return !vekDefaultText(P).isEmpty();
+    default: return false;
+    }
+}
 
 // Nested persistent objects are written to this depth at most, so an object graph with a cycle
 // (a sub-object that reaches back to its owner) cannot recurse without end.
@@ -221,6 +251,32 @@ private:
 
 using namespace vek_xmlserializer;
 
+namespace {
+
+struct TTextDefaults {
+    QMutex Lock;
+    QHash<const TPropInfo*, QString> Texts;
+};
+
+TTextDefaults& TextDefaults() {
+    static TTextDefaults Defaults;
+    return Defaults;
+}
+
+} // namespace
+
+void vekSetDefaultText(const TPropInfo& Prop, const QString& Text) {
+    TTextDefaults& D = TextDefaults();
+    QMutexLocker Locker(&D.Lock);
+    D.Texts.insert(&Prop, Text);
+}
+
+QString vekDefaultText(const TPropInfo* Prop) {
+    TTextDefaults& D = TextDefaults();
+    QMutexLocker Locker(&D.Lock);
+    return D.Texts.value(Prop);
+}
+
 TvekXMLSerializer::TvekXMLSerializer(TStream* Stream)
     : FErrors(std::make_unique<TStringList>()), FPropDataStream(std::make_unique<TMemoryStream>()),
       FStream(Stream) {
@@ -288,7 +344,7 @@ bool TvekXMLSerializer::StoredValue(TPersistent* Obj, const TPropInfo* P, TPersi
     case tkMethod: {
         if (Type->Kind == tkMethod && !P->IsRoutineName()) return false;
         const QString Text = P->GetStr(Obj);
-        const bool AtDefault = A != nullptr ? Text == P->GetStr(A) : Text.isEmpty();
+        const bool AtDefault = A != nullptr ? Text == P->GetStr(A) : Text == vekDefaultText(P);
         if (AtDefault && !FSerializeDefaultValues) return false;
         Value = Text.isEmpty() ? QString() : vekStrToXML(Text);
         return true;
@@ -369,7 +425,8 @@ QString TvekXMLSerializer::WriteProps(TPersistent* Obj, const QString& Add, TPer
             }
             continue;
         }
-        if (StoredValue(Obj, P, A, FOwner, Value) && !Value.isEmpty()) Append(P, QLatin1String("=\""), Value);
+        if (StoredValue(Obj, P, A, FOwner, Value) && (!Value.isEmpty() || KeepsEmptyText(P)))
+            Append(P, QLatin1String("=\""), Value);
     }
 
     if (Is<TvekComponent>(Obj) && static_cast<TvekComponent*>(Obj)->IsKind(okTextObject)) {
@@ -439,7 +496,7 @@ void TvekXMLSerializer::CopyProps(TPersistent* Source, TPersistent* Dest, TPersi
         case tkLString:
         case tkWString:
         case tkUString:
-            if (P->GetStr(Source).isEmpty()) continue;
+            if (P->GetStr(Source).isEmpty() && !KeepsEmptyText(P)) continue;
             break;
         default: break;
         }
@@ -447,7 +504,7 @@ void TvekXMLSerializer::CopyProps(TPersistent* Source, TPersistent* Dest, TPersi
         if (Target == P && !Copy.Special && !P->IsReadOnly() &&
             CopyValue(Source, Dest, P, Copy, FErrors.get()))
             continue;
-        if (StoredValue(Source, P, nullptr, SourceOwner, Value) && !Value.isEmpty()) {
+        if (StoredValue(Source, P, nullptr, SourceOwner, Value) && (!Value.isEmpty() || KeepsEmptyText(P))) {
             if (Copy.Special)
                 ApplySpecial(P->Name(), Value);
             else if (Target != nullptr && !Target->IsReadOnly())
@@ -735,7 +792,7 @@ void TvekXMLSerializer::ApplyProperty(TPersistent* Target, const TPropInfo* P, c
     case tkString:
     case tkLString:
     case tkWString:
-    case tkUString: P->SetStr(Target, vekXMLToStr(Value)); break;
+    case tkUString: P->SetStr(Target, vekXMLToStr(FOldFormat ? OldFormatText(Value) : Value)); break;
     case tkMethod:
         if (P->IsRoutineName()) P->SetStr(Target, vekXMLToStr(Value));
         break;

@@ -14,6 +14,7 @@
 #include "core/report/vekServices.h"
 #include "engine/vekEngineServices.h"
 #include "rtl/Streams.h"
+#include "tests/barcode/BandReport.h"
 #include "tests/support/BarcodeReader.h"
 #include "tests/support/RunVekora.h"
 
@@ -179,11 +180,12 @@ TEST(Barcode2DView, TextsThatCannotBeEncodedShowTheirErrorText) {
         TvekBarcode2DKind Kind;
         QString Text;
         QString Error;
+        bool Shown; // an empty text prints nothing at all: no symbol, no message
     };
     const Case Cases[] = {
-        {bc_PDF417, QString(), "Text cannot be null."},
-        {bc_PDF417, QString(6000, u'x'), "The text is too big."},
-        {bc_datamatrix, QString(3200, u'7'), "The text is too big."},
+        {bc_PDF417, QString(), "Text cannot be null.", false},
+        {bc_PDF417, QString(6000, u'x'), "The text is too big.", true},
+        {bc_datamatrix, QString(3200, u'7'), "The text is too big.", true},
     };
     for (const Case& C : Cases) {
         auto V = NewView();
@@ -193,7 +195,7 @@ TEST(Barcode2DView, TextsThatCannotBeEncodedShowTheirErrorText) {
         EXPECT_NO_THROW(V->SetText(C.Text));
         EXPECT_EQ(V->ErrorText(), C.Error);
         EXPECT_EQ(V->BarCode()->SymbolWidth(), Width); // the previous symbol stays
-        EXPECT_GT(RedPixels(DrawView(V.get())), 20);
+        EXPECT_EQ(RedPixels(DrawView(V.get())) > 20, C.Shown) << C.Text.size();
         V->SetText("fine again");
         EXPECT_EQ(V->ErrorText(), QString());
     }
@@ -242,18 +244,7 @@ namespace {
 
 struct Barcode2DReport {
     Barcode2DReport() {
-        vekRegisterEngineServices();
-        vekRegisterBarcodes();
-        Report = std::make_unique<TvekReport>(nullptr);
-        Report->SetShowProgress(false);
-        Report->EngineOptions()->NewSilentMode = simReThrow;
-        auto* Page = new TvekReportPage(Report.get());
-        Page->SetName("Page1");
-        Page->SetSizeAndDimensions(vekCustomPaperSize, 210, 297);
-        Band = new TvekMasterData(Page);
-        Band->SetName("MasterData1");
-        Band->SetBounds(0, 0, 700, 200);
-        Band->SetRowCount(2);
+        Report = vek_test::NewBandReport(Band, 210, 297, 700, 200, 2);
         Code = new TvekBarcode2DView(Band);
         Code->SetName("Code");
         Code->SetBounds(40, 40, 0, 0);
@@ -356,11 +347,13 @@ TEST(Barcode2DView, BuildsFromExpressionsAndScriptsAndPreviews) {
 
 TEST(Barcode2DView, FailingSymbolDoesNotStopTheBuild) {
     Barcode2DReport R;
-    R.Code->SetExpression("''");
+    R.Code->SetBarType(bc_datamatrix);
+    static_cast<TDataMatrixUniqueProperties*>(R.Code->Prop())->SetSymbolSize(Size10x10);
+    R.Code->SetExpression("'more than ten by ten holds'");
     ASSERT_TRUE(R.Report->PrepareReport());
     const auto Codes = R.Built(0);
     ASSERT_EQ(Codes.size(), 2u);
-    EXPECT_EQ(Codes[0]->ErrorText(), "Text cannot be null.");
+    EXPECT_EQ(Codes[0]->ErrorText(), " The text is too big.");
     EXPECT_GT(RedPixels(R.DrawPage(0)), 20);
 }
 

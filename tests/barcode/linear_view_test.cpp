@@ -12,6 +12,7 @@
 #include "engine/vekEngineServices.h"
 #include "export/pdf/vekExportPDF.h"
 #include "rtl/Streams.h"
+#include "tests/barcode/BandReport.h"
 #include "tests/support/BarcodeReader.h"
 
 #include <QtCore/QDir>
@@ -99,7 +100,7 @@ TEST(BarCodeView, SizeFollowsTheSymbolAndDrawingChangesNothing) {
     } Cases[] = {
         {bcCodeEAN13, "12345", true, 2, 0, 95 + 8},
         {bcCodeUPC_A, "03600029145", true, 1, 0, 95 + 8 + 9},
-        {bcCodeUPC_E0, "425261", true, 1.5, 0, 51 + 9},
+        {bcCodeUPC_E0, "425261", true, 1.5, 0, 8 + 51 + 9}, // the number system before, the check digit after
         {bcCodeEAN8, "1234567", true, 1, 180, 67},
         {bcCode128B, "Hello", false, 1, 90, 11 * 7 + 13},
         {bcCode128C, "1234", false, 3, 270, 11 * 4 + 13},
@@ -278,10 +279,12 @@ TEST(BarCodeView, TextFromAFieldOrAnExpression) {
         const char* Text;
     } Cases[] = {{Variant(QStringLiteral("ABC")), "ABC"}, {Variant(1234), "1234"}, {Variant::Null(), ""}};
     for (const auto& C : Cases) {
+        const double Before = View.Width();
         Value = C.V;
         View.GetData();
         EXPECT_EQ(View.FText, C.Text);
-        EXPECT_EQ(View.Width(), SymbolWidth(bcCode39, C.Text, false)) << C.Text; // sized to the new text
+        // Sized to the new text; an empty one has no symbol to size to.
+        EXPECT_EQ(View.Width(), *C.Text ? SymbolWidth(bcCode39, C.Text, false) : Before) << C.Text;
     }
 }
 
@@ -289,18 +292,7 @@ namespace {
 
 struct BarcodeReport {
     BarcodeReport() {
-        vekRegisterEngineServices();
-        vekRegisterBarcodes();
-        Report = std::make_unique<TvekReport>(nullptr);
-        Report->SetShowProgress(false);
-        Report->EngineOptions()->NewSilentMode = simReThrow;
-        auto* Page = new TvekReportPage(Report.get());
-        Page->SetName("Page1");
-        Page->SetSizeAndDimensions(vekCustomPaperSize, 210, 297);
-        Band = new TvekMasterData(Page);
-        Band->SetName("MasterData1");
-        Band->SetBounds(0, 0, 700, 80);
-        Band->SetRowCount(3);
+        Report = vek_test::NewBandReport(Band, 210, 297, 700, 80, 3);
         Bar = new TvekBarCodeView(Band);
         Bar->SetName("BarCode1");
         Bar->SetBounds(40, 10, 100, 60);

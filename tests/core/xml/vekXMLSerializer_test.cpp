@@ -196,6 +196,30 @@ TEST(vekXMLSerializer, TextObjectsCarryTheirLinesInText) {
     EXPECT_EQ(Memo->FText, QString::fromUtf16(u"caf\u00e9"));
 }
 
+// An old-style header is also what a template written by hand has, in UTF-8 as it declares: a text
+// that forms valid UTF-8 is read so, any other as the 8-bit text it was.
+TEST(vekXMLSerializer, OldFormatTextsThatAreUtf8ReadAsUtf8) {
+    vekRegisterTestObjects();
+    TvekTestBoxView Box(nullptr);
+    TvekXMLSerializer Serializer(nullptr);
+    Serializer.SetOldFormat(true);
+    const struct {
+        const char* Bytes;
+        const char16_t* Text;
+    } Cases[] = {
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         u"Gr\u00f6\u00dfe"},
+        {"caf\xE9", u"caf\u00e9"},               // not UTF-8: the 8-bit text
+        {"\xC3\xA9\xC3", u"\u00c3\u00a9\u00c3"}, // a cut sequence is not UTF-8 either
+        {"plain", u"plain"},
+    };
+    for (const auto& C : Cases) {
+        Serializer.XMLToObj(QStringLiteral("Caption=\"") + QString::fromLatin1(C.Bytes) + u'"', &Box);
+        EXPECT_EQ(Box.FCaption, QString::fromUtf16(C.Text)) << C.Bytes;
+    }
+}
+
 TEST(vekXMLSerializer, AttributesAreAppliedOneByOneAndFailuresCollected) {
     vekRegisterTestObjects();
     TvekTestReport Report(nullptr);
