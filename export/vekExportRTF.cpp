@@ -440,9 +440,14 @@ void TvekRTFExport::ExportPage(TStream* Out) {
                 for (const QString& Name : M.GetRowAnchors(r))
                     Bookmarks += QStringLiteral("{\\*\\bkmkstart %1}{\\*\\bkmkend %1}").arg(Name);
             if (Pass == Main && ExportPageBreaks && p < Pages && M.GetYPosById(r) >= M.GetPageBreak(p)) {
-                Line(QStringLiteral("\\pard\\sect"));
+                // Between the rows of a table a section break starts no page in every reader: a page
+                // break does, in a paragraph of its own too small to take room from the page it starts.
+                // A section break follows only where the next page's size or margins differ.
+                const bool NewSection = p + 1 < Pages && SetPageProp(p + 1) != SetPageProp(p);
+                Line(QStringLiteral("\\pard\\plain\\fs2\\sl-15\\slmult0") +
+                     (NewSection ? QStringLiteral("\\sect") : QStringLiteral("\\page\\par")));
                 ++p;
-                if (p < Pages) Body += SetPageProp(p).toLatin1();
+                if (NewSection) Body += SetPageProp(p).toLatin1();
                 if (p == Pages - 1) f = 14.5;
                 // The row at the break is the space between the pages; one that shows something (a
                 // page whose content starts right at its top) is kept.

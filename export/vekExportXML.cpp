@@ -8,11 +8,15 @@
 #include "core/report/vekReport.h"
 #include "export/vekExportDialogs.h"
 #include "export/vekExportFile.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vekora {
 
@@ -95,21 +99,398 @@ QString vekXMLExportEscape(const QString& S) {
     return Result;
 }
 
-QString vekXMLExportConvertFormat(const QString& F) {
+namespace {
+
+// A literal text inside a spreadsheet number format.
+QString QuotedLiteral(const QString& Text) {
+    if (Text.isEmpty()) return QString();
+    QString Result;
+    QString Run;
+    const auto Flush = [&] {
+        if (Run.isEmpty()) return;
+        Result += u'"' + Run + u'"';
+        Run.clear();
+    };
+    for (QChar C : Text) {
+        // Separators the formats show as they stand; anything else could be taken for a field.
+        if (C == u' ' || C == u'-' || C == u'/' || C == u':' || C == u'.' || C == u',' || C == u'(' ||
+            C == u')') {
+            Flush();
+            Result += C;
+        } else if (C == u'"') {
+            Flush();
+            Result += QStringLiteral("\\\"");
+        } else {
+            Run += C;
+        }
+    }
+    Flush();
+    return Result;
+}
+
+// The parts of a date-time display format, as the report's formatting reads it.
+enum TDatePart {
+    dpLiteral,
+    dpDay,
+    dpDayName,
+    dpMonth,
+    dpMonthName,
+    dpYear,
+    dpHour,
+    dpMinute,
+    dpSecond,
+    dpMSec,
+    dpAmPm
+};
+struct TDateToken {
+    TDatePart Part = dpLiteral;
+    int Count = 0; // digits (1 or 2; 2 or 4 for years; 1 or 3 for milliseconds), or long names (4)
+    QString Text;  // a literal; the markers of an AM/PM part, "am/pm", "a/p" or "ampm"
+};
+
+void DateTokens(const QString& Fmt, std::vector<TDateToken>& Out, int Depth) {
+    // Formats nest (c holds the short date format); settings that name themselves stop here.
+    if (Depth > 2) return;
+    const TFormatSettings& S = FormatSettings;
+    const auto Literal = [&Out](const QString& Text) {
+        if (!Out.empty() && Out.back().Part == dpLiteral)
+            Out.back().Text += Text;
+        else
+            Out.push_back({dpLiteral, 0, Text});
+    };
+    bool AfterHour = false;
+    for (qsizetype I = 0; I < Fmt.size();) {
+        const QChar C = Fmt[I];
+        if (C == u'\'' || C == u'"') {
+            const qsizetype Close = Fmt.indexOf(C, I + 1);
+            if (Close < 0) return; // the report prints no date with it either
+            Literal(Fmt.mid(I + 1, Close - I - 1));
+            I = Close + 1;
+            continue;
+        }
+        const QChar U = C.toUpper();
+        qsizetype Count = 1;
+        while (I + Count < Fmt.size() && Fmt[I + Count].toUpper() == U) ++Count;
+        const bool WasAfterHour = AfterHour;
+        AfterHour = false;
+        switch (U.unicode()) {
+        case u'C':
+            // The time follows only for a value that has one: a cell of a date with a time keeps its text.
+            DateTokens(S.ShortDateFormat, Out, Depth + 1);
+            I += Count;
+            break;
+        case u'D': {
+            const qsizetype Used = std::min<qsizetype>(Count, 6);
+            if (Used <= 2)
+                Out.push_back({dpDay, int(Used), {}});
+            else if (Used <= 4)
+                Out.push_back({dpDayName, int(Used), {}});
+            else
+                DateTokens(Used == 5 ? S.ShortDateFormat : S.LongDateFormat, Out, Depth + 1);
+            I += Used;
+            break;
+        }
+        case u'M':
+            if (WasAfterHour && Count <= 2) {
+                Out.push_back({dpMinute, int(Count), {}});
+                I += Count;
+            } else {
+                const qsizetype Used = std::min<qsizetype>(Count, 4);
+                Out.push_back({Used <= 2 ? dpMonth : dpMonthName, int(Used), {}});
+                I += Used;
+            }
+            break;
+        case u'Y':
+            Out.push_back({dpYear, Count <= 2 ? 2 : 4, {}});
+            I += Count;
+            break;
+        case u'H': {
+            const qsizetype Used = std::min<qsizetype>(Count, 2);
+            Out.push_back({dpHour, int(Used), {}});
+            I += Used;
+            AfterHour = true;
+            break;
+        }
+        case u'N':
+        case u'S': {
+            const qsizetype Used = std::min<qsizetype>(Count, 2);
+            Out.push_back({U == u'N' ? dpMinute : dpSecond, int(Used), {}});
+            I += Used;
+            break;
+        }
+        case u'Z':
+            Out.push_back({dpMSec, Count >= 3 ? 3 : 1, {}});
+            I += Count;
+            break;
+        case u'T':
+            DateTokens(Count == 1 ? S.ShortTimeFormat : S.LongTimeFormat, Out, Depth + 1);
+            I += std::min<qsizetype>(Count, 2);
+            break;
+        case u'A': {
+            const QStringView Rest = QStringView(Fmt).mid(I);
+            qsizetype Used = 0;
+            for (const char16_t* Marker : {u"am/pm", u"a/p", u"ampm"})
+                if (Rest.startsWith(QStringView(Marker), Qt::CaseInsensitive)) {
+                    Used = QStringView(Marker).size();
+                    break;
+                }
+            if (Used == 0) {
+                Literal(QString(C));
+                ++I;
+            } else {
+                Out.push_back({dpAmPm, 0, Rest.left(Used).toString()});
+                I += Used;
+            }
+            break;
+        }
+        case u'/':
+            Literal(QString(S.DateSeparator));
+            ++I;
+            break;
+        case u':':
+            Literal(QString(S.TimeSeparator));
+            ++I;
+            break;
+        default:
+            Literal(QString(C));
+            ++I;
+            break;
+        }
+    }
+}
+
+QString DateNumberFormat(const QString& Fmt) {
+    std::vector<TDateToken> Tokens;
+    DateTokens(Fmt.isEmpty() ? QStringLiteral("c") : Fmt, Tokens, 0);
+    QString Result;
+    for (const TDateToken& T : Tokens) {
+        switch (T.Part) {
+        case dpLiteral: Result += QuotedLiteral(T.Text); break;
+        case dpDay:
+        case dpDayName: Result += QString(T.Count, u'd'); break;
+        case dpMonth:
+        case dpMonthName: Result += QString(T.Count, u'm'); break;
+        case dpYear: Result += QString(T.Count, u'y'); break;
+        case dpHour: Result += QString(T.Count, u'h'); break;
+        case dpMinute: Result += QString(T.Count, u'm'); break;
+        case dpSecond: Result += QString(T.Count, u's'); break;
+        case dpMSec: Result += QString(T.Count, u'0'); break;
+        case dpAmPm:
+            Result += T.Text.compare(QStringLiteral("a/p"), Qt::CaseInsensitive) == 0
+                          ? QStringLiteral("A/P")
+                          : QStringLiteral("AM/PM");
+            break;
+        }
+    }
+    return Result;
+}
+
+// The number format of a printf-like numeric format ("%2.2n") or of a picture ("#,##0.00").
+QString NumericNumberFormat(const QString& F) {
     if (F.isEmpty()) return QString();
-    QString D;
-    const qsizetype Dot = F.indexOf(u'.');
-    if (Dot >= 0) {
-        const int N = F.mid(Dot + 1, F.size() - Dot - 2).toInt();
-        if (N > 0) D = u'.' + QString(N, u'0');
+    if (F.contains(u'#') || F.startsWith(u'0')) {
+        // A picture says what a spreadsheet's format says; its quoted texts take double quotes there.
+        QString Result;
+        QChar Quote;
+        for (QChar C : F) {
+            if (Quote.isNull() && (C == u'\'' || C == u'"')) {
+                Quote = C;
+                Result += u'"';
+            } else if (!Quote.isNull() && C == Quote) {
+                Quote = QChar();
+                Result += u'"';
+            } else {
+                Result += C;
+            }
+        }
+        if (!Quote.isNull()) Result += u'"';
+        return Result;
     }
-    switch (F.back().unicode()) {
-    case 'f': return QStringLiteral("0") + D;
-    case 'g': return QStringLiteral("0.##");
-    case 'm': return QStringLiteral("#,##0.00");
-    case 'n': return QStringLiteral("#,##0") + D;
-    default: return QStringLiteral("#,##0.00");
+    static const QRegularExpression Spec(
+        QStringLiteral("%(?:\\d+:)?-?(?:\\d+|\\*)?(?:\\.(\\d+|\\*))?([A-Za-z])"));
+    const QRegularExpressionMatch M = Spec.match(F);
+    if (!M.hasMatch()) return QString();
+    bool Given = false;
+    const int Precision = std::min(M.captured(1).toInt(&Given), 18);
+    const auto Decimals = [&](int Default) {
+        const int N = Given ? Precision : Default;
+        return N > 0 ? u'.' + QString(N, u'0') : QString();
+    };
+    switch (M.captured(2).at(0).toLower().unicode()) {
+    case 'f': return QStringLiteral("0") + Decimals(2);
+    case 'n': return QStringLiteral("#,##0") + Decimals(2);
+    case 'd':
+    case 'u': return QString(Given && Precision > 1 ? Precision : 1, u'0');
+    case 'e': {
+        // The precision counts significant digits, one of them before the point.
+        const int Digits = (Given ? std::max(Precision, 1) : 15) - 1;
+        return QStringLiteral("0") + (Digits > 0 ? u'.' + QString(Digits, u'0') : QString()) +
+               QStringLiteral("E+000");
     }
+    case 'g': return QStringLiteral("General");
+    case 'm': {
+        const TFormatSettings& S = FormatSettings;
+        const QString Amount = QStringLiteral("#,##0") + Decimals(S.CurrencyDecimals);
+        const QString Sign = S.CurrencyString.isEmpty() ? QString() : u'"' + S.CurrencyString + u'"';
+        switch (S.CurrencyFormat) {
+        case 1: return Amount + Sign;
+        case 2: return Sign + u' ' + Amount;
+        case 3: return Amount + u' ' + Sign;
+        default: return Sign + Amount;
+        }
+    }
+    default: return QString();
+    }
+}
+
+} // namespace
+
+QString vekXMLExportConvertFormat(const QString& F) {
+    return NumericNumberFormat(F);
+}
+
+QString vekXMLExportNumberFormat(const TvekFormat& F) {
+    switch (F.Kind) {
+    case fkNumeric: return NumericNumberFormat(F.FormatStr);
+    case fkDateTime: return DateNumberFormat(F.FormatStr);
+    default: return QString();
+    }
+}
+
+QString vekXMLExportDateValue(const TvekFormat& F, const QString& Text) {
+    if (F.Kind != fkDateTime || Text.isEmpty()) return QString();
+    const QString Fmt = F.FormatStr.isEmpty() ? QStringLiteral("c") : F.FormatStr;
+    std::vector<TDateToken> Tokens;
+    DateTokens(Fmt, Tokens, 0);
+    // A format of literals alone prints no value.
+    if (std::all_of(Tokens.begin(), Tokens.end(), [](const TDateToken& T) { return T.Part == dpLiteral; }))
+        return QString();
+    const TFormatSettings& S = FormatSettings;
+    int Year = -1, Month = -1, Day = -1, Hour = 0, Minute = 0, Second = 0, MSec = 0, Pm = -1;
+    bool TwoDigitYear = false;
+    qsizetype Pos = 0;
+    const auto Number = [&](int MaxDigits, int& Value) {
+        int Digits = 0;
+        Value = 0;
+        while (Digits < MaxDigits && Pos < Text.size() && Text[Pos] >= u'0' && Text[Pos] <= u'9') {
+            Value = Value * 10 + (Text[Pos].unicode() - u'0');
+            ++Pos;
+            ++Digits;
+        }
+        return Digits > 0;
+    };
+    // The longest of the names that the text goes on with: its index, -1 when none.
+    const auto Name = [&](const QString* Names, int Count) {
+        int Found = -1;
+        qsizetype Length = 0;
+        for (int I = 0; I < Count; ++I)
+            if (!Names[I].isEmpty() && Names[I].size() > Length &&
+                QStringView(Text).mid(Pos).startsWith(Names[I], Qt::CaseInsensitive)) {
+                Found = I;
+                Length = Names[I].size();
+            }
+        Pos += Length;
+        return Found;
+    };
+    for (const TDateToken& T : Tokens) {
+        bool Ok = true;
+        switch (T.Part) {
+        case dpLiteral:
+            Ok = QStringView(Text).mid(Pos).startsWith(T.Text);
+            Pos += T.Text.size();
+            break;
+        case dpDay: Ok = Number(2, Day); break;
+        case dpMonth: Ok = Number(2, Month); break;
+        case dpYear:
+            Ok = Number(T.Count, Year);
+            TwoDigitYear = T.Count == 2;
+            break;
+        case dpHour: Ok = Number(2, Hour); break;
+        case dpMinute: Ok = Number(2, Minute); break;
+        case dpSecond: Ok = Number(2, Second); break;
+        case dpMSec: Ok = Number(3, MSec); break;
+        case dpDayName: Ok = Name(T.Count == 3 ? S.ShortDayNames : S.LongDayNames, 7) >= 0; break;
+        case dpMonthName: {
+            const int Found = Name(T.Count == 3 ? S.ShortMonthNames : S.LongMonthNames, 12);
+            Ok = Found >= 0;
+            Month = Found + 1;
+            break;
+        }
+        case dpAmPm: {
+            QString Am = S.TimeAMString, PmText = S.TimePMString;
+            if (T.Text.size() == 5) { // am/pm in the pattern's own letters
+                Am = T.Text.left(2);
+                PmText = T.Text.mid(3, 2);
+            } else if (T.Text.size() == 3) { // a/p
+                Am = T.Text.left(1);
+                PmText = T.Text.mid(2, 1);
+            }
+            const QStringView Rest = QStringView(Text).mid(Pos);
+            if (!Am.isEmpty() && Rest.startsWith(Am)) {
+                Pm = 0;
+                Pos += Am.size();
+            } else if (!PmText.isEmpty() && Rest.startsWith(PmText)) {
+                Pm = 1;
+                Pos += PmText.size();
+            } else {
+                Ok = false;
+            }
+            break;
+        }
+        }
+        if (!Ok) return QString();
+    }
+    if (Pos != Text.size()) return QString();
+    if (Pm >= 0) {
+        if (Hour < 1 || Hour > 12) return QString();
+        Hour = Hour % 12 + (Pm == 1 ? 12 : 0);
+    }
+    const bool HasDate = Year >= 0 || Month >= 0 || Day >= 0;
+    if (HasDate && (Year < 0 || Month < 0)) return QString(); // no year or month: which day is unknown
+    if (TwoDigitYear) {
+        // The century as two-digit years are read, within the window of years before this one.
+        const int Pivot = QDate::currentDate().year() - S.TwoDigitYearCenturyWindow;
+        Year += Pivot / 100 * 100;
+        if (Year < Pivot) Year += 100;
+    }
+    TDateTime Date = 0, Time = 0;
+    if (HasDate && !TryEncodeDate(Year, Month, Day < 0 ? 1 : Day, Date)) return QString();
+    if (!TryEncodeTime(Hour, Minute, Second, MSec, Time)) return QString();
+    // What the report prints for the value read is the text itself, or the text was not this value.
+    try {
+        if (FormatDateTime(Fmt, Date + Time) != Text) return QString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+    // A time alone lies on the spreadsheet's first day, as spreadsheets store times.
+    if (!HasDate) Year = 1899, Month = 12, Day = 31;
+    return QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+        .arg(Year, 4, 10, QChar(u'0'))
+        .arg(Month, 2, 10, QChar(u'0'))
+        .arg(Day < 0 ? 1 : Day, 2, 10, QChar(u'0'))
+        .arg(Hour, 2, 10, QChar(u'0'))
+        .arg(Minute, 2, 10, QChar(u'0'))
+        .arg(Second, 2, 10, QChar(u'0'))
+        .arg(MSec, 3, 10, QChar(u'0'));
+}
+
+QString vekXMLExportNumberValue(const TvekFormat& F, const QString& Text) {
+    if (F.Kind != fkNumeric || !IsDigits(Text)) return QString();
+    const TFormatSettings& S = FormatSettings;
+    const QString Decimal = F.DecimalSeparator.isEmpty() ? QString(S.DecimalSeparator) : F.DecimalSeparator;
+    const QString Thousand =
+        F.ThousandSeparator.isEmpty() ? QString(S.ThousandSeparator) : F.ThousandSeparator;
+    QString N = Text;
+    if (!S.CurrencyString.isEmpty()) N.remove(S.CurrencyString);
+    // Separators of thousands go, whichever the format or the locale gives, unless one is the point.
+    for (const QString& Group : {Thousand, QString(S.ThousandSeparator)})
+        if (!Group.isEmpty() && Group != Decimal) N.remove(Group);
+    N.remove(u' ');
+    N.remove(QChar(0xA0));
+    N.replace(Decimal, QStringLiteral("."));
+    // Only a number: digits with a sign and a point at most (a text such as "1-2" is not one).
+    static const QRegularExpression Plain(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return Plain.match(N).hasMatch() ? N : QString();
 }
 
 TvekXMLExport::TvekXMLExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {
@@ -314,10 +695,8 @@ void TvekXMLExport::ExportPage(TStream* Out) {
                                .arg(S->FrameWidth > 1 ? 3 : 1)
                                .arg(HTMLRGBColor(S->FrameColor)));
             W.Line(QStringLiteral("</Borders>"));
-            const TvekFormat* F = S->DisplayFormat();
-            if (F->Kind == fkNumeric && !F->FormatStr.isEmpty() && F->FormatStr != QStringLiteral("%2.2n"))
-                W.Line(QStringLiteral("<NumberFormat ss:Format=\"%1\"/>")
-                           .arg(vekXMLExportEscape(vekXMLExportConvertFormat(F->FormatStr))));
+            if (const QString Number = vekXMLExportNumberFormat(*S->DisplayFormat()); !Number.isEmpty())
+                W.Line(QStringLiteral("<NumberFormat ss:Format=\"%1\"/>").arg(vekXMLExportEscape(Number)));
             W.Line(QStringLiteral("</Style>"));
         }
         W.Line(QStringLiteral("</Styles>"));
@@ -374,7 +753,6 @@ void TvekXMLExport::ExportPage(TStream* Out) {
 
     const TvekIEMPage* First = M.GetIEPages(0);
     StartWorkSheet(First != nullptr ? First->PageName : QString());
-    const QString Thousand(FormatSettings.ThousandSeparator);
     bool Cancelled = false;
     for (int y = 0; y < M.Height() - 1 && !Cancelled; ++y) {
         W.Line(QStringLiteral("<Row ss:Height=\"%1\">")
@@ -413,17 +791,14 @@ void TvekXMLExport::ExportPage(TStream* Out) {
             W.Line(Cell + u'>');
             QString Text = TruncReturns(Obj->Memo());
             const TvekFormat* F = Obj->Style != nullptr ? Obj->Style->DisplayFormat() : nullptr;
-            if (F != nullptr && F->Kind == fkNumeric && IsDigits(Text) && !Text.trimmed().isEmpty()) {
-                Text.remove(Thousand);
-                Text.remove(FormatSettings.CurrencyString);
-                const QString Decimal = F->DecimalSeparator.isEmpty()
-                                            ? QString(FormatSettings.DecimalSeparator)
-                                            : F->DecimalSeparator;
-                Text.replace(Decimal, QStringLiteral("."));
-                W.Line(QStringLiteral("<Data ss:Type=\"Number\">%1</Data>").arg(Text.trimmed()));
-            } else {
+            const QString Number = F != nullptr ? vekXMLExportNumberValue(*F, Text.trimmed()) : QString();
+            const QString Date = F != nullptr ? vekXMLExportDateValue(*F, Text) : QString();
+            if (!Number.isEmpty())
+                W.Line(QStringLiteral("<Data ss:Type=\"Number\">%1</Data>").arg(Number));
+            else if (!Date.isEmpty())
+                W.Line(QStringLiteral("<Data ss:Type=\"DateTime\">%1</Data>").arg(Date));
+            else
                 W.Line(QStringLiteral("<Data ss:Type=\"String\">%1</Data>").arg(vekXMLExportEscape(Text)));
-            }
             W.Line(QStringLiteral("</Cell>"));
         }
         W.Line(QStringLiteral("</Row>"));

@@ -13,6 +13,8 @@
 
 namespace vekora {
 
+class TvekFormat;
+
 VEK_ENUM(TvekSplitToSheet, ssNotSplit, ssRPages, ssPrintOnPrev, ssRowsCount)
 
 class TvekXMLExport : public TvekCustomExportFilter {
@@ -58,7 +60,17 @@ private:
 // Text for an XML attribute or element: markup characters escaped, carriage returns dropped, line feeds
 // and tabs as character references, other control characters left out (XML 1.0 allows none of them).
 QString vekXMLExportEscape(const QString& S);
-// The number format of a display format string such as "%2.2f" ("0.00"); empty for an empty string.
+// The number format of a numeric display format string: "%2.2f" gives "0.00", "%2.2n" "#,##0.00", a
+// picture such as "#,##0.0" itself; empty for an empty string or one without a number format.
 QString vekXMLExportConvertFormat(const QString& F);
+// The spreadsheet number format of a display format: numbers with their decimals and grouping, dates
+// and times with their fields ("dd.mm.yyyy hh:mm"); empty when the format gives none.
+QString vekXMLExportNumberFormat(const TvekFormat& F);
+// A cell's text as the number the workbook stores ("1234.50" for "1,234.50"), when the format is numeric
+// and the text a number; empty otherwise.
+QString vekXMLExportNumberValue(const TvekFormat& F, const QString& Text);
+// A cell's text as the date and time the workbook stores ("2026-12-24T10:30:00.000"), when the format is
+// a date-time format that prints exactly this text for it; empty otherwise.
+QString vekXMLExportDateValue(const TvekFormat& F, const QString& Text);
 
 } // namespace vekora

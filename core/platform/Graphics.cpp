@@ -1,5 +1,7 @@
 #include "core/platform/Graphics.h"
 
+#include "core/platform/vekTextLines.h"
+
 #include "core/platform/vekFaceBounds.h"
 #include "core/platform/vekTextWidthCache.h"
 #include <QtCore/QHash>
@@ -187,28 +189,39 @@ double PlainReach(const QFont& Font) {
 } // namespace vekgraphics_text
 } // namespace
 
-TvekTextFrame::TvekTextFrame(const QString& Text, const QFont& Font, double BoxWidth, bool WordWrap,
-                             TTextAlign Align, bool RightToLeft)
-    : FLayout(vekgraphics_text::PrepareLayoutText(Text), Font, vekTextDevice()) {
+QString vekLayoutText(const QString& Text) {
+    return vekgraphics_text::PrepareLayoutText(Text);
+}
+
+void vekLayOutLines(QTextLayout& Layout, double BoxWidth, bool WordWrap, TTextAlign Align, bool RightToLeft) {
     QTextOption Option;
     Option.setUseDesignMetrics(true);
     Option.setWrapMode(WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     Option.setAlignment(vekgraphics_text::HorizontalAlignment(Align));
     Option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    FLayout.setTextOption(Option);
-    FLayout.setCacheEnabled(true);
+    Layout.setTextOption(Option);
     const double Width = std::isfinite(BoxWidth) ? std::clamp(BoxWidth, 0.0, 1.0e7) : 0.0;
     double Y = 0;
-    FLayout.beginLayout();
-    for (QTextLine Line = FLayout.createLine(); Line.isValid(); Line = FLayout.createLine()) {
+    Layout.beginLayout();
+    for (QTextLine Line = Layout.createLine(); Line.isValid(); Line = Layout.createLine()) {
         Line.setLeadingIncluded(true);
         Line.setLineWidth(Width);
         Line.setPosition(QPointF(0, Y));
         Y += Line.height();
+    }
+    Layout.endLayout();
+}
+
+TvekTextFrame::TvekTextFrame(const QString& Text, const QFont& Font, double BoxWidth, bool WordWrap,
+                             TTextAlign Align, bool RightToLeft)
+    : FLayout(vekLayoutText(Text), Font, vekTextDevice()) {
+    FLayout.setCacheEnabled(true);
+    vekLayOutLines(FLayout, BoxWidth, WordWrap, Align, RightToLeft);
+    for (int I = 0; I < FLayout.lineCount(); ++I) {
+        const QTextLine Line = FLayout.lineAt(I);
         FWidth = std::max(FWidth, double(Line.naturalTextWidth()));
         FHeight = Line.y() + Line.ascent() + Line.descent();
     }
-    FLayout.endLayout();
 }
 
 int TvekTextFrame::LineCount() const {

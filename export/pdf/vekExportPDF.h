@@ -74,6 +74,9 @@ struct TvekPDFGlyphRun {
     std::vector<QPointF> Positions;
     // The glyphs in writing order: left to right as shown, a right-to-left run from its right end.
     std::vector<uint32_t> Order;
+    // The characters each glyph was shaped from, where they are not the font's own character of the
+    // glyph (ligatures, contextual forms); empty when every glyph is its character's own.
+    std::vector<QString> Chars;
     // The run's glyphs and steps as last written, for the font and document they were written in: a
     // run written again there takes them as they are (its glyphs are in the font's subset already).
     mutable std::string Body;

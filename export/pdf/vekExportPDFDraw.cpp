@@ -19,21 +19,21 @@ namespace vekora {
 
 namespace {
 
-// Barcodes must stay sharp to scan, and charts' lines and letters as the preview draws them: their
-// pictures are stored losslessly.
+// Two-dimensional barcodes must stay sharp to scan, and charts' lines and letters as the preview draws
+// them: their pictures are stored losslessly.
 bool IsBarcode(const TvekView* Obj) {
     const QString Name = Obj->ClassName();
-    return Name == QLatin1String("TvekBarCodeView") || Name == QLatin1String("TvekBarcode2DView") ||
-           Name == QLatin1String("TvekChartView");
+    return Name == QLatin1String("TvekBarcode2DView") || Name == QLatin1String("TvekChartView");
 }
 
 } // namespace
 
 void TvekPDFExport::AddGraphicObject(TvekView* Obj) {
     // Lines (straightened as the preview straightens them), shapes and check boxes draw themselves
-    // on the PDF canvas, with the preview's corners, dashes and arrow heads.
+    // on the PDF canvas, with the preview's corners, dashes and arrow heads; so do linear barcodes, whose
+    // bars a picture would blur or widen wherever its pixels do not fall on the reader's.
     if (dynamic_cast<TvekCustomLineView*>(Obj) != nullptr || dynamic_cast<TvekShapeView*>(Obj) != nullptr ||
-        IsCheckBox(Obj)) {
+        IsCheckBox(Obj) || IsBarCodeView(Obj)) {
         FlushText();
         DrawOnCanvas(Obj);
         FlushText();
@@ -113,22 +113,13 @@ void TvekPDFExport::AddAsPicture(TvekView* Obj) {
 
     auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj);
     const bool PlainBrush = Obj->BrushStyle() == bkNone || Obj->BrushStyle() == bkSolid;
-    double Scale = (PrintOptimized || Memo != nullptr) && PlainBrush ? 3 : 1;
-    int ExtraX = 0;
+    const double Scale = (PrintOptimized || Memo != nullptr) && PlainBrush ? 3 : 1;
     const bool Barcode = IsBarcode(Obj);
-    if (IsBarCodeView(Obj)) {
-        Scale = 2;
-        if (!PrintOptimized) ExtraX = 2;
-    }
     // The bitmap holds the object's pixels and no more: a spare column or row would be squeezed into
-    // the object as a white strip at its edge. A one-dimensional barcode keeps its spare pixels, fitted
-    // into its bounds, as its reader has always found it.
-    const bool Linear = IsBarCodeView(Obj);
-    const int BW =
-        Linear ? int(std::nearbyint(Scale * RW) + Scale) : std::max(1, int(std::ceil(Scale * RW - 1e-6)));
-    const int BH =
-        Linear ? int(std::nearbyint(Scale * RH) + Scale) : std::max(1, int(std::ceil(Scale * RH - 1e-6)));
-    const double PW = Linear ? RW : BW / Scale, PH = Linear ? RH : BH / Scale; // in report pixels
+    // the object as a white strip at its edge.
+    const int BW = std::max(1, int(std::ceil(Scale * RW - 1e-6)));
+    const int BH = std::max(1, int(std::ceil(Scale * RH - 1e-6)));
+    const double PW = BW / Scale, PH = BH / Scale; // in report pixels
     auto* Picture = dynamic_cast<TvekPictureView*>(Obj);
     const bool Transparent = (Picture != nullptr && Picture->Transparent()) ||
                              (dynamic_cast<TvekMemoView*>(Obj) != nullptr && Obj->Color() == 0);
@@ -136,8 +127,7 @@ void TvekPDFExport::AddAsPicture(TvekView* Obj) {
     TBitmapCanvas Canvas(BW, BH);
     if (!Canvas.BeginScene()) return;
     Canvas.Clear(Transparent ? TAlphaColor(0x00FFFFFFu) : TAlphaColor(0xFFFFFFFFu));
-    Obj->Draw(&Canvas, Scale, Scale, -std::nearbyint((AL - DX) * Scale) + ExtraX,
-              -std::nearbyint((AT - DY) * Scale));
+    Obj->Draw(&Canvas, Scale, Scale, -std::nearbyint((AL - DX) * Scale), -std::nearbyint((AT - DY) * Scale));
     Canvas.EndScene();
     // Colours without their alpha: the soft mask carries the transparency, so no /Matte applies.
     const QImage Argb = Canvas.Image().convertToFormat(QImage::Format_ARGB32);
@@ -217,8 +207,8 @@ void TvekPDFExport::AddAsPicture(TvekView* Obj) {
         FUsedXObjects.push_back(Index);
         Out("q");
         // Where the bitmap's first pixel lies: the drawing was moved by whole pixels onto it.
-        const double X0 = Linear ? AL - DX : (std::nearbyint((AL - DX) * Scale) - ExtraX) / Scale;
-        const double Y0 = Linear ? AT - DY : std::nearbyint((AT - DY) * Scale) / Scale;
+        const double X0 = std::nearbyint((AL - DX) * Scale) / Scale;
+        const double Y0 = std::nearbyint((AT - DY) * Scale) / Scale;
         Out(PdfFloat(PW * 0.75) + " 0 0 " + PdfFloat(PH * 0.75) + ' ' + PdfFloat(GetLeft(X0)) + ' ' +
             PdfFloat(GetTop(Y0 + PH)) + " cm");
         Out("/Im" + QByteArray::number(Index) + " Do");

@@ -7,6 +7,7 @@
 #include "core/objects/vekViews.h"
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
+#include "core/platform/vekTextLines.h"
 #include "core/report/vekReport.h"
 #include "export/pdf/vekCmapTableClass.h"
 #include "export/pdf/vekExportPDF.h"
@@ -15,6 +16,7 @@
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRawFont>
+#include <QtGui/QTextLayout>
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -360,6 +362,7 @@ public:
             D.Glyphs.clear();
             D.Positions.clear();
             D.Order.clear();
+            D.Chars.clear();
             // A run whose lists disagree is written as nothing.
             if (Glyphs.isEmpty() || Glyphs.size() != Positions.size()) continue;
             D.Glyphs.reserve(size_t(Glyphs.size()));
@@ -467,6 +470,126 @@ private:
     bool FKnown = false;
 };
 
+// Whether the line's one run holds the font's own glyph of each of its characters, in their order (and
+// blanks at most after them): then each glyph stands for its character, as the font's map says.
+bool vekPDFNominalLine(const QList<QGlyphRun>& Runs, QStringView Text) {
+    if (Runs.size() != 1 || Runs[0].isRightToLeft()) return false;
+    while (!Text.isEmpty() &&
+           (Text.back() == u' ' || Text.back() == QChar(QChar::LineSeparator) || Text.back() == u'\t'))
+        Text.chop(1);
+    const QList<quint32> Glyphs = Runs[0].glyphIndexes();
+    if (Glyphs.size() < Text.size() / 2) return false; // a code point takes at most two units
+    const QRawFont Raw = Runs[0].rawFont();
+    const QList<quint32> Nominal = Raw.glyphIndexesForString(Text.toString());
+    if (Nominal.size() > Glyphs.size() || !std::equal(Nominal.begin(), Nominal.end(), Glyphs.begin()))
+        return false;
+    if (Nominal.size() == Glyphs.size()) return true;
+    const QList<quint32> Blank = Raw.glyphIndexesForString(QStringLiteral(" "));
+    return std::all_of(Glyphs.begin() + Nominal.size(), Glyphs.end(),
+                       [&](quint32 G) { return !Blank.isEmpty() && G == Blank[0]; });
+}
+
+// Which characters each glyph of a line was shaped from, where the glyphs are not simply the font's
+// glyphs of the line's characters one by one: a ligature stands for all its letters, a contextual form
+// of Arabic for its letter (the font's own map names presentation forms, which a reader that copies or
+// searches the text cannot match). Each character is asked for on its own; the characters that share
+// their glyphs form one cluster, whose characters go to the glyphs the font maps them to, and the rest
+// to the first of its other glyphs in writing order.
+void vekPDFGlyphCharacters(const QTextLayout& Layout, const QString& Text, const QList<QGlyphRun>& Runs,
+                           TvekPDFLaidOut::TLine& Line) {
+    const int Start = std::clamp(Line.Start, 0, int(Text.size()));
+    const int End = std::clamp(Line.Start + Line.Length, Start, int(Text.size()));
+    // The glyphs of the line by glyph and place: a character asked for alone gets the same glyphs at
+    // the same places.
+    struct TAt {
+        quint32 Glyph;
+        QPointF Position;
+        uint32_t Run, Index;
+    };
+    std::vector<TAt> All;
+    for (size_t R = 0; R < Line.Runs.size(); ++R) {
+        const TvekPDFGlyphRun& Run = Line.Runs[R];
+        for (size_t I = 0; I < Run.Glyphs.size(); ++I)
+            All.push_back({Run.Glyphs[I], Run.Positions[I], uint32_t(R), uint32_t(I)});
+    }
+    const auto Find = [&All](quint32 Glyph, QPointF P) -> const TAt* {
+        for (const TAt& A : All)
+            if (A.Glyph == Glyph && std::fabs(A.Position.x() - P.x()) < 0.01 &&
+                std::fabs(A.Position.y() - P.y()) < 0.01)
+                return &A;
+        return nullptr;
+    };
+    for (TvekPDFGlyphRun& Run : Line.Runs) Run.Chars.assign(Run.Glyphs.size(), QString());
+    // Where each glyph stands in its run's writing order.
+    std::vector<std::vector<uint32_t>> Rank(Line.Runs.size());
+    for (size_t R = 0; R < Line.Runs.size(); ++R) {
+        Rank[R].resize(Line.Runs[R].Order.size());
+        for (size_t K = 0; K < Line.Runs[R].Order.size(); ++K) Rank[R][Line.Runs[R].Order[K]] = uint32_t(K);
+    }
+    struct TGlyphOf {
+        uint32_t Run, Index;
+        bool operator==(const TGlyphOf&) const = default;
+    };
+    std::vector<TGlyphOf> Cluster, Glyphs;
+    QString Chars;
+    const auto Assign = [&] {
+        if (Cluster.empty() || Chars.isEmpty()) return;
+        std::vector<bool> Taken(Cluster.size(), false);
+        QString Rest;
+        for (qsizetype C = 0; C < Chars.size();) {
+            const qsizetype N = Chars[C].isHighSurrogate() && C + 1 < Chars.size() ? 2 : 1;
+            const QString Char = Chars.mid(C, N);
+            C += N;
+            bool Placed = false;
+            for (size_t G = 0; G < Cluster.size() && !Placed; ++G) {
+                if (Taken[G]) continue;
+                const TvekPDFGlyphRun& Run = Line.Runs[Cluster[G].Run];
+                const QList<quint32> Own = Runs[Cluster[G].Run].rawFont().glyphIndexesForString(Char);
+                if (Own.size() == 1 && Own[0] == Run.Glyphs[Cluster[G].Index]) {
+                    Line.Runs[Cluster[G].Run].Chars[Cluster[G].Index] = Char;
+                    Taken[G] = true;
+                    Placed = true;
+                }
+            }
+            if (!Placed) Rest += Char;
+        }
+        if (Rest.isEmpty()) return;
+        // The characters no glyph of the cluster is the font's own for: to its first glyph still free,
+        // in writing order, or else to its first.
+        size_t Best = Cluster.size();
+        for (bool FreeOnly : {true, false}) {
+            for (size_t G = 0; G < Cluster.size(); ++G) {
+                if (FreeOnly && Taken[G]) continue;
+                if (Best == Cluster.size() ||
+                    std::pair(Cluster[G].Run, Rank[Cluster[G].Run][Cluster[G].Index]) <
+                        std::pair(Cluster[Best].Run, Rank[Cluster[Best].Run][Cluster[Best].Index]))
+                    Best = G;
+            }
+            if (Best < Cluster.size()) break;
+        }
+        QString& Target = Line.Runs[Cluster[Best].Run].Chars[Cluster[Best].Index];
+        Target = Taken[Best] ? Target + Rest : Rest;
+    };
+    for (int C = Start; C < End;) {
+        const int N = Text[C].isHighSurrogate() && C + 1 < End ? 2 : 1;
+        Glyphs.clear();
+        for (const QGlyphRun& Probe : Layout.glyphRuns(C, N)) {
+            const QList<quint32> G = Probe.glyphIndexes();
+            const QList<QPointF> P = Probe.positions();
+            for (qsizetype I = 0; I < G.size() && I < P.size(); ++I)
+                if (const TAt* A = Find(G[I], P[I])) Glyphs.push_back({A->Run, A->Index});
+        }
+        if (Glyphs != Cluster) {
+            Assign();
+            Cluster = Glyphs;
+            Chars.clear();
+        }
+        Chars += QStringView(Text).mid(C, N);
+        C += N;
+    }
+    Assign();
+}
+
 // The lines of Key's text in QFont (the QFont of Key's font) as the canvas lays them out, without their
 // ink (which needs the document's fonts).
 void vekPDFLayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
@@ -474,11 +597,24 @@ void vekPDFLayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunRead
     const TvekTextFrame Frame(Key.Text, Font, Key.Width, Key.WordWrap, Key.Align, Key.RightToLeft);
     Laid.Height = Frame.Height();
     Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
+    const QString Text = vekLayoutText(Key.Text);
+    // The frame's layout made again, for asking which glyphs each character got (the frame gives the
+    // glyphs of whole lines only): once, for the first line whose glyphs are not its characters' own.
+    std::optional<QTextLayout> Probe;
     for (int I = 0; I < Frame.LineCount(); ++I) {
         TvekPDFLaidOut::TLine& Line = Laid.Lines[size_t(I)];
-        Reader.Read(Frame.LineGlyphRuns(I), Line.Runs);
+        const QList<QGlyphRun> Runs = Frame.LineGlyphRuns(I);
+        Reader.Read(Runs, Line.Runs);
         Line.Start = Frame.LineStart(I);
         Line.Length = Frame.LineLength(I);
+        const int Start = std::clamp(Line.Start, 0, int(Text.size()));
+        const int End = std::clamp(Line.Start + Line.Length, Start, int(Text.size()));
+        if (vekPDFNominalLine(Runs, QStringView(Text).mid(Start, End - Start))) continue;
+        if (!Probe) {
+            Probe.emplace(Text, Font, vekTextDevice());
+            vekLayOutLines(*Probe, Key.Width, Key.WordWrap, Key.Align, Key.RightToLeft);
+        }
+        if (Probe->lineCount() == Frame.LineCount()) vekPDFGlyphCharacters(*Probe, Text, Runs, Line);
     }
 }
 
@@ -1552,8 +1688,25 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             bool Kept = true;
             for (size_t K = 0; K < Order.size(); ++K) {
                 const uint16_t G = Glyphs[Order[K]];
-                Font->UseGlyph(G);
-                AppendHex4(C, G);
+                const QString* Chars = Run.Chars.empty() ? nullptr : &Run.Chars[Order[K]];
+                // A glyph of several characters (a ligature) keeps the font's own character in the
+                // map, which a reader that takes one character a glyph expects; the characters go
+                // with the glyph as its actual text, which readers take in its place.
+                const bool Several =
+                    Chars != nullptr && Chars->size() > (Chars->front().isHighSurrogate() ? 2 : 1);
+                if (Chars == nullptr || Chars->isEmpty() || Several)
+                    Font->UseGlyph(G);
+                else
+                    Font->UseGlyph(G, *Chars);
+                if (Several) {
+                    C.Text(">] TJ\r\n/Span <</ActualText <FEFF");
+                    for (const QChar U : *Chars) AppendHex4(C, U.unicode());
+                    C.Text(">>> BDC\r\n[<");
+                    AppendHex4(C, G);
+                    C.Text(">] TJ\r\nEMC\r\n[<");
+                } else {
+                    AppendHex4(C, G);
+                }
                 if (K + 1 == Order.size()) break;
                 const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
                 if (std::fabs(Next.y() - Here.y()) > 0.01) {

@@ -393,3 +393,94 @@ TEST(BarCodeView, Code128ReadsBackFromThePDFExport) {
     EXPECT_TRUE(Read.Found) << Read.Error.toStdString();
     EXPECT_EQ(Read.Text, "PDF-1234");
 }
+
+TEST(BarCodeView, EveryLinearKindReadsBackFromThePDFAtPrintResolutions) {
+    // A page of every kind a reader knows, long ones among them, each in its own row; the PDF drawn at
+    // the resolutions of printers and scanners must give every symbol back. The narrowest bar is 1.5
+    // report pixels, over two dots at 150 dpi: a reader needs about that much.
+    vekRegisterEngineServices();
+    vekRegisterBarcodes();
+    vekRegisterExportPDF();
+    const struct {
+        TvekBarcodeType Typ;
+        const char* Text;
+        bool Checksum;
+        double Zoom;
+        const char* Format;
+        const char* Expected;
+    } Cases[] = {
+        {bcCode39, "VEK-1", false, 1.5, "Code39", "VEK-1"},
+        {bcCode39, "CODE39 LONG TEXT 1234", false, 1.5, "Code39", "CODE39 LONG TEXT 1234"},
+        {bcCode39Extended, "Vek-1a", false, 1.5, "Code39", nullptr},
+        {bcCode93, "CODE 93", false, 1.5, "Code93", "CODE 93"},
+        {bcCode93Extended, "Code 93", false, 1.5, "Code93", "Code 93"},
+        {bcCode128A, "ABC-123", false, 1.5, "Code128", "ABC-123"},
+        {bcCode128B, "Report 42", false, 1.5, "Code128", "Report 42"},
+        {bcCode128C, "12345678", false, 1.5, "Code128", "12345678"},
+        {bcCodeEAN128A, "0112345678901231", false, 1.5, "Code128", "0112345678901231"},
+        {bcCodeEAN128B, "10ABC123", false, 1.5, "Code128", "10ABC123"},
+        {bcCodeEAN128C, "0112345678901231", false, 2, "Code128", "0112345678901231"},
+        {bcCode_2_5_interleaved, "12345678901234567890", false, 1.5, "ITF", "12345678901234567890"},
+        {bcCodeCodabar, "123-456", false, 1.5, "Codabar", "123-456"},
+        {bcCodeCodabar, "0123456789", false, 1.5, "Codabar", "0123456789"},
+        {bcCodeCodabar, "$40.25", false, 1.5, "Codabar", "$40.25"},
+        {bcCodeCodabar, "31:17/2+8", false, 1.5, "Codabar", "31:17/2+8"},
+        {bcCodeEAN8, "1234567", true, 1.5, "EAN-8", "12345670"},
+        {bcCodeEAN13, "123456789012", true, 1.5, "EAN-13", "1234567890128"},
+        {bcCodeUPC_A, "03600029145", true, 1.5, "UPC-A", "036000291452"},
+        {bcCodeUPC_E0, "425261", true, 1.5, "UPC-E", "04252614"},
+    };
+    TvekReport Report(nullptr);
+    Report.SetShowProgress(false);
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetName("Page1");
+    Page->SetSizeAndDimensions(vekCustomPaperSize, 210, 420);
+    auto* Band = new TvekReportTitle(Page);
+    Band->SetName("ReportTitle1");
+    Band->SetBounds(0, 0, 700, 1450);
+    constexpr double CellH = 72;
+    int N = 0;
+    for (const auto& C : Cases) {
+        auto* Bar = new TvekBarCodeView(Band);
+        Bar->SetName(QStringLiteral("Bar%1").arg(++N));
+        Bar->SetBounds(20, 10 + (N - 1) * CellH, 100, 50);
+        Bar->SetBarType(C.Typ);
+        Bar->FText = QString::fromLatin1(C.Text);
+        Bar->FCalcCheckSum = C.Checksum;
+        Bar->FZoom = C.Zoom;
+    }
+    ASSERT_TRUE(Report.PrepareReport());
+    QTemporaryDir Dir;
+    std::unique_ptr<TvekPDFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+    Filter->ShowDialog = false;
+    Filter->FileName = Dir.filePath("kinds.pdf");
+    ASSERT_TRUE(Report.Export(Filter.get()));
+    // Where each symbol's row lies on the page, in report pixels, with the page's margins: the symbol
+    // with the white around it a reader needs.
+    const double MarginX = Page->LeftMargin() * 96 / 25.4, MarginY = Page->TopMargin() * 96 / 25.4;
+    std::vector<QRectF> Bounds;
+    for (size_t I = 0; I < std::size(Cases); ++I)
+        Bounds.emplace_back(MarginX, MarginY + 2 + double(I) * CellH, 700, CellH - 4);
+    for (const int Dpi : {150, 192, 300}) {
+        const QString Name = Dir.filePath(QStringLiteral("page%1").arg(Dpi));
+        QProcess P;
+        P.start("pdftoppm", {"-r", QString::number(Dpi), "-png", "-singlefile", Filter->FileName, Name});
+        ASSERT_TRUE(P.waitForFinished(60000));
+        ASSERT_EQ(P.exitCode(), 0) << P.readAllStandardError().constData();
+        const QImage Image(Name + ".png");
+        ASSERT_FALSE(Image.isNull());
+        for (size_t I = 0; I < Bounds.size(); ++I) {
+            const auto& C = Cases[I];
+            const double K = Dpi / 96.0;
+            const QImage Cell =
+                Image.copy(QRectF(Bounds[I].topLeft() * K, Bounds[I].bottomRight() * K).toRect());
+            ZXing::DecodeHints Hints = vek_test::BarcodeHints(C.Format);
+            Hints.setTryCode39ExtendedMode(C.Typ == bcCode39Extended);
+            const auto Read = vek_test::ReadBarcode(Cell, Hints);
+            EXPECT_TRUE(Read.Found) << C.Text << " at " << Dpi << " dpi: " << Read.Error.toStdString();
+            EXPECT_EQ(Read.Text, QString::fromLatin1(C.Expected ? C.Expected : C.Text))
+                << C.Text << " at " << Dpi << " dpi";
+        }
+    }
+}

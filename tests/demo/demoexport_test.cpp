@@ -1,8 +1,10 @@
 // Every demo sample, built with the demo's tables, exports to every text, spreadsheet, RTF and picture
 // format through the command without an error; spreadsheets are well-formed XML, HTML documents pass the
 // HTML parser without a complaint, OpenDocument packages pass unzip with every XML part well-formed, and
-// RTF documents close every group they open.
+// RTF documents close every group they open; LibreOffice lays every RTF document out on as many pages as
+// the report has.
 
+#include "tests/support/OfficeConvert.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -36,6 +38,9 @@ TEST(DemoExport, EverySampleToEveryFormat) {
     const QDir Samples(QStringLiteral(VEKORA_DEMO_DIR "/samples"));
     const QStringList Files = Samples.entryList({QStringLiteral("*.vk3")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(Files.isEmpty());
+    // Each RTF document with the number of pages of its report.
+    QStringList Rtf;
+    QList<int> RtfPages;
     for (const QString& File : Files) {
         const QString Name = QFileInfo(File).completeBaseName();
         const QString Prepared = Dir.filePath(Name + QStringLiteral(".vkp"));
@@ -58,6 +63,8 @@ TEST(DemoExport, EverySampleToEveryFormat) {
                 const QByteArray Bytes = Doc.readAll();
                 EXPECT_TRUE(Bytes.startsWith("{\\rtf1\\ansi\r\n")) << File.toStdString();
                 EXPECT_TRUE(RtfGroupsBalance(Bytes)) << File.toStdString();
+                Rtf << Out;
+                RtfPages << Built.Out.trimmed().toInt();
             }
             if (QLatin1String(Format) == QLatin1String("xls")) {
                 QProcess Lint;
@@ -92,5 +99,20 @@ TEST(DemoExport, EverySampleToEveryFormat) {
                 }
             }
         }
+    }
+    // Each prepared page starts a page and fits on it: a section break between the rows of one table,
+    // a row that does not fit or a paragraph taller than it should be would each change the count.
+    const QString Converted = Dir.filePath(QStringLiteral("lo"));
+    ASSERT_TRUE(vek_test::OfficeConvertAll(Rtf, QStringLiteral("pdf"), Converted));
+    for (qsizetype I = 0; I < Rtf.size(); ++I) {
+        const QString Pdf = QDir(Converted).filePath(QFileInfo(Rtf[I]).completeBaseName() + ".pdf");
+        QProcess Info;
+        Info.start(QStringLiteral("pdfinfo"), {Pdf});
+        ASSERT_TRUE(Info.waitForFinished(60000));
+        const QString Text = QString::fromUtf8(Info.readAllStandardOutput());
+        int Pages = -1;
+        for (const QString& Line : Text.split(u'\n'))
+            if (Line.startsWith(u"Pages:")) Pages = Line.mid(6).trimmed().toInt();
+        EXPECT_EQ(Pages, RtfPages[I]) << Rtf[I].toStdString();
     }
 }

@@ -43,7 +43,8 @@ struct TRtfObject {
 // Exports the objects through the filter into memory. Pages have no margins and are 400 x 300 pixels.
 QString ExportRtf(const std::vector<TRtfObject>& Objects, int Pages = 1,
                   const std::function<void(TvekRTFExport&)>& Setup = {},
-                  const std::vector<TvekView*>& Extra = {}) {
+                  const std::vector<TvekView*>& Extra = {},
+                  const std::function<void(TvekReportPage&, int)>& PageSetup = {}) {
     vekRegisterExportLibrary();
     std::unique_ptr<TvekRTFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekRTFExport>());
     TMemoryStream Out;
@@ -61,6 +62,7 @@ QString ExportRtf(const std::vector<TRtfObject>& Objects, int Pages = 1,
         Page.SetTopMargin(0);
         Page.SetRightMargin(0);
         Page.SetBottomMargin(0);
+        if (PageSetup) PageSetup(Page, P);
         Filter->StartPage(&Page, P);
         if (P == 0) {
             Filter->ExportObject(&Header);
@@ -191,16 +193,30 @@ TEST(RTFExport, AnObjectOverTwoRowsMergesVertically) {
 }
 
 TEST(RTFExport, RowHeightsAndSectionsPerPage) {
+    // Between pages of one size a page break, in a paragraph of its own outside the table (a section
+    // break between two rows is taken by some readers for no break at all).
+    const QString Break = QStringLiteral("\\pard\\plain\\fs2\\sl-15\\slmult0\\page\\par\r\n");
     std::vector<TRtfObject> Rows;
     for (int P = 0; P < 3; ++P) Rows.push_back({QStringLiteral("p%1").arg(P), 10, 10, 100, 20, {}, P});
     const QString Doc = ExportRtf(Rows, 3);
-    EXPECT_EQ(Doc.count(u"\\pard\\sect\r\n"), 2);
-    EXPECT_EQ(Doc.count(u"\\pgwsxn6008\\pghsxn4506\\marglsxn0"), 3) << Doc.toStdString();
+    EXPECT_EQ(Doc.count(Break), 2) << Doc.toStdString();
+    EXPECT_FALSE(Doc.contains(u"\\sect"));
+    EXPECT_EQ(Doc.count(u"\\pgwsxn6008\\pghsxn4506\\marglsxn0"), 1) << Doc.toStdString();
     // 15 twips per pixel on the first two pages, 14.5 from the last page on.
-    const qsizetype Third = Doc.lastIndexOf(u"\\pard\\sect");
+    const qsizetype Third = Doc.lastIndexOf(Break);
     EXPECT_EQ(Doc.left(Third).count(u"\\trowd\\trrh-300\\"), 4);
     EXPECT_EQ(Doc.mid(Third).count(u"\\trowd\\trrh-290\\"), 2);
     for (int P = 0; P < 3; ++P) EXPECT_TRUE(Doc.contains(QStringLiteral(" p%1\\cell}").arg(P))) << P;
+
+    // A page of another size starts a section with its own size; the page after it, of the same size,
+    // only a page.
+    const QString Mixed = ExportRtf(Rows, 3, {}, {}, [](TvekReportPage& Page, int P) {
+        if (P > 0) Page.SetBounds(0, 0, 300, 400);
+    });
+    EXPECT_EQ(Mixed.count(u"\\pard\\plain\\fs2\\sl-15\\slmult0\\sect\r\n\\pgwsxn4506\\pghsxn6008"), 1)
+        << Mixed.toStdString();
+    EXPECT_EQ(Mixed.count(Break), 1);
+    EXPECT_EQ(Mixed.count(u"\\pgwsxn"), 2);
 
     const QString Sized = ExportRtf(Rows, 3, [](TvekRTFExport& F) {
         F.AutoSize = true;
@@ -208,13 +224,14 @@ TEST(RTFExport, RowHeightsAndSectionsPerPage) {
     });
     EXPECT_TRUE(Sized.contains(u"\\trowd\\trrh300\\"));
     EXPECT_FALSE(Sized.contains(u"\\sect"));
+    EXPECT_FALSE(Sized.contains(u"\\page"));
 }
 
 TEST(RTFExport, ContentAtThePageTopOrLeftEdgeIsKept) {
     // The second page starts right where the first page's content ends, and its object touches the
     // left edge.
     const QString Doc = ExportRtf({{"first", 10, 10, 100, 20}, {"second", 0, 0, 100, 20, {}, 1}}, 2);
-    EXPECT_EQ(Doc.count(u"\\pard\\sect"), 1);
+    EXPECT_EQ(Doc.count(u"\\page\\par"), 1);
     EXPECT_TRUE(Doc.contains(u" first\\cell}"));
     EXPECT_TRUE(Doc.contains(u" second\\cell}")) << Doc.toStdString();
 }

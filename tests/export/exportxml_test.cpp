@@ -7,6 +7,7 @@
 #include "rtl/Streams.h"
 #include "tests/support/OfficeConvert.h"
 #include "tests/support/RunVekora.h"
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <functional>
@@ -55,11 +56,72 @@ TEST(XMLExport, EscapingAndNumberFormats) {
     const struct {
         const char* Format;
         const char* Excel;
-    } Formats[] = {{"%2.2f", "0.00"},      {"%g", "0.##"},     {"%2.2m", "#,##0.00"},
-                   {"%2.3n", "#,##0.000"}, {"%d", "#,##0.00"}, {"", ""}};
+    } Formats[] = {{"%2.2f", "0.00"},
+                   {"%f", "0.00"},
+                   {"%.0f", "0"},
+                   {"%g", "General"},
+                   {"%2.2m", "\"$\"#,##0.00"},
+                   {"%2.2n", "#,##0.00"},
+                   {"%n", "#,##0.00"},
+                   {"%2.3n", "#,##0.000"},
+                   {"%10.0n", "#,##0"},
+                   {"%d", "0"},
+                   {"%.4d", "0000"},
+                   {"%8.3e", "0.00E+000"},
+                   {"%x", ""},
+                   {"#,##0.0", "#,##0.0"},
+                   {"0.000", "0.000"},
+                   {"#,##0.00 'kg'", "#,##0.00 \"kg\""},
+                   {"", ""}};
     for (const auto& F : Formats)
         EXPECT_EQ(vekXMLExportConvertFormat(QString::fromLatin1(F.Format)), QString::fromLatin1(F.Excel))
             << F.Format;
+}
+
+TEST(XMLExport, DateFormatsAndCellValues) {
+    // The default settings: "M/d/yyyy" short dates, "h:nn:ss AMPM" long times.
+    const struct {
+        TvekFormatKind Kind;
+        const char* Format;
+        const char* Text;
+        const char* NumberFormat;
+        const char* Value; // the stored value, empty when the text stays a string
+    } Cases[] = {
+        {fkDateTime, "dd.mm.yyyy", "24.12.2026", "dd.mm.yyyy", "2026-12-24T00:00:00.000"},
+        {fkDateTime, "dd.mm.yyyy", "24.13.2026", "dd.mm.yyyy", ""},
+        {fkDateTime, "dd.mm.yyyy", "4.12.2026", "dd.mm.yyyy", ""}, // not what the format prints
+        {fkDateTime, "yyyy-mm-dd hh:nn", "2026-01-05 09:07", "yyyy-mm-dd hh:mm", "2026-01-05T09:07:00.000"},
+        {fkDateTime, "d mmmm yyyy", "5 January 2026", "d mmmm yyyy", "2026-01-05T00:00:00.000"},
+        {fkDateTime, "ddd d/m/yy", "Mon 5/1/26", "ddd d/m/yy", "2026-01-05T00:00:00.000"},
+        {fkDateTime, "hh:nn:ss", "17:30:05", "hh:mm:ss", "1899-12-31T17:30:05.000"},
+        {fkDateTime, "h:nn am/pm", "5:30 pm", "h:mm AM/PM", "1899-12-31T17:30:00.000"},
+        {fkDateTime, "ddddd", "12/24/2026", "m/d/yyyy", "2026-12-24T00:00:00.000"},
+        {fkDateTime, "", "12/24/2026", "m/d/yyyy", "2026-12-24T00:00:00.000"},
+        {fkDateTime, "'week' ww", "week ww", "\"week\" \"ww\"", ""},
+        {fkNumeric, "%2.2n", "1,086.69", "#,##0.00", "1086.69"},
+        {fkNumeric, "%2.2n", "249.00", "#,##0.00", "249.00"},
+        {fkNumeric, "%2.2n", "-3.5", "#,##0.00", "-3.5"},
+        {fkNumeric, "%2.2n", "1-2", "#,##0.00", ""},
+        {fkNumeric, "%2.2n", "1.2.3", "#,##0.00", ""},
+        {fkText, "", "249.00", "", ""},
+    };
+    for (const auto& C : Cases) {
+        TvekFormat F;
+        F.Kind = C.Kind;
+        F.FormatStr = QString::fromLatin1(C.Format);
+        const QString Text = QString::fromLatin1(C.Text);
+        EXPECT_EQ(vekXMLExportNumberFormat(F), QString::fromLatin1(C.NumberFormat)) << C.Format;
+        const QString Value =
+            C.Kind == fkNumeric ? vekXMLExportNumberValue(F, Text) : vekXMLExportDateValue(F, Text);
+        EXPECT_EQ(Value, QString::fromLatin1(C.Value)) << C.Format << " " << C.Text;
+    }
+    // A format's own separators: a comma for the point and blanks between the thousands.
+    TvekFormat F;
+    F.Kind = fkNumeric;
+    F.FormatStr = QStringLiteral("%2.2n");
+    F.DecimalSeparator = QStringLiteral(",");
+    F.ThousandSeparator = QStringLiteral(" ");
+    EXPECT_EQ(vekXMLExportNumberValue(F, QStringLiteral("1 086,69")), u"1086.69");
 }
 
 TEST(XMLExport, CellsMergeNumbersAndStrings) {
@@ -98,6 +160,35 @@ TEST(XMLExport, StylesCarryRotationAndBorders) {
     EXPECT_TRUE(Book.contains(u"ss:Rotate=\"-45\""));
     EXPECT_FALSE(Book.contains(u"ss:Rotate=\"180\""));
     EXPECT_TRUE(Book.contains(u"<Border ss:Position=\"Left\" ss:LineStyle=\"Continuous\" ss:Weight=\"3\""));
+}
+
+TEST(XMLExport, LibreOfficeShowsTheNumberAndDateFormats) {
+    const auto Format = [](TvekFormatKind Kind, const char* F) {
+        return [Kind, F](TvekMemoView& M) {
+            M.DisplayFormat()->Kind = Kind;
+            M.DisplayFormat()->FormatStr = QString::fromLatin1(F);
+        };
+    };
+    const QString Book = ExportWorkbook({{"249.00", 0, 0, 100, 20, Format(fkNumeric, "%2.2n")},
+                                         {"1,086.69", 100, 0, 100, 20, Format(fkNumeric, "%2.2n")},
+                                         {"7.50", 200, 0, 100, 20, Format(fkNumeric, "%2.2f")},
+                                         {"24.12.2026", 0, 20, 100, 20, Format(fkDateTime, "dd.mm.yyyy")},
+                                         {"09:05", 100, 20, 100, 20, Format(fkDateTime, "hh:nn")}});
+    EXPECT_TRUE(Book.contains(u"<Data ss:Type=\"Number\">249.00</Data>")) << Book.toStdString();
+    EXPECT_TRUE(Book.contains(u"<Data ss:Type=\"DateTime\">2026-12-24T00:00:00.000</Data>"));
+    QTemporaryDir Dir;
+    const QString Out = Dir.filePath(QStringLiteral("formats.xls"));
+    {
+        QFile File(Out);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Book.toUtf8());
+    }
+    // The cells as the spreadsheet shows them, through its own number formats (the last option).
+    const QString Csv = vek_test::OfficeConvert(
+        Out, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
+        QStringLiteral("csv"));
+    for (const char* Shown : {"249.00", "\"1,086.69\"", "7.50", "24.12.2026", "09:05"})
+        EXPECT_TRUE(Csv.contains(QString::fromLatin1(Shown))) << Shown << "\n" << Csv.toStdString();
 }
 
 TEST(XMLExport, RowsCountSplitsIntoWorksheets) {

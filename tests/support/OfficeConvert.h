@@ -45,4 +45,30 @@ inline QString OfficeConvert(const QString& File, const QString& Target, const Q
     return QString::fromUtf8(Out.readAll());
 }
 
+// Converts every file with one LibreOffice start (a start takes seconds) into OutDir, each under its
+// own base name with the target's suffix; false, with a failure added, when LibreOffice did not run.
+inline bool OfficeConvertAll(const QStringList& Files, const QString& Target, const QString& OutDir) {
+    QTemporaryDir Work;
+    const QString Profile = QUrl::fromLocalFile(Work.filePath(QStringLiteral("profile"))).toString();
+    QDir().mkpath(OutDir);
+    QProcess P;
+    P.setProcessChannelMode(QProcess::MergedChannels);
+    P.start(QStringLiteral("soffice"),
+            QStringList{QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
+                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), Target,
+                        QStringLiteral("--outdir"), OutDir} +
+                Files);
+    if (!P.waitForStarted(30000)) {
+        ADD_FAILURE() << "soffice did not start (scripts/deps.sh installs LibreOffice)";
+        return false;
+    }
+    if (!P.waitForFinished(600000)) {
+        P.kill();
+        P.waitForFinished();
+        ADD_FAILURE() << "soffice did not finish converting " << Files.size() << " files";
+        return false;
+    }
+    return true;
+}
+
 } // namespace vek_test

@@ -293,8 +293,9 @@ TEST_F(PDFDrawTest, PicturesAreSharedWithinAPageAndMaskedWhereTransparent) {
     EXPECT_FALSE(Doc.contains("/Matte"));
     const QByteArray List = RunProgram("pdfimages", {"-list", Filter->FileName});
     const QStringList Rows = QString::fromLatin1(List).split('\n', Qt::SkipEmptyParts).mid(2);
-    // One row per use: the red image twice (one object), the blue image with its mask, then page 2.
-    ASSERT_EQ(Rows.size(), 7) << List.constData();
+    // One row per use: the red image twice (one object), the blue image with its mask, then page 2 (the
+    // linear barcode is drawn in bars, no picture).
+    ASSERT_EQ(Rows.size(), 6) << List.constData();
     const QRegularExpression Jpeg(
         "^\\s*1\\s+\\d+\\s+image\\s+40\\s+30\\s+rgb\\s+3\\s+8\\s+jpeg\\s+no\\s+(\\d+)");
     const auto M0 = Jpeg.match(Rows[0]), M1 = Jpeg.match(Rows[1]);
@@ -303,13 +304,9 @@ TEST_F(PDFDrawTest, PicturesAreSharedWithinAPageAndMaskedWhereTransparent) {
     EXPECT_TRUE(Rows[3].contains(QRegularExpression("smask\\s+40\\s+30\\s+gray"))) << List.constData();
     EXPECT_TRUE(Rows[4].contains(QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+40\\s+30\\s+rgb")))
         << List.constData();
-    // The barcode: lossless (Flate, listed as "image"), drawn at twice the resolution.
-    EXPECT_TRUE(Rows[5].contains(
-        QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+202\\s+82\\s+rgb\\s+3\\s+8\\s+image")))
-        << List.constData();
-    // The two-dimensional barcode: lossless too, at the report's resolution.
+    // The two-dimensional barcode: lossless (Flate, listed as "image"), at the report's resolution.
     EXPECT_TRUE(
-        Rows[6].contains(QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+60\\s+60\\s+rgb\\s+3\\s+8\\s+image")))
+        Rows[5].contains(QRegularExpression("^\\s*2\\s+\\d+\\s+image\\s+60\\s+60\\s+rgb\\s+3\\s+8\\s+image")))
         << List.constData();
 }
 

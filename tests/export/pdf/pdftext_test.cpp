@@ -6,6 +6,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
 #include "engine/vekEngineServices.h"
 #include "export/pdf/vekExportPDF.h"
@@ -21,6 +22,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -1039,4 +1042,36 @@ TEST_F(PDFTextTest, ASecondDocumentWritesItsTextsInTheirOwnFontsWhenItMeetsThemI
     const QString Shown = Text();
     EXPECT_TRUE(Shown.contains(QStringLiteral("Sans first"))) << Shown.toStdString();
     EXPECT_TRUE(Shown.contains(QStringLiteral("Mono second"))) << Shown.toStdString();
+}
+
+TEST_F(PDFTextTest, LigaturesAndJoinedLettersCopyAsTheCharactersTheyWereShapedFrom) {
+    // Ligatures join "fi" into one glyph, and Arabic letters take the forms of their places in a word;
+    // a reader copying the text must get the letters back, not the presentation forms of those glyphs.
+    const QString Latin = QStringLiteral("fine office flow");
+    int Joined = 0;
+    for (const char* Family : {"DejaVu Serif", "DejaVu Sans", "Liberation Serif"}) {
+        auto* M = Memo(40, 40 + 40 * double(Memos.size()), 600, 30, Latin);
+        M->Font()->SetName(QString::fromLatin1(Family));
+        QTextLayout Layout(Latin, vekMakeQFont(QString::fromLatin1(Family), 16, {}), vekTextDevice());
+        Layout.beginLayout();
+        Layout.createLine();
+        Layout.endLayout();
+        for (const QGlyphRun& Run : Layout.glyphRuns())
+            Joined += int(Latin.size() - Run.glyphIndexes().size());
+    }
+    ASSERT_GT(Joined, 0) << "no installed family joins fi or ffi: the test would prove nothing";
+    const QString Arabic = QStringLiteral("العربية لغة جميلة");
+    auto* A = Memo(40, 200, 600, 30, Arabic, haRight);
+    A->Font()->SetName(QStringLiteral("DejaVu Sans"));
+    A->SetRTLReading(true);
+    Filter->EmbeddedFonts = true;
+    Export();
+    const QString T = Text();
+    EXPECT_EQ(T.count(Latin), 3) << T.toStdString();
+    for (const QString& Word : Arabic.split(u' ')) EXPECT_TRUE(T.contains(Word)) << T.toStdString();
+    EXPECT_EQ(T, T.normalized(QString::NormalizationForm_C));
+    for (const QChar C : T)
+        EXPECT_FALSE((C.unicode() >= 0xFB00 && C.unicode() <= 0xFDFF) ||
+                     (C.unicode() >= 0xFE70 && C.unicode() <= 0xFEFF))
+            << "presentation form U+" << QString::number(C.unicode(), 16).toStdString();
 }
