@@ -518,6 +518,16 @@ public:
     void ObjectEdit();
     // Shows the script page.
     void SwitchToCodeWindow();
+    // On the script page the status bar's first text is the caret's line and column ("12; 5").
+    void OnChangePosition();
+    // The scroll box's place over the page, and moving it there.
+    QPoint ViewportPosition() const;
+    void SetViewportPosition(const QPoint& Value);
+    // View > Delete Guides: the guides of the report page shown go, as one change.
+    void DeleteGuidesCmdExecute();
+    // The script dialogs' filter entry (from 1) and default extension for the report's language.
+    int ScriptFilterIndex() const { return FScriptFilterIndex; }
+    const QString& ScriptDefaultExt() const { return FScriptDefaultExt; }
     // The script caret, column and line counted from 1.
     void SetCodePos(int Column, int Line);
     QPoint CodePos() const { return FCodePos; }
@@ -636,6 +646,8 @@ private:
     QString FWatchList;
     QString FOpenDialogFilter;
     QString FScriptDialogFilter;
+    int FScriptFilterIndex = 1;
+    QString FScriptDefaultExt = QStringLiteral("pas");
     QString FTemplateExt;
     QString FTemplatePath;
     // --- palette, state sync and file commands ---

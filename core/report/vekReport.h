@@ -424,6 +424,9 @@ public:
     TStrings* Errors() const override { return FErrors.get(); }
     TStringList* DrillState() const { return FDrillState.get(); }
     TvekReportDataSets* DataSets() const { return FDataSets.get(); }
+    // What a build adds, after a space, to the error of a listed dataset the program did not give (the
+    // dataset's name as argument): how to give it where the program is run. Empty adds nothing.
+    std::function<QString(const QString& DataSetName)> MissingDataSetHint;
     TvekReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
     TvekVariables* Variables() const { return FVariables.get(); }
     TvekStyles* Styles() const { return FStyles.get(); }

@@ -62,3 +62,42 @@ TEST(DesignCommand, MissingOrBrokenTemplatesAndNoDisplayGiveOneErrorLine) {
     EXPECT_TRUE(Help.Out.startsWith("Usage: vekora design TEMPLATE"));
     EXPECT_TRUE(RunVekora({"--help"}, Offscreen).Out.contains("vekora design TEMPLATE"));
 }
+
+// The data options of `build`: taken and read before the designer starts, so a bad one is told at once.
+TEST(DesignCommand, TakesTheDataOptionsOfBuildAndTellsABadOneBeforeTheDesignerStarts) {
+    QTemporaryDir Dir;
+    const QString Good = QStringLiteral(VEKORA_TEST_DATA "/../../demo/samples/1.vk3");
+    const QString Data = QStringLiteral(VEKORA_TEST_DATA "/../../demo/Data");
+    const QString Missing = Dir.filePath(QStringLiteral("missing.xml"));
+    QProcessEnvironment Offscreen = QProcessEnvironment::systemEnvironment();
+    Offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    struct Case {
+        QStringList Args;
+        int Code;
+        QString ErrStart;
+    };
+    const QString NoDisplay = "vekora design: the designer needs a display (DISPLAY or WAYLAND_DISPLAY)\n";
+    const Case Cases[] = {
+        {{"design", Good, "--dataset", "Customers"},
+         2,
+         "vekora design: --dataset wants NAME=FILE.xml, not 'Customers'\n"},
+        {{"design", Good, "--var", "=x"}, 2, "vekora design: --var wants NAME=VALUE, not '=x'\n"},
+        {{"design", Good, "--max-memory", "5"}, 2, "vekora design: unknown option '--max-memory'\n"},
+        {{"design", Good, "--data"}, 2, "vekora design: --data needs a value\n"},
+        {{"design", Good, "--dataset", "Customers=" + Missing}, 1, "vekora design: dataset Customers: "},
+        // Data that read well leave only the display to be missed.
+        {{"design", Good, "--data", Data, "--var", "Title=Hello"}, 1, NoDisplay},
+        {{"design", "--dataset=Customers=" + Data + "/customer.xml", Good}, 1, NoDisplay},
+    };
+    for (const Case& C : Cases) {
+        const auto R = RunVekora(C.Args, Offscreen);
+        EXPECT_EQ(R.Code, C.Code) << C.Args.join(' ').toStdString();
+        EXPECT_TRUE(R.Err.startsWith(C.ErrStart)) << R.Err.toStdString();
+        if (C.Code == 1) {
+            EXPECT_EQ(R.Err.count(u'\n'), 1) << R.Err.toStdString();
+        }
+    }
+    const auto Help = RunVekora({"design", "--help"}, Offscreen);
+    for (const char* Option : {"--dataset NAME=FILE.xml", "--var NAME=VALUE", "--data DIR"})
+        EXPECT_TRUE(Help.Out.contains(QLatin1String(Option))) << Option;
+}
