@@ -202,10 +202,15 @@ public:
     // The dataset's current user name when one is set, else the stored name.
     QString DataSetName() const;
     void SetDataSetName(const QString& Value);
+    // The reference the template gave when it named no dataset there is, written back while no dataset
+    // is set: a template saved without its data keeps what it had.
+    const QString& UnresolvedReference() const { return FUnresolvedReference; }
+    void SetUnresolvedReference(const QString& Value) { FUnresolvedReference = Value; }
 
 private:
     TvekDataSet* FDataSet = nullptr;
     QString FDataSetName;
+    QString FUnresolvedReference;
 };
 
 class TvekReportDataSets : public TCollection {

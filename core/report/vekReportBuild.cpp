@@ -119,7 +119,7 @@ bool TvekReport::PrepareReport(bool ClearLastReport) {
                 Format(vekResources().Get(QStringLiteral("clDSNotExist")), {Variant(Item->DataSetName())});
             if (MissingDataSetHint)
                 if (const QString Hint = MissingDataSetHint(Item->DataSetName()); !Hint.isEmpty())
-                    Error += QStringLiteral(" ") + Hint;
+                    Error += (Error.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + Hint;
             FErrors->Add(Error);
         }
     }

@@ -1,5 +1,6 @@
 // `vekora design`: what it says without a template, without a display, and for a broken template.
 
+#include "core/report/vekReport.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -100,4 +101,31 @@ TEST(DesignCommand, TakesTheDataOptionsOfBuildAndTellsABadOneBeforeTheDesignerSt
     const auto Help = RunVekora({"design", "--help"}, Offscreen);
     for (const char* Option : {"--dataset NAME=FILE.xml", "--var NAME=VALUE", "--data DIR"})
         EXPECT_TRUE(Help.Out.contains(QLatin1String(Option))) << Option;
+}
+
+namespace {
+// The PropData attribute of the report element of a template file.
+QString DesignPropData(const QString& File) {
+    QFile F(File);
+    if (!F.open(QIODevice::ReadOnly)) return QString();
+    const QString Text = QString::fromUtf8(F.readAll());
+    const qsizetype At = Text.indexOf(QStringLiteral("PropData=\""));
+    if (At < 0) return QString();
+    const qsizetype From = At + 10;
+    return Text.mid(From, Text.indexOf(u'"', From) - From);
+}
+} // namespace
+
+// A template saved again without its data loaded (the designer started without --data) keeps the
+// references it had to its datasets.
+TEST(DesignCommand, ATemplateSavedAgainWithoutItsDataKeepsItsDatasetReferences) {
+    QTemporaryDir Dir;
+    const QString Good = QStringLiteral(VEKORA_TEST_DATA "/../../demo/samples/1.vk3");
+    const QString Again = Dir.filePath(QStringLiteral("again.vk3"));
+    {
+        vekora::TvekReport Report;
+        Report.LoadFromFile(Good, true);
+        Report.SaveToFile(Again);
+    }
+    EXPECT_EQ(DesignPropData(Again), DesignPropData(Good));
 }
