@@ -1056,13 +1056,8 @@ void TvekDesignerForm::ReloadReport() {
         First->SetName(QStringLiteral("Page1"));
     }
     if (!IsPreviewDesigner()) R->CheckDataPage();
-    {
-        // The report's own language, or no entry for one the box does not list.
-        const QSignalBlocker Block(FLangCB);
-        FLangCB->setCurrentIndex(FLangCB->findText(R->ScriptLanguage(), Qt::MatchFixedString));
-    }
     FCodeMemo->SetLines(R->ScriptText());
-    UpdateSyntaxType();
+    ShowScriptLanguage();
     ReloadPages(-2);
     UpdateRecentFiles(R->FileName());
     UpdateCaption();

@@ -264,6 +264,9 @@ public:
     TtlSyntaxMemo* CodeWindow() const { return FCodeMemo; }
     // The editor's colouring by the report's script language.
     void UpdateSyntaxType();
+    // The language box shows the report's language (no entry for one it does not list), and the editor
+    // and the script dialogs follow it.
+    void ShowScriptLanguage();
     // The find and replace commands: the dialog, then FindText. On a page the search cannot start from
     // the top.
     void FindOrReplace(bool Replace);

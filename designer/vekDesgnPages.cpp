@@ -201,6 +201,15 @@ void TvekDesignerForm::CodeChanged() {
     UpdateCaption();
 }
 
+void TvekDesignerForm::ShowScriptLanguage() {
+    {
+        // The report's own language, or no entry for one the box does not list.
+        const QSignalBlocker Block(FLangCB);
+        FLangCB->setCurrentIndex(FLangCB->findText(Report()->ScriptLanguage(), Qt::MatchFixedString));
+    }
+    UpdateSyntaxType();
+}
+
 void TvekDesignerForm::UpdateSyntaxType() {
     const QString Language = Report()->ScriptLanguage().toLower();
     struct TLanguage {
@@ -390,6 +399,8 @@ bool TvekDesignerForm::Undo() {
         throw;
     }
     FCodeMemo->SetLines(Report()->ScriptText());
+    // The state brought back may have another script language.
+    ShowScriptLanguage();
     FCodeTyped = false;
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);
@@ -426,6 +437,8 @@ bool TvekDesignerForm::Redo() {
     }
     FUndoBuffer->AddUndo(UndoTarget());
     FCodeMemo->SetLines(Report()->ScriptText());
+    // The state brought back may have another script language.
+    ShowScriptLanguage();
     FCodeTyped = false;
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);

@@ -246,6 +246,17 @@ TEST(DesignerViews, TheLanguageBoxAndTheScriptDialogsFollowTheReportsLanguage) {
             EXPECT_EQ(Rig.Dialogs->Last.Filter, Form.ScriptDialogFilter());
         }
     }
+    // Undo of a change of language shows the language it brings back.
+    Rig.Report.SetScriptLanguage(QStringLiteral("PascalScript"));
+    Form.ReloadReport();
+    Rig.Report.SetScriptLanguage(QStringLiteral("JScript"));
+    Form.SetModified(true);
+    ASSERT_TRUE(Form.Undo());
+    EXPECT_EQ(Form.LangCB()->currentText(), "PascalScript");
+    EXPECT_EQ(Form.ScriptDefaultExt(), "pas");
+    ASSERT_TRUE(Form.Redo());
+    EXPECT_EQ(Form.LangCB()->currentText(), "JScript");
+    EXPECT_EQ(Form.ScriptDefaultExt(), "js");
 }
 
 TEST(DesignerViews, UndoRedoAndTabSwitchesKeepThePlaceOverThePage) {
