@@ -29,7 +29,7 @@ const char kUsage[] =
     "                    [--dataset NAME=FILE.xml]... [--var NAME=VALUE]... [--data DIR]\n"
     "                    [--max-memory MB]\n"
     "       vekora export --list [FORMAT]\n"
-    "       vekora design TEMPLATE\n"
+    "       vekora design TEMPLATE [--dataset NAME=FILE.xml]... [--var NAME=VALUE]... [--data DIR]\n"
     "\n"
     "Options:\n"
     "  --help      show this help and exit\n"

@@ -207,15 +207,21 @@ void TForm2::TreeView1Change() {
     const bool Sample = SelectedTag() > 0;
     btnPreview->setEnabled(Sample);
     btnDesign->setEnabled(Sample);
+    LoadSelectedTemplate();
+    Label2->setText(FReport->ReportOptions()->Description()->Text());
+}
+
+void TForm2::LoadSelectedTemplate() {
     const QString Base = FAppDir + QString::number(SelectedTag());
     if (!FReport->LoadFromFile(Base + QStringLiteral(".vk3")))
         FReport->LoadFromFile(Base + QStringLiteral(".VK3"));
-    Label2->setText(FReport->ReportOptions()->Description()->Text());
     FReport->Script()->AddVariable(QStringLiteral("wPath"), QStringLiteral("String"), Variant(FAppDir));
 }
 
 void TForm2::btnPreviewClick() {
     if (SelectedTag() <= 0) return;
+    // The sample as its file holds it: a design the user threw away is not what the sample shows.
+    LoadSelectedTemplate();
     FReport->ShowReport(true);
 }
 
@@ -225,6 +231,7 @@ void TForm2::btnDesignClick() {
         ShowMessage(QStringLiteral("The report designer is not part of this build."));
         return;
     }
+    LoadSelectedTemplate();
     FReport->DesignReport(true, false);
 }
 

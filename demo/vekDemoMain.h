@@ -62,6 +62,8 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // Loads the selected sample's template from its file and gives its script "wPath".
+    void LoadSelectedTemplate();
     QString FAppDir;
     // Owns the report and the export filters, as the form does.
     std::unique_ptr<TComponent> FComponents;

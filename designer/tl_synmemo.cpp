@@ -500,6 +500,7 @@ void TtlSyntaxMemo::SetPos(int X, int Y) {
     RestartCaret();
     UpdateScrollBar();
     update();
+    if (OnChangePos) OnChangePos(nullptr);
 }
 
 QString TtlSyntaxMemo::GetSelText() const {

@@ -174,6 +174,8 @@ public:
     void DropText(QPointF Point, const QString& Text);
 
     std::function<void(TObject*)> OnChange;
+    // The caret moved (by a key, a click, a search or the program).
+    std::function<void(TObject*)> OnChangePos;
     // A drop's handlers; by default text dropped from a tree view is inserted at the drop point.
     std::function<bool(QDropEvent*)> OnDragOver;
     std::function<void(QDropEvent*)> OnDragDrop;

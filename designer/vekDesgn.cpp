@@ -44,6 +44,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
 #include <QtGui/QPixmap>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
@@ -566,6 +567,7 @@ void TvekDesignerForm::BuildLayout() {
     CodeLayout->addWidget(FCodeMemo, 1);
     // Every keystroke reaches the report's script; the editor keeps its own undo for the typing.
     FCodeMemo->OnChange = [this](TObject*) { vekGuard([this] { CodeChanged(); }); };
+    FCodeMemo->OnChangePos = [this](TObject*) { vekGuard([this] { OnChangePosition(); }); };
     FCodePanel->hide();
     CenterLayout->addWidget(FCodePanel, 1);
     FRightDockTB = new QWidget(Split);
@@ -655,12 +657,22 @@ void TvekDesignerForm::ObjectEdit() {
 }
 
 void TvekDesignerForm::SwitchToCodeWindow() {
-    FScrollBoxPanel->hide();
-    FCodePanel->show();
+    // A page switch like any other, so the tab bar marks the script and the page's place is kept.
+    SavePagePosition();
+    SetPage(nullptr);
 }
 
 void TvekDesignerForm::SetCodePos(int Column, int Line) {
     FCodePos = QPoint(Column, Line);
+    FCodeMemo->SetPos(Column, Line);
+}
+
+void TvekDesignerForm::OnChangePosition() {
+    if (Page() != nullptr || FCoord[0] == nullptr) return;
+    const QPoint P = FCodeMemo->GetPos();
+    FCoord[0]->setText(QStringLiteral("%1; %2").arg(P.y()).arg(P.x()));
+    FCoord[1]->clear();
+    FCoord[2]->clear();
 }
 
 void TvekDesignerForm::SetActionCaption(const QString& Name, int Id) {
@@ -835,6 +847,7 @@ void TvekDesignerForm::Init() {
     }
     UpdateUndoButtons();
     Build("OptionsMI", [this] { OptionsCmdExecute(); });
+    Build("DeleteGuidesMI", [this] { DeleteGuidesCmdExecute(); });
     Build("AboutMI", [this] { AboutCmdExecute(); });
     FBuilt.insert(QStringLiteral("ShowRulersMI"), true);
     FBuilt.insert(QStringLiteral("ShowGuidesMI"), true);
@@ -867,6 +880,16 @@ void TvekDesignerForm::Init() {
     EnableByRestriction(QStringLiteral("ReportDataMI"), drDontEditReportData);
     EnableByRestriction(QStringLiteral("VariablesMI"), drDontEditVariables);
     EnableByRestriction(QStringLiteral("PreviewMI"), drDontPreviewReport);
+    // The desktop's own keys, beside the key table; the menus show them. Only the menu entry carries
+    // a key: two entries with the same key would both go silent. An editor with the focus that knows
+    // the key itself (the script editor, a text box of the inspector) keeps it.
+    const std::pair<const char*, QKeySequence::StandardKey> Keys[] = {
+        {"UndoMI", QKeySequence::Undo},     {"RedoMI", QKeySequence::Redo},
+        {"SaveMI", QKeySequence::Save},     {"OpenMI", QKeySequence::Open},
+        {"NewReportMI", QKeySequence::New}, {"SelectAllMI", QKeySequence::SelectAll},
+        {"FindMI", QKeySequence::Find}};
+    for (const auto& [Name, Key] : Keys)
+        if (QAction* A = Action(QLatin1String(Name))) A->setShortcuts(Key);
 }
 
 void TvekDesignerForm::EnableByRestriction(const QString& Name, TvekDesignerRestriction Op) {
@@ -919,7 +942,12 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
     SwitchToolbar();
     TimerTimer();
     // The script page has no selection whose change would bring the buttons up to date.
-    if (Value == nullptr) UpdateControls();
+    if (Value == nullptr) {
+        UpdateControls();
+        if (isVisible()) FCodeMemo->setFocus();
+        // The status bar tells the caret's place instead of the last object's.
+        OnChangePosition();
+    }
     if (Value == nullptr || FWorkspace == nullptr) return;
     FWorkspace->Page = Value;
     if (dynamic_cast<TvekReportPage*>(Value) != nullptr) {
@@ -1006,6 +1034,8 @@ void TvekDesignerForm::ReloadObjects() {
     FWorkspace->Page = P;
     FWorkspace->EnableUpdate();
     FWorkspace->AdjustBands(true);
+    // A report loaded, made anew or brought back by undo may list other data than the tree shows.
+    UpdateDataTree();
     FWorkspace->SelectionChanged();
 }
 
@@ -1027,7 +1057,7 @@ void TvekDesignerForm::ReloadReport() {
     }
     if (!IsPreviewDesigner()) R->CheckDataPage();
     FCodeMemo->SetLines(R->ScriptText());
-    UpdateSyntaxType();
+    ShowScriptLanguage();
     ReloadPages(-2);
     UpdateRecentFiles(R->FileName());
     UpdateCaption();
@@ -1254,6 +1284,14 @@ void TvekDesignerForm::SetShowGuides(bool Value) {
     FShowGuides = Value;
     if (FWorkspace != nullptr) FWorkspace->SetShowGuides(Value);
     Action(QStringLiteral("ShowGuidesMI"))->setChecked(Value);
+}
+
+void TvekDesignerForm::DeleteGuidesCmdExecute() {
+    auto* RP = dynamic_cast<TvekReportPage*>(Page());
+    if (RP == nullptr) return;
+    RP->ClearGuides();
+    if (FWorkspace != nullptr) FWorkspace->update();
+    SetModified(true);
 }
 
 void TvekDesignerForm::SetShowBandCaptions(bool Value) {

@@ -264,6 +264,9 @@ public:
     TtlSyntaxMemo* CodeWindow() const { return FCodeMemo; }
     // The editor's colouring by the report's script language.
     void UpdateSyntaxType();
+    // The language box shows the report's language (no entry for one it does not list), and the editor
+    // and the script dialogs follow it.
+    void ShowScriptLanguage();
     // The find and replace commands: the dialog, then FindText. On a page the search cannot start from
     // the top.
     void FindOrReplace(bool Replace);
@@ -518,6 +521,16 @@ public:
     void ObjectEdit();
     // Shows the script page.
     void SwitchToCodeWindow();
+    // On the script page the status bar's first text is the caret's line and column ("12; 5").
+    void OnChangePosition();
+    // The scroll box's place over the page, and moving it there.
+    QPoint ViewportPosition() const;
+    void SetViewportPosition(const QPoint& Value);
+    // View > Delete Guides: the guides of the report page shown go, as one change.
+    void DeleteGuidesCmdExecute();
+    // The script dialogs' filter entry (from 1) and default extension for the report's language.
+    int ScriptFilterIndex() const { return FScriptFilterIndex; }
+    const QString& ScriptDefaultExt() const { return FScriptDefaultExt; }
     // The script caret, column and line counted from 1.
     void SetCodePos(int Column, int Line);
     QPoint CodePos() const { return FCodePos; }
@@ -636,6 +649,8 @@ private:
     QString FWatchList;
     QString FOpenDialogFilter;
     QString FScriptDialogFilter;
+    int FScriptFilterIndex = 1;
+    QString FScriptDefaultExt = QStringLiteral("pas");
     QString FTemplateExt;
     QString FTemplatePath;
     // --- palette, state sync and file commands ---

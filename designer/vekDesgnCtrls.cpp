@@ -426,6 +426,9 @@ void TvekColorSelector::Click(double X, double Y) {
             }
             Colors[Place] = Color;
         }
+        // The button is drawn greyed out and picks no colour: nothing of the objects changes.
+        hide();
+        return;
     }
     hide();
     if (OnColorChanged) OnColorChanged(this);

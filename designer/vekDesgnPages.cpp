@@ -63,6 +63,8 @@ void TvekDesignerForm::TabChanged(int Index) {
         FTabs->setCurrentIndex(GetPageIndex() + 1);
         return;
     }
+    // The tab bar already marks the new tab; the place kept is the one of the page being left.
+    SavePagePosition();
     SetPage(Index == 0 ? nullptr : R->Pages(Index - 1));
 }
 
@@ -91,7 +93,8 @@ void TvekDesignerForm::ReloadPages(int Index) {
 }
 
 void TvekDesignerForm::SavePagePosition() {
-    const int Tab = FTabs->currentIndex();
+    // The shown page's tab: while a tab switch is told, the tab bar marks the next one already.
+    const int Tab = GetPageIndex() + 1;
     if (Tab < 1 || Tab > 254) return;
     FPagePositions->SetStrings(Tab, QString::number(FScrollBox->horizontalScrollBar()->value()) +
                                         QStringLiteral(":") +
@@ -198,12 +201,35 @@ void TvekDesignerForm::CodeChanged() {
     UpdateCaption();
 }
 
+void TvekDesignerForm::ShowScriptLanguage() {
+    {
+        // The report's own language, or no entry for one the box does not list.
+        const QSignalBlocker Block(FLangCB);
+        FLangCB->setCurrentIndex(FLangCB->findText(Report()->ScriptLanguage(), Qt::MatchFixedString));
+    }
+    UpdateSyntaxType();
+}
+
 void TvekDesignerForm::UpdateSyntaxType() {
     const QString Language = Report()->ScriptLanguage().toLower();
-    static const std::pair<const char*, TSyntaxType> Languages[] = {
-        {"pascalscript", stPascal}, {"c++script", stCpp}, {"jscript", stJs}, {"basicscript", stVB}};
-    for (const auto& [Name, Syntax] : Languages)
-        if (Language == QLatin1String(Name)) FCodeMemo->SetSyntaxType(Syntax);
+    struct TLanguage {
+        const char* Name;
+        TSyntaxType Syntax;
+        const char* Ext;
+    };
+    static const TLanguage Languages[] = {{"pascalscript", stPascal, "pas"},
+                                          {"c++script", stCpp, "cpp"},
+                                          {"jscript", stJs, "js"},
+                                          {"basicscript", stVB, "vb"}};
+    // Another language keeps the colouring and offers all files.
+    FScriptFilterIndex = 5;
+    FScriptDefaultExt.clear();
+    for (int I = 0; I < 4; ++I)
+        if (Language == QLatin1String(Languages[I].Name)) {
+            FCodeMemo->SetSyntaxType(Languages[I].Syntax);
+            FScriptFilterIndex = I + 1;
+            FScriptDefaultExt = QLatin1String(Languages[I].Ext);
+        }
 }
 
 void TvekDesignerForm::SetSearch(const QString& Text, const QString& ReplaceText, bool CaseSensitive,
@@ -315,10 +341,12 @@ TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
     Objects()->Add(Band);
     SelectedObjects()->Clear();
     SelectedObjects()->Add(Band);
-    SetModified(true);
+    // Laid out first, so the snapshot and the report tree hold the band where it shows.
     FWorkspace->AdjustBands(true);
+    SetModified(true);
     FWorkspace->SelectionChanged();
     FWorkspace->SetInsertion(nullptr, 0, 0, 0);
+    if (EditAfterInsert) ObjectEdit();
     return Band;
 }
 
@@ -341,8 +369,9 @@ void TvekDesignerForm::SetModified(bool Value) {
     }
     UpdateCaption();
     UpdateUndoButtons();
-    UpdateReportTree();
     SyncModified();
+    // After the surface has put new and moved objects into the bands under them.
+    UpdateReportTree();
 }
 
 void TvekDesignerForm::UpdateUndoButtons() {
@@ -360,6 +389,7 @@ bool TvekDesignerForm::Undo() {
     if (FCodeTyped) SetModified(true);
     if (FUndoBuffer->UndoCount() < 2) return false;
     const int Index = GetPageIndex();
+    const QPoint Viewport = ViewportPosition();
     FUndoBuffer->AddRedo(UndoTarget());
     Lock();
     try {
@@ -369,12 +399,26 @@ bool TvekDesignerForm::Undo() {
         throw;
     }
     FCodeMemo->SetLines(Report()->ScriptText());
+    // The state brought back may have another script language.
+    ShowScriptLanguage();
     FCodeTyped = false;
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);
+    SetViewportPosition(Viewport);
     UpdateCaption();
     UpdateUndoButtons();
     return true;
+}
+
+QPoint TvekDesignerForm::ViewportPosition() const {
+    return QPoint(FScrollBox->horizontalScrollBar()->value(), FScrollBox->verticalScrollBar()->value());
+}
+
+void TvekDesignerForm::SetViewportPosition(const QPoint& Value) {
+    // The page shown again is laid out already, so its scroll range takes the old place.
+    if (Page() == nullptr) return;
+    FScrollBox->horizontalScrollBar()->setValue(Value.x());
+    FScrollBox->verticalScrollBar()->setValue(Value.y());
 }
 
 bool TvekDesignerForm::Redo() {
@@ -383,6 +427,7 @@ bool TvekDesignerForm::Redo() {
     if (FCodeTyped) SetModified(true);
     if (FUndoBuffer == nullptr || FUndoBuffer->RedoCount() < 1) return false;
     const int Index = GetPageIndex();
+    const QPoint Viewport = ViewportPosition();
     Lock();
     try {
         FUndoBuffer->GetRedo(UndoTarget());
@@ -392,9 +437,12 @@ bool TvekDesignerForm::Redo() {
     }
     FUndoBuffer->AddUndo(UndoTarget());
     FCodeMemo->SetLines(Report()->ScriptText());
+    // The state brought back may have another script language.
+    ShowScriptLanguage();
     FCodeTyped = false;
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);
+    SetViewportPosition(Viewport);
     UpdateCaption();
     UpdateUndoButtons();
     return true;

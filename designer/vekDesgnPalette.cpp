@@ -336,6 +336,8 @@ void TvekDesignerForm::OnInsertObject() {
         // The new page's snapshot was taken before the link: the history must hold it.
         SetModified(true);
     } else {
+        // The object joins the band under it before the snapshot and the report tree take it.
+        FWorkspace->AdjustBands(true);
         SetModified(true);
         FWorkspace->SelectionChanged();
         const bool DialogObject = dynamic_cast<TvekDialogControl*>(Obj) != nullptr ||

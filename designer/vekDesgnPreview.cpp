@@ -162,6 +162,8 @@ void TvekDesignerForm::LangCBClick() {
 void TvekDesignerForm::OpenScriptBClick() {
     TFileDialogParams Params;
     Params.Filter = FScriptDialogFilter;
+    Params.FilterIndex = FScriptFilterIndex;
+    Params.DefaultExt = FScriptDefaultExt;
     Params.FileMustExist = true;
     if (!DialogService().OpenFileDialog(Params) || Params.FileName.isEmpty()) return;
     TStringList Lines;
@@ -173,6 +175,8 @@ void TvekDesignerForm::OpenScriptBClick() {
 void TvekDesignerForm::SaveScriptBClick() {
     TFileDialogParams Params;
     Params.Filter = FScriptDialogFilter;
+    Params.FilterIndex = FScriptFilterIndex;
+    Params.DefaultExt = FScriptDefaultExt;
     Params.OverwritePrompt = true;
     if (!DialogService().SaveFileDialog(Params) || Params.FileName.isEmpty()) return;
     // Written beside the old file and moved over it, so a failed write keeps the old script.

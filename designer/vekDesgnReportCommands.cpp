@@ -116,7 +116,11 @@ void TvekDesignerForm::NewReportCmdExecute() {
     if (FWorkspace != nullptr) FWorkspace->FreeBandsPlacement = true;
     ReloadPages(-2);
     UpdateCaption();
+    // The history starts with the new report: undo must not bring the old one back under the new name.
+    FPictureCache->Clear();
+    FUndoBuffer->ClearUndo();
     SetModified(false);
+    UpdateDataTree();
 }
 
 void TvekDesignerForm::SetReportDefaults(TvekReportPage* Page) {

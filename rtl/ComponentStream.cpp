@@ -319,8 +319,13 @@ void TWriter::WritePublishedProperty(TPersistent* Instance, TPersistent* Ancesto
                 if (Ref != nullptr && AncestorRef != nullptr &&
                     Ref->Name().compare(AncestorRef->Name(), Qt::CaseInsensitive) == 0)
                     return;
-            } else if (Ref == nullptr)
+            } else if (Ref == nullptr) {
+                const QString Kept = OnNilReference ? OnNilReference(Instance, P) : QString();
+                if (Kept.isEmpty()) return;
+                WritePropName(Name);
+                WriteIdent(Kept);
                 return;
+            }
             WritePropName(Name);
             if (Ref == nullptr)
                 WriteValue(vaNil);
@@ -726,7 +731,8 @@ void TReader::FixupReferences() {
             } catch (const EPropertyConvertError&) {
                 // A component of another class under that name: the property keeps its value.
             }
-        }
+        } else if (OnReferenceNotFound)
+            OnReferenceNotFound(F.Instance, F.Prop, F.Name);
 }
 
 } // namespace vekora

@@ -99,6 +99,9 @@ public:
     // property of Ancestor when one is set), then the defined ones. No end marker.
     void WriteProperties(TPersistent* Instance);
     qint64 Position() const { return FStream->Position(); }
+    // The name to write for a component reference that is nil (a reference read that found nothing):
+    // empty writes nothing, as for any nil reference.
+    std::function<QString(TPersistent* Instance, const TPropInfo* Prop)> OnNilReference;
 
 private:
     void WriteRaw(const void* Data, qint64 Count);
@@ -169,6 +172,9 @@ public:
         if (Mark < FFixups.size()) FFixups.resize(Mark);
     }
     std::function<TComponent*(const QString& Name)> OnFindComponent;
+    // A reference FixupReferences found nothing for, so its holder can keep the name.
+    std::function<void(TPersistent* Instance, const TPropInfo* Prop, const QString& Name)>
+        OnReferenceNotFound;
 
     qint64 Position() const { return FStream->Position(); }
 

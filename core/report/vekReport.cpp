@@ -283,11 +283,13 @@ void TvekDataSetItem::Assign(TPersistent* Source) {
     auto* S = static_cast<TvekDataSetItem*>(Source);
     FDataSet = S->FDataSet;
     FDataSetName = S->FDataSetName;
+    FUnresolvedReference = S->FUnresolvedReference;
     vekReportWatchDataSet(Collection(), FDataSet);
 }
 
 void TvekDataSetItem::SetDataSet(TvekDataSet* Value) {
     FDataSet = Value;
+    FUnresolvedReference.clear();
     FDataSetName = Value != nullptr ? Value->UserName() : QString();
     vekReportWatchDataSet(Collection(), Value);
 }

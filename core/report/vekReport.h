@@ -202,10 +202,15 @@ public:
     // The dataset's current user name when one is set, else the stored name.
     QString DataSetName() const;
     void SetDataSetName(const QString& Value);
+    // The reference the template gave when it named no dataset there is, written back while no dataset
+    // is set: a template saved without its data keeps what it had.
+    const QString& UnresolvedReference() const { return FUnresolvedReference; }
+    void SetUnresolvedReference(const QString& Value) { FUnresolvedReference = Value; }
 
 private:
     TvekDataSet* FDataSet = nullptr;
     QString FDataSetName;
+    QString FUnresolvedReference;
 };
 
 class TvekReportDataSets : public TCollection {
@@ -424,6 +429,9 @@ public:
     TStrings* Errors() const override { return FErrors.get(); }
     TStringList* DrillState() const { return FDrillState.get(); }
     TvekReportDataSets* DataSets() const { return FDataSets.get(); }
+    // What a build adds, after a space, to the error of a listed dataset the program did not give (the
+    // dataset's name as argument): how to give it where the program is run. Empty adds nothing.
+    std::function<QString(const QString& DataSetName)> MissingDataSetHint;
     TvekReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
     TvekVariables* Variables() const { return FVariables.get(); }
     TvekStyles* Styles() const { return FStyles.get(); }

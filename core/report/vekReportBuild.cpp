@@ -114,9 +114,14 @@ bool TvekReport::PrepareReport(bool ClearLastReport) {
 
     for (int I = 0; I < FDataSets->Count(); ++I) {
         TvekDataSetItem* Item = FDataSets->Items(I);
-        if (Item->DataSet() == nullptr)
-            FErrors->Add(
-                Format(vekResources().Get(QStringLiteral("clDSNotExist")), {Variant(Item->DataSetName())}));
+        if (Item->DataSet() == nullptr) {
+            QString Error =
+                Format(vekResources().Get(QStringLiteral("clDSNotExist")), {Variant(Item->DataSetName())});
+            if (MissingDataSetHint)
+                if (const QString Hint = MissingDataSetHint(Item->DataSetName()); !Hint.isEmpty())
+                    Error += (Error.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + Hint;
+            FErrors->Add(Error);
+        }
     }
 
     if (FErrors->Count() == 0) {

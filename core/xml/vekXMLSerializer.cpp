@@ -283,6 +283,11 @@ TvekXMLSerializer::TvekXMLSerializer(TStream* Stream)
     FErrors->SetSorted(true);
     FErrors->SetDuplicates(dupIgnore);
     FReader = std::make_unique<TReader>(FPropDataStream.get());
+    FReader->OnReferenceNotFound = [](TPersistent* Instance, const TPropInfo* Prop, const QString& Name) {
+        if (auto* Item = dynamic_cast<TvekDataSetItem*>(Instance);
+            Item != nullptr && Prop->Name() == u"DataSet")
+            Item->SetUnresolvedReference(Name);
+    };
 }
 
 TvekXMLSerializer::~TvekXMLSerializer() = default;
@@ -310,6 +315,10 @@ QByteArray TvekXMLSerializer::DefinedData(TPersistent* Obj) {
     TMemoryStream Data;
     TWriter Writer(&Data);
     Writer.SetRoot(FOwner);
+    Writer.OnNilReference = [](TPersistent* Instance, const TPropInfo* Prop) {
+        auto* Item = dynamic_cast<TvekDataSetItem*>(Instance);
+        return Item != nullptr && Prop->Name() == u"DataSet" ? Item->UnresolvedReference() : QString();
+    };
     Writer.WriteDefinedProperties(Obj);
     return Data.Bytes();
 }

@@ -4,11 +4,13 @@
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
+#include "designer/vekDesgn.h"
 #include "engine/vekPageDrawing.h"
 #include "engine/vekPreviewForm.h"
 #include "export/pdf/vekExportPDF.h"
 #include "objects/vekChBox.h"
 #include "objects/vekGradient.h"
+#include "rtl/Streams.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
@@ -305,4 +307,63 @@ TEST_F(DemoMainWindow, PreviewExportMenuOffersTheThirteenFiltersInOrder) {
     // The form owns its filters, the two OpenDocument ones too.
     EXPECT_EQ(Registered("TvekODTExport"), 0);
     EXPECT_EQ(Registered("TvekODSExport"), 0);
+}
+
+namespace {
+
+// Previews the selected sample and closes the preview once it is built; the prepared pages as saved.
+QByteArray DemoPreviewBytes(TForm2& Form) {
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        TvekReport* R = Form.Report();
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W != &Form && W->isVisible() && R->PreviewPages() != nullptr && !R->Engine()->Running &&
+                R->PreviewPages()->Count() > 0) {
+                W->close();
+                Watch.stop();
+            }
+    });
+    Watch.start(20);
+    Form.btnPreviewClick();
+    Watch.stop();
+    TMemoryStream Stream;
+    if (Form.Report()->PreviewPages() != nullptr) Form.Report()->PreviewPages()->SaveToStream(&Stream);
+    return Stream.Bytes();
+}
+
+} // namespace
+
+// A design thrown away (a new report, closed without saving) is not what the sample shows next: the
+// preview and the designer start from the sample's own template.
+TEST_F(DemoMainWindow, PreviewAndDesignAfterADiscardedDesignShowTheSample) {
+    TForm2 Form(vekDemoSamplesDir());
+    ASSERT_TRUE(Form.SelectSample(1));
+    const QByteArray Fresh = DemoPreviewBytes(Form);
+    ASSERT_FALSE(Fresh.isEmpty());
+    QStringList Titles;
+    QStringList Pages;
+    const auto Design = [&](bool Discard) {
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, [&] {
+            auto* Designer = dynamic_cast<TvekDesignerForm*>(QApplication::activeModalWidget());
+            if (Designer == nullptr) return;
+            Watch.stop();
+            Titles << Designer->windowTitle();
+            Pages << Designer->Report()->Pages(Designer->Report()->PagesCount() - 1)->Name();
+            // Nothing changed since: closing asks nothing and keeps the new report.
+            if (Discard) Designer->NewReportCmdExecute();
+            Designer->close();
+        });
+        Watch.start(20);
+        Form.btnDesignClick();
+    };
+    Design(true);
+    // The report holds the thrown-away design now; the sample's buttons do not show it.
+    EXPECT_TRUE(Form.Report()->FileName().isEmpty());
+    EXPECT_EQ(DemoPreviewBytes(Form), Fresh);
+    Design(false);
+    ASSERT_EQ(Titles.size(), 2);
+    EXPECT_EQ(Titles[0], "Vekora - 1.vk3");
+    EXPECT_EQ(Titles[1], "Vekora - 1.vk3");
+    EXPECT_EQ(Pages[1], Pages[0]);
 }

@@ -255,10 +255,9 @@ TEST(DesignerWindow, AnEmptyReportOpensWithTheMenusAndToolBars) {
     EXPECT_TRUE(Form.Action("NewReportMI")->isEnabled());
     // Cut is built, but with only the page selected there is nothing to cut.
     EXPECT_FALSE(Form.Action("CutB")->isEnabled());
-    for (const char* Pending : {"UndoMI", "DeleteGuidesMI"})
-        EXPECT_FALSE(Form.Action(QLatin1String(Pending))->isEnabled()) << Pending;
-    for (const char* Built :
-         {"OptionsMI", "AboutMI", "ShowRulersMI", "ShowGuidesMI", "OpenMI", "OpenB", "PreviewMI"})
+    EXPECT_FALSE(Form.Action("UndoMI")->isEnabled());
+    for (const char* Built : {"OptionsMI", "AboutMI", "ShowRulersMI", "ShowGuidesMI", "DeleteGuidesMI",
+                              "OpenMI", "OpenB", "PreviewMI"})
         EXPECT_TRUE(Form.Action(QLatin1String(Built))->isEnabled()) << Built;
     EXPECT_EQ(Form.TemplatePath(), Rig.Report.GetApplicationFolder());
     Form.SetModified(true);

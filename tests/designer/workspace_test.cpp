@@ -605,7 +605,8 @@ TEST(DesignControls, RulersOfNoScaleDrawNoTicksAndCustomColoursFillTheFreePlaces
     Selector.Color = TAlphaColor(0xFF123456u);
     Selector.Click(50, 125);
     EXPECT_EQ(Colors[40], TAlphaColor(0xFF123456u));
-    EXPECT_EQ(Changed, 2);
+    // The greyed-out "Other..." picks nothing.
+    EXPECT_EQ(Changed, 1);
     TvekLineSelector Lines(nullptr);
     Lines.Click(40, 90);
     EXPECT_EQ(Lines.Style, 5);
