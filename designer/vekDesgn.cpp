@@ -921,6 +921,10 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
     // The script page has no selection whose change would bring the buttons up to date.
     if (Value == nullptr) UpdateControls();
     if (Value == nullptr || FWorkspace == nullptr) return;
+    // The lists still hold the old page's objects: laid out against the new page, they would be moved
+    // onto it.
+    Objects()->Clear();
+    SelectedObjects()->Clear();
     FWorkspace->Page = Value;
     if (dynamic_cast<TvekReportPage*>(Value) != nullptr) {
         FWorkspace->SetColor(TAlphaColor(0xFFFFFFFFu));
