@@ -15,6 +15,7 @@
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTabBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -168,4 +169,41 @@ TEST(DialogPageCommandDisplay, TheDesignerOpensATemplateWithADialogPageAndCloses
     ASSERT_TRUE(Designer.waitForFinished(20000)) << "the designer did not close";
     EXPECT_EQ(Designer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Designer.exitCode(), 0) << Designer.readAllStandardError().toStdString();
+}
+
+namespace {
+
+// Clicks with the real mouse at a point of the screen and waits for xdotool to finish.
+void ClickAt(QPoint P) {
+    Xdo({QStringLiteral("mousemove"), QString::number(P.x()), QString::number(P.y()), QStringLiteral("sleep"),
+         QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
+TEST(DialogPageSurfaceDisplay, TheTabsOfSample43ShowItsDialogPageAndTheReportPageAgain) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TDialogRig Rig(43);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Rig.Form.get()));
+    Rig.Form->activateWindow();
+    QApplication::processEvents();
+    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+    QTabBar* Tabs = Rig.Form->Tabs();
+    const auto TabOf = [Tabs](const QString& Text) {
+        for (int I = 0; I < Tabs->count(); ++I)
+            if (Tabs->tabText(I) == Text) return Tabs->mapToGlobal(Tabs->tabRect(I).center());
+        return QPoint(-1, -1);
+    };
+    ClickAt(TabOf(QStringLiteral("DialogPage1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rig.Form->Page() == Rig.Dialog(); }, 8000));
+    QTest::qWait(300);
+    EXPECT_TRUE(Rig.Form->grab().save(Out.filePath(QStringLiteral("designer-dialog-page-43.png")), "PNG"));
+    ClickAt(TabOf(QStringLiteral("ReportPage1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rig.Form->Page() == Rig.ReportPage(); }, 8000));
+    QTest::qWait(300);
+    const QImage Screen = Rig.Form->screen()->grabWindow(0).toImage();
+    const QRect Area(Rig.Form->mapToGlobal(QPoint(0, 0)), Rig.Form->size());
+    EXPECT_TRUE(
+        Screen.copy(Area).save(Out.filePath(QStringLiteral("designer-report-page-43-after.png")), "PNG"));
+    for (TvekComponent* C : Rig.Dialog()->AllObjects()) EXPECT_EQ(C->Page(), Rig.Dialog());
 }
