@@ -12,14 +12,21 @@
 #include "designer/vekEditMemo.h"
 #include "rtl/Dialogs.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/XdoDrag.h"
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTreeWidget>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -107,6 +114,23 @@ struct TDropRig {
     }
 };
 
+// Runs Answer once on the text editor when it shows (polled: it runs a modal loop of its own).
+std::unique_ptr<QTimer> WhenTextEditorShown(std::function<void(TvekMemoEditorForm*)> Answer) {
+    auto Timer = std::make_unique<QTimer>();
+    QTimer* T = Timer.get();
+    QObject::connect(T, &QTimer::timeout, [T, Answer] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* Editor = qobject_cast<TvekMemoEditorForm*>(W);
+                Editor != nullptr && Editor->isVisible()) {
+                T->stop();
+                Answer(Editor);
+                return;
+            }
+    });
+    T->start(50);
+    return Timer;
+}
+
 } // namespace
 
 TEST(DataDropBands, AFieldAndItsCaptionGoIntoTheBandUnderTheDrop) {
@@ -169,19 +193,12 @@ TEST(DataDropEdit, OkInTheTextEditorOfADroppedFieldKeepsTheFieldAndThePreviewSho
         ASSERT_EQ(Rig.Form->SelectedObjects()->Count(), 1);
         QString Shown;
         bool Answered = false;
-        QTimer Answer;
-        QObject::connect(&Answer, &QTimer::timeout, [&] {
-            for (QWidget* W : QApplication::topLevelWidgets())
-                if (auto* Editor = qobject_cast<TvekMemoEditorForm*>(W);
-                    Editor != nullptr && Editor->isVisible()) {
-                    Answer.stop();
-                    Shown = Editor->Memo->toPlainText();
-                    if (C.Typed != nullptr) Editor->Memo->setPlainText(QString::fromUtf8(C.Typed));
-                    Editor->OkB->click();
-                    Answered = true;
-                }
+        const auto Answer = WhenTextEditorShown([&](TvekMemoEditorForm* Editor) {
+            Shown = Editor->Memo->toPlainText();
+            if (C.Typed != nullptr) Editor->Memo->setPlainText(QString::fromUtf8(C.Typed));
+            Editor->OkB->click();
+            Answered = true;
         });
-        Answer.start(20);
         // The double click's own action.
         Rig.W()->EditObject();
         ASSERT_TRUE(Answered);
@@ -207,4 +224,89 @@ TEST(DataDropEdit, OkInTheTextEditorOfADroppedFieldKeepsTheFieldAndThePreviewSho
         const QString Prefix = C.KeepsField ? QString() : QStringLiteral("Town: ");
         EXPECT_EQ(Texts, QStringList({Prefix + "City1", Prefix + "City2", Prefix + "City3"}));
     }
+}
+
+TEST(DataDropDisplay, ARealDropADoubleClickAndOkInTheTextEditorKeepTheField) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TDropRig Rig;
+    Rig.Form->resize(1200, 800);
+    Rig.Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Rig.Form.get()));
+    Rig.Form->activateWindow();
+    QApplication::processEvents();
+    TvekBand* Data = Rig.Bands[5];
+    TvekDataTreeForm* D = Rig.Form->DataTree();
+    D->InsCaptionCB->setChecked(true);
+    D->ShowTab(0);
+    QTreeWidgetItem* City = nullptr;
+    for (QTreeWidgetItemIterator It(D->DataTree); *It != nullptr && City == nullptr; ++It)
+        if ((*It)->text(0) == u"City") City = *It;
+    ASSERT_NE(City, nullptr);
+    D->DataTree->scrollToItem(City);
+    D->DataTree->setCurrentItem(City);
+    QApplication::processEvents();
+    // The band scrolled into view, the drop at its top: the caption has no band above it.
+    Rig.Form->Workspace()->parentWidget()->setFocus();
+    QScrollArea* Box = nullptr;
+    for (QWidget* P = Rig.W()->parentWidget(); P != nullptr && Box == nullptr; P = P->parentWidget())
+        Box = qobject_cast<QScrollArea*>(P);
+    ASSERT_NE(Box, nullptr);
+    Box->ensureVisible(int(200 * Rig.W()->Scale()), int((Data->Top() + 30) * Rig.W()->Scale()), 50, 100);
+    QApplication::processEvents();
+    const QPoint From = D->DataTree->viewport()->mapToGlobal(D->DataTree->visualItemRect(City).center());
+    const double S = Rig.W()->Scale();
+    const QPoint To = Rig.W()->mapToGlobal(QPoint(int(200 * S), int((Data->Top() + 2) * S)));
+    const auto Arg = [](int V) { return QString::number(V); };
+    const auto X = vek_test::XdoDrag(From, To);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Rig.Report.FindObject(QStringLiteral("CustomersCity")) != nullptr; }, 10000))
+        << "the drop made no object";
+    X->waitForFinished(10000);
+    auto* Field = dynamic_cast<TvekMemoView*>(Rig.Report.FindObject(QStringLiteral("CustomersCity")));
+    ASSERT_NE(Field, nullptr);
+    EXPECT_EQ(Field->Parent(), Data);
+    TvekMemoView* Caption = Rig.CaptionOf(Field);
+    ASSERT_NE(Caption, nullptr);
+    EXPECT_EQ(Caption->Parent(), Data);
+    QTest::qWait(300);
+    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+    EXPECT_TRUE(Rig.Form->grab().save(Out.filePath(QStringLiteral("designer-city-dropped.png")), "PNG"));
+
+    // A click on the field selects it alone; a real double click opens the text editor, whose OK is
+    // clicked with the mouse.
+    const QPoint On = Rig.W()->mapToGlobal(QPoint(int((Field->AbsLeft() + Field->Width() / 3) * S),
+                                                  int((Field->AbsTop() + Field->Height() / 2) * S)));
+    QString Shown;
+    bool Answered = false;
+    std::unique_ptr<QTimer> Answer;
+    const auto Arm = [&] {
+        Answer = WhenTextEditorShown([&](TvekMemoEditorForm* Editor) {
+            Answered = true;
+            QTest::qWait(400);
+            Shown = Editor->Memo->toPlainText();
+            Editor->grab().save(Out.filePath(QStringLiteral("text-editor-of-dropped-field.png")), "PNG");
+            const QPoint Ok = Editor->OkB->mapToGlobal(Editor->OkB->rect().center());
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), Arg(Ok.x()), Arg(Ok.y()), QStringLiteral("click"),
+                               QStringLiteral("1")});
+        });
+    };
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), Arg(On.x() + 200), Arg(On.y()), QStringLiteral("click"),
+                       QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.3"),
+                       QStringLiteral("mousemove"), Arg(On.x()), Arg(On.y()), QStringLiteral("click"),
+                       QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.6")});
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rig.Form->SelectedObjects()->Count() == 1; }, 5000));
+    Arm();
+    QProcess::startDetached(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), Arg(On.x()), Arg(On.y()), QStringLiteral("sleep"),
+                             QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                             QStringLiteral("2"), QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Answered; }, 10000)) << "no text editor";
+    QTest::qWait(500);
+    EXPECT_EQ(Shown, "[Customers.\"City\"]");
+    EXPECT_EQ(Field->DataSet(), Rig.Customers);
+    EXPECT_EQ(Field->DataField(), "City");
+    EXPECT_TRUE(Rig.Form->grab().save(Out.filePath(QStringLiteral("designer-city-after-ok.png")), "PNG"));
 }
