@@ -127,9 +127,17 @@ int vekDesignCommand(int argc, char** argv) {
     return vekCliRun("design", kDesignUsage, Help, ArgumentError, [&Template, &Options]() -> int {
         if (!QFileInfo(Template).isFile())
             throw Exception(QStringLiteral("cannot open template '%1'").arg(Template));
+        // A dialog page makes its widgets as it loads, so the application comes first: the display's,
+        // or without one an offscreen one that only reads the template, so that a broken template is
+        // told with or without a display.
+        const bool Display = HasDisplay();
+        if (!Display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int Argc = 1;
+        static char Name[] = "vekora";
+        static char* Argv[] = {Name, nullptr};
+        auto App = std::make_unique<QApplication>(Argc, Argv);
         TDesignData Data;
         Data.Load(Options);
-        // Read before an application exists, so that a broken template is told with or without a display.
         auto Report = std::make_unique<TvekReport>();
         Report->EngineOptions()->NewSilentMode = simSilent;
         try {
@@ -148,13 +156,8 @@ int vekDesignCommand(int argc, char** argv) {
         Report->EngineOptions()->NewSilentMode = simMessageBoxes;
         Data.Bind(*Report, Options);
         Report->MissingDataSetHint = MissingDataSetHint;
-        if (!HasDisplay())
+        if (!Display)
             throw Exception(QStringLiteral("the designer needs a display (DISPLAY or WAYLAND_DISPLAY)"));
-        // An application of its own: the command line's forces the offscreen platform.
-        static int Argc = 1;
-        static char Name[] = "vekora";
-        static char* Argv[] = {Name, nullptr};
-        auto App = std::make_unique<QApplication>(Argc, Argv);
         vekInstallQtDialogService();
         Report->DesignReport(true, false);
         // The report goes before the application it drew with.

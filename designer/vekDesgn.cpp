@@ -949,6 +949,10 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
         OnChangePosition();
     }
     if (Value == nullptr || FWorkspace == nullptr) return;
+    // The lists still hold the old page's objects: laid out against the new page, they would be moved
+    // onto it.
+    Objects()->Clear();
+    SelectedObjects()->Clear();
     FWorkspace->Page = Value;
     if (dynamic_cast<TvekReportPage*>(Value) != nullptr) {
         FWorkspace->SetColor(TAlphaColor(0xFFFFFFFFu));
@@ -1157,6 +1161,8 @@ void TvekDesignerForm::FormCloseQuery(bool& CanClose) {
         return;
     }
     CanClose = true;
+    // A value typed into the inspector and not yet confirmed is a change the question is about.
+    if (FInspector != nullptr) FInspector->SetItemIndex(FInspector->ItemIndex());
     Report()->SetScriptText(FCodeMemo->Lines());
     const TvekDesigner* Comp = DesignerComponent();
     const bool Ask = (Comp == nullptr || Comp->CloseQuery) && Modified() &&
@@ -1255,7 +1261,11 @@ void TvekDesignerForm::SetUnits(TvekDesignerUnits Value) {
     FWorkspace->GridX = Steps[U][0];
     FWorkspace->GridY = Steps[U][1];
     // While a page is being switched to the surface still holds the one before it.
-    if (FWorkspace->Page != nullptr && FWorkspace->Page == Page()) FWorkspace->AdjustBands(true);
+    if (FWorkspace->Page != nullptr && FWorkspace->Page == Page()) {
+        FWorkspace->AdjustBands(true);
+        // The inspector and the status bar give the selection's sizes in the new units.
+        FWorkspace->SelectionChanged();
+    }
     FWorkspace->update();
 }
 
@@ -1303,7 +1313,11 @@ void TvekDesignerForm::UpdateWorkspaceOptions() {
     if (FWorkspace == nullptr) return;
     FWorkspace->FreeBandsPlacement = FreeBandsPlacement;
     FWorkspace->GapBetweenBands = GapBetweenBands;
-    if (FWorkspace->Page != nullptr && FWorkspace->Page == Page()) FWorkspace->AdjustBands(true);
+    if (FWorkspace->Page != nullptr && FWorkspace->Page == Page()) {
+        FWorkspace->AdjustBands(true);
+        // The inspector and the status bar give the selection's sizes in the new units.
+        FWorkspace->SelectionChanged();
+    }
     FWorkspace->update();
 }
 

@@ -493,14 +493,17 @@ bool TvekColumnHeaderEditor::Execute(int Tag, bool Checked) {
 
 namespace {
 
-// The text editor for Memo; OK gives it the edited text.
-bool DsgnEditText(TvekCustomDesigner* Designer, TvekCustomMemoView* Memo) {
+// The text editor for Memo; OK gives it the edited text, and with ClearField a text written by hand
+// replaces the field the object showed. OK on the field's own reference keeps the field.
+bool DsgnEditText(TvekCustomDesigner* Designer, TvekCustomMemoView* Memo, bool ClearField) {
     if (Memo == nullptr) return false;
     TvekMemoEditorForm Form(Designer);
     Form.FMemoView = Memo;
     Form.FormShow();
     if (Form.ShowModal() != mrOk) return false;
+    if (Memo->IsDataField() && Form.FText == vekEditorToText(vekMemoEditorText(Memo))) return true;
     Memo->SetText(Form.FText);
+    if (ClearField) Memo->SetDataField(QString());
     return true;
 }
 
@@ -522,7 +525,7 @@ void DsgnCachePicture(TvekCustomDesigner* Designer, TvekPictureView* Picture) {
 } // namespace
 
 bool TvekMemoProperty::Edit() {
-    return DsgnEditText(FDesigner, dynamic_cast<TvekCustomMemoView*>(GetComponent()));
+    return DsgnEditText(FDesigner, dynamic_cast<TvekCustomMemoView*>(GetComponent()), false);
 }
 
 bool TvekStringsProperty::Edit() {
@@ -590,11 +593,7 @@ bool TvekFrameProperty::Edit() {
 }
 
 bool TvekMemoEditor::Edit() {
-    auto* Memo = dynamic_cast<TvekCustomMemoView*>(FComponent);
-    if (!DsgnEditText(FDesigner, Memo)) return false;
-    // The text written by hand replaces the field the object showed.
-    Memo->SetDataField(QString());
-    return true;
+    return DsgnEditText(FDesigner, dynamic_cast<TvekCustomMemoView*>(FComponent), true);
 }
 
 bool TvekSysMemoEditor::Edit() {

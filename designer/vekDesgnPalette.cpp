@@ -361,6 +361,9 @@ void TvekDesignerForm::SyncModified() {
     FModifiedBy = nullptr;
     if (FWorkspace == nullptr) return;
     if (By != this) UpdateControls();
+    // The inspector shows the values the change left (a move, an arrange command, Page Options); a
+    // change it made itself it already shows.
+    if (By != FInspector && FInspector != nullptr) FInspector->UpdateProperties();
     // A page renamed in the inspector gets its new tab caption.
     if (By == FInspector && FInspector != nullptr && SelectedObjects()->Count() > 0 &&
         SelectedObjects()->Items(0) == Page() && GetPageIndex() >= 0) {

@@ -793,7 +793,8 @@ void TvekDesignerWorkspace::AdjustBands(bool Toss) {
     }
     for (int I = 0; I < Objects->Count(); ++I) {
         auto* D = As<TvekDialogControl>(ItemOf(Objects, I));
-        if (D == nullptr) continue;
+        // Only the controls of the page shown find a new parent on it.
+        if (D == nullptr || D->Page() != Page) continue;
         const double X = D->AbsLeft(), Y = D->AbsTop();
         TvekComponent* Found = nullptr;
         for (int J = I - 1; J >= 0 && Found == nullptr; --J) {

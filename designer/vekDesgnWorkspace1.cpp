@@ -552,12 +552,53 @@ void NameAfter(TvekComponent* C, TvekReport* Report, const QString& Ident) {
 
 } // namespace
 
+namespace {
+
+// The horizontal band of Objects whose height holds the page position Y (the band placement's own test).
+TvekBand* BandAt(TList* Objects, double Y) {
+    TvekBand* Found = nullptr;
+    for (int I = 0; I < Objects->Count(); ++I)
+        if (auto* B = dynamic_cast<TvekBand*>(static_cast<TvekComponent*>(Objects->Items(I)));
+            B != nullptr && !B->Vertical() && Y >= B->Top() - 0.0001 && Y < B->Top() + B->Height() + 0.0001)
+            Found = B;
+    return Found;
+}
+
+} // namespace
+
+// What a drop made goes into the band under the drop point: the grid can put a field's top just above
+// the band, and the caption's row above may hold no band but the caption strip. Such a caption takes
+// the field's row and the field moves one row down; the band grows to hold them. Before the band
+// placement, while the new objects lie on the page.
+void TDesignerWorkspace::KeepDropInBand(TvekComponent* Field, TvekComponent* Caption, double Y) {
+    TvekBand* Band = As<TvekReportPage>(Page) != nullptr ? BandAt(Objects, Y) : nullptr;
+    if (Band == nullptr) return;
+    const auto Inside = [Band](TvekComponent* C) {
+        if (C->Top() < Band->Top()) C->SetTop(Band->Top());
+        if (C->Top() >= Band->Top() + Band->Height()) C->SetTop(Band->Top() + Band->Height() - C->Height());
+        if (C->Top() < Band->Top()) C->SetTop(Band->Top());
+    };
+    if (Field != nullptr && BandAt(Objects, Field->Top()) != Band) Inside(Field);
+    if (Caption != nullptr && BandAt(Objects, Caption->Top()) == nullptr) {
+        if (Field != nullptr) {
+            Caption->SetTop(Field->Top());
+            Field->SetTop(Field->Top() + Caption->Height());
+        } else
+            Inside(Caption);
+    }
+    double Bottom = Band->Top() + Band->Height();
+    for (TvekComponent* C : {Field, Caption})
+        if (C != nullptr && BandAt(Objects, C->Top()) == Band)
+            Bottom = std::max(Bottom, C->Top() + C->Height());
+    if (Bottom > Band->Top() + Band->Height()) Band->SetHeight(double(Round8(Bottom - Band->Top())));
+}
+
 void TDesignerWorkspace::DataDragDrop(QPointF Point) {
     TvekDataTreeForm* Tree = FDesigner->DataTree();
     TvekReport* Report = FDesigner->Report();
     const bool IsField = Tree->IsDataField(), InsField = Tree->InsFieldCB->isChecked(),
                InsCaption = Tree->InsCaptionCB->isChecked();
-    TvekComponent* Last = nullptr;
+    TvekComponent *Last = nullptr, *FieldMade = nullptr, *CaptionMade = nullptr;
     const QString Name = Tree->GetFieldName(), Inner = InnerName(Name);
     if (FInsertion.ComponentClass != nullptr && !Name.isEmpty() && (!IsField || InsField || InsCaption)) {
         SelectedObjects->Clear();
@@ -587,6 +628,7 @@ void TDesignerWorkspace::DataDragDrop(QPointF Point) {
             if (DS == nullptr && Field.isEmpty())
                 M->SetText(u'[' + (Name.startsWith(u'<') ? Inner : Name) + u']');
             Place(M);
+            FieldMade = M;
             FInsertion.Top -= FInsertion.Height;
         }
         if (IsField && InsCaption) {
@@ -594,7 +636,9 @@ void TDesignerWorkspace::DataDragDrop(QPointF Point) {
             K->CreateUniqueName();
             K->SetText(Field);
             Place(K);
+            CaptionMade = K;
         }
+        KeepDropInBand(FieldMade, CaptionMade, Point.y() / FScale);
         if (TvekDesigner* D = DesignerComponent(); D != nullptr && D->OnInsertObject && Last != nullptr)
             D->OnInsertObject(Last);
     }

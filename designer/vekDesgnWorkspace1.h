@@ -105,6 +105,8 @@ private:
     void CheckV(double X, double& kx);
     void CheckHH(TvekComponent* O, double X, double Y, double ky);
     void CheckVV(TvekComponent* O, double X, double Y, double kx);
+    // Moves a dropped field and its caption into the band under the page position Y.
+    void KeepDropInBand(TvekComponent* Field, TvekComponent* Caption, double Y);
 
     bool FShowGuides = false;
     int FGuide = -1;

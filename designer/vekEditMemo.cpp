@@ -33,6 +33,12 @@ QString vekEditorToText(const QString& Text) {
     return S;
 }
 
+QString vekMemoEditorText(TvekCustomMemoView* Memo) {
+    if (Memo->IsDataField())
+        return u'[' + Memo->DataSetName() + QStringLiteral(".\"") + Memo->DataField() + QStringLiteral("\"]");
+    return Memo->Text();
+}
+
 namespace {
 const QString MemoSection = QStringLiteral("TvekMemoEditorForm");
 }
@@ -126,7 +132,7 @@ void TvekMemoEditorForm::FormShow() {
         Font.setPixelSize(13);
     }
     Memo->setFont(Font);
-    Memo->setPlainText(vekTextToEditor(FMemoView->Text()));
+    Memo->setPlainText(vekTextToEditor(vekMemoEditorText(FMemoView)));
     Memo->moveCursor(QTextCursor::End);
     Memo->setFocus();
 }

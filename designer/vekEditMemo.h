@@ -16,6 +16,10 @@ class TvekFormat;
 class TvekFormatEditorForm;
 class TvekHighlightEditorForm;
 
+// The text an object shows and its editor opens with: its own, or for an object bound to a field that
+// field's reference ([Customers."City"]).
+QString vekMemoEditorText(TvekCustomMemoView* Memo);
+
 class TvekMemoEditorForm : public TvekForm {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -425,18 +426,21 @@ void TvekDialogControl::SetFocus() {
     if (FControl) FControl->setFocus(Qt::OtherFocusReason);
 }
 
-void TvekDialogControl::Draw(TCanvas* Canvas, long double, long double, long double, long double) {
-    if (FControl == nullptr || Canvas == nullptr || Canvas->Painter() == nullptr) return;
-    const int State = Canvas->SaveState();
-    const TMatrix M = Canvas->Matrix();
-    const QPoint Origin(RoundUnits(AbsLeft() + M.M[2][0]), RoundUnits(AbsTop() + M.M[2][1]));
-    QPainter* Painter = Canvas->Painter();
-    Painter->save();
-    Painter->resetTransform();
-    FControl->resize(RoundUnits(Width()), RoundUnits(Height()));
-    FControl->render(Painter, Origin, QRegion(), QWidget::DrawChildren);
-    Painter->restore();
-    Canvas->RestoreState(State);
+void TvekDialogControl::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                             long double OffsetY) {
+    if (FControl == nullptr || Canvas == nullptr || !Canvas->InScene()) return;
+    const int W = RoundUnits(Width()), H = RoundUnits(Height());
+    if (W <= 0 || H <= 0) return;
+    if (FControl->size() != QSize(W, H)) FControl->resize(W, H);
+    // The widget paints into a picture of its own, which the canvas then places: a widget painting
+    // straight onto another widget's painter lands in that window's backing store at the window's
+    // origin, far from the control, and stays there when another page is shown.
+    QImage Picture(W, H, QImage::Format_ARGB32_Premultiplied);
+    Picture.fill(Qt::transparent);
+    FControl->render(&Picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    const QRectF Target(double(AbsLeft() * ScaleX + OffsetX), double(AbsTop() * ScaleY + OffsetY),
+                        double(W * ScaleX), double(H * ScaleY));
+    Canvas->DrawBitmap(Picture, QRectF(0, 0, W, H), Target, 1, true);
 }
 
 void TvekDialogControl::DoOnClick() {

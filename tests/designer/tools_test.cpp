@@ -24,6 +24,7 @@
 #include "script/runtime/tl_itools.h"
 #include "script/runtime/tl_xml.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/XdoDrag.h"
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -847,19 +848,11 @@ TEST(ToolWindowsDisplay, AFieldDraggedWithTheMouseOntoTheBandBecomesABoundObject
     TDesignerWorkspace* W = R.W();
     const QPoint To = W->mapToGlobal(QPoint(int(300 * W->Scale()), int((R.Band->Top() + 45) * W->Scale())));
     // A real press, pull and release, so that the drop's source is the tree as Qt reports it.
-    const auto Arg = [](int V) { return QString::number(V); };
-    QProcess X;
-    X.start(
-        QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("xdotool mousemove %1 %2 sleep 0.3 mousedown 1 sleep 0.2 "
-                                              "mousemove %3 %4 sleep 0.3 mousemove %5 %6 sleep 0.3 "
-                                              "mousemove %7 %8 sleep 0.5 mouseup 1")
-                                   .arg(Arg(From.x()), Arg(From.y()), Arg(From.x() + 20), Arg(From.y() + 5),
-                                        Arg(To.x() - 10), Arg(To.y()), Arg(To.x()), Arg(To.y()))});
+    const auto X = vek_test::XdoDrag(From, To);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return R.Report.FindObject(QStringLiteral("CustomersCompany")) != nullptr; }, 10000))
         << "the drop made no object";
-    X.waitForFinished(10000);
+    X->waitForFinished(10000);
     auto* Field = dynamic_cast<TvekMemoView*>(R.Report.FindObject(QStringLiteral("CustomersCompany")));
     ASSERT_NE(Field, nullptr);
     EXPECT_EQ(Field->Parent(), R.Band);
