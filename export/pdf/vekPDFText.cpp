@@ -333,10 +333,17 @@ public:
             const QGlyphRun& Run = Runs[R];
             TvekPDFGlyphRun& D = Out[size_t(R)];
             const QRawFont Raw = Run.rawFont();
+            // Qt shapes with a font engine that no file stands behind when it has no font at all
+            // (fontconfig lists none): such a run has no glyphs a document could name.
+            if (!Raw.isValid()) NoFont();
             if (!FKnown || !(Raw == FLast)) {
+                FHead = Raw.fontTable("head");
+                if (FHead.isEmpty()) {
+                    FKnown = false;
+                    NoFont();
+                }
                 FLast = Raw;
                 FKnown = true;
-                FHead = Raw.fontTable("head");
                 FMaxp = Raw.fontTable("maxp").left(6);
                 FFamily = Raw.familyName();
             }
@@ -378,6 +385,10 @@ public:
     }
 
 private:
+    [[noreturn]] static void NoFont() {
+        throw Exception(QStringLiteral("No installed font can draw the text (fontconfig lists no font the "
+                                       "system can use)"));
+    }
     QRawFont FLast;
     bool FKnown = false;
     QByteArray FHead, FMaxp;
@@ -474,9 +485,14 @@ void vekPDFLayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunRead
     const TvekTextFrame Frame(Key.Text, Font, Key.Width, Key.WordWrap, Key.Align, Key.RightToLeft);
     Laid.Height = Frame.Height();
     Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
+    // Text smaller than any font draws keeps its lines' places and shows nothing, as on screen.
+    const bool Drawn = Font.pointSizeF() >= vekLeastDrawnFontSize;
     for (int I = 0; I < Frame.LineCount(); ++I) {
         TvekPDFLaidOut::TLine& Line = Laid.Lines[size_t(I)];
-        Reader.Read(Frame.LineGlyphRuns(I), Line.Runs);
+        if (Drawn)
+            Reader.Read(Frame.LineGlyphRuns(I), Line.Runs);
+        else
+            Line.Runs.clear();
         Line.Start = Frame.LineStart(I);
         Line.Length = Frame.LineLength(I);
     }
