@@ -6,6 +6,10 @@
 // - ExportProcess/FORMAT/N: 10,000 and 100,000 rows.
 // - ExportProcessLarge/FORMAT/1000000: only when the environment holds VEKORA_BENCH_LARGE=1 (each run
 //   takes about a minute), e.g. VEKORA_BENCH_LARGE=1 bench_process --benchmark_filter=Large/pdf
+// - HostileExport/CASE: small hostile prepared reports and templates of tests/data/hostile whose sizes
+//   no grid lays out (cut to the grid's limits) or whose text export once removed empty columns one at
+//   a time. Goal: each within a few seconds and 300 MB, and the text without width within twice the
+//   time of the same report with widths.
 // Counters: wall_s and cpu_s of the child, peak_MB (its ru_maxrss), out_MB (the file written).
 
 #include "bench/bench_child.h"
@@ -69,6 +73,41 @@ void ExportProcess(benchmark::State& State, const char* Format) {
     }
 }
 
+struct THostileCase {
+    const char* Name;
+    const char* File;
+    const char* Format;
+};
+const THostileCase kHostile[] = {
+    {"sourcepage_height_2^32/xls", "xls_sourcepage_memo_height_4294967295.vkp", "xls"},
+    {"top_1e15/xls", "xls_top_1e15.vkp", "xls"},
+    {"line_height_100000/ods", "grid_line_height_100000.vkp", "ods"},
+    {"picture_width_10^6/html", "grid_picture_width_1000000.vkp", "html"},
+    {"gradient_width_2^31/odt", "gradient_width_2147483647.vkp", "odt"},
+    {"memo_without_width/txt", "txt_memo_without_width.vk3", "txt"},
+};
+
+void HostileExport(benchmark::State& State, const THostileCase* Case) {
+    QTemporaryDir Dir;
+    const QString Out = Dir.filePath(QStringLiteral("out.") + QString::fromLatin1(Case->Format));
+    const std::string Source = std::string(VEKORA_SOURCE_DIR "/tests/data/hostile/") + Case->File;
+    std::vector<std::string> Args = {"export", Source, "--format", Case->Format, "-o", Out.toStdString()};
+    // A template binds the demo's tables.
+    if (Source.ends_with(".vk3")) Args.insert(Args.end(), {"--data", VEKORA_SOURCE_DIR "/demo/Data"});
+    for (auto _ : State) {
+        const bench_child::ChildRun Run = bench_child::RunVekora(VEKORA_BINARY_DIR "/cli/vekora", Args,
+                                                                 Dir.filePath("stdout.txt").toStdString());
+        if (Run.ExitCode != 0) {
+            State.SkipWithError("vekora export failed");
+            return;
+        }
+        State.SetIterationTime(Run.Seconds);
+        State.counters["wall_s"] = Run.Seconds;
+        State.counters["peak_MB"] = Run.PeakMB;
+        State.counters["out_MB"] = double(QFileInfo(Out).size()) / (1024.0 * 1024.0);
+    }
+}
+
 bool LargeCases() {
     const char* Value = std::getenv("VEKORA_BENCH_LARGE");
     return Value != nullptr && std::string(Value) == "1";
@@ -91,6 +130,12 @@ const bool Registered = [] {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
     }
+    for (const THostileCase& Case : kHostile)
+        benchmark::RegisterBenchmark((std::string("HostileExport/") + Case.Name).c_str(), HostileExport,
+                                     &Case)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     return true;
 }();
 

@@ -124,6 +124,7 @@ bool TvekTextGridExport::Start() {
     FMatrix = std::make_unique<TvekIEMatrix>(
         UseFileCache, Report != nullptr ? Report->EngineOptions()->TempDir : QString());
     vekSetupTextGrid(*FMatrix, ExportNotPrintable);
+    FMatrix->ErrorReport = Report;
     return true;
 }
 
@@ -150,8 +151,10 @@ std::unique_ptr<TvekIEMatrix> vekOpenDocumentGrid(TvekCustomExportFilter* Filter
                                                   const QString& DefaultExt) {
     if (!Output.Open(Filter, DefaultExt)) return nullptr;
     TvekReport* Report = Filter->Report;
-    return std::make_unique<TvekIEMatrix>(Filter->UseFileCache,
-                                          Report != nullptr ? Report->EngineOptions()->TempDir : QString());
+    auto Grid = std::make_unique<TvekIEMatrix>(
+        Filter->UseFileCache, Report != nullptr ? Report->EngineOptions()->TempDir : QString());
+    Grid->ErrorReport = Report;
+    return Grid;
 }
 
 bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Output,

@@ -663,9 +663,11 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
         const QString Name =
             QStringLiteral("img%1.%2").arg(FPicturesCount).arg(GetPicFileExtension(PictureType));
         const QString Ref = SavePicture(Obj->Image(), Name);
+        // A picture drawn with fewer pixels than its object (a huge one) is shown at the object's size.
+        const QSizeF Shown = Obj->Image()->Image().deviceIndependentSize();
         Cell += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">")
-                    .arg(vekHTMLEscapeAttr(Ref), QString::number(Obj->Image()->Width()),
-                         QString::number(Obj->Image()->Height()));
+                    .arg(vekHTMLEscapeAttr(Ref), QString::number(qRound64(Shown.width())),
+                         QString::number(qRound64(Shown.height())));
         ++FPicturesCount;
     }
     if (!Link.isEmpty()) Cell += QStringLiteral("</a>");

@@ -12,9 +12,7 @@
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
-#include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
-#include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>
@@ -44,14 +42,7 @@ QString ReplaceExtension(const QString& FileName, const QString& Tail) {
 
 QByteArray vekEncodeImage(const QImage& Image, const QString& Ext) {
     if (Ext == u"gif") return vekEncodeGIF(Image);
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    QImageWriter Writer(&Buffer, Ext.toLatin1());
-    if (!Writer.write(Image))
-        throw EWriteError(
-            QStringLiteral("Cannot write the picture as %1: %2").arg(Ext, Writer.errorString()));
-    return Bytes;
+    return EncodeImage(Image, Ext.toLatin1().constData());
 }
 
 TvekCustomImageExport::TvekCustomImageExport(TComponent* AOwner, const QString& FilterKey, const QString& Ext)
@@ -105,7 +96,13 @@ bool TvekCustomImageExport::Start() {
     FFileSet.reset();
     FWritten.clear();
     FSaveFailed = false;
-    if (Result && Stream == nullptr) FFileSet = std::make_unique<TSafeFileSet>();
+    if (Result && Stream == nullptr) {
+        // The pictures are named after the output: a device, a FIFO or a folder named as the output
+        // is refused as the other formats refuse it, not filled up with numbered files beside it.
+        if (const QFileInfo Target(FileName); Target.exists() && !Target.isFile())
+            ResolveOutputFile(FileName);
+        FFileSet = std::make_unique<TSafeFileSet>();
+    }
     return Result;
 }
 

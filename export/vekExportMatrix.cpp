@@ -3,8 +3,12 @@
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekShapes.h"
 #include "core/platform/Graphics.h"
+#include "core/platform/vekRes.h"
 #include "engine/vekPreviewPages.h"
+#include "rtl/Format.h"
+#include "rtl/Variant.h"
 #include <QtGui/QImage>
+#include <algorithm>
 #include <cmath>
 
 namespace vekora {
@@ -25,6 +29,15 @@ bool IsLineView(const TvekView* Obj) {
 long double RoundHalfEven(long double Value) {
     return std::nearbyint(Value);
 }
+
+// The largest size, and position on its page, of an object the grid lays out, in 1/96 inch: what a
+// template or a stored page may give. Beyond them a spreadsheet would be split into millions of rows
+// and a picture would not fit in memory.
+constexpr long double kMostSize = 100000;
+constexpr long double kMostPosition = 10000000;
+// An object's picture holds at most this many pixels; a larger one is drawn smaller, and its
+// device pixel ratio tells the size it stands for.
+constexpr long double kMostPicturePixels = 2'000'000;
 
 } // namespace
 
@@ -390,6 +403,11 @@ void TvekIEMatrix::RenderPicture(TvekView* Obj, TvekIEMObject* Grid) {
         OY = (RH - H) / 2;
     Grid->Left -= OX;
     Grid->Top -= OY;
+    // The view's own size was said to be cut already (BoundExtents).
+    if (std::isnan(RW)) RW = 0;
+    if (std::isnan(RH)) RH = 0;
+    RW = std::clamp(RW, -kMostSize, kMostSize);
+    RH = std::clamp(RH, -kMostSize, kMostSize);
     if (RoundHalfEven(RW) == 0) RW = 1;
     if (RW < 0) {
         RW = -RW;
@@ -403,13 +421,15 @@ void TvekIEMatrix::RenderPicture(TvekView* Obj, TvekIEMObject* Grid) {
     Grid->Width = RW;
     Grid->Height = RH;
 
-    TBitmapCanvas Canvas(int(RoundHalfEven(RW)) + 1, int(RoundHalfEven(RH)) + 1);
+    const long double Pixels = (RoundHalfEven(RW) + 1) * (RoundHalfEven(RH) + 1);
+    const long double Scale = Pixels > kMostPicturePixels ? std::sqrt(kMostPicturePixels / Pixels) : 1;
+    TBitmapCanvas Canvas(int(RoundHalfEven(RW * Scale)) + 1, int(RoundHalfEven(RH * Scale)) + 1);
     Canvas.Image().fill(QColor::fromRgba(0xFFFFFFFFu));
     // A line's frame width is its line width: it draws with it.
     if (IsLineView(Obj)) RestoreFrame();
     try {
         if (Canvas.BeginScene()) {
-            Obj->Draw(&Canvas, 1, 1, -Real.Left, -Real.Top);
+            Obj->Draw(&Canvas, Scale, Scale, -Real.Left * Scale, -Real.Top * Scale);
             Canvas.EndScene();
         }
     } catch (...) {
@@ -417,7 +437,9 @@ void TvekIEMatrix::RenderPicture(TvekView* Obj, TvekIEMObject* Grid) {
         throw;
     }
     RestoreFrame();
-    Grid->SetImage(new TBitmap(Canvas.Image().convertToFormat(QImage::Format_ARGB32)));
+    QImage Image = Canvas.Image().convertToFormat(QImage::Format_ARGB32);
+    if (Scale < 1) Image.setDevicePixelRatio(double(Scale));
+    Grid->SetImage(new TBitmap(Image));
 }
 
 void TvekIEMatrix::AddObject(TvekView* Obj) {
@@ -455,6 +477,7 @@ void TvekIEMatrix::AddObject(TvekView* Obj) {
     Grid->Top = FDeltaY + (AbsT < 0 ? 0 : AbsT);
     Grid->Width = Obj->Width();
     Grid->Height = Obj->Height();
+    BoundExtents(Obj, Grid.get());
 
     const TViewKind Kind = Classify(Obj);
     const bool Text = Kind == TViewKind::Text, Line = Kind == TViewKind::Line, Rect = Kind == TViewKind::Rect;
@@ -492,6 +515,8 @@ void TvekIEMatrix::AddObject(TvekView* Obj) {
         RenderPicture(Obj, Grid.get());
     }
 
+    BoundExtents(Obj, Grid.get());
+
     if (Obj->Parent() != nullptr && (FHeader != nullptr || FFooter != nullptr)) {
         Grid->Header = Obj->Parent() == FHeader;
         Grid->Footer = Obj->Parent() == FFooter;
@@ -501,6 +526,29 @@ void TvekIEMatrix::AddObject(TvekView* Obj) {
     if (FLeft > L || FLeft == 0) FLeft = L;
     if (FTop > T || FTop == 0) FTop = T;
     AddPlacement(std::move(Grid));
+}
+
+void TvekIEMatrix::BoundExtents(TvekView* Obj, TvekIEMObject* Grid) {
+    const auto Bound = [&](const char* Property, long double& Value, long double Base, long double Most) {
+        const long double Own = Value - Base;
+        if (std::fabs(Own) <= Most) return;
+        Value = Base + (std::isnan(Own) ? 0 : std::clamp(Own, -Most, Most));
+        // Said once for each object and property, not for every row that repeats the object.
+        const QString Key = Obj->Name() + u'.' + QLatin1String(Property);
+        if (FOutOfBounds.contains(Key)) return;
+        FOutOfBounds.insert(Key);
+        TvekReport* Owner = ErrorReport != nullptr ? ErrorReport : Report;
+        if (Owner == nullptr) return;
+        Owner->Errors()->Add(
+            Format(vekResources().Get(QStringLiteral("clOutOfBounds")),
+                   {Variant(Obj->Name().isEmpty() ? Obj->ClassName() : Obj->Name()),
+                    Variant(QString::fromLatin1(Property)), Variant(QString::number(double(Own))),
+                    Variant(QString::number(double(Most)))}));
+    };
+    Bound("Left", Grid->Left, 0, kMostPosition);
+    Bound("Top", Grid->Top, FDeltaY, kMostPosition);
+    Bound("Width", Grid->Width, 0, kMostSize);
+    Bound("Height", Grid->Height, 0, kMostSize);
 }
 
 void TvekIEMatrix::AddDialogObject(TvekReportComponent* Obj) {

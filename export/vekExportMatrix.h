@@ -271,6 +271,8 @@ public:
     bool BackImage = false;
     bool Background = false;
     TvekReport* Report = nullptr;
+    // The report whose errors say what was cut to the grid's limits (Report when not set).
+    TvekReport* ErrorReport = nullptr;
     bool Printable = true;
     bool Images = true;
     bool Wrap = false;
@@ -306,6 +308,9 @@ private:
     void AddDropShadow(TvekView* Obj);
     void AddShapeSubstitutes(TvekView* Obj);
     void RenderPicture(TvekView* Obj, TvekIEMObject* Grid);
+    // Sizes and positions beyond what the grid lays out are cut to its limits, and said in the
+    // report's errors.
+    void BoundExtents(TvekView* Obj, TvekIEMObject* Grid);
     void CloseProgress();
     void Tick();
 
@@ -335,6 +340,8 @@ private:
     };
     std::vector<TAnchor> FAnchors;
     QSet<QString> FLinkedAnchors;
+    // Object name and property of every value cut so far (kept over Clear: said once per export).
+    QSet<QString> FOutOfBounds;
     void PlaceAnchors();
 
     // The file cache of a paged grid (vekExportMatrixPaged.cpp).

@@ -75,22 +75,35 @@ void TvekSimpleTextExport::ScreenString(int x, int y, const std::u32string& S) {
     for (size_t I = 0; I < S.size(); ++I) ScreenType(x + int(I), y, S[I]);
 }
 
-char32_t TvekSimpleTextExport::ScreenGet(int x, int y) const {
-    if (x < 0 || y < 0 || x >= FScreenWidth || y >= FScreenHeight) return U' ';
-    return FScreen[size_t(x) + size_t(y) * size_t(FScreenWidth)];
-}
-
-bool TvekSimpleTextExport::ColumnEmpty(int x) const {
-    for (int y = 0; y < FScreenHeight; ++y)
-        if (ScreenGet(x, y) != U' ') return false;
-    return true;
-}
-
-void TvekSimpleTextExport::DeleteColumn(int x) {
-    for (int y = 0; y < FScreenHeight; ++y) {
-        char32_t* Row = FScreen.data() + size_t(y) * size_t(FScreenWidth);
-        std::copy(Row + x + 1, Row + FScreenWidth, Row + x);
-        Row[FScreenWidth - 1] = U' ';
+void TvekSimpleTextExport::DeleteEmptyScreenColumns() {
+    const int W = FScreenWidth, H = FScreenHeight;
+    if (W < 2) return;
+    std::vector<bool> Empty(size_t(W), true);
+    for (int y = 0; y < H; ++y) {
+        const char32_t* Row = FScreen.data() + size_t(y) * size_t(W);
+        for (int x = 0; x < W; ++x)
+            if (Row[x] != U' ') Empty[size_t(x)] = false;
+    }
+    // Two empty columns after text (or at the start) stay; the last column always does.
+    std::vector<int> Kept;
+    Kept.reserve(size_t(W));
+    int Keep = 2;
+    for (int x = 0; x < W - 1; ++x) {
+        if (!Empty[size_t(x)]) {
+            Keep = 2;
+            Kept.push_back(x);
+        } else if (Keep > 0) {
+            --Keep;
+            Kept.push_back(x);
+        }
+    }
+    Kept.push_back(W - 1);
+    if (int(Kept.size()) == W) return;
+    for (int y = 0; y < H; ++y) {
+        char32_t* Row = FScreen.data() + size_t(y) * size_t(W);
+        // Kept columns only move left, so each row is compacted in place.
+        for (size_t I = 0; I < Kept.size(); ++I) Row[I] = Row[Kept[I]];
+        std::fill(Row + Kept.size(), Row + W, U' ');
     }
 }
 
@@ -169,23 +182,7 @@ void TvekSimpleTextExport::ExportPage(TStream* Out) {
         for (int x = 0; x < FMatrix->Width(); ++x)
             if (const TvekIEMObject* Obj = FMatrix->GetObject(x, y)) ScreenMemo(Obj);
 
-    if (DeleteEmptyColumns) {
-        int Keep = 2, n = FScreenWidth;
-        for (int x = 0; x < n - 1;) {
-            if (ColumnEmpty(x)) {
-                if (Keep == 0) {
-                    DeleteColumn(x);
-                    --n;
-                } else {
-                    --Keep;
-                    ++x;
-                }
-            } else {
-                ++x;
-                Keep = 2;
-            }
-        }
-    }
+    if (DeleteEmptyColumns) DeleteEmptyScreenColumns();
 
     QByteArray Text;
     for (int y = 0; y < FScreenHeight; ++y) {

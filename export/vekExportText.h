@@ -34,9 +34,8 @@ private:
     void ScreenMemo(const TvekIEMObject* Obj);
     void ScreenString(int x, int y, const std::u32string& S);
     void ScreenType(int x, int y, char32_t Ch);
-    char32_t ScreenGet(int x, int y) const;
-    bool ColumnEmpty(int x) const;
-    void DeleteColumn(int x);
+    // Drops every empty column beyond the second of a run, in one pass over the screen.
+    void DeleteEmptyScreenColumns();
 
     long double FpX = 65535;
     long double FpY = 65535;

@@ -3,8 +3,17 @@
 #include "core/platform/vekRes.h"
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace vekora {
+
+namespace {
+// Bands of a centred gradient: one a pixel up to this many, wider beyond (a colour has 256 steps).
+constexpr int kMostCenterSteps = 4096;
+// The elliptic gradient's own picture holds at most this many pixels.
+constexpr double kMostEllipticPixels = 4'000'000;
+} // namespace
 
 TvekGradientView::TvekGradientView(TComponent* AOwner) : TvekView(AOwner) {}
 
@@ -47,38 +56,44 @@ void TvekGradientView::Draw(TCanvas* Canvas, long double ScaleX, long double Sca
     switch (FStyle) {
     case gsHorizontal:
         for (int I = 0; I <= 255; ++I)
-            Fill(X + (I * W) / 256, Y, X + ((I + 1) * W) / 256, Y + H, Step(I, 255));
+            Fill(X + double((qint64(I) * W) / 256), Y, X + double((qint64(I + 1) * W) / 256), double(Y) + H,
+                 Step(I, 255));
         break;
     case gsVertical:
         for (int I = 0; I <= 255; ++I)
-            Fill(X, Y + (I * H) / 256, X + W, Y + ((I + 1) * H) / 256, Step(I, 255));
+            Fill(X, Y + double((qint64(I) * H) / 256), double(X) + W, Y + double((qint64(I + 1) * H) / 256),
+                 Step(I, 255));
         break;
     case gsRectangle: {
-        double L = X, T = Y, R = X + W, B = Y + H;
+        double L = X, T = Y, R = double(X) + W, B = double(Y) + H;
         const double DX = (W / 2.0) / 255, DY = (H / 2.0) / 255;
         for (int I = 0; I <= 255; ++I) {
             L += DX, T += DY, R -= DX, B -= DY;
-            Fill(int(L), int(T), int(R), int(B), Step(I, 255));
+            Fill(std::trunc(L), std::trunc(T), std::trunc(R), std::trunc(B), Step(I, 255));
         }
         break;
     }
     case gsElliptic: {
         if (W <= 0 || H <= 0) break;
-        // Drawn apart and copied in: the outer ellipses reach beyond the area.
-        QImage Image(W, H, QImage::Format_ARGB32_Premultiplied);
+        // Drawn apart and copied in: the outer ellipses reach beyond the area. A huge area is drawn
+        // smaller and stretched, as its picture would not fit in memory.
+        const double Shrink = std::min(1.0, std::sqrt(kMostEllipticPixels / (double(W) * H)));
+        const int IW = std::max(1, int(W * Shrink)), IH = std::max(1, int(H * Shrink));
+        QImage Image(IW, IH, QImage::Format_ARGB32_Premultiplied);
+        if (Image.isNull()) break;
         Image.fill(QColor::fromRgba(quint32(FBeginColor) | 0xFF000000u));
         {
             QPainter Painter(&Image);
             Painter.setPen(Qt::NoPen);
-            double L = -W / 4.0, T = -H / 4.0, R = W + W / 4.0, B = H + H / 4.0;
-            const double DX = (W / 4.0 + W / 2.0) / 155, DY = (H / 4.0 + H / 2.0) / 155;
+            double L = -IW / 4.0, T = -IH / 4.0, R = IW + IW / 4.0, B = IH + IH / 4.0;
+            const double DX = (IW / 4.0 + IW / 2.0) / 155, DY = (IH / 4.0 + IH / 2.0) / 155;
             for (int I = 0; I <= 155; ++I) {
                 L += DX, T += DY, R -= DX, B -= DY;
                 Painter.setBrush(QColor::fromRgba(quint32(Step(I, 155))));
                 Painter.drawEllipse(QRectF(QPointF(int(L), int(T)), QPointF(int(R), int(B))).normalized());
             }
         }
-        Canvas->DrawBitmap(Image, QRectF(0, 0, W, H), QRectF(X, Y, W, H), 1);
+        Canvas->DrawBitmap(Image, QRectF(0, 0, IW, IH), QRectF(X, Y, W, H), 1);
         break;
     }
     case gsVertCenter: {
@@ -88,9 +103,12 @@ void TvekGradientView::Draw(TCanvas* Canvas, long double ScaleX, long double Sca
             Fill(X, Y, X + W, Y + H, Step(0, 1));
             break;
         }
-        for (int I = 0; I <= Half; ++I) {
-            Fill(X, Y + I, X + W, Y + I + 1, Step(I, Half));
-            Fill(X, Y + H - I, X + W, Y + H - I + 1, Step(I, Half));
+        // A band a pixel high each, or as many bands as colours can differ over a huge area.
+        const int Steps = std::min(Half, kMostCenterSteps);
+        for (int I = 0; I <= Steps; ++I) {
+            const double A = double(qint64(I) * Half / Steps), B = double(qint64(I + 1) * Half / Steps);
+            Fill(X, Y + A, double(X) + W, Y + B, Step(I, Steps));
+            Fill(X, double(Y) + H - B + 1, double(X) + W, double(Y) + H - A + 1, Step(I, Steps));
         }
         break;
     }
@@ -100,9 +118,11 @@ void TvekGradientView::Draw(TCanvas* Canvas, long double ScaleX, long double Sca
             Fill(X, Y, X + W, Y + H, Step(0, 1));
             break;
         }
-        for (int I = 0; I <= Half; ++I) {
-            Fill(X + I, Y, X + I + 1, Y + H, Step(I, Half));
-            Fill(X + W - I, Y, X + W - I + 1, Y + H, Step(I, Half));
+        const int Steps = std::min(Half, kMostCenterSteps);
+        for (int I = 0; I <= Steps; ++I) {
+            const double A = double(qint64(I) * Half / Steps), B = double(qint64(I + 1) * Half / Steps);
+            Fill(X + A, Y, X + B, double(Y) + H, Step(I, Steps));
+            Fill(double(X) + W - B + 1, Y, double(X) + W - A + 1, double(Y) + H, Step(I, Steps));
         }
         break;
     }

@@ -69,6 +69,24 @@ void TBitmap::LoadFromBytes(const QByteArray& Bytes) {
     SetImage(Loaded);
 }
 
+QByteArray EncodeImage(const QImage& Image, const char* Format) {
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    QImageWriter Writer(&Buffer, Format);
+    if (Writer.write(Image)) return Bytes;
+    const QByteArray Kind = QByteArray(Format).toLower();
+    // Qt says "Unknown error" for what its JPEG writer refuses.
+    constexpr int JpegSide = 65535;
+    QString Reason = Writer.errorString();
+    if ((Kind == "jpg" || Kind == "jpeg") && (Image.width() > JpegSide || Image.height() > JpegSide))
+        Reason = QStringLiteral("a jpg picture holds at most %1 pixels a side").arg(JpegSide);
+    throw EWriteError(QStringLiteral("Cannot write the picture of %1 x %2 pixels as %3: %4")
+                          .arg(Image.width())
+                          .arg(Image.height())
+                          .arg(QString::fromLatin1(Format), Reason));
+}
+
 void TBitmap::LoadFromFile(const QString& FileName) {
     LoadFromBytes(ReadFileBytes(FileName));
 }
@@ -79,14 +97,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
 
 void TBitmap::SaveToStream(TStream* Stream, const char* Format) const {
     if (IsEmpty()) return;
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    QImageWriter Writer(&Buffer, Format);
-    if (!Writer.write(FImage))
-        throw EWriteError(QStringLiteral("Cannot write the picture as %1: %2")
-                              .arg(QString::fromLatin1(Format), Writer.errorString()));
-    Stream->WriteBuffer(Bytes);
+    Stream->WriteBuffer(EncodeImage(FImage, Format));
 }
 
 void TBitmap::SaveToFile(const QString& FileName) const {

@@ -11,6 +11,10 @@ namespace vekora {
 
 VEK_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
 
+// Image in Format ("PNG", "jpg", ...) as Qt writes it. Raises EWriteError naming the picture's size
+// and, where Qt gives none, the reason (a JPEG holds at most 65535 pixels a side).
+QByteArray EncodeImage(const QImage& Image, const char* Format);
+
 class TBitmap : public TPersistent {
     VEK_CLASS(TBitmap, TPersistent)
 public:

@@ -112,7 +112,10 @@ QPaintDevice* vekTextDevice() {
 QFont vekMakeQFont(const QString& Family, double PixelSize, TFontStyles Style) {
     QFont Font(Family.isEmpty() ? QStringLiteral("Arial") : Family);
     // A size of 0 or less, or not a number, would make Qt pick its own default; keep text visible.
-    Font.setPointSizeF(PixelSize > 0.01 && std::isfinite(PixelSize) ? std::min(PixelSize, 100000.0) : 0.01);
+    // Font files draw below 65536 units of the text device: a larger size would be shaped by a font
+    // engine without any font file behind it.
+    Font.setPointSizeF(PixelSize > 0.01 && std::isfinite(PixelSize) ? std::min(PixelSize, vekMostFontSize)
+                                                                    : 0.01);
     Font.setHintingPreference(QFont::PreferNoHinting);
     Font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferQuality));
     Font.setKerning(true);

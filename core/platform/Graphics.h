@@ -102,6 +102,10 @@ struct TStrokeBrush : TBrush {
 // vekTextDevice(), whose 72 dpi make a point one canvas unit: measure such a font only with that device
 // (QFontMetricsF(font, vekTextDevice()) or TvekTextFrame), never with a screen's resolution.
 QFont vekMakeQFont(const QString& Family, double PixelSize, TFontStyles Style);
+// The sizes between which vekMakeQFont's fonts are drawn from their files, in canvas units: below the
+// least a font engine draws no glyph at all, and the largest size is where the sizes are cut.
+constexpr double vekLeastDrawnFontSize = 0.5;
+constexpr double vekMostFontSize = 65000;
 QPaintDevice* vekTextDevice();
 
 // One text laid out in a box of a given width: the lines, their width and height. Measuring and drawing

@@ -485,6 +485,8 @@ bool TvekXMLReader::ReadTag(QByteArray& Tag) {
 }
 
 QString TvekXMLReader::TagName(const char* Data, qsizetype Length) {
+    // An empty tag ("<>", also right after a comment) may come without any bytes behind it at all.
+    if (Length <= 0) return QString();
     // A document repeats a few names over and over, mostly in the same order: they share one string
     // each, and the search starts behind the name found last.
     const int Count = int(std::size(FNames));

@@ -12,12 +12,17 @@
 #include "rtl/Bitmap.h"
 #include "rtl/TypInfo.h"
 #include <QtGui/QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace vekora {
 
 namespace {
+
+// The largest picture drawn for an object: a JPEG's side, and pixels enough for a poster.
+constexpr double kMostPictureSide = 65000;
+constexpr double kMostPicturePixels = 16'000'000;
 
 // Two-dimensional barcodes must stay sharp to scan, and charts' lines and letters as the preview draws
 // them: their pictures are stored losslessly.
@@ -113,8 +118,15 @@ void TvekPDFExport::AddAsPicture(TvekView* Obj) {
 
     auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj);
     const bool PlainBrush = Obj->BrushStyle() == bkNone || Obj->BrushStyle() == bkSolid;
-    const double Scale = (PrintOptimized || Memo != nullptr) && PlainBrush ? 3 : 1;
+    double Scale = (PrintOptimized || Memo != nullptr) && PlainBrush ? 3 : 1;
     const bool Barcode = IsBarcode(Obj);
+    // A picture is drawn with fewer pixels where it would not fit in memory or in a JPEG (65535
+    // pixels a side): the page shows it at its size all the same. Symbols and charts keep theirs.
+    if (!Barcode && RW > 0 && RH > 0) {
+        const double Fit = std::min(
+            {kMostPictureSide / RW, kMostPictureSide / RH, std::sqrt(kMostPicturePixels / (RW * RH))});
+        if (Fit < Scale) Scale = Fit;
+    }
     // The bitmap holds the object's pixels and no more: a spare column or row would be squeezed into
     // the object as a white strip at its edge.
     const int BW = std::max(1, int(std::ceil(Scale * RW - 1e-6)));

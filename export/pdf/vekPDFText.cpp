@@ -335,10 +335,17 @@ public:
             const QGlyphRun& Run = Runs[R];
             TvekPDFGlyphRun& D = Out[size_t(R)];
             const QRawFont Raw = Run.rawFont();
+            // Qt shapes with a font engine that no file stands behind when it has no font at all
+            // (fontconfig lists none): such a run has no glyphs a document could name.
+            if (!Raw.isValid()) NoFont();
             if (!FKnown || !(Raw == FLast)) {
+                FHead = Raw.fontTable("head");
+                if (FHead.isEmpty()) {
+                    FKnown = false;
+                    NoFont();
+                }
                 FLast = Raw;
                 FKnown = true;
-                FHead = Raw.fontTable("head");
                 FMaxp = Raw.fontTable("maxp").left(6);
                 FFamily = Raw.familyName();
             }
@@ -381,6 +388,10 @@ public:
     }
 
 private:
+    [[noreturn]] static void NoFont() {
+        throw Exception(QStringLiteral("No installed font can draw the text (fontconfig lists no font the "
+                                       "system can use)"));
+    }
     QRawFont FLast;
     bool FKnown = false;
     QByteArray FHead, FMaxp;
@@ -598,18 +609,23 @@ void vekPDFLayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunRead
     Laid.Height = Frame.Height();
     Laid.Lines.resize(size_t(std::max(0, Frame.LineCount())));
     const QString Text = vekLayoutText(Key.Text);
+    // Text smaller than any font draws keeps its lines' places and shows nothing, as on screen.
+    const bool Drawn = Font.pointSizeF() >= vekLeastDrawnFontSize;
     // The frame's layout made again, for asking which glyphs each character got (the frame gives the
     // glyphs of whole lines only): once, for the first line whose glyphs are not its characters' own.
     std::optional<QTextLayout> Probe;
     for (int I = 0; I < Frame.LineCount(); ++I) {
         TvekPDFLaidOut::TLine& Line = Laid.Lines[size_t(I)];
-        const QList<QGlyphRun> Runs = Frame.LineGlyphRuns(I);
-        Reader.Read(Runs, Line.Runs);
+        const QList<QGlyphRun> Runs = Drawn ? Frame.LineGlyphRuns(I) : QList<QGlyphRun>();
+        if (Drawn)
+            Reader.Read(Runs, Line.Runs);
+        else
+            Line.Runs.clear();
         Line.Start = Frame.LineStart(I);
         Line.Length = Frame.LineLength(I);
         const int Start = std::clamp(Line.Start, 0, int(Text.size()));
         const int End = std::clamp(Line.Start + Line.Length, Start, int(Text.size()));
-        if (vekPDFNominalLine(Runs, QStringView(Text).mid(Start, End - Start))) continue;
+        if (!Drawn || vekPDFNominalLine(Runs, QStringView(Text).mid(Start, End - Start))) continue;
         if (!Probe) {
             Probe.emplace(Text, Font, vekTextDevice());
             vekLayOutLines(*Probe, Key.Width, Key.WordWrap, Key.Align, Key.RightToLeft);

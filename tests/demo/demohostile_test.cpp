@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace demohostile_test {
 
@@ -62,6 +63,22 @@ TEST(HostileInputs, EachEndsAsExpected) {
         {"link to page -2^31", {"export", "pdf_link_page_intmin.vk3", "--format", "pdf"}, 0, "", "", ""},
         // 80,000 '<' expand in linear time.
         {"80,000 '<' in a tagged text", {"export", "html_tags_80000_lt.vk3", "--format", "html"}, 0, "", "", ""},
+        // Font sizes no font file draws: tiny text shows nothing, a huge one is cut to what fonts draw.
+        {"PDF text of font size 0", {"export", "pdf_font_height_0.vk3", "--format", "pdf"}, 0, "", "", ""},
+        {"PDF text of font height 65536", {"export", "pdf_font_height_65536.vk3", "--format", "pdf"}, 0, "", "", ""},
+        {"PDF text of font height 2^31-1", {"export", "pdf_font_height_2147483647.vkp", "--format", "pdf"}, 0, "", "", ""},
+        // Sizes and positions the grid cannot lay out are cut to its limits, and said.
+        {"template of a stored page with a height of 2^32-1", {"export", "xls_sourcepage_memo_height_4294967295.vkp", "--format", "xls"}, 0, "Memo9: Height 4.29497e+09 lies beyond the limit of 100000", "", ""},
+        {"top of 1e15 in Excel XML", {"export", "xls_top_1e15.vkp", "--format", "xls"}, 0, "Memo6: Top 1e+15 lies beyond the limit of 1e+07", "", ""},
+        {"line of height 100,000 in ODS", {"export", "grid_line_height_100000.vkp", "--format", "ods"}, 0, "", "", ""},
+        {"picture of width 10^6 in HTML", {"export", "grid_picture_width_1000000.vkp", "--format", "html"}, 0, "Picture1: Width 1e+06 lies beyond the limit of 100000", "", "width=\"100003\""},
+        {"picture of width 10^6 in RTF", {"export", "grid_picture_width_1000000.vkp", "--format", "rtf"}, 0, "Picture1: Width 1e+06", "", ""},
+        {"check box of height -14730657 in ODT", {"export", "grid_checkbox_height_minus14730657.vkp", "--format", "odt"}, 0, "CheckBox7: Height -1.47307e+07 lies beyond", "", ""},
+        {"gradient of width 2^31-1 in ODS", {"export", "gradient_width_2147483647.vkp", "--format", "ods"}, 0, "", "", ""},
+        {"gradient of width 2^31-1 as PNG", {"export", "gradient_width_2147483647.vkp", "--format", "png", "--option", "SeparateFiles=False"}, 0, "", "", ""},
+        // A picture too large for a JPEG is drawn with fewer pixels at its size.
+        {"picture of width 100,000 in PDF", {"export", "picture_width_100000.vk3", "--format", "pdf", "--data", kDataDir}, 0, "", "", "/DCTDecode"},
+        {"text without width", {"export", "txt_memo_without_width.vk3", "--format", "txt", "--data", kDataDir}, 0, "", "", "Orders with their parts"},
         // clang-format on
     };
     for (const Case& C : Cases) {
@@ -99,6 +116,78 @@ TEST(HostileInputs, NonCharactersLeaveExcelXmlWellFormed) {
     Lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Out});
     ASSERT_TRUE(Lint.waitForFinished(60000));
     EXPECT_EQ(Lint.exitCode(), 0) << Lint.readAllStandardError().toStdString();
+}
+
+// The PDFs of texts in font sizes no font file draws are whole for independent readers, and the
+// texts of other sizes beside them are there.
+TEST(HostileInputs, PdfOfUndrawableFontSizesIsWholeForOtherReaders) {
+    QTemporaryDir Dir;
+    const struct {
+        const char* Name;
+        const char* Text; // a text pdftotext finds
+    } Cases[] = {
+        {"pdf_font_height_0.vk3", ""},
+        {"pdf_font_height_65536.vk3", ""},
+        {"pdf_font_height_2147483647.vkp", "Customers - click a company"},
+    };
+    const auto Run = [](const QString& Program, const QStringList& Args, QByteArray& Out) {
+        QProcess P;
+        P.start(Program, Args);
+        if (!P.waitForFinished(60000)) return -1;
+        Out = P.readAllStandardOutput();
+        return P.exitCode();
+    };
+    for (const auto& C : Cases) {
+        const QString Out = Dir.filePath(QStringLiteral("x.pdf"));
+        const vek_test::TVekoraRun R =
+            vek_test::RunVekora({"export", kHostile + C.Name, "--format", "pdf", "-o", Out});
+        ASSERT_EQ(R.Code, 0) << C.Name << ": " << R.Err.toStdString();
+        QByteArray Text;
+        EXPECT_EQ(Run(QStringLiteral("qpdf"), {QStringLiteral("--check"), Out}, Text), 0)
+            << C.Name << ": " << Text.constData();
+        ASSERT_EQ(Run(QStringLiteral("pdftotext"), {Out, QStringLiteral("-")}, Text), 0) << C.Name;
+        EXPECT_TRUE(Text.contains(C.Text)) << C.Name << ": " << Text.constData();
+    }
+}
+
+// Without any font that fontconfig lists, a PDF of text is an error that says so, not a crash nor a
+// document without its text; a picture export draws on.
+TEST(HostileInputs, NoInstalledFontIsAnErrorForPdf) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("fonts"))));
+    const QString Config = Dir.filePath(QStringLiteral("fonts.conf"));
+    {
+        QFile File(Config);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>%1</dir><cachedir>%2</cachedir>"
+                                  "</fontconfig>\n")
+                       .arg(Dir.filePath(QStringLiteral("fonts")), Dir.filePath(QStringLiteral("cache")))
+                       .toUtf8());
+    }
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("FONTCONFIG_FILE"), Config);
+    const QString Out = Dir.filePath(QStringLiteral("x.pdf"));
+    const vek_test::TVekoraRun R = vek_test::RunVekora(
+        {"export", kHostile + "pdf_font_height_2147483647.vkp", "--format", "pdf", "-o", Out}, Env);
+    EXPECT_EQ(R.Code, 1) << R.Err.toStdString();
+    EXPECT_TRUE(R.Err.contains(QLatin1String("No installed font can draw the text"))) << R.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(Out));
+}
+
+// A picture format named a FIFO (or a device) as its output is refused as the other formats refuse
+// it, and writes no numbered pictures beside it.
+TEST(HostileInputs, PictureExportRefusesASpecialFileAsItsOutput) {
+    QTemporaryDir Dir;
+    const QString Fifo = Dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    for (const char* Format : {"png", "jpg"}) {
+        const vek_test::TVekoraRun R = vek_test::RunVekora(
+            {"export", kHostile + "pdf_font_height_0.vk3", "--format", Format, "-o", Fifo});
+        EXPECT_EQ(R.Code, 1) << Format << ": " << R.Err.toStdString();
+        EXPECT_TRUE(R.Err.contains(QLatin1String("Not a regular file")))
+            << Format << ": " << R.Err.toStdString();
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 1) << Format;
+    }
 }
 
 } // namespace demohostile_test

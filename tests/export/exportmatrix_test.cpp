@@ -251,6 +251,42 @@ TEST(ExportGrid, PicturesAreDrawnUnlessImagesAreOff) {
     EXPECT_EQ(Bounds(Plain), u"10,10 40x20");
 }
 
+// What no grid can lay out is cut to its limits (sizes 100,000, positions 10^7 on their page), said
+// once for each object and property in the report's errors; a huge picture is drawn with fewer pixels
+// that stand for its size.
+TEST(ExportGrid, SizesBeyondTheLimitsAreCutAndSaidOnce) {
+    Objects O;
+    TvekReport Report(nullptr);
+    TvekIEMatrix Grid;
+    Grid.ErrorReport = &Report;
+    Grid.AddObject(O.Memo("Tall", 0, 0, 10, 4294967295.0));
+    Grid.AddObject(O.Memo("Tall", 0, 0, 10, 4294967295.0));
+    Grid.AddPage(poPortrait, false, 794, 1123, 0, 0, 0, 0, 0);
+    Grid.AddObject(O.Memo("Low", 5, 1e15, 10, 10));
+    Grid.AddObject(O.Line("Wide", 0, 0, -1e9, 0));
+    TvekPictureView* Pic = O.Picture("Pic", 0, 0, 1e6, 120);
+    Grid.AddObject(Pic);
+    EXPECT_EQ(Bounds(Grid.GetObjectById(0)), u"0,0 10x100000");
+    // Below the first page, which ends where its cut object does.
+    EXPECT_EQ(double(Grid.GetObjectById(2)->Top), 100000 + 1e7);
+    EXPECT_EQ(double(Grid.GetObjectById(3)->Width), 100000);
+    const TvekIEMObject* Drawn = Grid.GetObjectById(4);
+    EXPECT_EQ(double(Drawn->Width), 100000);
+    ASSERT_NE(Drawn->Image(), nullptr);
+    const QImage& Image = Drawn->Image()->Image();
+    EXPECT_LE(qint64(Image.width()) * Image.height(), 2'100'000);
+    EXPECT_NEAR(Image.deviceIndependentSize().width(), 100001, 5);
+    EXPECT_NEAR(Image.deviceIndependentSize().height(), 121, 3);
+    // The report's error list keeps its entries sorted.
+    EXPECT_EQ(Report.Errors()->Text().toStdString(),
+              "Low: Top 1e+15 lies beyond the limit of 1e+07\n"
+              "Pic: Width 1e+06 lies beyond the limit of 100000\n"
+              "Tall: Height 4.29497e+09 lies beyond the limit of 100000\n"
+              "Wide: Width -1e+09 lies beyond the limit of 100000\n");
+    Grid.Prepare();
+    EXPECT_LT(Grid.Height(), 20);
+}
+
 TEST(ExportGrid, PageBackgroundIsDroppedUnlessAskedFor) {
     Objects O;
     TvekPictureView* Back = O.Picture("_pagebackground", 0, 0, 100, 100);

@@ -320,6 +320,8 @@ TEST(vekXMLReader, BrokenInputRaisesInvalidFileFormat) {
         "<?xml?><a><b></a></b>",
         "<?xml?><a><></a>", // an empty tag
         "<?xml?><a><  ></a>",
+        "<?xml?><!----><>", // an empty root tag right after a comment: no bytes behind it
+        "<?xml?><a><!-- x --><></a>",
     };
     for (const QByteArray& In : Cases) {
         TvekXMLDocument Doc;
