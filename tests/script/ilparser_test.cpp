@@ -117,11 +117,12 @@ TEST(ILForm, GrammarTypesAreTheLastChild) {
 }
 
 TEST(ILForm, AbandonedPartialMatchesLeaveNoIL) {
-    // The operator read before a failing operand is given back with its input: no dangling `op`.
-    EXPECT_EQ(CompactIL("JScript", "a = b - -c"),
-              "<program><compoundstmt pos=\"1:1\"><assignstmt pos=\"1:1\"><dsgn pos=\"1:1\">"
-              "<node text=\"a\" pos=\"1:2\"/></dsgn><expr pos=\"1:5\" pos1=\"1:6\"><dsgn pos=\"1:5\">"
-              "<node text=\"b\" pos=\"1:6\"/></dsgn></expr></assignstmt></compoundstmt><types/></program>");
+    // The operator read before a failing operand is given back with its input: no dangling `op`, and
+    // the next element starts at the operator (where JScript then refuses the text it cannot read).
+    const auto R = CompileToIL(QStringLiteral("JScript"), QStringLiteral("a = b - -c"));
+    EXPECT_FALSE(R.Ok);
+    EXPECT_EQ(R.Msg, QStringLiteral("Statement expected"));
+    EXPECT_EQ(R.Pos, QStringLiteral("1:7"));
 }
 
 TEST(ILForm, CompilerStateIsResetBetweenRuns) {
