@@ -80,7 +80,31 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PascalScript", "var i: Integer;\nbegin\n  i := @i + 1;\nend.", "Incompatible types",
                   "3:12"},
         ErrorCase{"BasicScript", "Dim n As Integer\nFor n = \"a\" To 3\nNext\n",
-                  "Incompatible types: 'Integer', 'String'", "2:12"}));
+                  "Incompatible types: 'Integer', 'String'", "2:12"},
+        // A function's own name as the target of an assignment, with and without parameters, from a
+        // routine nested in it, in each language; outside the function the name is merely read-only.
+        ErrorCase{
+            "PascalScript",
+            "function Fib(n: Integer): Integer;\nbegin\n  if n < 2 then Fib := 1 else Result := 2;\nend;\n"
+            "begin end.",
+            "A function's result is Result, not the function's name: 'Fib'", "3:20"},
+        ErrorCase{"PascalScript", "function F: Integer;\nbegin\n  F := 1;\nend;\nbegin end.",
+                  "A function's result is Result, not the function's name: 'F'", "3:4"},
+        ErrorCase{"PascalScript",
+                  "function F: Integer;\n  procedure P;\n  begin\n    F := 1;\n  end;\nbegin\n  P;\nend;\n"
+                  "begin end.",
+                  "A function's result is Result, not the function's name: 'F'", "4:6"},
+        ErrorCase{"PascalScript", "function F: Integer;\nbegin\n  Result := 1;\nend;\nbegin\n  F := 2;\nend.",
+                  "Left side cannot be assigned to", "6:9"},
+        ErrorCase{"C++Script", "int F(int n)\n{\n  F = n;\n}\n{ }",
+                  "A function's result is Result, not the function's name: 'F'", "3:4"},
+        ErrorCase{"JScript", "function F(n) {\n  F = n;\n}",
+                  "A function's result is Result, not the function's name: 'F'", "2:4"},
+        ErrorCase{"BasicScript", "Function F(n)\n  F = n\nEnd Function\n",
+                  "A function's result is Result, not the function's name: 'F'", "2:4"},
+        // Text no statement begins with, where statements have no closing word.
+        ErrorCase{"JScript", "(1 + 2);", "Statement expected", "1:1"},
+        ErrorCase{"BasicScript", "x = 1\nEndIf\ny = 2\n", "Statement expected", "2:1"}));
 
 TEST(CompileErrorsTest, UndeclaredNamesBecomeVariablesWhereTheLanguageAllowsIt) {
     // Also when the assignment stands inside a routine: the variable joins the main script.
@@ -89,6 +113,11 @@ TEST(CompileErrorsTest, UndeclaredNamesBecomeVariablesWhereTheLanguageAllowsIt) 
     EXPECT_NE(Basic->FindLocal("z"), nullptr);
     auto JS = RunScript("JScript", "q = 2; r = q * 3;");
     EXPECT_EQ(JS->GetVariables("r").ToInt(), 6);
+}
+
+TEST(CompileErrorsTest, ACommentInCapitalsIsAComment) {
+    auto S = RunScript("BasicScript", "REM the answer\nx = 6 * 7 REM, and why\nRem done\n");
+    EXPECT_EQ(S->GetVariables("x").ToInt(), 42);
 }
 
 TEST(CompileErrorsTest, UnknownLanguageRaisesAndLeavesTheErrorFieldsAlone) {
