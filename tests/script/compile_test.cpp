@@ -194,6 +194,45 @@ TEST(CompiledProgramTest, ArraysAndStringsIndexInEveryForm) {
     EXPECT_EQ(Str(S->GetVariables("c3")), QStringLiteral("pqr"));
 }
 
+// Elements read and written through every kind of index: nested, 64-bit, computed, a text; a copy taken
+// before a write keeps its value; an index outside the bounds fails the statement and writes nothing.
+TEST(CompiledProgramTest, ArrayElementsThroughEveryKindOfIndex) {
+    const struct {
+        const char* Body; // leaves its result in r
+        const char* Result;
+        const char* Error; // empty: none
+    } Cases[] = {
+        {"a[b[1]] := 5; r := IntToStr(a[2]) + IntToStr(a[b[1]]);", "55", ""},
+        {"k := 3; a[k] := 7; a[k - 1] := 6; r := IntToStr(a[k] * 10 + a[k mod 2 + 1]);", "76", ""},
+        {"a[0] := 1; v := a; a[0] := 2; r := IntToStr(v[0]) + IntToStr(a[0]);", "12", ""},
+        {"v := '2'; a[v] := 4; r := IntToStr(a[2]);", "4", ""},
+        {"m[1, 2] := 3; m[0, k] := 9; r := IntToStr(m[1, 2] + m[0, 0]);", "12", ""},
+        {"r := 'x'; k := 4; a[k] := 1;", "x", "Variant or safe array index out of bounds"},
+        {"r := 'y'; r := IntToStr(a[-1]);", "y", "Variant or safe array index out of bounds"},
+        {"r := 'z'; k := 5000000000; a[k] := 1;", "z", "EVariantOverflowError"},
+    };
+    for (const auto& C : Cases) {
+        auto S =
+            NewScript("PascalScript",
+                      QStringLiteral("var a, b: array[0..3] of Int64; m: array[0..1, 0..2] of Integer;\n"
+                                     "    k: Int64; v: Variant; r: String;\nbegin\n  b[1] := 2;\n  %1\nend.")
+                          .arg(QString::fromUtf8(C.Body)));
+        ASSERT_TRUE(S->Compile()) << C.Body << ": " << S->ErrorMsg().toStdString();
+        QString Error;
+        try {
+            S->Execute();
+        } catch (const Exception& E) {
+            Error = E.Message().startsWith(u"Variant or") ? E.Message() : E.ClassName();
+        }
+        EXPECT_EQ(Error.toStdString(), C.Error) << C.Body;
+        EXPECT_EQ(Str(S->GetVariables("r")).toStdString(), C.Result) << C.Body;
+        if (*C.Error) {
+            const Variant A = S->GetVariables("a");
+            for (int I = 0; I <= 3; ++I) EXPECT_EQ(A.GetElement(&I, 1).ToInt(), 0) << C.Body;
+        }
+    }
+}
+
 TEST(CompiledProgramTest, UntypedVariablesAreResolvedWhenTheyHoldAValue) {
     // At compile time the variable is still Null: the index is resolved when the statement runs.
     auto S = RunScript("JScript", "var t, c; t = \"hello\"; c = t[2] + t[5];");
