@@ -356,6 +356,26 @@ TEST(Grammars, ErrorMissingFromTheTableRecordsNothing) {
     EXPECT_EQ(Host.ErrorPos, "2:2");
 }
 
+TEST(Grammars, EndOfTextNamesTheErrorForTextAfterTheProgram) {
+    const QString Settings = QStringLiteral("<endoftext text=\"err1\"/>");
+    QString Grammar =
+        TestGrammar(QStringLiteral("<program><optionalloop><char text=\"!\"/></optionalloop></program>"),
+                    QStringLiteral("<err1 text=\"! or nothing\"/>"));
+    Grammar.replace(QStringLiteral("<parser>"), QStringLiteral("<parser>") + Settings);
+    tlRegisterLanguage(QStringLiteral("@ilparser-end"), Grammar);
+    TtlILHost Host;
+    TtlILParser Parser(&Host);
+    Parser.SelectLanguage(QStringLiteral("@ilparser-end"));
+    EXPECT_TRUE(Parser.MakeILScript(QStringLiteral("! ! { a comment }\n")));
+    EXPECT_FALSE(Parser.MakeILScript(QStringLiteral("!\n ! ;!")));
+    EXPECT_EQ(Host.ErrorMsg, "! or nothing");
+    EXPECT_EQ(Host.ErrorPos, "2:4");
+    // Naming an error the table lacks makes the grammar unusable.
+    Grammar.replace(Settings, QStringLiteral("<endoftext text=\"err7\"/>"));
+    tlRegisterLanguage(QStringLiteral("@ilparser-end7"), Grammar);
+    EXPECT_THROW(Parser.SelectLanguage(QStringLiteral("@ilparser-end7")), Exception);
+}
+
 // ------------------------------------------------------------------------------------------ nesting
 
 TEST(Nesting, DeepNestingIsACompileErrorNotACrash) {
