@@ -5,6 +5,11 @@
 // - Fib30/<language>: a recursive fib(30) (2,692,537 calls); the goal: no slower than CPython.
 // - StrBuild/<language>: s := s + IntToStr(i) for i from 1 to 1,000,000 (a text of 5,888,896
 //   characters built piece by piece); the goal: no slower than CPython.
+// - StrBuildAmp/BasicScript: the same text built with BasicScript's concatenation, s = s & IntToStr(i);
+//   the goal: what "+" costs.
+// - DigitPower/PascalScript: every number below 10^8 that is the sum of its digits' powers (digit count
+//   as the power), found by a recursive procedure of four Int64 parameters over the digits' counts, with
+//   global Int64 arrays read and written on every call; the goal: no slower than CPython.
 // Every time reported is processor time (the script engine's and python3's alike), steadier than the
 // wall clock on a busy machine. Run a release build: build/release/bench/bench_script_vs_python
 
@@ -134,6 +139,71 @@ const TLanguageSource Sources[] = {
      "Next\n"},
 };
 
+const char* const StrBuildAmpSource = "Dim i As Integer\n"
+                                      "Dim s As String\n"
+                                      "s = \"\"\n"
+                                      "For i = 1 To 1000000\n"
+                                      "  s = s & IntToStr(i)\n"
+                                      "Next\n";
+
+// The 27 numbers below 10^8 that equal the sum of their digits' powers, and their sum.
+const int DigitPowerFound = 27;
+const qint64 DigitPowerTotal = 164439308;
+
+const char* const DigitPowerSource = "var\n"
+                                     "  Pow, Cnt, Seen: array[0..9] of Int64;\n"
+                                     "  Found, Total, L, D, P, K: Int64;\n"
+                                     "\n"
+                                     "procedure Search(Digit, Left, Sum, Len: Int64);\n"
+                                     "var K, S, D, N: Int64;\n"
+                                     "begin\n"
+                                     "  if Digit = 0 then\n"
+                                     "  begin\n"
+                                     "    Cnt[0] := Left;\n"
+                                     "    for D := 0 to 9 do Seen[D] := 0;\n"
+                                     "    N := 0;\n"
+                                     "    S := Sum;\n"
+                                     "    while S > 0 do\n"
+                                     "    begin\n"
+                                     "      Seen[S mod 10] := Seen[S mod 10] + 1;\n"
+                                     "      S := S div 10;\n"
+                                     "      N := N + 1;\n"
+                                     "    end;\n"
+                                     "    if N = Len then\n"
+                                     "    begin\n"
+                                     "      K := 0;\n"
+                                     "      for D := 0 to 9 do\n"
+                                     "        if Seen[D] = Cnt[D] then K := K + 1;\n"
+                                     "      if K = 10 then\n"
+                                     "      begin\n"
+                                     "        Found := Found + 1;\n"
+                                     "        Total := Total + Sum;\n"
+                                     "      end;\n"
+                                     "    end;\n"
+                                     "  end\n"
+                                     "  else\n"
+                                     "    for K := 0 to Left do\n"
+                                     "    begin\n"
+                                     "      Cnt[Digit] := K;\n"
+                                     "      Search(Digit - 1, Left - K, Sum + K * Pow[Digit], Len);\n"
+                                     "    end;\n"
+                                     "end;\n"
+                                     "\n"
+                                     "begin\n"
+                                     "  Found := 0;\n"
+                                     "  Total := 0;\n"
+                                     "  for L := 1 to 8 do\n"
+                                     "  begin\n"
+                                     "    for D := 0 to 9 do\n"
+                                     "    begin\n"
+                                     "      P := 1;\n"
+                                     "      for K := 1 to L do P := P * D;\n"
+                                     "      Pow[D] := P;\n"
+                                     "    end;\n"
+                                     "    Search(9, L, 0, L);\n"
+                                     "  end;\n"
+                                     "end.\n";
+
 double ProcessSeconds() {
     timespec T{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
@@ -191,6 +261,28 @@ void BM_StrBuild(benchmark::State& State) {
 }
 BENCHMARK(BM_StrBuild)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_StrBuildAmp(benchmark::State& State) {
+    State.SetLabel("BasicScript");
+    TtlScript S;
+    if (!Compile(S, State, "BasicScript", StrBuildAmpSource)) return;
+    RunTimed(State, S);
+    if (S.GetVariables(QStringLiteral("s")).ToString().size() != StrBuildLength)
+        State.SkipWithError("wrong result");
+    State.SetItemsProcessed(State.iterations() * LoopCount);
+}
+BENCHMARK(BM_StrBuildAmp)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DigitPower(benchmark::State& State) {
+    State.SetLabel("PascalScript");
+    TtlScript S;
+    if (!Compile(S, State, "PascalScript", DigitPowerSource)) return;
+    RunTimed(State, S);
+    if (S.GetVariables(QStringLiteral("Found")).ToInt64() != DigitPowerFound ||
+        S.GetVariables(QStringLiteral("Total")).ToInt64() != DigitPowerTotal)
+        State.SkipWithError("wrong result");
+}
+BENCHMARK(BM_DigitPower)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The time python3 reports for the same program (its best of three runs inside one process).
 void RunPython(benchmark::State& State, const char* Mode, int Argument) {
     std::string Script = __FILE__;
@@ -228,5 +320,10 @@ void BM_Python3StrBuild(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * LoopCount);
 }
 BENCHMARK(BM_Python3StrBuild)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Python3DigitPower(benchmark::State& State) {
+    RunPython(State, "digitpower", 8);
+}
+BENCHMARK(BM_Python3DigitPower)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

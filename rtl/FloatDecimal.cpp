@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace vekora {
 
@@ -30,7 +31,7 @@ TFloatDecimal FloatToDecimal(double value) {
     // several times as much.
     const double magnitude = std::fabs(value);
     if (magnitude < 1e15 && std::trunc(magnitude) == magnitude) {
-        char reversed[16];
+        char reversed[16] = {};
         int n = 0;
         for (auto whole = static_cast<unsigned long long>(magnitude); whole != 0; whole /= 10)
             reversed[n++] = char('0' + whole % 10);
@@ -44,7 +45,7 @@ TFloatDecimal FloatToDecimal(double value) {
         const double scaled = magnitude * 1024.0;
         if (std::trunc(scaled) == scaled) {
             unsigned long long whole = static_cast<unsigned long long>(scaled) * 9765625ULL; // 10^10 / 2^10
-            char reversed[24];
+            char reversed[24] = {};
             int n = 0;
             for (; whole != 0; whole /= 10) reversed[n++] = char('0' + whole % 10);
             int last = 0;
@@ -127,6 +128,64 @@ void RoundDecimalFraction(TFloatDecimal& d, int decimals) {
 void RoundDecimalSignificant(TFloatDecimal& d, int count) {
     if (d.Digits.empty()) return;
     FloatDecimalImpl::roundKeep(d, count < 1 ? 1 : count);
+}
+
+namespace {
+namespace FloatDecimalImpl {
+
+// Digits more than FloatToDecimal keeps: the exact value's, from the C library's conversion of the
+// magnitude (fixed: "ddd.ddd"; scientific: "d.ddde+xx").
+TFloatDecimal ExactDecimal(double value, int precision, std::chars_format format) {
+    std::string buf(size_t(precision) + 340, '\0'); // the widest fixed double has 309 integer digits
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value), format, precision);
+    TFloatDecimal d;
+    d.Negative = std::signbit(value);
+    const char* end = format == std::chars_format::scientific ? std::find(buf.data(), res.ptr, 'e') : res.ptr;
+    int intDigits = 0;
+    bool beforePoint = true;
+    for (const char* p = buf.data(); p < end; ++p) {
+        if (*p == '.') {
+            beforePoint = false;
+            continue;
+        }
+        if (d.Digits.empty() && *p == '0') {
+            if (!beforePoint) --intDigits; // a leading zero after the point lowers the exponent
+            continue;
+        }
+        d.Digits += *p;
+        if (beforePoint) ++intDigits;
+    }
+    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+    if (d.Digits.empty()) return TFloatDecimal{d.Negative, 0, {}};
+    d.Exponent = intDigits;
+    if (format == std::chars_format::scientific) {
+        int exponent = 0;
+        bool negative = false;
+        const char* p = end + 1;
+        if (p < res.ptr && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        for (; p < res.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+        d.Exponent = 1 + (negative ? -exponent : exponent);
+    }
+    return d;
+}
+
+} // namespace FloatDecimalImpl
+} // namespace
+
+TFloatDecimal FloatToDecimalFraction(double value, int decimals) {
+    TFloatDecimal d = FloatToDecimal(value);
+    if (!d.Digits.empty() && d.Exponent + decimals > 15 && decimals >= 0)
+        return FloatDecimalImpl::ExactDecimal(value, decimals, std::chars_format::fixed);
+    RoundDecimalFraction(d, decimals);
+    return d;
+}
+
+TFloatDecimal FloatToDecimalSignificant(double value, int count) {
+    TFloatDecimal d = FloatToDecimal(value);
+    if (!d.Digits.empty() && count > 15)
+        return FloatDecimalImpl::ExactDecimal(value, count - 1, std::chars_format::scientific);
+    RoundDecimalSignificant(d, count);
+    return d;
 }
 
 QString FloatSpecialText(double value) {

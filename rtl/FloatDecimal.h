@@ -25,6 +25,12 @@ void RoundDecimalFraction(TFloatDecimal& d, int decimals);
 // Rounds d to count significant digits, halves to the even neighbour.
 void RoundDecimalSignificant(TFloatDecimal& d, int count);
 
+// A finite value rounded to that many decimals (Exponent + decimals digits) or significant digits. Up to
+// 15 digits they are rounded from FloatToDecimal's form, so that 2.675 shows as 2.68 as it reads; more
+// digits than that are the exact binary value's, as the C library prints them, rather than zeros.
+TFloatDecimal FloatToDecimalFraction(double value, int decimals);
+TFloatDecimal FloatToDecimalSignificant(double value, int count);
+
 // Text of the special values ("NAN", "INF", "-INF"); empty for a finite value.
 QString FloatSpecialText(double value);
 

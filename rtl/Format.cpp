@@ -75,16 +75,14 @@ QString FixedMagnitude(const TFloatDecimal& d, int decimals, QChar decimalSep, Q
 
 // Fixed notation; the sign is dropped when the rounded value is zero.
 QString FixedText(double value, int decimals, QChar decimalSep, QChar thousandSep) {
-    TFloatDecimal d = FloatToDecimal(value);
-    RoundDecimalFraction(d, decimals);
+    const TFloatDecimal d = FloatToDecimalFraction(value, decimals);
     const QString text = FixedMagnitude(d, decimals, decimalSep, thousandSep);
     return d.Negative && !d.Digits.empty() ? QLatin1Char('-') + text : text;
 }
 
 // "d.dddE+ddd": precision significant digits, an exponent of at least three digits.
 QString ScientificText(double value, int precision, QChar decimalSep) {
-    TFloatDecimal d = FloatToDecimal(value);
-    RoundDecimalSignificant(d, precision);
+    const TFloatDecimal d = FloatToDecimalSignificant(value, precision);
     QString out;
     if (d.Negative && !d.Digits.empty()) out += QLatin1Char('-');
     out += QLatin1Char(DigitAt(d, 0));
@@ -120,8 +118,7 @@ QString GeneralText(double value, int precision, QChar decimalSep) {
 
 // Places the amount text around the currency symbol as the settings' positive or negative format says.
 QString MoneyText(double value, int decimals, const TFormatSettings& s) {
-    TFloatDecimal d = FloatToDecimal(value);
-    RoundDecimalFraction(d, decimals);
+    const TFloatDecimal d = FloatToDecimalFraction(value, decimals);
     const QString amount = FixedMagnitude(d, decimals, s.DecimalSeparator, s.ThousandSeparator);
     const QString& c = s.CurrencyString;
     if (!(d.Negative && !d.Digits.empty())) {

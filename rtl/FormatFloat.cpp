@@ -100,17 +100,15 @@ struct TLayout {
 };
 
 TLayout layout(double magnitude, const TSectionInfo& info) {
-    TFloatDecimal d = FloatToDecimal(magnitude);
+    TFloatDecimal d =
+        info.ExponentPos >= 0
+            ? FloatToDecimalSignificant(magnitude, qMax(1, info.IntPlaceholders + info.FracPlaceholders))
+            : FloatToDecimalFraction(magnitude, info.FracPlaceholders);
     d.Negative = false;
     int exponent = 0;
-    if (info.ExponentPos >= 0) {
-        RoundDecimalSignificant(d, qMax(1, info.IntPlaceholders + info.FracPlaceholders));
-        if (!d.Digits.empty()) {
-            exponent = d.Exponent - info.IntPlaceholders;
-            d.Exponent = info.IntPlaceholders;
-        }
-    } else {
-        RoundDecimalFraction(d, info.FracPlaceholders);
+    if (info.ExponentPos >= 0 && !d.Digits.empty()) {
+        exponent = d.Exponent - info.IntPlaceholders;
+        d.Exponent = info.IntPlaceholders;
     }
     TLayout out;
     out.Zero = d.Digits.empty();

@@ -234,6 +234,11 @@ public:
     // The element slot itself (after a private copy of a shared array). Only meaningful for arrays of
     // varVariant; use SetElement for typed arrays so that the value is converted.
     Variant& ElementRef(const int* indices, int count);
+    // The element at indices inside the bounds of an array of count dimensions, or nil (not an array,
+    // another dimension count, an index outside): the quick way of GetElement, which raises instead.
+    inline const Variant* FindElement(const int* indices, int count) const noexcept;
+    // The same for writing a varVariant array that no copy shares; nil where SetElement must do it.
+    inline Variant* FindOwnVariantElement(const int* indices, int count) noexcept;
 
     friend Variant VarArrayOf(const std::vector<Variant>& values);
     friend Variant VarArrayCreate(const std::vector<int>& bounds, int elementType);
@@ -270,6 +275,32 @@ struct VariantArrayData {
     int High[3] = {-1, -1, -1};
     std::vector<Variant> Items;
 };
+
+namespace variant_inline {
+inline qint64 ElementPosition(const VariantArrayData& d, const int* indices, int count) noexcept {
+    if (count != d.DimCount) return -1;
+    qint64 pos = 0;
+    for (int i = 0; i < count; ++i) {
+        if (indices[i] < d.Low[i] || indices[i] > d.High[i]) return -1;
+        pos = pos * (qint64(d.High[i]) - d.Low[i] + 1) + (indices[i] - d.Low[i]);
+    }
+    return pos;
+}
+} // namespace variant_inline
+
+inline const Variant* Variant::FindElement(const int* indices, int count) const noexcept {
+    if (FKind != VarKind::Array) return nullptr;
+    const qint64 pos = variant_inline::ElementPosition(*FArray, indices, count);
+    return pos < 0 ? nullptr : &FArray->Items[static_cast<size_t>(pos)];
+}
+
+inline Variant* Variant::FindOwnVariantElement(const int* indices, int count) noexcept {
+    if (FKind != VarKind::Array || FArray->ElementType != varVariant ||
+        FArray->Ref.load(std::memory_order_acquire) != 1)
+        return nullptr;
+    const qint64 pos = variant_inline::ElementPosition(*FArray, indices, count);
+    return pos < 0 ? nullptr : &FArray->Items[static_cast<size_t>(pos)];
+}
 
 // --- type codes and conversions ---------------------------------------------------------------------
 inline int VarType(const Variant& v) noexcept {
@@ -324,6 +355,16 @@ Variant VarAddSlow(const Variant& a, const Variant& b);
 Variant VarSubSlow(const Variant& a, const Variant& b);
 Variant VarMulSlow(const Variant& a, const Variant& b);
 
+namespace variant_inline {
+// Whether both operands are 32- or 64-bit integers, with at least one of 64 bits (the result is then
+// 64-bit too, as the slow path makes it).
+inline bool BothIntegersOneWide(const Variant& a, const Variant& b) noexcept {
+    const VarKind x = a.Kind(), y = b.Kind();
+    return (x == VarKind::Int64 && (y == VarKind::Int64 || y == VarKind::Int)) ||
+           (x == VarKind::Int && y == VarKind::Int64);
+}
+} // namespace variant_inline
+
 inline Variant VarAdd(const Variant& a, const Variant& b) {
     if (a.Kind() == VarKind::Int && b.Kind() == VarKind::Int) {
         const qint64 r = a.RawInt64() + b.RawInt64();
@@ -334,6 +375,9 @@ inline Variant VarAdd(const Variant& a, const Variant& b) {
         const double r = a.RawDouble() + b.RawDouble();
         if (r - r == 0.0) return Variant(r); // finite; the slow path reports overflow
     }
+    long long r;
+    if (variant_inline::BothIntegersOneWide(a, b) && !__builtin_add_overflow(a.RawInt64(), b.RawInt64(), &r))
+        return Variant(r);
     return VarAddSlow(a, b);
 }
 inline Variant VarSub(const Variant& a, const Variant& b) {
@@ -342,6 +386,9 @@ inline Variant VarSub(const Variant& a, const Variant& b) {
         if (r >= INT32_MIN && r <= INT32_MAX) return Variant(static_cast<int>(r));
         return Variant(static_cast<long long>(r));
     }
+    long long r;
+    if (variant_inline::BothIntegersOneWide(a, b) && !__builtin_sub_overflow(a.RawInt64(), b.RawInt64(), &r))
+        return Variant(r);
     return VarSubSlow(a, b);
 }
 inline Variant VarMul(const Variant& a, const Variant& b) {
@@ -350,6 +397,9 @@ inline Variant VarMul(const Variant& a, const Variant& b) {
         if (r >= INT32_MIN && r <= INT32_MAX) return Variant(static_cast<int>(r));
         return Variant(static_cast<long long>(r));
     }
+    long long r;
+    if (variant_inline::BothIntegersOneWide(a, b) && !__builtin_mul_overflow(a.RawInt64(), b.RawInt64(), &r))
+        return Variant(r);
     return VarMulSlow(a, b);
 }
 Variant VarDivide(const Variant& a, const Variant& b); // '/'
@@ -367,7 +417,7 @@ Variant VarNeg(const Variant& a);
 TVariantRelationship VarCompareValue(const Variant& a, const Variant& b);
 TVariantRelationship VarCompareValueSlow(const Variant& a, const Variant& b);
 inline TVariantRelationship VarCompareValueInline(const Variant& a, const Variant& b) {
-    if (a.Kind() == VarKind::Int && b.Kind() == VarKind::Int) {
+    if ((a.Kind() == VarKind::Int && b.Kind() == VarKind::Int) || variant_inline::BothIntegersOneWide(a, b)) {
         const qint64 x = a.RawInt64(), y = b.RawInt64();
         return x < y   ? TVariantRelationship::vrLessThan
                : x > y ? TVariantRelationship::vrGreaterThan

@@ -182,6 +182,14 @@ Variant Logical(const Variant& a, const Variant& b, LogicOp op) {
 enum class IntDivOp { Div, Mod };
 
 Variant IntegerDivision(const Variant& a, const Variant& b, IntDivOp op) {
+    // Two integers whose quotient is defined (the common case) need no conversion.
+    const bool ia = a.Kind() == VarKind::Int || a.Kind() == VarKind::Int64;
+    const bool ib = b.Kind() == VarKind::Int || b.Kind() == VarKind::Int64;
+    if (ia && ib && b.RawInt64() != 0 && b.RawInt64() != -1) {
+        const qint64 x = a.RawInt64(), y = b.RawInt64();
+        return IntResult(op == IntDivOp::Div ? x / y : x % y,
+                         a.Kind() == VarKind::Int64 || b.Kind() == VarKind::Int64);
+    }
     if (a.IsArray() || b.IsArray()) RaiseInvalidOp();
     if (a.IsNull() || b.IsNull()) return Variant::Null();
     const qint64 x = ToInt64For(a, varInt64), y = ToInt64For(b, varInt64);

@@ -260,6 +260,7 @@ const TtlXMLDocument* TtlILParser::Grammar() const {
 void TtlILParser::SelectLanguage(const QString& LangName) {
     FParser.Clear();
     FNeedDeclareVars = true;
+    FEndOfTextError.clear();
     FLangName = LangName;
     FRules.reset();
     FRoot = nullptr;
@@ -271,8 +272,16 @@ void TtlILParser::SelectLanguage(const QString& LangName) {
         FParser.LoadSettings(ParserItem);
         for (int I = 0; I < ParserItem->Count(); ++I) {
             const TtlXMLItem* Setting = ParserItem->Items(I);
-            if (Setting->Name().toLower() == u"declarevars" && Setting->Prop(QStringLiteral("text")) == u"0")
+            const QString Name = Setting->Name().toLower();
+            if (Name == u"declarevars" && Setting->Prop(QStringLiteral("text")) == u"0")
                 FNeedDeclareVars = false;
+            if (Name == u"endoftext") {
+                const int Errors = ParserItem->Find(QStringLiteral("errors"));
+                const int Index =
+                    Errors >= 0 ? ParserItem->Items(Errors)->Find(Setting->Prop(QStringLiteral("text"))) : -1;
+                if (Index < 0) throw Exception(SInvalidLanguage);
+                FEndOfTextError = ParserItem->Items(Errors)->Items(Index)->Prop(QStringLiteral("text"));
+            }
         }
     }
     if (FHost->ExtendedCharset) FParser.AddExtendedCharset();
@@ -352,12 +361,23 @@ bool TtlILParser::MakeILScript(const QString& Text) {
         NoteUnclosedText();
         return false;
     }
+    CheckEndOfText();
     NoteUnclosedText();
     if (Matched && FRunErrorMsg.isEmpty()) {
         BuildILDocument();
         Result = FRunErrorMsg.isEmpty();
     }
     return Result;
+}
+
+void TtlILParser::CheckEndOfText() {
+    if (FEndOfTextError.isEmpty() || !FRunErrorMsg.isEmpty()) return;
+    while (FParser.GetEOL()) {
+    }
+    if (FParser.Position() > FParser.Size()) return;
+    FRunErrorMsg = FEndOfTextError;
+    FRunErrorPos = FParser.GetXYPosition();
+    FRunErrorPlain = FParser.Position();
 }
 
 void TtlILParser::NoteUnclosedText() {

@@ -23,6 +23,9 @@
 //   units. The IL also never nests deeper than the script XML reader accepts, so saved IL loads again.
 // - A unit name is taken decoded from its string token and escaped again in `unit`, so any name makes
 //   well-formed IL; names are compared exactly (file names are case-sensitive here).
+// - A grammar whose program has no closing word (a list of statements) names an error in the parser
+//   setting `endoftext`: text the start rule leaves unread is then that error at the text's position,
+//   not statements silently dropped. Without the setting the rest of the text is ignored.
 
 #include "script/compiler/tl_iparser.h"
 
@@ -148,11 +151,14 @@ private:
     [[noreturn]] void RaiseNestingError();
     // Makes an unterminated comment or string the run's error unless an earlier error stands.
     void NoteUnclosedText();
+    // Records FEndOfTextError when anything but blanks, comments and line ends follows the lexer position.
+    void CheckEndOfText();
 
     std::shared_ptr<const TtlCompiledGrammar> FRules;
     std::unique_ptr<TtlXMLDocument> FILScript;
     QString FLangName;
     bool FNeedDeclareVars = true;
+    QString FEndOfTextError; // the message for text after the program; empty: such text is ignored
     TtlParser FParser;
     TtlScript* FProgram;
     TtlILHost* FHost;

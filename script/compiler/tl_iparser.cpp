@@ -190,6 +190,19 @@ bool TtlParser::TextAt(int Pos, const QString& Marker) const {
     return QStringView(FText).mid(Pos - 1, Marker.size()) == Marker;
 }
 
+bool TtlParser::CommentLineAt(int Pos, const QString& Marker) const {
+    if (Marker.isEmpty() || Pos < 1 || Pos + Marker.size() - 1 > FSize) return false;
+    const QChar Last = Marker.back();
+    const bool Word = Last.unicode() >= 127 || InIdentifierCharset(Last);
+    if (!Word) return QStringView(FText).mid(Pos - 1, Marker.size()) == Marker;
+    // A word that marks a comment ("rem") is a word of the language: written in any case where the
+    // language ignores case, and only on its own, so that "remove" or "REMARK" stay names.
+    const Qt::CaseSensitivity Case = FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (QStringView(FText).mid(Pos - 1, Marker.size()).compare(Marker, Case) != 0) return false;
+    const int After = Pos + int(Marker.size());
+    return After > FSize || !(At(After).unicode() >= 127 || InIdentifierCharset(At(After)));
+}
+
 bool TtlParser::IsBlank(QChar C) const {
     if (C.unicode() > 32) return false;
     return FSkipEOL || !tl_iparser_impl::IsLineEnd(C);
@@ -207,7 +220,7 @@ void TtlParser::SkipSpaces() {
             continue;
         }
         if (FPosition < FSize) {
-            if (TextAt(FPosition, FCommentLine1) || TextAt(FPosition, FCommentLine2)) {
+            if (CommentLineAt(FPosition, FCommentLine1) || CommentLineAt(FPosition, FCommentLine2)) {
                 // When line ends are tokens, a comment after code stops before a CR so the line end
                 // stays whole for GetEOL.
                 const bool CutAtCR = FPosition > 1 && At(FPosition - 1) != u'\n' && !FSkipEOL;

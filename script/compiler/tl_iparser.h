@@ -112,6 +112,8 @@ public:
 private:
     QChar At(int Pos) const { return Pos >= 1 && Pos <= FSize ? FText[Pos - 1] : QChar(); }
     bool TextAt(int Pos, const QString& Marker) const;
+    // Whether a line comment begins at Pos with Marker.
+    bool CommentLineAt(int Pos, const QString& Marker) const;
     bool IsBlank(QChar C) const;
     bool ReadUnsignedInteger();
     bool ReadUnsignedReal();

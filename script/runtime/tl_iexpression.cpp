@@ -357,11 +357,14 @@ Variant TRightBracketNode::GetValue() {
     return Variant::Null();
 }
 
-Variant TStrCatNode::GetValue() {
-    const Variant L = Need(FLeft)->GetValue();
-    const Variant R = Need(FRight)->GetValue();
+Variant VarStrCat(const Variant& L, const Variant& R) {
     if (L.IsString()) return Variant(L.RawString() + R.ToString());
     return VarAdd(L, R);
+}
+
+Variant TStrCatNode::GetValue() {
+    const Variant L = Need(FLeft)->GetValue();
+    return VarStrCat(L, Need(FRight)->GetValue());
 }
 
 Variant TOrNode::GetValue() {
@@ -545,9 +548,10 @@ QString TtlExpression::Optimize(TtlDesignator* Dsgn) {
     auto* Op = dynamic_cast<TtlOperatorNode*>(FNode);
     if (Dsgn == nullptr || Dsgn->FKind != dkVariable || Dsgn->FRefItem == nullptr || Op == nullptr)
         return Unchanged;
-    // Concatenation (STRCAT) is not folded: its rule differs from the addition of the compound form.
     QString Text;
-    if (dynamic_cast<TPlusNode*>(Op) != nullptr)
+    if (dynamic_cast<TStrCatNode*>(Op) != nullptr)
+        Text = QStringLiteral("&"); // folded only with the target on the left: "s & x" is not "x & s"
+    else if (dynamic_cast<TPlusNode*>(Op) != nullptr)
         Text = QStringLiteral("+");
     else if (Op->FOp == opMinus)
         Text = QStringLiteral("-");

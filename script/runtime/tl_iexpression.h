@@ -119,6 +119,9 @@ public:
         Variant GetValue() override;                                                                         \
     };
 
+// Concatenation ("&"): a string on the left takes the right side's text; otherwise it adds as "+".
+Variant VarStrCat(const Variant& L, const Variant& R);
+
 TL_OPERATOR_NODE(TNoneNode, opNone)
 TL_OPERATOR_NODE(TGreatNode, opGreat)
 TL_OPERATOR_NODE(TLessNode, opLess)
@@ -174,7 +177,7 @@ public:
     // Computes the type; returns the position of the first operator whose operands do not fit, or ''.
     QString Finalize();
     // Folds x := x op e (and x := e op x for + and *) into its compound form; returns "+", "-", "*",
-    // "/" when folded and " " otherwise.
+    // "/" (or "&" for concatenation) when folded and " " otherwise.
     QString Optimize(TtlDesignator* Dsgn);
     // What an assignment may read instead of the tree: the variable, designator or constant it consists
     // of, or nil.

@@ -696,6 +696,11 @@ public:
 
 private:
     void PrepareHelper();
+    // With an index expression for each of the helper's dimensions (1 to 3): evaluates them into
+    // Indexes and returns their count; 0 when the general way must run.
+    int ReadIndexes(int* Indexes);
+    // Leaves the indexes read in the helper's parameters, for the helper to do the access.
+    void HandIndexesToHelper(const int* Indexes, int Count);
 };
 
 // A call of a script routine written as its name alone (with or without arguments): what a recursive
@@ -824,8 +829,8 @@ public:
 
 protected:
     // The compound forms: target := target Op value (the target is read first). MayAppend lets a string
-    // target grow in place.
-    void ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend);
+    // target grow in place; Concat appends a value that is not a string as its text.
+    void ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend, bool Concat = false);
 
 private:
     // Whether evaluating the value can neither run script code nor write a script variable, so that an
@@ -848,6 +853,13 @@ public:
 };
 
 class TtlAssignPlusStmt : public TtlAssignmentStmt {
+public:
+    using TtlAssignmentStmt::TtlAssignmentStmt;
+    void Execute() override;
+};
+
+// "s = s & e" (BasicScript's concatenation), folded as "+" is, so that a text grows in place.
+class TtlAssignStrCatStmt : public TtlAssignmentStmt {
 public:
     using TtlAssignmentStmt::TtlAssignmentStmt;
     void Execute() override;

@@ -47,6 +47,26 @@ bool ArrayHelperIndexes(const TtlArrayHelper* Helper, int Dims, int* Indexes) {
     return true;
 }
 
+// An array index as the helper reads it (ToInt); a 64-bit integer in range needs no conversion call.
+inline int IndexOf(const Variant& V) {
+    if ((V.Kind() == VarKind::Int || V.Kind() == VarKind::Int64) && V.RawInt64() >= INT32_MIN &&
+        V.RawInt64() <= INT32_MAX)
+        return int(V.RawInt64());
+    return V.ToInt();
+}
+
+// The index an expression gives, without copying a value read in place.
+inline int IndexValue(TtlCustomVariable* Arg) {
+    if (Arg->Is(tlscExpression)) {
+        if (TtlExpressionNode* Node = static_cast<TtlExpression*>(Arg)->FNode) {
+            if (const Variant* Direct = Node->Direct()) return IndexOf(*Direct);
+            if (int Sum; Node->IntSum(Sum)) return Sum;
+            return IndexOf(Node->GetValue());
+        }
+    }
+    return IndexOf(Arg->GetValue());
+}
+
 // The value of an argument: an expression is evaluated through its tree directly; a constant, variable
 // or parameter is read where it lies.
 inline Variant ArgumentValue(TtlCustomVariable* Arg) {
@@ -396,12 +416,47 @@ void TtlArrayDesignator::PrepareHelper() {
     }
 }
 
+int TtlArrayDesignator::ReadIndexes(int* Indexes) {
+    const size_t Count = FRef2->FItems.size();
+    if (Count < 1 || Count > 3 || Count != FRef1->FItems.size()) return 0;
+    for (size_t J = 0; J < Count; ++J)
+        if (FRef2->FItems[J] == nullptr) return 0;
+    for (size_t J = 0; J < Count; ++J)
+        Indexes[J] = IndexValue(static_cast<TtlCustomVariable*>(FRef2->FItems[J]));
+    return int(Count);
+}
+
+void TtlArrayDesignator::HandIndexesToHelper(const int* Indexes, int Count) {
+    auto* Helper = static_cast<TtlCustomHelper*>(FRef1);
+    Helper->FParentRef = FRefItem;
+    for (int J = 0; J < Count; ++J)
+        static_cast<TtlCustomVariable*>(Helper->FItems[size_t(J)])->FValue = Variant(Indexes[J]);
+}
+
 Variant TtlArrayDesignator::GetValue() {
+    // An index for each dimension: the element is read where it lies, without the helper's calls.
+    int Indexes[3];
+    if (const int Count = ReadIndexes(Indexes); Count > 0) {
+        if (const Variant* Element = FRefItem->FValue.FindElement(Indexes, Count)) return *Element;
+        // Not such an array, or an index outside it: the helper's way, with its errors.
+        HandIndexesToHelper(Indexes, Count);
+        return FRef1->GetValue();
+    }
     PrepareHelper();
     return FRef1->GetValue();
 }
 
 void TtlArrayDesignator::SetValue(const Variant& Value) {
+    int Indexes[3];
+    if (const int Count = ReadIndexes(Indexes); Count > 0) {
+        if (Variant* Element = FRefItem->FValue.FindOwnVariantElement(Indexes, Count)) {
+            *Element = Value;
+            return;
+        }
+        HandIndexesToHelper(Indexes, Count);
+        FRef1->SetValue(Value);
+        return;
+    }
     PrepareHelper();
     FRef1->SetValue(Value);
 }

@@ -14,6 +14,8 @@
 
 namespace vekora {
 
+QString SFunctionNameAssigned = QStringLiteral("A function's result is Result, not the function's name: ");
+
 namespace {
 namespace tl_iinterpreter_il_cpp {
 
@@ -508,8 +510,23 @@ void TtlILCompiler::DoParam(TtlXMLItem* VarItem, TtlProcVariable* Routine, bool 
     }
 }
 
+void TtlILCompiler::CheckFunctionNameTarget(TtlXMLItem* Dsgn, TtlScript* Prog) {
+    // Inside a with statement the name may be a member of the with-object.
+    if (!FWithList.empty() || Dsgn->Count() != 1 || !NameIs(Dsgn->Items(0), "node")) return;
+    const QString Name = TextOf(Dsgn->Items(0));
+    const auto* Routine = dynamic_cast<const TtlProcVariable*>(Prog->Find(Name));
+    if (Routine == nullptr || !Routine->IsFunc()) return;
+    // Inside the function itself or a routine nested in it; elsewhere the name is merely read-only.
+    for (const TtlScript* S = Prog; S != nullptr; S = S->Parent())
+        if (S == Routine->Prog()) {
+            ErrorPos(Dsgn->Items(0));
+            RaiseName(SFunctionNameAssigned, Name);
+        }
+}
+
 bool TtlILCompiler::DoAssign(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List, bool Return) {
     const QString Pos = Item->Prop(QStringLiteral("pos"));
+    if (!Return) CheckFunctionNameTarget(RequiredChild(Item, 0), Prog);
     std::unique_ptr<TtlDesignator> D(DoDesignator(RequiredChild(Item, 0), Prog, emNone));
     QString Modifier;
     int ExprIndex = 1;
@@ -524,6 +541,8 @@ bool TtlILCompiler::DoAssign(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* Li
     TtlAssignmentStmt* Stmt;
     if (Modifier == u"+")
         Stmt = new TtlAssignPlusStmt(Prog, FUnitName, Pos);
+    else if (Modifier == u"&")
+        Stmt = new TtlAssignStrCatStmt(Prog, FUnitName, Pos);
     else if (Modifier == u"-")
         Stmt = new TtlAssignMinusStmt(Prog, FUnitName, Pos);
     else if (Modifier == u"*")

@@ -19,6 +19,9 @@ class TtlExpression;
 class TtlSetExpression;
 class TtlWithStmt;
 
+// Raised for an assignment to the name of the function being compiled, followed by the name in quotes.
+extern QString SFunctionNameAssigned;
+
 // The extra call a designator gets: the class's constructor (`new`) or Free (`delete`).
 enum TtlEmitOp { emNone, emCreate, emFree };
 
@@ -89,6 +92,8 @@ private:
     bool WithLookup(const QString& Name, TtlDesignator* Designator, TtlDesignatorItem* DItem,
                     TtlXMLItem* Item, TtlScript* Prog, bool& LateBound);
     void CheckArguments(TtlDesignator* Designator);
+    // Raises SFunctionNameAssigned when Dsgn is the bare name of a function whose body Prog is in.
+    void CheckFunctionNameTarget(TtlXMLItem* Dsgn, TtlScript* Prog);
     QString ExpressionSource(const QString& Pos, const QString& Pos1) const;
 
     void CheckIdent(TtlScript* Prog, const QString& Name);

@@ -45,12 +45,18 @@ inline void RunLineOf(const TtlStatement* Stmt) {
 // Appends a string to a string variable in place when nothing else changed the variable meanwhile, so
 // that building a text piece by piece costs linear time. Alone: evaluating Expr writes no variable, so
 // the target need not be watched. Returns false when the general rule applies.
-bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alone) {
+bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alone, bool Concat) {
+    // Concatenation appends any value as its text.
+    const auto ValueOf = [Expr, Concat] {
+        Variant V = Expr->GetValue();
+        if (Concat && !V.IsString()) V = Variant(V.ToString());
+        return V;
+    };
     if (Target->Is(tlscStringVariable)) {
         auto* Var = static_cast<TtlStringVariable*>(Target);
         if (Var->FOnGetVarValue) return false;
         if (Alone) {
-            const Variant V = Expr->GetValue();
+            const Variant V = ValueOf();
             if (V.IsString())
                 Var->FStr.append(V.RawString());
             else
@@ -58,7 +64,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
             return true;
         }
         QString Before = Var->FStr; // shares the text: any write meanwhile detaches it
-        const Variant V = Expr->GetValue();
+        const Variant V = ValueOf();
         if (!V.IsString() || Before.constData() != Var->FStr.constData() ||
             Before.size() != Var->FStr.size()) {
             Var->SetValue(VarAdd(Variant(std::move(Before)), V));
@@ -73,7 +79,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
         (Target->FTyp == fvtVariant || Target->FTyp == fvtString) && !Target->FIsReadOnly &&
         !Target->FOnGetVarValue) {
         if (Alone) {
-            const Variant V = Expr->GetValue();
+            const Variant V = ValueOf();
             if (V.IsString())
                 const_cast<QString&>(Target->FValue.RawString()).append(V.RawString());
             else
@@ -81,7 +87,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
             return true;
         }
         QString Before = Target->FValue.RawString(); // shares the text: any write meanwhile detaches it
-        const Variant V = Expr->GetValue();
+        const Variant V = ValueOf();
         if (!V.IsString() || !Target->FValue.IsString() ||
             Before.constData() != Target->FValue.RawString().constData() ||
             Before.size() != Target->FValue.RawString().size()) {
@@ -421,18 +427,23 @@ bool TtlAssignmentStmt::ValueLeavesVariablesAlone() {
     return true;
 }
 
-void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend) {
+void TtlAssignmentStmt::ExecuteCompound(Variant (*Op)(const Variant&, const Variant&), bool MayAppend,
+                                        bool Concat) {
     RunLineOf(this);
     if (FProgram->FTerminated) return;
     if (FVar == nullptr || FExpr == nullptr) [[unlikely]]
         Prepare();
-    if (MayAppend && AppendInPlace(FVar, FExpr, ValueLeavesVariablesAlone())) return;
+    if (MayAppend && AppendInPlace(FVar, FExpr, ValueLeavesVariablesAlone(), Concat)) return;
     const Variant Target = FVar->GetValue();
     Store(FVar, Op(Target, FExpr->GetValue()));
 }
 
 void TtlAssignPlusStmt::Execute() {
     ExecuteCompound(VarAdd, true);
+}
+
+void TtlAssignStrCatStmt::Execute() {
+    ExecuteCompound(VarStrCat, true, true);
 }
 
 void TtlAssignMinusStmt::Execute() {

@@ -2,6 +2,7 @@
 
 #include "rtl/Format.h"
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -49,7 +50,12 @@ const FormatCase kFormatCases[] = {
     {R, "%.3f", {0.0005}, "0.000"},
     {R, "%.3f", {0.0015}, "0.002"},
     {R, "%10.3f|", {-3.14159}, "    -3.142|"},
-    {R, "%.20f", {0.1}, "0.10000000000000000000"},
+    {R, "%.20f", {0.1}, "0.10000000000000000555"}, // beyond 15 digits: the binary value's own digits
+    {R, "%.15f", {2.718281828459045}, "2.718281828459045"},
+    {R, "%.20f", {1.0 / 3}, "0.33333333333333331483"},
+    {R, "%.17e", {1.0 / 3}, "3.3333333333333331E-001"},
+    {R, "%.20n", {1234.5678}, "1,234.56780000000003383320"},
+    {R, "%.20f", {-1e-30}, "0.00000000000000000000"},
     {R, "%f", {Variant::FromCurrency(12345)}, "1.23"},
     {R, "%f", {Variant::FromDate(1.5)}, "1.50"},
     {R, "%n", {1234567.891}, "1,234,567.89"},
@@ -114,6 +120,21 @@ TEST(Format, TableOfSpecifiers) {
             if (c.expected) ADD_FAILURE() << "unexpected EConvertError: " << e.what();
         }
     }
+}
+
+// With 15 or more decimals a double shows the digits the C library prints for it, not 15 significant
+// digits padded with zeros.
+TEST(Format, ManyDecimalsAreTheCLibrarysDigits) {
+    const double values[] = {2.718281828459045,   1.0 / 3,   0.1,         -2.0 / 3,
+                             3.141592653589793,   1234.5678, -98765.4321, 1e15 + 0.3,
+                             123456789.123456789, 0.5,       7.0,         1e-3 / 7};
+    for (const double value : values)
+        for (const int decimals : {15, 16, 20, 25}) {
+            char expected[128];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+            EXPECT_EQ(Format(QStringLiteral("%.*f"), {decimals, value}).toStdString(), expected)
+                << value << " with " << decimals << " decimals";
+        }
 }
 
 TEST(Format, ErrorMessagesNameThePattern) {

@@ -80,7 +80,31 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PascalScript", "var i: Integer;\nbegin\n  i := @i + 1;\nend.", "Incompatible types",
                   "3:12"},
         ErrorCase{"BasicScript", "Dim n As Integer\nFor n = \"a\" To 3\nNext\n",
-                  "Incompatible types: 'Integer', 'String'", "2:12"}));
+                  "Incompatible types: 'Integer', 'String'", "2:12"},
+        // A function's own name as the target of an assignment, with and without parameters, from a
+        // routine nested in it, in each language; outside the function the name is merely read-only.
+        ErrorCase{
+            "PascalScript",
+            "function Fib(n: Integer): Integer;\nbegin\n  if n < 2 then Fib := 1 else Result := 2;\nend;\n"
+            "begin end.",
+            "A function's result is Result, not the function's name: 'Fib'", "3:20"},
+        ErrorCase{"PascalScript", "function F: Integer;\nbegin\n  F := 1;\nend;\nbegin end.",
+                  "A function's result is Result, not the function's name: 'F'", "3:4"},
+        ErrorCase{"PascalScript",
+                  "function F: Integer;\n  procedure P;\n  begin\n    F := 1;\n  end;\nbegin\n  P;\nend;\n"
+                  "begin end.",
+                  "A function's result is Result, not the function's name: 'F'", "4:6"},
+        ErrorCase{"PascalScript", "function F: Integer;\nbegin\n  Result := 1;\nend;\nbegin\n  F := 2;\nend.",
+                  "Left side cannot be assigned to", "6:9"},
+        ErrorCase{"C++Script", "int F(int n)\n{\n  F = n;\n}\n{ }",
+                  "A function's result is Result, not the function's name: 'F'", "3:4"},
+        ErrorCase{"JScript", "function F(n) {\n  F = n;\n}",
+                  "A function's result is Result, not the function's name: 'F'", "2:4"},
+        ErrorCase{"BasicScript", "Function F(n)\n  F = n\nEnd Function\n",
+                  "A function's result is Result, not the function's name: 'F'", "2:4"},
+        // Text no statement begins with, where statements have no closing word.
+        ErrorCase{"JScript", "(1 + 2);", "Statement expected", "1:1"},
+        ErrorCase{"BasicScript", "x = 1\nEndIf\ny = 2\n", "Statement expected", "2:1"}));
 
 TEST(CompileErrorsTest, UndeclaredNamesBecomeVariablesWhereTheLanguageAllowsIt) {
     // Also when the assignment stands inside a routine: the variable joins the main script.
@@ -89,6 +113,11 @@ TEST(CompileErrorsTest, UndeclaredNamesBecomeVariablesWhereTheLanguageAllowsIt) 
     EXPECT_NE(Basic->FindLocal("z"), nullptr);
     auto JS = RunScript("JScript", "q = 2; r = q * 3;");
     EXPECT_EQ(JS->GetVariables("r").ToInt(), 6);
+}
+
+TEST(CompileErrorsTest, ACommentInCapitalsIsAComment) {
+    auto S = RunScript("BasicScript", "REM the answer\nx = 6 * 7 REM, and why\nRem done\n");
+    EXPECT_EQ(S->GetVariables("x").ToInt(), 42);
 }
 
 TEST(CompileErrorsTest, UnknownLanguageRaisesAndLeavesTheErrorFieldsAlone) {
@@ -163,6 +192,45 @@ TEST(CompiledProgramTest, ArraysAndStringsIndexInEveryForm) {
     EXPECT_EQ(Str(S->GetVariables("c2")), QStringLiteral("Xc"));
     // An array of strings indexes its elements, not the characters of a text.
     EXPECT_EQ(Str(S->GetVariables("c3")), QStringLiteral("pqr"));
+}
+
+// Elements read and written through every kind of index: nested, 64-bit, computed, a text; a copy taken
+// before a write keeps its value; an index outside the bounds fails the statement and writes nothing.
+TEST(CompiledProgramTest, ArrayElementsThroughEveryKindOfIndex) {
+    const struct {
+        const char* Body; // leaves its result in r
+        const char* Result;
+        const char* Error; // empty: none
+    } Cases[] = {
+        {"a[b[1]] := 5; r := IntToStr(a[2]) + IntToStr(a[b[1]]);", "55", ""},
+        {"k := 3; a[k] := 7; a[k - 1] := 6; r := IntToStr(a[k] * 10 + a[k mod 2 + 1]);", "76", ""},
+        {"a[0] := 1; v := a; a[0] := 2; r := IntToStr(v[0]) + IntToStr(a[0]);", "12", ""},
+        {"v := '2'; a[v] := 4; r := IntToStr(a[2]);", "4", ""},
+        {"m[1, 2] := 3; m[0, k] := 9; r := IntToStr(m[1, 2] + m[0, 0]);", "12", ""},
+        {"r := 'x'; k := 4; a[k] := 1;", "x", "Variant or safe array index out of bounds"},
+        {"r := 'y'; r := IntToStr(a[-1]);", "y", "Variant or safe array index out of bounds"},
+        {"r := 'z'; k := 5000000000; a[k] := 1;", "z", "EVariantOverflowError"},
+    };
+    for (const auto& C : Cases) {
+        auto S =
+            NewScript("PascalScript",
+                      QStringLiteral("var a, b: array[0..3] of Int64; m: array[0..1, 0..2] of Integer;\n"
+                                     "    k: Int64; v: Variant; r: String;\nbegin\n  b[1] := 2;\n  %1\nend.")
+                          .arg(QString::fromUtf8(C.Body)));
+        ASSERT_TRUE(S->Compile()) << C.Body << ": " << S->ErrorMsg().toStdString();
+        QString Error;
+        try {
+            S->Execute();
+        } catch (const Exception& E) {
+            Error = E.Message().startsWith(u"Variant or") ? E.Message() : E.ClassName();
+        }
+        EXPECT_EQ(Error.toStdString(), C.Error) << C.Body;
+        EXPECT_EQ(Str(S->GetVariables("r")).toStdString(), C.Result) << C.Body;
+        if (*C.Error) {
+            const Variant A = S->GetVariables("a");
+            for (int I = 0; I <= 3; ++I) EXPECT_EQ(A.GetElement(&I, 1).ToInt(), 0) << C.Body;
+        }
+    }
 }
 
 TEST(CompiledProgramTest, UntypedVariablesAreResolvedWhenTheyHoldAValue) {

@@ -233,7 +233,10 @@ TEST_F(ExpressionTest, CompoundAssignmentFolding) {
         {"s := s + 'a'", Str, {V(&S, Str), O("+"), C("a")}, "+"},
         {"s := 'a' + s", Str, {C("a"), O("+"), V(&S, Str)}, " "},
         {"v := 1 + v", Var, {C(1), O("+"), V(&S, Var)}, " "},
-        {"s := s STRCAT 'a'", Str, {V(&S, Str), O("STRCAT"), C("a")}, " "},
+        // Concatenation folds with its target on the left only: "'a' & s" puts the text in front.
+        {"s := s STRCAT 'a'", Str, {V(&S, Str), O("STRCAT"), C("a")}, "&"},
+        {"s := 'a' STRCAT s", Str, {C("a"), O("STRCAT"), V(&S, Str)}, " "},
+        {"v := v STRCAT 1", Var, {V(&S, Var), O("STRCAT"), C(1)}, "&"},
     };
     for (const auto& Case : Cases) {
         std::unique_ptr<TtlDesignator> Target(Dsg(&S, {{Case.Target}}));

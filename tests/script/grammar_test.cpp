@@ -59,7 +59,7 @@ const GrammarFacts Grammars[] = {
      ":/vekscript/grammars/basic.xml",
      40,
      47,
-     28,
+     29,
      {{"commentline1", "'"},
       {"commentline2", "rem"},
       {"commentblock1", "/\\,/\\"},
@@ -68,7 +68,8 @@ const GrammarFacts Grammars[] = {
       {"hexsequence", "0x"},
       {"declarevars", "0"},
       {"skipeol", "0"},
-      {"skipchar", "_"}},
+      {"skipchar", "_"},
+      {"endoftext", "err29"}},
      {{"decimal", "extended"}}},
     {"JScript",
      ":/vekscript/grammars/jscript.xml",
@@ -81,7 +82,8 @@ const GrammarFacts Grammars[] = {
       {"stringquotes", "\""},
       {"hexsequence", "0x"},
       {"specstrchar", "1"},
-      {"declarevars", "0"}},
+      {"declarevars", "0"},
+      {"endoftext", "err3"}},
      {}},
 };
 

@@ -117,11 +117,12 @@ TEST(ILForm, GrammarTypesAreTheLastChild) {
 }
 
 TEST(ILForm, AbandonedPartialMatchesLeaveNoIL) {
-    // The operator read before a failing operand is given back with its input: no dangling `op`.
-    EXPECT_EQ(CompactIL("JScript", "a = b - -c"),
-              "<program><compoundstmt pos=\"1:1\"><assignstmt pos=\"1:1\"><dsgn pos=\"1:1\">"
-              "<node text=\"a\" pos=\"1:2\"/></dsgn><expr pos=\"1:5\" pos1=\"1:6\"><dsgn pos=\"1:5\">"
-              "<node text=\"b\" pos=\"1:6\"/></dsgn></expr></assignstmt></compoundstmt><types/></program>");
+    // The operator read before a failing operand is given back with its input: no dangling `op`, and
+    // the next element starts at the operator (where JScript then refuses the text it cannot read).
+    const auto R = CompileToIL(QStringLiteral("JScript"), QStringLiteral("a = b - -c"));
+    EXPECT_FALSE(R.Ok);
+    EXPECT_EQ(R.Msg, QStringLiteral("Statement expected"));
+    EXPECT_EQ(R.Pos, QStringLiteral("1:7"));
 }
 
 TEST(ILForm, CompilerStateIsResetBetweenRuns) {
@@ -353,6 +354,26 @@ TEST(Grammars, ErrorMissingFromTheTableRecordsNothing) {
     EXPECT_FALSE(Parser.MakeILScript(QStringLiteral("\n ;")));
     EXPECT_EQ(Host.ErrorMsg, "dot expected");
     EXPECT_EQ(Host.ErrorPos, "2:2");
+}
+
+TEST(Grammars, EndOfTextNamesTheErrorForTextAfterTheProgram) {
+    const QString Settings = QStringLiteral("<endoftext text=\"err1\"/>");
+    QString Grammar =
+        TestGrammar(QStringLiteral("<program><optionalloop><char text=\"!\"/></optionalloop></program>"),
+                    QStringLiteral("<err1 text=\"! or nothing\"/>"));
+    Grammar.replace(QStringLiteral("<parser>"), QStringLiteral("<parser>") + Settings);
+    tlRegisterLanguage(QStringLiteral("@ilparser-end"), Grammar);
+    TtlILHost Host;
+    TtlILParser Parser(&Host);
+    Parser.SelectLanguage(QStringLiteral("@ilparser-end"));
+    EXPECT_TRUE(Parser.MakeILScript(QStringLiteral("! ! { a comment }\n")));
+    EXPECT_FALSE(Parser.MakeILScript(QStringLiteral("!\n ! ;!")));
+    EXPECT_EQ(Host.ErrorMsg, "! or nothing");
+    EXPECT_EQ(Host.ErrorPos, "2:4");
+    // Naming an error the table lacks makes the grammar unusable.
+    Grammar.replace(Settings, QStringLiteral("<endoftext text=\"err7\"/>"));
+    tlRegisterLanguage(QStringLiteral("@ilparser-end7"), Grammar);
+    EXPECT_THROW(Parser.SelectLanguage(QStringLiteral("@ilparser-end7")), Exception);
 }
 
 // ------------------------------------------------------------------------------------------ nesting

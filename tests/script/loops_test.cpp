@@ -198,6 +198,40 @@ INSTANTIATE_TEST_SUITE_P(
                         "1.5;a", "a1"}),
     CaseName);
 
+const TtlCppForStmt* FindCppFor(const TtlStatement* Block) {
+    for (TtlItemList* Item : Block->FItems) {
+        if (const auto* F = dynamic_cast<const TtlCppForStmt*>(Item)) return F;
+        if (const auto* Found = FindCppFor(static_cast<const TtlStatement*>(Item))) return Found;
+    }
+    return nullptr;
+}
+
+// Several declarators in the first place of a JScript for loop are one initialisation, as a C++Script
+// list is: the condition stays the condition and the body runs.
+TEST(LoopDeclarators, SeveralDeclaratorsInitialiseTogether) {
+    const struct {
+        const char* Language;
+        const char* Source;
+        const char* Seen;
+    } Cases[] = {
+        {"JScript", "var r; r = \"\"; for (var i = 0, g; i < 1; i++) r = r + \"b\";", "b"},
+        {"JScript", "var r; r = \"\"; for (var i = 0, g = 5, h = 1; i < 3; i++) r = r + VarToStr(i + g + h);",
+         "678"},
+        {"C++Script", "string r; { r = \"\"; for (int i = 0, g = 5; i < 3; i++) r = r + IntToStr(i + g); }",
+         "567"},
+    };
+    for (const auto& C : Cases) {
+        auto S = NewScript(QString::fromLatin1(C.Language), QString::fromUtf8(C.Source));
+        ASSERT_TRUE(S->Compile()) << C.Source << ": " << S->ErrorMsg().toStdString();
+        // A loop without its condition would never end: the shape is checked before it runs.
+        const TtlCppForStmt* Loop = FindCppFor(S->FStatement);
+        ASSERT_NE(Loop, nullptr) << C.Source;
+        ASSERT_NE(Loop->Expression(), nullptr) << C.Source;
+        S->Execute();
+        EXPECT_EQ(S->GetVariables("r").ToString().toStdString(), C.Seen) << C.Source;
+    }
+}
+
 // ------------------------------------------------------------------------------------ the host's view
 
 TEST(LoopHostTest, AValueEventAnswersTheTestEveryRound) {

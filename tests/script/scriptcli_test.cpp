@@ -52,6 +52,31 @@ TEST_F(ScriptCliTest, CompileErrorPrintsFileLineColumnAndExitsOne) {
     EXPECT_TRUE(R.Out.isEmpty());
 }
 
+// Programs that once compiled to nothing and ran silently: a comment in capitals now runs as one, text
+// no statement begins with is refused where it stands.
+TEST_F(ScriptCliTest, ProgramsThatOnceCompiledToNothing) {
+    struct Case {
+        const char* Name;
+        const char* Text;
+        int Code;
+        const char* Out;
+        const char* Err; // after the file name
+    };
+    const Case Cases[] = {
+        {"rem.vb", "REM the answer\nx = 6 * 7\n", 0, "42\n", ""},
+        {"paren.js", "(function () { x = 42; })();\n", 1, "", ":1:1: Statement expected\n"},
+        {"later.js", "x = 42;\n(x);\n", 1, "", ":2:1: Statement expected\n"},
+        {"endif.vb", "x = 42\nEndIf\n", 1, "", ":2:1: Statement expected\n"},
+    };
+    for (const Case& C : Cases) {
+        const QString File = Write(QString::fromLatin1(C.Name), C.Text);
+        const CliResult R = RunVekora({"script", File, "--eval", "x"});
+        EXPECT_EQ(R.Code, C.Code) << C.Name << ": " << R.Err.toStdString();
+        EXPECT_EQ(R.Out.toStdString(), C.Out) << C.Name;
+        EXPECT_EQ(R.Err, *C.Err ? File + QString::fromLatin1(C.Err) : QString()) << C.Name;
+    }
+}
+
 TEST_F(ScriptCliTest, RunTimeErrorPrintsTheFailingStatementAndExitsTwo) {
     const QString File = Write("fail.js", "var a = 1;\na = StrToInt(\"x1\");\n");
     const CliResult R = RunVekora({"script", File, "--eval", "a"});

@@ -35,7 +35,9 @@ int CompoundAppends(const TtlStatement* Block) {
     int Count = 0;
     for (TtlItemList* Item : Block->FItems) {
         auto* Stmt = static_cast<TtlStatement*>(Item);
-        if (dynamic_cast<TtlAssignPlusStmt*>(Stmt) != nullptr) ++Count;
+        if (dynamic_cast<TtlAssignPlusStmt*>(Stmt) != nullptr ||
+            dynamic_cast<TtlAssignStrCatStmt*>(Stmt) != nullptr)
+            ++Count;
         Count += CompoundAppends(Stmt);
     }
     return Count;
@@ -183,7 +185,20 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"ValueParameter", "BasicScript",
                    "Dim s, t As String\nSub P(a As String)\n  a = a + \"x\"\n  t = a\nEnd Sub\n"
                    "s = \"ab\"\ns = s + \"c\"\nP(s)\n",
-                   "abc", "abcx"}),
+                   "abc", "abcx"},
+        // Concatenation with "&" takes the same way; a value that is not a string joins as its text, a
+        // target that holds no string adds as "&" does there.
+        AppendCase{"AmpersandCopyInEveryRound", "BasicScript",
+                   "Dim i As Integer\nDim s, t As String\ns = \"\"\n"
+                   "For i = 1 To 12\n  t = s\n  s = s & i\nNext\n",
+                   "123456789101112", "1234567891011"},
+        AppendCase{"AmpersandTargetChangedByTheAppendedExpression", "BasicScript",
+                   "Dim s, t As String\nFunction F As String\n  s = \"zz\"\n  Return \"x\"\nEnd Function\n"
+                   "s = \"ab\"\nt = s\ns = s & F\n",
+                   "abx", "ab"},
+        AppendCase{"AmpersandVariantHoldingText", "BasicScript",
+                   "s = \"ab\"\nt = s\ns = s & 1.5\ns = s & True\n", "ab1.5True", "ab"},
+        AppendCase{"AmpersandVariantHoldingANumber", "BasicScript", "s = 5\nt = s\ns = s & 1\n", "6", "5"}),
     CaseName);
 
 // Host code that writes the target while the appended value is computed: a routine that does not say

@@ -123,6 +123,16 @@ const ErrorCase ErrorCases[] = {
     {"JScript", "var a[;", "Expression expected", "1:7"},
     {"JScript", "x = <a.b", "'>' expected", "1:9"},
     {"JScript", "import x;", "Identifier expected", "1:8"},
+
+    // Statement lists have no closing word: text that no statement reads is refused where it begins,
+    // rather than dropped with everything after it.
+    {"JScript", "(1 + 2);", "Statement expected", "1:1"},
+    {"JScript", "  /* note */\n(function () { x = 1; })();", "Statement expected", "2:1"},
+    {"JScript", "x = 1; )", "Statement expected", "1:8"},
+    {"JScript", "x = 1;\ny = 2;\n}\nz = 3;", "Statement expected", "3:1"},
+    {"BasicScript", "x = 1\nEndIf\nthis is not compiled (\n", "Statement expected", "2:1"},
+    {"BasicScript", "EndIf\n", "Statement expected", "1:1"},
+    {"BasicScript", "' a comment\n\n  Next\nx = 1\n", "Statement expected", "3:3"},
 };
 
 TEST(SyntaxErrors, FirstErrorAndItsPosition) {
@@ -164,8 +174,7 @@ const GoodCase GoodCases[] = {
     {"C++Script", "int x; long y; float f; bool b; void g() { } { }"},
     {"C++Script", "#define A 1\n#define B \"x\"\n{ }"},
     {"C++Script", "{ switch (a) { case 1: { b = 1; break; } default: c(); } }"},
-    {"BasicScript", "x = 1\nEndIf\nthis is not compiled (\n"},
-    {"BasicScript", "x = 1\nREM capitals end the program\ny = (\n"},
+    {"BasicScript", "REM a comment in capitals\nx = 1\nRem another\n"},
     {"BasicScript", "a = 1 : b = 2\n"},
     {"BasicScript", "If x Then\na = 1\nElseIf y Then\na = 2\nElse\na = 3\nEnd If\n"},
     {"BasicScript", "Set a = b\n"},
@@ -174,7 +183,8 @@ const GoodCase GoodCases[] = {
     {"BasicScript", "' only a comment\n   \n\n"},
     {"BasicScript", "Dim d As Decimal\n"},
     {"BasicScript", "Select Case x\nCase 1, 2:\ny = 1\nCase Else:\ny = 2\nEnd Select\n"},
-    {"JScript", "x = 1; )"},
+    {"JScript", "x = 1; // the end\n/* and more */\n"},
+    {"JScript", "for (var i = 0, g; i < 1; i++) {}"},
     {"JScript", "x = 1\ny = 2"},
     {"JScript", "a += 1; i++"},
     {"JScript", "s = \"\\x41\\n\\r\""},
@@ -225,11 +235,19 @@ const ShapeCase ShapeCases[] = {
     {"BasicScript", "Do\nLoop Until x\n", "<repeatstmt>", "inverse"},
     {"BasicScript", "Sub P\nx = 1\nEnd Sub\n", "<exit/></procedure>", ""},
     {"BasicScript", "Set a = b\n", "<compoundstmt><assignstmt>", "<assignstmt><assignstmt>"},
-    {"BasicScript", "remove = 1\nx = 2\n", "<node text=\"x\"/>", "remove"},
+    // "rem" starts a comment only as a word of its own, in any case.
+    {"BasicScript", "remove = 1\nx = 2\n", "<node text=\"remove\"/>", ""},
+    {"BasicScript", "x = remainder REM why\n", "<node text=\"remainder\"/>", "why"},
+    {"BasicScript", "REM a\nx = 1 rem b\nrEm c\ny = 2\n", "<node text=\"y\"/>", "<node text=\"c\"/>"},
     {"BasicScript", "x = 7 \\ 2 & \"a\"\n", "<op text=\"div\"/><number text=\"2\"/><op text=\"strcat\"/>",
      ""},
     {"JScript", "do x(); while (a);", "<inverse text=\"\"/>", ""},
-    {"JScript", "for (; i < 3; ) {}", "<cppforstmt><empty/><expr>", ""},
+    {"JScript", "for (; i < 3; ) {}", "<cppforstmt><compoundstmt><empty/></compoundstmt><expr>", ""},
+    // The declarators of the first place are one initialisation; the condition comes after them.
+    {"JScript", "for (var i = 0, g; i < 1; i++) {}",
+     "<cppforstmt><compoundstmt><var><ident text=\"i\"/><init><expr><number text=\"0\"/></expr></init></var>"
+     "<var><ident text=\"g\"/></var></compoundstmt><expr>",
+     ""},
     {"JScript", "s = \"\\x41\";", "<string text=\"'A'\"/>", ""},
 };
 
