@@ -62,6 +62,11 @@ TEST(HostileInputs, EachEndsAsExpected) {
         {"link to page -2^31", {"export", "pdf_link_page_intmin.vk3", "--format", "pdf"}, 0, "", "", ""},
         // 80,000 '<' expand in linear time.
         {"80,000 '<' in a tagged text", {"export", "html_tags_80000_lt.vk3", "--format", "html"}, 0, "", "", ""},
+        // Thousands of objects of one name are each named in constant time as they load.
+        {"5,000 text objects of one name", {"build", "memos_5000_one_name.vk3", "--data", kDataDir}, 0, "", "", ""},
+        {"400 empty cross-tabs of one name", {"build", "crosstabs_400_one_name.vk3"}, 0, "", "", ""},
+        // Room added to each cell is bounded: the rows do not span millions of pages.
+        {"cross-tab AddHeight 2^32-1", {"build", "crosstab_addheight_4294967295.vk3", "--data", kDataDir}, 0, "", "", ""},
         // clang-format on
     };
     for (const Case& C : Cases) {
