@@ -1127,6 +1127,8 @@ void TvekDesignerForm::FormCloseQuery(bool& CanClose) {
         return;
     }
     CanClose = true;
+    // A paste still following the mouse is part of the report: placed, it counts as a change.
+    if (FWorkspace != nullptr) FWorkspace->EndSimulatedMove();
     Report()->SetScriptText(FCodeMemo->Lines());
     const TvekDesigner* Comp = DesignerComponent();
     const bool Ask = (Comp == nullptr || Comp->CloseQuery) && Modified() &&
