@@ -132,8 +132,11 @@ void vekRestoreFormPosition(TCustomIniFile* Ini, QWidget* Form) {
         const QRect Area = Screen->availableGeometry();
         Width = qMin(Width, qMax(1, Area.width()));
         Height = qMin(Height, qMax(1, Area.height()));
-        Left = qBound(Area.left(), Left, Area.left() + Area.width() - Width);
-        Top = qBound(Area.top(), Top, Area.top() + Area.height() - Height);
+        // A window partly on the screen stays where it was put; one whose corner is off it comes back.
+        if (!Area.contains(QPoint(Left, Top))) {
+            Left = qBound(Area.left(), Left, Area.left() + Area.width() - Width);
+            Top = qBound(Area.top(), Top, Area.top() + Area.height() - Height);
+        }
     }
     Form->move(Left, Top);
     Form->resize(Width, Height);

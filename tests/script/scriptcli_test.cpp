@@ -128,7 +128,7 @@ TEST(ScriptCliMemory, UnboundedAllocationIsARunTimeError) {
     for (const QString& Name : Files) {
         QProcess P;
         P.setChildProcessModifier([] {
-            const rlimit Limit{rlim_t(640) << 20, rlim_t(640) << 20};
+            const rlimit Limit{rlim_t(384) << 20, rlim_t(384) << 20};
             ::setrlimit(RLIMIT_AS, &Limit);
         });
         P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"),
