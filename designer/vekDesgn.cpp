@@ -44,6 +44,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtGui/QPixmap>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
@@ -297,7 +298,10 @@ TvekDesignerForm::TvekDesignerForm(QWidget* AOwner, TvekReport* AReport, bool AP
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
-    resize(988, 610);
+    // Never larger than the screen, as a restored size is not either.
+    QSize Size(988, 610);
+    if (const QScreen* Screen = screen()) Size = Size.boundedTo(Screen->availableGeometry().size());
+    resize(Size);
     BuildLayout();
     OnCloseQuery = [this](TvekForm*, bool& CanClose) { FormCloseQuery(CanClose); };
     OnClose = [this](TvekForm*) { FormClose(); };
