@@ -3,18 +3,24 @@
 #include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekTempFiles.h"
 #include "init/vekInitialize.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QtMessageHandler>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace vekora {
@@ -79,6 +85,49 @@ void vekCliEndNow(int Code) {
     std::fflush(stderr);
     vekRemoveTempFiles();
     std::_Exit(Code);
+}
+
+namespace {
+
+// Written to by the signal handler, read by the thread that cleans up: only the write is done in the
+// handler, as little else may be.
+int StopPipe[2] = {-1, -1};
+
+void OnStopSignal(int Signal) {
+    const int Saved = errno;
+    const unsigned char Byte = static_cast<unsigned char>(Signal);
+    [[maybe_unused]] const ssize_t Ignored = ::write(StopPipe[1], &Byte, 1);
+    errno = Saved;
+}
+
+} // namespace
+
+void vekCliHandleStopSignals() {
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        vekRemoveStaleTempFiles();
+        if (::pipe2(StopPipe, O_CLOEXEC) != 0) return;
+        std::thread([] {
+            unsigned char Byte = 0;
+            ssize_t N = 0;
+            do N = ::read(StopPipe[0], &Byte, 1);
+            while (N < 0 && errno == EINTR);
+            if (N != 1) return;
+            const int Signal = Byte;
+            vekRemoveTempFiles();
+            RemoveOwnTemporaries();
+            std::fflush(stdout);
+            // Ended by the signal itself, so that the caller sees the status it expects (143, 130).
+            std::signal(Signal, SIG_DFL);
+            ::kill(::getpid(), Signal);
+            std::_Exit(128 + Signal);
+        }).detach();
+        struct sigaction Action {};
+        Action.sa_handler = OnStopSignal;
+        sigemptyset(&Action.sa_mask);
+        Action.sa_flags = SA_RESTART;
+        for (const int Signal : {SIGTERM, SIGINT}) ::sigaction(Signal, &Action, nullptr);
+    });
 }
 
 namespace {

@@ -31,6 +31,11 @@ int vekCliRun(const char* Name, const char* Usage, bool Help, const QString& Arg
 // keeps seeing every object's end.
 void vekCliEndNow(int Code);
 
+// From now on SIGTERM and SIGINT (a time limit, a service stop, Ctrl+C) remove the temporary files the
+// command made, then end it as the signal would; and what killed runs of the program left in the
+// temporary folder goes now. Once a process.
+void vekCliHandleStopSignals();
+
 // Starts reading the system's font configuration (its files and font caches, some milliseconds) on a
 // thread of its own, so it goes on beside the rest of the set-up; the first text measured, by Qt or by
 // the PDF export, finds it read. Once a process.

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         std::printf("vekora %s\n", VEKORA_VERSION);
         return 0;
     }
+    vekCliHandleStopSignals();
     if (std::strcmp(first, "script") == 0) return vekScriptCommand(argc - 1, argv + 1);
     // The script command runs plain scripts; the others work on reports, which measure text. They
     // register the libraries once their arguments are read.

@@ -14,11 +14,15 @@
 #include <QtCore/QStringList>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace vekora {
 
 namespace {
 namespace vek_script_command {
+
+// Said for a script that asks for more memory than the system gives.
+const QString kOutOfMemory = QStringLiteral("Out of memory");
 
 const char kScriptUsage[] = "Usage: vekora script FILE [--lang NAME] [--eval EXPR]...\n"
                             "\n"
@@ -174,12 +178,21 @@ int vekScriptCommand(int argc, char** argv) {
     } catch (const Exception& E) {
         vek_script_command::PrintErr(FileName + QStringLiteral(": ") + E.Message());
         return 1;
+    } catch (const std::bad_alloc&) {
+        vek_script_command::PrintErr(FileName + QStringLiteral(": ") + vek_script_command::kOutOfMemory);
+        return 1;
     }
     try {
         Script.Execute();
     } catch (const Exception& E) {
         const QString Pos = Script.ErrorPos().isEmpty() ? Script.LastSourcePos() : Script.ErrorPos();
         vek_script_command::PrintErr(Located(FileName, Pos, E.Message()));
+        return 2;
+    } catch (const std::bad_alloc&) {
+        // A script that asks for more memory than there is (a text doubled in a loop) is a runtime
+        // error of the script, as in a report, not the end of the program.
+        vek_script_command::PrintErr(
+            Located(FileName, Script.LastSourcePos(), vek_script_command::kOutOfMemory));
         return 2;
     }
     for (const QString& Expr : Evals) {
@@ -189,6 +202,10 @@ int vekScriptCommand(int argc, char** argv) {
         } catch (const Exception& E) {
             vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
                                          E.Message());
+            return 2;
+        } catch (const std::bad_alloc&) {
+            vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
+                                         vek_script_command::kOutOfMemory);
             return 2;
         }
         if (Script.EvaluteRiseError()) {

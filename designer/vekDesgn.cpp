@@ -46,6 +46,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QKeySequence>
 #include <QtGui/QPixmap>
+#include <QtGui/QScreen>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -298,7 +299,10 @@ TvekDesignerForm::TvekDesignerForm(QWidget* AOwner, TvekReport* AReport, bool AP
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
-    resize(988, 610);
+    // Never larger than the screen, as a restored size is not either.
+    QSize Size(988, 610);
+    if (const QScreen* Screen = screen()) Size = Size.boundedTo(Screen->availableGeometry().size());
+    resize(Size);
     BuildLayout();
     OnCloseQuery = [this](TvekForm*, bool& CanClose) { FormCloseQuery(CanClose); };
     OnClose = [this](TvekForm*) { FormClose(); };
@@ -1163,6 +1167,8 @@ void TvekDesignerForm::FormCloseQuery(bool& CanClose) {
     CanClose = true;
     // A value typed into the inspector and not yet confirmed is a change the question is about.
     if (FInspector != nullptr) FInspector->SetItemIndex(FInspector->ItemIndex());
+    // A paste still following the mouse is part of the report: placed, it counts as a change.
+    if (FWorkspace != nullptr) FWorkspace->EndSimulatedMove();
     Report()->SetScriptText(FCodeMemo->Lines());
     const TvekDesigner* Comp = DesignerComponent();
     const bool Ask = (Comp == nullptr || Comp->CloseQuery) && Modified() &&

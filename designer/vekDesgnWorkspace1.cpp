@@ -706,6 +706,10 @@ void TDesignerWorkspace::SimulateMove() {
     MouseDown(mbLeft, {}, GuideNearest(R.Left * FScale) + 20, GuideNearest(R.Top * FScale) + 20);
 }
 
+void TDesignerWorkspace::EndSimulatedMove() {
+    if (FSimulateMove) MouseUp(mbLeft, {}, FLastMousePointX * FScale, FLastMousePointY * FScale);
+}
+
 void TDesignerWorkspace::KeyDown(int& Key, TShiftState Shift) {
     if (Key == Qt::Key_Escape && FSimulateMove) {
         Key = Qt::Key_Delete;

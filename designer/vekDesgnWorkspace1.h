@@ -80,6 +80,9 @@ public:
     // meanwhile deletes the selection (a paste is undone that way).
     void SimulateMove();
     bool SimulatingMove() const { return FSimulateMove; }
+    // Places the objects of a simulated move where they are now, as the click would (a window closed
+    // before that click must not lose a paste).
+    void EndSimulatedMove();
     // The text object whose field pop-up marker is shown, the pop-up and its list while open.
     TvekMemoView* PopupMemo() const { return FMemo; }
     TvekPopupForm* PopupForm() const { return FPopupForm.data(); }

@@ -116,7 +116,7 @@ private:
     // Whether the lists' objects are still the inspected ones.
     bool ListsValid() const;
 
-    TvekCustomDesigner* FDesigner;
+    TvekCustomDesigner* FDesigner = nullptr;
     TList* FObjects = nullptr;
     TList* FSelectedObjects = nullptr;
     std::unique_ptr<TList> FTempList;
@@ -136,22 +136,22 @@ private:
     bool FEditChanged = false;
     bool FPanelGone = false;
 
-    QWidget* FMainPanel;
-    QComboBox* FObjectsCB;
-    QLabel* FCaption;
-    QTabBar* FTabs;
-    QSplitter* FSplitter1;
-    QScrollArea* FBox;
-    QWidget* FPanel;
-    QWidget* FPB;
-    QLineEdit* FEdit1;
-    QToolButton* FEditBtn;
-    QToolButton* FComboBtn;
-    QWidget* FHintPanel;
-    QLabel* FPropL;
-    QLabel* FDescrL;
+    QWidget* FMainPanel = nullptr;
+    QComboBox* FObjectsCB = nullptr;
+    QLabel* FCaption = nullptr;
+    QTabBar* FTabs = nullptr;
+    QSplitter* FSplitter1 = nullptr;
+    QScrollArea* FBox = nullptr;
+    QWidget* FPanel = nullptr;
+    QWidget* FPB = nullptr;
+    QLineEdit* FEdit1 = nullptr;
+    QToolButton* FEditBtn = nullptr;
+    QToolButton* FComboBtn = nullptr;
+    QWidget* FHintPanel = nullptr;
+    QLabel* FPropL = nullptr;
+    QLabel* FDescrL = nullptr;
     QWidget* FValueList = nullptr;
-    QWidget* FViewport;
+    QWidget* FViewport = nullptr;
     QPointer<QWidget> FPanelGuard;
 };
 

@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QPair>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace vekora {
@@ -321,6 +322,12 @@ void TvekCustomCrossView::DoCalcHeight(int Index, double& AHeight) {
 
 void TvekCustomCrossView::CalcBounds(double AAddWidth, double AAddHeight) {
     if (!FColumnHeader || !FRowHeader || !FCorner) return;
+    // Room added to every cell: more than some metres (a damaged template's 4294967295) would make each
+    // row span thousands of pages and the build never end.
+    static constexpr double MaxAdd = 10000;
+    const auto Bounded = [](double V) { return std::isfinite(V) ? std::clamp(V, -MaxAdd, MaxAdd) : 0.0; };
+    AAddWidth = Bounded(AAddWidth);
+    AAddHeight = Bounded(AAddHeight);
     const std::vector<TvekCrossHeader*> RowLeaves = Leaves(FRowHeader.get());
     const std::vector<TvekCrossHeader*> ColumnLeaves = Leaves(FColumnHeader.get());
     const int L = FCellLevels;

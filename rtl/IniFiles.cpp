@@ -4,8 +4,10 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QtDebug>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace vekora {
@@ -41,6 +43,13 @@ int IniHexDigit(QChar C) {
     if (U >= u'a' && U <= u'f') return U - u'a' + 10;
     if (U >= u'A' && U <= u'F') return U - u'A' + 10;
     return -1;
+}
+
+// A float as written in an ini file, with either decimal separator; Default when it is none.
+double ReadBackFloat(QString Text, double Default = std::nan("")) {
+    Text.replace(u',', u'.');
+    double Value = 0;
+    return TryStrToFloat(Text, Value, TFormatSettings::Invariant()) ? Value : Default;
 }
 } // namespace
 
@@ -263,15 +272,21 @@ void TCustomIniFile::WriteBool(const QString& Section, const QString& Ident, boo
 }
 
 double TCustomIniFile::ReadFloat(const QString& Section, const QString& Name, double Default) {
-    QString Text = ReadString(Section, Name, QString()).trimmed();
+    const QString Text = ReadString(Section, Name, QString()).trimmed();
     if (Text.isEmpty()) return Default;
-    Text.replace(u',', u'.');
-    double Value = 0;
-    return TryStrToFloat(Text, Value, TFormatSettings::Invariant()) ? Value : Default;
+    return ReadBackFloat(Text, Default);
 }
 
 void TCustomIniFile::WriteFloat(const QString& Section, const QString& Name, double Value) {
-    WriteString(Section, Name, FloatToStr(Value));
+    // As before where fifteen digits give the value back; else the shortest text that does (a zoom of
+    // 1.5444444444444445 read back as 1.54444444444444 would be another zoom). ReadFloat takes either.
+    QString Text = FloatToStr(Value);
+    if (std::isfinite(Value) && ReadBackFloat(Text) != Value) {
+        Text = QString::number(Value, 'g', QLocale::FloatingPointShortest);
+        Text.replace(QLatin1String("e+"), QLatin1String("E")).replace(u'e', u'E');
+        Text.replace(u'.', FormatSettings.DecimalSeparator);
+    }
+    WriteString(Section, Name, Text);
 }
 
 TDateTime TCustomIniFile::ReadDate(const QString& Section, const QString& Name, TDateTime Default) {

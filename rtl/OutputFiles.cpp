@@ -129,6 +129,29 @@ QByteArray ResolvePath(const QString& Name, TKind Kind) {
     FailCreate(Kind, Name, ErrnoText(ELOOP));
 }
 
+// The hidden temporaries this process made, for RemoveOwnTemporaries; those gone (renamed into place
+// or removed) are dropped now and then.
+struct TMadeTemps {
+    std::mutex Lock;
+    std::vector<QByteArray> Names;
+    size_t PruneAt = 64;
+
+    void Add(const QByteArray& Name) {
+        const std::lock_guard<std::mutex> Guard(Lock);
+        if (Names.size() >= PruneAt) {
+            struct stat Info {};
+            std::erase_if(Names, [&Info](const QByteArray& N) { return ::lstat(N.constData(), &Info) != 0; });
+            PruneAt = std::max<size_t>(64, Names.size() * 2);
+        }
+        Names.push_back(Name);
+    }
+};
+
+TMadeTemps& MadeTemps() {
+    static TMadeTemps Made;
+    return Made;
+}
+
 // A new hidden folder or file named by TempName, locked for as long as Lock stays open: a removal of
 // stale temporaries passes over it. -1 with errno set when it cannot be made.
 int CreateTemp(const QByteArray& Folder, const QByteArray& Hint, TKind Kind, QByteArray& Name) {
@@ -151,6 +174,7 @@ int CreateTemp(const QByteArray& Folder, const QByteArray& Hint, TKind Kind, QBy
         }
         if (Fd >= 0) {
             ::flock(Fd, LOCK_EX | LOCK_NB);
+            MadeTemps().Add(Name);
             return Fd;
         }
         if (errno != EEXIST) return -1;
@@ -437,6 +461,20 @@ void TSafeFileSet::Commit() {
 }
 
 // ------------------------------------------------------------------------------------ TTemporaryFolder
+
+void RemoveOwnTemporaries() {
+    TMadeTemps& Made = MadeTemps();
+    const std::lock_guard<std::mutex> Guard(Made.Lock);
+    for (const QByteArray& Name : Made.Names) {
+        struct stat Info {};
+        if (::lstat(Name.constData(), &Info) != 0) continue;
+        if (S_ISDIR(Info.st_mode))
+            RemoveTree(Name);
+        else
+            ::unlink(Name.constData());
+    }
+    Made.Names.clear();
+}
 
 TTemporaryFolder::TTemporaryFolder() {
     const QByteArray Base = QFile::encodeName(QDir::tempPath());

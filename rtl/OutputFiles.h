@@ -111,4 +111,8 @@ private:
 // longer run), once per folder and process. Writers call it themselves; exposed for tests.
 void RemoveStaleTemporaries(const QString& Folder);
 
+// Removes every hidden temporary this process made that is still there, files and folders, whoever
+// owns them: for a process about to end on a signal, which frees no objects.
+void RemoveOwnTemporaries();
+
 } // namespace vekora

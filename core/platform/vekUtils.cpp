@@ -9,15 +9,21 @@
 #include "rtl/Conversions.h"
 #include "rtl/FloatDecimal.h"
 #include "rtl/IniFiles.h"
+#include "rtl/OutputFiles.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <stdlib.h>
@@ -112,11 +118,26 @@ void vekRestoreFormPosition(TCustomIniFile* Ini, QWidget* Form) {
         Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
         return;
     }
-    const int Left = Ini->ReadInteger(Section, QStringLiteral("Left"), Form->x());
-    const int Top = Ini->ReadInteger(Section, QStringLiteral("Top"), Form->y());
+    int Left = Ini->ReadInteger(Section, QStringLiteral("Left"), Form->x());
+    int Top = Ini->ReadInteger(Section, QStringLiteral("Top"), Form->y());
     // A damaged settings file must not make a window vanish: no size below one pixel.
-    const int Width = qMax(1, Ini->ReadInteger(Section, QStringLiteral("Width"), Form->width()));
-    const int Height = qMax(1, Ini->ReadInteger(Section, QStringLiteral("Height"), Form->height()));
+    int Width = qMax(1, Ini->ReadInteger(Section, QStringLiteral("Width"), Form->width()));
+    int Height = qMax(1, Ini->ReadInteger(Section, QStringLiteral("Height"), Form->height()));
+    // Nor larger than the screen it opens on, nor off it: a window of 40000 pixels a side takes
+    // gigabytes to paint, and one far away cannot be reached.
+    QScreen* Screen = QGuiApplication::screenAt(QPoint(Left, Top));
+    if (Screen == nullptr) Screen = Form->screen();
+    if (Screen == nullptr) Screen = QGuiApplication::primaryScreen();
+    if (Screen != nullptr) {
+        const QRect Area = Screen->availableGeometry();
+        Width = qMin(Width, qMax(1, Area.width()));
+        Height = qMin(Height, qMax(1, Area.height()));
+        // A window partly on the screen stays where it was put; one whose corner is off it comes back.
+        if (!Area.contains(QPoint(Left, Top))) {
+            Left = qBound(Area.left(), Left, Area.left() + Area.width() - Width);
+            Top = qBound(Area.top(), Top, Area.top() + Area.height() - Height);
+        }
+    }
     Form->move(Left, Top);
     Form->resize(Width, Height);
 }
@@ -594,7 +615,9 @@ TMadeFiles& MadeFiles() {
 QString GetTempFile() {
     // mkstemp creates the file exclusively with a fresh name, so no other process can slip a file or
     // a link in between choosing the name and opening it.
-    QByteArray Template = QFile::encodeName(GetTemporaryFolder() + QStringLiteral("vek_XXXXXX"));
+    // The process id tells a later run whether the file is left over from a process that was killed.
+    QByteArray Template =
+        QFile::encodeName(GetTemporaryFolder() + QStringLiteral("vek_%1_XXXXXX").arg(qint64(::getpid())));
     const int Fd = mkstemp(Template.data());
     if (Fd < 0)
         throw EFOpenError(QStringLiteral("Cannot create a temporary file in \"%1\". %2")
@@ -614,6 +637,30 @@ int vekRemoveTempFiles() {
     for (const TMadeFile& File : Made.Files)
         if (IsStill(File) && ::unlink(File.Name.constData()) == 0) ++Removed;
     Made.Files.clear();
+    return Removed;
+}
+
+int vekRemoveStaleTempFiles() {
+    // The names GetTempFile gives: "vek_" PID "_" six characters, perhaps with an extension added.
+    static const QRegularExpression Ours(
+        QStringLiteral("^vek_([1-9][0-9]{0,9})_[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{1,8})?$"));
+    const QString Folder = GetTemporaryFolder();
+    RemoveStaleTemporaries(Folder);
+    int Removed = 0;
+    const QStringList Names = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& Name : Names) {
+        const QRegularExpressionMatch M = Ours.match(Name);
+        if (!M.hasMatch()) continue;
+        bool Ok = false;
+        const qint64 Pid = M.captured(1).toLongLong(&Ok);
+        if (!Ok || Pid > INT_MAX || pid_t(Pid) == ::getpid()) continue;
+        // A process that still runs (or one of another user, whom a signal may not reach) keeps its files.
+        if (::kill(pid_t(Pid), 0) == 0 || errno == EPERM) continue;
+        const QByteArray Path = QFile::encodeName(Folder + Name);
+        struct stat St {};
+        if (::lstat(Path.constData(), &St) != 0 || !S_ISREG(St.st_mode) || St.st_uid != ::geteuid()) continue;
+        if (::unlink(Path.constData()) == 0) ++Removed;
+    }
     return Removed;
 }
 

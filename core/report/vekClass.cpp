@@ -195,14 +195,33 @@ TvekComponent* TvekComponent::DesignCreate(TClass AClass, TComponent* AOwner, qu
 
 struct TvekComponent::TTreeNames {
     QHash<QString, int> Count;
+    // For a stem (its key) of names made by CreateUniqueName: every number below is taken in the tree.
+    // Lowered when a name of that stem goes, so that the smallest free number is still the one found,
+    // and thousands of objects of one name are named in linear time.
+    QHash<QString, qint64> TakenBelow;
 
     void Add(const QString& Name, int Delta) {
         if (Name.isEmpty()) return;
-        auto It = Count.find(NameKeyAZ(Name));
+        const QString Key = NameKeyAZ(Name);
+        auto It = Count.find(Key);
         if (It == Count.end()) {
-            if (Delta > 0) Count.insert(NameKeyAZ(Name), Delta);
-        } else if ((It.value() += Delta) <= 0)
+            if (Delta > 0) Count.insert(Key, Delta);
+        } else if ((It.value() += Delta) <= 0) {
             Count.erase(It);
+            Freed(Key);
+        }
+    }
+
+    void Freed(const QString& Key) {
+        if (TakenBelow.isEmpty()) return;
+        qsizetype Digits = Key.size();
+        while (Digits > 0 && Key.at(Digits - 1).isDigit() && Key.at(Digits - 1).unicode() < 0x80) --Digits;
+        if (Digits == Key.size()) return;
+        auto Hint = TakenBelow.find(Key.left(Digits));
+        if (Hint == TakenBelow.end()) return;
+        bool Ok = false;
+        const qint64 Number = QStringView(Key).mid(Digits).toLongLong(&Ok);
+        if (Ok && Number < Hint.value()) Hint.value() = Number;
     }
 };
 
@@ -521,23 +540,32 @@ void TvekComponent::SetName(const QString& AName) {
 }
 
 void TvekComponent::CreateUniqueName() {
-    TvekStringList Names;
-    Names.SetSorted(true);
-    Names.SetDuplicates(dupIgnore);
-    const auto Collect = [&Names](TvekComponent* Top) {
-        for (TvekComponent* Obj : Top->AllObjects()) Names.Add(Obj->Name());
-    };
-    if (TvekComponent* Rep = Report())
-        Collect(Rep);
-    else if (FParent != nullptr)
-        Collect(FParent);
     const QString Stem = BaseName();
-    for (qint64 I = 1;; ++I) {
+    // The names to avoid: the report's, or the parent tree's for an object outside a report.
+    TvekComponent* Top = Report();
+    if (Top == nullptr) Top = FParent;
+    if (Top != nullptr) Top->TreeHasName(Stem); // counts the tree's names once
+    // Where the search may start: all lower numbers are taken. A stem ending in a digit would make its
+    // numbered names look like another stem's, so it starts at 1.
+    qint64 Unused = 1;
+    const bool Hinted = Top != nullptr && !Stem.isEmpty() && !Stem.back().isDigit();
+    qint64& TakenBelow = Hinted ? Top->FTreeNames->TakenBelow[NameKeyAZ(Stem)] : Unused;
+    TakenBelow = std::max<qint64>(TakenBelow, 1);
+    bool InTreeOnly = true;
+    for (qint64 I = TakenBelow;; ++I) {
         const QString Candidate = Stem + QString::number(I);
-        if (Names.IndexOf(Candidate) >= 0) continue;
+        if (Top != nullptr && Top->TreeHasName(Candidate)) {
+            if (InTreeOnly) TakenBelow = I + 1;
+            continue;
+        }
         // Also free among the owner's other components, which the platform checks as well.
-        if (Owner() != nullptr && Owner()->FindComponent(Candidate) != nullptr) continue;
+        if (Owner() != nullptr && Owner()->FindComponent(Candidate) != nullptr) {
+            InTreeOnly = false;
+            continue;
+        }
         SetName(Candidate);
+        // Unless the old name, now free, lowered the hint.
+        if (InTreeOnly && TakenBelow == I) TakenBelow = I + 1;
         return;
     }
 }

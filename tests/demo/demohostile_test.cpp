@@ -79,6 +79,11 @@ TEST(HostileInputs, EachEndsAsExpected) {
         // A picture too large for a JPEG is drawn with fewer pixels at its size.
         {"picture of width 100,000 in PDF", {"export", "picture_width_100000.vk3", "--format", "pdf", "--data", kDataDir}, 0, "", "", "/DCTDecode"},
         {"text without width", {"export", "txt_memo_without_width.vk3", "--format", "txt", "--data", kDataDir}, 0, "", "", "Orders with their parts"},
+        // Thousands of objects of one name are each named in constant time as they load.
+        {"5,000 text objects of one name", {"build", "memos_5000_one_name.vk3", "--data", kDataDir}, 0, "", "", ""},
+        {"400 empty cross-tabs of one name", {"build", "crosstabs_400_one_name.vk3"}, 0, "", "", ""},
+        // Room added to each cell is bounded: the rows do not span millions of pages.
+        {"cross-tab AddHeight 2^32-1", {"build", "crosstab_addheight_4294967295.vk3", "--data", kDataDir}, 0, "", "", ""},
         // clang-format on
     };
     for (const Case& C : Cases) {

@@ -508,6 +508,28 @@ TEST(DesignerClipboard, PastedObjectsFollowTheMouseUntilAClickAndEscapeTakesThem
     EXPECT_EQ(Rig.Undos(), DataUndos + 1);
 }
 
+TEST(DesignerClipboard, ClosingBeforeTheClickThatPlacesAPasteAsksToSaveIt) {
+    TClipRig Rig;
+    auto Dialogs = std::make_unique<TRecordingDialogs>();
+    TRecordingDialogs* Boxes = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    Rig.Select({"Memo1"});
+    Rig.Run("CopyB");
+    Rig.Form->SetModified(false);
+    Rig.Run("PasteB");
+    ASSERT_TRUE(Rig.Form->Workspace()->SimulatingMove());
+    ASSERT_FALSE(Rig.Form->Modified());
+    bool CanClose = true;
+    Rig.Form->FormCloseQuery(CanClose);
+    // The paste is placed where it is and is a change to save: the question comes, the objects stay.
+    ASSERT_EQ(Boxes->Messages.size(), 1);
+    EXPECT_TRUE(Boxes->Messages.first().startsWith(QLatin1String("Save changes")))
+        << Boxes->Messages.first().toStdString();
+    EXPECT_FALSE(Rig.Form->Workspace()->SimulatingMove());
+    EXPECT_TRUE(Rig.Form->Modified());
+    EXPECT_NE(Rig.Find("Memo3"), nullptr);
+}
+
 TEST(DesignerClipboardDisplay, KeysOnTheSurfaceCopyAndPasteAndThePictureShowsThePastedObject) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
     TClipRig Rig;

@@ -311,3 +311,39 @@ TEST_F(IniFiles, FailedWritesRaiseAndKeepTheOldFile) {
     // A file that exists but cannot be read is an error, not an empty ini.
     EXPECT_THROW(TMemIniFile Dir(FDir.path()), EFOpenError);
 }
+
+TEST_F(IniFiles, FloatsReadBackEqual) {
+    TMemIniFile Ini(Path());
+    const QString S = QStringLiteral("Floats");
+    struct TCase {
+        double Value;
+        const char* Text; // nullptr: any text that reads back equal
+    };
+    // Values fifteen digits cannot tell apart are written with more; the others as before.
+    const TCase Cases[] = {{2.5, "2.5"},
+                           {0.1, "0.1"},
+                           {1, "1"},
+                           {-3.25, "-3.25"},
+                           {1.5444444444444445, "1.5444444444444445"},
+                           {2.2222222222222221e+17, nullptr},
+                           {0.1 + 0.2, "0.30000000000000004"},
+                           {1e-300, nullptr},
+                           {-1.7976931348623157e308, nullptr},
+                           {4.9406564584124654e-324, nullptr},
+                           {1.0 / 3.0, nullptr}};
+    for (const TCase& C : Cases) {
+        Ini.WriteFloat(S, QStringLiteral("V"), C.Value);
+        const QString Text = Ini.ReadString(S, QStringLiteral("V"), QString());
+        SCOPED_TRACE(Text.toStdString());
+        if (C.Text != nullptr) {
+            EXPECT_EQ(Text, QString::fromLatin1(C.Text));
+        }
+        EXPECT_EQ(Ini.ReadFloat(S, QStringLiteral("V"), 0), C.Value);
+        // Read back equal also from the saved file, written with a decimal comma.
+        const TFormatSettings Saved = FormatSettings;
+        FormatSettings.DecimalSeparator = u',';
+        Ini.WriteFloat(S, QStringLiteral("Comma"), C.Value);
+        FormatSettings = Saved;
+        EXPECT_EQ(Ini.ReadFloat(S, QStringLiteral("Comma"), 0), C.Value);
+    }
+}

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace scriptcli_test {
 
@@ -139,4 +140,31 @@ TEST_F(ScriptCliTest, UsageErrors) {
     EXPECT_TRUE(Help.Out.contains(QStringLiteral("script"))) << Help.Out.toStdString();
 }
 
+// A script that asks for memory without end (a text doubled, a list grown in a loop) ends with a run-time
+// error, as the same script in a report does, not with an uncaught exception. The program runs under an
+// address-space limit, which the sanitizers' shadow memory cannot work in.
+TEST(ScriptCliMemory, UnboundedAllocationIsARunTimeError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer's shadow memory";
+#else
+    const QDir Scripts(QStringLiteral(VEKORA_TEST_DATA "/script/alloc"));
+    const QStringList Files = Scripts.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(Files.size(), 8);
+    for (const QString& Name : Files) {
+        QProcess P;
+        P.setChildProcessModifier([] {
+            const rlimit Limit{rlim_t(384) << 20, rlim_t(384) << 20};
+            ::setrlimit(RLIMIT_AS, &Limit);
+        });
+        P.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"),
+                {QStringLiteral("script"), Scripts.filePath(Name)});
+        ASSERT_TRUE(P.waitForFinished(120000)) << Name.toStdString();
+        const QString Err = QString::fromUtf8(P.readAllStandardError());
+        EXPECT_EQ(P.exitStatus(), QProcess::NormalExit) << Name.toStdString() << ": " << Err.toStdString();
+        EXPECT_EQ(P.exitCode(), 2) << Name.toStdString() << ": " << Err.toStdString();
+        EXPECT_TRUE(Err.startsWith(Scripts.filePath(Name) + u':')) << Err.toStdString();
+        EXPECT_TRUE(Err.contains(QLatin1String("Out of memory"))) << Err.toStdString();
+    }
+#endif
+}
 } // namespace scriptcli_test

@@ -6,7 +6,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QDialog>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -367,4 +370,33 @@ TEST(FormPositions, SaveAndRestoreByClassName) {
     EXPECT_TRUE(Third.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(Third.pos(), QPoint(1, 2));
     EXPECT_EQ(Third.size(), QSize(30, 40));
+}
+
+TEST(FormPositions, RestoredWindowIsAtMostTheScreenAndReachable) {
+    QScreen* Screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(Screen, nullptr);
+    const QRect Area = Screen->availableGeometry();
+    struct TCase {
+        int Left, Top, Width, Height;
+    };
+    // A damaged or hostile settings file: huge sizes, far-away and negative places.
+    const TCase Cases[] = {{295, 135, 40000, 40000},     {0, 0, 2147483647, 1},
+                           {-100000, -100000, 300, 200}, {100000, 100000, 300, 200},
+                           {10, 10, 100000, 50},         {Area.left(), Area.top(), 5, 5}};
+    for (const TCase& C : Cases) {
+        TMemIniFile Ini{QString()};
+        Ini.WriteInteger("Form.QDialog", "Left", C.Left);
+        Ini.WriteInteger("Form.QDialog", "Top", C.Top);
+        Ini.WriteInteger("Form.QDialog", "Width", C.Width);
+        Ini.WriteInteger("Form.QDialog", "Height", C.Height);
+        QDialog Form;
+        vekRestoreFormPosition(&Ini, &Form);
+        const QRect Got(Form.pos(), Form.size());
+        SCOPED_TRACE(testing::Message() << C.Left << ',' << C.Top << ' ' << C.Width << 'x' << C.Height);
+        // At most the screen's size, and reachable: its corner on the screen.
+        EXPECT_TRUE(Area.contains(Got.topLeft()))
+            << Got.x() << ',' << Got.y() << ' ' << Got.width() << 'x' << Got.height();
+        EXPECT_EQ(Got.width(), std::min(C.Width, Area.width()));
+        EXPECT_EQ(Got.height(), std::min(C.Height, Area.height()));
+    }
 }

@@ -6,7 +6,9 @@
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
 #include "tests/core/report/vekTestObjects.h"
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vekora;
 
@@ -178,6 +180,47 @@ TEST_F(TPageFixture, UniqueNamesAndRenaming) {
     TvekTestBoxView Alone(nullptr);
     Alone.CreateUniqueName();
     EXPECT_EQ(Alone.Name(), "TestBox1");
+}
+
+// Names are given from the first free number on, also after objects went or were renamed, and the
+// search starts where the last one ended (thousands of same-named objects load in linear time).
+TEST_F(TPageFixture, UniqueNamesTakeTheSmallestFreeNumberAfterChanges) {
+    std::vector<TvekTestMemoView*> Memos;
+    for (int I = 0; I < 5; ++I) {
+        Memos.push_back(new TvekTestMemoView(Page));
+        Memos.back()->CreateUniqueName();
+    }
+    const auto Next = [this] {
+        auto* M = new TvekTestMemoView(Page);
+        M->CreateUniqueName();
+        return M->Name();
+    };
+    struct TStep {
+        std::function<void()> Change;
+        const char* Expected; // the name the next new object gets
+    };
+    const TStep Steps[] = {
+        {[] {}, "TestMemo6"},
+        {[&] { delete Memos[2]; }, "TestMemo3"},                // freed
+        {[&] { Memos[0]->SetName("Other"); }, "TestMemo1"},     // renamed away
+        {[&] { Memos[1]->SetName("TESTMEMO9"); }, "TestMemo2"}, // a name beyond the others
+        {[] {}, "TestMemo7"},                                   // 8 is free, 9 is taken
+        {[] {}, "TestMemo8"},
+        {[] {}, "TestMemo10"},
+        {[&] { Memos[3]->SetName("TestMemo04"); }, "TestMemo4"}, // a leading zero is another name
+        {[&] { delete Memos[4]; }, "TestMemo5"},
+    };
+    for (const TStep& S : Steps) {
+        S.Change();
+        EXPECT_EQ(Next(), S.Expected);
+    }
+    // An object of the owner outside the tree keeps its name from being given, and is not remembered
+    // as one of the tree's once it goes.
+    auto* Outside = new TComponent(&Report);
+    Outside->SetName("TestMemo11");
+    EXPECT_EQ(Next(), "TestMemo12");
+    delete Outside;
+    EXPECT_EQ(Next(), "TestMemo11");
 }
 
 // The report counts its objects' names to check a new one; the counts must follow objects that are
