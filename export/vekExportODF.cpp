@@ -60,9 +60,10 @@ const char* const kNamespaces[][2] = {
     {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
 };
 
-// Grid lengths: 38.5 pixels to the centimetre.
+// Grid lengths in centimetres, at the page's 96 pixels to the inch: a reader draws the cells, borders and
+// pictures as large as the page shows them.
 QString GridCm(long double Pixels) {
-    return vkFloat2Str(double(Pixels / 38.5L), 3);
+    return vkFloat2Str(double(Pixels * 2.54L / 96), 3);
 }
 
 // The version of the format the package follows; readers treat a document without it as the old 1.0
@@ -579,14 +580,12 @@ void TvekODFExport::CreateStyles(const QString& FileName) {
         {{"fo:page-width", vkFloat2Str(double(FPageWidth / 37.8L), 1) + QStringLiteral("cm")},
          {"fo:page-height", vkFloat2Str(double(FPageHeight / 37.8L), 1) + QStringLiteral("cm")},
          {"fo:margin-top", Margin(FPageTop)},
-         {"fo:margin-bottom", Margin(FPageBottom)},
+         // A text document ends with a paragraph after its last table, which a page filled down to its
+         // bottom margin would push onto a page of its own: the margin below the report's last row is
+         // left to it.
+         {"fo:margin-bottom", IsText() ? QStringLiteral("0.000cm") : Margin(FPageBottom)},
          {"fo:margin-left", Margin(FPageLeft)},
          {"fo:margin-right", Margin(FPageRight)}});
-    // Each sheet is a page of the report (all of them one sheet, their count): a rounding of the
-    // column widths must not push a sliver of it onto a page of its own.
-    if (!IsText() && FMatrix)
-        Layout->Items(0)->SetProp(QStringLiteral("style:scale-to-pages"),
-                                  QString::number(SingleSheet ? std::max(1, FMatrix->GetPagesCount()) : 1));
     Add(Add(Root, "office:master-styles"), "style:master-page",
         {{"style:name", "PageDef"}, {"style:page-layout-name", "pm1"}});
     SaveXML(Document, FileName);

@@ -256,11 +256,32 @@ TEST(ODFExport, StylesAndMeta) {
                 (Page.*Set)(I == 0 ? 10 : 25);
         }));
     const QString Styles = Package.Part(QStringLiteral("styles.xml"));
+    // The bottom margin is left to the paragraph that ends a text document after its last table.
     EXPECT_TRUE(
         Styles.contains(u"<style:page-layout-properties fo:page-width=\"21.0cm\" fo:page-height=\"29.7cm\" "
-                        u"fo:margin-top=\"1.000cm\" fo:margin-bottom=\"1.000cm\" fo:margin-left=\"1.000cm\" "
+                        u"fo:margin-top=\"1.000cm\" fo:margin-bottom=\"0.000cm\" fo:margin-left=\"1.000cm\" "
                         u"fo:margin-right=\"1.000cm\"/>"))
         << Styles.toStdString();
+    // A spreadsheet keeps all four; one whose cells start at the page's corner (its background fills
+    // the page) holds them in its cells and has none.
+    for (const bool Background : {false, true}) {
+        auto Sheet = NewFilter<TvekODSExport>();
+        const QString SheetStyles =
+            TPackage(RunFilter(*Sheet, {{{"a", Background ? 0.0 : 20.0, Background ? 0.0 : 20.0, 50, 20}}},
+                               [](TvekReportPage& Page, int) {
+                                   for (auto Set :
+                                        {&TvekReportPage::SetLeftMargin, &TvekReportPage::SetTopMargin,
+                                         &TvekReportPage::SetRightMargin, &TvekReportPage::SetBottomMargin})
+                                       (Page.*Set)(10);
+                               }))
+                .Part(QStringLiteral("styles.xml"));
+        const QString Margin = Background ? QStringLiteral("0.000cm") : QStringLiteral("1.000cm");
+        for (const char* Side : {"top", "bottom", "left", "right"})
+            EXPECT_TRUE(
+                SheetStyles.contains(QStringLiteral("fo:margin-%1=\"%2\"").arg(QLatin1String(Side), Margin)))
+                << Side << " " << Background << "\n"
+                << SheetStyles.toStdString();
+    }
     for (const char* Attr : {"fo:language=\"de\"", "fo:country=\"DE\"", "style:language-asian=\"de\"",
                              "style:country-complex=\"DE\""})
         EXPECT_TRUE(Styles.contains(QLatin1String(Attr))) << Attr;
@@ -514,7 +535,7 @@ TEST(ODFExport, PicturesSitInTheCellOrInAParagraph) {
         auto Filter = Text ? std::unique_ptr<TvekODFExport>(NewFilter<TvekODTExport>())
                            : std::unique_ptr<TvekODFExport>(NewFilter<TvekODSExport>());
         const QString Content =
-            TPackage(RunFilter(*Filter, {{{"", 0, 0, 77, 38.5, {}, 0xFFFF0000}}})).Content();
+            TPackage(RunFilter(*Filter, {{{"", 0, 0, 75.6, 37.8, {}, 0xFFFF0000}}})).Content();
         const QString Frame =
             QStringLiteral("<draw:frame draw:z-index=\"0\" draw:name=\"Picture0\" draw:style-name=\"gr1\" "
                            "draw:text-style-name=\"P1\" "
@@ -542,7 +563,7 @@ TEST(ODFExport, PicturesSitInTheCellOrInAParagraph) {
     for (const auto& K : Kinds) {
         auto Filter = NewFilter<TvekODSExport>();
         Filter->PictureType = K.Type;
-        const TPackage Package(RunFilter(*Filter, {{{"", 0, 0, 77, 38.5, {}, 0xFFFF0000}}}));
+        const TPackage Package(RunFilter(*Filter, {{{"", 0, 0, 75.6, 37.8, {}, 0xFFFF0000}}}));
         EXPECT_TRUE(Package.Part(QStringLiteral("META-INF/manifest.xml"))
                         .contains(QStringLiteral("manifest:media-type=\"%1\" manifest:full-path=\"%2\"")
                                       .arg(QLatin1String(K.MediaType), QLatin1String(K.Path))))
