@@ -209,9 +209,10 @@ QImage Screenshot(const QString& Html, const QString& Dir) {
     return QImage(Shot).convertToFormat(QImage::Format_RGB32);
 }
 
-// Samples with shapes under texts (rounded boxes), turned texts, shapes, arrows, gradients, check boxes,
-// and a cross-tab of numbers with thousands separators.
-const char* const kHtmlSamples[] = {"7", "31"};
+// Samples with shapes under texts (rounded boxes), texts of several lines, turned texts, shapes, arrows,
+// gradients and check boxes; for the office documents also a page of charts and a cross-tab of numbers
+// with thousands separators.
+const char* const kHtmlSamples[] = {"7", "9", "31", "43", "94"};
 const char* const kOfficeSamples[] = {"7", "24", "31", "65"};
 
 TEST(ExportReaders, ChromiumShowsTheHtmlAsThePage) {
