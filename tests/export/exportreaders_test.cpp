@@ -9,7 +9,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRect>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
@@ -295,29 +294,23 @@ TEST(ExportReaders, GnumericReadsTheSpreadsheetsWithoutAWarning) {
     }
 }
 
-TEST(ExportReaders, GifOfAPageHasTheRendersColours) {
+// Every sample page has more than 256 colours (its text is smoothed): the GIF reduces them and keeps the
+// white of the page white. A page of at most 256 colours keeps every colour (the converter's own test).
+TEST(ExportReaders, GifOfAPageKeepsItsWhite) {
     QTemporaryDir Dir;
     for (const char* N : {"1", "31"}) {
         const QImage Page = Render(QLatin1String(N), Dir.path());
-        const QString Gif = Dir.filePath(QStringLiteral("s%1.gif").arg(QLatin1String(N)));
-        Export(QLatin1String(N), QStringLiteral("gif"), Gif);
+        Export(QLatin1String(N), QStringLiteral("gif"),
+               Dir.filePath(QStringLiteral("s%1.gif").arg(QLatin1String(N))));
         const QImage Shown = QImage(Dir.filePath(QStringLiteral("s%1.1.gif").arg(QLatin1String(N))))
                                  .convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(Shown.size(), Page.size()) << N;
-        QSet<QRgb> Colours;
+        qint64 White = 0, StillWhite = 0;
         for (int Y = 0; Y < Page.height(); ++Y)
-            for (int X = 0; X < Page.width(); ++X) Colours.insert(Page.pixel(X, Y));
-        if (Colours.size() <= 256) {
-            EXPECT_EQ(Shown, Page) << "sample " << N << " of " << Colours.size() << " colours";
-        } else {
-            // Reduced to 256 colours, the white of the page stays white.
-            qint64 White = 0, StillWhite = 0;
-            for (int Y = 0; Y < Page.height(); ++Y)
-                for (int X = 0; X < Page.width(); ++X)
-                    if (Page.pixel(X, Y) == 0xFFFFFFFFu)
-                        ++White, StillWhite += Shown.pixel(X, Y) == 0xFFFFFFFFu;
-            EXPECT_EQ(StillWhite, White) << "sample " << N;
-        }
+            for (int X = 0; X < Page.width(); ++X)
+                if (Page.pixel(X, Y) == 0xFFFFFFFFu) ++White, StillWhite += Shown.pixel(X, Y) == 0xFFFFFFFFu;
+        EXPECT_GT(White, qint64(Page.width()) * Page.height() / 2) << N;
+        EXPECT_EQ(StillWhite, White) << "sample " << N;
     }
 }
 
