@@ -191,6 +191,21 @@ QString vekHTMLEscapeText(const QString& S) {
     return Result;
 }
 
+QString vekHTMLLineBreaks(const QString& S) {
+    QString Result;
+    Result.reserve(S.size());
+    for (qsizetype I = 0; I < S.size(); ++I) {
+        const QChar C = S.at(I);
+        if (C == u'\r' || C == u'\n') {
+            Result += QStringLiteral("<br>");
+            if (C == u'\r' && I + 1 < S.size() && S.at(I + 1) == u'\n') ++I;
+        } else {
+            Result += C;
+        }
+    }
+    return Result;
+}
+
 QString vekHTMLEscapeAttr(const QString& S) {
     return vekHTMLEscapeText(S);
 }
@@ -645,7 +660,11 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
     QString Text = Lines.join(u'\n');
     if (Text.size() >= 2 && Text.endsWith(QStringLiteral("\r\n"))) Text.chop(2);
     Text = Text.trimmed();
-    if (Text.isEmpty()) Cell += QStringLiteral(" style=\"font-size:1px\"");
+    const bool Picture = !Obj->IsText && Obj->Image() != nullptr && ExportPictures;
+    if (Picture)
+        Cell += QStringLiteral(" style=\"font-size:1px; vertical-align:top\"");
+    else if (Text.isEmpty())
+        Cell += QStringLiteral(" style=\"font-size:1px\"");
     Cell += u'>' + Anchors;
     const QString Link = CellLink(Obj);
     Cell += Link;
@@ -653,21 +672,40 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
         if (Text.isEmpty())
             Cell += QStringLiteral("&nbsp;");
         else if (Obj->HTMLTags && Obj->Style != nullptr && Obj->Style->Font)
-            Cell += vekHTMLTaggedText(Text, Obj->Style->Font->Color(), int(Round(Obj->Style->Font->Size())),
-                                      Obj->Style->Font->Style());
+            Cell += vekHTMLLineBreaks(vekHTMLTaggedText(Text, Obj->Style->Font->Color(),
+                                                        int(Round(Obj->Style->Font->Size())),
+                                                        Obj->Style->Font->Style()));
         else if (Obj->HTMLTags)
-            Cell += vekHTMLTaggedText(Text, 0, 0, TFontStyles());
+            Cell += vekHTMLLineBreaks(vekHTMLTaggedText(Text, 0, 0, TFontStyles()));
         else
-            Cell += vekHTMLEscapeText(Text);
-    } else if (Obj->Image() != nullptr && ExportPictures) {
+            Cell += vekHTMLLineBreaks(vekHTMLEscapeText(Text));
+    } else if (Picture) {
         const QString Name =
             QStringLiteral("img%1.%2").arg(FPicturesCount).arg(GetPicFileExtension(PictureType));
         const QString Ref = SavePicture(Obj->Image(), Name);
+        // The picture lies behind its cells without sizing them: the grid's rows and columns keep the
+        // page's measures, a border of the cell does not widen its column and is drawn over the picture,
+        // as the object draws its frame. A piece of a picture that later objects cut (a shape under
+        // texts) holds the whole picture at the picture's own place, behind the cells drawn over it.
+        long double X = 0, Y = 0;
+        if (const TvekIEMObject* Whole = Obj->Parent) {
+            X = Whole->Left - Obj->Left;
+            Y = (Whole->Top - Obj->Top) / 1.03L;
+        }
+        if (const TvekIEMStyle* S = Obj->Style) {
+            // From the corner of the cell's content to the corner of its border.
+            if (S->FrameTyp.Contains(ftLeft)) X -= Round(S->FrameWidth);
+            if (S->FrameTyp.Contains(ftTop)) Y -= Round(S->FrameWidth);
+        }
+        const QString Behind = QStringLiteral("; z-index:-1");
         // A picture drawn with fewer pixels than its object (a huge one) is shown at the object's size.
         const QSizeF Shown = Obj->Image()->Image().deviceIndependentSize();
-        Cell += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">")
+        Cell += QStringLiteral("<div style=\"position:relative; width:0; height:0\"><img src=\"%1\" "
+                               "width=\"%2\" height=\"%3\" alt=\"\" style=\"position:absolute; left:%4px; "
+                               "top:%5px%6\"></div>")
                     .arg(vekHTMLEscapeAttr(Ref), QString::number(qRound64(Shown.width())),
-                         QString::number(qRound64(Shown.height())));
+                         QString::number(qRound64(Shown.height())), QString::number(Round(X)),
+                         QString::number(Round(Y)), Behind);
         ++FPicturesCount;
     }
     if (!Link.isEmpty()) Cell += QStringLiteral("</a>");

@@ -115,6 +115,8 @@ private:
 // Text for HTML element content: markup characters as entity references, control characters other than
 // tab, line feed and carriage return left out.
 QString vekHTMLEscapeText(const QString& S);
+// Escaped text with each line break (CR LF, LF or CR) as <br>: browsers fold a bare line feed into a blank.
+QString vekHTMLLineBreaks(const QString& S);
 // Text for a quoted attribute value: as element content, with both quote characters escaped too.
 QString vekHTMLEscapeAttr(const QString& S);
 // Text inside a double-quoted script string: backslash escapes for quotes and backslashes, and \uXXXX for

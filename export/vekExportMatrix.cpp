@@ -372,20 +372,46 @@ void TvekIEMatrix::AddShapeSubstitutes(TvekView* Obj) {
 void TvekIEMatrix::RenderPicture(TvekView* Obj, TvekIEMObject* Grid) {
     TvekFrame* Frame = Obj->Frame();
     double FrameWidth = 0;
+    TAlphaColor FrameColor = 0;
+    const bool Memo = IsMemo(Obj);
     if (!Frame->Typ().IsEmpty() && Frame->Width() > 0) {
-        // The frame is the grid's to draw, as cell borders; the picture shows the content only.
+        // The frame is the grid's to draw, as cell borders; the picture shows the content only. A text
+        // keeps its frame's width, which narrows the box its lines wrap in: only the colour goes.
         FrameWidth = Frame->Width();
-        Frame->SetWidth(0);
+        FrameColor = Frame->Color();
+        if (Memo)
+            Frame->SetColor(0);
+        else
+            Frame->SetWidth(0);
     }
     auto RestoreFrame = [&] {
         if (FrameWidth > 0) {
-            Frame->SetWidth(FrameWidth);
+            if (Memo)
+                Frame->SetColor(FrameColor);
+            else
+                Frame->SetWidth(FrameWidth);
             FrameWidth = 0;
         }
     };
     Grid->IsText = false;
     Grid->IsRichText = false;
-    const TvekRect Real = Obj->GetRealBounds();
+    TvekRect Real = Obj->GetRealBounds();
+    {
+        // A line's or a shape's pen reaches half its width beyond the bounds, an arrow's wings further.
+        long double Reach = 0;
+        if (auto* Line = dynamic_cast<TvekCustomLineView*>(Obj)) {
+            Reach = std::ceil(Frame->Width() / 2);
+            if (Line->FArrowStart || Line->FArrowEnd) Reach += Line->FArrowWidth + std::ceil(Frame->Width());
+        } else if (Obj->InheritsFrom(TvekShapeView::StaticClass()) && Frame->Width() > 0 &&
+                   Frame->Color() != 0) {
+            Reach = std::ceil(Frame->Width() / 2);
+        }
+        const bool LeftToRight = Real.Right >= Real.Left, TopToBottom = Real.Bottom >= Real.Top;
+        Real.Left += LeftToRight ? -Reach : Reach;
+        Real.Right += LeftToRight ? Reach : -Reach;
+        Real.Top += TopToBottom ? -Reach : Reach;
+        Real.Bottom += TopToBottom ? Reach : -Reach;
+    }
     long double RW = Real.Right - Real.Left, RH = Real.Bottom - Real.Top;
     const long double AbsL = Obj->AbsLeft(), AbsT = Obj->AbsTop(), W = Obj->Width(), H = Obj->Height();
     long double OX = 0, OY = 0;
@@ -421,15 +447,20 @@ void TvekIEMatrix::RenderPicture(TvekView* Obj, TvekIEMObject* Grid) {
     Grid->Width = RW;
     Grid->Height = RH;
 
-    const long double Pixels = (RoundHalfEven(RW) + 1) * (RoundHalfEven(RH) + 1);
+    // The bitmap holds the object's pixels and no more: a spare white column or row would show as a
+    // strip at the picture's edge (or widen the cell it lies in). A huge one is drawn with fewer pixels.
+    const long double Pixels = std::ceil(RW) * std::ceil(RH);
     const long double Scale = Pixels > kMostPicturePixels ? std::sqrt(kMostPicturePixels / Pixels) : 1;
-    TBitmapCanvas Canvas(int(RoundHalfEven(RW * Scale)) + 1, int(RoundHalfEven(RH * Scale)) + 1);
+    TBitmapCanvas Canvas(std::max(1, int(std::ceil(double(RW * Scale) - 1e-6))),
+                         std::max(1, int(std::ceil(double(RH * Scale) - 1e-6))));
     Canvas.Image().fill(QColor::fromRgba(0xFFFFFFFFu));
     // A line's frame width is its line width: it draws with it.
     if (IsLineView(Obj)) RestoreFrame();
     try {
         if (Canvas.BeginScene()) {
-            Obj->Draw(&Canvas, Scale, Scale, -Real.Left * Scale, -Real.Top * Scale);
+            // A line drawn leftwards or upwards starts at the picture's right or bottom edge.
+            Obj->Draw(&Canvas, double(Scale), double(Scale), -std::min(Real.Left, Real.Right) * Scale,
+                      -std::min(Real.Top, Real.Bottom) * Scale);
             Canvas.EndScene();
         }
     } catch (...) {

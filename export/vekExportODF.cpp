@@ -60,9 +60,10 @@ const char* const kNamespaces[][2] = {
     {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
 };
 
-// Grid lengths: 38.5 pixels to the centimetre.
+// Grid lengths in centimetres, at the page's 96 pixels to the inch: a reader draws the cells, borders and
+// pictures as large as the page shows them.
 QString GridCm(long double Pixels) {
-    return vkFloat2Str(double(Pixels / 38.5L), 3);
+    return vkFloat2Str(double(Pixels * 2.54L / 96), 3);
 }
 
 // The version of the format the package follows; readers treat a document without it as the old 1.0
@@ -236,6 +237,7 @@ private:
 struct TvekODFExport::TSpanStyle {
     TAlphaColor Color = 0;
     TFontStyles Style;
+    TSubStyle Sub = ssNormal;
     QString Name;
 };
 
@@ -270,6 +272,17 @@ int vekOdfDecimalPlaces(const QString& Format) {
     for (qsizetype I = Dot + 1; I < Format.size() && (Format.at(I) == u'0' || Format.at(I) == u'#'); ++I)
         ++Places;
     return Places;
+}
+
+bool vekOdfGrouping(const QString& Format) {
+    // "%2.2n" shows thousands separators, as does a picture whose integer part holds a comma.
+    if (Format.contains(u'%')) {
+        for (qsizetype I = Format.indexOf(u'%') + 1; I < Format.size(); ++I)
+            if (Format.at(I).isLetter()) return Format.at(I).toLower() == u'n';
+        return false;
+    }
+    const qsizetype Dot = Format.indexOf(u'.');
+    return Format.left(Dot < 0 ? Format.size() : Dot).contains(u',');
 }
 
 QString vekOdfNumberValue(const QString& Text, const QString& DecimalMarks) {
@@ -346,9 +359,10 @@ bool TvekODFExport::Start() {
     FMatrix = std::make_unique<TvekIEMatrix>(
         UseFileCache, Report != nullptr ? Report->EngineOptions()->TempDir : QString());
     FMatrix->Report = Report;
-    // A spreadsheet cell turns its text by any angle; a text document's cell keeps text turned by a
-    // right angle only (as turned characters), so other angles become pictures there.
-    FMatrix->RotatedImage = IsText();
+    // A cell keeps text turned by a right angle only (turned characters in a text document, a turned
+    // cell in a spreadsheet); other angles become pictures, which wrap the text as the page does (a
+    // spreadsheet lays out text turned upside down on one line, or one letter to a line).
+    FMatrix->RotatedImage = true;
     FMatrix->RotatedRightAnglesAsText = true;
     FMatrix->ShowProgress = ShowProgress;
     FMatrix->Background = Background && EmptyLines;
@@ -554,13 +568,24 @@ void TvekODFExport::CreateStyles(const QString& FileName) {
          {"style:country-complex", Upper}});
     TvekXMLItem* Layout =
         Add(Add(Root, "office:automatic-styles"), "style:page-layout", {{"style:name", "pm1"}});
+    // A sheet whose cells start at the page's corner (its background fills the page) holds the
+    // margins in its first and last rows and columns: printed within the margins again, its last
+    // rows would spill onto a page of their own.
+    const bool Whole = !IsText() && FMatrix && FMatrix->GetObjectsCount() > 0 && FMatrix->MinLeft() < 1 &&
+                       FMatrix->MinTop() < 1;
+    auto Margin = [Whole](long double Millimetres) {
+        return vkFloat2Str(Whole ? 0.0 : double(Millimetres / 10), 3) + QStringLiteral("cm");
+    };
     Add(Layout, "style:page-layout-properties",
         {{"fo:page-width", vkFloat2Str(double(FPageWidth / 37.8L), 1) + QStringLiteral("cm")},
          {"fo:page-height", vkFloat2Str(double(FPageHeight / 37.8L), 1) + QStringLiteral("cm")},
-         {"fo:margin-top", vkFloat2Str(double(FPageTop / 10), 3) + QStringLiteral("cm")},
-         {"fo:margin-bottom", vkFloat2Str(double(FPageBottom / 10), 3) + QStringLiteral("cm")},
-         {"fo:margin-left", vkFloat2Str(double(FPageLeft / 10), 3) + QStringLiteral("cm")},
-         {"fo:margin-right", vkFloat2Str(double(FPageRight / 10), 3) + QStringLiteral("cm")}});
+         {"fo:margin-top", Margin(FPageTop)},
+         // A text document ends with a paragraph after its last table, which a page filled down to its
+         // bottom margin would push onto a page of its own: the margin below the report's last row is
+         // left to it.
+         {"fo:margin-bottom", IsText() ? QStringLiteral("0.000cm") : Margin(FPageBottom)},
+         {"fo:margin-left", Margin(FPageLeft)},
+         {"fo:margin-right", Margin(FPageRight)}});
     Add(Add(Root, "office:master-styles"), "style:master-page",
         {{"style:name", "PageDef"}, {"style:page-layout-name", "pm1"}});
     SaveXML(Document, FileName);
@@ -625,9 +650,12 @@ void TvekODFExport::CreateContent(const QString& FileName) {
         if (F->Kind != fkNumeric) continue;
         TvekXMLItem* Number =
             Add(FStyleNode, "number:number-style", {{"style:name", QStringLiteral("N%1").arg(I)}});
-        Add(Number, "number:number",
-            {{"number:decimal-places", QString::number(vekOdfDecimalPlaces(F->FormatStr))},
-             {"number:min-integer-digits", "1"}});
+        TvekXMLItem* Digits =
+            Add(Number, "number:number",
+                {{"number:decimal-places", QString::number(vekOdfDecimalPlaces(F->FormatStr))},
+                 {"number:min-integer-digits", "1"}});
+        if (vekOdfGrouping(F->FormatStr))
+            Digits->SetProp(QStringLiteral("number:grouping"), QStringLiteral("true"));
     }
 
     auto TextProperties = [](TvekXMLItem* Props, const TvekIEMStyle* S) {
@@ -639,6 +667,10 @@ void TvekODFExport::CreateContent(const QString& FileName) {
             Props->SetProp(QStringLiteral("style:text-underline-style"), QStringLiteral("solid"));
             Props->SetProp(QStringLiteral("style:text-underline-width"), QStringLiteral("auto"));
             Props->SetProp(QStringLiteral("style:text-underline-color"), QStringLiteral("font-color"));
+        }
+        if (Font.Style().Contains(fsStrikeout)) {
+            Props->SetProp(QStringLiteral("style:text-line-through-style"), QStringLiteral("solid"));
+            Props->SetProp(QStringLiteral("style:text-line-through-type"), QStringLiteral("single"));
         }
         if (Font.Style().Contains(fsItalic))
             Props->SetProp(QStringLiteral("fo:font-style"), QStringLiteral("italic"));
@@ -719,21 +751,32 @@ void TvekODFExport::CreateContent(const QString& FileName) {
     }
     TvekXMLItem* Graphic =
         Add(FStyleNode, "style:style", {{"style:name", "gr1"}, {"style:family", "graphic"}});
-    Add(Graphic, "style:graphic-properties",
-        {{"draw:stroke", "none"},
-         {"draw:fill", "none"},
-         {"draw:textarea-horizontal-align", "left"},
-         {"draw:textarea-vertical-align", "top"},
-         {"draw:color-mode", "standard"},
-         {"draw:luminance", "0%"},
-         {"draw:contrast", "0%"},
-         {"draw:gamma", "100%"},
-         {"draw:red", "0%"},
-         {"draw:green", "0%"},
-         {"draw:blue", "0%"},
-         {"fo:clip", "rect(0cm 0cm 0cm 0cm)"},
-         {"draw:image-opacity", "100%"},
-         {"style:mirror", "none"}});
+    TvekXMLItem* GraphicProps = Add(Graphic, "style:graphic-properties",
+                                    {{"draw:stroke", "none"},
+                                     {"draw:fill", "none"},
+                                     {"draw:textarea-horizontal-align", "left"},
+                                     {"draw:textarea-vertical-align", "top"},
+                                     {"draw:color-mode", "standard"},
+                                     {"draw:luminance", "0%"},
+                                     {"draw:contrast", "0%"},
+                                     {"draw:gamma", "100%"},
+                                     {"draw:red", "0%"},
+                                     {"draw:green", "0%"},
+                                     {"draw:blue", "0%"},
+                                     {"fo:clip", "rect(0cm 0cm 0cm 0cm)"},
+                                     {"draw:image-opacity", "100%"},
+                                     {"style:mirror", "none"}});
+    if (Text) {
+        // In a text document a picture stands where the grid puts it, behind the text and the cell
+        // borders (the object draws its frame over its picture), and may reach out of its cell.
+        const std::pair<const char*, const char*> Place[] = {
+            {"style:wrap", "run-through"},        {"style:run-through", "background"},
+            {"style:flow-with-text", "false"},    {"style:vertical-pos", "from-top"},
+            {"style:vertical-rel", "paragraph"},  {"style:horizontal-pos", "from-left"},
+            {"style:horizontal-rel", "paragraph"}};
+        for (const auto& [Name, Value] : Place)
+            GraphicProps->SetProp(QLatin1String(Name), QLatin1String(Value));
+    }
 
     FTables.reset();
     FTableBytes.clear();
@@ -782,7 +825,9 @@ void TvekODFExport::ExportBody(TvekXMLItem* Parent) {
                 ExportRows(Body, First, y - 1, Page);
                 First = y;
                 ++Page;
-                if (ExportPageBreaks) Add(Body, "text:p", {{"text:style-name", "pagebreak"}});
+                // A spreadsheet holds no paragraphs between its tables: each table prints on pages of
+                // its own there.
+                if (ExportPageBreaks && IsText()) Add(Body, "text:p", {{"text:style-name", "pagebreak"}});
             }
             Tick();
             if (IsTerminated()) {
@@ -806,10 +851,9 @@ void TvekODFExport::ExportRows(TvekXMLItem* Parent, int First, int Last, int Pag
     while (Last >= First && IsRowEmpty(Last)) --Last;
     // Empty rows at the top of a page are left out; their anchors (the page's own) go to the first row.
     while (First <= Last && IsRowEmpty(First)) FRowAnchors << M.GetRowAnchors(First++);
-    TvekXMLItem* Table = Add(Parent, "table:table",
-                             {{"table:name", vekGet(8322) + QStringLiteral(" %1").arg(Page + 1)},
-                              {"table:style-name", "ta1"},
-                              {"table:print", "false"}});
+    TvekXMLItem* Table = Add(
+        Parent, "table:table",
+        {{"table:name", vekGet(8322) + QStringLiteral(" %1").arg(Page + 1)}, {"table:style-name", "ta1"}});
     for (int x = 0; x + 1 < M.Width(); ++x)
         Add(Table, "table:table-column", {{"table:style-name", QStringLiteral("co") + ColumnWidth(x)}});
     for (int y = First; y <= Last; ++y) {
@@ -971,20 +1015,23 @@ void TvekODFExport::SplitOnTags(TvekXMLItem* Paragraph, TvekIEMObject* Obj, cons
     QString Run;
     TAlphaColor RunColor = 0;
     TFontStyles RunStyle;
+    TSubStyle RunSub = ssNormal;
     bool Open = false;
     auto Write = [&] {
         if (Open && !Run.isEmpty())
-            Add(Paragraph, "text:span", {{"text:style-name", AddStyle(RunColor, RunStyle)}})->SetValue(Run);
+            Add(Paragraph, "text:span", {{"text:style-name", AddStyle(RunColor, RunStyle, RunSub)}})
+                ->SetValue(Run);
         Run.clear();
     };
     for (int I = 0; I < Chars->Count(); ++I) {
         const TvekHTMLTag* Tag = Chars->Items(I);
         // A line of tags only leaves a blank that stands at no character of the line.
         if (Tag->Position < 1 || Tag->Position > Line.size()) continue;
-        if (!Open || Tag->Color != RunColor || Tag->Style != RunStyle) {
+        if (!Open || Tag->Color != RunColor || Tag->Style != RunStyle || Tag->SubType != RunSub) {
             Write();
             RunColor = Tag->Color;
             RunStyle = Tag->Style;
+            RunSub = Tag->SubType;
             Open = true;
         }
         Run += Escape(Line.at(Tag->Position - 1));
@@ -992,12 +1039,13 @@ void TvekODFExport::SplitOnTags(TvekXMLItem* Paragraph, TvekIEMObject* Obj, cons
     Write();
 }
 
-QString TvekODFExport::AddStyle(TAlphaColor Color, TFontStyles Style) {
+QString TvekODFExport::AddStyle(TAlphaColor Color, TFontStyles Style, TSubStyle Sub) {
     for (const TSpanStyle& S : FStyles)
-        if (S.Color == Color && S.Style == Style) return S.Name;
+        if (S.Color == Color && S.Style == Style && S.Sub == Sub) return S.Name;
     TSpanStyle S;
     S.Color = Color;
     S.Style = Style;
+    S.Sub = Sub;
     S.Name = QStringLiteral("ss-%1").arg(FStyles.size() + 1);
     FStyles.push_back(S);
     TvekXMLItem* Item = Add(FStyleNode, "style:style", {{"style:name", S.Name}, {"style:family", "text"}});
@@ -1013,21 +1061,34 @@ QString TvekODFExport::AddStyle(TAlphaColor Color, TFontStyles Style) {
         Props->SetProp(QStringLiteral("style:text-underline-width"), QStringLiteral("auto"));
         Props->SetProp(QStringLiteral("style:text-underline-color"), QStringLiteral("font-color"));
     }
+    if (Style.Contains(fsStrikeout)) {
+        Props->SetProp(QStringLiteral("style:text-line-through-style"), QStringLiteral("solid"));
+        Props->SetProp(QStringLiteral("style:text-line-through-type"), QStringLiteral("single"));
+    }
+    if (Sub != ssNormal)
+        Props->SetProp(QStringLiteral("style:text-position"),
+                       Sub == ssSubscript ? QStringLiteral("sub 58%") : QStringLiteral("super 58%"));
     return S.Name;
 }
 
 void TvekODFExport::AddPic(TvekXMLItem* Element, TvekIEMObject* Obj) {
     const QString File = QStringLiteral("Pic%1.%2").arg(FPicCount).arg(GetPicFileExtension(PictureType));
     SaveGraphicAs(Obj->Image(), FTempFolder + QStringLiteral("Pictures/") + File, PictureType);
+    // A piece of a picture that later objects cut (a shape under texts) holds the whole picture, at the
+    // picture's own place. Pictures lie behind the cells: their texts and borders are drawn over them.
+    const TvekIEMObject* Whole = Obj->Parent != nullptr ? Obj->Parent : Obj;
     TvekXMLItem* Frame = Add(Element, "draw:frame",
                              {{"draw:z-index", "0"},
                               {"draw:name", QStringLiteral("Picture%1").arg(FPicCount)},
                               {"draw:style-name", "gr1"},
                               {"draw:text-style-name", "P1"},
-                              {"svg:width", GridCm(Obj->Width) + QStringLiteral("cm")},
-                              {"svg:height", GridCm(Obj->Height) + QStringLiteral("cm")},
-                              {"svg:x", "0cm"},
-                              {"svg:y", "0cm"}});
+                              {"svg:width", GridCm(Whole->Width) + QStringLiteral("cm")},
+                              {"svg:height", GridCm(Whole->Height) + QStringLiteral("cm")},
+                              {"svg:x", GridCm(Whole->Left - Obj->Left) + QStringLiteral("cm")},
+                              {"svg:y", GridCm(Whole->Top - Obj->Top) + QStringLiteral("cm")}});
+    // A text document's picture floats over its paragraph without sizing the row.
+    if (IsText()) Frame->SetProp(QStringLiteral("text:anchor-type"), QStringLiteral("paragraph"));
+    if (!IsText()) Frame->SetProp(QStringLiteral("table:table-background"), QStringLiteral("true"));
     Add(Frame, "draw:image",
         {{"xlink:href", QStringLiteral("Pictures/") + File},
          {"xlink:type", "simple"},

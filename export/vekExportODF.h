@@ -70,7 +70,7 @@ private:
     void CreateAdjacentCell(TvekXMLItem* Cell, int Count);
     void AddPic(TvekXMLItem* Element, TvekIEMObject* Obj);
     void SplitOnTags(TvekXMLItem* Paragraph, TvekIEMObject* Obj, const QString& Line);
-    QString AddStyle(TAlphaColor Color, TFontStyles Style);
+    QString AddStyle(TAlphaColor Color, TFontStyles Style, TSubStyle Sub = ssNormal);
     bool IsRowEmpty(int y) const;
     QString ColumnWidth(int x) const;
     void Tick();
@@ -133,5 +133,7 @@ int vekOdfDecimalPlaces(const QString& Format);
 // result is no number (no digit, two decimal marks, a sign that is not in front). DecimalMarks are the
 // characters that count as the decimal mark.
 QString vekOdfNumberValue(const QString& Text, const QString& DecimalMarks);
+// Whether a display format shows thousands separators: "%2.2n", or a comma before the point of a picture.
+bool vekOdfGrouping(const QString& Format);
 
 } // namespace vekora

@@ -90,6 +90,34 @@ void QuantizedPalette(const QImage& Argb, TGifIndexed& Out) {
                           Out.Palette.data()) == GIF_ERROR)
         throw EWriteError(QStringLiteral("Cannot write the picture as gif: too large to reduce its colours"));
     Out.Palette.resize(size_t(ColorCount));
+    // The reduction gives each entry the middle of its box of colours, so white comes out grey. Each
+    // entry becomes the colour of its pixels on average, or the colour most of them have when that is
+    // more than half of them: a white page stays white, its black text black.
+    struct TEntry {
+        qint64 R = 0, G = 0, B = 0, Count = 0;
+        int Most = 0;
+        QRgb MostColour = 0;
+    };
+    std::vector<TEntry> Entries(Out.Palette.size());
+    QHash<quint64, int> Counts;
+    for (size_t I = 0; I < N; ++I) {
+        TEntry& E = Entries[Out.Pixels[I]];
+        E.R += R[I], E.G += G[I], E.B += B[I], ++E.Count;
+        const int C =
+            ++Counts[(quint64(Out.Pixels[I]) << 32) | (quint64(R[I]) << 16) | (quint64(G[I]) << 8) | B[I]];
+        if (C > E.Most) E.Most = C, E.MostColour = qRgb(R[I], G[I], B[I]);
+    }
+    for (size_t I = 0; I < Entries.size(); ++I) {
+        const TEntry& E = Entries[I];
+        if (E.Count == 0) continue;
+        if (2 * qint64(E.Most) > E.Count)
+            Out.Palette[I] = GifColorType{GifByteType(qRed(E.MostColour)), GifByteType(qGreen(E.MostColour)),
+                                          GifByteType(qBlue(E.MostColour))};
+        else
+            Out.Palette[I] = GifColorType{GifByteType((E.R + E.Count / 2) / E.Count),
+                                          GifByteType((E.G + E.Count / 2) / E.Count),
+                                          GifByteType((E.B + E.Count / 2) / E.Count)};
+    }
 }
 
 } // namespace

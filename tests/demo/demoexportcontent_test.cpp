@@ -242,7 +242,7 @@ TEST_F(DemoExportContent, HtmlShapesAndGradientsOfSample31) {
     EXPECT_FALSE(Bare.match(Css).hasMatch()) << Bare.match(Css).captured(0).toStdString();
 
     static const QRegularExpression Picture(
-        QStringLiteral("<td[^>]* class=\"(s\\d+)\"[^>]*><img src=\"([^\"]+)\""));
+        QStringLiteral("<td[^>]* class=\"(s\\d+)\"[^>]*><div[^>]*><img src=\"([^\"]+)\""));
     int Pictures = 0, Gradients = 0;
     for (const QRegularExpressionMatch& M : Picture.globalMatch(Html)) {
         ++Pictures;
@@ -250,9 +250,9 @@ TEST_F(DemoExportContent, HtmlShapesAndGradientsOfSample31) {
             << M.captured(0).toStdString() << Rules.value(M.captured(1)).toStdString();
         const QImage Image(Dir.filePath(QUrl::fromPercentEncoding(M.captured(2).toUtf8())));
         ASSERT_FALSE(Image.isNull()) << M.captured(2).toStdString();
-        // The gradients are the pictures of 105 x 80 pixels (and one more for the right and bottom
-        // edges): each runs through many colours, one colour would be a flat fill.
-        if (Image.width() != 106 || Image.height() != 81) continue;
+        // The gradients are the pictures of 105 x 80 pixels, as large as their objects: each runs
+        // through many colours, one colour would be a flat fill.
+        if (Image.width() != 105 || Image.height() != 80) continue;
         ++Gradients;
         QSet<QRgb> Colours;
         for (int Y = 0; Y < Image.height(); Y += 2)
@@ -265,7 +265,8 @@ TEST_F(DemoExportContent, HtmlShapesAndGradientsOfSample31) {
 }
 
 // Turned text, as LibreOffice lays it out: in the ODT text turned by 90 and 270 degrees runs upward and
-// downward; in the ODS text turned by 180 degrees stays on one line, read from right to left.
+// downward; in the ODS text turned by 180 degrees is a picture (a turned cell would put it on one line),
+// while text turned by 90 degrees stays a cell's text.
 TEST_F(DemoExportContent, TurnedTextOfSample31InOpenDocument) {
     const QList<TPdfWord> Text =
         PdfWords(Office(Export(QStringLiteral("31"), QStringLiteral("odt")), QStringLiteral("pdf")));
@@ -289,14 +290,8 @@ TEST_F(DemoExportContent, TurnedTextOfSample31InOpenDocument) {
 
     const QList<TPdfWord> Sheet =
         PdfWords(Office(Export(QStringLiteral("31"), QStringLiteral("ods")), QStringLiteral("pdf")));
-    const TPdfWord* Turned = Find(Sheet, QStringLiteral("180°"));
-    ASSERT_NE(Turned, nullptr);
-    EXPECT_GT(Turned->Width(), Turned->Height());
-    const TPdfWord* Before = nullptr;
-    for (const TPdfWord& W : Sheet)
-        if (W.Text == u"Rotated" && std::abs(W.YMin - Turned->YMin) < 1) Before = &W;
-    ASSERT_NE(Before, nullptr);
-    EXPECT_LT(Turned->XMax, Before->XMin);
+    EXPECT_EQ(Find(Sheet, QStringLiteral("180°")), nullptr);
+    EXPECT_NE(Find(Sheet, QStringLiteral("90°")), nullptr);
 }
 
 // Sample 35 links to a web page, to page 2 and to the anchor "Lace Moray". HTML jumps to the row of the

@@ -273,7 +273,8 @@ TEST(HTMLExport, PageTableCellsStylesAndLinks) {
          {QStringLiteral("web"), 100, 40, 100, 20, Link(QStringLiteral("https://example.com/?a=1&b=2"))},
          {QStringLiteral("jump"), 200, 40, 100, 20, Link(QStringLiteral("@2"))},
          {QStringLiteral("odd"), 300, 40, 50, 20, Link(QStringLiteral("@2\"><script>"))},
-         {QStringLiteral("12pt"), 0, 60, 100, 20, Big}},
+         {QStringLiteral("12pt"), 0, 60, 100, 20, Big},
+         {QStringLiteral("Action Club\r\nSarasota\r\n\r\nFL"), 100, 60, 100, 80}},
         [](TvekHTMLExport& F) { F.URLTarget = QStringLiteral("_blank"); });
     EXPECT_TRUE(Doc.contains(u"<td colspan=\"3\" rowspan=\"2\" class=\"s0\">wide &amp; &lt;tall&gt;</td>"))
         << Doc.toStdString();
@@ -283,6 +284,8 @@ TEST(HTMLExport, PageTableCellsStylesAndLinks) {
     EXPECT_TRUE(Doc.contains(u"<a href=\"https://example.com/?a=1&amp;b=2\" target=_blank>web</a>"));
     EXPECT_TRUE(Doc.contains(u"<a href=\"#PageN2\" target=_blank>jump</a>"));
     EXPECT_TRUE(Doc.contains(u">odd</td>"));
+    // Browsers fold a bare line feed into a blank: each line break of a text is a <br>.
+    EXPECT_TRUE(Doc.contains(u">Action Club<br>Sarasota<br><br>FL</td>")) << Doc.toStdString();
     EXPECT_TRUE(Doc.contains(u" font-size: 13px;\r\n")) << "10 points";
     EXPECT_TRUE(Doc.contains(u" font-size: 16px;\r\n")) << "12 points";
     EXPECT_TRUE(Doc.contains(u"<a name=\"PageN1\"></a>"));

@@ -209,8 +209,10 @@ TEST(ExportGrid, StraightLinesAreBordersAndDiagonalOnesPictures) {
     const TvekIEMObject* D = Grid.GetObjectById(3);
     EXPECT_FALSE(D->IsText);
     ASSERT_NE(D->Image(), nullptr);
-    EXPECT_EQ(D->Image()->Width(), 51);
-    EXPECT_EQ(D->Image()->Height(), 31);
+    // The picture reaches half the pen's width beyond the line's ends.
+    EXPECT_EQ(D->Image()->Width(), 52);
+    EXPECT_EQ(D->Image()->Height(), 32);
+    EXPECT_EQ(Bounds(D), u"-1,-1 52x32");
     EXPECT_EQ(Sides(D), u"");
     // The line is drawn: not every pixel stayed white.
     const QImage& Image = D->Image()->Image();
@@ -231,8 +233,9 @@ TEST(ExportGrid, PicturesAreDrawnUnlessImagesAreOff) {
     const TvekIEMObject* Drawn = Grid.GetObjectById(0);
     EXPECT_FALSE(Drawn->IsText);
     ASSERT_NE(Drawn->Image(), nullptr);
-    EXPECT_EQ(Drawn->Image()->Width(), 41);
-    EXPECT_EQ(Drawn->Image()->Height(), 21);
+    // The picture is the object's pixels, without a spare white column or row.
+    EXPECT_EQ(Drawn->Image()->Width(), 40);
+    EXPECT_EQ(Drawn->Image()->Height(), 20);
     // The frame is the cell's; the view gets its own width back. The fill is the picture's: a
     // filled cell would show it beside the picture wherever the cell is larger.
     EXPECT_EQ(P->Frame()->Width(), 3);
@@ -637,7 +640,7 @@ TEST(ExportGridLayout, CutPictureMovesToThePieceThatShowsMostOfIt) {
     EXPECT_EQ(Cells(Grid), u"Pic' Over Over . | . . . .");
     const TvekIEMObject* Piece = Grid.GetObject(0, 0);
     ASSERT_NE(Piece->Image(), nullptr);
-    EXPECT_EQ(Piece->Image()->Width(), 91);
+    EXPECT_EQ(Piece->Image()->Width(), 90);
     EXPECT_FALSE(Piece->IsText);
     EXPECT_EQ(Grid.GetObjectById(0)->Image(), nullptr);
     EXPECT_TRUE(Grid.GetObjectById(0)->IsText);

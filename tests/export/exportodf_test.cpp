@@ -256,11 +256,32 @@ TEST(ODFExport, StylesAndMeta) {
                 (Page.*Set)(I == 0 ? 10 : 25);
         }));
     const QString Styles = Package.Part(QStringLiteral("styles.xml"));
+    // The bottom margin is left to the paragraph that ends a text document after its last table.
     EXPECT_TRUE(
         Styles.contains(u"<style:page-layout-properties fo:page-width=\"21.0cm\" fo:page-height=\"29.7cm\" "
-                        u"fo:margin-top=\"1.000cm\" fo:margin-bottom=\"1.000cm\" fo:margin-left=\"1.000cm\" "
+                        u"fo:margin-top=\"1.000cm\" fo:margin-bottom=\"0.000cm\" fo:margin-left=\"1.000cm\" "
                         u"fo:margin-right=\"1.000cm\"/>"))
         << Styles.toStdString();
+    // A spreadsheet keeps all four; one whose cells start at the page's corner (its background fills
+    // the page) holds them in its cells and has none.
+    for (const bool Background : {false, true}) {
+        auto Sheet = NewFilter<TvekODSExport>();
+        const QString SheetStyles =
+            TPackage(RunFilter(*Sheet, {{{"a", Background ? 0.0 : 20.0, Background ? 0.0 : 20.0, 50, 20}}},
+                               [](TvekReportPage& Page, int) {
+                                   for (auto Set :
+                                        {&TvekReportPage::SetLeftMargin, &TvekReportPage::SetTopMargin,
+                                         &TvekReportPage::SetRightMargin, &TvekReportPage::SetBottomMargin})
+                                       (Page.*Set)(10);
+                               }))
+                .Part(QStringLiteral("styles.xml"));
+        const QString Margin = Background ? QStringLiteral("0.000cm") : QStringLiteral("1.000cm");
+        for (const char* Side : {"top", "bottom", "left", "right"})
+            EXPECT_TRUE(
+                SheetStyles.contains(QStringLiteral("fo:margin-%1=\"%2\"").arg(QLatin1String(Side), Margin)))
+                << Side << " " << Background << "\n"
+                << SheetStyles.toStdString();
+    }
     for (const char* Attr : {"fo:language=\"de\"", "fo:country=\"DE\"", "style:language-asian=\"de\"",
                              "style:country-complex=\"DE\""})
         EXPECT_TRUE(Styles.contains(QLatin1String(Attr))) << Attr;
@@ -314,6 +335,14 @@ TEST(ODFExport, TextPreparationNumbersAndDecimalPlaces) {
                    {"0.#", 1},   {"%d", 0},       {"#,##0", 0}, {"", 0}};
     for (const auto& F : Formats)
         EXPECT_EQ(vekOdfDecimalPlaces(QString::fromLatin1(F.Format)), F.Places) << F.Format;
+    // Thousands separators: the "n" kind of format, or a comma before a picture's point.
+    const struct {
+        const char* Format;
+        bool Grouping;
+    } Groupings[] = {{"%2.2n", true}, {"%.0n", true},  {"%2.2f", false}, {"%d", false}, {"#,##0.00", true},
+                     {"#,##0", true}, {"0.00", false}, {"0.0,0", false}, {"", false}};
+    for (const auto& G : Groupings)
+        EXPECT_EQ(vekOdfGrouping(QString::fromLatin1(G.Format)), G.Grouping) << G.Format;
 
     const struct {
         const char* Text;
@@ -377,8 +406,10 @@ TEST(ODFExport, CellsOfTextNumbersAndSpans) {
          })
         EXPECT_TRUE(Content.contains(QString::fromUtf8(Fragment))) << Fragment << "\n"
                                                                    << Content.toStdString();
+    // "#,##0.00" shows thousands separators.
     EXPECT_TRUE(
-        Content.contains(u"<number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\"/>"));
+        Content.contains(u"<number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\" "
+                         u"number:grouping=\"true\"/>"));
     EXPECT_FALSE(Content.contains(u"number:decimal-places=\"00\""));
 
     // A system whose decimal separator is a comma.
@@ -396,6 +427,16 @@ TEST(ODFExport, CellsOfTextNumbersAndSpans) {
 
 TEST(ODFExport, TablesPageBreaksAndSingleSheet) {
     const std::vector<TOdfPage> Pages = {{{"p1", 0, 0, 50, 20}}, {{"p2", 0, 0, 50, 20}}};
+    // A spreadsheet's tables print (another program prints none marked otherwise), and no paragraph
+    // stands between them, which the format does not allow there.
+    for (const bool SingleSheet : {false, true}) {
+        auto Sheet = NewFilter<TvekODSExport>();
+        Sheet->SingleSheet = SingleSheet;
+        const QString Content = TPackage(RunFilter(*Sheet, Pages)).Content();
+        EXPECT_EQ(Content.count(u"<table:table "), SingleSheet ? 1 : 2);
+        EXPECT_FALSE(Content.contains(u"table:print")) << SingleSheet;
+        EXPECT_FALSE(Content.contains(u"<text:p text:style-name=\"pagebreak\"")) << SingleSheet;
+    }
     const struct {
         bool SingleSheet, PageBreaks;
         int Tables, BreakParagraphs, BreakRows;
@@ -475,6 +516,17 @@ TEST(ODFExport, CellStylesAndTaggedTextSpans) {
             Text);
         EXPECT_EQ(Content.contains(u"<office:text text:use-soft-page-breaks=\"true\">"), Text);
         EXPECT_EQ(Content.contains(u"<office:spreadsheet>"), !Text);
+
+        // Struck-out, lowered and raised characters keep their look in their spans.
+        const QString Marked =
+            TPackage(
+                RunFilter(*Filter, {{{"<strike>a</strike><sub>2</sub><sup>3</sup>", 0, 0, 90, 20, Tagged}}}))
+                .Content();
+        for (const char* Look : {"style:text-line-through-style=\"solid\"", "style:text-position=\"sub 58%\"",
+                                 "style:text-position=\"super 58%\""})
+            EXPECT_EQ(Marked.count(QLatin1String(Look)), 1) << Look;
+        EXPECT_TRUE(Marked.contains(u">a</text:span><text:span text:style-name=\"ss-2\">2</text:span>"
+                                    u"<text:span text:style-name=\"ss-3\">3</text:span>"));
     }
 }
 
@@ -483,14 +535,18 @@ TEST(ODFExport, PicturesSitInTheCellOrInAParagraph) {
         auto Filter = Text ? std::unique_ptr<TvekODFExport>(NewFilter<TvekODTExport>())
                            : std::unique_ptr<TvekODFExport>(NewFilter<TvekODSExport>());
         const QString Content =
-            TPackage(RunFilter(*Filter, {{{"", 0, 0, 77, 38.5, {}, 0xFFFF0000}}})).Content();
-        const QString Frame = QStringLiteral(
-            "<draw:frame draw:z-index=\"0\" draw:name=\"Picture0\" draw:style-name=\"gr1\" "
-            "draw:text-style-name=\"P1\" "
-            "svg:width=\"2.000cm\" svg:height=\"1.000cm\" svg:x=\"0cm\" svg:y=\"0cm\"><draw:image "
-            "xlink:href=\"Pictures/Pic0.png\" xlink:type=\"simple\" xlink:show=\"embed\" "
-            "text:anchor-type=\"frame\" "
-            "xlink:actuate=\"onLoad\"/></draw:frame>");
+            TPackage(RunFilter(*Filter, {{{"", 0, 0, 75.6, 37.8, {}, 0xFFFF0000}}})).Content();
+        const QString Frame =
+            QStringLiteral("<draw:frame draw:z-index=\"0\" draw:name=\"Picture0\" draw:style-name=\"gr1\" "
+                           "draw:text-style-name=\"P1\" "
+                           "svg:width=\"2.000cm\" svg:height=\"1.000cm\" svg:x=\"0.000cm\" "
+                           "svg:y=\"0.000cm\"%1><draw:image "
+                           "xlink:href=\"Pictures/Pic0.png\" xlink:type=\"simple\" xlink:show=\"embed\" "
+                           "text:anchor-type=\"frame\" "
+                           "xlink:actuate=\"onLoad\"/></draw:frame>")
+                // Behind the cells: a text document's floats over its paragraph.
+                .arg(Text ? QStringLiteral(" text:anchor-type=\"paragraph\"")
+                          : QStringLiteral(" table:table-background=\"true\""));
         EXPECT_TRUE(Content.contains(
             (Text ? QStringLiteral("\"><text:p>") : QStringLiteral("\">")) + Frame +
             (Text ? QStringLiteral("</text:p></table:table-cell>") : QStringLiteral("</table:table-cell>"))))
@@ -507,7 +563,7 @@ TEST(ODFExport, PicturesSitInTheCellOrInAParagraph) {
     for (const auto& K : Kinds) {
         auto Filter = NewFilter<TvekODSExport>();
         Filter->PictureType = K.Type;
-        const TPackage Package(RunFilter(*Filter, {{{"", 0, 0, 77, 38.5, {}, 0xFFFF0000}}}));
+        const TPackage Package(RunFilter(*Filter, {{{"", 0, 0, 75.6, 37.8, {}, 0xFFFF0000}}}));
         EXPECT_TRUE(Package.Part(QStringLiteral("META-INF/manifest.xml"))
                         .contains(QStringLiteral("manifest:media-type=\"%1\" manifest:full-path=\"%2\"")
                                       .arg(QLatin1String(K.MediaType), QLatin1String(K.Path))))

@@ -260,7 +260,8 @@ TEST(RTFExport, PicturesAsPngOrJpegBlips) {
         EXPECT_LE(Lines.last().size(), 128);
         QImage Decoded;
         ASSERT_TRUE(Decoded.loadFromData(QByteArray::fromHex(Lines.join(QString()).toLatin1()), Format));
-        EXPECT_EQ(Decoded.size(), QSize(41, 31));
+        // The picture is the object's pixels, without a spare white column or row.
+        EXPECT_EQ(Decoded.size(), QSize(40, 30));
         EXPECT_TRUE(Doc.contains(u" text\\cell}"));
     }
     const QString Without = ExportRtf({{"text", 60, 10, 50, 30}}, 1,

@@ -40,6 +40,27 @@ QByteArray Encode(const TBitmap& Bitmap, TvekPictureType Kind) {
     return Stream.Bytes();
 }
 
+TEST(ImageConverter, GifOfAWhitePageKeepsItsWhiteAndBlack) {
+    // A page: white, black text, a band of many shades. Up to 256 colours every pixel is exact; above,
+    // the colours most pixels have (the white of the page, the black of its text) are still exact.
+    for (const int Shades : {200, 3000}) {
+        QImage Page(400, 300, QImage::Format_RGB32);
+        Page.fill(Qt::white);
+        for (int Y = 20; Y < 40; ++Y)
+            for (int X = 20; X < 200; ++X) Page.setPixelColor(X, Y, Qt::black);
+        for (int I = 0; I < Shades; ++I)
+            Page.setPixelColor(I % 400, 100 + I / 400, QColor(I % 256, (I / 256) * 20 % 256, 128));
+        const QImage Read = Decode(vekEncodeGIF(Page)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(Read.size(), Page.size());
+        if (Shades <= 254) {
+            EXPECT_EQ(Read, Page) << Shades << " shades";
+        } else {
+            EXPECT_EQ(Read.pixelColor(300, 250), QColor(Qt::white)) << Shades << " shades";
+            EXPECT_EQ(Read.pixelColor(30, 30), QColor(Qt::black)) << Shades << " shades";
+        }
+    }
+}
+
 } // namespace
 
 TEST(ImageConverter, EveryKindDecodesAsItsFormatAtTheBitmapSize) {

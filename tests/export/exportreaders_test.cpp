@@ -1,0 +1,318 @@
+// Demo samples exported to HTML, OpenDocument text and spreadsheet and GIF, drawn by the readers people
+// use (headless Chromium, LibreOffice, Gnumeric) and compared with `vekora render` of the same page:
+// every text line, shape and frame of the page is there, at its place within a few pixels, wrapped as
+// the page wraps it.
+
+#include "tests/support/RunVekora.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRect>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
+
+namespace exportreaders_test {
+
+const QString& Demo() {
+    static const QString Path = QDir::cleanPath(QStringLiteral(VEKORA_TEST_DATA "/../../demo"));
+    return Path;
+}
+
+QString Sample(const QString& N) {
+    return Demo() + QStringLiteral("/samples/") + N + QStringLiteral(".vk3");
+}
+
+struct TRun {
+    int Code = -1;
+    QString Out;
+};
+
+TRun RunTool(const QString& Program, const QStringList& Args, int Seconds = 180) {
+    QProcess P;
+    P.setProcessChannelMode(QProcess::MergedChannels);
+    P.start(Program, Args);
+    TRun R;
+    if (!P.waitForStarted(30000)) return R;
+    if (!P.waitForFinished(Seconds * 1000)) {
+        P.kill();
+        P.waitForFinished();
+        return R;
+    }
+    R.Code = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    R.Out = QString::fromUtf8(P.readAll());
+    return R;
+}
+
+void Export(const QString& N, const QString& Format, const QString& Out) {
+    const vek_test::TVekoraRun R =
+        vek_test::RunVekora({QStringLiteral("export"), Sample(N), QStringLiteral("--data"), Demo() + "/Data",
+                             QStringLiteral("--format"), Format, QStringLiteral("--pages"),
+                             QStringLiteral("1"), QStringLiteral("-o"), Out});
+    ASSERT_EQ(R.Code, 0) << N.toStdString() << " " << Format.toStdString() << ": " << R.Err.toStdString();
+}
+
+QImage Render(const QString& N, const QString& Dir) {
+    const QString Base = Dir + QStringLiteral("/render") + N;
+    vek_test::RunVekora({QStringLiteral("render"), Sample(N), QStringLiteral("--data"), Demo() + "/Data",
+                         QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("-o"),
+                         Base + QStringLiteral(".png")});
+    return QImage(Base + QStringLiteral(".1.png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// --- what a page shows: its ink, and the ink of one drawing that the other lacks ---------------------
+
+struct TInk {
+    int W = 0, H = 0;
+    std::vector<uchar> Px;
+    bool At(int X, int Y) const { return X >= 0 && Y >= 0 && X < W && Y < H && Px[size_t(Y) * W + X]; }
+};
+
+// Pixels clearly darker or more colourful than the white page.
+TInk Ink(const QImage& Page) {
+    TInk R{Page.width(), Page.height(), std::vector<uchar>(size_t(Page.width()) * Page.height(), 0)};
+    for (int Y = 0; Y < R.H; ++Y) {
+        const QRgb* Line = reinterpret_cast<const QRgb*>(Page.constScanLine(Y));
+        for (int X = 0; X < R.W; ++X)
+            R.Px[size_t(Y) * R.W + X] = std::min({qRed(Line[X]), qGreen(Line[X]), qBlue(Line[X])}) < 170;
+    }
+    return R;
+}
+
+// The ink grown by Radius pixels each way.
+TInk Grown(const TInk& In, int Radius) {
+    TInk Rows = In, Out = In;
+    for (int Y = 0; Y < In.H; ++Y)
+        for (int X = 0; X < In.W; ++X) {
+            bool Any = false;
+            for (int D = -Radius; D <= Radius && !Any; ++D) Any = In.At(X + D, Y);
+            Rows.Px[size_t(Y) * In.W + X] = Any;
+        }
+    for (int Y = 0; Y < In.H; ++Y)
+        for (int X = 0; X < In.W; ++X) {
+            bool Any = false;
+            for (int D = -Radius; D <= Radius && !Any; ++D) Any = Rows.At(X, Y + D);
+            Out.Px[size_t(Y) * In.W + X] = Any;
+        }
+    return Out;
+}
+
+// The places where one drawing has ink that the other has nowhere within 3 pixels (Scale being the
+// export's vertical scale), both ways, each a patch of at least 30 such pixels: a text line, shape or
+// frame line missing, moved or wrapped otherwise. The drawings are first laid over each other at the
+// offset where their ink agrees most.
+QStringList Differences(const QImage& Page, const QImage& Shown, double Scale) {
+    const TInk A = Ink(Page), B = Ink(Shown);
+    auto Corner = [](const TInk& I) {
+        QPoint C(I.W, I.H);
+        for (int Y = 0; Y < I.H; ++Y)
+            for (int X = 0; X < I.W; ++X)
+                if (I.At(X, Y)) C = QPoint(std::min(C.x(), X), std::min(C.y(), Y));
+        return C;
+    };
+    const QPoint CA = Corner(A), CB = Corner(B);
+    const TInk NearB = Grown(B, 1);
+    int BestX = 0, BestY = 0;
+    qint64 Best = -1;
+    for (int DY = -8; DY <= 8; ++DY)
+        for (int DX = -8; DX <= 8; ++DX) {
+            const int OX = CB.x() - CA.x() + DX, OY = int(std::lround(CB.y() - CA.y() * Scale)) + DY;
+            qint64 Hits = 0;
+            for (int Y = 0; Y < A.H; Y += 2)
+                for (int X = 0; X < A.W; X += 2)
+                    if (A.At(X, Y) && NearB.At(X + OX, int(std::lround(Y * Scale)) + OY)) ++Hits;
+            if (Hits > Best) Best = Hits, BestX = OX, BestY = OY;
+        }
+    QStringList Result;
+    // Off(X, Y): ink of From at (X, Y) with no ink of To within reach at the mapped place.
+    auto Patches = [&Result](const TInk& From, const TInk& ToNear, auto Map, const QString& What) {
+        TInk Off{From.W, From.H, std::vector<uchar>(From.Px.size(), 0)};
+        for (int Y = 0; Y < From.H; ++Y)
+            for (int X = 0; X < From.W; ++X) {
+                if (!From.At(X, Y)) continue;
+                const QPoint P = Map(X, Y);
+                Off.Px[size_t(Y) * From.W + X] = !ToNear.At(P.x(), P.y());
+            }
+        std::vector<uchar> Seen(Off.Px.size(), 0);
+        std::vector<QPoint> Stack;
+        for (int Y = 0; Y < Off.H; ++Y)
+            for (int X = 0; X < Off.W; ++X) {
+                if (!Off.At(X, Y) || Seen[size_t(Y) * Off.W + X]) continue;
+                QRect Box(X, Y, 1, 1);
+                int Count = 0;
+                Stack.assign(1, QPoint(X, Y));
+                Seen[size_t(Y) * Off.W + X] = 1;
+                while (!Stack.empty()) {
+                    const QPoint P = Stack.back();
+                    Stack.pop_back();
+                    ++Count;
+                    Box = Box.united(QRect(P, QSize(1, 1)));
+                    for (int DY = -2; DY <= 2; ++DY)
+                        for (int DX = -2; DX <= 2; ++DX) {
+                            const int NX = P.x() + DX, NY = P.y() + DY;
+                            if (!Off.At(NX, NY) || Seen[size_t(NY) * Off.W + NX]) continue;
+                            Seen[size_t(NY) * Off.W + NX] = 1;
+                            Stack.emplace_back(NX, NY);
+                        }
+                }
+                if (Count >= 30)
+                    Result << QStringLiteral("%1 %2 pixels in %3x%4 at %5,%6")
+                                  .arg(What)
+                                  .arg(Count)
+                                  .arg(Box.width())
+                                  .arg(Box.height())
+                                  .arg(Box.x())
+                                  .arg(Box.y());
+            }
+    };
+    Patches(
+        A, Grown(B, 3), [&](int X, int Y) { return QPoint(X + BestX, int(std::lround(Y * Scale)) + BestY); },
+        QStringLiteral("page's ink not shown:"));
+    Patches(
+        B, Grown(A, 3),
+        [&](int X, int Y) { return QPoint(X - BestX, int(std::lround((Y - BestY) / Scale))); },
+        QStringLiteral("shown ink not on the page:"));
+    return Result;
+}
+
+QString Browser() {
+    for (const char* Name : {"chromium", "chromium-browser"}) {
+        const QString Path = QStandardPaths::findExecutable(QLatin1String(Name));
+        if (!Path.isEmpty()) return Path;
+    }
+    return QString();
+}
+
+QImage Screenshot(const QString& Html, const QString& Dir, QSize Window) {
+    const QString Shot = Html + QStringLiteral(".png");
+    QStringList Args{QStringLiteral("--headless"),
+                     QStringLiteral("--disable-gpu"),
+                     QStringLiteral("--no-first-run"),
+                     QStringLiteral("--disable-background-networking"),
+                     QStringLiteral("--disable-component-update"),
+                     QStringLiteral("--disable-sync"),
+                     QStringLiteral("--hide-scrollbars"),
+                     QStringLiteral("--user-data-dir=") + Dir + QStringLiteral("/chromium"),
+                     QStringLiteral("--window-size=%1,%2").arg(Window.width()).arg(Window.height()),
+                     QStringLiteral("--screenshot=") + Shot};
+    if (geteuid() == 0) Args << QStringLiteral("--no-sandbox");
+    Args << QUrl::fromLocalFile(Html).toString();
+    RunTool(Browser(), Args);
+    return QImage(Shot).convertToFormat(QImage::Format_RGB32);
+}
+
+// Samples with shapes under texts (rounded boxes), texts of several lines, turned texts, shapes, arrows,
+// gradients and check boxes; for the office documents also a page of charts and a cross-tab of numbers
+// with thousands separators.
+const char* const kHtmlSamples[] = {"7", "31", "43"};
+const char* const kOfficeSamples[] = {"7", "24", "31", "65"};
+
+TEST(ExportReaders, ChromiumShowsTheHtmlAsThePage) {
+    ASSERT_FALSE(Browser().isEmpty()) << "scripts/deps.sh installs chromium";
+    QTemporaryDir Dir;
+    Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
+    for (const char* N : kHtmlSamples) {
+        const QString Html = Dir.filePath(QStringLiteral("s%1.html").arg(QLatin1String(N)));
+        Export(QLatin1String(N), QStringLiteral("html"), Html);
+        const QImage Page = Render(QLatin1String(N), Dir.path());
+        const QImage Shown = Screenshot(
+            Html, Dir.path(), QSize(std::max(900, Page.width() + 100), std::max(1400, Page.height() + 300)));
+        ASSERT_FALSE(Page.isNull() || Shown.isNull()) << N;
+        // The HTML table's rows are 3 % lower than the page's.
+        const QStringList Off = Differences(Page, Shown, 1 / 1.03);
+        EXPECT_TRUE(Off.isEmpty()) << Html.toStdString() << ":\n  "
+                                   << Off.mid(0, 12).join("\n  ").toStdString();
+    }
+}
+
+TEST(ExportReaders, LibreOfficeShowsTheOpenDocumentsAsThePage) {
+    QTemporaryDir Dir;
+    Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
+    QStringList Files;
+    for (const char* N : kOfficeSamples)
+        for (const char* Kind : {"odt", "ods"}) {
+            Files << Dir.filePath(QStringLiteral("%1%2.%1").arg(QLatin1String(Kind), QLatin1String(N)));
+            Export(QLatin1String(N), QLatin1String(Kind), Files.last());
+        }
+    // One LibreOffice run converts them all.
+    const QString Profile = QUrl::fromLocalFile(Dir.filePath(QStringLiteral("profile"))).toString();
+    RunTool(QStringLiteral("soffice"),
+            QStringList{QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
+                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                        QStringLiteral("--outdir"), Dir.filePath(QStringLiteral("pdf"))} +
+                Files,
+            600);
+    for (const char* N : kOfficeSamples) {
+        const QImage Page = Render(QLatin1String(N), Dir.path());
+        for (const char* Kind : {"odt", "ods"}) {
+            const QString Pdf =
+                Dir.filePath(QStringLiteral("pdf/%1%2.pdf").arg(QLatin1String(Kind), QLatin1String(N)));
+            ASSERT_TRUE(QFile::exists(Pdf)) << "LibreOffice wrote no " << Pdf.toStdString();
+            RunTool(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), QStringLiteral("1"),
+                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+                     QStringLiteral("-singlefile"), Pdf, Pdf});
+            // As many pages as the report's (a sample's first page, exported alone, is one page).
+            const QString Info = RunTool(QStringLiteral("pdfinfo"), {Pdf}).Out;
+            EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n"))))
+                << Kind << " of sample " << N << ":\n"
+                << Info.toStdString();
+            const QImage Shown = QImage(Pdf + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(Page.isNull() || Shown.isNull()) << N;
+            const QStringList Off = Differences(Page, Shown, 1);
+            EXPECT_TRUE(Off.isEmpty())
+                << Kind << " of sample " << N << ":\n  " << Off.mid(0, 12).join("\n  ").toStdString();
+        }
+    }
+}
+
+TEST(ExportReaders, GnumericReadsTheSpreadsheetsWithoutAWarning) {
+    QTemporaryDir Dir;
+    const struct {
+        const char* Sample;
+        const char* Cell; // a cell as Gnumeric prints it, with its number format
+    } Cases[] = {{"24", "Egypt,Cairo"}, {"31", "Rotated 0°"}, {"65", "\"1,086.69\""}, {"65", "249.00"}};
+    for (const auto& C : Cases) {
+        const QString Ods = Dir.filePath(QStringLiteral("s%1.ods").arg(QLatin1String(C.Sample)));
+        if (!QFile::exists(Ods)) Export(QLatin1String(C.Sample), QStringLiteral("ods"), Ods);
+        const QString Csv = Ods + QStringLiteral(".txt");
+        const TRun R = RunTool(QStringLiteral("ssconvert"),
+                               {QStringLiteral("-O"), QStringLiteral("format=preserve"), Ods, Csv});
+        ASSERT_EQ(R.Code, 0) << "scripts/deps.sh installs gnumeric: " << R.Out.toStdString();
+        // Gnumeric says nothing of a document it reads as it stands.
+        EXPECT_TRUE(R.Out.trimmed().isEmpty()) << C.Sample << ": " << R.Out.toStdString();
+        QFile F(Csv);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly)) << C.Sample;
+        EXPECT_TRUE(QString::fromUtf8(F.readAll()).contains(QString::fromUtf8(C.Cell)))
+            << C.Sample << " " << C.Cell;
+    }
+}
+
+// Every sample page has more than 256 colours (its text is smoothed): the GIF reduces them and keeps the
+// white of the page white. A page of at most 256 colours keeps every colour (the converter's own test).
+TEST(ExportReaders, GifOfAPageKeepsItsWhite) {
+    QTemporaryDir Dir;
+    for (const char* N : {"1", "31"}) {
+        const QImage Page = Render(QLatin1String(N), Dir.path());
+        Export(QLatin1String(N), QStringLiteral("gif"),
+               Dir.filePath(QStringLiteral("s%1.gif").arg(QLatin1String(N))));
+        const QImage Shown = QImage(Dir.filePath(QStringLiteral("s%1.1.gif").arg(QLatin1String(N))))
+                                 .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(Shown.size(), Page.size()) << N;
+        qint64 White = 0, StillWhite = 0;
+        for (int Y = 0; Y < Page.height(); ++Y)
+            for (int X = 0; X < Page.width(); ++X)
+                if (Page.pixel(X, Y) == 0xFFFFFFFFu) ++White, StillWhite += Shown.pixel(X, Y) == 0xFFFFFFFFu;
+        EXPECT_GT(White, qint64(Page.width()) * Page.height() / 2) << N;
+        EXPECT_EQ(StillWhite, White) << "sample " << N;
+    }
+}
+
+} // namespace exportreaders_test
