@@ -953,6 +953,9 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
         OnChangePosition();
     }
     if (Value == nullptr || FWorkspace == nullptr) return;
+    // The caret's place told on the script page is not the page's: its selection tells its own.
+    for (QLabel* Coord : FCoord)
+        if (Coord != nullptr) Coord->clear();
     // The lists still hold the old page's objects: laid out against the new page, they would be moved
     // onto it.
     Objects()->Clear();

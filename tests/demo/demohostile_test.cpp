@@ -71,7 +71,7 @@ TEST(HostileInputs, EachEndsAsExpected) {
         {"template of a stored page with a height of 2^32-1", {"export", "xls_sourcepage_memo_height_4294967295.vkp", "--format", "xls"}, 0, "Memo9: Height 4.29497e+09 lies beyond the limit of 100000", "", ""},
         {"top of 1e15 in Excel XML", {"export", "xls_top_1e15.vkp", "--format", "xls"}, 0, "Memo6: Top 1e+15 lies beyond the limit of 1e+07", "", ""},
         {"line of height 100,000 in ODS", {"export", "grid_line_height_100000.vkp", "--format", "ods"}, 0, "", "", ""},
-        {"picture of width 10^6 in HTML", {"export", "grid_picture_width_1000000.vkp", "--format", "html"}, 0, "Picture1: Width 1e+06 lies beyond the limit of 100000", "", "width=\"100003\""},
+        {"picture of width 10^6 in HTML", {"export", "grid_picture_width_1000000.vkp", "--format", "html"}, 0, "Picture1: Width 1e+06 lies beyond the limit of 100000", "", "width=\"100000\""},
         {"picture of width 10^6 in RTF", {"export", "grid_picture_width_1000000.vkp", "--format", "rtf"}, 0, "Picture1: Width 1e+06", "", ""},
         {"check box of height -14730657 in ODT", {"export", "grid_checkbox_height_minus14730657.vkp", "--format", "odt"}, 0, "CheckBox7: Height -1.47307e+07 lies beyond", "", ""},
         {"gradient of width 2^31-1 in ODS", {"export", "gradient_width_2147483647.vkp", "--format", "ods"}, 0, "", "", ""},
