@@ -13,12 +13,14 @@
 #include "designer/tl_synmemo.h"
 #include "designer/vekCodeUtils.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditPage.h"
 #include "designer/vekEditReport.h"
 #include "designer/vekEditReportData.h"
 #include "designer/vekEditStyle.h"
 #include "designer/vekEditVar.h"
+#include "engine/vekPictureCache.h"
 #include "rtl/StringList.h"
 #include <QtCore/QScopeGuard>
 #include <QtGui/QAction>

@@ -571,7 +571,7 @@ TvekBand* BandAt(TList* Objects, double Y) {
 // the field's row and the field moves one row down; the band grows to hold them. Before the band
 // placement, while the new objects lie on the page.
 void TDesignerWorkspace::KeepDropInBand(TvekComponent* Field, TvekComponent* Caption, double Y) {
-    TvekBand* Band = As<TvekReportPage>(Page) != nullptr ? BandAt(Objects, Y) : nullptr;
+    TvekBand* Band = dynamic_cast<TvekReportPage*>(Page) != nullptr ? BandAt(Objects, Y) : nullptr;
     if (Band == nullptr) return;
     const auto Inside = [Band](TvekComponent* C) {
         if (C->Top() < Band->Top()) C->SetTop(Band->Top());

@@ -5,6 +5,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekFMXControls.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDataTree.h"
 #include "designer/vekDesgn.h"

@@ -7,6 +7,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekFMXControls.h"
 #include "core/report/vekReport.h"
 #include "designer/tl_synmemo.h"
 #include "designer/vekDataTree.h"
