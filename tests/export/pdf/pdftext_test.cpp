@@ -71,6 +71,13 @@ protected:
         }
         Filter->Finish();
     }
+    // The document of one page, its streams left uncompressed.
+    QByteArray ExportUncompressed() {
+        Filter->Compressed = false;
+        Export();
+        QFile F(Filter->FileName);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }
     QString Text() { return Tool(QStringLiteral("pdftotext"), {Filter->FileName, QStringLiteral("-")}).Out; }
     QJsonObject Json() {
         const ToolRun R = Tool(QStringLiteral("qpdf"), {QStringLiteral("--json"), Filter->FileName});
@@ -395,11 +402,8 @@ TEST_F(PDFTextTest, OnlyTextsReachingOutOfTheirBoxesAreClipped) {
     Out->SetWordWrap(false);
     Out->Font()->SetColor(TAlphaColor(0xFFFF0000u));
     Memo(40, 220, 300, 40, QStringLiteral("Inside again"));
-    Filter->Compressed = false;
-    Export();
-    QFile F(Filter->FileName);
-    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-    const QByteArray Pdf = F.readAll();
+    const QByteArray Pdf = ExportUncompressed();
+    ASSERT_FALSE(Pdf.isEmpty());
     // The object's box and the text's, each in its saved state.
     EXPECT_EQ(Pdf.count(" re\r\n"), 2);
     EXPECT_EQ(Pdf.count("\nq\r\n"), 2);
@@ -429,11 +433,8 @@ TEST_F(PDFTextTest, RowsOfAListInTightBoxesNeedNoClipsAndStepInWholeNumbers) {
             M->Font()->SetSize(10);
             if (Row % 2 == 1) M->SetColor(TAlphaColor(0xFFE8F0F8u));
         }
-    Filter->Compressed = false;
-    Export();
-    QFile F(Filter->FileName);
-    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-    const QByteArray Pdf = F.readAll();
+    const QByteArray Pdf = ExportUncompressed();
+    ASSERT_FALSE(Pdf.isEmpty());
     EXPECT_EQ(Pdf.count(" re\r\nW\r\n"), 0);
     EXPECT_EQ(Pdf.count("\nq\r\n"), 0);
     EXPECT_EQ(Pdf.count("\nf\r\n"), 15); // the backgrounds
