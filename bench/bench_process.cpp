@@ -6,7 +6,8 @@
 // - ExportProcess/FORMAT/N: 10,000 and 100,000 rows.
 // - ExportProcessLarge/FORMAT/1000000: only when the environment holds VEKORA_BENCH_LARGE=1 (each run
 //   takes about a minute), e.g. VEKORA_BENCH_LARGE=1 bench_process --benchmark_filter=Large/pdf
-// Counters: wall_s and cpu_s of the child, peak_MB (its ru_maxrss), out_MB (the file written).
+// Counters: wall_s and cpu_s of the child, peak_MB (its ru_maxrss), out_MB (the file written; the
+// 10,000-row PDF's goal is at most 1.1 MB).
 
 #include "bench/bench_child.h"
 #include "bench/bench_list.h"
