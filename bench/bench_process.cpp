@@ -10,7 +10,8 @@
 //   no grid lays out (cut to the grid's limits) or whose text export once removed empty columns one at
 //   a time. Goal: each within a few seconds and 300 MB, and the text without width within twice the
 //   time of the same report with widths.
-// Counters: wall_s and cpu_s of the child, peak_MB (its ru_maxrss), out_MB (the file written).
+// Counters: wall_s and cpu_s of the child, peak_MB (its ru_maxrss), out_MB (the file written; the
+// 10,000-row PDF's goal is at most 1.1 MB).
 
 #include "bench/bench_child.h"
 #include "bench/bench_list.h"

@@ -135,6 +135,15 @@ public:
         return *this;
     }
 
+    // A whole number without decimals or a blank (a step within a TJ array, written for nearly every
+    // glyph); one too large for that goes as N writes it.
+    TContent& Whole(double Value) {
+        if (!(std::fabs(Value) < 1e15)) return N(Value);
+        char* At = Room(24);
+        P = std::to_chars(At, At + 24, static_cast<long long>(Value)).ptr;
+        return *this;
+    }
+
     // Operands written as they are, and the blank after them.
     TContent& Raw(const QByteArray& Operands) {
         append(Operands.constData(), size_t(Operands.size()));
@@ -997,13 +1006,26 @@ public:
         const auto Valid = [](double V) { return std::isfinite(V) && std::fabs(V) < 1e128; };
         if ((RX <= 0 || RY <= 0 || Corners.IsEmpty()) && Valid(R.x()) && Valid(R.y()) && Valid(R.width()) &&
             Valid(R.height()) && !R.isNull()) {
-            Need(nullptr);
+            const double X = R.x(), Y = R.y(), X2 = R.x() + R.width(), Y2 = R.y() + R.height();
+            const TMatrix& T = Matrix();
+            const bool Unturned =
+                T.M[0][1] == 0 && T.M[1][0] == 0 && T.M[0][2] == 0 && T.M[1][2] == 0 && T.M[2][2] == 1;
+            if (Unturned) {
+                // A row's background inside its object's clip needs no clip.
+                const double PX1 = FFilter.GetLeft(X * T.M[0][0] + T.M[2][0]),
+                             PX2 = FFilter.GetLeft(X2 * T.M[0][0] + T.M[2][0]);
+                const double PY1 = FFilter.GetTop(Y * T.M[1][1] + T.M[2][1]),
+                             PY2 = FFilter.GetTop(Y2 * T.M[1][1] + T.M[2][1]);
+                const QRectF Page =
+                    InkBox(std::min(PX1, PX2), std::min(PY1, PY2), std::max(PX1, PX2), std::max(PY1, PY2));
+                Need(&Page);
+            } else {
+                Need(nullptr);
+            }
             FFilter.ForgetTextState();
             TContent C(FFilter.FText);
             C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
-            const double X = R.x(), Y = R.y(), X2 = R.x() + R.width(), Y2 = R.y() + R.height();
-            const TMatrix& T = Matrix();
-            if (T.M[0][1] == 0 && T.M[1][0] == 0 && T.M[0][2] == 0 && T.M[1][2] == 0 && T.M[2][2] == 1) {
+            if (Unturned) {
                 // Without a turn a corner's x is its side's alone (and its y), so each of the four
                 // numbers is written once and copied: the same text as each mapped on its own.
                 TNumberText L1, L2, T1, T2;
@@ -1197,13 +1219,11 @@ public:
         static const TMatrix Identity;
         const QTransform M =
             std::memcmp(&Canvas, &Identity, sizeof Identity) == 0 ? QTransform() : Canvas.ToTransform();
-        // Readers shade a pixel that a clip's edge crosses by the clip's share of it, so ink nearer than
-        // a pixel (a point: 72 dpi and up) to the edge keeps the clip.
         if (Laid.InkKnown && M.m12() == 0 && M.m21() == 0 && M.m11() > 0 && M.m22() > 0) {
             const QPointF A = MapPoint(M, Origin + Laid.Ink.topLeft()),
                           B = MapPoint(M, Origin + Laid.Ink.bottomRight());
-            const QRectF Page(QPointF(FFilter.GetLeft(A.x()) - 1, FFilter.GetTop(B.y()) - 1),
-                              QPointF(FFilter.GetLeft(B.x()) + 1, FFilter.GetTop(A.y()) + 1));
+            const QRectF Page = InkBox(FFilter.GetLeft(A.x()), FFilter.GetTop(B.y()), FFilter.GetLeft(B.x()),
+                                       FFilter.GetTop(A.y()));
             Need(&Page);
         } else {
             Need(nullptr);
@@ -1213,6 +1233,14 @@ public:
     }
 
 private:
+    // The page box (points, y up) of ink from Left, Bottom to Right, Top, grown by what a clip's edge may
+    // still change in the pixels next to it: readers shade a pixel that the edge crosses by the clip's
+    // share of it, so a drawing that keeps a quarter point (a pixel at 288 dpi) inside its clips shows
+    // the same without them, but for the shade of an edge pixel at coarser resolutions.
+    static QRectF InkBox(double Left, double Bottom, double Right, double Top) {
+        constexpr double Edge = 0.25;
+        return QRectF(QPointF(Left - Edge, Bottom - Edge), QPointF(Right + Edge, Top + Edge));
+    }
     bool StrokeReady(float Opacity) const {
         return Stroke.Kind != bkNone && Opacity > 0 && (quint32(Stroke.Color) >> 24) != 0;
     }
@@ -1736,7 +1764,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
                 const double Shift = std::nearbyint(Font->WidthOf(G) - (Next.x() - Here.x()) * 1000 / Size);
                 if (Shift != 0) {
                     C.push_back('>');
-                    C.N(Shift);
+                    C.Whole(Shift);
                     C.push_back('<');
                 }
             }

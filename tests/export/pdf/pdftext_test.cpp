@@ -71,6 +71,13 @@ protected:
         }
         Filter->Finish();
     }
+    // The document of one page, its streams left uncompressed.
+    QByteArray ExportUncompressed() {
+        Filter->Compressed = false;
+        Export();
+        QFile F(Filter->FileName);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }
     QString Text() { return Tool(QStringLiteral("pdftotext"), {Filter->FileName, QStringLiteral("-")}).Out; }
     QJsonObject Json() {
         const ToolRun R = Tool(QStringLiteral("qpdf"), {QStringLiteral("--json"), Filter->FileName});
@@ -140,7 +147,7 @@ TEST_F(PDFTextTest, AlignedRotatedAndJustifiedTextsComeBackInOrder) {
     // Glyphs go out at the size the canvas lays them out in (12 points are 16 units of the text matrix,
     // which turns the units into points), placed by TJ shifts; the text turned by 90 degrees has the
     // matrix of that turn.
-    EXPECT_TRUE(Pdf.contains("/F0 16.00 Tf")) << Pdf.left(3000).constData();
+    EXPECT_TRUE(Pdf.contains("/F0 16.00 Tf"));
     EXPECT_TRUE(Pdf.contains("0.75 0.00 0.00 0.75 "));
     EXPECT_TRUE(Pdf.contains("] TJ"));
     EXPECT_TRUE(Pdf.contains("0.00 0.75 -0.75 0.00 ")) << Pdf.left(6000).constData();
@@ -395,11 +402,8 @@ TEST_F(PDFTextTest, OnlyTextsReachingOutOfTheirBoxesAreClipped) {
     Out->SetWordWrap(false);
     Out->Font()->SetColor(TAlphaColor(0xFFFF0000u));
     Memo(40, 220, 300, 40, QStringLiteral("Inside again"));
-    Filter->Compressed = false;
-    Export();
-    QFile F(Filter->FileName);
-    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-    const QByteArray Pdf = F.readAll();
+    const QByteArray Pdf = ExportUncompressed();
+    ASSERT_FALSE(Pdf.isEmpty());
     // The object's box and the text's, each in its saved state.
     EXPECT_EQ(Pdf.count(" re\r\n"), 2);
     EXPECT_EQ(Pdf.count("\nq\r\n"), 2);
@@ -413,6 +417,32 @@ TEST_F(PDFTextTest, OnlyTextsReachingOutOfTheirBoxesAreClipped) {
     const QString T = Text();
     for (const char* Word : {"Inside", "Inside too", "Inside again"})
         EXPECT_TRUE(T.contains(QLatin1String(Word)));
+}
+
+TEST_F(PDFTextTest, RowsOfAListInTightBoxesNeedNoClipsAndStepInWholeNumbers) {
+    // A list's cells: five texts a row in boxes little taller than their line, every other row on a
+    // background of its own. Their glyphs and backgrounds lie inside the boxes, within a point of their
+    // edges: nothing of them is clipped, so no clip or saved state is written, and the steps between
+    // glyphs are whole thousandths.
+    const QStringList Cells = {QStringLiteral("31"), QStringLiteral("Region 07"),
+                               QStringLiteral("Customer 2718"), QStringLiteral("Qty"),
+                               QStringLiteral("Sum 12.25")};
+    for (int Row = 0; Row < 6; ++Row)
+        for (int Col = 0; Col < Cells.size(); ++Col) {
+            auto* M = Memo(Col * 140, 40 + Row * 18, 140, 18, Cells[Col]);
+            M->Font()->SetSize(10);
+            if (Row % 2 == 1) M->SetColor(TAlphaColor(0xFFE8F0F8u));
+        }
+    const QByteArray Pdf = ExportUncompressed();
+    ASSERT_FALSE(Pdf.isEmpty());
+    EXPECT_EQ(Pdf.count(" re\r\nW\r\n"), 0);
+    EXPECT_EQ(Pdf.count("\nq\r\n"), 0);
+    EXPECT_EQ(Pdf.count("\nf\r\n"), 15); // the backgrounds
+    EXPECT_EQ(ShownTexts(Pdf).size(), 30);
+    EXPECT_FALSE(QString::fromLatin1(Pdf).contains(QRegularExpression(QStringLiteral(">-?\\d+\\.\\d+ ?<"))));
+    const QString T = Text();
+    for (const QString& Cell : Cells) EXPECT_EQ(T.count(Cell), 6) << Cell.toStdString();
+    EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
 }
 
 TEST_F(PDFTextTest, AnObjectsOperatorsDoNotDependOnTheObjectsBeforeIt) {
