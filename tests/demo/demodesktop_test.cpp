@@ -202,45 +202,64 @@ TEST(DemoDesktop, PrintDialogCurrentPageIsThePageOnView) {
     EXPECT_EQ(Params.PageNumbers, QStringLiteral("3"));
 }
 
+// Save dialogs answered with the proposed name in Folder; message boxes with OK.
+struct SaveAnswer : TDialogService {
+    TModalResult MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                            const QString&) override {
+        return mrOk;
+    }
+    bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+    bool OpenFileDialog(TFileDialogParams&) override { return false; }
+    bool SaveFileDialog(TFileDialogParams& Params) override {
+        Proposed << Params.FileName;
+        Params.FileName = QDir(Folder).filePath(QFileInfo(Params.FileName).fileName());
+        return true;
+    }
+    bool PrintDialog(TPrintDialogParams&) override { return false; }
+    QString Folder;
+    QStringList Proposed;
+};
+
+// The demo with its save dialogs answered in a folder of its own, and the PDF filter it registered.
+struct PdfExportRig {
+    PdfExportRig() : Answers(new SaveAnswer), Windows(std::unique_ptr<TDialogService>(Answers)) {
+        Answers->Folder = Dir.path();
+        for (int I = 0; I < vekExportFilters()->Count(); ++I)
+            if (auto* F = dynamic_cast<TvekPDFExport*>(vekExportFilters()->GetExportFilterItem(I)->Filter))
+                Pdf = F;
+        EXPECT_NE(Pdf, nullptr);
+    }
+    // Builds sample Tag and exports it through the PDF dialog, which Answer fills before OK; the file
+    // written.
+    QString Export(int Tag, const std::function<void(TvekPDFExportDialog*)>& Answer) {
+        D.Build(Tag);
+        WhenShown<TvekPDFExportDialog>([Answer](TvekPDFExportDialog* Dialog) {
+            Answer(Dialog);
+            Dialog->OkB->click();
+        });
+        EXPECT_TRUE(D.Report()->Export(Pdf));
+        return Pdf->FileName;
+    }
+    QTemporaryDir Dir;
+    SaveAnswer* Answers;
+    TDialogServiceOverride Windows;
+    Demo D;
+    TvekPDFExport* Pdf = nullptr;
+};
+
 // Reports exported one after the other through the PDF dialog: the same report again finds the range its
 // user chose; the next report starts from "All" with its own title and file name, and its file holds its
 // own pages and title.
 TEST(DemoDesktop, EachReportExportsWithItsOwnDialogProposals) {
-    QTemporaryDir Dir;
-    struct SaveAnswer : TDialogService {
-        TModalResult MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
-                                const QString&) override {
-            return mrOk;
-        }
-        bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
-        bool OpenFileDialog(TFileDialogParams&) override { return false; }
-        bool SaveFileDialog(TFileDialogParams& Params) override {
-            Proposed << Params.FileName;
-            Params.FileName = QDir(Folder).filePath(QFileInfo(Params.FileName).fileName());
-            return true;
-        }
-        bool PrintDialog(TPrintDialogParams&) override { return false; }
-        QString Folder;
-        QStringList Proposed;
-    };
-    auto Owned = std::make_unique<SaveAnswer>();
-    SaveAnswer* Answers = Owned.get();
-    Answers->Folder = Dir.path();
-    TDialogServiceOverride Windows(std::move(Owned));
-    Demo D;
-    TvekPDFExport* Pdf = nullptr;
-    for (int I = 0; I < vekExportFilters()->Count(); ++I)
-        if (auto* F = dynamic_cast<TvekPDFExport*>(vekExportFilters()->GetExportFilterItem(I)->Filter))
-            Pdf = F;
-    ASSERT_NE(Pdf, nullptr);
+    PdfExportRig Rig;
+    ASSERT_NE(Rig.Pdf, nullptr);
 
     struct Seen {
         bool All = false;
         QString Pages, Title;
     };
     auto ExportThrough = [&](int Tag, const QString& Range, Seen& Shown) {
-        D.Build(Tag);
-        WhenShown<TvekPDFExportDialog>([&](TvekPDFExportDialog* Dialog) {
+        return Rig.Export(Tag, [&](TvekPDFExportDialog* Dialog) {
             Shown.All = Dialog->AllRB->isChecked();
             Shown.Pages = Dialog->PageNumbersE->text();
             Shown.Title = Dialog->TitleE->text();
@@ -248,10 +267,7 @@ TEST(DemoDesktop, EachReportExportsWithItsOwnDialogProposals) {
                 Dialog->PageNumbersE->setText(Range);
                 Dialog->PageNumbersRB->setChecked(true);
             }
-            Dialog->OkB->click();
         });
-        EXPECT_TRUE(D.Report()->Export(Pdf));
-        return Pdf->FileName;
     };
     Seen First, Again, Second;
     const QString FirstFile = ExportThrough(4, QStringLiteral("2-3"), First);
@@ -268,11 +284,61 @@ TEST(DemoDesktop, EachReportExportsWithItsOwnDialogProposals) {
     EXPECT_TRUE(Second.All);
     EXPECT_TRUE(Second.Pages.isEmpty());
     EXPECT_EQ(Second.Title, QStringLiteral("Preview outline"));
-    EXPECT_EQ(PdfPages(SecondFile), D.Report()->PreviewPages()->Count());
+    EXPECT_EQ(PdfPages(SecondFile), Rig.D.Report()->PreviewPages()->Count());
     EXPECT_EQ(PdfTitle(SecondFile), QStringLiteral("Preview outline"));
-    ASSERT_EQ(Answers->Proposed.size(), 3);
-    EXPECT_EQ(QFileInfo(Answers->Proposed[0]).fileName(), QStringLiteral("4.pdf"));
-    EXPECT_EQ(QFileInfo(Answers->Proposed[2]).fileName(), QStringLiteral("34.pdf"));
+    ASSERT_EQ(Rig.Answers->Proposed.size(), 3);
+    EXPECT_EQ(QFileInfo(Rig.Answers->Proposed[0]).fileName(), QStringLiteral("4.pdf"));
+    EXPECT_EQ(QFileInfo(Rig.Answers->Proposed[2]).fileName(), QStringLiteral("34.pdf"));
+}
+
+// Passwords, keywords and subject typed for one report are not carried into the next: its file is not
+// encrypted and has no keywords unless they are given again; the password fields never show a password.
+TEST(DemoDesktop, PasswordsAndKeywordsBelongToTheirReport) {
+    PdfExportRig Rig;
+    ASSERT_NE(Rig.Pdf, nullptr);
+    struct Fields {
+        QString Owner, User, Keywords, Subject;
+        bool Masked = false;
+    };
+    auto ExportThrough = [&](int Tag, const Fields& Typed, Fields& Shown) {
+        return Rig.Export(Tag, [&](TvekPDFExportDialog* Dialog) {
+            Shown = {Dialog->OwnPassE->text(), Dialog->UserPassE->text(), Dialog->KeywordsE->text(),
+                     Dialog->SubjectE->text(),
+                     Dialog->OwnPassE->echoMode() == QLineEdit::Password &&
+                         Dialog->UserPassE->echoMode() == QLineEdit::Password};
+            if (!Typed.User.isEmpty() || !Typed.Owner.isEmpty()) {
+                Dialog->OwnPassE->setText(Typed.Owner);
+                Dialog->UserPassE->setText(Typed.User);
+                Dialog->KeywordsE->setText(Typed.Keywords);
+                Dialog->SubjectE->setText(Typed.Subject);
+            }
+        });
+    };
+    const struct {
+        const char* Owner;
+        const char* User;
+    } Cases[] = {{"boss", "reader"}, {"", "reader"}, {"boss", ""}};
+    for (const auto& C : Cases) {
+        Fields Shown, Next;
+        const QString First = ExportThrough(
+            4, {QString::fromLatin1(C.Owner), QString::fromLatin1(C.User), "secret plans", "Budget"}, Shown);
+        EXPECT_TRUE(Shown.Masked);
+        const QString Password = QString::fromLatin1(*C.User ? C.User : C.Owner);
+        EXPECT_TRUE(Tool("qpdf", {"--show-encryption", "--password=" + Password, First}).contains("R = 3"))
+            << C.Owner << C.User;
+        EXPECT_TRUE(Tool("pdfinfo", {"-opw", Password, "-upw", Password, First}).contains("secret plans"));
+
+        const QString Second = ExportThrough(34, {}, Next);
+        EXPECT_TRUE(Next.Masked);
+        EXPECT_TRUE(Next.Owner.isEmpty() && Next.User.isEmpty()) << C.Owner << C.User;
+        EXPECT_TRUE(Next.Keywords.isEmpty());
+        EXPECT_TRUE(Next.Subject.isEmpty());
+        EXPECT_TRUE(Tool("qpdf", {"--show-encryption", Second}).contains("File is not encrypted"))
+            << C.Owner << C.User;
+        const QString Info = Tool("pdfinfo", {Second});
+        EXPECT_FALSE(Info.contains("secret plans")) << Info.toStdString();
+        EXPECT_FALSE(Info.contains("Budget")) << Info.toStdString();
+    }
 }
 
 // While the dialog form of a sample waits for its answers no progress window exists; the build goes on
