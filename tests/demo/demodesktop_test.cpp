@@ -140,7 +140,8 @@ TEST(DemoDesktop, PrintDialogChoicesDecideThePrintedPages) {
         {"2-3", true, 1, false, "2 3"},     {"2-2", true, 1, false, "2"},
         {"2", false, 1, false, "2"},        {"1, 4-5", false, 1, false, "1 4 5"},
         {"4-", false, 1, false, "4 5"},     {"2-3", true, 2, true, "2 3 2 3"},
-        {"2-3", true, 2, false, "2 2 3 3"},
+        {"2-3", true, 2, false, "2 2 3 3"}, {"1-2", false, 2, false, "1 1 2 2"},
+        {"1-2", false, 2, true, "1 2 1 2"},
     };
     for (const Case& C : Cases) {
         QFile::remove(Out);
