@@ -12,6 +12,9 @@
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
 #include "demo/vekDemoMain.h"
+#include "engine/vekPreview.h"
+#include "engine/vekPreviewForm.h"
+#include "engine/vekPreviewWorkspace.h"
 #include "engine/vekQtPrinter.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekExportPDFDialog.h"
@@ -340,6 +343,68 @@ TEST(DemoDesktop, PasswordsAndKeywordsBelongToTheirReport) {
         EXPECT_FALSE(Info.contains("secret plans")) << Info.toStdString();
         EXPECT_FALSE(Info.contains("Budget")) << Info.toStdString();
     }
+}
+
+// The page (1-based) that takes most of the view, and whether PageNo takes as much.
+bool PageFillsTheView(TvekPreviewWorkspace* W, int PageNo) {
+    const QRect View(W->HorzPosition(), W->VertPosition(), W->ClientRect().width(), W->ClientRect().height());
+    auto Seen = [&](int I) {
+        const QRect B =
+            W->PageList().GetPageBounds(I, W->ClientRect().width(), W->Zoom(), false).intersected(View);
+        return B.isEmpty() ? 0 : B.width() * B.height();
+    };
+    int Most = 0;
+    for (int I = 0; I < W->PageList().Count(); ++I) Most = std::max(Most, Seen(I));
+    return Most > 0 && Seen(PageNo - 1) == Most;
+}
+
+// Every zoom command on pages 2 and 3 of sample 4, from a large and a plain zoom, keeps the page number
+// and the page on view; the commands that do not fit the whole page keep the line being read at the top.
+TEST(DemoDesktop, ZoomKeepsThePageAndThePointBeingRead) {
+    Demo D;
+    D.Build(4);
+    ASSERT_EQ(D.Report()->PreviewPages()->Count(), 5);
+    TvekPreviewForm Form;
+    TvekPreview* P = Form.PreviewControl();
+    P->Report = D.Report();
+    P->PreviewPages = D.Report()->PreviewPages();
+    Form.resize(1000, 760);
+    Form.Init();
+    Form.show();
+    QApplication::processEvents();
+    TvekPreviewWorkspace* W = P->Workspace();
+    // The report pixel of the page at the top of the view.
+    auto LineAtTop = [W](int Page) {
+        const QRect B = W->PageList().GetPageBounds(Page - 1, W->ClientRect().width(), W->Zoom(), false);
+        return (W->VertPosition() - B.top()) / W->Zoom();
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Run;
+    } Commands[] = {{"Whole page", [P] { P->SetZoomMode(zmWholePage); }},
+                    {"Page width", [P] { P->SetZoomMode(zmPageWidth); }},
+                    {"100%", [P] { P->SetZoom(1.0); }},
+                    {"150%", [P] { P->SetZoom(1.5); }},
+                    {"Zoom in", [P] { P->SetZoom(P->Zoom() + 0.25); }},
+                    {"Zoom out", [P] { P->SetZoom(P->Zoom() - 0.25); }}};
+    for (int Page : {2, 3})
+        for (double Start : {1.7, 1.0})
+            for (const auto& C : Commands) {
+                P->SetZoom(Start);
+                // Reading a third of the way down the page.
+                P->SetPosition(Page, 350);
+                ASSERT_EQ(P->PageNo(), Page);
+                const double ReadAt = LineAtTop(Page);
+                C.Run();
+                QApplication::processEvents();
+                const std::string Where = std::string(C.Name) + " from " + std::to_string(Start) +
+                                          " on page " + std::to_string(Page);
+                EXPECT_EQ(P->PageNo(), Page) << Where;
+                EXPECT_EQ(Form.PageE->text(), QString::number(Page)) << Where;
+                EXPECT_TRUE(PageFillsTheView(W, Page)) << Where;
+                if (QString::fromLatin1(C.Name) == QStringLiteral("Whole page")) continue;
+                EXPECT_NEAR(LineAtTop(Page), ReadAt, 2.0) << Where;
+            }
 }
 
 // While the dialog form of a sample waits for its answers no progress window exists; the build goes on
