@@ -25,7 +25,10 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -35,9 +38,11 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -345,6 +350,17 @@ TEST(DemoDesktop, PasswordsAndKeywordsBelongToTheirReport) {
     }
 }
 
+// Shows the report's prepared pages in Form, 1000 x 760; its preview control.
+TvekPreview* ShowPreview(TvekPreviewForm& Form, TvekReport* Report) {
+    TvekPreview* P = Form.PreviewControl();
+    P->Report = Report;
+    P->PreviewPages = Report->PreviewPages();
+    Form.resize(1000, 760);
+    Form.Init();
+    Form.show();
+    return P;
+}
+
 // The page (1-based) that takes most of the view, and whether PageNo takes as much.
 bool PageFillsTheView(TvekPreviewWorkspace* W, int PageNo) {
     const QRect View(W->HorzPosition(), W->VertPosition(), W->ClientRect().width(), W->ClientRect().height());
@@ -365,12 +381,7 @@ TEST(DemoDesktop, ZoomKeepsThePageAndThePointBeingRead) {
     D.Build(4);
     ASSERT_EQ(D.Report()->PreviewPages()->Count(), 5);
     TvekPreviewForm Form;
-    TvekPreview* P = Form.PreviewControl();
-    P->Report = D.Report();
-    P->PreviewPages = D.Report()->PreviewPages();
-    Form.resize(1000, 760);
-    Form.Init();
-    Form.show();
+    TvekPreview* P = ShowPreview(Form, D.Report());
     QApplication::processEvents();
     TvekPreviewWorkspace* W = P->Workspace();
     // The report pixel of the page at the top of the view.
@@ -405,6 +416,83 @@ TEST(DemoDesktop, ZoomKeepsThePageAndThePointBeingRead) {
                 if (QString::fromLatin1(C.Name) == QStringLiteral("Whole page")) continue;
                 EXPECT_NEAR(LineAtTop(Page), ReadAt, 2.0) << Where;
             }
+}
+
+// The demo's window opens with the whole tree in view, can be resized and maximised, its buttons have
+// accelerators, and Enter on a sample previews it.
+TEST(DemoDesktop, TheWindowShowsTheWholeTreeAndEnterPreviews) {
+    Demo D;
+    TForm2& Form = D.Form;
+    Form.show();
+    QApplication::processEvents();
+    EXPECT_NE(Form.minimumSize(), Form.maximumSize()) << "the window has a fixed size";
+    EXPECT_TRUE(Form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint) ||
+                !Form.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QTreeWidget* Tree = Form.TreeView1;
+    QTreeWidgetItem* LastGroup = Tree->topLevelItem(Tree->topLevelItemCount() - 1);
+    QTreeWidgetItem* Last = LastGroup->child(LastGroup->childCount() - 1);
+    EXPECT_LE(Tree->visualItemRect(Last).bottom(), Tree->viewport()->height()) << "the tree is cut off";
+    EXPECT_EQ(Tree->verticalScrollBar()->maximum(), 0);
+    // A larger window gives the description and the tree the room.
+    const QSize Before = Form.size();
+    Form.resize(Before + QSize(200, 100));
+    QApplication::processEvents();
+    EXPECT_EQ(Form.size(), Before + QSize(200, 100));
+    EXPECT_GT(Form.Label2->width(), 321);
+    EXPECT_EQ(Form.btnPreview->text(), QStringLiteral("&Preview"));
+    EXPECT_EQ(Form.btnDesign->text(), QStringLiteral("&Design"));
+
+    ASSERT_TRUE(Form.SelectSample(4));
+    bool Previewed = false;
+    WhenShown<TvekPreviewForm>([&](TvekPreviewForm* Preview) {
+        Previewed = true;
+        Preview->close();
+    });
+    Tree->setFocus();
+    QTest::keyClick(Tree, Qt::Key_Return);
+    EXPECT_TRUE(Previewed);
+    EXPECT_EQ(Form.SelectedTag(), 4);
+}
+
+// On a desktop with a window manager: the demo's window as it opens and maximised, and the preview of
+// sample 4 on page 3 after "Page width", saved as pictures of the screen in "desktop/".
+TEST(DemoDesktopDisplay, WindowAndZoomPictures) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    const QString Shots = QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("desktop"));
+    QDir().mkpath(Shots);
+    auto Screen = [&](const QString& Name) {
+        QApplication::processEvents();
+        QTest::qWait(300);
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(Shots).filePath(Name), "PNG"));
+    };
+    Demo D;
+    D.Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&D.Form));
+    Screen(QStringLiteral("demo-window.png"));
+    QTreeWidget* Tree = D.Form.TreeView1;
+    QTreeWidgetItem* LastGroup = Tree->topLevelItem(Tree->topLevelItemCount() - 1);
+    EXPECT_LE(Tree->visualItemRect(LastGroup->child(LastGroup->childCount() - 1)).bottom(),
+              Tree->viewport()->height());
+    const QSize Normal = D.Form.size();
+    D.Form.showMaximized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return D.Form.size() != Normal; }, 5000)) << "maximise did nothing";
+    Screen(QStringLiteral("demo-maximised.png"));
+    D.Form.showNormal();
+
+    D.Build(4);
+    TvekPreviewForm Form;
+    TvekPreview* P = ShowPreview(Form, D.Report());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    P->SetZoom(1.0);
+    P->SetPageNo(3);
+    P->SetZoomMode(zmPageWidth);
+    EXPECT_EQ(P->PageNo(), 3);
+    Screen(QStringLiteral("preview-page3-width.png"));
+    P->SetPageNo(2);
+    P->SetZoom(1.7);
+    P->SetZoomMode(zmWholePage);
+    EXPECT_EQ(P->PageNo(), 2);
+    Screen(QStringLiteral("preview-page2-whole.png"));
 }
 
 // While the dialog form of a sample waits for its answers no progress window exists; the build goes on
