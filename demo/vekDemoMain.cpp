@@ -17,6 +17,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
@@ -24,12 +25,14 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 
 namespace vekora {
@@ -121,11 +124,10 @@ void vekDemoCreateExportFilters(TComponent* Owner) {
 TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDir(AppDir) {
     if (!FAppDir.endsWith(u'/')) FAppDir += u'/';
     setWindowTitle(QStringLiteral("Vekora for Qt"));
-    setFixedSize(567, 561);
     setProperty("Tag", 42);
 
     auto* ToolBar = new QFrame(this);
-    ToolBar->setGeometry(0, 0, 567, 67);
+    ToolBar->setFixedHeight(67);
     ToolBar->setAutoFillBackground(true);
     ToolBar->setFrameShape(QFrame::StyledPanel);
     auto* Logo = new QLabel(ToolBar);
@@ -148,39 +150,64 @@ TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDi
     Label6->installEventFilter(this);
 
     TreeView1 = new QTreeWidget(this);
-    TreeView1->setGeometry(0, 67, 217, 561 - 67);
     TreeView1->setHeaderHidden(true);
     TreeView1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Enter on a sample previews it, as a click on Preview does.
+    TreeView1->installEventFilter(this);
     QTreeWidgetItem* Group = nullptr;
+    int Rows = 0;
     for (const TvekDemoSample& S : vekDemoSamples()) {
         if (Group == nullptr || Group->text(0) != S.Group) {
             Group = new QTreeWidgetItem(TreeView1, QStringList{S.Group});
             Group->setData(0, Qt::UserRole, 0);
+            ++Rows;
         }
         auto* Item = new QTreeWidgetItem(Group, QStringList{S.Text});
         Item->setData(0, Qt::UserRole, S.Tag);
+        ++Rows;
     }
     // The tree is as wide as its longest sample name needs, and the window grows with it.
     TreeView1->expandAll();
-    const int TreeWidth =
-        std::max(TreeView1->width(), static_cast<QAbstractItemView*>(TreeView1)->sizeHintForColumn(0) +
-                                         2 * TreeView1->frameWidth() +
-                                         TreeView1->verticalScrollBar()->sizeHint().width() + kTreeSlack);
-    const int Grow = TreeWidth - TreeView1->width();
-    setFixedSize(width() + Grow, height());
-    ToolBar->resize(width(), ToolBar->height());
-    TreeView1->resize(TreeWidth, TreeView1->height());
+    auto* View = static_cast<QAbstractItemView*>(TreeView1);
+    const int TreeWidth = std::max(217, View->sizeHintForColumn(0) + 2 * TreeView1->frameWidth() +
+                                            TreeView1->verticalScrollBar()->sizeHint().width() + kTreeSlack);
+    TreeView1->setMinimumWidth(TreeWidth);
 
     auto* Panel3 = new QFrame(this);
-    Panel3->setGeometry(TreeWidth, 67, 567 - 217, 561 - 67);
     Label2 = new QLabel(Panel3);
-    Label2->setGeometry(16, 16, 321, 425);
+    Label2->setMinimumWidth(321);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setWordWrap(true);
-    btnDesign = new QPushButton(QStringLiteral("Design"), Panel3);
-    btnDesign->setGeometry(169, 456, 80, 22);
-    btnPreview = new QPushButton(QStringLiteral("Preview"), Panel3);
-    btnPreview->setGeometry(256, 456, 80, 22);
+    btnDesign = new QPushButton(QStringLiteral("&Design"), Panel3);
+    btnPreview = new QPushButton(QStringLiteral("&Preview"), Panel3);
+    auto* PanelLayout = new QVBoxLayout(Panel3);
+    PanelLayout->setContentsMargins(16, 16, 13, 16);
+    PanelLayout->addWidget(Label2, 1);
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch(1);
+    Buttons->addWidget(btnDesign);
+    Buttons->addWidget(btnPreview);
+    PanelLayout->addLayout(Buttons);
+
+    auto* Body = new QHBoxLayout;
+    Body->setContentsMargins(0, 0, 0, 0);
+    Body->setSpacing(0);
+    Body->addWidget(TreeView1);
+    Body->addWidget(Panel3, 1);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(ToolBar);
+    Layout->addLayout(Body, 1);
+
+    // The window opens tall enough for every sample of the tree, as far as the screen allows; the user
+    // may resize and maximise it.
+    const int TreeHeight =
+        Rows * std::max(1, View->sizeHintForRow(0)) + 2 * TreeView1->frameWidth() + kTreeSlack;
+    int Height = std::max(561, ToolBar->height() + TreeHeight);
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        Height = std::min(Height, Screen->availableGeometry().height() - 40);
+    resize(std::max(567 - 217 + TreeWidth, sizeHint().width()), std::max(Height, minimumSizeHint().height()));
 
     QObject::connect(TreeView1, &QTreeWidget::currentItemChanged, this,
                      [this] { vekora::vekGuard([this] { TreeView1Change(); }); });
@@ -246,6 +273,13 @@ bool TForm2::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == Label6 && Event->type() == QEvent::MouseButtonRelease) {
         vekora::vekGuard([this] { Label6Click(); });
         return true;
+    }
+    if (Watched == TreeView1 && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && SelectedTag() != 0) {
+            vekora::vekGuard([this] { btnPreviewClick(); });
+            return true;
+        }
     }
     return QWidget::eventFilter(Watched, Event);
 }

@@ -212,6 +212,16 @@ void TvekPreview::UpdatePages() {
     // An area narrower than the reserve has no fitting zoom; the old one stays.
     if (Fit > 0) FZoom = Fit;
 
+    // The new layout shows the current page at the point the reader was at, not whatever page the old
+    // scroll position falls on at the new zoom; that scroll must not choose the current page either.
+    const std::optional<QPointF> Reading = FWorkspace->ReadingPoint(FPageNo);
+    const bool WasScrollingToPage = FScrollingToPage;
+    FScrollingToPage = true;
+    struct TRestore {
+        bool& Flag;
+        bool Value;
+        ~TRestore() { Flag = Value; }
+    } Restore{FScrollingToPage, WasScrollingToPage};
     FWorkspace->SetZoom(FZoom);
     FThumbnail->SetZoom(0.1);
     FWorkspace->ClearPageList();
@@ -225,12 +235,13 @@ void TvekPreview::UpdatePages() {
     FWorkspace->CalcPageBounds(vekPreviewRound(FWorkspace->ClientRect().width() - vekpreview::ScrollReserve));
     FWorkspace->UpdateScrollBars();
     FWorkspace->ReapplyScrollPositions();
+    if (Reading && FZoomMode != zmWholePage) FWorkspace->ShowReadingPoint(FPageNo, *Reading);
     if (!FRunning) {
         FThumbnail->CalcPageBounds(
             vekPreviewRound(FThumbnail->ClientRect().width() - vekpreview::ScrollReserve));
         FThumbnail->UpdateScrollBars();
     }
-    if (FZoomMode == zmWholePage) SetPosition(FPageNo, 0);
+    if (FZoomMode == zmWholePage) FWorkspace->SetPosition(FPageNo, 0);
     if (!FRefreshing) {
         FWorkspace->viewport()->update();
         FThumbnail->viewport()->update();

@@ -184,6 +184,21 @@ void TvekPreviewWorkspace::ReapplyScrollPositions() {
     FOffset = QPoint(HorzPosition(), VertPosition());
 }
 
+std::optional<QPointF> TvekPreviewWorkspace::ReadingPoint(int PageNo) const {
+    if (FZoom <= 0 || PageNo < 1 || PageNo > FPageList.Count()) return std::nullopt;
+    const QRect B = FPageList.GetPageBounds(PageNo - 1, ClientRect().width(), FZoom, FRTL);
+    return QPointF((HorzPosition() + ClientRect().width() / 2.0 - B.left()) / FZoom,
+                   (VertPosition() - B.top()) / FZoom);
+}
+
+void TvekPreviewWorkspace::ShowReadingPoint(int PageNo, QPointF Point) {
+    if (FZoom <= 0 || PageNo < 1 || PageNo > FPageList.Count()) return;
+    const QRect B = FPageList.GetPageBounds(PageNo - 1, ClientRect().width(), FZoom, FRTL);
+    SetHorzPosition(vekPreviewRound(B.left() + Point.x() * FZoom - ClientRect().width() / 2.0));
+    SetVertPosition(vekPreviewRound(B.top() + Point.y() * FZoom));
+    FOffset = QPoint(HorzPosition(), VertPosition());
+}
+
 void TvekPreviewWorkspace::OnHScrollChange() {
     FOffset.setX(HorzPosition());
     viewport()->update();

@@ -13,6 +13,7 @@
 #include <QtCore/QRect>
 #include <QtGui/QImage>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vekora {
@@ -74,6 +75,11 @@ public:
     void UpdateScrollBars();
     // Scroll positions kept, clamped to the current ranges.
     void ReapplyScrollPositions();
+    // Where the reader is on page PageNo (1-based) in report pixels from its corner: the top of the view
+    // and the middle of its width. Empty while the page is not laid out.
+    std::optional<QPointF> ReadingPoint(int PageNo) const;
+    // Scrolls the point ReadingPoint gave back to the top and middle of the view, at the current zoom.
+    void ShowReadingPoint(int PageNo, QPointF Point);
 
     const TvekPageList& PageList() const { return FPageList; }
     double Zoom() const { return FZoom; }

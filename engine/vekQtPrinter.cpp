@@ -156,6 +156,9 @@ void TvekPrinter::ApplyLayout() {
     // Copies and duplex belong to the whole job: Qt takes them only before it starts.
     if (FPrinting) return;
     FDevice->setCopyCount(FCopies);
+    // The copies asked of the device are those of each page in a row: collated copies are sent as whole
+    // documents one after the other, so the device must not collate (a print queue does by default).
+    FDevice->setCollateCopies(false);
     switch (FDuplexMode) {
     case 1: FDevice->setDuplex(QPrinter::DuplexLongSide); break;
     case 2: FDevice->setDuplex(QPrinter::DuplexShortSide); break;

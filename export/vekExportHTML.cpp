@@ -796,10 +796,18 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
 
 void TvekHTMLExport::WriteNavigator() {
     const QString NavFile = GetPicsFolder() + QStringLiteral("nav.html");
+    // The page travels with the document: it names the report below the server's report folder, or by
+    // its own name, never by the author's folders.
     QString ReportFile = Report != nullptr ? Report->FileName() : QString();
+    bool BelowReportPath = false;
     if (!ReportPath.isEmpty()) {
         const qsizetype At = ReportFile.indexOf(ReportPath);
-        if (At >= 0) ReportFile.remove(At, ReportPath.size());
+        BelowReportPath = At >= 0;
+        if (BelowReportPath) ReportFile.remove(At, ReportPath.size());
+    }
+    if (!BelowReportPath && Report != nullptr) {
+        const QString Name = Report->ReportOptions()->Name;
+        ReportFile = Name.isEmpty() ? QFileInfo(ReportFile).completeBaseName() : Name;
     }
     const QString ReportName = HTMLCodeStr(ReportFile);
     const QString BaseName = QFileInfo(FileName).completeBaseName();

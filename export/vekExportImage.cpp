@@ -201,6 +201,10 @@ void TvekCustomImageExport::FinishExport() {
         P.end();
         FBitmap->Image() = Cropped;
     }
+    // The file records the resolution the page was drawn at, so that it shows and prints at its size.
+    const int DotsPerMeter = qRound(Resolution / 0.0254);
+    FBitmap->Image().setDotsPerMeterX(DotsPerMeter);
+    FBitmap->Image().setDotsPerMeterY(DotsPerMeter);
     try {
         Save();
     } catch (...) {

@@ -368,11 +368,25 @@ public:
     bool IsPageInRange(int Index) const;
 
 protected:
-    // The document title the dialog proposed or was given belongs to its report, like the page range.
+    // The document's title, subject and keywords and its passwords belong to its report, like the page
+    // range: the next report is not encrypted or described with them unless they are given again.
     void ForgetReportChoices() override {
         if (Title == FNotedTitle) Title.clear();
+        if (Subject == FNotedSubject) Subject.clear();
+        if (Keywords == FNotedKeywords) Keywords.clear();
+        // The export makes a lone user password the owner's too: that one was no choice either.
+        const bool OwnerNoted = OwnerPassword == FNotedOwnerPassword ||
+                                (FNotedOwnerPassword.isEmpty() && OwnerPassword == FNotedUserPassword);
+        if (UserPassword == FNotedUserPassword) UserPassword.clear();
+        if (OwnerNoted) OwnerPassword.clear();
     }
-    void NoteFilterChoices() override { FNotedTitle = Title; }
+    void NoteFilterChoices() override {
+        FNotedTitle = Title;
+        FNotedSubject = Subject;
+        FNotedKeywords = Keywords;
+        FNotedUserPassword = UserPassword;
+        FNotedOwnerPassword = OwnerPassword;
+    }
 
     // Draws one view into OutStream: text objects with a plain brush and no tags to honour through
     // AddTextObject, everything else through AddGraphicObject.
@@ -418,6 +432,8 @@ protected:
 
 private:
     QString FNotedTitle;
+    QString FNotedSubject, FNotedKeywords;
+    QByteArray FNotedUserPassword, FNotedOwnerPassword;
     void AddPage(double Height);
     void WriteStreamObject(int N, TMemoryStream* Data);
     // A finished page whose content a worker thread deflates while the driver rebuilds the next page.

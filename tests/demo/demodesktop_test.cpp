@@ -12,6 +12,9 @@
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
 #include "demo/vekDemoMain.h"
+#include "engine/vekPreview.h"
+#include "engine/vekPreviewForm.h"
+#include "engine/vekPreviewWorkspace.h"
 #include "engine/vekQtPrinter.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekExportPDFDialog.h"
@@ -22,7 +25,10 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -32,9 +38,11 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -140,7 +148,8 @@ TEST(DemoDesktop, PrintDialogChoicesDecideThePrintedPages) {
         {"2-3", true, 1, false, "2 3"},     {"2-2", true, 1, false, "2"},
         {"2", false, 1, false, "2"},        {"1, 4-5", false, 1, false, "1 4 5"},
         {"4-", false, 1, false, "4 5"},     {"2-3", true, 2, true, "2 3 2 3"},
-        {"2-3", true, 2, false, "2 2 3 3"},
+        {"2-3", true, 2, false, "2 2 3 3"}, {"1-2", false, 2, false, "1 1 2 2"},
+        {"1-2", false, 2, true, "1 2 1 2"},
     };
     for (const Case& C : Cases) {
         QFile::remove(Out);
@@ -202,45 +211,64 @@ TEST(DemoDesktop, PrintDialogCurrentPageIsThePageOnView) {
     EXPECT_EQ(Params.PageNumbers, QStringLiteral("3"));
 }
 
+// Save dialogs answered with the proposed name in Folder; message boxes with OK.
+struct SaveAnswer : TDialogService {
+    TModalResult MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
+                            const QString&) override {
+        return mrOk;
+    }
+    bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
+    bool OpenFileDialog(TFileDialogParams&) override { return false; }
+    bool SaveFileDialog(TFileDialogParams& Params) override {
+        Proposed << Params.FileName;
+        Params.FileName = QDir(Folder).filePath(QFileInfo(Params.FileName).fileName());
+        return true;
+    }
+    bool PrintDialog(TPrintDialogParams&) override { return false; }
+    QString Folder;
+    QStringList Proposed;
+};
+
+// The demo with its save dialogs answered in a folder of its own, and the PDF filter it registered.
+struct PdfExportRig {
+    PdfExportRig() : Answers(new SaveAnswer), Windows(std::unique_ptr<TDialogService>(Answers)) {
+        Answers->Folder = Dir.path();
+        for (int I = 0; I < vekExportFilters()->Count(); ++I)
+            if (auto* F = dynamic_cast<TvekPDFExport*>(vekExportFilters()->GetExportFilterItem(I)->Filter))
+                Pdf = F;
+        EXPECT_NE(Pdf, nullptr);
+    }
+    // Builds sample Tag and exports it through the PDF dialog, which Answer fills before OK; the file
+    // written.
+    QString Export(int Tag, const std::function<void(TvekPDFExportDialog*)>& Answer) {
+        D.Build(Tag);
+        WhenShown<TvekPDFExportDialog>([Answer](TvekPDFExportDialog* Dialog) {
+            Answer(Dialog);
+            Dialog->OkB->click();
+        });
+        EXPECT_TRUE(D.Report()->Export(Pdf));
+        return Pdf->FileName;
+    }
+    QTemporaryDir Dir;
+    SaveAnswer* Answers;
+    TDialogServiceOverride Windows;
+    Demo D;
+    TvekPDFExport* Pdf = nullptr;
+};
+
 // Reports exported one after the other through the PDF dialog: the same report again finds the range its
 // user chose; the next report starts from "All" with its own title and file name, and its file holds its
 // own pages and title.
 TEST(DemoDesktop, EachReportExportsWithItsOwnDialogProposals) {
-    QTemporaryDir Dir;
-    struct SaveAnswer : TDialogService {
-        TModalResult MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
-                                const QString&) override {
-            return mrOk;
-        }
-        bool InputQuery(const QString&, const QString&, QString&, bool) override { return false; }
-        bool OpenFileDialog(TFileDialogParams&) override { return false; }
-        bool SaveFileDialog(TFileDialogParams& Params) override {
-            Proposed << Params.FileName;
-            Params.FileName = QDir(Folder).filePath(QFileInfo(Params.FileName).fileName());
-            return true;
-        }
-        bool PrintDialog(TPrintDialogParams&) override { return false; }
-        QString Folder;
-        QStringList Proposed;
-    };
-    auto Owned = std::make_unique<SaveAnswer>();
-    SaveAnswer* Answers = Owned.get();
-    Answers->Folder = Dir.path();
-    TDialogServiceOverride Windows(std::move(Owned));
-    Demo D;
-    TvekPDFExport* Pdf = nullptr;
-    for (int I = 0; I < vekExportFilters()->Count(); ++I)
-        if (auto* F = dynamic_cast<TvekPDFExport*>(vekExportFilters()->GetExportFilterItem(I)->Filter))
-            Pdf = F;
-    ASSERT_NE(Pdf, nullptr);
+    PdfExportRig Rig;
+    ASSERT_NE(Rig.Pdf, nullptr);
 
     struct Seen {
         bool All = false;
         QString Pages, Title;
     };
     auto ExportThrough = [&](int Tag, const QString& Range, Seen& Shown) {
-        D.Build(Tag);
-        WhenShown<TvekPDFExportDialog>([&](TvekPDFExportDialog* Dialog) {
+        return Rig.Export(Tag, [&](TvekPDFExportDialog* Dialog) {
             Shown.All = Dialog->AllRB->isChecked();
             Shown.Pages = Dialog->PageNumbersE->text();
             Shown.Title = Dialog->TitleE->text();
@@ -248,10 +276,7 @@ TEST(DemoDesktop, EachReportExportsWithItsOwnDialogProposals) {
                 Dialog->PageNumbersE->setText(Range);
                 Dialog->PageNumbersRB->setChecked(true);
             }
-            Dialog->OkB->click();
         });
-        EXPECT_TRUE(D.Report()->Export(Pdf));
-        return Pdf->FileName;
     };
     Seen First, Again, Second;
     const QString FirstFile = ExportThrough(4, QStringLiteral("2-3"), First);
@@ -268,11 +293,206 @@ TEST(DemoDesktop, EachReportExportsWithItsOwnDialogProposals) {
     EXPECT_TRUE(Second.All);
     EXPECT_TRUE(Second.Pages.isEmpty());
     EXPECT_EQ(Second.Title, QStringLiteral("Preview outline"));
-    EXPECT_EQ(PdfPages(SecondFile), D.Report()->PreviewPages()->Count());
+    EXPECT_EQ(PdfPages(SecondFile), Rig.D.Report()->PreviewPages()->Count());
     EXPECT_EQ(PdfTitle(SecondFile), QStringLiteral("Preview outline"));
-    ASSERT_EQ(Answers->Proposed.size(), 3);
-    EXPECT_EQ(QFileInfo(Answers->Proposed[0]).fileName(), QStringLiteral("4.pdf"));
-    EXPECT_EQ(QFileInfo(Answers->Proposed[2]).fileName(), QStringLiteral("34.pdf"));
+    ASSERT_EQ(Rig.Answers->Proposed.size(), 3);
+    EXPECT_EQ(QFileInfo(Rig.Answers->Proposed[0]).fileName(), QStringLiteral("4.pdf"));
+    EXPECT_EQ(QFileInfo(Rig.Answers->Proposed[2]).fileName(), QStringLiteral("34.pdf"));
+}
+
+// Passwords, keywords and subject typed for one report are not carried into the next: its file is not
+// encrypted and has no keywords unless they are given again; the password fields never show a password.
+TEST(DemoDesktop, PasswordsAndKeywordsBelongToTheirReport) {
+    PdfExportRig Rig;
+    ASSERT_NE(Rig.Pdf, nullptr);
+    struct Fields {
+        QString Owner, User, Keywords, Subject;
+        bool Masked = false;
+    };
+    auto ExportThrough = [&](int Tag, const Fields& Typed, Fields& Shown) {
+        return Rig.Export(Tag, [&](TvekPDFExportDialog* Dialog) {
+            Shown = {Dialog->OwnPassE->text(), Dialog->UserPassE->text(), Dialog->KeywordsE->text(),
+                     Dialog->SubjectE->text(),
+                     Dialog->OwnPassE->echoMode() == QLineEdit::Password &&
+                         Dialog->UserPassE->echoMode() == QLineEdit::Password};
+            if (!Typed.User.isEmpty() || !Typed.Owner.isEmpty()) {
+                Dialog->OwnPassE->setText(Typed.Owner);
+                Dialog->UserPassE->setText(Typed.User);
+                Dialog->KeywordsE->setText(Typed.Keywords);
+                Dialog->SubjectE->setText(Typed.Subject);
+            }
+        });
+    };
+    const struct {
+        const char* Owner;
+        const char* User;
+    } Cases[] = {{"boss", "reader"}, {"", "reader"}, {"boss", ""}};
+    for (const auto& C : Cases) {
+        Fields Shown, Next;
+        const QString First = ExportThrough(
+            4, {QString::fromLatin1(C.Owner), QString::fromLatin1(C.User), "secret plans", "Budget"}, Shown);
+        EXPECT_TRUE(Shown.Masked);
+        const QString Password = QString::fromLatin1(*C.User ? C.User : C.Owner);
+        EXPECT_TRUE(Tool("qpdf", {"--show-encryption", "--password=" + Password, First}).contains("R = 3"))
+            << C.Owner << C.User;
+        EXPECT_TRUE(Tool("pdfinfo", {"-opw", Password, "-upw", Password, First}).contains("secret plans"));
+
+        const QString Second = ExportThrough(34, {}, Next);
+        EXPECT_TRUE(Next.Masked);
+        EXPECT_TRUE(Next.Owner.isEmpty() && Next.User.isEmpty()) << C.Owner << C.User;
+        EXPECT_TRUE(Next.Keywords.isEmpty());
+        EXPECT_TRUE(Next.Subject.isEmpty());
+        EXPECT_TRUE(Tool("qpdf", {"--show-encryption", Second}).contains("File is not encrypted"))
+            << C.Owner << C.User;
+        const QString Info = Tool("pdfinfo", {Second});
+        EXPECT_FALSE(Info.contains("secret plans")) << Info.toStdString();
+        EXPECT_FALSE(Info.contains("Budget")) << Info.toStdString();
+    }
+}
+
+// Shows the report's prepared pages in Form, 1000 x 760; its preview control.
+TvekPreview* ShowPreview(TvekPreviewForm& Form, TvekReport* Report) {
+    TvekPreview* P = Form.PreviewControl();
+    P->Report = Report;
+    P->PreviewPages = Report->PreviewPages();
+    Form.resize(1000, 760);
+    Form.Init();
+    Form.show();
+    return P;
+}
+
+// The page (1-based) that takes most of the view, and whether PageNo takes as much.
+bool PageFillsTheView(TvekPreviewWorkspace* W, int PageNo) {
+    const QRect View(W->HorzPosition(), W->VertPosition(), W->ClientRect().width(), W->ClientRect().height());
+    auto Seen = [&](int I) {
+        const QRect B =
+            W->PageList().GetPageBounds(I, W->ClientRect().width(), W->Zoom(), false).intersected(View);
+        return B.isEmpty() ? 0 : B.width() * B.height();
+    };
+    int Most = 0;
+    for (int I = 0; I < W->PageList().Count(); ++I) Most = std::max(Most, Seen(I));
+    return Most > 0 && Seen(PageNo - 1) == Most;
+}
+
+// Every zoom command on pages 2 and 3 of sample 4, from a large and a plain zoom, keeps the page number
+// and the page on view; the commands that do not fit the whole page keep the line being read at the top.
+TEST(DemoDesktop, ZoomKeepsThePageAndThePointBeingRead) {
+    Demo D;
+    D.Build(4);
+    ASSERT_EQ(D.Report()->PreviewPages()->Count(), 5);
+    TvekPreviewForm Form;
+    TvekPreview* P = ShowPreview(Form, D.Report());
+    QApplication::processEvents();
+    TvekPreviewWorkspace* W = P->Workspace();
+    // The report pixel of the page at the top of the view.
+    auto LineAtTop = [W](int Page) {
+        const QRect B = W->PageList().GetPageBounds(Page - 1, W->ClientRect().width(), W->Zoom(), false);
+        return (W->VertPosition() - B.top()) / W->Zoom();
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Run;
+    } Commands[] = {{"Whole page", [P] { P->SetZoomMode(zmWholePage); }},
+                    {"Page width", [P] { P->SetZoomMode(zmPageWidth); }},
+                    {"100%", [P] { P->SetZoom(1.0); }},
+                    {"150%", [P] { P->SetZoom(1.5); }},
+                    {"Zoom in", [P] { P->SetZoom(P->Zoom() + 0.25); }},
+                    {"Zoom out", [P] { P->SetZoom(P->Zoom() - 0.25); }}};
+    for (int Page : {2, 3})
+        for (double Start : {1.7, 1.0})
+            for (const auto& C : Commands) {
+                P->SetZoom(Start);
+                // Reading a third of the way down the page.
+                P->SetPosition(Page, 350);
+                ASSERT_EQ(P->PageNo(), Page);
+                const double ReadAt = LineAtTop(Page);
+                C.Run();
+                QApplication::processEvents();
+                const std::string Where = std::string(C.Name) + " from " + std::to_string(Start) +
+                                          " on page " + std::to_string(Page);
+                EXPECT_EQ(P->PageNo(), Page) << Where;
+                EXPECT_EQ(Form.PageE->text(), QString::number(Page)) << Where;
+                EXPECT_TRUE(PageFillsTheView(W, Page)) << Where;
+                if (QString::fromLatin1(C.Name) == QStringLiteral("Whole page")) continue;
+                EXPECT_NEAR(LineAtTop(Page), ReadAt, 2.0) << Where;
+            }
+}
+
+// The demo's window opens with the whole tree in view, can be resized and maximised, its buttons have
+// accelerators, and Enter on a sample previews it.
+TEST(DemoDesktop, TheWindowShowsTheWholeTreeAndEnterPreviews) {
+    Demo D;
+    TForm2& Form = D.Form;
+    Form.show();
+    QApplication::processEvents();
+    EXPECT_NE(Form.minimumSize(), Form.maximumSize()) << "the window has a fixed size";
+    EXPECT_TRUE(Form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint) ||
+                !Form.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QTreeWidget* Tree = Form.TreeView1;
+    QTreeWidgetItem* LastGroup = Tree->topLevelItem(Tree->topLevelItemCount() - 1);
+    QTreeWidgetItem* Last = LastGroup->child(LastGroup->childCount() - 1);
+    EXPECT_LE(Tree->visualItemRect(Last).bottom(), Tree->viewport()->height()) << "the tree is cut off";
+    EXPECT_EQ(Tree->verticalScrollBar()->maximum(), 0);
+    // A larger window gives the description and the tree the room.
+    const QSize Before = Form.size();
+    Form.resize(Before + QSize(200, 100));
+    QApplication::processEvents();
+    EXPECT_EQ(Form.size(), Before + QSize(200, 100));
+    EXPECT_GT(Form.Label2->width(), 321);
+    EXPECT_EQ(Form.btnPreview->text(), QStringLiteral("&Preview"));
+    EXPECT_EQ(Form.btnDesign->text(), QStringLiteral("&Design"));
+
+    ASSERT_TRUE(Form.SelectSample(4));
+    bool Previewed = false;
+    WhenShown<TvekPreviewForm>([&](TvekPreviewForm* Preview) {
+        Previewed = true;
+        Preview->close();
+    });
+    Tree->setFocus();
+    QTest::keyClick(Tree, Qt::Key_Return);
+    EXPECT_TRUE(Previewed);
+    EXPECT_EQ(Form.SelectedTag(), 4);
+}
+
+// On a desktop with a window manager: the demo's window as it opens and maximised, and the preview of
+// sample 4 on page 3 after "Page width", saved as pictures of the screen in "desktop/".
+TEST(DemoDesktopDisplay, WindowAndZoomPictures) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    const QString Shots = QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("desktop"));
+    QDir().mkpath(Shots);
+    auto Screen = [&](const QString& Name) {
+        QApplication::processEvents();
+        QTest::qWait(300);
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(Shots).filePath(Name), "PNG"));
+    };
+    Demo D;
+    D.Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&D.Form));
+    Screen(QStringLiteral("demo-window.png"));
+    QTreeWidget* Tree = D.Form.TreeView1;
+    QTreeWidgetItem* LastGroup = Tree->topLevelItem(Tree->topLevelItemCount() - 1);
+    EXPECT_LE(Tree->visualItemRect(LastGroup->child(LastGroup->childCount() - 1)).bottom(),
+              Tree->viewport()->height());
+    const QSize Normal = D.Form.size();
+    D.Form.showMaximized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return D.Form.size() != Normal; }, 5000)) << "maximise did nothing";
+    Screen(QStringLiteral("demo-maximised.png"));
+    D.Form.showNormal();
+
+    D.Build(4);
+    TvekPreviewForm Form;
+    TvekPreview* P = ShowPreview(Form, D.Report());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    P->SetZoom(1.0);
+    P->SetPageNo(3);
+    P->SetZoomMode(zmPageWidth);
+    EXPECT_EQ(P->PageNo(), 3);
+    Screen(QStringLiteral("preview-page3-width.png"));
+    P->SetPageNo(2);
+    P->SetZoom(1.7);
+    P->SetZoomMode(zmWholePage);
+    EXPECT_EQ(P->PageNo(), 2);
+    Screen(QStringLiteral("preview-page2-whole.png"));
 }
 
 // While the dialog form of a sample waits for its answers no progress window exists; the build goes on

@@ -313,6 +313,8 @@ TEST_F(QtPrinterTest, JobSettingsReachTheDeviceBeforeTheDocumentAndResetAfterIt)
     for (int Duplex : {1, 2, 3, 0}) {
         P->SetPrintParams(9, 0, 0, poPortrait, 7, Duplex, 3);
         EXPECT_EQ(P->Device()->copyCount(), 3);
+        // The copies of each page come in a row: the queue does not gather them into sets.
+        EXPECT_FALSE(P->Device()->collateCopies());
         EXPECT_EQ(P->Bin(), 7);
         EXPECT_EQ(P->Duplex(), Duplex);
     }

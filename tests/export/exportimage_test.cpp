@@ -10,6 +10,7 @@
 #include "tests/support/RunVekora.h"
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageReader>
 #include <gtest/gtest.h>
@@ -70,6 +71,42 @@ TEST(ImageExport, ResolutionScalesThePicture) {
         EXPECT_EQ(Image.size(), QSize(400, 300) * (Dpi / 96)) << Dpi;
         EXPECT_EQ(Image.pixelColor(Dpi / 96 * 20, Dpi / 96 * 40), QColor(Qt::red)) << Dpi;
         EXPECT_EQ(Image.pixelColor(Dpi / 96 * 200, Dpi / 96 * 200), QColor(Qt::white)) << Dpi;
+    }
+}
+
+// The resolution chosen is the one the file records, as file(1) reads it back.
+TEST(ImageExport, FilesRecordTheResolutionTheyWereDrawnAt) {
+    const struct {
+        const char* Format;
+        int Dpi;
+        const char* Recorded;
+    } Cases[] = {{"jpg", 150, "density 150x150"},
+                 {"jpg", 300, "density 300x300"},
+                 {"bmp", 72, "resolution 2835 x 2835 px/m"},
+                 {"bmp", 150, "resolution 5906 x 5906 px/m"}};
+    for (const auto& C : Cases) {
+        QTemporaryDir Dir;
+        std::unique_ptr<TvekCustomImageExport> Filter;
+        if (QByteArray(C.Format) == "jpg")
+            Filter = MakeFilter<TvekJPEGExport>();
+        else
+            Filter = MakeFilter<TvekBMPExport>();
+        Filter->Resolution = C.Dpi;
+        Filter->FileName = Dir.filePath(QStringLiteral("page.") + QLatin1String(C.Format));
+        TPage P;
+        ASSERT_TRUE(Filter->Start());
+        Filter->StartPage(&P.Page, 0);
+        Filter->ExportObject(&P.Box);
+        Filter->FinishPage(&P.Page, 0);
+        Filter->Finish();
+        const QStringList Written = Files(Dir);
+        ASSERT_EQ(Written.size(), 1) << C.Format;
+        QProcess Tool;
+        Tool.start(QStringLiteral("file"), {QStringLiteral("-b"), Dir.filePath(Written[0])});
+        ASSERT_TRUE(Tool.waitForFinished(30000));
+        const QString Said = QString::fromUtf8(Tool.readAllStandardOutput());
+        EXPECT_TRUE(Said.contains(QLatin1String(C.Recorded)))
+            << C.Format << " " << C.Dpi << ": " << Said.toStdString();
     }
 }
 
