@@ -241,7 +241,6 @@ TvekObjectInspector::TvekObjectInspector(TvekCustomDesigner* ADesigner)
     FPanelGuard = FMainPanel;
     connect(FMainPanel, &QObject::destroyed, this, [this] { FPanelGone = true; });
 
-    FSplitterPos = 80;
     FCaption->setText(vekGet(2000));
     FormResize();
 }
@@ -383,11 +382,13 @@ void TvekObjectInspector::FormResize() {
     BuildRows();
     FPanel->resize(FBox->viewport()->width(), std::max(1, int(InspRound(RowCount() * FRowHeight))));
     FPB->setGeometry(0, 0, FPanel->width(), FPanel->height());
+    if (!FSplitterPlaced) FSplitterPos = std::max(1, int(std::nearbyint(FPB->width())) / 2);
     LayoutControls();
 }
 
 void TvekObjectInspector::SetSplitterPos(double Value) {
     FSplitterPos = Value;
+    FSplitterPlaced = true;
     LayoutControls();
 }
 
@@ -626,6 +627,7 @@ void TvekObjectInspector::GridMouseMove(double X, double Y, bool ButtonDown) {
     if (FDown && ButtonDown) {
         if (30 < X && X < FPB->width() - 30) {
             FSplitterPos = X;
+            FSplitterPlaced = true;
             LayoutControls();
         }
         return;
@@ -767,6 +769,11 @@ bool TvekObjectInspector::eventFilter(QObject* Watched, QEvent* Event) {
         return true;
     }
     if (Watched == FViewport && Event->type() == QEvent::Resize) vekGuard([this] { FormResize(); });
+    // The scroll area would move three lines of its own step: one notch is one row here.
+    if (Watched == FViewport && Event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(Event));
+        return true;
+    }
     return QWidget::eventFilter(Watched, Event);
 }
 
@@ -781,8 +788,12 @@ void TvekObjectInspector::changeEvent(QEvent* Event) {
 }
 
 void TvekObjectInspector::wheelEvent(QWheelEvent* Event) {
+    // A notch is 120 eighths of a degree; a touch pad sends parts of one, which add up.
+    FWheelRest += Event->angleDelta().y();
+    const int Notches = FWheelRest / 120;
+    FWheelRest -= Notches * 120;
     QScrollBar* V = FBox->verticalScrollBar();
-    V->setValue(V->value() + int(Event->angleDelta().y() < 0 ? FRowHeight : -FRowHeight));
+    V->setValue(V->value() - int(std::nearbyint(Notches * FRowHeight)));
     Event->accept();
 }
 
