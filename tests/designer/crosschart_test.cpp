@@ -511,12 +511,14 @@ struct TCrossSurface {
         W->Objects = nullptr;
         W->SelectedObjects = nullptr;
     }
-    void Draw() {
+    QImage Draw() {
         TBitmapCanvas C(W->width(), W->height());
+        C.Image().fill(Qt::white);
         if (C.BeginScene()) {
             W->DoDraw(&C);
             C.EndScene();
         }
+        return C.Image();
     }
     void Send(QEvent::Type Type, QPointF P, Qt::MouseButtons Buttons) {
         QMouseEvent E(Type, P, W->mapToGlobal(P), Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
@@ -619,6 +621,79 @@ struct TChartRig {
 };
 
 } // namespace
+
+namespace {
+
+// The pixels of the chart's rectangle on a surface picture, and how many of them are not white.
+QImage ChartArea(const QImage& Surface, TvekComponent* Chart, double Scale) {
+    return Surface.copy(QRect(int(Chart->AbsLeft() * Scale) + 1, int(Chart->AbsTop() * Scale) + 1,
+                              int(Chart->Width() * Scale) - 2, int(Chart->Height() * Scale) - 2));
+}
+
+int Inked(const QImage& Image) {
+    int N = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) N += (Image.pixel(X, Y) & 0xFFFFFFu) != 0xFFFFFFu;
+    return N;
+}
+
+int Differing(const QImage& A, const QImage& B) {
+    int N = 0;
+    for (int Y = 0; Y < std::min(A.height(), B.height()); ++Y)
+        for (int X = 0; X < std::min(A.width(), B.width()); ++X) N += A.pixel(X, Y) != B.pixel(X, Y);
+    return N;
+}
+
+} // namespace
+
+// The chart on the design surface: a template holds no gathered values, so a chart read from one is
+// drawn without any value written; after its pie was replaced by bars (as the chart editor's OK does,
+// by assigning its copy back) the surface shows the bars, as a fresh chart of the same content does.
+TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
+    TCrossRig R;
+    R.Chart->AddSeries(TvekChartSeries::csBar);
+    const QByteArray Bytes = TCrossRig::Stored(R.Chart);
+    delete R.Chart;
+    R.Chart = new TvekChartView(R.Data);
+    {
+        TMemoryStream S;
+        S.Write(Bytes.constData(), Bytes.size());
+        S.SetPosition(0);
+        R.Chart->LoadFromStream(&S);
+    }
+    ASSERT_EQ(R.Chart->Chart()->SeriesCount(), 1);
+    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
+    TCrossSurface Surface(R, 1);
+    const QImage Loaded = ChartArea(Surface.Draw(), R.Chart, 1);
+    Loaded.save(Out.filePath(QStringLiteral("surface-chart-loaded.png")), "PNG");
+    EXPECT_GT(Inked(Loaded), 500) << "the axes and walls of the empty bar chart";
+
+    R.Chart->ClearSeries();
+    R.Chart->AddSeries(TvekChartSeries::csPie);
+    R.Chart->SeriesData()->GetSeries(0)->SetValues(1, vekJoinChartValues({"a", "b", "c"}));
+    R.Chart->SeriesData()->GetSeries(0)->SetValues(2, vekJoinChartValues({"1", "2", "3"}));
+    const QImage Pie = ChartArea(Surface.Draw(), R.Chart, 1);
+    Pie.save(Out.filePath(QStringLiteral("surface-chart-pie.png")), "PNG");
+
+    TvekChartView Work(nullptr);
+    Work.Assign(R.Chart);
+    Work.ClearSeries();
+    Work.AddSeries(TvekChartSeries::csBar); // a new binding: no values yet
+    R.Chart->Assign(&Work);
+    const QImage Bars = ChartArea(Surface.Draw(), R.Chart, 1);
+    Bars.save(Out.filePath(QStringLiteral("surface-chart-bars.png")), "PNG");
+
+    auto* Fresh = new TvekChartView(R.Data);
+    Fresh->Assign(&Work);
+    Fresh->SetLeft(R.Chart->Left());
+    Fresh->SetTop(R.Chart->Top());
+    Surface.Objects.Remove(R.Chart);
+    Surface.Objects.Add(Fresh);
+    const QImage Expected = ChartArea(Surface.Draw(), Fresh, 1);
+    const int Area = Bars.width() * Bars.height();
+    EXPECT_GT(Differing(Pie, Bars), Area / 20) << "the pie gave way";
+    EXPECT_LT(Differing(Expected, Bars), Area / 100) << "the bars as a fresh chart shows them";
+}
 
 TEST(ChartEditor, ThePieShowsThreeValueRowsAndTheOthersFour) {
     TChartRig C;
