@@ -424,10 +424,19 @@ void TvekObjectInspector::SetItemIndex(int Value) {
         FPropL->setText(Name);
         auto* List = static_cast<TvekPropertyList*>(Item->Collection());
         if (List != nullptr && List->Component() != nullptr) {
-            const QString Key =
-                QStringLiteral("prop") + Name + QStringLiteral(".") + List->Component()->ClassName();
-            QString Text = vekResources().Get(Key);
-            if (Text == Key) Text = vekResources().Get(QStringLiteral("prop") + Name);
+            // The text of the class or its nearest ancestor that has one, then the common one; a
+            // property without any shows no text rather than its key.
+            const QString Common = QStringLiteral("prop") + Name;
+            QString Text;
+            for (TClass C = List->Component()->ClassType(); C != nullptr && Text.isEmpty();
+                 C = C->ClassParent()) {
+                const QString Key = Common + QStringLiteral(".") + C->ClassName();
+                if (const QString Found = vekResources().Get(Key); Found != Key) Text = Found;
+            }
+            if (Text.isEmpty()) {
+                const QString Found = vekResources().Get(Common);
+                if (Found != Common) Text = Found;
+            }
             FDescrL->setText(Text);
         }
     }

@@ -15,6 +15,7 @@
 #include "designer/vekCrossEditor.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "designer/vekInsp.h"
 #include "objects/chart/vekChart.h"
 #include "objects/vekCross.h"
 #include "rtl/List.h"
@@ -693,6 +694,42 @@ TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
     const int Area = Bars.width() * Bars.height();
     EXPECT_GT(Differing(Pie, Bars), Area / 20) << "the pie gave way";
     EXPECT_LT(Differing(Expected, Bars), Area / 100) << "the bars as a fresh chart shows them";
+}
+
+// The inspector's help line on a chart and its series: their own texts (a series' Active is not a
+// dataset's), never a raw resource key, and nothing for a property without a text.
+TEST(ChartEditor, TheInspectorsHelpOnChartsAndSeriesIsText) {
+    TCrossRig R;
+    R.Chart->AddSeries(TvekChartSeries::csBar);
+    struct TCase {
+        TObject* Object;
+        const char* Property;
+        const char* Help;
+    };
+    const TCase Cases[] = {
+        {R.Chart->Chart(), "AxisVisible", "Determines whether the chart's axes are shown"},
+        {R.Chart->Chart()->Series(0), "BarStyle", "The shape of the bars"},
+        {R.Chart->Chart()->Series(0), "Active", "Specifies whether or not the series is drawn"},
+    };
+    TvekObjectInspector* I = R.Designer->Inspector();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Property);
+        I->Inspect({C.Object});
+        const int Row = I->FindRow(QLatin1String(C.Property));
+        ASSERT_GE(Row, 0);
+        I->SetItemIndex(Row);
+        EXPECT_EQ(I->DescrL()->text(), QLatin1String(C.Help));
+    }
+    // Every row of the chart and the series: no key shows.
+    for (TObject* O :
+         {static_cast<TObject*>(R.Chart->Chart()), static_cast<TObject*>(R.Chart->Chart()->Series(0))}) {
+        I->Inspect({O});
+        for (int Row = 0; Row < I->RowCount(); ++Row) {
+            I->SetItemIndex(Row);
+            EXPECT_FALSE(I->DescrL()->text().startsWith(QLatin1String("prop")))
+                << I->DescrL()->text().toStdString();
+        }
+    }
 }
 
 TEST(ChartEditor, ThePieShowsThreeValueRowsAndTheOthersFour) {
