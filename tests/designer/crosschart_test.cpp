@@ -252,6 +252,56 @@ TEST(CrossEditor, DraggingFieldsFillsTheLevelsAndTheirCaptions) {
     EXPECT_TRUE(R.Dialogs->Messages.isEmpty()) << R.Dialogs->Messages.join(u'\n').toStdString();
 }
 
+// Dragging a level within its own list moves the item that was pressed to where it is dropped; a press
+// in one list leaves no item highlighted in the others.
+TEST(CrossEditor, ALevelDraggedWithinItsListMovesAndOnlyOneListKeepsASelection) {
+    TCrossRig R;
+    R.Cross->SetDataSet(R.Sales);
+    TvekCrossEditorForm F(R.Designer.get());
+    F.FCross = R.Cross;
+    F.FormShow();
+    F.resize(800, 600);
+    F.show();
+    QApplication::processEvents();
+    for (const char* Field : {"Country", "Year", "Quarter"})
+        CxDrag(F, F.FieldsLB, QLatin1String(Field), F.RowsLB);
+    ASSERT_EQ(CxLines(F.RowsLB), QStringList({"Country", "Year", "Quarter"}));
+    struct TCase {
+        const char* Dragged;
+        int OntoRow;
+        QStringList After;
+    };
+    const TCase Cases[] = {{"Quarter", 0, {"Quarter", "Country", "Year"}},
+                           {"Quarter", 2, {"Country", "Year", "Quarter"}},
+                           {"Country", 1, {"Year", "Country", "Quarter"}}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Dragged);
+        CxSelect(F.RowsLB, QLatin1String(C.Dragged));
+        F.RowsLBDragEnter(F.RowsLB, F.RowsLB);
+        F.LBDragDrop(F.RowsLB, F.RowsLB, F.RowsLB->visualItemRect(F.RowsLB->item(C.OntoRow)).center());
+        EXPECT_EQ(CxLines(F.RowsLB), C.After);
+        EXPECT_EQ(F.RowsLB->currentItem()->text(), QLatin1String(C.Dragged));
+        const QString Joined = C.After.join(u'\n') + u'\n';
+        EXPECT_EQ(R.Cross->RowFields()->Text(), Joined);
+        // Each case starts from the first order.
+        F.RowsLB->Items()->SetText(QStringLiteral("Country\nYear\nQuarter\n"));
+        F.ReflectChanges(F.RowsLB, true);
+    }
+
+    CxDrag(F, F.FieldsLB, QStringLiteral("Amount"), F.CellsLB);
+    for (TvekListBox* Pressed : {static_cast<TvekListBox*>(F.RowsLB), static_cast<TvekListBox*>(F.CellsLB),
+                                 static_cast<TvekListBox*>(F.FieldsLB)}) {
+        QTest::mouseClick(Pressed->viewport(), Qt::LeftButton, {},
+                          Pressed->visualItemRect(Pressed->item(0)).center());
+        int Selecting = 0;
+        for (TvekListBox* L : {static_cast<TvekListBox*>(F.FieldsLB), static_cast<TvekListBox*>(F.RowsLB),
+                               static_cast<TvekListBox*>(F.ColumnsLB), static_cast<TvekListBox*>(F.CellsLB)})
+            Selecting += !L->selectedItems().isEmpty();
+        EXPECT_EQ(Selecting, 1);
+        EXPECT_FALSE(Pressed->selectedItems().isEmpty());
+    }
+}
+
 TEST(CrossEditor, OnlyTheDialogsOwnListsDropAndAPlaceholderComesAndGoes) {
     TCrossRig R;
     R.Cross->SetDataSet(R.Sales);
