@@ -205,14 +205,21 @@ QStringList CxMenuTexts(QMenu* Menu) {
     return L;
 }
 
+// The cross-tab editor over the rig's data-bound cross-tab, bound to the sales dataset.
+std::unique_ptr<TvekCrossEditorForm> CxEditor(TCrossRig& R) {
+    R.Cross->SetDataSet(R.Sales);
+    auto F = std::make_unique<TvekCrossEditorForm>(R.Designer.get());
+    F->FCross = R.Cross;
+    F->FormShow();
+    return F;
+}
+
 } // namespace
 
 TEST(CrossEditor, DraggingFieldsFillsTheLevelsAndTheirCaptions) {
     TCrossRig R;
-    R.Cross->SetDataSet(R.Sales);
-    TvekCrossEditorForm F(R.Designer.get());
-    F.FCross = R.Cross;
-    F.FormShow();
+    const auto Editor = CxEditor(R);
+    TvekCrossEditorForm& F = *Editor;
     ASSERT_TRUE(F.DatasetL->isVisibleTo(&F));
     EXPECT_EQ(CxLines(F.FieldsLB), QStringList({"Country", "Year", "Quarter", "Amount"}));
 
@@ -256,10 +263,8 @@ TEST(CrossEditor, DraggingFieldsFillsTheLevelsAndTheirCaptions) {
 // in one list leaves no item highlighted in the others.
 TEST(CrossEditor, ALevelDraggedWithinItsListMovesAndOnlyOneListKeepsASelection) {
     TCrossRig R;
-    R.Cross->SetDataSet(R.Sales);
-    TvekCrossEditorForm F(R.Designer.get());
-    F.FCross = R.Cross;
-    F.FormShow();
+    const auto Editor = CxEditor(R);
+    TvekCrossEditorForm& F = *Editor;
     F.resize(800, 600);
     F.show();
     QApplication::processEvents();
