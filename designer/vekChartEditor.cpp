@@ -525,9 +525,8 @@ bool TvekChartEditor::Execute(int Tag, bool Checked) {
             Chart->FView3D = Checked;
         else
             Chart->FAxisVisible = Checked;
-        // The picture is drawn again with the new look.
-        if (static_cast<TvekChartView*>(C)->SeriesData()->Count() > 0)
-            static_cast<TvekChartView*>(C)->SeriesData()->GetSeries(0)->FIsDataChanged = true;
+        // The picture is drawn again with the new look, also for a chart without series.
+        static_cast<TvekChartView*>(C)->InvalidatePicture();
         Result = true;
     }
     return Result;

@@ -531,7 +531,8 @@ void TvekCrossEditorForm::RowsLBDragEnter(TvekListBox* Target, QWidget* Source) 
         FUpdating = Was;
         FItemAdded = true;
     }
-    Target->setCurrentRow(0);
+    // Within one list the dragged item stays the current one: it is the one the drop moves.
+    if (Target != Source) Target->setCurrentRow(0);
 }
 
 void TvekCrossEditorForm::RowsLBDragLeave(TvekListBox* Target) {
@@ -573,7 +574,11 @@ void TvekCrossEditorForm::LBDragDrop(TvekListBox* Target, QWidget* Source, QPoin
 void TvekCrossEditorForm::LBClick(TvekListBox* List) {
     for (TvekListBox* L : {static_cast<TvekListBox*>(FieldsLB), static_cast<TvekListBox*>(RowsLB),
                            static_cast<TvekListBox*>(ColumnsLB), static_cast<TvekListBox*>(CellsLB)})
-        if (L != List) L->setCurrentRow(-1);
+        if (L != List) {
+            // No current row alone still leaves the old item highlighted.
+            L->setCurrentRow(-1);
+            L->clearSelection();
+        }
 }
 
 void TvekCrossEditorForm::LBDblClick(TvekListBox* List) {

@@ -179,14 +179,14 @@ void TvekPaperXProperty::SetValue(const QString& Value) {
 // --- events --------------------------------------------------------------------------------------------
 
 bool vekOpenEventHandler(TvekCustomDesigner* Designer, const QString& ProcName, const TTypeInfo* EventType,
-                         bool& Added) {
+                         bool Named, bool& Added) {
     Added = false;
     auto* Form = dynamic_cast<TvekDesignerForm*>(Designer);
     if (Form == nullptr || !CheckOp(drDontEditReportScript)) return false;
     TStrings* Code = Form->Code();
     const QString& Language = Form->Report()->ScriptLanguage();
     int Line = vekLocateEventHandler(Code, Language, ProcName);
-    int Column = 1;
+    int Column = Named ? 1 : 3;
     if (Line >= 0)
         Line += 3;
     else {
@@ -211,7 +211,7 @@ bool TvekEventProperty::Edit() {
         Name = (C != nullptr ? C->Name() : QString()) + GetName();
     }
     bool Added = false;
-    if (!vekOpenEventHandler(FDesigner, Name, EventType, Added))
+    if (!vekOpenEventHandler(FDesigner, Name, EventType, Named, Added))
         throw Exception(vekResources().Get(QStringLiteral("dsCantFindProc")));
     if (Named && !Added) return false;
     if (!Named) SetStrValue(Name);
@@ -643,7 +643,7 @@ bool TvekDialogControlEditor::Edit() {
         // The handler is looked up (or added) before the control is given its name, so that a script
         // that cannot take it leaves the control as it was.
         const QString Name = FComponent->Name() + QStringLiteral("OnClick");
-        if (!vekOpenEventHandler(FDesigner, Name, vekEventTypeOf(Prop), Added)) {
+        if (!vekOpenEventHandler(FDesigner, Name, vekEventTypeOf(Prop), false, Added)) {
             if (CheckOp(drDontEditReportScript) && dynamic_cast<TvekDesignerForm*>(FDesigner) != nullptr)
                 vekErrorMsg(vekResources().Get(QStringLiteral("dsCantFindProc")));
             return false;
@@ -651,7 +651,7 @@ bool TvekDialogControlEditor::Edit() {
         Prop->SetStr(FComponent, Name);
         return true;
     }
-    vekOpenEventHandler(FDesigner, Handler, vekEventTypeOf(Prop), Added);
+    vekOpenEventHandler(FDesigner, Handler, vekEventTypeOf(Prop), true, Added);
     return Added;
 }
 

@@ -360,10 +360,11 @@ public:
 };
 
 // Looks handler ProcName up in the designer's script, adds an empty one of EventType when it is missing,
-// switches to the script and puts the caret at column Column of the body. False (nothing changed)
-// when the script editing is forbidden or the handler can be neither found nor added.
+// switches to the script and puts the caret into the body: at column 1 for a handler the object already
+// named (Named) and found, else at column 3, where a new statement goes. False (nothing changed) when
+// the script editing is forbidden or the handler can be neither found nor added.
 bool vekOpenEventHandler(TvekCustomDesigner* Designer, const QString& ProcName, const TTypeInfo* EventType,
-                         bool& Added);
+                         bool Named, bool& Added);
 
 // Registers the editors, hidden properties and palette entries; once per run.
 void vekRegisterDesignerEditors();

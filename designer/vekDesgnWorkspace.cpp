@@ -506,9 +506,10 @@ void TvekDesignerWorkspace::DrawObject(TvekComponent* C) {
     R->Draw(FCanvas, FScale, FScale, OffsetX, OffsetY);
     const double L = C->AbsLeft(), T = C->AbsTop(), Rt = L + C->Width(), B = T + C->Height();
     if (auto* Band = As<TvekBand>(C)) {
-        const auto Text = [this](const QRectF& Box, const QString& S, bool Bold, TTextAlign Align) {
+        const auto Text = [this](const QRectF& Box, const QString& S, bool Bold, TTextAlign Align,
+                                 double Size = 0) {
             FCanvas->Font.Family = QStringLiteral("Tahoma");
-            FCanvas->Font.Size = float(std::max(1.0, Nearest(FScale * 10)));
+            FCanvas->Font.Size = float(Size > 0 ? Size : std::max(1.0, Nearest(FScale * 10)));
             FCanvas->Font.Style = Bold ? TFontStyles{fsBold} : TFontStyles{};
             FCanvas->Fill.Kind = bkSolid;
             FCanvas->Fill.Color = TAlphaColor(0xFF000000u);
@@ -583,14 +584,24 @@ void TvekDesignerWorkspace::DrawObject(TvekComponent* C) {
                 const QRectF Strip(QPointF(X0 + 1, 1),
                                    QPointF(Nearest(Band->Left() * FScale), Nearest(Band->Height() * FScale)));
                 FCanvas->FillRect(Strip, 0, 0, AllCorners, 1);
-                // The caption runs up the narrow strip, turned a quarter.
+                // The caption runs up the narrow strip, turned a quarter, and ends near the strip's top,
+                // where the user looks first: the bold kind, then the name.
+                const double Size = std::max(1.0, Nearest(FScale * 8));
+                const QString Kind = vekResources().Get(Band->GetBandName()) + QStringLiteral(": ");
+                const auto Width = [this, Size](const QString& S, bool Bold) {
+                    FCanvas->Font.Family = QStringLiteral("Tahoma");
+                    FCanvas->Font.Size = float(Size);
+                    FCanvas->Font.Style = Bold ? TFontStyles{fsBold} : TFontStyles{};
+                    return double(FCanvas->TextWidth(S));
+                };
+                const double KW = Width(Kind, true), NW = Width(Band->Name(), false);
                 const int State = FCanvas->SaveState();
                 FCanvas->MultiplyMatrix(
                     MatrixMultiply(CreateRotationMatrix(float(-M_PI / 2)),
-                                   CreateTranslateMatrix(float(X0 + 2), float(Strip.bottom()))));
-                const QString Caption =
-                    vekResources().Get(Band->GetBandName()) + QStringLiteral(": ") + Band->Name();
-                Text(QRectF(0, 0, Strip.height(), Strip.width()), Caption, false, TTextAlign::Leading);
+                                   CreateTranslateMatrix(float(X0 + 2), float(4 + KW + NW))));
+                const QRectF Line(0, 0, KW + NW + 4, Strip.width());
+                Text(Line, Kind, true, TTextAlign::Leading, Size);
+                Text(Line.adjusted(KW, 0, 0, 0), Band->Name(), false, TTextAlign::Leading, Size);
                 FCanvas->RestoreState(State);
             }
         }

@@ -4,6 +4,7 @@
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekGlobalDataSets.h"
@@ -692,7 +693,22 @@ void TDesignerWorkspace::DoLBClick(const QString& Field) {
 
 void TDesignerWorkspace::DeleteObjects() {
     FMemo = nullptr;
+    // A subreport's page stays in the report, but its tab carries the subreport's name: the tabs are
+    // rebuilt once it is gone. A subreport inside a deleted band counts as well.
+    bool Subreport = false;
+    for (int I = 0; I < SelectedObjects->Count() && !Subreport; ++I) {
+        auto* C = static_cast<TvekComponent*>(SelectedObjects->Items(I));
+        Subreport = dynamic_cast<TvekSubreport*>(C) != nullptr;
+        for (TvekComponent* D : C->AllObjects())
+            Subreport = Subreport || dynamic_cast<TvekSubreport*>(D) != nullptr;
+    }
     TvekDesignerWorkspace::DeleteObjects();
+    if (!Subreport || FDesigner == nullptr) return;
+    TvekReport* R = FDesigner->Report();
+    int Index = 0;
+    for (int I = 0; I < R->PagesCount(); ++I)
+        if (R->Pages(I) == Page) Index = I;
+    FDesigner->ReloadPages(Index);
 }
 
 // --- moving pasted objects ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "core/xml/vekXML.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekEditFrame.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QFileInfo>
@@ -128,6 +129,7 @@ TvekStyleEditorForm::TvekStyleEditorForm(TvekCustomDesigner* Designer)
 
     connect(FColorB, &QPushButton::clicked, this, [this] { vekGuard([this] { ColorBClick(); }); });
     connect(FFontB, &QPushButton::clicked, this, [this] { vekGuard([this] { FontBClick(); }); });
+    connect(FFrameB, &QPushButton::clicked, this, [this] { vekGuard([this] { FrameBClick(); }); });
     connect(FStylesTV, &QListWidget::currentRowChanged, this, [this] {
         if (!FUpdating) StylesTVClick();
     });
@@ -167,8 +169,7 @@ void TvekStyleEditorForm::StylesTVClick() {
     const bool Any = Selected() >= 0;
     FColorB->setEnabled(Any);
     FFontB->setEnabled(Any);
-    // The frame editor is not part of the designer yet.
-    FFrameB->setEnabled(false);
+    FFrameB->setEnabled(Any);
     FPaintBox->update();
 }
 
@@ -257,6 +258,16 @@ void TvekStyleEditorForm::FontBClick() {
     TvekFontForm Form(this);
     Form.FontS()->Assign(FStyles->Items(I)->Font());
     if (Form.ShowModal() == mrOk) FStyles->Items(I)->SetFont(Form.FontS());
+    FPaintBox->update();
+}
+
+void TvekStyleEditorForm::FrameBClick() {
+    const int I = Selected();
+    if (I < 0) return;
+    TvekFrameEditorForm Form(parentWidget() != nullptr ? parentWidget() : this);
+    Form.Frame()->Assign(FStyles->Items(I)->Frame());
+    Form.FormShow();
+    if (Form.ShowModal() == mrOk) FStyles->Items(I)->SetFrame(Form.Frame());
     FPaintBox->update();
 }
 

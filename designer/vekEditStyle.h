@@ -59,6 +59,7 @@ private:
     void StylesTVClick();
     void ColorBClick();
     void FontBClick();
+    void FrameBClick();
     int Selected() const;
 
     TvekReport* FReport;

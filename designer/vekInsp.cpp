@@ -241,7 +241,6 @@ TvekObjectInspector::TvekObjectInspector(TvekCustomDesigner* ADesigner)
     FPanelGuard = FMainPanel;
     connect(FMainPanel, &QObject::destroyed, this, [this] { FPanelGone = true; });
 
-    FSplitterPos = 80;
     FCaption->setText(vekGet(2000));
     FormResize();
 }
@@ -383,11 +382,13 @@ void TvekObjectInspector::FormResize() {
     BuildRows();
     FPanel->resize(FBox->viewport()->width(), std::max(1, int(InspRound(RowCount() * FRowHeight))));
     FPB->setGeometry(0, 0, FPanel->width(), FPanel->height());
+    if (!FSplitterPlaced) FSplitterPos = std::max(1, int(std::nearbyint(FPB->width())) / 2);
     LayoutControls();
 }
 
 void TvekObjectInspector::SetSplitterPos(double Value) {
     FSplitterPos = Value;
+    FSplitterPlaced = true;
     LayoutControls();
 }
 
@@ -423,10 +424,19 @@ void TvekObjectInspector::SetItemIndex(int Value) {
         FPropL->setText(Name);
         auto* List = static_cast<TvekPropertyList*>(Item->Collection());
         if (List != nullptr && List->Component() != nullptr) {
-            const QString Key =
-                QStringLiteral("prop") + Name + QStringLiteral(".") + List->Component()->ClassName();
-            QString Text = vekResources().Get(Key);
-            if (Text == Key) Text = vekResources().Get(QStringLiteral("prop") + Name);
+            // The text of the class or its nearest ancestor that has one, then the common one; a
+            // property without any shows no text rather than its key.
+            const QString Common = QStringLiteral("prop") + Name;
+            QString Text;
+            for (TClass C = List->Component()->ClassType(); C != nullptr && Text.isEmpty();
+                 C = C->ClassParent()) {
+                const QString Key = Common + QStringLiteral(".") + C->ClassName();
+                if (const QString Found = vekResources().Get(Key); Found != Key) Text = Found;
+            }
+            if (Text.isEmpty()) {
+                const QString Found = vekResources().Get(Common);
+                if (Found != Common) Text = Found;
+            }
             FDescrL->setText(Text);
         }
     }
@@ -626,6 +636,7 @@ void TvekObjectInspector::GridMouseMove(double X, double Y, bool ButtonDown) {
     if (FDown && ButtonDown) {
         if (30 < X && X < FPB->width() - 30) {
             FSplitterPos = X;
+            FSplitterPlaced = true;
             LayoutControls();
         }
         return;
@@ -767,6 +778,11 @@ bool TvekObjectInspector::eventFilter(QObject* Watched, QEvent* Event) {
         return true;
     }
     if (Watched == FViewport && Event->type() == QEvent::Resize) vekGuard([this] { FormResize(); });
+    // The scroll area would move three lines of its own step: one notch is one row here.
+    if (Watched == FViewport && Event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(Event));
+        return true;
+    }
     return QWidget::eventFilter(Watched, Event);
 }
 
@@ -781,8 +797,12 @@ void TvekObjectInspector::changeEvent(QEvent* Event) {
 }
 
 void TvekObjectInspector::wheelEvent(QWheelEvent* Event) {
+    // A notch is 120 eighths of a degree; a touch pad sends parts of one, which add up.
+    FWheelRest += Event->angleDelta().y();
+    const int Notches = FWheelRest / 120;
+    FWheelRest -= Notches * 120;
     QScrollBar* V = FBox->verticalScrollBar();
-    V->setValue(V->value() + int(Event->angleDelta().y() < 0 ? FRowHeight : -FRowHeight));
+    V->setValue(V->value() - int(std::nearbyint(Notches * FRowHeight)));
     Event->accept();
 }
 

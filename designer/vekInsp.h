@@ -127,6 +127,9 @@ private:
     int FItemIndex = -1;
     double FRowHeight = 17;
     double FSplitterPos = 80;
+    // Until the user or the settings place the split it stays at half the grid's width.
+    bool FSplitterPlaced = false;
+    int FWheelRest = 0;
     QString FLastPosition;
     bool FDisableDblClick = false;
     bool FDisableUpdate = false;

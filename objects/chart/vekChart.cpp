@@ -240,6 +240,7 @@ void TvekChartView::DeclareProperties(TPropertyBuilder& P) {
 }
 
 void TvekChartView::CreateChart() {
+    FNormalSize = QImage();
     FChart.reset(static_cast<TChart*>(GetChartClass()->Create(nullptr)));
     FChart->FColor = TAlphaColor(0xFFFFFFFFu);
     FChart->SetName(QStringLiteral("Chart"));
@@ -265,6 +266,7 @@ void TvekChartView::AddSeries(TvekChartSeries Series) {
     auto* NewSeries = static_cast<TChartSeries*>(Class->Create(FChart.get()));
     FChart->AddSeries(NewSeries);
     FSeriesData->Add();
+    FNormalSize = QImage();
     const bool Axes = NewSeries->UsesAxes();
     FChart->View3DOptions()->FOrthogonal = Axes;
     FChart->FAxisVisible = Axes;
@@ -316,11 +318,13 @@ void TvekChartView::Notification(TComponent* AComponent, TOperation Operation) {
 void TvekChartView::SetWidth(double Value) {
     inherited::SetWidth(Value);
     if (FSeriesData && FSeriesData->Count() > 0) FSeriesData->GetSeries(0)->FIsDataChanged = true;
+    FNormalSize = QImage();
 }
 
 void TvekChartView::SetHeight(double Value) {
     inherited::SetHeight(Value);
     if (FSeriesData && FSeriesData->Count() > 0) FSeriesData->GetSeries(0)->FIsDataChanged = true;
+    FNormalSize = QImage();
 }
 
 void TvekChartView::BeforeStartReport() {
@@ -409,7 +413,9 @@ void TvekChartView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY
         Changed = Changed || Item->FIsDataChanged;
         Item->FIsDataChanged = false;
     }
-    if (Changed) {
+    // A chart read without values, one without series and one whose series were replaced have no
+    // picture of their own yet: it is made now, not at the first value written.
+    if (Changed || FNormalSize.isNull()) {
         try {
             FillChart();
         } catch (const Exception&) {

@@ -186,6 +186,8 @@ public:
     TvekSeriesData* SeriesData() const { return FSeriesData.get(); }
     // The picture the last rendering made (null before the first).
     const QImage& NormalSize() const { return FNormalSize; }
+    // Drops the picture, so that the next drawing renders the chart again (after its look changed).
+    void InvalidatePicture() { FNormalSize = QImage(); }
     bool FIgnoreNulls = false;
 
 protected:

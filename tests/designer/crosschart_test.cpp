@@ -15,6 +15,7 @@
 #include "designer/vekCrossEditor.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "designer/vekInsp.h"
 #include "objects/chart/vekChart.h"
 #include "objects/vekCross.h"
 #include "rtl/List.h"
@@ -204,14 +205,21 @@ QStringList CxMenuTexts(QMenu* Menu) {
     return L;
 }
 
+// The cross-tab editor over the rig's data-bound cross-tab, bound to the sales dataset.
+std::unique_ptr<TvekCrossEditorForm> CxEditor(TCrossRig& R) {
+    R.Cross->SetDataSet(R.Sales);
+    auto F = std::make_unique<TvekCrossEditorForm>(R.Designer.get());
+    F->FCross = R.Cross;
+    F->FormShow();
+    return F;
+}
+
 } // namespace
 
 TEST(CrossEditor, DraggingFieldsFillsTheLevelsAndTheirCaptions) {
     TCrossRig R;
-    R.Cross->SetDataSet(R.Sales);
-    TvekCrossEditorForm F(R.Designer.get());
-    F.FCross = R.Cross;
-    F.FormShow();
+    const auto Editor = CxEditor(R);
+    TvekCrossEditorForm& F = *Editor;
     ASSERT_TRUE(F.DatasetL->isVisibleTo(&F));
     EXPECT_EQ(CxLines(F.FieldsLB), QStringList({"Country", "Year", "Quarter", "Amount"}));
 
@@ -249,6 +257,54 @@ TEST(CrossEditor, DraggingFieldsFillsTheLevelsAndTheirCaptions) {
     EXPECT_EQ(CxLines(F.FieldsLB).size(), 4);
     EXPECT_EQ(R.Cross->ColumnFields()->Text(), QStringLiteral("Quarter\n"));
     EXPECT_TRUE(R.Dialogs->Messages.isEmpty()) << R.Dialogs->Messages.join(u'\n').toStdString();
+}
+
+// Dragging a level within its own list moves the item that was pressed to where it is dropped; a press
+// in one list leaves no item highlighted in the others.
+TEST(CrossEditor, ALevelDraggedWithinItsListMovesAndOnlyOneListKeepsASelection) {
+    TCrossRig R;
+    const auto Editor = CxEditor(R);
+    TvekCrossEditorForm& F = *Editor;
+    F.resize(800, 600);
+    F.show();
+    QApplication::processEvents();
+    for (const char* Field : {"Country", "Year", "Quarter"})
+        CxDrag(F, F.FieldsLB, QLatin1String(Field), F.RowsLB);
+    ASSERT_EQ(CxLines(F.RowsLB), QStringList({"Country", "Year", "Quarter"}));
+    struct TCase {
+        const char* Dragged;
+        int OntoRow;
+        QStringList After;
+    };
+    const TCase Cases[] = {{"Quarter", 0, {"Quarter", "Country", "Year"}},
+                           {"Quarter", 2, {"Country", "Year", "Quarter"}},
+                           {"Country", 1, {"Year", "Country", "Quarter"}}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Dragged);
+        CxSelect(F.RowsLB, QLatin1String(C.Dragged));
+        F.RowsLBDragEnter(F.RowsLB, F.RowsLB);
+        F.LBDragDrop(F.RowsLB, F.RowsLB, F.RowsLB->visualItemRect(F.RowsLB->item(C.OntoRow)).center());
+        EXPECT_EQ(CxLines(F.RowsLB), C.After);
+        EXPECT_EQ(F.RowsLB->currentItem()->text(), QLatin1String(C.Dragged));
+        const QString Joined = C.After.join(u'\n') + u'\n';
+        EXPECT_EQ(R.Cross->RowFields()->Text(), Joined);
+        // Each case starts from the first order.
+        F.RowsLB->Items()->SetText(QStringLiteral("Country\nYear\nQuarter\n"));
+        F.ReflectChanges(F.RowsLB, true);
+    }
+
+    CxDrag(F, F.FieldsLB, QStringLiteral("Amount"), F.CellsLB);
+    for (TvekListBox* Pressed : {static_cast<TvekListBox*>(F.RowsLB), static_cast<TvekListBox*>(F.CellsLB),
+                                 static_cast<TvekListBox*>(F.FieldsLB)}) {
+        QTest::mouseClick(Pressed->viewport(), Qt::LeftButton, {},
+                          Pressed->visualItemRect(Pressed->item(0)).center());
+        int Selecting = 0;
+        for (TvekListBox* L : {static_cast<TvekListBox*>(F.FieldsLB), static_cast<TvekListBox*>(F.RowsLB),
+                               static_cast<TvekListBox*>(F.ColumnsLB), static_cast<TvekListBox*>(F.CellsLB)})
+            Selecting += !L->selectedItems().isEmpty();
+        EXPECT_EQ(Selecting, 1);
+        EXPECT_FALSE(Pressed->selectedItems().isEmpty());
+    }
 }
 
 TEST(CrossEditor, OnlyTheDialogsOwnListsDropAndAPlaceholderComesAndGoes) {
@@ -511,12 +567,14 @@ struct TCrossSurface {
         W->Objects = nullptr;
         W->SelectedObjects = nullptr;
     }
-    void Draw() {
+    QImage Draw() {
         TBitmapCanvas C(W->width(), W->height());
+        C.Image().fill(Qt::white);
         if (C.BeginScene()) {
             W->DoDraw(&C);
             C.EndScene();
         }
+        return C.Image();
     }
     void Send(QEvent::Type Type, QPointF P, Qt::MouseButtons Buttons) {
         QMouseEvent E(Type, P, W->mapToGlobal(P), Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
@@ -619,6 +677,115 @@ struct TChartRig {
 };
 
 } // namespace
+
+namespace {
+
+// The pixels of the chart's rectangle on a surface picture, and how many of them are not white.
+QImage ChartArea(const QImage& Surface, TvekComponent* Chart, double Scale) {
+    return Surface.copy(QRect(int(Chart->AbsLeft() * Scale) + 1, int(Chart->AbsTop() * Scale) + 1,
+                              int(Chart->Width() * Scale) - 2, int(Chart->Height() * Scale) - 2));
+}
+
+int Inked(const QImage& Image) {
+    int N = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) N += (Image.pixel(X, Y) & 0xFFFFFFu) != 0xFFFFFFu;
+    return N;
+}
+
+int Differing(const QImage& A, const QImage& B) {
+    int N = 0;
+    for (int Y = 0; Y < std::min(A.height(), B.height()); ++Y)
+        for (int X = 0; X < std::min(A.width(), B.width()); ++X) N += A.pixel(X, Y) != B.pixel(X, Y);
+    return N;
+}
+
+} // namespace
+
+// The chart on the design surface: a template holds no gathered values, so a chart read from one is
+// drawn without any value written; after its pie was replaced by bars (as the chart editor's OK does,
+// by assigning its copy back) the surface shows the bars, as a fresh chart of the same content does.
+TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
+    TCrossRig R;
+    R.Chart->AddSeries(TvekChartSeries::csBar);
+    const QByteArray Bytes = TCrossRig::Stored(R.Chart);
+    delete R.Chart;
+    R.Chart = new TvekChartView(R.Data);
+    {
+        TMemoryStream S;
+        S.Write(Bytes.constData(), Bytes.size());
+        S.SetPosition(0);
+        R.Chart->LoadFromStream(&S);
+    }
+    ASSERT_EQ(R.Chart->Chart()->SeriesCount(), 1);
+    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
+    TCrossSurface Surface(R, 1);
+    const QImage Loaded = ChartArea(Surface.Draw(), R.Chart, 1);
+    Loaded.save(Out.filePath(QStringLiteral("surface-chart-loaded.png")), "PNG");
+    EXPECT_GT(Inked(Loaded), 500) << "the axes and walls of the empty bar chart";
+
+    R.Chart->ClearSeries();
+    R.Chart->AddSeries(TvekChartSeries::csPie);
+    R.Chart->SeriesData()->GetSeries(0)->SetValues(1, vekJoinChartValues({"a", "b", "c"}));
+    R.Chart->SeriesData()->GetSeries(0)->SetValues(2, vekJoinChartValues({"1", "2", "3"}));
+    const QImage Pie = ChartArea(Surface.Draw(), R.Chart, 1);
+    Pie.save(Out.filePath(QStringLiteral("surface-chart-pie.png")), "PNG");
+
+    TvekChartView Work(nullptr);
+    Work.Assign(R.Chart);
+    Work.ClearSeries();
+    Work.AddSeries(TvekChartSeries::csBar); // a new binding: no values yet
+    R.Chart->Assign(&Work);
+    const QImage Bars = ChartArea(Surface.Draw(), R.Chart, 1);
+    Bars.save(Out.filePath(QStringLiteral("surface-chart-bars.png")), "PNG");
+
+    auto* Fresh = new TvekChartView(R.Data);
+    Fresh->Assign(&Work);
+    Fresh->SetLeft(R.Chart->Left());
+    Fresh->SetTop(R.Chart->Top());
+    Surface.Objects.Remove(R.Chart);
+    Surface.Objects.Add(Fresh);
+    const QImage Expected = ChartArea(Surface.Draw(), Fresh, 1);
+    const int Area = Bars.width() * Bars.height();
+    EXPECT_GT(Differing(Pie, Bars), Area / 20) << "the pie gave way";
+    EXPECT_LT(Differing(Expected, Bars), Area / 100) << "the bars as a fresh chart shows them";
+}
+
+// The inspector's help line on a chart and its series: their own texts (a series' Active is not a
+// dataset's), never a raw resource key, and nothing for a property without a text.
+TEST(ChartEditor, TheInspectorsHelpOnChartsAndSeriesIsText) {
+    TCrossRig R;
+    R.Chart->AddSeries(TvekChartSeries::csBar);
+    struct TCase {
+        TObject* Object;
+        const char* Property;
+        const char* Help;
+    };
+    const TCase Cases[] = {
+        {R.Chart->Chart(), "AxisVisible", "Determines whether the chart's axes are shown"},
+        {R.Chart->Chart()->Series(0), "BarStyle", "The shape of the bars"},
+        {R.Chart->Chart()->Series(0), "Active", "Specifies whether or not the series is drawn"},
+    };
+    TvekObjectInspector* I = R.Designer->Inspector();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Property);
+        I->Inspect({C.Object});
+        const int Row = I->FindRow(QLatin1String(C.Property));
+        ASSERT_GE(Row, 0);
+        I->SetItemIndex(Row);
+        EXPECT_EQ(I->DescrL()->text(), QLatin1String(C.Help));
+    }
+    // Every row of the chart and the series: no key shows.
+    for (TObject* O :
+         {static_cast<TObject*>(R.Chart->Chart()), static_cast<TObject*>(R.Chart->Chart()->Series(0))}) {
+        I->Inspect({O});
+        for (int Row = 0; Row < I->RowCount(); ++Row) {
+            I->SetItemIndex(Row);
+            EXPECT_FALSE(I->DescrL()->text().startsWith(QLatin1String("prop")))
+                << I->DescrL()->text().toStdString();
+        }
+    }
+}
 
 TEST(ChartEditor, ThePieShowsThreeValueRowsAndTheOthersFour) {
     TChartRig C;

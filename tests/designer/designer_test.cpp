@@ -121,7 +121,8 @@ TEST(DesignerStrings, TablesHoldEveryKeyOnceAndNoneOfTheCoreTable) {
     // 542 numbered and 306 named texts, less the 47 the report core's table holds already.
     EXPECT_EQ(Designer.size(), 848 - 47);
     EXPECT_EQ(vekrcDesgnTable().count("<StrRes "), Designer.size());
-    EXPECT_EQ(Inspector.size(), 271);
+    // 271 help texts, and 22 for the properties of charts and their series.
+    EXPECT_EQ(Inspector.size(), 271 + 22);
     EXPECT_EQ(vekrcInspTable().count("<StrRes "), Inspector.size());
     EXPECT_TRUE((Designer & Inspector).isEmpty());
     EXPECT_TRUE((Designer & Core).isEmpty())

@@ -32,6 +32,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -323,6 +325,48 @@ TEST(EventEditor, CreatesTheHandlerInEachLanguageWithTheCaretInItsBody) {
     }
 }
 
+// Where the caret lands in a handler's body: column 3 whenever the event had no handler named, also
+// when the script already holds a procedure of that name (it is taken, not added twice); column 1 for
+// the handler the event names.
+TEST(EventEditor, TheCaretColumnFollowsWhetherTheEventNamedItsHandler) {
+    struct TCase {
+        const char* What;
+        bool InScript, Named;
+        int Column;
+    };
+    const TCase Cases[] = {
+        {"new", false, false, 3}, {"in the script, not named", true, false, 3}, {"named", true, true, 1}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TInspRig R;
+        R.Report.SetScriptLanguage(QStringLiteral("PascalScript"));
+        vekEmptyCode(R.Form->Code(), QStringLiteral("PascalScript"));
+        R.Select({R.Memo1});
+        R.Insp()->SetTabIndex(1);
+        const auto Open = [&] {
+            R.Insp()->SetItemIndex(R.Insp()->FindRow(QStringLiteral("OnBeforePrint")));
+            R.Insp()->EditRow();
+        };
+        if (C.InScript) {
+            Open();
+            if (!C.Named) {
+                SetStrProp(R.Memo1, QStringLiteral("OnBeforePrint"), QString());
+                R.Form->UpdateInspector();
+                R.Insp()->SetTabIndex(1);
+            }
+        }
+        TStrings* Code = R.Form->Code();
+        const int Lines = Code->Count();
+        Open();
+        EXPECT_EQ(GetStrProp(R.Memo1, QStringLiteral("OnBeforePrint")), QStringLiteral("Memo1OnBeforePrint"));
+        const int Decl =
+            vekLocateEventHandler(Code, QStringLiteral("PascalScript"), QStringLiteral("Memo1OnBeforePrint"));
+        ASSERT_GE(Decl, 0);
+        if (C.InScript) EXPECT_EQ(Code->Count(), Lines) << "one handler only";
+        EXPECT_EQ(R.Form->CodePos(), QPoint(C.Column, Decl + 3));
+    }
+}
+
 TEST(EventEditor, ANamedHandlerMissingFromTheScriptIsAddedAndAScriptWithoutMainChangesNothing) {
     TInspRig R;
     R.Report.SetScriptLanguage(QStringLiteral("PascalScript"));
@@ -528,6 +572,47 @@ TEST(Inspector, LockDropsTheListsAndAnOwnInspectorInspectsAnyObjects) {
     Own.SetSplitterPos(120);
     EXPECT_EQ(Own.SplitterPos(), 120);
     Own.FormDeactivate();
+}
+
+// One wheel notch over the grid scrolls one row, up or down, and half notches (a touch pad) add up to
+// one; the name/value split starts at half the grid's width and keeps a place the user gave it.
+TEST(ObjectInspector, AWheelNotchScrollsOneRowAndTheSplitStartsHalfway) {
+    TInspRig R;
+    R.Form->show();
+    R.Select({R.Memo1});
+    QWidget* Panel = R.Insp()->MainPanel();
+    auto* Box = Panel->findChild<QScrollArea*>();
+    ASSERT_NE(Box, nullptr);
+    // Few enough rows shown that the grid scrolls.
+    Box->setFixedHeight(int(R.Insp()->RowHeight() * 6));
+    QApplication::processEvents();
+    QScrollBar* V = Box->verticalScrollBar();
+    ASSERT_GT(V->maximum(), int(R.Insp()->RowHeight() * 4));
+    const int Row = int(std::nearbyint(R.Insp()->RowHeight()));
+    struct TStep {
+        int Delta, Moved;
+    };
+    const TStep Steps[] = {{-120, Row}, {-120, Row}, {120, -Row}, {-60, 0}, {-60, Row}, {-240, 2 * Row}};
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.Delta);
+        const int Before = V->value();
+        QWidget* Viewport = Box->viewport();
+        QWheelEvent Wheel(QPointF(5, 5), Viewport->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, S.Delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Viewport, &Wheel);
+        EXPECT_EQ(V->value() - Before, S.Moved);
+    }
+
+    const int W = R.Insp()->Grid()->width();
+    ASSERT_GT(W, 100);
+    EXPECT_EQ(R.Insp()->SplitterPos(), W / 2);
+    Panel->resize(Panel->width() + 60, Panel->height());
+    QApplication::processEvents();
+    EXPECT_EQ(R.Insp()->SplitterPos(), R.Insp()->Grid()->width() / 2) << "it follows until placed";
+    R.Insp()->SetSplitterPos(70);
+    Panel->resize(Panel->width() - 40, Panel->height());
+    QApplication::processEvents();
+    EXPECT_EQ(R.Insp()->SplitterPos(), 70);
 }
 
 // The designer with the inspector docked, on a text object, as a picture on the real display.

@@ -538,3 +538,36 @@ TEST(DesignerPalette, ASubreportGetsAPageOfItsOwnWhoseTabIsShown) {
     // The new page's tab carries the subreport's name.
     EXPECT_EQ(Form.Tabs()->tabText(Form.Tabs()->currentIndex()), "Subreport1");
 }
+
+// Deleting a subreport keeps its page but the page's tab loses the subreport's name; the page shown
+// stays the one the subreport was on. Both ways of deleting go through the same path.
+TEST(DesignerPalette, DeletingASubreportRenamesItsPageTab) {
+    for (const char* How : {"delete", "cut", "band"}) {
+        SCOPED_TRACE(How);
+        TPaletteRig Rig;
+        TvekDesignerForm& Form = *Rig.Form;
+        Form.PaletteButton(RegistryIndex(TvekSubreport::StaticClass()))->trigger();
+        Rig.ClickAt(20, 60);
+        auto* Made = dynamic_cast<TvekSubreport*>(Rig.Report.FindObject(QStringLiteral("Subreport1")));
+        ASSERT_NE(Made, nullptr);
+        TvekReportPage* SubPage = Made->Page();
+        ASSERT_NE(SubPage, nullptr);
+        const int SubTab = Rig.Report.PagesCount(); // the code tab comes first
+        ASSERT_EQ(Form.Tabs()->tabText(SubTab), "Subreport1");
+        Form.SetPage(Rig.Page);
+        Form.SelectedObjects()->Clear();
+        Form.SelectedObjects()->Add(QString(How) == "band" ? static_cast<TvekComponent*>(Rig.Band) : Made);
+        Form.Workspace()->SelectionChanged();
+        if (QString(How) == "cut")
+            Form.Action(QStringLiteral("CutB"))->trigger();
+        else
+            Form.Workspace()->DeleteObjects();
+        EXPECT_EQ(Rig.Report.FindObject(QStringLiteral("Subreport1")), nullptr);
+        EXPECT_FALSE(SubPage->IsSubReport());
+        ASSERT_EQ(Form.Tabs()->count(), Rig.Report.PagesCount() + 1);
+        EXPECT_EQ(Form.Tabs()->tabText(SubTab), SubPage->Name());
+        EXPECT_NE(Form.Tabs()->tabText(SubTab), "Subreport1");
+        EXPECT_EQ(Form.Page(), Rig.Page);
+        EXPECT_EQ(Form.Tabs()->tabText(Form.Tabs()->currentIndex()), "Page1");
+    }
+}

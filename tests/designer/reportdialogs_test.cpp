@@ -3,6 +3,7 @@
 
 #include "core/data/vekDataSets.h"
 #include "core/data/vekVariables.h"
+#include "core/objects/vekFrames.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
@@ -13,6 +14,7 @@
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "designer/vekEditFrame.h"
 #include "designer/vekEditPage.h"
 #include "designer/vekEditReport.h"
 #include "designer/vekEditReportData.h"
@@ -263,6 +265,53 @@ TEST(StyleEditor, WorksOnACopyAndRefusesDuplicateNames) {
     Editor.Styles()->Items(0)->SetColor(0xFF112233u);
     Editor.OkBClick();
     EXPECT_EQ(Names(S), (QStringList{"Title/ff112233", Before[1]}));
+}
+
+// "Frame..." opens the frame editor on the selected style's frame; OK stores the edited frame in that
+// style only, Cancel leaves it, and with no style selected the button is off.
+TEST(StyleEditor, FrameButtonEditsTheSelectedStylesFrame) {
+    struct TCase {
+        TModalResult Result;
+        bool Changed;
+    };
+    for (const TCase& C : {TCase{mrOk, true}, TCase{mrCancel, false}}) {
+        SCOPED_TRACE(C.Result == mrOk ? "OK" : "Cancel");
+        TDialogRig Rig;
+        TvekStyles* S = Rig.Report.Styles();
+        S->Add()->SetName("Header");
+        S->Add()->SetName("Body");
+        TvekStyleEditorForm Editor(Rig.Form.get());
+        Editor.FormShow();
+        Editor.StylesTV()->setCurrentRow(1);
+        ASSERT_TRUE(Editor.FrameB()->isEnabled());
+        bool Seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* F = dynamic_cast<TvekFrameEditorForm*>(QApplication::activeModalWidget());
+            if (F == nullptr) {
+                if (auto* Other = dynamic_cast<TvekForm*>(QApplication::activeModalWidget()))
+                    Other->SetModalResult(mrAbort);
+                return;
+            }
+            Seen = true;
+            F->FrameAllB->click();
+            F->FrameWidthCB->setEditText(QStringLiteral("2"));
+            (C.Result == mrOk ? F->OkB : F->CancelB)->click();
+        });
+        Editor.FrameB()->click();
+        ASSERT_TRUE(Seen) << "the frame editor came up";
+        const auto* Body = static_cast<TvekFrame*>(Editor.Styles()->Items(1)->Frame());
+        const auto* Header = static_cast<TvekFrame*>(Editor.Styles()->Items(0)->Frame());
+        const TvekFrameTypes All{ftLeft, ftRight, ftTop, ftBottom};
+        EXPECT_EQ(Body->Typ() == All, C.Changed);
+        EXPECT_EQ(Body->LeftLine()->Width() == 2, C.Changed);
+        EXPECT_EQ(Header->Typ(), TvekFrameTypes());
+        Editor.OkBClick();
+        EXPECT_EQ(static_cast<TvekFrame*>(S->Items(1)->Frame())->Typ() == All, C.Changed);
+    }
+    TDialogRig Rig;
+    TvekStyleEditorForm Empty(Rig.Form.get());
+    Empty.FormShow();
+    EXPECT_FALSE(Empty.FrameB()->isEnabled());
 }
 
 TEST(StyleEditor, SavedListLoadsEqualAndTakesTheStyleExtension) {

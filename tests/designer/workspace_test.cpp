@@ -706,3 +706,51 @@ TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
     EXPECT_TRUE(IsBlack(Shot.pixel(Handle)));
     Form.SetModified(false);
 }
+
+// A vertical band's caption strip, left of the band, carries its kind in bold and its name: dark text
+// pixels on the strip's colour, more of them for a longer name, and none outside the band's height.
+TEST(DesignSurface, AVerticalBandsCaptionStripShowsItsKindAndName) {
+    struct TCase {
+        const char* Name;
+        double Scale, Left, Height;
+    };
+    for (const TCase& C : {TCase{"MasterData2", 1, 300, 400}, TCase{"M", 1, 300, 400},
+                           TCase{"MasterData2", 2, 300, 400}, TCase{"MasterData2", 1, 200, 58}}) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(C.Name).arg(C.Scale).toStdString());
+        TSurfaceRig R;
+        R.W->SetShowGrid(false);
+        auto* Band = new TvekMasterData(R.Page);
+        Band->SetName(QLatin1String(C.Name));
+        Band->SetVertical(true);
+        Band->SetBounds(C.Left, 0, 60, C.Height);
+        R.Reload();
+        R.W->SetScale(C.Scale);
+        R.W->AdjustBands(true);
+        const QImage Image = R.W->grab().toImage();
+        Image.save(
+            QDir(QStringLiteral(VEKORA_BINARY_DIR))
+                .filePath(
+                    QStringLiteral("surface-vertical-band-%1-%2.png").arg(C.Name).arg(C.Scale * C.Height)),
+            "PNG");
+        const double S = C.Scale, H = R.W->BandHeader();
+        const int X0 = int(std::nearbyint((Band->Left() - H) * S)) + 2,
+                  X1 = int(std::nearbyint(Band->Left() * S)) - 1;
+        // The caption sits at the strip's top, where the page is first seen: none of it lower down.
+        int Dark = 0, Strip = 0, Lowest = 0, Highest = -1;
+        for (int Y = 2; Y < int(Band->Height() * S) - 1; ++Y)
+            for (int X = X0; X < X1; ++X) {
+                const QRgb P = Image.pixel(X, Y);
+                if (IsBlack(P)) {
+                    ++Dark;
+                    Lowest = Y;
+                    if (Highest < 0) Highest = Y;
+                } else if (P == 0xFFEEBB00u)
+                    ++Strip;
+            }
+        EXPECT_GT(Strip, 0) << "the strip is filled";
+        EXPECT_GT(Dark, C.Name[1] == 0 ? 30 : 100) << "caption text";
+        EXPECT_LT(Lowest, 180 * S) << "the caption's lowest pixel";
+        EXPECT_GE(Highest, 3) << "the caption is not cut at the strip's top";
+        EXPECT_GT(Lowest, (C.Name[1] == 0 ? 40 : 90) * S) << "the caption's lowest pixel";
+    }
+}

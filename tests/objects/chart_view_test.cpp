@@ -220,9 +220,9 @@ TEST(ChartView, DrawsFromACachedPicture) {
         View.Draw(&Canvas, Scale, Scale, 0, 0);
         Canvas.EndScene();
     };
-    // No bindings: nothing is rendered, only background and frame.
+    // No bindings yet: the empty chart is rendered all the same, so the object is not blank.
     DrawAt(1);
-    EXPECT_TRUE(View.NormalSize().isNull());
+    EXPECT_EQ(View.NormalSize().size(), QSize(200, 120));
 
     View.AddSeries(TvekChartSeries::csBar);
     TvekSeriesItem* Item = View.SeriesData()->GetSeries(0);
