@@ -41,10 +41,10 @@ QImage SurfaceShot(TvekDesignerForm& Form) {
     return Window.copy(Visible).convertToFormat(QImage::Format_RGB32);
 }
 
-struct TDialogRig {
+struct TDialogPageRig {
     TvekReport Report;
     std::unique_ptr<TvekDesignerForm> Form;
-    explicit TDialogRig(int N) {
+    explicit TDialogPageRig(int N) {
         Report.LoadFromFile(Sample(N), true);
         Form = std::make_unique<TvekDesignerForm>(nullptr, &Report, false);
         Form->FormShow(Form.get());
@@ -52,7 +52,7 @@ struct TDialogRig {
         Form->show();
         QApplication::processEvents();
     }
-    ~TDialogRig() { Form->hide(); }
+    ~TDialogPageRig() { Form->hide(); }
     TvekDialogPage* Dialog() {
         for (int I = 0; I < Report.PagesCount(); ++I)
             if (auto* D = dynamic_cast<TvekDialogPage*>(Report.Pages(I))) return D;
@@ -78,7 +78,7 @@ QString Xdo(const QStringList& Args) {
 TEST(DialogPageSurface, EachControlIsDrawnInsideItsBoundsAndNothingStaysOnTheReportPage) {
     for (int N : {41, 42, 43}) {
         SCOPED_TRACE(N);
-        TDialogRig Rig(N);
+        TDialogPageRig Rig(N);
         TvekDialogPage* Dialog = Rig.Dialog();
         ASSERT_NE(Dialog, nullptr);
         std::vector<TvekDialogControl*> Controls;
@@ -183,7 +183,7 @@ void ClickAt(QPoint P) {
 
 TEST(DialogPageSurfaceDisplay, TheTabsOfSample43ShowItsDialogPageAndTheReportPageAgain) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
-    TDialogRig Rig(43);
+    TDialogPageRig Rig(43);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Rig.Form.get()));
     Rig.Form->activateWindow();
     QApplication::processEvents();
