@@ -112,12 +112,14 @@ void vekRestoreFormPosition(TCustomIniFile* Ini, QWidget* Form) {
         Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
         return;
     }
-    const int Left = Ini->ReadInteger(Section, QStringLiteral("Left"), Form->x());
-    const int Top = Ini->ReadInteger(Section, QStringLiteral("Top"), Form->y());
+    // A window never placed before is left to the system, which centres a dialog over its owner; a
+    // move to its unshown position would pin it to the screen's top-left corner for good.
+    if (Ini->ValueExists(Section, QStringLiteral("Left")) || Ini->ValueExists(Section, QStringLiteral("Top")))
+        Form->move(Ini->ReadInteger(Section, QStringLiteral("Left"), Form->x()),
+                   Ini->ReadInteger(Section, QStringLiteral("Top"), Form->y()));
     // A damaged settings file must not make a window vanish: no size below one pixel.
     const int Width = qMax(1, Ini->ReadInteger(Section, QStringLiteral("Width"), Form->width()));
     const int Height = qMax(1, Ini->ReadInteger(Section, QStringLiteral("Height"), Form->height()));
-    Form->move(Left, Top);
     Form->resize(Width, Height);
 }
 
