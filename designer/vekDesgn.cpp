@@ -983,6 +983,8 @@ void TvekDesignerForm::SetPage(TvekComponent* Value) {
     if (isVisible()) FWorkspace->setFocus();
     ReloadObjects();
     RestorePagePosition();
+    // The status bar tells the new page's selection, not the caret's or the last page's object's place.
+    FWorkspace->UpdateView();
 }
 
 void TvekDesignerForm::UpdatePageDimensions() {

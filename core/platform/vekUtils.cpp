@@ -118,6 +118,10 @@ void vekRestoreFormPosition(TCustomIniFile* Ini, QWidget* Form) {
         Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
         return;
     }
+    // A window never placed before is left to the system, which centres a dialog over its owner; a
+    // move to its unshown position would pin it to the screen's top-left corner for good.
+    const bool Placed =
+        Ini->ValueExists(Section, QStringLiteral("Left")) || Ini->ValueExists(Section, QStringLiteral("Top"));
     int Left = Ini->ReadInteger(Section, QStringLiteral("Left"), Form->x());
     int Top = Ini->ReadInteger(Section, QStringLiteral("Top"), Form->y());
     // A damaged settings file must not make a window vanish: no size below one pixel.
@@ -133,12 +137,12 @@ void vekRestoreFormPosition(TCustomIniFile* Ini, QWidget* Form) {
         Width = qMin(Width, qMax(1, Area.width()));
         Height = qMin(Height, qMax(1, Area.height()));
         // A window partly on the screen stays where it was put; one whose corner is off it comes back.
-        if (!Area.contains(QPoint(Left, Top))) {
+        if (Placed && !Area.contains(QPoint(Left, Top))) {
             Left = qBound(Area.left(), Left, Area.left() + Area.width() - Width);
             Top = qBound(Area.top(), Top, Area.top() + Area.height() - Height);
         }
     }
-    Form->move(Left, Top);
+    if (Placed) Form->move(Left, Top);
     Form->resize(Width, Height);
 }
 

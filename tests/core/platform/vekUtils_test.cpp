@@ -400,3 +400,27 @@ TEST(FormPositions, RestoredWindowIsAtMostTheScreenAndReachable) {
         EXPECT_EQ(Got.height(), std::min(C.Height, Area.height()));
     }
 }
+
+TEST(FormPositions, AWindowNeverPlacedBeforeOpensOverItsOwner) {
+    TMemIniFile Ini{QString()};
+    QWidget Owner;
+    Owner.setGeometry(300, 200, 800, 600);
+    Owner.show();
+    QDialog Form(&Owner);
+    Form.resize(200, 100);
+    vekRestoreFormPosition(&Ini, &Form);
+    Form.show();
+    EXPECT_EQ(Form.size(), QSize(200, 100));
+    // Centred over the owner by the system, not pinned to the screen's corner.
+    EXPECT_LE((Form.frameGeometry().center() - Owner.frameGeometry().center()).manhattanLength(), 40)
+        << Form.frameGeometry().x() << "," << Form.frameGeometry().y();
+    Form.hide();
+
+    // Once placed, the saved place holds.
+    vekSaveFormPosition(&Ini, &Form);
+    Ini.WriteInteger("Form.QDialog", "Left", 20);
+    QDialog Again(&Owner);
+    vekRestoreFormPosition(&Ini, &Again);
+    Again.show();
+    EXPECT_EQ(Again.pos().x(), 20);
+}
