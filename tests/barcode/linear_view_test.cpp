@@ -450,15 +450,16 @@ TEST(BarCodeView, EveryLinearKindReadsBackFromThePDFAtPrintResolutions) {
         Bar->FCalcCheckSum = C.Checksum;
         Bar->FZoom = C.Zoom;
     }
+    // Where each symbol's row lies on the page, in report pixels, with the page's margins: the symbol
+    // with the white around it a reader needs. Read before the build, which restores the template
+    // from its copy and so frees this page.
+    const double MarginX = Page->LeftMargin() * 96 / 25.4, MarginY = Page->TopMargin() * 96 / 25.4;
     ASSERT_TRUE(Report.PrepareReport());
     QTemporaryDir Dir;
     std::unique_ptr<TvekPDFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
     Filter->ShowDialog = false;
     Filter->FileName = Dir.filePath("kinds.pdf");
     ASSERT_TRUE(Report.Export(Filter.get()));
-    // Where each symbol's row lies on the page, in report pixels, with the page's margins: the symbol
-    // with the white around it a reader needs.
-    const double MarginX = Page->LeftMargin() * 96 / 25.4, MarginY = Page->TopMargin() * 96 / 25.4;
     std::vector<QRectF> Bounds;
     for (size_t I = 0; I < std::size(Cases); ++I)
         Bounds.emplace_back(MarginX, MarginY + 2 + double(I) * CellH, 700, CellH - 4);
