@@ -214,13 +214,15 @@ TEST(DataDropEdit, OkInTheTextEditorOfADroppedFieldKeepsTheFieldAndThePreviewSho
         }
         EXPECT_TRUE(Rig.Form->Modified());
 
-        // What the preview builds: each customer's city, in the object's own place.
+        // What the preview builds: each customer's city, in the object's own place. The build restores
+        // the template from its copy, which frees the object: its name is read first.
+        const QString FieldName = Field->Name();
         ASSERT_TRUE(Rig.Report.PrepareReport()) << Rig.Report.Errors()->Text().toStdString();
         TvekReportPage* Prepared = Rig.Report.PreviewPages()->GetPage(0);
         ASSERT_NE(Prepared, nullptr);
         QStringList Texts;
         for (TvekComponent* Obj : Prepared->AllObjects())
-            if (auto* M = dynamic_cast<TvekMemoView*>(Obj); M != nullptr && M->Name() == Field->Name())
+            if (auto* M = dynamic_cast<TvekMemoView*>(Obj); M != nullptr && M->Name() == FieldName)
                 Texts << M->Text().trimmed();
         const QString Prefix = C.KeepsField ? QString() : QStringLiteral("Town: ");
         EXPECT_EQ(Texts, QStringList({Prefix + "City1", Prefix + "City2", Prefix + "City3"}));
