@@ -185,10 +185,12 @@ TEST(DesignerViews, NewObjectsAndBandsShowInTheReportTreeWhereTheyAre) {
     ASSERT_NE(Memo, nullptr);
     EXPECT_EQ(Memo->Parent(), Rig.Band);
     EXPECT_EQ(ViewsTreeParent(Form.ReportTree(), Memo), Rig.Band);
-    // The snapshot holds it in its band too: undo and redo give it back there.
+    // The snapshot holds it in its band too: undo and redo give it back there (as a new object: the
+    // old one is freed, so its name is read first).
+    const QString MemoName = Memo->Name();
     ASSERT_TRUE(Form.Undo());
     ASSERT_TRUE(Form.Redo());
-    auto* Again = dynamic_cast<TvekMemoView*>(Rig.Report.FindObject(Memo->Name()));
+    auto* Again = dynamic_cast<TvekMemoView*>(Rig.Report.FindObject(MemoName));
     ASSERT_NE(Again, nullptr);
     EXPECT_EQ(Again->Parent()->Name(), QStringLiteral("MasterData1"));
 
