@@ -814,16 +814,9 @@ void TvekDesignerForm::Init() {
     }
     FInitDone = true;
     Report()->SelectPrinter();
-    {
-        const QSignalBlocker Block(FFontNameCB);
-        TStringList Fonts;
-        FillFontsList(&Fonts);
-        FFontNameCB->clear();
-        for (int I = 0; I < Fonts.Count(); ++I) FFontNameCB->addItem(Fonts.Strings(I));
-        // The boxes show the selected object's font once there is a selection to show.
-        FFontNameCB->setCurrentIndex(-1);
-        FFontSizeCB->setCurrentIndex(-1);
-    }
+    // The boxes show the selected object's font once there is a selection to show.
+    FillFontNameBox();
+    FFontSizeCB->setCurrentIndex(-1);
 
     // The commands this window runs itself; the others come with the parts that carry them out.
     const auto Build = [this](const char* Name, auto&& Handler) {

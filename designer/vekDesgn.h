@@ -245,6 +245,10 @@ public:
     double UnitsTomm(double Value, bool IsX = true) const;
     const QString& TemplateExt() const { return FTemplateExt; }
     const QString& TemplatePath() const { return FTemplatePath; }
+    void SetTemplatePath(const QString& Value) { FTemplatePath = Value; }
+    // Refills the tool bar's font box with the installed families, each entry drawn in its own font,
+    // and leaves it without a choice.
+    void FillFontNameBox();
 
     // --- pages, tabs and units (vekDesgnPages.cpp) ---
     // The tab of the current page (0 for the script).
@@ -367,6 +371,8 @@ public:
     // The templates a report may inherit from: the folder's regular files with the template
     // extension (any case), sorted, each with its folder; or what the settings component's event gives.
     void GetTemplateList(TStrings* List);
+    // The same for the folder Folder in place of the designer's templates folder.
+    void GetTemplateList(TStrings* List, const QString& Folder);
     // The folder with a trailing "/"; an empty text stays empty.
     static QString NormalDir(const QString& Dir);
 

@@ -219,13 +219,17 @@ QString TvekDesignerForm::NormalDir(const QString& Dir) {
 }
 
 void TvekDesignerForm::GetTemplateList(TStrings* List) {
+    GetTemplateList(List, FTemplatePath);
+}
+
+void TvekDesignerForm::GetTemplateList(TStrings* List, const QString& TemplateFolder) {
     List->Clear();
     const TvekDesigner* Comp = DesignerComponent();
     if (Comp != nullptr && Comp->OnGetTemplateList) {
         Comp->OnGetTemplateList(List);
         return;
     }
-    QString Folder = FTemplatePath.trimmed();
+    QString Folder = TemplateFolder.trimmed();
     if (Folder.isEmpty() || Folder == u'.') Folder = QCoreApplication::applicationDirPath();
     Folder = NormalDir(Folder);
     const QString Ext = FTemplateExt.isEmpty() ? QStringLiteral("vk3") : FTemplateExt;

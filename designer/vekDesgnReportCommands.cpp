@@ -24,6 +24,7 @@
 #include "rtl/StringList.h"
 #include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
+#include <QtGui/QFont>
 #include <QtWidgets/QComboBox>
 
 namespace vekora {
@@ -213,15 +214,24 @@ void TvekDesignerForm::ReportOptionsCmdExecute() {
     if (!CheckOp(drDontChangeReportOptions)) return;
     TvekReportEditorForm Form(this, FTemplatePath, FTemplateExt);
     if (Form.ShowModal() != mrOk) return;
-    {
-        const QSignalBlocker Block(FFontNameCB);
-        TStringList Fonts;
-        FillFontsList(&Fonts);
-        FFontNameCB->clear();
-        for (int I = 0; I < Fonts.Count(); ++I) FFontNameCB->addItem(Fonts.Strings(I));
-        FFontNameCB->setCurrentIndex(-1);
-    }
+    FillFontNameBox();
     SetModified(true);
+}
+
+void TvekDesignerForm::FillFontNameBox() {
+    const QSignalBlocker Block(FFontNameCB);
+    TStringList Fonts;
+    FillFontsList(&Fonts);
+    FFontNameCB->clear();
+    for (int I = 0; I < Fonts.Count(); ++I) {
+        const QString Family = Fonts.Strings(I);
+        FFontNameCB->addItem(Family);
+        // The entry shows the face it names; the box itself keeps the tool bar's font.
+        QFont Face = FFontNameCB->font();
+        Face.setFamilies({Family});
+        FFontNameCB->setItemData(I, Face, Qt::FontRole);
+    }
+    FFontNameCB->setCurrentIndex(-1);
 }
 
 void TvekDesignerForm::VariablesCmdExecute() {

@@ -5,15 +5,22 @@
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
+#include "designer/vekDesgn.h"
+#include "designer/vekEditPicture.h"
+#include "rtl/Bitmap.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Dialogs.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -25,10 +32,19 @@
 
 namespace vekora {
 
+namespace {
+
+// Where an entry of the template list keeps the file it names (its text may be shorter).
+constexpr int TemplateFileRole = Qt::UserRole;
+// The side of the square the report picture is shown in.
+constexpr int PictureSide = 64;
+
+} // namespace
+
 TvekReportEditorForm::TvekReportEditorForm(TvekCustomDesigner* Designer, const QString& TemplatePath,
                                            const QString& TemplateExt)
     : TvekForm(Designer), FDesigner(Designer), FReport(Designer->Report()), FTemplatePath(TemplatePath),
-      FTemplateExt(TemplateExt) {
+      FTemplateExt(TemplateExt), FPicture(std::make_unique<TBitmap>()) {
     setObjectName(QStringLiteral("vekReportEditorForm"));
     setWindowTitle(vekGet(4700));
     resize(416, 418);
@@ -68,6 +84,20 @@ TvekReportEditorForm::TvekReportEditorForm(TvekCustomDesigner* Designer, const Q
     AuthorE = new QLineEdit;
     D1->addRow(vekGet(4710), NameE);
     D1->addRow(vekGet(4711), DescriptionE);
+    PictureL = new QLabel(vekGet(4712));
+    PictureImg = new QLabel;
+    PictureImg->setObjectName(QStringLiteral("PictureImg"));
+    PictureImg->setFixedSize(PictureSide, PictureSide);
+    PictureImg->setFrameShape(QFrame::StyledPanel);
+    PictureImg->setAlignment(Qt::AlignCenter);
+    PictureB = new QPushButton(vekGet(4722));
+    PictureB->setObjectName(QStringLiteral("PictureB"));
+    connect(PictureB, &QPushButton::clicked, this, [this] { vekGuard([this] { PictureBClick(); }); });
+    auto* PictureRow = new QHBoxLayout;
+    PictureRow->addWidget(PictureImg);
+    PictureRow->addWidget(PictureB, 0, Qt::AlignBottom);
+    PictureRow->addStretch(1);
+    D1->addRow(PictureL, PictureRow);
     D1->addRow(vekGet(4713), AuthorE);
     DL->addWidget(DescriptionL);
     auto* VersionL = new QGroupBox(vekGet(4721), Desc);
@@ -103,7 +133,14 @@ TvekReportEditorForm::TvekReportEditorForm(TvekCustomDesigner* Designer, const Q
     I1->addWidget(new QLabel(vekGet(4729)));
     PathE = new QLineEdit;
     PathE->setReadOnly(true);
-    I1->addWidget(PathE);
+    BrowseB = new QPushButton(QStringLiteral("..."));
+    BrowseB->setObjectName(QStringLiteral("BrowseB"));
+    BrowseB->setFixedWidth(BrowseB->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    connect(BrowseB, &QPushButton::clicked, this, [this] { vekGuard([this] { BrowseBClick(); }); });
+    auto* PathRow = new QHBoxLayout;
+    PathRow->addWidget(PathE, 1);
+    PathRow->addWidget(BrowseB);
+    I1->addLayout(PathRow);
     InheritLV = new QListWidget;
     InheritLV->setSortingEnabled(true);
     I1->addWidget(InheritLV);
@@ -153,6 +190,8 @@ void TvekReportEditorForm::FormShow() {
     NameE->setText(O->Name);
     AuthorE->setText(O->Author);
     DescriptionE->setPlainText(O->Description()->Text());
+    FPicture->Assign(O->Picture());
+    UpdatePictureImg();
     MajorE->setText(O->VersionMajor);
     MinorE->setText(O->VersionMinor);
     ReleaseE->setText(O->VersionRelease);
@@ -164,10 +203,58 @@ void TvekReportEditorForm::FormShow() {
 void TvekReportEditorForm::FillTemplatelist() {
     PathE->setText(FTemplatePath);
     InheritLV->clear();
-    const QString Ext = FTemplateExt.isEmpty() ? QStringLiteral("vk3") : FTemplateExt;
-    const QStringList Files =
-        QDir(FTemplatePath).entryList({QStringLiteral("*.") + Ext}, QDir::Files, QDir::Name);
-    for (const QString& F : Files) InheritLV->addItem(F);
+    TStringList Templates;
+    if (auto* Form = dynamic_cast<TvekDesignerForm*>(FDesigner))
+        Form->GetTemplateList(&Templates, FTemplatePath);
+    else {
+        const QString Ext = FTemplateExt.isEmpty() ? QStringLiteral("vk3") : FTemplateExt;
+        for (const QString& F : QDir(FTemplatePath).entryList({QStringLiteral("*.") + Ext}, QDir::Files))
+            Templates.Add(QDir(FTemplatePath).filePath(F));
+    }
+    // Files of the templates folder show by their names; whatever else the list names shows whole.
+    const QString Folder = TvekDesignerForm::NormalDir(QDir::cleanPath(FTemplatePath));
+    for (int I = 0; I < Templates.Count(); ++I) {
+        const QString Entry = Templates.Strings(I);
+        if (Entry.trimmed().isEmpty()) continue;
+        QString Text = Entry;
+        if (!Folder.isEmpty() && Entry.startsWith(Folder) && !Entry.mid(Folder.size()).contains(u'/'))
+            Text = Entry.mid(Folder.size());
+        auto* Item = new QListWidgetItem(Text);
+        Item->setData(TemplateFileRole, Entry);
+        InheritLV->addItem(Item);
+    }
+}
+
+void TvekReportEditorForm::BrowseBClick() {
+    TFileDialogParams P;
+    if (auto* Form = dynamic_cast<TvekDesignerForm*>(FDesigner)) P.Filter = Form->OpenDialogFilter();
+    P.InitialDir = PathE->text();
+    P.FileMustExist = true;
+    if (DialogService().OpenFileDialog(P) && !P.FileName.isEmpty()) {
+        FTemplatePath = TvekDesignerForm::NormalDir(QFileInfo(P.FileName).absolutePath());
+        if (auto* Form = dynamic_cast<TvekDesignerForm*>(FDesigner)) Form->SetTemplatePath(FTemplatePath);
+        FillTemplatelist();
+    }
+    PeekLastModalResult();
+}
+
+void TvekReportEditorForm::PictureBClick() {
+    TvekPictureEditorForm Editor(FDesigner);
+    Editor.Picture()->Assign(FPicture.get());
+    Editor.UpdateImage();
+    if (Editor.ShowModal() != mrOk) return;
+    FPicture->Assign(Editor.Picture());
+    UpdatePictureImg();
+}
+
+void TvekReportEditorForm::UpdatePictureImg() {
+    if (FPicture->IsEmpty()) {
+        PictureImg->setPixmap(QPixmap());
+        return;
+    }
+    const QImage Shown = FPicture->Image().scaled(PictureSide - 4, PictureSide - 4, Qt::KeepAspectRatio,
+                                                  Qt::SmoothTransformation);
+    PictureImg->setPixmap(QPixmap::fromImage(Shown));
 }
 
 void TvekReportEditorForm::Apply() {
@@ -178,7 +265,7 @@ void TvekReportEditorForm::Apply() {
         throw Exception(QStringLiteral("'%1' is not a valid number of copies").arg(CopiesE->text()));
     QString Template;
     if (InheritRB->isChecked() && InheritLV->currentItem() != nullptr)
-        Template = QDir(FTemplatePath).filePath(InheritLV->currentItem()->text());
+        Template = QDir(FTemplatePath).filePath(InheritLV->currentItem()->data(TemplateFileRole).toString());
 
     if (QListWidgetItem* P = PrintersLB->currentItem(); P != nullptr && P->isSelected()) {
         FReport->PrintOptions()->Printer = P->text();
@@ -193,6 +280,7 @@ void TvekReportEditorForm::Apply() {
     O->Name = NameE->text();
     O->Author = AuthorE->text();
     O->Description()->SetText(DescriptionE->toPlainText());
+    O->SetPicture(FPicture.get());
     O->VersionMajor = MajorE->text();
     O->VersionMinor = MinorE->text();
     O->VersionRelease = ReleaseE->text();

@@ -200,6 +200,7 @@ void TvekReportOptions::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("Name", &C::Name, &C::Name);
     P.Prop("LastChange", &C::LastChange, &C::LastChange).Type("TDateTime");
     P.Prop("Password", &C::Password, &C::Password);
+    P.Prop("Picture", &C::Picture, &C::SetPicture);
     P.Prop("VersionBuild", &C::VersionBuild, &C::VersionBuild);
     P.Prop("VersionMajor", &C::VersionMajor, &C::VersionMajor);
     P.Prop("VersionMinor", &C::VersionMinor, &C::VersionMinor);

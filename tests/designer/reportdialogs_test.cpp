@@ -7,6 +7,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
 #include "designer/tl_synmemo.h"
@@ -16,10 +17,12 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditFrame.h"
 #include "designer/vekEditPage.h"
+#include "designer/vekEditPicture.h"
 #include "designer/vekEditReport.h"
 #include "designer/vekEditReportData.h"
 #include "designer/vekEditStyle.h"
 #include "designer/vekEditVar.h"
+#include "rtl/Bitmap.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "tests/support/RecordingDialogs.h"
@@ -405,6 +408,125 @@ TEST(ReportSettings, HiddenPasswordStaysAndFailedInheritanceRestoresTheReport) {
     EXPECT_EQ(R.ReportOptions()->Password, "a");
     EXPECT_EQ(R.ReportOptions()->HiddenPassword, "b");
     EXPECT_TRUE(R.FindObject("Page1") != nullptr);
+}
+
+// The report picture goes through the picture editor into the report on OK, is written with the
+// template and read back; a report without one writes no picture.
+TEST(ReportSettings, ThePictureComesFromThePictureEditorAndTravelsWithTheTemplate) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    EXPECT_FALSE(QString::fromUtf8(SavedTemplate(R)).contains("ReportOptions.Picture"));
+    QImage Red(6, 4, QImage::Format_ARGB32);
+    Red.fill(QColor(255, 0, 0));
+    R.ReportOptions()->Picture()->SetImage(Red);
+    for (const TModalResult Answer : {mrCancel, mrOk}) {
+        SCOPED_TRACE(int(Answer));
+        TvekReportEditorForm Editor(Rig.Form.get(), QString(), QString());
+        ASSERT_TRUE(Editor.PictureImg != nullptr && Editor.PictureL != nullptr);
+        EXPECT_EQ(Editor.PictureB->text(), "Browse...");
+        EXPECT_EQ(Editor.PictureL->text(), vekGet(4712));
+        EXPECT_FALSE(Editor.PictureImg->pixmap().isNull()); // the report's picture shows
+        auto Seen = std::make_shared<QSize>();
+        QTimer::singleShot(0, [Seen, Answer] {
+            auto* Pictures = dynamic_cast<TvekPictureEditorForm*>(QApplication::activeModalWidget());
+            if (Pictures == nullptr) {
+                if (auto* Other = dynamic_cast<TvekForm*>(QApplication::activeModalWidget()))
+                    Other->SetModalResult(mrAbort);
+                return;
+            }
+            *Seen = Pictures->Picture()->Image().size();
+            QImage Blue(3, 5, QImage::Format_ARGB32);
+            Blue.fill(QColor(0, 0, 255));
+            Pictures->Picture()->SetImage(Blue);
+            Pictures->SetModalResult(Answer);
+        });
+        Editor.PictureB->click();
+        EXPECT_EQ(*Seen, QSize(6, 4)); // the editor was given the shown picture
+        Editor.Apply();
+        EXPECT_EQ(R.ReportOptions()->Picture()->Image().size(), Answer == mrOk ? QSize(3, 5) : QSize(6, 4));
+    }
+    TMemoryStream Stream;
+    R.SaveToStream(&Stream);
+    Stream.SetPosition(0);
+    TvekReport Loaded;
+    Loaded.LoadFromStream(&Stream);
+    const QImage Back = Loaded.ReportOptions()->Picture()->Image();
+    ASSERT_EQ(Back.size(), QSize(3, 5));
+    EXPECT_EQ(QColor(Back.pixel(1, 2)), QColor(0, 0, 255));
+}
+
+// The inheritance tab lists what the designer's template list gives (the settings component's event
+// when it has one), and "..." makes the chosen file's folder the designer's templates folder.
+TEST(ReportSettings, TheTemplateListIsTheDesignersAndBrowseChangesItsFolder) {
+    QTemporaryDir First, Second;
+    for (const QString& File :
+         {First.filePath("a.vk3"), Second.filePath("b.vk3"), Second.filePath("c.vk3")}) {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    }
+    const auto Shown = [](QListWidget* List) {
+        QStringList Texts;
+        for (int I = 0; I < List->count(); ++I) Texts << List->item(I)->text();
+        return Texts;
+    };
+    {
+        TDialogRig Rig;
+        const QString Folder = TvekDesignerForm::NormalDir(First.path());
+        TvekReportEditorForm Editor(Rig.Form.get(), Folder, QString());
+        EXPECT_EQ(Shown(Editor.InheritLV), QStringList{"a.vk3"});
+        ASSERT_TRUE(Editor.BrowseB != nullptr);
+        EXPECT_TRUE(Editor.PathE->isReadOnly());
+        Rig.Dialogs->FileName.clear(); // cancelled: nothing changes
+        Editor.BrowseB->click();
+        EXPECT_EQ(Editor.PathE->text(), Folder);
+        Rig.Dialogs->FileName = Second.filePath("c.vk3");
+        Editor.BrowseB->click();
+        const QString Chosen = TvekDesignerForm::NormalDir(Second.path());
+        EXPECT_EQ(Editor.PathE->text(), Chosen);
+        EXPECT_EQ(Rig.Form->TemplatePath(), Chosen);
+        EXPECT_EQ(Shown(Editor.InheritLV), (QStringList{"b.vk3", "c.vk3"}));
+        EXPECT_EQ(Editor.ModalResult(), mrNone); // the file dialog's answer does not close the settings
+    }
+    TvekDesigner Comp(nullptr);
+    Comp.OnGetTemplateList = [&](TStrings* List) {
+        List->Add(QStringLiteral("Invoice base"));
+        List->Add(First.filePath("a.vk3"));
+    };
+    TDialogRig Rig;
+    TvekReportEditorForm Editor(Rig.Form.get(), Second.path(), QString());
+    EXPECT_EQ(Shown(Editor.InheritLV), (QStringList{First.filePath("a.vk3"), "Invoice base"}));
+    // The chosen entry is the file inherited from: the broken empty template is refused.
+    Editor.InheritRB->setChecked(true);
+    Editor.InheritLV->setCurrentRow(0);
+    EXPECT_ANY_THROW(Editor.Apply());
+    EXPECT_TRUE(Rig.Report.ParentReport().isEmpty());
+}
+
+// The tool bar's font box, filled when the designer starts and again after Report Settings' OK, draws
+// each family's entry in that family.
+TEST(ReportSettings, OkRefillsTheFontBoxWithEachEntryInItsOwnFont) {
+    TDialogRig Rig;
+    auto* Box = Rig.Form->findChild<QComboBox*>(QStringLiteral("FontNameCB"));
+    ASSERT_TRUE(Box != nullptr);
+    const auto Check = [Box] {
+        ASSERT_GT(Box->count(), 0);
+        EXPECT_EQ(Box->currentIndex(), -1);
+        for (int I = 0; I < Box->count(); ++I) {
+            const QVariant Font = Box->itemData(I, Qt::FontRole);
+            ASSERT_TRUE(Font.canConvert<QFont>()) << Box->itemText(I).toStdString();
+            EXPECT_EQ(Font.value<QFont>().family(), Box->itemText(I));
+        }
+    };
+    Check();
+    Box->clear();
+    QTimer::singleShot(0, [] {
+        if (auto* Settings = dynamic_cast<TvekReportEditorForm*>(QApplication::activeModalWidget()))
+            Settings->SetModalResult(mrOk);
+        else if (auto* Other = dynamic_cast<TvekForm*>(QApplication::activeModalWidget()))
+            Other->SetModalResult(mrAbort);
+    });
+    Rig.Form->Action("ReportSettingsMI")->trigger();
+    Check();
 }
 
 TEST(ReportData, CheckedDatasetsReplaceTheListOnlyOnOk) {
