@@ -13,6 +13,7 @@
 #include "script/runtime/tl_itools.h"
 #include "script/runtime/tl_xml.h"
 #include <QtCore/QEvent>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -196,6 +197,40 @@ TvekDataTreeForm::~TvekDataTreeForm() {
 
 void TvekDataTreeForm::KeepCollapsed() {
     if (FDesigner != nullptr && !FUpdating) vekDataTreeCollapsed() = CollapsedDatasets();
+}
+
+void TvekDataTreeForm::DockInto(QWidget* Panel, int HintHeight, std::function<void()> DblClick) {
+    auto* Layout = new QVBoxLayout(Panel);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    MainDataPanel->setParent(Panel);
+    Layout->addWidget(MainDataPanel);
+    HintPanel->setFixedHeight(HintHeight);
+    OnDblClick = std::move(DblClick);
+    UpdateItems();
+}
+
+bool TvekDataTreeForm::FilterTextDrop(QEvent* Event, const std::function<void()>& Insert) const {
+    switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* Drag = static_cast<QDragMoveEvent*>(Event);
+        if (IsOwnTree(Drag->source()) && !GetFieldName().isEmpty())
+            Drag->acceptProposedAction();
+        else
+            Drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* Drop = static_cast<QDropEvent*>(Event);
+        if (IsOwnTree(Drop->source()) && !GetFieldName().isEmpty()) {
+            Drop->acceptProposedAction();
+            vekGuard([&] { Insert(); });
+        } else
+            Drop->ignore();
+        return true;
+    }
+    default: return false;
+    }
 }
 
 bool TvekDataTreeForm::IsOwnTree(const QObject* Object) const {

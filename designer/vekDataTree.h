@@ -48,6 +48,15 @@ public:
     void SetLastPosition(QPair<int, int> Value);
     // Whether Object is one of the four trees (a drag's source the data tree answers for).
     bool IsOwnTree(const QObject* Object) const;
+    // For the viewport of a text box that takes this tree's items: a drag is accepted when it comes
+    // from one of the trees and the tree has a text to give; a drop then calls Insert (the text goes
+    // where the box's caret or selection is, not under the pointer). True when Event was a drag event.
+    bool FilterTextDrop(QEvent* Event, const std::function<void()>& Insert) const;
+
+    // Puts MainDataPanel into Panel (filling it) for a dialog that shows the tree beside its own
+    // controls: the hint area gets HintHeight pixels, a double click calls DblClick, and the trees are
+    // filled from the report.
+    void DockInto(QWidget* Panel, int HintHeight, std::function<void()> DblClick);
 
     // What the owner docks.
     QWidget* MainDataPanel = nullptr;

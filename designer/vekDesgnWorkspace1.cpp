@@ -670,8 +670,11 @@ void TDesignerWorkspace::ShowFieldPopup() {
     Popup->setGeometry(QRect(mapToGlobal(QPoint(Left, Top)), QSize(140, 162)));
     TStringList Fields;
     Band->DataSet()->GetFieldList(&Fields);
+    // Rows of 16 pixels: the 162 pixels of the pop-up show ten fields.
+    FListBox->setUniformItemSizes(true);
     for (int I = 0; I < Fields.Count(); ++I) {
-        FListBox->addItem(Fields.Strings(I));
+        auto* Item = new QListWidgetItem(Fields.Strings(I), FListBox);
+        Item->setSizeHint(QSize(FListBox->fontMetrics().horizontalAdvance(Fields.Strings(I)) + 8, 16));
         if (Fields.Strings(I) == FMemo->DataField()) FListBox->setCurrentRow(I);
     }
     Popup->show();

@@ -27,15 +27,9 @@ TvekExprEditorForm::TvekExprEditorForm(QWidget* AOwner, TvekReport* AReport)
     Main->addWidget(Splitter1, 1);
     auto* Panel = new QWidget(Splitter1);
     Panel->setObjectName(QStringLiteral("Panel"));
-    auto* PanelLayout = new QVBoxLayout(Panel);
-    PanelLayout->setContentsMargins(0, 0, 0, 0);
     FDataTree = new TvekDataTreeForm(this);
     FDataTree->SetReport(AReport);
-    FDataTree->MainDataPanel->setParent(Panel);
-    PanelLayout->addWidget(FDataTree->MainDataPanel);
-    FDataTree->HintPanel->setFixedHeight(60);
-    FDataTree->OnDblClick = [this] { InsertFieldName(); };
-    FDataTree->UpdateItems();
+    FDataTree->DockInto(Panel, 60, [this] { InsertFieldName(); });
     auto* Panel2 = new QWidget(Splitter1);
     auto* Panel2Layout = new QVBoxLayout(Panel2);
     Panel2Layout->setContentsMargins(0, 0, 0, 0);
@@ -75,30 +69,8 @@ bool TvekExprEditorForm::AcceptsDrag(const QObject* Source) const {
 }
 
 bool TvekExprEditorForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == ExprMemo->viewport()) {
-        switch (Event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* Drag = static_cast<QDragMoveEvent*>(Event);
-            // The text goes where the selection or the caret is, not under the pointer.
-            if (AcceptsDrag(Drag->source()))
-                Drag->acceptProposedAction();
-            else
-                Drag->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* Drop = static_cast<QDropEvent*>(Event);
-            if (AcceptsDrag(Drop->source())) {
-                Drop->acceptProposedAction();
-                InsertFieldName();
-            } else
-                Drop->ignore();
-            return true;
-        }
-        default: break;
-        }
-    }
+    if (Watched == ExprMemo->viewport() && FDataTree->FilterTextDrop(Event, [this] { InsertFieldName(); }))
+        return true;
     return TvekForm::eventFilter(Watched, Event);
 }
 

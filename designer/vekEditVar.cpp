@@ -7,13 +7,14 @@
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "core/xml/vekXML.h"
+#include "designer/vekDataTree.h"
+#include "designer/vekEditStrings.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
@@ -35,23 +36,16 @@ bool IsCtrlEnter(const QKeyEvent* Event) {
     return (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && Mods == Qt::ControlModifier;
 }
 
-// A plain editor of lines, for the list command.
-bool EditLinesDialog(QWidget* Owner, QStringList& Lines) {
-    TvekForm Form(Owner);
-    Form.setWindowTitle(vekGet(2905));
-    auto* Layout = new QVBoxLayout(&Form);
-    auto* Memo = new QPlainTextEdit(&Form);
-    Memo->setPlainText(Lines.join(u'\n'));
-    Layout->addWidget(Memo);
-    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Form);
-    Buttons->button(QDialogButtonBox::Ok)->setText(vekGet(1));
-    Buttons->button(QDialogButtonBox::Cancel)->setText(vekGet(2));
-    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Form, [&Form] { Form.SetModalResult(mrOk); });
-    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Form, [&Form] { Form.SetModalResult(mrCancel); });
-    Layout->addWidget(Buttons);
-    Form.resize(400, 400);
+// The lines editor of the designer, for the list command.
+bool EditLinesInEditor(QWidget* Owner, QStringList& Lines) {
+    TvekStringsEditorForm Form(Owner);
+    TStringList List;
+    for (const QString& Line : Lines) List.Add(Line);
+    Form.SetLines(&List);
     if (Form.ShowModal() != mrOk) return false;
-    Lines = Memo->toPlainText().split(u'\n');
+    Form.GetLines(&List);
+    Lines.clear();
+    for (int I = 0; I < List.Count(); ++I) Lines << List.Strings(I);
     return true;
 }
 
@@ -100,12 +94,13 @@ void vekVariablesFromLines(TvekVariables* Variables, const QStringList& Lines) {
 }
 
 TvekVarEditorForm::TvekVarEditorForm(TvekCustomDesigner* Designer)
-    : TvekForm(Designer), FReport(Designer->Report()), FVariables(std::make_unique<TvekVariables>()) {
+    : TvekForm(Designer), FDesigner(Designer), FReport(Designer->Report()),
+      FVariables(std::make_unique<TvekVariables>()) {
     setObjectName(QStringLiteral("vekVarEditorForm"));
     setWindowTitle(vekGet(2900));
     resize(532, 548);
     FVariables->Assign(FReport->Variables());
-    EditLines = [this](QStringList& Lines) { return EditLinesDialog(this, Lines); };
+    EditLines = [this](QStringList& Lines) { return EditLinesInEditor(FDesigner, Lines); };
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -132,14 +127,27 @@ TvekVarEditorForm::TvekVarEditorForm(TvekCustomDesigner* Designer)
 
     auto* Split = new QSplitter(Qt::Vertical, this);
     Split->setObjectName(QStringLiteral("Splitter1"));
-    FVarTree = new QTreeWidget(Split);
+    auto* Split2 = new QSplitter(Qt::Horizontal, Split);
+    Split2->setObjectName(QStringLiteral("Splitter2"));
+    FVarTree = new QTreeWidget(Split2);
     FVarTree->setObjectName(QStringLiteral("VarTree"));
     FVarTree->setHeaderHidden(true);
     FVarTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FVarTree->installEventFilter(this);
+    // The data tree's window stays hidden; its panel lives beside the variables.
+    auto* Panel = new QWidget(Split2);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    FDataTree = new TvekDataTreeForm(Designer);
+    FDataTree->SetReport(FReport);
+    FDataTree->DockInto(Panel, 64, [this] { OnDataTreeDblClick(); });
+    Split2->setStretchFactor(0, 1);
+    Split2->setStretchFactor(1, 1);
     FExprMemo = new QPlainTextEdit(Split);
     FExprMemo->setObjectName(QStringLiteral("ExprMemo"));
     FExprMemo->installEventFilter(this);
+    FExprMemo->setAcceptDrops(true);
+    // Drops are ours to check: the memo would take any text.
+    FExprMemo->viewport()->installEventFilter(this);
     Split->setStretchFactor(0, 4);
     Split->setStretchFactor(1, 1);
     Layout->addWidget(Split);
@@ -163,7 +171,17 @@ TvekVarEditorForm::TvekVarEditorForm(TvekCustomDesigner* Designer)
     FVarTree->setFocus();
 }
 
-TvekVarEditorForm::~TvekVarEditorForm() = default;
+TvekVarEditorForm::~TvekVarEditorForm() {
+    // Its panel is ours and goes with this window; the rest of it goes now.
+    delete FDataTree;
+}
+
+void TvekVarEditorForm::OnDataTreeDblClick() {
+    const QString Text = FDataTree->GetFieldName();
+    if (Text.isEmpty()) return;
+    FExprMemo->textCursor().insertText(Text);
+    FExprMemo->setFocus();
+}
 
 QTreeWidgetItem* TvekVarEditorForm::Root() const {
     return FVarTree->topLevelItem(0);
@@ -398,6 +416,9 @@ void TvekVarEditorForm::CancelBClick() {
 }
 
 bool TvekVarEditorForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (FExprMemo != nullptr && Watched == FExprMemo->viewport() &&
+        FDataTree->FilterTextDrop(Event, [this] { OnDataTreeDblClick(); }))
+        return true;
     if (Event->type() == QEvent::FocusIn && Watched == FExprMemo) FExprMemoModified = false;
     if (Event->type() == QEvent::KeyPress && Watched == FVarTree && FVarTree->hasFocus()) {
         auto* K = static_cast<QKeyEvent*>(Event);

@@ -14,6 +14,7 @@ class QTreeWidgetItem;
 namespace vekora {
 
 class TvekCustomDesigner;
+class TvekDataTreeForm;
 class TvekReport;
 class TvekVariables;
 
@@ -38,6 +39,8 @@ public:
     TvekVariables* Variables() const { return FVariables.get(); }
     QTreeWidget* VarTree() const { return FVarTree; }
     QPlainTextEdit* ExprMemo() const { return FExprMemo; }
+    // The data tree beside the variables: its fields go into the expression.
+    TvekDataTreeForm* DataTree() const { return FDataTree; }
     QTreeWidgetItem* Root() const;
 
     void FillVariables();
@@ -53,6 +56,8 @@ public:
     void CancelBClick();
     // Renames Node to Text as an in-place edit ending would; false (and the old text back) when refused.
     bool RenameNode(QTreeWidgetItem* Node, const QString& Text);
+    // Replaces the expression's selection with the data tree's item (a double click in the tree).
+    void OnDataTreeDblClick();
     // The lines editor the list command opens: true with the edited lines. Tests replace it.
     std::function<bool(QStringList& Lines)> EditLines;
     // The base name plus the smallest number from 1 that no entry has.
@@ -76,8 +81,10 @@ private:
     bool Rename(QTreeWidgetItem* Node, const QString& OldText, const QString& Text);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* Parent, const QString& Text, bool Category);
 
+    TvekCustomDesigner* FDesigner;
     TvekReport* FReport;
     std::unique_ptr<TvekVariables> FVariables;
+    TvekDataTreeForm* FDataTree = nullptr;
     QTreeWidget* FVarTree = nullptr;
     QPlainTextEdit* FExprMemo = nullptr;
     bool FUpdating = false;

@@ -14,9 +14,13 @@
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditExpr.h"
+#include "designer/vekEditReport.h"
+#include "designer/vekEditStrings.h"
+#include "designer/vekEditVar.h"
 #include "designer/vekEvaluateForm.h"
 #include "designer/vekReportTree.h"
 #include "designer/vekWatchForm.h"
+#include "rtl/Bitmap.h"
 #include "rtl/Dialogs.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
@@ -26,9 +30,11 @@
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/XdoDrag.h"
 #include <QtCore/QDir>
+#include <QtCore/QMimeData>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -41,6 +47,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -150,6 +158,14 @@ QTreeWidgetItem* ToolsFind(QTreeWidget* Tree, const QString& Prefix) {
     for (QTreeWidgetItemIterator It(Tree); *It; ++It)
         if ((*It)->text(0).startsWith(Prefix)) return *It;
     return nullptr;
+}
+
+// Selects the field Company in Tree and gives the screen point of its item, where a drag starts.
+QPoint ToolsCompanyOnScreen(TvekTreeView* Tree) {
+    QTreeWidgetItem* Company = ToolsFind(Tree, "Company");
+    Tree->setCurrentItem(Company);
+    QApplication::processEvents();
+    return Tree->viewport()->mapToGlobal(Tree->visualItemRect(Company).center());
 }
 
 // Shows Form modally and runs Act once it is up; a form Act leaves open is closed with mrAbort.
@@ -543,6 +559,12 @@ TEST(FieldPopup, OffersTheBandsFieldsOnTextObjectsInDataBandsAndSetsTheChosenOne
     ASSERT_EQ(List->count(), 3);
     EXPECT_EQ(List->currentItem()->text(), "CustNo");
     EXPECT_EQ(W->PopupForm()->geometry().size(), QSize(140, 162));
+    // Rows of 16 pixels, one under the other.
+    for (int I = 0; I < List->count(); ++I) {
+        EXPECT_EQ(List->visualItemRect(List->item(I)).height(), 16) << I;
+        EXPECT_EQ(List->visualItemRect(List->item(I)).top(),
+                  List->visualItemRect(List->item(0)).top() + 16 * I);
+    }
     EXPECT_FALSE(W->IsMouseDown());
     W->DoLBClick(QStringLiteral("Addr"));
     EXPECT_EQ(R.Memo->DataField(), "Addr");
@@ -751,6 +773,83 @@ TEST(ExpressionEditor, TheDataTreesTextReplacesTheSelectionAndOtherTreesAreRefus
     EXPECT_FALSE(F.AcceptsDrag(F.FDataTree->DataTree)); // nothing to insert
 }
 
+namespace {
+
+// Selects the variable Name in the variables editor's tree.
+void ToolsPickVariable(TvekVarEditorForm& F, const QString& Name) {
+    const auto Found = F.VarTree()->findItems(Name, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(Found.isEmpty()) << Name.toStdString();
+    F.VarTree()->setCurrentItem(Found.first());
+}
+
+} // namespace
+
+// The variables editor has the data tree beside its tree; a double click there replaces the
+// expression's selection with the item and OK stores it. A drag from anywhere else is refused.
+TEST(VariablesEditorDataTree, ADoubleClickedFieldReplacesTheSelectionAndStrangersCannotDrop) {
+    TToolsRig R;
+    TvekVarEditorForm F(R.Form.get());
+    ASSERT_NE(F.DataTree(), nullptr);
+    EXPECT_EQ(F.DataTree()->MainDataPanel->window(), &F);
+    EXPECT_EQ(F.DataTree()->HintPanel->height(), 64);
+    ToolsPickVariable(F, QStringLiteral("Sum"));
+    F.ExprMemo()->setPlainText(QStringLiteral("1 + X"));
+    QTextCursor C = F.ExprMemo()->textCursor();
+    C.setPosition(4);
+    C.setPosition(5, QTextCursor::KeepAnchor);
+    F.ExprMemo()->setTextCursor(C);
+    F.DataTree()->ShowTab(0);
+    F.DataTree()->DataTree->setCurrentItem(ToolsFind(F.DataTree()->DataTree, "Company"));
+    F.DataTree()->OnDblClick();
+    EXPECT_EQ(F.ExprMemo()->toPlainText(), "1 + <Customers.\"Company\">");
+    // A drop whose source is not one of the editor's trees changes nothing.
+    QMimeData Data;
+    Data.setText(QStringLiteral("dropped"));
+    QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(F.ExprMemo()->viewport(), &Enter);
+    EXPECT_FALSE(Enter.isAccepted());
+    QDropEvent Drop(QPointF(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(F.ExprMemo()->viewport(), &Drop);
+    EXPECT_EQ(F.ExprMemo()->toPlainText(), "1 + <Customers.\"Company\">");
+    // A dataset (an item with children) gives nothing to insert.
+    F.DataTree()->DataTree->setCurrentItem(ToolsFind(F.DataTree()->DataTree, "Customers"));
+    F.DataTree()->OnDblClick();
+    EXPECT_EQ(F.ExprMemo()->toPlainText(), "1 + <Customers.\"Company\">");
+    F.OkBClick();
+    EXPECT_EQ(R.Report.Variables()->Variables(QStringLiteral("Sum")).ToString(),
+              "1 + <Customers.\"Company\">");
+}
+
+// The list command edits the variables as lines in the designer's lines editor; OK there rebuilds the
+// tree, Cancel keeps it.
+TEST(VariablesEditorDataTree, TheListCommandOpensTheLinesEditor) {
+    TToolsRig R;
+    R.Report.Variables()->Items(1)->SetValue(Variant(QStringLiteral("7")));
+    for (const TModalResult Answer : {mrCancel, mrOk}) {
+        TvekVarEditorForm F(R.Form.get());
+        auto Shown = std::make_shared<QString>();
+        QTimer::singleShot(0, [Shown, Answer] {
+            auto* Lines = dynamic_cast<TvekStringsEditorForm*>(QApplication::activeModalWidget());
+            if (Lines == nullptr) {
+                if (auto* Other = dynamic_cast<TvekForm*>(QApplication::activeModalWidget()))
+                    Other->SetModalResult(mrAbort);
+                return;
+            }
+            *Shown = Lines->Memo->toPlainText();
+            Lines->Memo->setPlainText(QStringLiteral("Totals\n Sum\n New one\n"));
+            (Answer == mrOk ? Lines->OkB : Lines->CancelB)->click();
+        });
+        F.EditListBClick();
+        EXPECT_EQ(*Shown, "Totals\n Sum\nTitles\n Heading\n");
+        EXPECT_EQ(F.VarTree()->currentItem(), F.Root());
+        QStringList Names;
+        for (int I = 0; I < F.Variables()->Count(); ++I) Names << F.Variables()->Items(I)->Name();
+        EXPECT_EQ(Names, Answer == mrOk ? (QStringList{" Totals", "Sum", "New one"})
+                                        : (QStringList{" Totals", "Sum", " Titles", "Heading"}));
+        EXPECT_EQ(F.Variables()->Variables(QStringLiteral("Sum")).ToString(), "7");
+    }
+}
+
 TEST(ScriptSymbols, GenerateXMLContentsDescribesRoutinesClassesTypesAndValues) {
     TtlScript Script;
     const auto None = [](TObject*, TClass, const QString&, Variant&) { return Variant(); };
@@ -840,11 +939,7 @@ TEST(ToolWindowsDisplay, AFieldDraggedWithTheMouseOntoTheBandBecomesABoundObject
     ASSERT_TRUE(QTest::qWaitForWindowExposed(R.Form.get()));
     R.Form->activateWindow();
     QApplication::processEvents();
-    TvekTreeView* Tree = R.Data()->DataTree;
-    QTreeWidgetItem* Company = ToolsFind(Tree, "Company");
-    Tree->setCurrentItem(Company);
-    QApplication::processEvents();
-    const QPoint From = Tree->viewport()->mapToGlobal(Tree->visualItemRect(Company).center());
+    const QPoint From = ToolsCompanyOnScreen(R.Data()->DataTree);
     TDesignerWorkspace* W = R.W();
     const QPoint To = W->mapToGlobal(QPoint(int(300 * W->Scale()), int((R.Band->Top() + 45) * W->Scale())));
     // A real press, pull and release, so that the drop's source is the tree as Qt reports it.
@@ -861,6 +956,47 @@ TEST(ToolWindowsDisplay, AFieldDraggedWithTheMouseOntoTheBandBecomesABoundObject
     const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     EXPECT_TRUE(
         R.Form->grab().toImage().save(Out.filePath(QStringLiteral("designer-field-dropped.png")), "PNG"));
+}
+
+// A field pulled with the real mouse from the variables editor's data tree lands in the expression.
+// Pictures of the editor and of Report Settings' description and inheritance tabs are saved.
+TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TToolsRig R;
+    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+    TvekVarEditorForm F(R.Form.get());
+    ToolsPickVariable(F, QStringLiteral("Sum"));
+    F.ExprMemo()->setPlainText(QStringLiteral("1 + "));
+    F.ExprMemo()->moveCursor(QTextCursor::End);
+    ToolsRunModal(F, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+        F.activateWindow();
+        F.DataTree()->ShowTab(0);
+        QApplication::processEvents();
+        const QPoint From = ToolsCompanyOnScreen(F.DataTree()->DataTree);
+        const QPoint To = F.ExprMemo()->viewport()->mapToGlobal(F.ExprMemo()->viewport()->rect().center());
+        const auto X = vek_test::XdoDrag(From, To);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return F.ExprMemo()->toPlainText().contains(u"Company"); }, 10000))
+            << "the drop put nothing into the expression";
+        X->waitForFinished(10000);
+        EXPECT_EQ(F.ExprMemo()->toPlainText(), "1 + <Customers.\"Company\">");
+        QApplication::processEvents();
+        EXPECT_TRUE(F.grab().toImage().save(Out.filePath(QStringLiteral("designer-variables.png")), "PNG"));
+    });
+    QImage Picture(120, 80, QImage::Format_ARGB32);
+    Picture.fill(QColor(0x2f, 0x6f, 0xbf));
+    R.Report.ReportOptions()->Picture()->SetImage(Picture);
+    R.Report.ReportOptions()->Name = QStringLiteral("Customer list");
+    for (const int Tab : {1, 2}) {
+        TvekReportEditorForm S(R.Form.get(), R.Dir.path(), QString());
+        ToolsRunModal(S, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&S));
+            S.PageControl->setCurrentIndex(Tab);
+            QApplication::processEvents();
+            EXPECT_TRUE(S.grab().toImage().save(
+                Out.filePath(QStringLiteral("designer-report-settings-%1.png").arg(Tab)), "PNG"));
+        });
+    }
 }
 
 TEST(ToolWindows, TheStoredDividersPlaceTheReportTreeAndTheInspector) {
