@@ -26,6 +26,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
+#include <unordered_set>
 
 namespace vekora {
 
@@ -458,9 +459,11 @@ void TvekCrossEditorForm::ReflectChanges(QObject* List, bool UpdateTexts) {
         FCross->ColumnFields()->Assign(ColumnsLB->Items());
         FCross->CellFields()->Assign(CellsLB->Items());
     }
-    FCross->SetRowLevels(FCross->RowFields()->Count());
-    FCross->SetColumnLevels(FCross->ColumnFields()->Count());
-    FCross->SetCellLevels(FCross->CellFields()->Count());
+    ChangeLevels([this] {
+        FCross->SetRowLevels(FCross->RowFields()->Count());
+        FCross->SetColumnLevels(FCross->ColumnFields()->Count());
+        FCross->SetCellLevels(FCross->CellFields()->Count());
+    });
 
     if (UpdateTexts) {
         const int R = FCross->RowLevels(), L = FCross->CellLevels();
@@ -659,12 +662,14 @@ void TvekCrossEditorForm::DimensionsChange(QLineEdit* Edit) {
     if (!Ok || N < 0 || N > CROSS_DIM_SIZE)
         throw EConvertError(
             QStringLiteral("'%1' is not a level count from 0 to %2").arg(Text).arg(CROSS_DIM_SIZE));
-    if (Edit == RowsE)
-        FCross->SetRowLevels(N);
-    else if (Edit == ColumnsE)
-        FCross->SetColumnLevels(N);
-    else
-        FCross->SetCellLevels(N);
+    ChangeLevels([&] {
+        if (Edit == RowsE)
+            FCross->SetRowLevels(N);
+        else if (Edit == ColumnsE)
+            FCross->SetColumnLevels(N);
+        else
+            FCross->SetCellLevels(N);
+    });
     FUpdating = true;
     RowsLB->Assign(FCross->RowFields());
     ColumnsLB->Assign(FCross->ColumnFields());
@@ -707,8 +712,24 @@ void TvekCrossEditorForm::CreateStyleMenu() {
 }
 
 void TvekCrossEditorForm::StyleClick(const QString& Name) {
-    if (TvekStyles* S = FStyleSheet->Find(Name)) FCross->ApplyStyle(S);
+    if (TvekStyles* S = FStyleSheet->Find(Name)) {
+        FCross->ApplyStyle(S);
+        FChosenStyle = Name;
+    }
     PaintBox->update();
+}
+
+void TvekCrossEditorForm::ChangeLevels(const std::function<void()>& Change) {
+    const std::vector<TvekCustomMemoView*> Before = FCross->AllMemos();
+    TvekStyles Looks;
+    TvekStyles* Style = FChosenStyle.isEmpty() ? nullptr : FStyleSheet->Find(FChosenStyle);
+    if (Style == nullptr) {
+        FCross->GetStyle(&Looks);
+        Style = &Looks;
+    }
+    Change();
+    const std::unordered_set<const TvekCustomMemoView*> Old(Before.begin(), Before.end());
+    FCross->ApplyStyle(Style, [&Old](const TvekCustomMemoView* M) { return Old.count(M) == 0; });
 }
 
 void TvekCrossEditorForm::SaveStyleMIClick() {

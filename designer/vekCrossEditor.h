@@ -92,10 +92,14 @@ public:
     // nothing: an empty edit silently (the user is typing), anything else with an error message.
     void DimensionsChange(QLineEdit* Edit);
     void SwapBClick();
+    // Applies the style set Name; memos the object gains later in this dialog take it too.
     void StyleClick(const QString& Name);
     // Asks for a name and stores the object's look under it; the sheet is written to the settings folder.
     void SaveStyleMIClick();
     void CreateStyleMenu();
+    // Runs Change (which sets level counts); the memos it adds take the chosen style or, before a
+    // choice, the look of the memos of their kind.
+    void ChangeLevels(const std::function<void()>& Change);
     // Closing with anything but OK puts back the object as it was shown.
     void FormClose();
 
@@ -107,6 +111,8 @@ public:
     QByteArray FTempCross;
     bool FUpdating = false;
     bool FItemAdded = false;
+    // The style set last chosen in this dialog (empty before a choice).
+    QString FChosenStyle;
 
     QGroupBox* DatasetL;
     QComboBox* DatasetCB;

@@ -326,11 +326,16 @@ void TakeLooks(TvekStyleItem* S, TvekCustomMemoView* M) {
 } // namespace
 
 void TvekCustomCrossView::ApplyStyle(TvekStyles* Styles) {
+    ApplyStyle(Styles, nullptr);
+}
+
+void TvekCustomCrossView::ApplyStyle(TvekStyles* Styles,
+                                     const std::function<bool(const TvekCustomMemoView*)>& Only) {
     if (Styles == nullptr) return;
     auto Apply = [&](const TMemoList& List, const QString& Role, int From, int To) {
         TvekStyleItem* S = Styles->Find(Role);
         for (int I = From; I < int(List.size()) && (To < 0 || I <= To); ++I)
-            CopyLooks(List[size_t(I)].get(), S);
+            if (!Only || Only(List[size_t(I)].get())) CopyLooks(List[size_t(I)].get(), S);
     };
     Apply(FCellHeaderMemos, QStringLiteral("cellheader"), 0, -1);
     Apply(FCellMemos, QStringLiteral("cell"), 0, -1);

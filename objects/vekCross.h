@@ -318,6 +318,8 @@ public:
     // totals.
     std::vector<TvekCustomMemoView*> AllMemos() const;
     void ApplyStyle(TvekStyles* Styles);
+    // The same for the memos Only accepts; the others keep their looks.
+    void ApplyStyle(TvekStyles* Styles, const std::function<bool(const TvekCustomMemoView*)>& Only);
     void GetStyle(TvekStyles* Styles);
     // The stored form of the memos and per-level settings.
     void WriteMemos(TvekXMLDocument* Doc);

@@ -45,15 +45,35 @@ struct TSampleDrawer {
             if (P != nullptr && Obj->Top() + Obj->Height() > P->Height())
                 Obj->SetTop(P->Height() - Obj->Height());
         }
-        if (Canvas != nullptr)
+        if (Canvas != nullptr) {
             if (auto* V = dynamic_cast<TvekView*>(Obj))
                 V->Draw(Canvas, View->FScaleX, View->FScaleY, View->FOffsetX, View->FOffsetY);
+            ScriptMark(Obj);
+        }
         if (!Nested) {
             GridX.Add(Obj, Obj->AbsLeft() + Obj->Width());
             GridY.Add(Obj, Obj->AbsTop() + Obj->Height());
         }
         AllMemos.push_back(Obj);
         for (TvekComponent* C : Obj->Objects()) DrawObject(C, true);
+    }
+
+    // A memo with a script before printing shows it as the design surface marks such objects: a small
+    // red triangle pointing down at its top-left corner.
+    void ScriptMark(TvekComponent* Obj) {
+        auto* R = dynamic_cast<TvekReportComponent*>(Obj);
+        if (R == nullptr || R->FOnBeforePrint.isEmpty()) return;
+        const double SX = View->FScaleX, SY = View->FScaleY, OX = View->FOffsetX, OY = View->FOffsetY;
+        Canvas->Stroke.Kind = bkSolid;
+        Canvas->Stroke.Color = TAlphaColor(0xFFFF0000u);
+        Canvas->Stroke.Dash = sdSolid;
+        Canvas->Stroke.Thickness = 1;
+        for (int I = 0; I < 4; ++I) {
+            const double X = Obj->AbsLeft() + 2 + I, Y = Obj->AbsTop() + 1 + I, Len = 7 - 2 * I;
+            const double DY = std::round(Y * SY + OY) + 0.5;
+            Canvas->DrawLine(QPointF(std::round(X * SX + OX) + 0.5, DY),
+                             QPointF(std::round((X + Len) * SX + OX) + 0.5, DY), 1);
+        }
     }
 
     void Place(TvekCustomMemoView* M, const TvekCrossBounds& B, const QPointF& O) {
@@ -171,11 +191,19 @@ TvekComponent::TObjectList TvekCustomCrossView::GetContainerObjects() {
 bool TvekCustomCrossView::ContainerAdd(TvekComponent* Obj) {
     if (Obj == nullptr || Obj == this || Is<TvekCustomCrossView>(Obj) || Is<TvekSubreport>(Obj)) return false;
     MeasureSample();
+    const std::vector<TvekCustomMemoView*> Templates = AllMemos();
+    const auto IsTemplate = [&Templates](const TvekComponent* C) {
+        return std::find(Templates.begin(), Templates.end(), C) != Templates.end();
+    };
+    // Any drawn object takes it, a memo or an object already inside one, the first in drawing order;
+    // the object always goes into the table's memo itself, the one it prints with.
     for (TvekComponent* M : FAllMemos) {
-        if (!Is<TvekCustomMemoView>(M)) continue;
-        const double L = M->AbsLeft(), T = M->AbsTop();
-        if (Obj->Left() < L || Obj->Left() > L + M->Width() || Obj->Top() < T || Obj->Top() > T + M->Height())
+        if (Obj->Left() < M->AbsLeft() || Obj->Left() > M->AbsLeft() + M->Width() ||
+            Obj->Top() < M->AbsTop() || Obj->Top() > M->AbsTop() + M->Height())
             continue;
+        while (M != nullptr && !IsTemplate(M)) M = M->Parent();
+        if (M == nullptr) continue;
+        const double L = M->AbsLeft(), T = M->AbsTop();
         Obj->SetLeft(Obj->Left() - L);
         Obj->SetTop(Obj->Top() - T);
         if (Obj->Owner() != nullptr) Obj->Owner()->RemoveComponent(Obj);

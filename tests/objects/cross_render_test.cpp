@@ -5,6 +5,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "core/xml/vekXML.h"
@@ -417,6 +418,70 @@ TEST(CrossReport, ContainerAddAdoptsObjectsDroppedOnMemos) {
     auto* L = dynamic_cast<TvekCrossView*>(Loaded.FindObject("Cross1"));
     ASSERT_NE(L, nullptr);
     EXPECT_EQ(L->GetNestedObjects().size(), 2u);
+}
+
+// An object dropped where only an object nested in a memo lies (it sticks out of its memo) goes into
+// that memo, the one it prints with.
+TEST(CrossReport, ContainerAddTakesADropOnANestedObjectIntoItsMemo) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->SetBounds(100, 10, 100, 40);
+    QPointF Size;
+    const auto Measure = [&] {
+        R.Cross->DrawCross(nullptr, Size, R.Cross->AbsLeft() + 20, R.Cross->AbsTop() + 20);
+    };
+    Measure();
+    TvekComponent* First = nullptr;
+    for (TvekComponent* M : R.Cross->GetContainerObjects())
+        if (First == nullptr || M->AbsLeft() + M->AbsTop() < First->AbsLeft() + First->AbsTop()) First = M;
+    ASSERT_NE(First, nullptr);
+    auto* Wide = new TvekShapeView(R.Band);
+    Wide->SetBounds(First->AbsLeft() + 1, First->AbsTop() + 1, 5, 5);
+    ASSERT_TRUE(R.Cross->ContainerAdd(Wide));
+    ASSERT_EQ(Wide->Parent(), First);
+    Wide->SetWidth(First->Width() + 15); // held inside: it sticks out to the left and up
+    Wide->SetHeight(First->Height() + 15);
+    Measure();
+    ASSERT_LT(Wide->AbsLeft(), First->AbsLeft() - 10);
+    auto* Dropped = new TvekShapeView(R.Band);
+    Dropped->SetBounds(Wide->AbsLeft() + 2, Wide->AbsTop() + 2, 3, 3);
+    const double X = Dropped->Left() - First->AbsLeft();
+    EXPECT_TRUE(R.Cross->ContainerAdd(Dropped));
+    EXPECT_EQ(Dropped->Parent(), First);
+    EXPECT_DOUBLE_EQ(Dropped->Left(), X);
+    EXPECT_EQ(Dropped->Name(), "Cross1Object2");
+}
+
+// A sample memo with a script before printing carries the red mark at its top-left corner, as the
+// design surface marks objects with scripts; the others have none.
+TEST(CrossReport, SampleMemosWithAScriptShowTheRedMark) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->SetBounds(10, 10, 100, 40);
+    TvekCustomMemoView* Cell = R.Cross->CellMemos(0);
+    Cell->FOnBeforePrint = QStringLiteral("CellOnBeforePrint");
+    const auto IsRed = [](QRgb P) { return qRed(P) > 200 && qGreen(P) < 60 && qBlue(P) < 60; };
+    for (const double Scale : {1.0, 2.0}) {
+        SCOPED_TRACE(Scale);
+        TBitmapCanvas C(int(400 * Scale), int(200 * Scale));
+        ASSERT_TRUE(C.BeginScene());
+        R.Cross->Draw(&C, Scale, Scale, 0, 0);
+        C.EndScene();
+        const QImage& Image = C.Image();
+        const auto RedIn = [&](TvekComponent* M) {
+            int Red = 0;
+            const int X0 = int(M->AbsLeft() * Scale), Y0 = int(M->AbsTop() * Scale);
+            for (int Y = Y0; Y < Y0 + int(6 * Scale); ++Y)
+                for (int X = X0; X < X0 + int(10 * Scale); ++X) Red += IsRed(Image.pixel(X, Y)) ? 1 : 0;
+            return Red;
+        };
+        // Four rows of 7, 5, 3 and 1 pixels at zoom 1: a triangle pointing down.
+        const int X0 = int(std::round((Cell->AbsLeft() + 2) * Scale)),
+                  Y = int(std::round((Cell->AbsTop() + 1) * Scale));
+        EXPECT_TRUE(IsRed(Image.pixel(X0 + 1, Y)));
+        EXPECT_GE(RedIn(Cell), 12 * int(Scale));
+        for (TvekComponent* M : R.Cross->GetContainerObjects()) {
+            if (M != Cell) EXPECT_EQ(RedIn(M), 0) << M->Name().toStdString();
+        }
+    }
 }
 
 // A group of rows taller than a page is cut at each page's end: its caption prints on every page it
