@@ -1056,7 +1056,20 @@ void ChartPainter::DrawAxesChart(const std::vector<TChartSeries*>& List, QRectF 
                 const QRectF R = QRectF(A, B).normalized();
                 const TAlphaColor Color = S->ValueColor(I);
                 P.setPen(ToQPen(Bar->BarPen(), TAlphaColor(0xFF000000u)));
-                if (Depth3D) {
+                const bool Pyramid =
+                    Bar->FBarStyle == TBarStyle::bsPyramid || Bar->FBarStyle == TBarStyle::bsInvPyramid;
+                if (Pyramid) {
+                    // The base stands on the value the bar starts from, the tip at the value it reaches;
+                    // the inverted pyramid the other way round.
+                    const bool Inverted = Bar->FBarStyle == TBarStyle::bsInvPyramid;
+                    const double Base = V.Map(Inverted ? To : From), Tip = V.Map(Inverted ? From : To);
+                    const QPolygonF Shape =
+                        Turned
+                            ? QPolygonF({QPointF(Base, R.top()), QPointF(Base, R.bottom()), QPointF(Tip, C)})
+                            : QPolygonF({QPointF(R.left(), Base), QPointF(R.right(), Base), QPointF(C, Tip)});
+                    P.setBrush(ToQColor(Color));
+                    P.drawPolygon(Shape);
+                } else if (Depth3D) {
                     const QPointF D = Offset3D * 0.8;
                     P.setBrush(Darker(Color, 115));
                     P.drawPolygon(QPolygonF({R.topLeft(), R.topLeft() + D, R.topRight() + D, R.topRight()}));
@@ -1064,8 +1077,10 @@ void ChartPainter::DrawAxesChart(const std::vector<TChartSeries*>& List, QRectF 
                     P.drawPolygon(
                         QPolygonF({R.topRight(), R.topRight() + D, R.bottomRight() + D, R.bottomRight()}));
                 }
-                P.setBrush(ToQColor(Color));
-                P.drawRect(R);
+                if (!Pyramid) {
+                    P.setBrush(ToQColor(Color));
+                    P.drawRect(R);
+                }
                 if (S->Marks()->FVisible)
                     DrawMark(S, I,
                              Turned ? QPointF(R.right() + 20, R.center().y() + 6)

@@ -93,6 +93,48 @@ TEST(ChartDrawing, EveryKindDrawsTheSameBytesTwice) {
         for (size_t J = I + 1; J < Drawn.size(); ++J) EXPECT_NE(Drawn[I], Drawn[J]) << I << " " << J;
 }
 
+// A pyramid bar narrows from the value it starts at to its tip; the inverted one the other way; a
+// plain bar keeps its width. Horizontal bars alike, turned.
+TEST(ChartDrawing, PyramidBarsAreDrawnAsPyramids) {
+    struct TCase {
+        TClass Class;
+        TBarStyle Style;
+        int Shape; // -1 narrows towards the value, 1 widens towards it, 0 keeps its width
+    };
+    const TCase Cases[] = {{TBarSeries::StaticClass(), TBarStyle::bsRectangle, 0},
+                           {TBarSeries::StaticClass(), TBarStyle::bsPyramid, -1},
+                           {TBarSeries::StaticClass(), TBarStyle::bsInvPyramid, 1},
+                           {THorizBarSeries::StaticClass(), TBarStyle::bsPyramid, -1},
+                           {THorizBarSeries::StaticClass(), TBarStyle::bsInvPyramid, 1}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Class->ClassName().toStdString() + " " + std::to_string(int(C.Style)));
+        auto Chart = ChartWith(C.Class, 1);
+        Chart->FView3D = false;
+        Chart->Legend()->FVisible = false; // its colour swatch is no part of the bar
+        auto* Bar = static_cast<TCustomBarSeries*>(Chart->Series(0));
+        Bar->FBarStyle = C.Style;
+        const QImage Image = Chart->TeeCreateBitmap(TAlphaColor(0xFFFFFFFFu), QRectF(0, 0, 320, 240));
+        const QRgb Colour = QColor::fromRgba(quint32(Bar->ValueColor(0))).rgba();
+        const bool Turned = C.Class == THorizBarSeries::StaticClass();
+        // The bar's extent across, line by line from its start (bottom, or left) towards its value.
+        std::vector<int> Across;
+        const int Lines = Turned ? Image.width() : Image.height();
+        for (int L = 0; L < Lines; ++L) {
+            int N = 0;
+            for (int K = 0; K < (Turned ? Image.height() : Image.width()); ++K)
+                N += (Turned ? Image.pixel(L, K) : Image.pixel(K, Lines - 1 - L)) == Colour;
+            if (N > 0) Across.push_back(N);
+        }
+        ASSERT_GT(Across.size(), 40u);
+        const int Start = Across[Across.size() / 10], End = Across[Across.size() * 9 / 10];
+        switch (C.Shape) {
+        case 0: EXPECT_NEAR(Start, End, 2); break;
+        case -1: EXPECT_GT(Start, 3 * End); break;
+        default: EXPECT_GT(End, 3 * Start); break;
+        }
+    }
+}
+
 TEST(ChartDrawing, OddDataAndSizesDraw) {
     // Nulls, one point, huge and not-a-number values, an empty chart and tiny sizes: no crash, no hang.
     auto Chart = ChartWith(TBarSeries::StaticClass(), 3);
