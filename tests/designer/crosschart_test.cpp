@@ -411,6 +411,54 @@ TEST(CrossEditor, LevelCountsAreCheckedBeforeAnythingChanges) {
     EXPECT_EQ(R.ScriptCross->CellLevels(), 0);
 }
 
+// Memos that new levels bring take the style chosen in the dialog; before any choice they take the
+// look of the memos of their kind. The memos that were there keep theirs.
+TEST(CrossEditor, NewCellsAndTotalsTakeTheChosenStyle) {
+    TCrossRig R;
+    TvekCrossEditorForm F(R.Designer.get());
+    F.FCross = R.ScriptCross;
+    F.FormShow();
+    TvekCustomCrossView* C = R.ScriptCross;
+    const auto Look = [](TvekCustomMemoView* M) {
+        return QStringLiteral("%1/%2/%3")
+            .arg(quint32(M->Color()), 0, 16)
+            .arg(quint32(M->Font()->Color()), 0, 16)
+            .arg(M->Font()->Style().Bits());
+    };
+    // No choice yet: a new cell level's memos look like the first cell, the rest stays.
+    C->CellMemos(0)->SetColor(TAlphaColor(0xFF123456u));
+    C->CellHeaderMemos(0)->SetColor(TAlphaColor(0xFF654321u));
+    const QString Cell = Look(C->CellMemos(0)), Header = Look(C->CellHeaderMemos(0));
+    const QString GrandRow = Look(C->RowTotalMemos(0));
+    F.CellsE->setText(QStringLiteral("2"));
+    ASSERT_EQ(C->CellLevels(), 2);
+    EXPECT_EQ(Look(C->CellMemos(C->CellMemoCount() - 1)), Cell);
+    EXPECT_EQ(Look(C->CellHeaderMemos(C->CellHeaderMemoCount() - 1)), Header);
+    EXPECT_EQ(Look(C->RowTotalMemos(0)), GrandRow);
+
+    // Once a style is chosen, new rows, their totals and cells take it.
+    F.StyleClick(QStringLiteral("Gray and Orange"));
+    TvekStyles* Style = F.FStyleSheet->Find(QStringLiteral("Gray and Orange"));
+    ASSERT_NE(Style, nullptr);
+    C->CellMemos(0)->SetColor(TAlphaColor(0xFF0000FFu)); // a memo changed after the choice keeps its look
+    const int Cells = C->CellMemoCount();
+    F.RowsE->setText(QStringLiteral("3"));
+    ASSERT_EQ(C->RowLevels(), 3);
+    ASSERT_GT(C->CellMemoCount(), Cells);
+    const auto Styled = [&](TvekCustomMemoView* M, const char* Role) {
+        TvekStyleItem* Item = Style->Find(QLatin1String(Role));
+        ASSERT_NE(Item, nullptr) << Role;
+        EXPECT_EQ(quint32(M->Color()), quint32(Item->Color())) << Role;
+        EXPECT_EQ(quint32(M->Font()->Color()), quint32(Item->Font()->Color())) << Role;
+        EXPECT_EQ(M->Font()->Style().Bits(), Item->Font()->Style().Bits()) << Role;
+    };
+    Styled(C->RowMemos(2), "row");
+    Styled(C->RowTotalMemos(2), "rowtotal");
+    Styled(C->CornerMemos(C->CornerMemoCount() - 1), "corner");
+    Styled(C->CellMemos(C->CellMemoCount() - 1), "cell");
+    EXPECT_EQ(quint32(C->CellMemos(0)->Color()), 0xFF0000FFu);
+}
+
 TEST(CrossEditor, SortAndFunctionMenusActOnThePressedLevel) {
     TCrossRig R;
     R.CountryByYear();
