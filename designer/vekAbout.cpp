@@ -86,7 +86,16 @@ TvekAboutForm::TvekAboutForm(QWidget* AOwner, TvekReport* AReport) : TvekForm(AO
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     Main->addWidget(Image1);
-    Main->addWidget(Label1);
+    Label10 = new QLabel(this);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    Label10->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* TitleRow = new QHBoxLayout;
+    TitleRow->setSpacing(1);
+    TitleRow->addStretch(1);
+    TitleRow->addWidget(Label1);
+    TitleRow->addWidget(Label10, 0, Qt::AlignTop);
+    TitleRow->addStretch(1);
+    Main->addLayout(TitleRow);
     Main->addWidget(Label2);
     Main->addWidget(Shape1);
     Main->addWidget(Label3);
@@ -102,6 +111,7 @@ TvekAboutForm::TvekAboutForm(QWidget* AOwner, TvekReport* AReport) : TvekForm(AO
 void TvekAboutForm::FormCreate(TvekReport* AReport) {
     setWindowTitle(vekGet(2600));
     Label1->setText(QStringLiteral("Vekora FMX"));
+    Label10->setText(QStringLiteral("\u00ae"));
     Label2->setText(QStringLiteral("Version ") + (AReport != nullptr ? AReport->Version() : QString()));
     Label3->setText(QStringLiteral("Copyright \u00a9 ") + QString::number(QDate::currentDate().year()) +
                     QStringLiteral(" the Vekora developers"));

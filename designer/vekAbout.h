@@ -19,6 +19,8 @@ public:
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
+    // The registered-mark sign beside the title.
+    QLabel* Label10;
     QPushButton* Button1;
 
 protected:

@@ -178,7 +178,7 @@ void TvekRuler::Rebuild() {
             } else {
                 const int State = C.SaveState();
                 C.MultiplyMatrix(CreateRotationMatrix(float(-M_PI / 2)));
-                C.FillText(QRectF(-(Base0 + Pos + TW / 2), W - TH - 8, 100, 100), Text, false, 1, {},
+                C.FillText(QRectF(-(Base0 + Pos - TW / 2 + 6), W - TH - 8, 100, 100), Text, false, 1, {},
                            TTextAlign::Leading, TTextAlign::Leading);
                 C.RestoreState(State);
             }

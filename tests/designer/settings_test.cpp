@@ -446,6 +446,17 @@ TEST(DesignerAbout, TitleVersionAndNotice) {
     EXPECT_TRUE(About.Label3->text().contains(QString::number(QDate::currentDate().year())));
     EXPECT_FALSE(About.Image1->pixmap().isNull());
     EXPECT_EQ(About.size(), QSize(255, 276));
+    // The registered mark stands at the title's top right.
+    ASSERT_NE(About.Label10, nullptr);
+    EXPECT_EQ(About.Label10->text(), QString(QChar(0x00ae)));
+    About.show();
+    QApplication::processEvents();
+    const QRect Title = About.Label1->geometry(), Mark = About.Label10->geometry();
+    EXPECT_GE(Mark.left(), Title.right());
+    EXPECT_LE(Mark.left(), Title.right() + 4);
+    EXPECT_EQ(Mark.top(), Title.top());
+    EXPECT_TRUE(About.rect().contains(Mark));
+    About.hide();
     bool Shown = false;
     QTimer::singleShot(0, [&] {
         if (auto* Dlg = qobject_cast<TvekAboutForm*>(QApplication::activeModalWidget())) {

@@ -612,6 +612,48 @@ TEST(DesignControls, RulersOfNoScaleDrawNoTicksAndCustomColoursFillTheFreePlaces
     EXPECT_EQ(Lines.Style, 5);
 }
 
+// The left ruler's labels turn a quarter counter-clockwise and stand where the label formula puts them:
+// a label of width w for the tick at p covers the ruler's rows from p - 3w/2 + 6 to p - w/2 + 6, and
+// the columns from the ruler's width - text height - 8.
+TEST(DesignControls, TheLeftRulersLabelsStandWhereTheFormulaPutsThem) {
+    QWidget Host;
+    TvekRuler Ruler(&Host, true);
+    Ruler.resize(23, 420);
+    Ruler.SetUnits(ruPixels);
+    Ruler.SetScale(1);
+    Ruler.SetOffset(0);
+    Ruler.SetRulePosition(-100); // the marker off the ruler
+    TBitmapCanvas C(23, 420);
+    ASSERT_TRUE(C.BeginScene());
+    Ruler.Draw(&C);
+    C.EndScene();
+    TBitmapCanvas Measure(10, 10);
+    ASSERT_TRUE(Measure.BeginScene());
+    Measure.Font.Family = QStringLiteral("Arial");
+    Measure.Font.Size = 8;
+    const auto Dark = [&](int X, int Y) { return qGray(C.Image().pixel(X, Y)) < 128; };
+    for (const int Pos : {100, 200, 300}) {
+        SCOPED_TRACE(Pos);
+        const QString Text = QString::number(Pos);
+        const double TW = Measure.TextWidth(Text), TH = Measure.TextHeight(Text);
+        const double Bottom = Pos - TW / 2 + 6, Top = Bottom - TW;
+        int First = -1, Last = -1, Left = 23;
+        // The rows of the label, between the neighbouring ticks at Pos - 50 and Pos + 50.
+        for (int Y = Pos - 45; Y < Pos + 45; ++Y)
+            for (int X = 0; X < 23; ++X)
+                if (Dark(X, Y)) {
+                    if (First < 0) First = Y;
+                    Last = Y;
+                    Left = std::min(Left, X);
+                }
+        ASSERT_GE(First, 0) << "no label";
+        EXPECT_NEAR(First, Top, 2.5);
+        EXPECT_NEAR(Last + 1, Bottom, 2.5);
+        EXPECT_GE(Left, int(23 - TH - 8) - 1);
+    }
+    Measure.EndScene();
+}
+
 namespace {
 
 // The fixture page as a report of its own, for the designer window.
