@@ -28,6 +28,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 
@@ -680,6 +681,11 @@ public:
 };
 TL_CONTROL(TtlEdit, TtlCustomEdit, "TEdit", new QLineEdit())
 
+// The ancestor of memos and list boxes in the scripts' class tree. It stands directly under TFmxObject:
+// a memo or list box is made, placed and freed like any object, but a script reaches only its own
+// members and published properties, none of those registered on TControl and TStyledControl.
+TL_CONTROL(TtlScrollBox, TtlStyledControl, "TScrollBox", new QScrollArea())
+
 class TtlMemo : public TtlStyledControl {
     TL_NAMED_CLASS(TtlMemo, TtlStyledControl, "TMemo")
 public:
@@ -930,9 +936,10 @@ const std::vector<TtlControlClassInfo>& tlControlClasses() {
         {TtlPathLabel::StaticClass(), "TStyledControl"},
         {TtlCustomEdit::StaticClass(), "TStyledControl"},
         {TtlEdit::StaticClass(), "TCustomEdit"},
-        {TtlMemo::StaticClass(), "TStyledControl"},
+        {TtlScrollBox::StaticClass(), "TFmxObject"},
+        {TtlMemo::StaticClass(), "TScrollBox"},
         {TtlListBoxItem::StaticClass(), "TTextControl"},
-        {TtlCustomListBox::StaticClass(), "TStyledControl"},
+        {TtlCustomListBox::StaticClass(), "TScrollBox"},
         {TtlListBox::StaticClass(), "TCustomListBox"},
         {TtlCustomComboBox::StaticClass(), "TStyledControl"},
         {TtlComboBox::StaticClass(), "TCustomComboBox"}};

@@ -339,6 +339,51 @@ TEST(ScriptBindingsRegistry, ClassesEnumerationsAndConstants) {
     EXPECT_EQ(S.GetVariables("claRed").ToInt(), int(0xFFFF0000u));
 }
 
+// TMemo and TCustomListBox stand under TScrollBox in the class tree, which stands under TFmxObject:
+// their own members and published properties are there, and what every object has (made, placed,
+// freed), but what is registered on TControl and TStyledControl is not (a TEdit, under TStyledControl,
+// has it).
+TEST(ScriptBindingsRegistry, MemoAndListBoxStandUnderTheScrollBox) {
+    TtlScript S;
+    ASSERT_EQ(RunBindingsScript(S, {"begin", "end."}), std::string());
+    struct TCase {
+        const char* Class;
+        const char* Ancestor;
+        std::vector<const char*> Has, HasNot;
+    };
+    const TCase Cases[] = {
+        {"TMemo",
+         "TScrollBox",
+         {"SelStart", "SelText", "GoToTextEnd", "OnChangeTracking", "Lines", "Create"},
+         {"SetFocus", "OnMouseDown", "StyleLookup", "ApplyStyleLookup", "TabOrder"}},
+        {"TCustomListBox",
+         "TScrollBox",
+         {"ItemIndex", "ListItems", "ItemByIndex", "Create"},
+         {"SetFocus", "OnClick", "StyleLookup", "BoundsRect"}},
+        {"TListBox", "TCustomListBox", {"ItemIndex", "Exchange"}, {"SetFocus", "ApplyStyleLookup"}},
+        {"TScrollBox", "TFmxObject", {"Parent", "Create"}, {"SetFocus", "StyleLookup", "OnClick"}},
+        {"TEdit", "TCustomEdit", {"SelStart", "SetFocus", "StyleLookup", "OnClick"}, {}}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Class);
+        TtlClassVariable* Class = S.FindClass(QLatin1String(C.Class));
+        ASSERT_NE(Class, nullptr);
+        EXPECT_EQ(Class->Ancestor(), QLatin1String(C.Ancestor));
+        for (const char* Name : C.Has) EXPECT_NE(Class->Find(QLatin1String(Name)), nullptr) << Name;
+        for (const char* Name : C.HasNot) EXPECT_EQ(Class->Find(QLatin1String(Name)), nullptr) << Name;
+    }
+    // A script meets the same: a memo's text and selection work, TControl's SetFocus does not compile.
+    TtlScript Memo;
+    EXPECT_EQ(
+        RunBindingsScript(Memo, {"var M: TMemo; n: Integer;", "begin", "  M := TMemo.Create(nil);",
+                                 "  M.Text := 'abc'; M.SelectAll; n := M.SelLength;", "  M.Free;", "end."}),
+        std::string());
+    EXPECT_EQ(Memo.GetVariables("n").ToInt(), 3);
+    TtlScript Focus;
+    EXPECT_NE(RunBindingsScript(Focus, {"var M: TMemo;", "begin", "  M := TMemo.Create(nil);",
+                                        "  M.SetFocus;", "  M.Free;", "end."}),
+              std::string());
+}
+
 // A script error inside an event handler is reported, and never reaches the widget's signal; the
 // handler's work before the error stays done.
 TEST(ScriptForms, AnErrorInAnEventHandlerStaysInsideTheHandler) {

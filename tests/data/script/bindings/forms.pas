@@ -93,7 +93,7 @@ begin
 
   L := TListBox.Create(F);
   L.Parent := F;
-  L.SetBounds(0, 0, 120, 120);
+  L.Left := 0; L.Top := 0; L.Width := 120; L.Height := 120; { a list box has no SetBounds }
   L.Items.Add('red');
   L.Items.Add('green');
   L.Items.Add('blue');
