@@ -30,6 +30,7 @@
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/XdoDrag.h"
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -39,8 +40,10 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -987,6 +990,10 @@ TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) 
     Picture.fill(QColor(0x2f, 0x6f, 0xbf));
     R.Report.ReportOptions()->Picture()->SetImage(Picture);
     R.Report.ReportOptions()->Name = QStringLiteral("Customer list");
+    for (const char* Name : {"Invoice.vk3", "Letter.vk3"}) {
+        QFile Template(R.Dir.filePath(QLatin1String(Name)));
+        ASSERT_TRUE(Template.open(QIODevice::WriteOnly));
+    }
     for (const int Tab : {1, 2}) {
         TvekReportEditorForm S(R.Form.get(), R.Dir.path(), QString());
         ToolsRunModal(S, [&] {
@@ -997,6 +1004,17 @@ TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) 
                 Out.filePath(QStringLiteral("designer-report-settings-%1.png").arg(Tab)), "PNG"));
         });
     }
+    // The tool bar's font list, each family in its own face.
+    R.Form->resize(1200, 800);
+    R.Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(R.Form.get()));
+    auto* Fonts = R.Form->findChild<QComboBox*>(QStringLiteral("FontNameCB"));
+    ASSERT_NE(Fonts, nullptr);
+    Fonts->showPopup();
+    QApplication::processEvents();
+    EXPECT_TRUE(Fonts->view()->window()->grab().toImage().save(
+        Out.filePath(QStringLiteral("designer-font-names.png")), "PNG"));
+    Fonts->hidePopup();
 }
 
 TEST(ToolWindows, TheStoredDividersPlaceTheReportTreeAndTheInspector) {
