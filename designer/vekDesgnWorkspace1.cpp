@@ -670,11 +670,14 @@ void TDesignerWorkspace::ShowFieldPopup() {
     Popup->setGeometry(QRect(mapToGlobal(QPoint(Left, Top)), QSize(140, 162)));
     TStringList Fields;
     Band->DataSet()->GetFieldList(&Fields);
-    // Rows of 16 pixels: the 162 pixels of the pop-up show ten fields.
+    // Rows of 16 pixels, each as wide as the widest name: the 162 pixels of the pop-up show ten fields.
+    int Widest = 0;
+    for (int I = 0; I < Fields.Count(); ++I)
+        Widest = std::max(Widest, FListBox->fontMetrics().horizontalAdvance(Fields.Strings(I)) + 8);
     FListBox->setUniformItemSizes(true);
     for (int I = 0; I < Fields.Count(); ++I) {
         auto* Item = new QListWidgetItem(Fields.Strings(I), FListBox);
-        Item->setSizeHint(QSize(FListBox->fontMetrics().horizontalAdvance(Fields.Strings(I)) + 8, 16));
+        Item->setSizeHint(QSize(Widest, 16));
         if (Fields.Strings(I) == FMemo->DataField()) FListBox->setCurrentRow(I);
     }
     Popup->show();

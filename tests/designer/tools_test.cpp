@@ -562,9 +562,12 @@ TEST(FieldPopup, OffersTheBandsFieldsOnTextObjectsInDataBandsAndSetsTheChosenOne
     ASSERT_EQ(List->count(), 3);
     EXPECT_EQ(List->currentItem()->text(), "CustNo");
     EXPECT_EQ(W->PopupForm()->geometry().size(), QSize(140, 162));
-    // Rows of 16 pixels, one under the other.
+    // Rows of 16 pixels, one under the other, each wide enough for its name.
     for (int I = 0; I < List->count(); ++I) {
         EXPECT_EQ(List->visualItemRect(List->item(I)).height(), 16) << I;
+        EXPECT_GT(List->visualItemRect(List->item(I)).width(),
+                  List->fontMetrics().horizontalAdvance(List->item(I)->text()))
+            << I;
         EXPECT_EQ(List->visualItemRect(List->item(I)).top(),
                   List->visualItemRect(List->item(0)).top() + 16 * I);
     }
