@@ -21,6 +21,7 @@
 #include "designer/vekInsp.h"
 #include "rtl/Dialogs.h"
 #include "rtl/Streams.h"
+#include "tests/support/OnModal.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -68,21 +69,7 @@ struct THookupRig {
     int Snapshots() const { return Form->UndoBuffer()->UndoCount(); }
 };
 
-// Runs Act on the modal dialog of type T once it is up; false when no such dialog came up.
-template <class T> std::shared_ptr<bool> OnModal(std::function<void(T*)> Act) {
-    auto Seen = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [Seen, Act] {
-        auto* Dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (Dialog == nullptr) {
-            if (auto* Other = dynamic_cast<TvekForm*>(QApplication::activeModalWidget()))
-                Other->SetModalResult(mrAbort);
-            return;
-        }
-        *Seen = true;
-        Act(Dialog);
-    });
-    return Seen;
-}
+using vek_test::OnModal;
 
 } // namespace
 

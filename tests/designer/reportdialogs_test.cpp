@@ -25,6 +25,7 @@
 #include "rtl/Bitmap.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "tests/support/OnModal.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -427,13 +428,7 @@ TEST(ReportSettings, ThePictureComesFromThePictureEditorAndTravelsWithTheTemplat
         EXPECT_EQ(Editor.PictureL->text(), vekGet(4712));
         EXPECT_FALSE(Editor.PictureImg->pixmap().isNull()); // the report's picture shows
         auto Seen = std::make_shared<QSize>();
-        QTimer::singleShot(0, [Seen, Answer] {
-            auto* Pictures = dynamic_cast<TvekPictureEditorForm*>(QApplication::activeModalWidget());
-            if (Pictures == nullptr) {
-                if (auto* Other = dynamic_cast<TvekForm*>(QApplication::activeModalWidget()))
-                    Other->SetModalResult(mrAbort);
-                return;
-            }
+        vek_test::OnModal<TvekPictureEditorForm>([Seen, Answer](TvekPictureEditorForm* Pictures) {
             *Seen = Pictures->Picture()->Image().size();
             QImage Blue(3, 5, QImage::Format_ARGB32);
             Blue.fill(QColor(0, 0, 255));
@@ -519,13 +514,10 @@ TEST(ReportSettings, OkRefillsTheFontBoxWithEachEntryInItsOwnFont) {
     };
     Check();
     Box->clear();
-    QTimer::singleShot(0, [] {
-        if (auto* Settings = dynamic_cast<TvekReportEditorForm*>(QApplication::activeModalWidget()))
-            Settings->SetModalResult(mrOk);
-        else if (auto* Other = dynamic_cast<TvekForm*>(QApplication::activeModalWidget()))
-            Other->SetModalResult(mrAbort);
-    });
+    const auto Seen =
+        vek_test::OnModal<TvekReportEditorForm>([](TvekReportEditorForm* F) { F->SetModalResult(mrOk); });
     Rig.Form->Action("ReportSettingsMI")->trigger();
+    EXPECT_TRUE(*Seen);
     Check();
 }
 

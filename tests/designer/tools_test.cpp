@@ -27,6 +27,7 @@
 #include "script/runtime/tl_iinterpreter.h"
 #include "script/runtime/tl_itools.h"
 #include "script/runtime/tl_xml.h"
+#include "tests/support/OnModal.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/XdoDrag.h"
 #include <QtCore/QDir>
@@ -834,13 +835,7 @@ TEST(VariablesEditorDataTree, TheListCommandOpensTheLinesEditor) {
     for (const TModalResult Answer : {mrCancel, mrOk}) {
         TvekVarEditorForm F(R.Form.get());
         auto Shown = std::make_shared<QString>();
-        QTimer::singleShot(0, [Shown, Answer] {
-            auto* Lines = dynamic_cast<TvekStringsEditorForm*>(QApplication::activeModalWidget());
-            if (Lines == nullptr) {
-                if (auto* Other = dynamic_cast<TvekForm*>(QApplication::activeModalWidget()))
-                    Other->SetModalResult(mrAbort);
-                return;
-            }
+        vek_test::OnModal<TvekStringsEditorForm>([Shown, Answer](TvekStringsEditorForm* Lines) {
             *Shown = Lines->Memo->toPlainText();
             Lines->Memo->setPlainText(QStringLiteral("Totals\n Sum\n New one\n"));
             (Answer == mrOk ? Lines->OkB : Lines->CancelB)->click();
