@@ -1701,6 +1701,14 @@ private:
     }
     TvekPDFRunReader FReader;
     TvekPDFDigitLayouts FDigits;
+    TvekPDFLaidOut FDigitsLaid; // the last text laid out from its pattern
+    void FindInk(TvekPDFLaidOut& Laid) {
+        Laid.Ink = QRectF();
+        bool Known = true, Any = false;
+        for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
+            Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
+        Laid.InkKnown = Known && Any;
+    }
     std::unique_ptr<TvekPDFLayoutPool> FPool;
     bool FPoolChosen = false;
     TvekPDFFonts FFonts;
@@ -1738,12 +1746,14 @@ private:
         const bool Taken =
             FPool != nullptr && (Job != nullptr ? FPool->Take(*Job, CurrentQFont(), FReader, Laid)
                                                 : FPool->Take(Key, CurrentQFont(), FReader, Laid));
-        if (!Taken && !FDigits.LayOut(Key, CurrentQFont(), FReader, Laid))
-            vekPDFLayOut(Key, CurrentQFont(), FReader, Laid);
-        bool Known = true, Any = false;
-        for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
-            Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
-        Laid.InkKnown = Known && Any;
+        if (!Taken && FDigits.LayOut(Key, CurrentQFont(), FReader, FDigitsLaid)) {
+            // Made again from its pattern whenever it comes back: kept, it would only crowd out the texts
+            // whose layouts cost more.
+            FindInk(FDigitsLaid);
+            return FDigitsLaid;
+        }
+        if (!Taken) vekPDFLayOut(Key, CurrentQFont(), FReader, Laid);
+        FindInk(Laid);
         ++FCurrentLayouts;
         auto& New = *FLayouts.emplace(Key, TKept{std::move(Laid), FGeneration}).first;
         if (Job != nullptr) TvekPDFLayoutPool::Note(*Job, &New, FAgings);
