@@ -1376,6 +1376,7 @@ public:
             if (Workers > 0)
                 FPool = std::make_unique<TvekPDFLayoutPool>(Workers,
                                                             TvekPDFExport::SpareCores() > int(Workers) + 1);
+            FFilter.FPlainTextsAhead.store(FPool != nullptr && FPool->Working(), std::memory_order_relaxed);
         }
         std::vector<TPlanned>& Plan = Ahead ? FAheadPlan : FPlan;
         Plan.clear();
@@ -1433,6 +1434,7 @@ public:
     void StopLayouts() {
         FPool.reset();
         FPoolChosen = false;
+        FFilter.FPlainTextsAhead.store(true, std::memory_order_relaxed);
         FPlan.clear();
         FPlanNext = 0;
         FAheadPlan.clear();
@@ -1770,6 +1772,8 @@ void TvekPDFExport::PrepareTextLayouts(TvekComponent* Page, bool Ahead, const st
 }
 
 std::shared_ptr<void> TvekPDFExport::ReadAhead(TvekComponent* Page) {
+    // Without workers to plan for, what Prepare would read is not needed.
+    if (!FPlainTextsAhead.load(std::memory_order_relaxed)) return nullptr;
     auto Texts = std::make_shared<TvekPDFPlainTexts>();
     TvekPDFCanvas::ReadPlainTexts(Page, *Texts);
     return Texts;
