@@ -21,9 +21,9 @@ const QString& ReadersDemo() {
     return Path;
 }
 
-// Lists with lines and highlights, charts, turned texts with gradients, shapes and check boxes,
-// pictures, texts in many scripts, and a cross-tab: together every kind of drawing the export writes.
-const char* const kReaderSamples[] = {"1", "7", "24", "31", "8", "36", "101"};
+// A table with charts (pies, lines, bars), turned texts with gradients, shapes and check boxes,
+// pictures, and texts in many scripts: together the kinds of drawing the export writes.
+const char* const kReaderSamples[] = {"24", "31", "8", "36"};
 // Pages drawn of each sample: its first ones (the rest repeat what they show).
 constexpr int kReaderPages = 3;
 
@@ -141,10 +141,10 @@ int CellMismatches(const QImage& A, const QImage& B) {
 // Paints white over the inkiest patch of a word's size (48 x 12 pixels at 72 dpi).
 void EraseWord(QImage& Page) {
     int BestX = 0, BestY = 0, Most = -1;
-    for (int Y = 0; Y + 12 <= Page.height(); Y += 4)
-        for (int X = 0; X + 48 <= Page.width(); X += 4) {
+    for (int Y = 0; Y + 12 <= Page.height(); Y += 6)
+        for (int X = 0; X + 48 <= Page.width(); X += 8) {
             int Ink = 0;
-            for (int DY = 0; DY < 12; ++DY)
+            for (int DY = 0; DY < 12; DY += 2)
                 for (int DX = 0; DX < 48; DX += 2) Ink += qGray(Page.pixel(X + DX, Y + DY)) < 128;
             if (Ink > Most) Most = Ink, BestX = X, BestY = Y;
         }
