@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins zlib1g-dev libfontconfig-dev libgif-dev
   fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils ghostscript libzxing-dev xvfb xauth xdotool openbox unzip libxml2-utils
+  qpdf poppler-utils ghostscript mupdf-tools libzxing-dev xvfb xauth xdotool openbox unzip libxml2-utils
   libreoffice-calc-nogui libreoffice-writer-nogui chromium gnumeric
 )
 missing=()

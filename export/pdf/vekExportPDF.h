@@ -21,6 +21,7 @@
 #include <QtGui/QGlyphRun>
 #include <QtGui/QTransform>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -249,6 +250,9 @@ public:
     int LayoutThreads = -1;
 
     // --- per-document state ---
+    // Whether pages are read for their plain texts ahead (ReadAhead, on the page thread): not once the
+    // texts are known to be laid out where they are drawn.
+    std::atomic<bool> FPlainTextsAhead{true};
     TStream* FOutput = nullptr; // the caller's Stream or FOwnedOutput
     QStringList FXRef;          // object n at n-1: ten-digit offset
     QStringList FPagesRef;

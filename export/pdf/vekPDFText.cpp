@@ -653,6 +653,241 @@ int vekUsableCores() {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
+// Lists and tables print thousands of texts that differ in their digits only ("1234", "Customer 1234",
+// "12.25"): each would be shaped on its own, which is most of their cost. In a font whose digits take
+// one width and neither kern nor join with the characters around them, such a text lays out as the
+// text with every digit made 0 (its pattern), with each digit's glyph in place of the 0's. Fonts kern
+// a few pairs of digits ("11"): a text holding such a pair is laid out on its own. That is proven, not
+// assumed, before a pattern is used: once for the font (every pair of digits laid out) and once for
+// the pattern (each digit laid out at every place, beside digits it does not kern with, and mixed
+// digits), every layout must match the pattern's in lines, runs, places and glyphs but for the digits'
+// own glyphs. A pattern is tried only once it came back many times, so that texts met a few times
+// cost no more than before.
+class TvekPDFDigitLayouts {
+public:
+    // Lays Key's text out into Laid from its pattern's layout; false when no proven pattern stands for
+    // it (the caller lays it out).
+    bool LayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
+                TvekPDFLaidOut& Laid) {
+        TPattern* Pattern = Find(Key, true);
+        if (Pattern == nullptr) return false;
+        if (!Pattern->Tried) {
+            if (++Pattern->Seen < kSeenBeforeTried) return false;
+            Pattern->Tried = true;
+            Pattern->Good = Prove(*Pattern, Key, Font, Reader);
+        }
+        const TDigits& Digits = FFonts[Key.Font];
+        if (!Pattern->Good || !Unkerned(Key.Text, Digits)) return false;
+        Laid = Pattern->Laid;
+        size_t Slot = 0;
+        for (QChar C : Key.Text) {
+            if (!IsDigit(C)) continue;
+            const TSlot& At = Pattern->Slots[Slot++];
+            Laid.Lines[At.Line].Runs[At.Run].Glyphs[At.Glyph] = Digits.Glyphs[C.unicode() - u'0'];
+        }
+        return true;
+    }
+    // Whether LayOut gives Key's text from a proven pattern, at little cost.
+    bool Proven(const TvekPDFLayoutKey& Key) {
+        const TPattern* Pattern = Find(Key, false);
+        return Pattern != nullptr && Pattern->Good && Unkerned(Key.Text, FFonts[Key.Font]);
+    }
+
+private:
+    static constexpr int kSeenBeforeTried = 16;
+    static constexpr size_t kPatterns = 4096;
+    static bool IsDigit(QChar C) { return C >= u'0' && C <= u'9'; }
+    static int DigitOf(QChar C) { return C.unicode() - u'0'; }
+    // Where a digit's glyph is in the layout: its line, run and glyph.
+    struct TSlot {
+        size_t Line, Run, Glyph;
+        bool operator==(const TSlot&) const = default;
+    };
+    struct TPattern {
+        int Seen = 0;
+        bool Tried = false, Good = false;
+        TvekPDFLaidOut Laid;
+        std::vector<TSlot> Slots; // one a digit, in the text's order
+    };
+    struct TDigits {
+        bool Tried = false, Good = false;
+        uint16_t Glyphs[10] = {};
+        // The pairs laid out as 00 is, with their own glyphs.
+        bool Plain[10][10] = {};
+        // A digit each one stands beside unkerned, either way round.
+        int Partner[10] = {};
+    };
+    static bool Unkerned(const QString& Text, const TDigits& Digits) {
+        for (qsizetype I = 1; I < Text.size(); ++I)
+            if (IsDigit(Text[I - 1]) && IsDigit(Text[I]) &&
+                !Digits.Plain[DigitOf(Text[I - 1])][DigitOf(Text[I])])
+                return false;
+        return true;
+    }
+
+    // The pattern of Key's text (made when Make), or null when the text has no digit.
+    TPattern* Find(const TvekPDFLayoutKey& Key, bool Make) {
+        QString Text = Key.Text;
+        bool Any = false;
+        for (QChar& C : Text)
+            if (IsDigit(C)) {
+                C = u'0';
+                Any = true;
+            }
+        if (!Any) return nullptr;
+        const TvekPDFLayoutKey PatternKey = WithText(Key, Text);
+        if (const auto It = FPatterns.find(PatternKey); It != FPatterns.end()) return &It->second;
+        if (!Make) return nullptr;
+        // Bounded: texts whose patterns never repeat start the table again.
+        if (FPatterns.size() >= kPatterns) FPatterns.clear();
+        return &FPatterns[PatternKey];
+    }
+    static TvekPDFLayoutKey WithText(const TvekPDFLayoutKey& Key, const QString& Text) {
+        return TvekPDFLayoutKey(Text, Key.Font, Key.Width, Key.WordWrap, Key.RightToLeft, Key.Align);
+    }
+    // Whether A and B lay out alike, glyphs aside.
+    static bool SameShape(const TvekPDFLaidOut& A, const TvekPDFLaidOut& B) {
+        if (A.Height != B.Height || A.Lines.size() != B.Lines.size()) return false;
+        for (size_t L = 0; L < A.Lines.size(); ++L) {
+            const TvekPDFLaidOut::TLine &X = A.Lines[L], &Y = B.Lines[L];
+            if (X.Start != Y.Start || X.Length != Y.Length || X.Runs.size() != Y.Runs.size()) return false;
+            for (size_t R = 0; R < X.Runs.size(); ++R) {
+                const TvekPDFGlyphRun &P = X.Runs[R], &Q = Y.Runs[R];
+                if (!P.Chars.empty() || !Q.Chars.empty() || P.Glyphs.size() != Q.Glyphs.size() ||
+                    P.Positions != Q.Positions || P.Order != Q.Order || P.Family != Q.Family ||
+                    P.Bold != Q.Bold || P.Italic != Q.Italic || P.Size != Q.Size ||
+                    P.RightToLeft != Q.RightToLeft || P.Underline != Q.Underline ||
+                    P.StrikeOut != Q.StrikeOut || P.Overline != Q.Overline ||
+                    P.UnderlinePosition != Q.UnderlinePosition || P.LineThickness != Q.LineThickness ||
+                    P.Ascent != Q.Ascent || P.Head != Q.Head || P.Maxp != Q.Maxp)
+                    return false;
+            }
+        }
+        return true;
+    }
+    // The places where A's glyphs are not B's, in writing order.
+    static std::vector<TSlot> Differences(const TvekPDFLaidOut& A, const TvekPDFLaidOut& B) {
+        std::vector<TSlot> Slots;
+        for (size_t L = 0; L < A.Lines.size(); ++L)
+            for (size_t R = 0; R < A.Lines[L].Runs.size(); ++R) {
+                const TvekPDFGlyphRun &P = A.Lines[L].Runs[R], &Q = B.Lines[L].Runs[R];
+                for (uint32_t G : P.Order)
+                    if (P.Glyphs[G] != Q.Glyphs[G]) Slots.push_back({L, R, G});
+            }
+        return Slots;
+    }
+    static uint16_t GlyphAt(const TvekPDFLaidOut& Laid, const TSlot& At) {
+        return Laid.Lines[At.Line].Runs[At.Run].Glyphs[At.Glyph];
+    }
+    // The font's digits: one glyph each, which pairs lay out as 00 does, and a partner for each.
+    static bool ProveFont(TDigits& Digits, const TvekPDFLayoutKey& Key, const QFont& Font,
+                          TvekPDFRunReader& Reader) {
+        const TvekPDFLayoutKey Plain(QString(), Key.Font, 100000, false, false, TTextAlign::Leading);
+        const auto One = [](const TvekPDFLaidOut& Laid, size_t Glyphs) {
+            return Laid.Lines.size() == 1 && Laid.Lines[0].Runs.size() == 1 &&
+                   Laid.Lines[0].Runs[0].Glyphs.size() == Glyphs;
+        };
+        TvekPDFLaidOut Zeros;
+        vekPDFLayOut(WithText(Plain, QStringLiteral("00")), Font, Reader, Zeros);
+        if (!One(Zeros, 2)) return false;
+        for (int D = 0; D < 10; ++D) {
+            TvekPDFLaidOut Digit;
+            vekPDFLayOut(WithText(Plain, QString(QChar(u'0' + D))), Font, Reader, Digit);
+            if (!One(Digit, 1)) return false;
+            Digits.Glyphs[D] = Digit.Lines[0].Runs[0].Glyphs[0];
+            for (int E = 0; E < D; ++E)
+                if (Digits.Glyphs[E] == Digits.Glyphs[D]) return false;
+        }
+        for (int A = 0; A < 10; ++A)
+            for (int B = 0; B < 10; ++B) {
+                TvekPDFLaidOut Pair;
+                vekPDFLayOut(WithText(Plain, QString(QChar(u'0' + A)) + QChar(u'0' + B)), Font, Reader, Pair);
+                Digits.Plain[A][B] =
+                    SameShape(Pair, Zeros) &&
+                    Pair.Lines[0].Runs[0].Glyphs == std::vector<uint16_t>{Digits.Glyphs[A], Digits.Glyphs[B]};
+            }
+        for (int D = 0; D < 10; ++D) {
+            int E = 0;
+            while (E < 10 && (E == D || !Digits.Plain[D][E] || !Digits.Plain[E][D])) ++E;
+            if (E == 10) return false;
+            Digits.Partner[D] = E;
+        }
+        return true;
+    }
+    bool Prove(TPattern& Pattern, const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader) {
+        TDigits& Digits = FFonts[Key.Font];
+        if (!Digits.Tried) {
+            Digits.Tried = true;
+            Digits.Good = ProveFont(Digits, Key, Font, Reader);
+        }
+        if (!Digits.Good || !Digits.Plain[0][0]) return false;
+        QString Text = Key.Text;
+        std::vector<qsizetype> At;
+        for (qsizetype I = 0; I < Text.size(); ++I)
+            if (IsDigit(Text[I])) At.push_back(I);
+        // The k-th place's digit, for each place.
+        using TDigitsAt = std::vector<int>;
+        const auto LayOutWith = [&](const TDigitsAt& Digit, TvekPDFLaidOut& Laid) {
+            for (size_t K = 0; K < At.size(); ++K) Text[At[K]] = QChar(u'0' + Digit[K]);
+            vekPDFLayOut(WithText(Key, Text), Font, Reader, Laid);
+        };
+        LayOutWith(TDigitsAt(At.size(), 0), Pattern.Laid);
+        // Where the digits are: the glyphs that change when every digit does.
+        TDigitsAt Other(At.size());
+        for (size_t K = 0; K < At.size(); ++K) Other[K] = K % 2 == 0 ? Digits.Partner[0] : 0;
+        TvekPDFLaidOut Changed;
+        LayOutWith(Other, Changed);
+        if (!SameShape(Changed, Pattern.Laid)) return false;
+        const std::vector<TSlot> Even = Differences(Changed, Pattern.Laid);
+        for (size_t K = 0; K < At.size(); K += 2) Other[K] = 0;
+        for (size_t K = 1; K < At.size(); K += 2) Other[K] = Digits.Partner[0];
+        Changed = TvekPDFLaidOut();
+        LayOutWith(Other, Changed);
+        if (!SameShape(Changed, Pattern.Laid)) return false;
+        std::vector<TSlot> Odd = Differences(Changed, Pattern.Laid);
+        // Even places first, then odd ones: back into the text's order.
+        if (Even.size() != (At.size() + 1) / 2 || Odd.size() != At.size() / 2) return false;
+        Pattern.Slots.clear();
+        for (size_t K = 0; K < At.size(); ++K) Pattern.Slots.push_back(K % 2 == 0 ? Even[K / 2] : Odd[K / 2]);
+        // Each digit at every place beside its partner, then mixed digits up and down: the digits'
+        // glyphs at the slots, and nothing else changed.
+        const auto Matches = [&](const TDigitsAt& Digit) {
+            TvekPDFLaidOut Laid;
+            LayOutWith(Digit, Laid);
+            if (!SameShape(Laid, Pattern.Laid)) return false;
+            for (size_t K = 0; K < At.size(); ++K)
+                if (GlyphAt(Laid, Pattern.Slots[K]) != Digits.Glyphs[Digit[K]]) return false;
+            for (const TSlot& S : Differences(Laid, Pattern.Laid))
+                if (std::find(Pattern.Slots.begin(), Pattern.Slots.end(), S) == Pattern.Slots.end())
+                    return false;
+            return true;
+        };
+        for (int D = 0; D < 10; ++D)
+            for (size_t First = 0; First < 2; ++First) {
+                TDigitsAt Digit(At.size());
+                for (size_t K = 0; K < At.size(); ++K) Digit[K] = K % 2 == First ? D : Digits.Partner[D];
+                if (!Matches(Digit)) return false;
+            }
+        for (int Step : {1, -1}) {
+            // Digits in turn, each beside the one before unkerned.
+            TDigitsAt Digit(At.size());
+            for (size_t K = 0; K < At.size(); ++K) {
+                int D = (Step > 0 ? int(K) : 9 - int(K)) % 10;
+                if (D < 0) D += 10;
+                for (int Tries = 0; K > 0 && Tries < 10 && !Digits.Plain[Digit[K - 1]][D]; ++Tries)
+                    D = (D + 10 + Step) % 10;
+                if (K > 0 && !Digits.Plain[Digit[K - 1]][D]) return false;
+                Digit[K] = D;
+            }
+            if (!Matches(Digit)) return false;
+        }
+        return true;
+    }
+
+    std::unordered_map<TvekPDFLayoutKey, TPattern, TvekPDFLayoutHash> FPatterns;
+    std::unordered_map<uint32_t, TDigits> FFonts;
+};
+
 // Lays out on worker threads the texts a page is about to write, while the page's objects are drawn in
 // order here: shaping is most of a text's cost, and the texts of one page are independent. A layout is
 // asked for by its key; what is asked and not queued is laid out by the caller as before, so a wrong
@@ -1141,6 +1376,7 @@ public:
             if (Workers > 0)
                 FPool = std::make_unique<TvekPDFLayoutPool>(Workers,
                                                             TvekPDFExport::SpareCores() > int(Workers) + 1);
+            FFilter.FPlainTextsAhead.store(FPool != nullptr && FPool->Working(), std::memory_order_relaxed);
         }
         std::vector<TPlanned>& Plan = Ahead ? FAheadPlan : FPlan;
         Plan.clear();
@@ -1168,7 +1404,7 @@ public:
                          nullptr, FAgings, nullptr});
             if (const auto It = FLayouts.find(Planned.Key); It != FLayouts.end())
                 Planned.Kept = &*It;
-            else
+            else if (!FDigits.Proven(Planned.Key))
                 Planned.Job = FPool->Add(Planned.Key, FFonts[Number]);
         }
         FPool->Publish();
@@ -1198,6 +1434,7 @@ public:
     void StopLayouts() {
         FPool.reset();
         FPoolChosen = false;
+        FFilter.FPlainTextsAhead.store(true, std::memory_order_relaxed);
         FPlan.clear();
         FPlanNext = 0;
         FAheadPlan.clear();
@@ -1465,6 +1702,15 @@ private:
         return nullptr;
     }
     TvekPDFRunReader FReader;
+    TvekPDFDigitLayouts FDigits;
+    TvekPDFLaidOut FDigitsLaid; // the last text laid out from its pattern
+    void FindInk(TvekPDFLaidOut& Laid) {
+        Laid.Ink = QRectF();
+        bool Known = true, Any = false;
+        for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
+            Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
+        Laid.InkKnown = Known && Any;
+    }
     std::unique_ptr<TvekPDFLayoutPool> FPool;
     bool FPoolChosen = false;
     TvekPDFFonts FFonts;
@@ -1502,11 +1748,14 @@ private:
         const bool Taken =
             FPool != nullptr && (Job != nullptr ? FPool->Take(*Job, CurrentQFont(), FReader, Laid)
                                                 : FPool->Take(Key, CurrentQFont(), FReader, Laid));
+        if (!Taken && FDigits.LayOut(Key, CurrentQFont(), FReader, FDigitsLaid)) {
+            // Made again from its pattern whenever it comes back: kept, it would only crowd out the texts
+            // whose layouts cost more.
+            FindInk(FDigitsLaid);
+            return FDigitsLaid;
+        }
         if (!Taken) vekPDFLayOut(Key, CurrentQFont(), FReader, Laid);
-        bool Known = true, Any = false;
-        for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
-            Known = Known && FFilter.GlyphInk(Line.Runs, Laid.Ink, Any);
-        Laid.InkKnown = Known && Any;
+        FindInk(Laid);
         ++FCurrentLayouts;
         auto& New = *FLayouts.emplace(Key, TKept{std::move(Laid), FGeneration}).first;
         if (Job != nullptr) TvekPDFLayoutPool::Note(*Job, &New, FAgings);
@@ -1523,6 +1772,8 @@ void TvekPDFExport::PrepareTextLayouts(TvekComponent* Page, bool Ahead, const st
 }
 
 std::shared_ptr<void> TvekPDFExport::ReadAhead(TvekComponent* Page) {
+    // Without workers to plan for, what Prepare would read is not needed.
+    if (!FPlainTextsAhead.load(std::memory_order_relaxed)) return nullptr;
     auto Texts = std::make_shared<TvekPDFPlainTexts>();
     TvekPDFCanvas::ReadPlainTexts(Page, *Texts);
     return Texts;

@@ -1105,3 +1105,84 @@ TEST_F(PDFTextTest, LigaturesAndJoinedLettersCopyAsTheCharactersTheyWereShapedFr
                      (C.unicode() >= 0xFE70 && C.unicode() <= 0xFEFF))
             << "presentation form U+" << QString::number(C.unicode(), 16).toStdString();
 }
+
+namespace pdftext_test {
+
+// The data of every stream of an uncompressed document, in the order written.
+QList<QByteArray> DigitTestStreams(const QByteArray& Pdf) {
+    QList<QByteArray> Streams;
+    for (qsizetype At = Pdf.indexOf("stream\r\n"); At >= 0; At = Pdf.indexOf("stream\r\n", At)) {
+        const qsizetype Start = At + 8, End = Pdf.indexOf("endstream", Start);
+        if (End < 0) break;
+        Streams << Pdf.mid(Start, End - Start);
+        At = End + 9;
+    }
+    return Streams;
+}
+
+} // namespace pdftext_test
+
+// Lists print thousands of texts that differ in their digits only; the filter lays them out from one
+// another once its font's digits are seen to lay out alike. Every page of a long list of such texts
+// (left, right and centred, wrapped, bold italic, and with digits the font kerns, as in "11") is
+// written as the same page exported alone, where each text is laid out on its own.
+TEST_F(PDFTextTest, TextsThatDifferInTheirDigitsAreWrittenAsEachTextAloneIs) {
+    TvekMemoView* Name = Memo(40, 40, 300, 20, QString());
+    TvekMemoView* Amount = Memo(360, 40, 120, 20, QString(), haRight);
+    TvekMemoView* Centred = Memo(500, 40, 200, 20, QString(), haCenter);
+    TvekMemoView* Styled = Memo(40, 80, 300, 20, QString());
+    Styled->Font()->SetStyle(TFontStyles{fsBold, fsItalic});
+    TvekMemoView* Wrapped = Memo(360, 80, 90, 80, QString());
+    Wrapped->SetWordWrap(true);
+    TvekMemoView* Paged = Memo(40, 180, 300, 20, QString());
+    constexpr int Pages = 48;
+    const auto SetTexts = [&](int I) {
+        const int N = (I * 7919 + 1111) % 100000;
+        Name->SetText(QStringLiteral("Customer %1").arg(N));
+        Amount->SetText(QStringLiteral("%1.%2").arg(N % 2000).arg(I % 100, 2, 10, QChar(u'0')));
+        Centred->SetText(QStringLiteral("No. %1-%2").arg(I % 13).arg(N % 911));
+        Styled->SetText(QString::number(N * 3 % 100000));
+        Wrapped->SetText(QStringLiteral("Item %1 of order %2 sent").arg(N % 97).arg(N));
+        Paged->SetText(QStringLiteral("Page %1 of %2").arg(I + 1).arg(Pages));
+    };
+    const auto ExportPages = [&](int First, int Count, int Threads) {
+        std::unique_ptr<TvekPDFExport> F(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+        F->ShowDialog = false;
+        F->Compressed = false;
+        F->LayoutThreads = Threads;
+        F->FileName = Dir.filePath(QStringLiteral("digits.pdf"));
+        EXPECT_TRUE(F->Start());
+        for (int I = First; I < First + Count; ++I) {
+            SetTexts(I);
+            F->StartPage(Page.get(), I - First);
+            for (TvekMemoView* M : Memos) F->ExportObject(M);
+            F->FinishPage(Page.get(), I - First);
+        }
+        F->Finish();
+        QFile Written(F->FileName);
+        EXPECT_TRUE(Written.open(QIODevice::ReadOnly));
+        return DigitTestStreams(Written.readAll());
+    };
+    QList<QByteArray> Alone;
+    for (int I = 0; I < Pages; ++I) Alone << ExportPages(I, 1, 0).value(0);
+    for (const int Threads : {0, 2}) {
+        SCOPED_TRACE(Threads);
+        const QList<QByteArray> Long = ExportPages(0, Pages, Threads);
+        ASSERT_GE(Long.size(), Pages);
+        for (int I = 0; I < Pages; ++I) {
+            ASSERT_FALSE(Alone[I].isEmpty());
+            EXPECT_TRUE(Long[I] == Alone[I]) << "page " << I + 1 << ":\n"
+                                             << Long[I].toStdString() << "\nalone:\n"
+                                             << Alone[I].toStdString();
+        }
+    }
+    // The kerned pair is kerned: "11" is narrower than "10".
+    const auto Width = [](const QString& Text) {
+        QTextLayout Layout(Text, QFont(QStringLiteral("Arial")));
+        Layout.beginLayout();
+        QTextLine Line = Layout.createLine();
+        Layout.endLayout();
+        return Line.naturalTextWidth();
+    };
+    EXPECT_LT(Width(QStringLiteral("11")), Width(QStringLiteral("10")));
+}
