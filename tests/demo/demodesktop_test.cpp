@@ -586,8 +586,9 @@ TEST(DemoDesktop, PageSettingsForAllPagesKeepThePage) {
 }
 
 // On a desktop with a print server: sample 4's pages 1-2, two copies, through a system queue that writes
-// PDF files (VEKORA_TEST_CUPS_QUEUE names it, VEKORA_TEST_CUPS_OUT its folder); the file the queue
-// writes holds the pages in the order asked, read back with pdftotext.
+// PDF files and makes the copies itself as a printer would (VEKORA_TEST_CUPS_QUEUE names it,
+// VEKORA_TEST_CUPS_OUT its folder); the file the queue writes holds the pages in the order asked, read
+// back with pdftotext.
 TEST(DemoDesktopDisplay, CopiesThroughASystemPrintQueue) {
     const QString Queue = qEnvironmentVariable("VEKORA_TEST_CUPS_QUEUE");
     const QString OutDir = qEnvironmentVariable("VEKORA_TEST_CUPS_OUT");
