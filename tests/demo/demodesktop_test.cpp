@@ -7,6 +7,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekFMXControls.h"
 #include "core/platform/vekProgress.h"
 #include "core/platform/vekQtDialogs.h"
 #include "core/report/vekReport.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintDialog>
@@ -670,6 +672,42 @@ TEST(DemoDesktopDisplay, ThumbnailsAfterFullScreen) {
         Bottom = B.top() + B.height();
     }
     EXPECT_GE(Strip->verticalScrollBar()->maximum() + Strip->ClientRect().height(), Bottom);
+}
+
+// On a desktop: the pointer rests on "Edit Page", whose hint shows; the click opens the designer over
+// the preview, which is closed again. Back on the pages, no hint stays and the pages are drawn whole
+// (pictures in "desktop/").
+TEST(DemoDesktopDisplay, EditPageLeavesNoHintBehind) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    Demo D;
+    D.Build(4);
+    TvekPreviewForm Form;
+    ShowPreview(Form, D.Report());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_TRUE(Form.DesignerB->isEnabled());
+    QCursor::setPos(Form.DesignerB->mapToGlobal(Form.DesignerB->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.HintPanel->isVisible(); }, 3000));
+    bool Designed = false;
+    auto* Closer = new QTimer;
+    QObject::connect(Closer, &QTimer::timeout, [&Designed, Closer] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W->objectName() == u"TvekDesignerForm" && W->isVisible()) {
+                Designed = true;
+                Screen(QStringLiteral("edit-page-designer.png"));
+                Closer->stop();
+                Closer->deleteLater();
+                W->close();
+                return;
+            }
+    });
+    Closer->start(200);
+    QTest::mouseClick(Form.DesignerB, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Designed; }, 10000));
+    // Back on the pages: no hint and no blank left where the designer was.
+    QWidget* Pages = Form.PreviewControl()->Workspace()->viewport();
+    QCursor::setPos(Pages->mapToGlobal(Pages->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form.HintPanel->isVisible(); }, 3000));
+    Screen(QStringLiteral("edit-page-after.png"));
 }
 
 // While the dialog form of a sample waits for its answers no progress window exists; the build goes on
