@@ -486,8 +486,8 @@ void TvekPreview::HideHint() {
 void TvekPreview::InternalOnProgressStart(TvekReport*, TvekProgressType ProgressType, int) {
     if (ProgressType != ptRunning || FRefreshing) return;
     // The report has emptied the store when it was asked to; a report built onto the pages of an
-    // earlier one keeps them, so only the panes start afresh here.
-    // Running first: the panes cleared here stay empty while the pages arrive.
+    // earlier one keeps them, so only the panes start afresh here. Running first: the panes cleared
+    // here stay empty while the pages arrive.
     FRunning = true;
     ClearPanes();
     if (Report != nullptr) Report->DrillState()->Clear();
