@@ -9,6 +9,7 @@
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
+#include "core/report/vekOutputNames.h"
 #include "engine/vekPageDrawing.h"
 #include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPageSettings.h"
@@ -39,24 +40,13 @@ constexpr double MaxZoom = 5.0;
 constexpr int LiveLayoutPages = 50;
 // Pixels the outline pane keeps free beside its widest item.
 constexpr int OutlineSlack = 8;
+// The thumbnails' size against the pages'.
+constexpr double ThumbnailZoom = 0.1;
 // Report pixels shown above a found text object.
 constexpr int FoundContext = 40;
 
 QString VkpFilter() {
     return vekResources().Get(QStringLiteral("clVKPfiles")) + QStringLiteral(" (*.vkp)|*.vkp");
-}
-// The name Save As offers: the report's name, else its template's, as a prepared report file. A
-// name may hold characters a file name cannot.
-QString SuggestedFileName(const TvekReport* Report) {
-    if (Report == nullptr) return QString();
-    QString Name = Report->ReportOptions()->Name.trimmed();
-    if (Name.isEmpty()) Name = QFileInfo(Report->FileName()).completeBaseName();
-    QString Safe;
-    for (const QChar C : Name)
-        Safe += C == u'/' || C == u'\\' || C.category() == QChar::Other_Control ? u'-' : C;
-    // A name of dots alone would name a folder.
-    if (Safe.count(u'.') == Safe.size()) return QString();
-    return Safe + QStringLiteral(".vkp");
 }
 } // namespace vekpreview
 } // namespace
@@ -113,7 +103,7 @@ TvekPreview::TvekPreview(QWidget* Parent) : TvekCustomPreview(Parent) {
 
     FThumbnail = new TvekPreviewWorkspace(FSplitter);
     FThumbnail->SetPreview(this);
-    FThumbnail->SetZoom(0.1);
+    FThumbnail->SetZoom(vekpreview::ThumbnailZoom);
     FThumbnail->SetIsThumbnail(true);
     FThumbnail->hide();
 
@@ -129,6 +119,7 @@ TvekPreview::TvekPreview(QWidget* Parent) : TvekCustomPreview(Parent) {
         UpdatePages();
     };
     FWorkspace->viewport()->installEventFilter(this);
+    FThumbnail->viewport()->installEventFilter(this);
 
     FMessagePanel = new QFrame(this);
     FMessagePanel->setFrameShape(QFrame::StyledPanel);
@@ -223,30 +214,47 @@ void TvekPreview::UpdatePages() {
         ~TRestore() { Flag = Value; }
     } Restore{FScrollingToPage, WasScrollingToPage};
     FWorkspace->SetZoom(FZoom);
-    FThumbnail->SetZoom(0.1);
     FWorkspace->ClearPageList();
-    FThumbnail->ClearPageList();
     const int Count = PageCount();
     for (int I = 0; I < Count; ++I) {
         const QPoint S = PreviewPages->GetPageSize(I);
         FWorkspace->AddPage(S.x(), S.y());
-        if (!FRunning) FThumbnail->AddPage(S.x(), S.y());
     }
     FWorkspace->CalcPageBounds(vekPreviewRound(FWorkspace->ClientRect().width() - vekpreview::ScrollReserve));
     FWorkspace->UpdateScrollBars();
     FWorkspace->ReapplyScrollPositions();
     if (Reading && FZoomMode != zmWholePage) FWorkspace->ShowReadingPoint(FPageNo, *Reading);
-    if (!FRunning) {
-        FThumbnail->CalcPageBounds(
-            vekPreviewRound(FThumbnail->ClientRect().width() - vekpreview::ScrollReserve));
-        FThumbnail->UpdateScrollBars();
-    }
+    UpdateThumbnails();
     if (FZoomMode == zmWholePage) FWorkspace->SetPosition(FPageNo, 0);
     if (!FRefreshing) {
         FWorkspace->viewport()->update();
         FThumbnail->viewport()->update();
     }
     if (TvekPreviewForm* Form = PreviewForm()) Form->UpdateZoom();
+}
+
+void TvekPreview::UpdateThumbnails() {
+    // The strip fills once the build is done.
+    if (FRunning) FThumbnail->ClearPageList();
+    if (FLocked || FRunning || PageCount() == 0) return;
+    const int Count = PageCount();
+    // A tenth of the size, or less for pages wider than the strip (landscape ones in a narrow strip):
+    // every thumbnail shows whole.
+    const int Room = FThumbnail->ClientRect().width() - vekpreview::ScrollReserve;
+    int Widest = 0;
+    for (int I = 0; I < Count; ++I) Widest = std::max(Widest, PreviewPages->GetPageSize(I).x());
+    double Scale = vekpreview::ThumbnailZoom;
+    if (Widest > 0 && Room > 0) Scale = std::min(Scale, double(Room) / Widest);
+    FThumbnail->SetZoom(Scale);
+    FThumbnail->ClearPageList();
+    for (int I = 0; I < Count; ++I) {
+        const QPoint S = PreviewPages->GetPageSize(I);
+        FThumbnail->AddPage(S.x(), S.y());
+    }
+    FThumbnail->CalcPageBounds(std::max(0, Room));
+    FThumbnail->UpdateScrollBars();
+    FThumbnail->ReapplyScrollPositions();
+    FThumbnail->viewport()->update();
 }
 
 void TvekPreview::SetZoom(double Value) {
@@ -432,6 +440,9 @@ void TvekPreview::Unlock() {
     FLocked = false;
     FWorkspace->SetLocked(false);
     FThumbnail->SetLocked(false);
+    // What was painted while locked is the bare background: nothing of it is kept.
+    FWorkspace->ClearBackBuffer();
+    FThumbnail->ClearBackBuffer();
     UpdatePages();
     FWorkspace->viewport()->update();
     FThumbnail->viewport()->update();
@@ -475,10 +486,11 @@ void TvekPreview::HideHint() {
 void TvekPreview::InternalOnProgressStart(TvekReport*, TvekProgressType ProgressType, int) {
     if (ProgressType != ptRunning || FRefreshing) return;
     // The report has emptied the store when it was asked to; a report built onto the pages of an
-    // earlier one keeps them, so only the panes start afresh here.
+    // earlier one keeps them, so only the panes start afresh here. Running first: the panes cleared
+    // here stay empty while the pages arrive.
+    FRunning = true;
     ClearPanes();
     if (Report != nullptr) Report->DrillState()->Clear();
-    FRunning = true;
     if (TvekPreviewForm* Form = PreviewForm()) Form->UpdateControls();
 }
 
@@ -550,7 +562,9 @@ void TvekPreview::RefreshReport() {
     }
     FRefreshing = false;
     Unlock();
-    FWorkspace->SetVertPosition(OldOffset);
+    // The layouts kept page P and the line being read on it; the old offset would point elsewhere
+    // when the pages changed their size (new page settings), so it is only a fallback.
+    if (PageCount() < P) FWorkspace->SetVertPosition(OldOffset);
     FWorkspace->SetLocked(false);
     FWorkspace->viewport()->update();
     FThumbnail->viewport()->update();
@@ -577,7 +591,7 @@ void TvekPreview::SaveToFile() {
     Params.Filter = vekpreview::VkpFilter();
     Params.DefaultExt = QStringLiteral("vkp");
     Params.OverwritePrompt = true;
-    Params.FileName = vekpreview::SuggestedFileName(Report);
+    Params.FileName = vekReportOutputName(Report, QStringLiteral(".vkp"));
     if (!DialogService().SaveFileDialog(Params) || Params.FileName.isEmpty()) return;
     FWorkspace->viewport()->update();
     const QFileInfo Info(Params.FileName);
@@ -614,6 +628,8 @@ void TvekPreview::LoadFromFile(const QString& FileName) {
     ClearFound();
     try {
         PreviewPages->LoadFromFile(FileName, false);
+        // The texts told about the pointer over the report that was shown.
+        ClearPointerTexts();
         FPageNo = 1;
         UpdateOutline();
     } catch (...) {
@@ -650,7 +666,16 @@ void TvekPreview::Clear() {
     ClearPanes();
 }
 
+void TvekPreview::ClearPointerTexts() {
+    HideHint();
+    if (TvekPreviewForm* Form = PreviewForm()) {
+        Form->SetMessageText(QString(), false);
+        Form->SetMessageText(QString(), true);
+    }
+}
+
 void TvekPreview::ClearPanes() {
+    ClearPointerTexts();
     ClearFound();
     FWorkspace->ClearPageList();
     FThumbnail->ClearPageList();
@@ -688,8 +713,20 @@ void TvekPreview::Find() {
     if (FindTextHook()) FindTextHook()(this);
 }
 
+void TvekPreview::FindNext() {
+    if (Building()) return;
+    if (FLastFindText.isEmpty()) {
+        Find();
+        return;
+    }
+    if (!FindText(FLastFindText, false, FLastFindCase))
+        vekInfoMsg(vekResources().Get(QStringLiteral("clStrNotFound")));
+}
+
 bool TvekPreview::FindText(const QString& Text, bool FromTop, bool CaseSensitive) {
     if (Building() || Text.isEmpty()) return false;
+    FLastFindText = Text;
+    FLastFindCase = CaseSensitive;
     const Qt::CaseSensitivity Case = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const int StartPage = FromTop ? 0 : FPageNo - 1;
     // A further search from the page of the marked object does not find that object again.
@@ -821,7 +858,26 @@ void TvekPreview::EditTemplate() {
 // --- events ---------------------------------------------------------------------------------------------
 
 void TvekPreview::KeyDown(QKeyEvent* Event) {
-    if (!(Event->modifiers() & Qt::ControlModifier) || Report == nullptr) return;
+    if (Event->key() == Qt::Key_F3 && !(Event->modifiers() & Qt::ControlModifier)) {
+        FindNext();
+        return;
+    }
+    if (!(Event->modifiers() & Qt::ControlModifier)) {
+        // The control holds the focus for the page area: the keys that scroll go there (End shows the
+        // bottom of the last page, Home the top of the first).
+        switch (Event->key()) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right: QCoreApplication::sendEvent(FWorkspace, Event); return;
+        default: return;
+        }
+    }
+    if (Report == nullptr) return;
     const TvekPreviewButtons Buttons = Report->PreviewOptions()->Buttons;
     switch (Event->key()) {
     case Qt::Key_P:
@@ -858,6 +914,17 @@ bool TvekPreview::eventFilter(QObject* Watched, QEvent* Event) {
             vekora::vekGuard([&] { UpdatePages(); });
             --FLayoutDepth;
         }
+    } else if (Watched == FThumbnail->viewport() && Event->type() == QEvent::Resize) {
+        // The strip changes its width on its own when the window manager resizes the window (full
+        // screen and back) or the splitter moves: its rows follow its width.
+        if (PreviewPages != nullptr && FThumbnailDepth < 2) {
+            ++FThumbnailDepth;
+            vekora::vekGuard([&] { UpdateThumbnails(); });
+            --FThumbnailDepth;
+        }
+    } else if (Watched == FWorkspace->viewport() && Event->type() == QEvent::Leave) {
+        // Away from the pages no object is under the pointer.
+        vekora::vekGuard([&] { ClearPointerTexts(); });
     } else if (Watched == FWorkspace->viewport() && Event->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent*>(Event));
         return true;

@@ -87,6 +87,8 @@ public:
     // becomes current, that object comes into view and the page area marks it; false (and no mark)
     // when none does. Without FromTop a search on the page of the marked object goes on after it.
     bool FindText(const QString& Text, bool FromTop, bool CaseSensitive);
+    // F3: the next object holding the text searched last (Find when nothing was searched yet).
+    void FindNext();
     // The object the last search found: its page (0-based; -1 when nothing is marked) and its
     // rectangle in report pixels from the paper's top-left corner.
     int FoundPage() const { return FFoundPage; }
@@ -99,6 +101,8 @@ public:
 
     // --- layout and panes ---
     void UpdatePages();
+    // Lays the thumbnail strip out for its width; the widest page fits it.
+    void UpdateThumbnails();
     void UpdateOutline();
     // Fires OnPageChanged.
     void UpdatePageNumbers();
@@ -167,6 +171,8 @@ private:
     void ApplySplitterSizes();
     // Empty page lists and outline, page 1, no scroll range.
     void ClearPanes();
+    // The link address and hint of the object under the pointer leave the status bar, the callout goes.
+    void ClearPointerTexts();
     void SetPanesVisible(bool Outline, bool Thumbnails);
     void KeyDown(QKeyEvent* Event);
 
@@ -191,10 +197,13 @@ private:
     // Set while the control scrolls to a page it chose: the scroll's own page report is not taken.
     bool FScrollingToPage = false;
     int FLayoutDepth = 0;
+    int FThumbnailDepth = 0;
     int FFoundPage = -1;
     // The found object's place among its page's objects, where a further search goes on.
     int FFoundObject = -1;
     QRectF FFoundRect;
+    QString FLastFindText;
+    bool FLastFindCase = false;
 };
 
 } // namespace vekora

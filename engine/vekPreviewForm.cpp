@@ -61,6 +61,10 @@ TvekToolButton* TvekPreviewForm::NewButton(int Left, int HintId, int GlyphRow, i
 
 void TvekPreviewForm::FormCreate() {
     setWindowTitle(vekGet(100));
+    // A window of its own, not a dialog: window managers maximise (and so show full screen) only
+    // windows that offer the maximise button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     resize(803, 584);
     setSizeGripEnabled(false);
 
@@ -333,6 +337,7 @@ void TvekPreviewForm::UpdateControls() {
     ExpandMI->setVisible(Drill);
     CollapseMI->setVisible(Drill);
     N1->setVisible(Drill);
+    UpdateNavigation();
 }
 
 void TvekPreviewForm::UpdateZoom() {
@@ -372,6 +377,16 @@ void TvekPreviewForm::OnPageChanged(int PageNo) {
             vekResFormat(QStringLiteral("clPageOf"), {Variant(PageNo), Variant(FPreview->PageCount())}));
     Panel0->repaint();
     PageE->setText(QString::number(PageNo));
+    UpdateNavigation();
+}
+
+void TvekPreviewForm::UpdateNavigation() {
+    // There is no page before the first nor after the last.
+    const int Count = FPreview->PageCount(), PageNo = FPreview->PageNo();
+    FirstB->setEnabled(PageNo > 1);
+    PriorB->setEnabled(PageNo > 1);
+    NextB->setEnabled(PageNo < Count);
+    LastB->setEnabled(PageNo < Count);
 }
 
 void TvekPreviewForm::ApplyZoomText(const QString& Text) {
@@ -385,7 +400,16 @@ void TvekPreviewForm::ApplyZoomText(const QString& Text) {
 }
 
 void TvekPreviewForm::ApplyPageText(const QString& Text) {
-    FPreview->SetPageNo(StrToInt(Text.trimmed()));
+    int Page = 0;
+    if (!TryStrToInt(Text.trimmed(), Page)) {
+        // The box shows the page on view again; what was typed is refused with the reason.
+        PageE->setText(QString::number(FPreview->PageNo()));
+        PageE->selectAll();
+        throw EConvertError(QStringLiteral("\"%1\" is not a page number. Enter a number from 1 to %2.")
+                                .arg(Text.trimmed())
+                                .arg(FPreview->PageCount()));
+    }
+    FPreview->SetPageNo(Page);
     FPreview->setFocus();
 }
 
@@ -512,7 +536,9 @@ bool TvekPreviewForm::eventFilter(QObject* Watched, QEvent* Event) {
     } else if (auto* Control = qobject_cast<QWidget*>(Watched);
                Control != nullptr && Control->parent() == ToolBar) {
         if (Event->type() == QEvent::Enter) vekora::vekGuard([&] { ShowToolHint(Control); });
-        if (Event->type() == QEvent::Leave) HintPanel->hide();
+        // A click may open a window (the designer, a dialog) that takes the pointer without a Leave:
+        // the hint goes with the click, not with a Leave that never comes.
+        if (Event->type() == QEvent::Leave || Event->type() == QEvent::MouseButtonPress) HintPanel->hide();
         // The callout is the toolbar's one hint: the buttons' own tooltips stay away.
         if (Event->type() == QEvent::ToolTip) return true;
     }

@@ -34,6 +34,8 @@ public:
     void SetDoubleBuffered(bool Value) override { FPreview->Workspace()->SetDoubleBuffered(Value); }
     // Enables the commands for the current state.
     void UpdateControls();
+    // First and Prior are off on the first page, Next and Last on the last.
+    void UpdateNavigation();
     // The zoom box shows the control's zoom.
     void UpdateZoom();
     // The outline and thumbnail buttons show whether their pane is open.

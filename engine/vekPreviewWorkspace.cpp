@@ -148,6 +148,15 @@ void TvekPreviewWorkspace::SetDoubleBuffered(bool Value) {
     FNeedBufferClear = true;
 }
 
+void TvekPreviewWorkspace::SetPageNo(int Value) {
+    if (Value == FPageNo) return;
+    FPageNo = Value;
+    if (!FIsThumbnail) return;
+    // The mark moves from one page to another: both are drawn again.
+    FNeedBufferClear = true;
+    viewport()->update();
+}
+
 void TvekPreviewWorkspace::SetToPageNo(int PageNo) {
     if (FDisableUpdate) return;
     const QRect B = FPageList.GetPageBounds(PageNo - 1, ClientRect().width(), FZoom, FRTL);
@@ -359,6 +368,14 @@ void TvekPreviewWorkspace::DrawOnePage(TCanvas& Canvas, int Index, const QRect& 
     if (FIsThumbnail) {
         const int TextState = Canvas.SaveState();
         Canvas.IntersectClipRect(QRectF(QPointF(RL, RT), QPointF(RR, RB)));
+        if (Index == FPageNo - 1) {
+            // The current page stands out by a frame in the gap around it.
+            Canvas.Stroke.Kind = bkSolid;
+            Canvas.Stroke.Color = vekCurrentThumbnailColor;
+            Canvas.Stroke.Thickness = 3;
+            Canvas.Stroke.Dash = sdSolid;
+            Canvas.DrawRect(QRectF(PL - 3, PT - 3, P.width() + 6, P.height() + 6), 0, 0, AllCorners, 1);
+        }
         Canvas.Font.Family = QStringLiteral("Arial");
         Canvas.Font.Size = 8 * 96.0f / 72.0f;
         Canvas.Font.Style = TFontStyles();
@@ -433,15 +450,19 @@ void TvekPreviewWorkspace::mouseMoveEvent(QMouseEvent* Event) {
             FLastPoint = Pos;
             return;
         }
-        QRect B;
-        const int N = PageAt(Pos, B);
-        TCursor Cursor = FDefaultCursor;
-        if (PreviewPages() != nullptr && N >= 0)
-            PreviewPages()->ObjectOver(N, vekPreviewRound(Pos.x()), vekPreviewRound(Pos.y()), mbLeft,
-                                       TShiftState(), FZoom, B.left() - FOffset.x(), B.top() - FOffset.y(),
-                                       false, Cursor, false);
-        viewport()->setCursor(vekCursorShape(Cursor));
+        HoverAt(Pos);
     });
+}
+
+void TvekPreviewWorkspace::HoverAt(QPointF Pos) {
+    QRect B;
+    const int N = PageAt(Pos, B);
+    TCursor Cursor = FDefaultCursor;
+    if (PreviewPages() != nullptr && N >= 0)
+        PreviewPages()->ObjectOver(N, vekPreviewRound(Pos.x()), vekPreviewRound(Pos.y()), mbLeft,
+                                   TShiftState(), FZoom, B.left() - FOffset.x(), B.top() - FOffset.y(), false,
+                                   Cursor, false);
+    viewport()->setCursor(vekCursorShape(Cursor));
 }
 
 void TvekPreviewWorkspace::HandleMouseUp(QMouseEvent* Event) {
@@ -466,10 +487,14 @@ void TvekPreviewWorkspace::HandleMouseUp(QMouseEvent* Event) {
     }
     if (!FIsThumbnail && Button != mbRight && PreviewPages() != nullptr && N >= 0) {
         TCursor Cursor = FDefaultCursor;
+        const QPoint Before = FOffset;
         PreviewPages()->ObjectOver(N, vekPreviewRound(Event->position().x()),
                                    vekPreviewRound(Event->position().y()), Button, Shift, FZoom,
                                    B.left() - FOffset.x(), B.top() - FOffset.y(), true, Cursor, FDoDblClick);
         FDoDblClick = false;
+        // A link that jumped put other things under the pointer: the status bar, the hint and the
+        // cursor tell about those, not about the link left behind.
+        if (FOffset != Before && !FLocked && FPageList.Count() > 0) HoverAt(Event->position());
     }
 }
 

@@ -85,7 +85,8 @@ public:
     double Zoom() const { return FZoom; }
     void SetZoom(double Value) { FZoom = Value; }
     int PageNo() const { return FPageNo; }
-    void SetPageNo(int Value) { FPageNo = Value; }
+    // The thumbnail strip marks the current page: a change redraws it.
+    void SetPageNo(int Value);
     // The store of the owning preview control, or the one set here when there is none.
     TvekCustomPreviewPages* PreviewPages() const;
     void SetPreviewPages(TvekCustomPreviewPages* Value) { FPreviewPages = Value; }
@@ -130,6 +131,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
+    // What a pointer resting at Pos is over: the store sets the cursor, the status texts and the hint.
+    void HoverAt(QPointF Pos);
     void DrawRectangle(TCanvas& Canvas, const QRect& R);
     void DrawOnePage(TCanvas& Canvas, int Index, const QRect& P, const QRect& R);
     // The mark over the text object the preview's last search found, on the page drawn at PageLeft,
@@ -168,6 +171,8 @@ private:
 // The mark over a found text: a see-through yellow fill and an orange frame.
 constexpr TAlphaColor vekFoundFillColor = TAlphaColor(0x60FFE000u);
 constexpr TAlphaColor vekFoundFrameColor = TAlphaColor(0xFFFF8000u);
+// The frame around the current page in the thumbnail strip.
+constexpr TAlphaColor vekCurrentThumbnailColor = TAlphaColor(0xFF2060D0u);
 
 // The nearest integer, halves to the even neighbour.
 int vekPreviewRound(double Value);

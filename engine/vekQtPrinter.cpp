@@ -1,6 +1,7 @@
 #include "engine/vekQtPrinter.h"
 #include "core/platform/Graphics.h"
 #include <QtCore/QFile>
+#include <QtPrintSupport/QPrintEngine>
 #include <QtPrintSupport/QPrinterInfo>
 #include <algorithm>
 #include <utility>
@@ -159,6 +160,21 @@ void TvekPrinter::ApplyLayout() {
     // The copies asked of the device are those of each page in a row: collated copies are sent as whole
     // documents one after the other, so the device must not collate (a print queue does by default).
     FDevice->setCollateCopies(false);
+    if (FDevice->outputFormat() == QPrinter::NativeFormat && FDevice->printEngine() != nullptr) {
+        // Qt names collation to a print server only when it is on; a queue whose own default is to
+        // collate would then collate: it is told so in the job's options.
+        // The key under which Qt's print-server engine keeps the job's options (name, value, ...);
+        // other engines ignore it.
+        const auto CupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+        QStringList Options = FDevice->printEngine()->property(CupsOptions).toStringList();
+        for (qsizetype I = 0; I + 1 < Options.size();)
+            if (Options[I] == QLatin1String("Collate"))
+                Options.remove(I, 2);
+            else
+                I += 2;
+        if (FCopies > 1) Options << QStringLiteral("Collate") << QStringLiteral("False");
+        FDevice->printEngine()->setProperty(CupsOptions, Options);
+    }
     switch (FDuplexMode) {
     case 1: FDevice->setDuplex(QPrinter::DuplexLongSide); break;
     case 2: FDevice->setDuplex(QPrinter::DuplexShortSide); break;

@@ -2,6 +2,7 @@
 
 #include "core/platform/vekQtDialogs.h"
 #include "core/platform/vekRes.h"
+#include "core/report/vekOutputNames.h"
 #include "core/report/vekReport.h"
 #include "rtl/Conversions.h"
 #include "rtl/Dialogs.h"
@@ -119,8 +120,7 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
     Params.OverwritePrompt = Filter->OverwritePrompt;
     Params.InitialDir = Filter->DefaultPath;
     Params.FileName = Filter->FileName;
-    if (Params.FileName.isEmpty() && Filter->Report != nullptr && !Filter->Report->FileName().isEmpty())
-        Params.FileName = QFileInfo(Filter->Report->FileName()).completeBaseName() + Spec.DefaultExt;
+    if (Params.FileName.isEmpty()) Params.FileName = vekReportOutputName(Filter->Report, Spec.DefaultExt);
     if (!DialogService().SaveFileDialog(Params)) return mrCancel;
     Filter->FileName = Params.FileName;
     return mrOk;

@@ -122,6 +122,8 @@ void TvekCustomImageExport::StartPage(TvekComponent* Page, int Index) {
     if (FFileSet != nullptr && FCurrentPage == 1)
         FFileSet->AddFile(ReplaceExtension(FileName, PageSuffix() + u'.' + ImageExtension()));
     if (SeparateFiles) {
+        // After a picture that could not be written, the rest of the pages are not drawn.
+        if (FSaveFailed) return;
         FDiv = (long double)Resolution / 96;
         const int W = Rnd(FDiv * Page->Width()), H = Rnd(FDiv * Page->Height());
         if (W > kMaxSeparateSide || H > kMaxSeparateSide || qint64(W) * H > kMaxSeparatePixels)
@@ -219,6 +221,8 @@ QString TvekCustomImageExport::PageSuffix() const {
 }
 
 void TvekCustomImageExport::Save() {
+    // One failed picture fails the export: the next ones would only fail again, one message each.
+    if (FSaveFailed) return;
     FFileSuffix = PageSuffix();
     if (!ReportsSaveErrors()) {
         SaveImage(FBitmap->Image(), FFileSuffix, ImageExtension());
@@ -240,7 +244,16 @@ void TvekCustomImageExport::SaveImage(const QImage& Image, const QString& Suffix
     }
     const QString Name = ReplaceExtension(FileName, Suffix + u'.' + Ext);
     if (FFileSet == nullptr) FFileSet = std::make_unique<TSafeFileSet>();
-    WriteFileAtomically(FFileSet->AddFile(Name), Bytes);
+    const QString Staged = FFileSet->AddFile(Name);
+    try {
+        WriteFileAtomically(Staged, Bytes);
+    } catch (const Exception& E) {
+        // The pictures are written under hidden names until all of them are there; the user knows
+        // only the file they chose.
+        QString Message = E.Message();
+        Message.replace(Staged, FileName);
+        throw EWriteError(Message);
+    }
     if (!FWritten.contains(Name)) FWritten << Name;
 }
 

@@ -90,6 +90,19 @@ enum class TKind { File, Folder };
                           .arg(Name, Reason));
 }
 
+// A folder that is there but takes no new entry (no permission, a read-only or full file system).
+[[noreturn]] void FailWriteInto(const QString& Folder, const QString& Reason) {
+    throw EFOpenError(QStringLiteral("Cannot write into the folder \"%1\". %2").arg(Folder, Reason));
+}
+
+// Refuses a folder without any write permission bit, also for root, whom the system itself would let
+// through: the same rule as for a file that is replaced.
+void CheckFolderWritable(const QByteArray& Folder) {
+    struct stat Info {};
+    if (::stat(Folder.constData(), &Info) == 0 && S_ISDIR(Info.st_mode) && !IsWritable(Info, Folder))
+        FailWriteInto(QFile::decodeName(Folder), ErrnoText(EACCES));
+}
+
 // The path that writing Name replaces or creates, links followed; what may not be replaced raises.
 QByteArray ResolvePath(const QString& Name, TKind Kind) {
     QByteArray Path = QFile::encodeName(Name);
@@ -268,6 +281,7 @@ TSafeFileStream::TSafeFileStream(const QString& AFileName, TOpened Opened)
 TSafeFileStream::TOpened TSafeFileStream::OpenTemporary(const QString& AFileName) {
     const QByteArray Target = ResolvePath(AFileName, TKind::File);
     const QByteArray Folder = ParentOf(Target);
+    CheckFolderWritable(Folder);
     RemoveStaleTemporaries(QFile::decodeName(Folder));
     if (CanLinkUnnamed()) {
         const int Fd = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -351,13 +365,15 @@ TSafeFileSet::~TSafeFileSet() = default;
 
 TSafeFileSet::TStaging& TSafeFileSet::FilesStagingIn(const QByteArray& Folder) {
     if (auto It = FFileStagings.find(Folder); It != FFileStagings.end()) return *It->second;
+    CheckFolderWritable(Folder);
     RemoveStaleTemporaries(QFile::decodeName(Folder));
     auto Staging = std::make_unique<TStaging>();
     Staging->Lock = CreateTemp(Folder, QByteArray(), TKind::Folder, Staging->Path);
     if (Staging->Lock < 0) {
         const int Error = errno;
         Staging->Path.clear();
-        FailCreate(TKind::Folder, QFile::decodeName(Folder), ErrnoText(Error));
+        // The folder is there (the file's name was resolved in it): it is the one that takes nothing.
+        FailWriteInto(QFile::decodeName(Folder), ErrnoText(Error));
     }
     TStaging* Result = Staging.get();
     FStagings.push_back(std::move(Staging));
@@ -394,12 +410,16 @@ QString TSafeFileSet::AddFolder(const QString& FolderName) {
         if (E.Name == Name) return QFile::decodeName(E.Staged) + u'/';
     const QByteArray Target = ResolvePath(Name, TKind::Folder);
     const QByteArray Parent = ParentOf(Target);
+    CheckFolderWritable(Parent);
     RemoveStaleTemporaries(QFile::decodeName(Parent));
     auto Staging = std::make_unique<TStaging>();
     Staging->Lock = CreateTemp(Parent, BaseOf(Target), TKind::Folder, Staging->Path);
     if (Staging->Lock < 0) {
         const int Error = errno;
         Staging->Path.clear();
+        // The new folder is made inside its parent, which is there: the parent takes nothing.
+        if (Error == EACCES || Error == EPERM || Error == EROFS || Error == ENOSPC || Error == EDQUOT)
+            FailWriteInto(QFile::decodeName(Parent), ErrnoText(Error));
         FailCreate(TKind::Folder, Name, ErrnoText(Error));
     }
     FFolders.push_back(TEntry{Name, Target, Staging->Path, Staging.get()});

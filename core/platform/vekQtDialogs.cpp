@@ -2,6 +2,7 @@
 
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
+#include "core/report/vekOutputNames.h"
 #include "rtl/StringList.h"
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -127,7 +128,10 @@ QStringList vekQtNameFilters(const QString& Filter) {
 namespace {
 namespace vekqtdialogs {
 bool RunFileDialog(TFileDialogParams& Params, bool Save) {
-    QFileDialog Dialog(QApplication::activeWindow(), Params.Title, Params.InitialDir);
+    // Without a folder of its own the dialog starts where the user last chose a file (or in their
+    // documents), not in the folder the program runs in.
+    const QString Folder = Params.InitialDir.isEmpty() ? vekFileDialogFolder() : Params.InitialDir;
+    QFileDialog Dialog(QApplication::activeWindow(), Params.Title, Folder);
     Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     Dialog.setFileMode(Save                   ? QFileDialog::AnyFile
                        : Params.MultiSelect   ? QFileDialog::ExistingFiles
@@ -147,6 +151,7 @@ bool RunFileDialog(TFileDialogParams& Params, bool Save) {
     if (Files.isEmpty()) return false;
     Params.Files = Files;
     Params.FileName = Files.first();
+    vekNoteFileDialogChoice(Params.FileName);
     const int Chosen = int(Filters.indexOf(Dialog.selectedNameFilter()));
     if (Chosen >= 0) Params.FilterIndex = Chosen + 1;
     return true;
@@ -226,8 +231,10 @@ bool TQtDialogService::PrintDialog(TPrintDialogParams& Params) {
     Printer.setCopyCount(std::max(1, Params.Copies));
     Printer.setCollateCopies(Params.Collate);
     Printer.setPageOrder(Params.Reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
-    Printer.setFromTo(0, 0);
     const int MinPage = std::max(1, Params.MinPage), MaxPage = std::max(MinPage, Params.MaxPage);
+    // "Pages from ... to ..." offers the report's whole range; the range printed stays "All" unless
+    // the user picks the pages.
+    Printer.setFromTo(MinPage, MaxPage);
     vekqtdialogs::TPageListPrintDialog Dialog(&Printer, QApplication::activeWindow(), MaxPage);
     Dialog.setMinMax(MinPage, MaxPage);
     Dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);

@@ -3,6 +3,7 @@
 #include "core/platform/vekQtDialogs.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
+#include "core/report/vekOutputNames.h"
 #include "core/report/vekReport.h"
 #include "export/pdf/vekExportPDF.h"
 #include "rtl/Dialogs.h"
@@ -200,9 +201,7 @@ TModalResult TvekPDFExport::ShowModal() {
     Save.DefaultExt = vekGet(8708);
     Save.OverwritePrompt = OverwritePrompt;
     if (FileName.isEmpty() && !SlaveExport) {
-        const QString ReportFile = Report != nullptr ? vekUnixPath2WinPath(Report->FileName()) : QString();
-        const QString Base = QFileInfo(QString(ReportFile).replace(u'\\', u'/')).completeBaseName();
-        if (!Base.isEmpty()) Save.FileName = Base + Save.DefaultExt;
+        Save.FileName = vekReportOutputName(Report, Save.DefaultExt);
     } else {
         Save.FileName = FileName;
     }

@@ -7,6 +7,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekFMXControls.h"
 #include "core/platform/vekProgress.h"
 #include "core/platform/vekQtDialogs.h"
 #include "core/report/vekReport.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintDialog>
@@ -32,6 +34,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -296,8 +299,9 @@ TEST(DemoDesktop, EachReportExportsWithItsOwnDialogProposals) {
     EXPECT_EQ(PdfPages(SecondFile), Rig.D.Report()->PreviewPages()->Count());
     EXPECT_EQ(PdfTitle(SecondFile), QStringLiteral("Preview outline"));
     ASSERT_EQ(Rig.Answers->Proposed.size(), 3);
-    EXPECT_EQ(QFileInfo(Rig.Answers->Proposed[0]).fileName(), QStringLiteral("4.pdf"));
-    EXPECT_EQ(QFileInfo(Rig.Answers->Proposed[2]).fileName(), QStringLiteral("34.pdf"));
+    // Each file is proposed under its report's name, not under its template's file number.
+    EXPECT_EQ(QFileInfo(Rig.Answers->Proposed[0]).fileName(), QStringLiteral("Master-Detail-SubDetail.pdf"));
+    EXPECT_EQ(QFileInfo(Rig.Answers->Proposed[2]).fileName(), QStringLiteral("Preview outline.pdf"));
 }
 
 // Passwords, keywords and subject typed for one report are not carried into the next: its file is not
@@ -454,17 +458,19 @@ TEST(DemoDesktop, TheWindowShowsTheWholeTreeAndEnterPreviews) {
     EXPECT_EQ(Form.SelectedTag(), 4);
 }
 
+// A picture of the whole screen once the window has settled, saved as Name in "desktop/".
+void Screen(const QString& Name) {
+    const QString Shots = QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("desktop"));
+    QDir().mkpath(Shots);
+    QApplication::processEvents();
+    QTest::qWait(400);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(Shots).filePath(Name), "PNG"));
+}
+
 // On a desktop with a window manager: the demo's window as it opens and maximised, and the preview of
 // sample 4 on page 3 after "Page width", saved as pictures of the screen in "desktop/".
 TEST(DemoDesktopDisplay, WindowAndZoomPictures) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
-    const QString Shots = QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("desktop"));
-    QDir().mkpath(Shots);
-    auto Screen = [&](const QString& Name) {
-        QApplication::processEvents();
-        QTest::qWait(300);
-        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(Shots).filePath(Name), "PNG"));
-    };
     Demo D;
     D.Form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&D.Form));
@@ -493,6 +499,215 @@ TEST(DemoDesktopDisplay, WindowAndZoomPictures) {
     P->SetZoomMode(zmWholePage);
     EXPECT_EQ(P->PageNo(), 2);
     Screen(QStringLiteral("preview-page2-whole.png"));
+}
+
+// The print dialog's "Pages from ... to ..." shows the report's range, while "All" stays chosen.
+TEST(DemoDesktop, PrintDialogFromToShowsTheReportsRange) {
+    TQtDialogService Qt;
+    TPrintDialogParams Params;
+    Params.MinPage = 1;
+    Params.MaxPage = 5;
+    int From = 0, To = 0;
+    bool All = false;
+    WhenShown<QPrintDialog>([&](QPrintDialog* Dialog) {
+        From = Named<QSpinBox>(Dialog, "from")->value();
+        To = Named<QSpinBox>(Dialog, "to")->value();
+        All = Named<QRadioButton>(Dialog, "printAll")->isChecked();
+        Dialog->accept();
+    });
+    ASSERT_TRUE(Qt.PrintDialog(Params));
+    EXPECT_EQ(From, 1);
+    EXPECT_EQ(To, 5);
+    EXPECT_TRUE(All);
+    EXPECT_EQ(Params.PrintRange, prAllPages);
+}
+
+// A file dialog opened without a folder starts in the user's documents (or home), not in the folder the
+// program runs in; the next one starts where the user chose the last file.
+TEST(DemoDesktop, FileDialogsStartInTheFolderLastUsed) {
+    QTemporaryDir Home, Chosen;
+    const QByteArray OldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(Home.path()));
+    const QString OldCwd = QDir::currentPath();
+    QDir::setCurrent(QStringLiteral(VEKORA_DEMO_DIR));
+    TQtDialogService Qt;
+    QStringList Started;
+    auto Answer = [&](const QString& Pick) {
+        WhenShown<QFileDialog>([&Started, Pick](QFileDialog* Dialog) {
+            Started << QDir(Dialog->directory()).canonicalPath();
+            if (Pick.isEmpty()) {
+                Dialog->reject();
+                return;
+            }
+            Dialog->selectFile(Pick);
+            QMetaObject::invokeMethod(Dialog, "accept");
+        });
+    };
+    TFileDialogParams First;
+    First.FileName = QStringLiteral("Report.pdf");
+    Answer(QDir(Chosen.path()).filePath(QStringLiteral("Report.pdf")));
+    ASSERT_TRUE(Qt.SaveFileDialog(First));
+    TFileDialogParams Second;
+    Answer(QString());
+    Qt.SaveFileDialog(Second);
+    QDir::setCurrent(OldCwd);
+    qputenv("HOME", OldHome);
+    ASSERT_EQ(Started.size(), 2);
+    const QString Demo = QDir(QStringLiteral(VEKORA_DEMO_DIR)).canonicalPath();
+    // Home here, unless an earlier dialog of this process chose a file elsewhere.
+    EXPECT_NE(Started[0], Demo);
+    EXPECT_FALSE(Started[0].isEmpty());
+    EXPECT_EQ(Started[1], QDir(Chosen.path()).canonicalPath());
+}
+
+// New page settings for all pages rebuild the report on the page the reader was on.
+TEST(DemoDesktop, PageSettingsForAllPagesKeepThePage) {
+    Demo D;
+    D.Build(4);
+    TvekPreviewForm Form;
+    TvekPreview* P = ShowPreview(Form, D.Report());
+    QApplication::processEvents();
+    P->SetPageNo(5);
+    ASSERT_EQ(P->PageNo(), 5);
+    auto Saved = TvekPreview::PageSettingsHook();
+    TvekPreview::PageSettingsHook() = [](TvekReportPage* Page, TvekReport*) {
+        // Landscape with the same margins: every page gets wider and lower.
+        Page->SetOrientation(poLandscape);
+        TvekPreview::TPageSettingsAnswer Answer;
+        Answer.Ok = true;
+        Answer.ApplyToAll = true;
+        return Answer;
+    };
+    P->PageSetupDlg();
+    TvekPreview::PageSettingsHook() = Saved;
+    QApplication::processEvents();
+    ASSERT_GE(P->PageCount(), 5);
+    EXPECT_EQ(P->PageNo(), 5);
+    EXPECT_EQ(Form.PageE->text(), QStringLiteral("5"));
+    EXPECT_TRUE(PageFillsTheView(P->Workspace(), 5));
+}
+
+// On a desktop with a print server: sample 4's pages 1-2, two copies, through a system queue that writes
+// PDF files and makes the copies itself as a printer would (VEKORA_TEST_CUPS_QUEUE names it,
+// VEKORA_TEST_CUPS_OUT its folder); the file the queue writes holds the pages in the order asked, read
+// back with pdftotext.
+TEST(DemoDesktopDisplay, CopiesThroughASystemPrintQueue) {
+    const QString Queue = qEnvironmentVariable("VEKORA_TEST_CUPS_QUEUE");
+    const QString OutDir = qEnvironmentVariable("VEKORA_TEST_CUPS_OUT");
+    if (Queue.isEmpty() || OutDir.isEmpty()) GTEST_SKIP() << "needs a print queue that writes PDF files";
+    Demo D;
+    D.Build(4);
+    TvekPrintOptions* Options = D.Report()->PrintOptions();
+    Options->ShowDialog = false;
+    Options->Printer = Queue;
+    Options->PageNumbers = QStringLiteral("1-2");
+    Options->Copies = 2;
+    // The queue's own PDF writer draws the text again in fonts of its own, which pdftotext reads as
+    // other characters: the pages are told apart by comparing their texts with each other.
+    for (const auto& [Collate, Expected] : {std::pair{false, "A A B B"}, std::pair{true, "A B A B"}}) {
+        // The queue names its files after the job's title: the last job's file goes first.
+        for (const QString& F : QDir(OutDir).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            QFile::remove(QDir(OutDir).filePath(F));
+        Options->Collate = Collate;
+        ASSERT_TRUE(D.Report()->Print());
+        QString Printed;
+        // The queue writes the file when its filters are done, which takes a while.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QFileInfo& F : QDir(OutDir).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+                    if (PdfPages(F.filePath()) == 4) Printed = F.filePath();
+                return !Printed.isEmpty();
+            },
+            240000));
+        QStringList Texts, Order;
+        for (int Page = 1; Page <= 4; ++Page)
+            Texts << Tool(QStringLiteral("pdftotext"),
+                          {"-f", QString::number(Page), "-l", QString::number(Page), Printed, "-"});
+        for (const QString& T : Texts) Order << (T == Texts[0] ? QStringLiteral("A") : QStringLiteral("B"));
+        EXPECT_NE(Texts[0], Texts[1] == Texts[0] ? Texts[2] : Texts[1]);
+        EXPECT_EQ(Order.join(u' ').toStdString(), Expected) << "collate " << Collate;
+        const QString Keep = QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("desktop"));
+        QDir().mkpath(Keep);
+        const QString Copy = QDir(Keep).filePath(Collate ? QStringLiteral("queue-collated.pdf")
+                                                         : QStringLiteral("queue-uncollated.pdf"));
+        QFile::remove(Copy);
+        QFile::copy(Printed, Copy);
+    }
+}
+
+// On a desktop with a window manager, which resizes the window itself: the thumbnail strip of sample 4
+// after full screen and back shows every page whole, one under the other, and scrolls; the current page
+// is framed. Pictures in "desktop/".
+TEST(DemoDesktopDisplay, ThumbnailsAfterFullScreen) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    Demo D;
+    D.Build(4);
+    TvekPreviewForm Form;
+    TvekPreview* P = ShowPreview(Form, D.Report());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    P->SetThumbnailVisible(true);
+    P->SetZoom(0.5);
+    P->SetPageNo(2);
+    // The sample opens maximised; full screen starts here from a plain window.
+    Form.showNormal();
+    Form.resize(1000, 760);
+    QTest::qWaitFor([&] { return Form.size() == QSize(1000, 760); }, 5000);
+    Screen(QStringLiteral("thumbnails-before.png"));
+    const QSize Normal = Form.size();
+    QTest::keyClick(&Form, Qt::Key_F11);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.size() != Normal; }, 5000)) << "full screen did nothing";
+    Screen(QStringLiteral("thumbnails-fullscreen.png"));
+    QTest::keyClick(&Form, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.size() == Normal; }, 5000));
+    Screen(QStringLiteral("thumbnails-after.png"));
+    TvekPreviewWorkspace* Strip = P->Thumbnail();
+    const int Width = Strip->ClientRect().width();
+    int Bottom = 0;
+    ASSERT_EQ(Strip->PageList().Count(), P->PageCount());
+    for (int I = 0; I < Strip->PageList().Count(); ++I) {
+        const QRect B = Strip->PageList().GetPageBounds(I, Width, Strip->Zoom(), false);
+        EXPECT_GE(B.left(), 0) << I + 1;
+        EXPECT_LE(B.left() + B.width(), Width) << I + 1;
+        EXPECT_GT(B.top(), Bottom) << I + 1;
+        Bottom = B.top() + B.height();
+    }
+    EXPECT_GE(Strip->verticalScrollBar()->maximum() + Strip->ClientRect().height(), Bottom);
+}
+
+// On a desktop: the pointer rests on "Edit Page", whose hint shows; the click opens the designer over
+// the preview, which is closed again. Back on the pages, no hint stays and the pages are drawn whole
+// (pictures in "desktop/").
+TEST(DemoDesktopDisplay, EditPageLeavesNoHintBehind) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    Demo D;
+    D.Build(4);
+    TvekPreviewForm Form;
+    ShowPreview(Form, D.Report());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_TRUE(Form.DesignerB->isEnabled());
+    QCursor::setPos(Form.DesignerB->mapToGlobal(Form.DesignerB->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.HintPanel->isVisible(); }, 3000));
+    bool Designed = false;
+    auto* Closer = new QTimer;
+    QObject::connect(Closer, &QTimer::timeout, [&Designed, Closer] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W->objectName() == u"TvekDesignerForm" && W->isVisible()) {
+                Designed = true;
+                Screen(QStringLiteral("edit-page-designer.png"));
+                Closer->stop();
+                Closer->deleteLater();
+                W->close();
+                return;
+            }
+    });
+    Closer->start(200);
+    QTest::mouseClick(Form.DesignerB, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Designed; }, 10000));
+    // Back on the pages: no hint and no blank left where the designer was.
+    QWidget* Pages = Form.PreviewControl()->Workspace()->viewport();
+    QCursor::setPos(Pages->mapToGlobal(Pages->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form.HintPanel->isVisible(); }, 3000));
+    Screen(QStringLiteral("edit-page-after.png"));
 }
 
 // While the dialog form of a sample waits for its answers no progress window exists; the build goes on

@@ -25,6 +25,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSplitter>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -874,7 +875,12 @@ TEST(PreviewWindow, ZoomBoxAndPageEditTakeTextsAndReportBadNumbers) {
     Rig.Form.PageE->setText(QStringLiteral("seven"));
     QTest::keyClick(Rig.Form.PageE, Qt::Key_Return);
     EXPECT_EQ(P->PageNo(), 7);
-    EXPECT_EQ(D->Messages.size(), 2);
+    ASSERT_EQ(D->Messages.size(), 2);
+    // Refused in words, and the box shows the page on view again.
+    EXPECT_TRUE(D->Messages[1].contains(QStringLiteral("\"seven\" is not a page number")))
+        << D->Messages[1].toStdString();
+    EXPECT_TRUE(D->Messages[1].contains(QStringLiteral("1 to 12"))) << D->Messages[1].toStdString();
+    EXPECT_EQ(Rig.Form.PageE->text(), QStringLiteral("7"));
     Rig.Form.PageE->setText(QStringLiteral("99"));
     QTest::keyClick(Rig.Form.PageE, Qt::Key_Return);
     EXPECT_EQ(P->PageNo(), 12);
@@ -955,6 +961,222 @@ TEST(PreviewWindow, TheReportMakesItThroughItsServices) {
     ASSERT_NE(Form, nullptr);
     EXPECT_NE(dynamic_cast<TvekPreview*>(Form->Preview()), nullptr);
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Preview"));
+}
+
+// --- thumbnails, keys, navigation and the status bar ----------------------------------------------------
+
+// Every page of the strip lies whole inside it, one under the other, and the strip scrolls over all.
+void ExpectEveryThumbnailWhole(TvekPreviewWorkspace* Strip, const char* When) {
+    const int Count = Strip->PageList().Count();
+    const int Width = Strip->ClientRect().width();
+    int Bottom = 0;
+    for (int I = 0; I < Count; ++I) {
+        const QRect B = Strip->PageList().GetPageBounds(I, Width, Strip->Zoom(), false);
+        EXPECT_GE(B.left(), 0) << When << ", page " << I + 1;
+        EXPECT_LE(B.left() + B.width(), Width) << When << ", page " << I + 1 << " is clipped";
+        EXPECT_GT(B.top(), Bottom) << When << ", page " << I + 1 << " shares a row";
+        Bottom = B.top() + B.height();
+    }
+    EXPECT_GE(Strip->verticalScrollBar()->maximum() + Strip->ClientRect().height(), Bottom) << When;
+}
+
+TEST(PreviewThumbnails, EveryPageShowsWholeAfterFullScreenAndTheCurrentOneIsMarked) {
+    FormRig Rig(16);
+    // A landscape page is wider than the strip at a tenth.
+    Rig.Store.Pages[3]->SetOrientation(poLandscape);
+    Rig.Init();
+    TvekPreview* P = Rig.Form.PreviewControl();
+    P->SetThumbnailVisible(true);
+    QApplication::processEvents();
+    TvekPreviewWorkspace* Strip = P->Thumbnail();
+    ASSERT_EQ(Strip->PageList().Count(), 16);
+    ExpectEveryThumbnailWhole(Strip, "at first");
+    EXPECT_GT(Strip->verticalScrollBar()->maximum(), 0);
+
+    // Full screen and back; a window manager resizes the panes on its own, which the splitter passes
+    // on to the strip without a move of its own: the strip is wide for a while, then narrow again.
+    auto* Splitter = P->findChild<QSplitter*>();
+    ASSERT_NE(Splitter, nullptr);
+    QTest::keyClick(&Rig.Form, Qt::Key_F11);
+    QApplication::processEvents();
+    const QList<int> Sizes = Splitter->sizes();
+    Splitter->setSizes({0, 700, std::max(1, Sizes.value(2) - 700 + Sizes.value(1))});
+    QApplication::processEvents();
+    QTest::keyClick(&Rig.Form, Qt::Key_Escape);
+    Splitter->setSizes(Sizes);
+    QApplication::processEvents();
+    EXPECT_FALSE(Rig.Form.FullScreen());
+    ExpectEveryThumbnailWhole(Strip, "after full screen");
+    Strip->SetVertPosition(Strip->verticalScrollBar()->maximum());
+    EXPECT_GT(Strip->VertPosition(), 0) << "the strip does not scroll";
+
+    // The current page has a frame of its own around it; the others have none.
+    P->SetPageNo(2);
+    Strip->SetVertPosition(0);
+    QApplication::processEvents();
+    QImage Shot(Strip->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter Painter(&Shot);
+        Strip->DrawPages(Painter, QRectF(Strip->ClientRect()));
+    }
+    const QColor Mark = AlphaColorToQColor(vekCurrentThumbnailColor);
+    auto FramedAt = [&](int Page) {
+        const QRect B =
+            Strip->PageList().GetPageBounds(Page, Strip->ClientRect().width(), Strip->Zoom(), false);
+        return Shot.pixelColor(B.center().x(), B.top() - 3) == Mark;
+    };
+    EXPECT_TRUE(FramedAt(1));
+    EXPECT_FALSE(FramedAt(0));
+    EXPECT_FALSE(FramedAt(2));
+}
+
+TEST(PreviewWindow, NavigationButtonsAreOffAtTheEnds) {
+    struct Case {
+        int Count, Page;
+        bool Back, Forward;
+    };
+    for (const Case& C : std::vector<Case>{
+             {3, 1, false, true}, {3, 2, true, true}, {3, 3, true, false}, {1, 1, false, false}}) {
+        FormRig Rig(C.Count);
+        Rig.Init();
+        Rig.Form.PreviewControl()->SetPageNo(C.Page);
+        const std::string Where = std::to_string(C.Page) + " of " + std::to_string(C.Count);
+        EXPECT_EQ(Rig.Form.FirstB->isEnabled(), C.Back) << Where;
+        EXPECT_EQ(Rig.Form.PriorB->isEnabled(), C.Back) << Where;
+        EXPECT_EQ(Rig.Form.NextB->isEnabled(), C.Forward) << Where;
+        EXPECT_EQ(Rig.Form.LastB->isEnabled(), C.Forward) << Where;
+    }
+}
+
+TEST(PreviewControl, EndAndHomeScrollAOnePageReportToItsBottomAndTop) {
+    PreviewRig Rig(1);
+    TvekPreview& P = Rig.Preview;
+    P.SetZoom(1.0);
+    QApplication::processEvents();
+    TvekPreviewWorkspace* W = P.Workspace();
+    ASSERT_GT(W->verticalScrollBar()->maximum(), 0);
+    P.setFocus();
+    QTest::keyClick(&P, Qt::Key_End);
+    EXPECT_EQ(W->VertPosition(), W->verticalScrollBar()->maximum());
+    QTest::keyClick(&P, Qt::Key_Home);
+    EXPECT_EQ(W->VertPosition(), 0);
+    QTest::keyClick(&P, Qt::Key_PageDown);
+    EXPECT_GT(W->VertPosition(), 0);
+    EXPECT_EQ(P.PageNo(), 1);
+}
+
+TEST(PreviewControl, F3FindsTheNextHitOfTheLastSearch) {
+    auto Dialogs = std::make_unique<PreviewTestDialogs>();
+    PreviewTestDialogs* D = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    auto Saved = TvekPreview::FindTextHook();
+    int Asked = 0;
+    TvekPreview::FindTextHook() = [&](TvekPreview* Preview) {
+        ++Asked;
+        Preview->FindText(QStringLiteral("total"), true, false);
+    };
+    PreviewRig Rig(5);
+    for (int Page : {1, 3}) {
+        auto* Memo = new TvekMemoView(Rig.Store.Pages[size_t(Page)].get());
+        Memo->SetText(QStringLiteral("Total"));
+    }
+    TvekPreview& P = Rig.Preview;
+    P.setFocus();
+    // Nothing searched yet: F3 asks what to find.
+    QTest::keyClick(&P, Qt::Key_F3);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(P.PageNo(), 2);
+    QTest::keyClick(&P, Qt::Key_F3);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(P.PageNo(), 4);
+    EXPECT_TRUE(D->Messages.isEmpty());
+    // No hit after the last one: said, and the place stays.
+    QTest::keyClick(&P, Qt::Key_F3);
+    EXPECT_EQ(P.PageNo(), 4);
+    EXPECT_EQ(D->Messages.size(), 1);
+    TvekPreview::FindTextHook() = Saved;
+}
+
+// A store whose first page holds a link at its top that jumps to page 3, where nothing is under the
+// pointer: what the status bar says follows the pointer.
+class PreviewLinkPages : public PreviewTestPages {
+public:
+    using PreviewTestPages::PreviewTestPages;
+    void ObjectOver(int Index, int X, int Y, TMouseButton Button, TShiftState Shift, double Scale,
+                    double OffsetX, double OffsetY, bool Click, TCursor& Cursor, bool DBClick) override {
+        PreviewTestPages::ObjectOver(Index, X, Y, Button, Shift, Scale, OffsetX, OffsetY, Click, Cursor,
+                                     DBClick);
+        // As the report passes its messages on to its preview window.
+        auto* Form = static_cast<TvekPreviewForm*>(Preview->window());
+        Form->SetMessageText(QString(), false);
+        if (Index != 0) return;
+        Form->SetMessageText(QStringLiteral("#page3"), false);
+        if (Click) Preview->SetPosition(3, 0);
+    }
+    TvekPreview* Preview = nullptr;
+};
+
+TEST(PreviewWindow, LinkTextsLeaveTheStatusBarAfterTheJumpAndWithTheReport) {
+    TvekReport Report;
+    PreviewLinkPages Store(4, &Report);
+    TvekPreviewForm Form;
+    TvekPreview* P = Form.PreviewControl();
+    P->Report = &Report;
+    P->PreviewPages = &Store;
+    Store.Preview = P;
+    Form.Init();
+    Form.show();
+    QApplication::processEvents();
+    QWidget* View = P->Workspace()->viewport();
+    const QPoint OnLink(View->width() / 2, 40);
+    QMouseEvent Move(QEvent::MouseMove, QPointF(OnLink), View->mapToGlobal(QPointF(OnLink)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(View, &Move);
+    EXPECT_EQ(Form.Panel1->text(), QStringLiteral("#page3"));
+    QTest::mouseClick(View, Qt::LeftButton, Qt::NoModifier, OnLink);
+    EXPECT_EQ(P->PageNo(), 3);
+    EXPECT_EQ(Form.Panel1->text(), QString()) << "the link's address stays after the jump";
+
+    // Leaving the pages, and a new build, leave nothing behind either.
+    Form.SetMessageText(QStringLiteral("#page3"), false);
+    Form.SetMessageText(QStringLiteral("a hint"), true);
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(View, &Leave);
+    EXPECT_EQ(Form.Panel1->text(), QString());
+    EXPECT_EQ(Form.Panel2->text(), QString());
+    Form.SetMessageText(QStringLiteral("#page3"), false);
+    Form.SetMessageText(QStringLiteral("a hint"), true);
+    P->InternalOnProgressStart(&Report, ptRunning, 0);
+    P->InternalOnProgressStop(&Report, ptRunning, 0);
+    EXPECT_EQ(Form.Panel2->text(), QString());
+    EXPECT_EQ(Form.Panel1->text(), QString());
+}
+
+TEST(PreviewWindow, AClickedButtonTakesItsHintAndUnlockRedrawsEverything) {
+    FormRig Rig(2);
+    Rig.Init();
+    QEvent Enter(QEvent::Enter);
+    QApplication::sendEvent(Rig.Form.DesignerB, &Enter);
+    ASSERT_TRUE(Rig.Form.HintPanel->isVisible());
+    // The designer opens on the press and takes the pointer: no Leave comes.
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(5, 5), Rig.Form.DesignerB->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Rig.Form.DesignerB, &Press);
+    EXPECT_FALSE(Rig.Form.HintPanel->isVisible());
+
+    // What was painted while locked (the bare background) is not shown again after the unlock.
+    TvekPreview* P = Rig.Form.PreviewControl();
+    TvekPreviewWorkspace* W = P->Workspace();
+    QImage Target(W->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter Painter(&Target);
+    P->Lock();
+    W->DrawPages(Painter, QRectF(W->ClientRect()));
+    P->Unlock();
+    const int Drawn = Rig.Store.Drawn;
+    W->DrawPages(Painter, QRectF(W->ClientRect()));
+    EXPECT_GT(Rig.Store.Drawn, Drawn);
+    ASSERT_EQ(W->LastDrawnRects().size(), 1u);
+    EXPECT_EQ(W->LastDrawnRects()[0], W->ClientRect());
 }
 
 } // namespace preview_test

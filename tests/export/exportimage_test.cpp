@@ -7,6 +7,7 @@
 #include "export/vekExportImage.h"
 #include "export/vekExportLibrary.h"
 #include "rtl/Streams.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -222,4 +223,51 @@ TEST(ImageExport, CombinedPictureHasRoomForEveryPage) {
     }
     EXPECT_EQ(Image.pixelColor(28, 2 * 227 + 28), QColor(Qt::white));
     EXPECT_EQ(Image.pixelColor(28, 3 * 227 + 28), QColor(Qt::white));
+}
+
+// A disk that fills up while the pictures are written: one message for the export, naming the file
+// the user chose (not the hidden names the pictures are staged under), and nothing left behind.
+TEST(ImageExport, AFullDiskIsOneMessageNamingTheChosenFile) {
+    for (const char* Format : {"tif", "jpeg", "gif", "png", "bmp"}) {
+        SCOPED_TRACE(Format);
+        QTemporaryDir Dir;
+        TvekReport Report;
+        Report.EngineOptions()->NewSilentMode = simSilent;
+        std::unique_ptr<TvekCustomImageExport> Filter;
+        const QByteArray F(Format);
+        if (F == "tif") Filter = MakeFilter<TvekTIFFExport>();
+        if (F == "jpeg") Filter = MakeFilter<TvekJPEGExport>();
+        if (F == "gif") Filter = MakeFilter<TvekGIFExport>();
+        if (F == "png") Filter = MakeFilter<TvekPNGExport>();
+        if (F == "bmp") Filter = MakeFilter<TvekBMPExport>();
+        Filter->Report = &Report;
+        const QString Chosen = Dir.filePath(QStringLiteral("out.") + QLatin1String(Format));
+        Filter->FileName = Chosen;
+        TPage P;
+        QStringList Raised;
+        {
+            // Every write of more than a few bytes fails, as on a full disk.
+            TFileSizeLimit Full(64);
+            ASSERT_TRUE(Filter->Start());
+            try {
+                for (int I = 0; I < 4; ++I) {
+                    Filter->StartPage(&P.Page, I);
+                    Filter->ExportObject(&P.Box);
+                    Filter->FinishPage(&P.Page, I);
+                }
+            } catch (const Exception& E) {
+                // BMP and PNG hand the failure to the export driver, which ends the export with it.
+                Raised << E.Message();
+                Filter->Failed = true;
+            }
+            Filter->Finish();
+        }
+        const QStringList Said = Raised + Report.Errors()->Text().split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(Said.size(), 1) << Said.join(u'\n').toStdString();
+        EXPECT_TRUE(Said[0].contains(u'"' + Chosen + u'"')) << Said[0].toStdString();
+        EXPECT_TRUE(Said[0].contains(QStringLiteral("File too large"))) << Said[0].toStdString();
+        EXPECT_FALSE(Said[0].contains(QStringLiteral("vektmp"))) << Said[0].toStdString();
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
 }

@@ -319,3 +319,24 @@ TEST(OutputTargets, AFailedRunReplacesNothing) {
         EXPECT_EQ(Bytes(D + "/out.1." + Name), QByteArray("OLD"));
     }
 }
+
+// A folder that is there but takes no new file (no write permission, which counts for root too) is
+// named as the folder that cannot be written, by every format: not as one that could not be made.
+TEST(OutputTargets, AnUnwritableFolderIsSaidToBeUnwritable) {
+    QTemporaryDir Dir;
+    const QString D = Dir.path() + QStringLiteral("/ro");
+    ASSERT_TRUE(QDir().mkpath(D));
+    ASSERT_EQ(::chmod(QFile::encodeName(D).constData(), 0555), 0);
+    for (const char* F : {"html", "jpeg", "pdf", "png"}) {
+        SCOPED_TRACE(F);
+        const TVekoraRun R =
+            RunVekora({"export", ThreePages, "--format", F, "-o", D + QStringLiteral("/out.") + F});
+        EXPECT_EQ(R.Code, 1) << R.Err.toStdString();
+        const QString Err = R.Err.trimmed();
+        EXPECT_FALSE(Err.contains(u'\n')) << Err.toStdString();
+        EXPECT_TRUE(Err.contains("Cannot write into the folder \"" + D + "\"")) << Err.toStdString();
+        EXPECT_FALSE(Err.contains(QStringLiteral("Cannot create the folder"))) << Err.toStdString();
+    }
+    EXPECT_EQ(Entries(D), QStringList());
+    ::chmod(QFile::encodeName(D).constData(), 0755);
+}
