@@ -11,6 +11,7 @@
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "designer/vekDesgn.h"
+#include "objects/vekDCtrl.h"
 #include "rtl/List.h"
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -46,16 +47,27 @@ TvekReportTreeForm::~TvekReportTreeForm() = default;
 int TvekReportTreeForm::ImageOf(const TvekComponent* C) {
     // Descendants first where a kind's class has subclasses of its own: every data band level shows
     // the data band's picture.
-    const std::pair<TClass, int> Kinds[] = {
-        {TvekReport::StaticClass(), 134},       {TvekReportPage::StaticClass(), 135},
-        {TvekDialogPage::StaticClass(), 136},   {TvekDataPage::StaticClass(), 53},
-        {TvekReportTitle::StaticClass(), 154},  {TvekReportSummary::StaticClass(), 155},
-        {TvekPageHeader::StaticClass(), 156},   {TvekPageFooter::StaticClass(), 157},
-        {TvekColumnHeader::StaticClass(), 158}, {TvekColumnFooter::StaticClass(), 159},
-        {TvekHeader::StaticClass(), 160},       {TvekFooter::StaticClass(), 161},
-        {TvekDataBand::StaticClass(), 162},     {TvekGroupHeader::StaticClass(), 163},
-        {TvekGroupFooter::StaticClass(), 164},  {TvekChild::StaticClass(), 165},
-        {TvekOverlay::StaticClass(), 166}};
+    const std::pair<TClass, int> Kinds[] = {{TvekReport::StaticClass(), 134},
+                                            {TvekReportPage::StaticClass(), 135},
+                                            {TvekDialogPage::StaticClass(), 136},
+                                            {TvekDataPage::StaticClass(), 53},
+                                            {TvekReportTitle::StaticClass(), 154},
+                                            {TvekReportSummary::StaticClass(), 155},
+                                            {TvekPageHeader::StaticClass(), 156},
+                                            {TvekPageFooter::StaticClass(), 157},
+                                            {TvekColumnHeader::StaticClass(), 158},
+                                            {TvekColumnFooter::StaticClass(), 159},
+                                            {TvekHeader::StaticClass(), 160},
+                                            {TvekFooter::StaticClass(), 161},
+                                            {TvekDataBand::StaticClass(), 162},
+                                            {TvekGroupHeader::StaticClass(), 163},
+                                            {TvekGroupFooter::StaticClass(), 164},
+                                            {TvekChild::StaticClass(), 165},
+                                            {TvekOverlay::StaticClass(), 166},
+                                            // Not on the palette, but found in templates: the bevel shows the
+                                            // panel's picture, the bit button the button's.
+                                            {TvekBevelControl::StaticClass(), 144},
+                                            {TvekBitBtnControl::StaticClass(), 115}};
     for (const auto& [Class, Image] : Kinds)
         if (C->InheritsFrom(Class)) return Image;
     TvekObjectCollection* Objects = vekObjects();

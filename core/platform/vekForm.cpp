@@ -1,5 +1,6 @@
 #include "core/platform/vekForm.h"
 
+#include "core/platform/vekQtDialogs.h"
 #include "core/platform/vekUtils.h"
 #include "rtl/IniFiles.h"
 #include <QtCore/QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <algorithm>
 
 namespace vekora {
 
@@ -154,6 +156,17 @@ void TvekForm::setVisible(bool Visible) {
                 SavePosition();
         } catch (const std::exception& E) {
             vekErrorMsg(QString::fromUtf8(E.what()));
+        }
+    }
+    if (Visible && !isVisible()) {
+        // The frame elides a title wider than the window ("Select R... Datasets").
+        const int Title = vekTitleFitWidth(this);
+        // The size Qt would give at the show, so the title is measured against it.
+        if (!testAttribute(Qt::WA_Resized)) adjustSize();
+        // An explicit minimum would take the place of the layout's own: the window only grows.
+        if (width() < Title) {
+            setMaximumWidth(std::max(maximumWidth(), Title));
+            resize(Title, height());
         }
     }
     QDialog::setVisible(Visible);

@@ -1,0 +1,331 @@
+// Every designer dialog and tool window, opened as the designer opens it, at the application's font
+// and at 13 points: its controls lie inside the window and show their whole captions. On a real
+// display the same run keeps a picture of each window.
+
+#include "barcode/vekBarcode.h"
+#include "barcode/vekBarcode2DView.h"
+#include "core/data/vekDataSets.h"
+#include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
+#include "core/platform/vekFMXControls.h"
+#include "core/platform/vekFontForm.h"
+#include "core/platform/vekForm.h"
+#include "core/platform/vekPrinter.h"
+#include "core/platform/vekRes.h"
+#include "core/report/vekReport.h"
+#include "designer/tl_synmemo.h"
+#include "designer/vekChartGallery.h"
+#include "designer/vekCustomEditors.h"
+#include "designer/vekDesgn.h"
+#include "designer/vekEditExpr.h"
+#include "designer/vekEditFrame.h"
+#include "designer/vekEditHighlight.h"
+#include "designer/vekEditPage.h"
+#include "designer/vekEditStrings.h"
+#include "designer/vekEvaluateForm.h"
+#include "objects/chart/vekChart.h"
+#include "objects/vekCross.h"
+#include "rtl/StringList.h"
+#include "tests/support/CutParts.h"
+#include "tests/support/RecordingDialogs.h"
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vekora;
+
+namespace {
+
+// A report with one object of each kind that has an editor, in its designer window.
+struct TFitRig {
+    TRecordingDialogs* Dialogs;
+    TDialogServiceOverride Scope{[this] {
+        auto S = std::make_unique<TRecordingDialogs>();
+        Dialogs = S.get();
+        return S;
+    }()};
+    QTemporaryDir Dir;
+    QString SavedIni;
+    TvekReport Report;
+    TvekReportPage* Page;
+    TvekUserDataSet* Sales;
+    std::unique_ptr<TvekDesignerForm> Form;
+    TFitRig() {
+        vekRegisterDesigner();
+        SavedIni = vekIniFileName();
+        vekSetIniFileName(Dir.filePath(QStringLiteral("fit.config")));
+        Report.SetIniFile(Dir.filePath(QStringLiteral("fit.config")));
+        Page = new TvekReportPage(&Report);
+        Page->SetName(QStringLiteral("Page1"));
+        Sales = new TvekUserDataSet(&Report);
+        Sales->SetName(QStringLiteral("Sales"));
+        Sales->SetUserName(QStringLiteral("Sales"));
+        Sales->Fields()->SetText(QStringLiteral("Country\nLast Invoice\nAmount\n"));
+        Report.DataSets()->Add(Sales);
+        const auto Place = [](auto* C, const char* Name, double Left, double Top, double Width = 120,
+                              double Height = 60) {
+            C->SetName(QLatin1String(Name));
+            C->SetBounds(Left, Top, Width, Height);
+            return C;
+        };
+        auto* Title = Place(new TvekReportTitle(Page), "ReportTitle1", 0, 0, 700, 300);
+        Place(new TvekGroupHeader(Page), "GroupHeader1", 0, 320, 700, 30);
+        auto* Data = Place(new TvekMasterData(Page), "MasterData1", 0, 370, 700, 200);
+        Data->SetDataSet(Sales);
+        Place(new TvekMemoView(Title), "Memo1", 10, 10);
+        Place(new TvekSysMemoView(Title), "SysMemo1", 140, 10);
+        Place(new TvekPictureView(Title), "Picture1", 270, 10);
+        Place(new TvekBarCodeView(Title), "BarCode1", 400, 10);
+        Place(new TvekBarcode2DView(Title), "QR1", 530, 10);
+        Place(new TvekCrossView(Title), "Cross1", 10, 100);
+        Place(new TvekChartView(Data), "Chart1", 10, 10);
+        Form = std::make_unique<TvekDesignerForm>(nullptr, &Report);
+        Form->resize(1024, 700);
+        Form->FormShow(Form.get());
+        Form->SetPage(Page);
+    }
+    ~TFitRig() {
+        Form.reset();
+        vekSetIniFileName(SavedIni == vekDefaultIniFileName() ? QString() : SavedIni);
+    }
+    void Select(const char* Name) {
+        Form->SelectedObjects()->Clear();
+        Form->SelectedObjects()->Add(Report.FindObject(QLatin1String(Name)));
+        Form->UpdateControls();
+    }
+    void Run(const char* Action) { Form->Action(QLatin1String(Action))->trigger(); }
+};
+
+// Looks at the first window that comes up modally while Open runs, then cancels it and every window
+// after it; Look gets the window before it closes.
+struct TFitProbe {
+    bool Seen = false;
+    QStringList Faults;
+    std::function<void(QWidget*)> Look;
+    QTimer Timer;
+    TFitProbe() {
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (D == nullptr || !D->isVisible()) return;
+            if (!Seen) {
+                Seen = true;
+                QApplication::processEvents();
+                Faults = vek_test::CutParts(D);
+                if (Look) Look(D);
+            }
+            if (auto* F = qobject_cast<TvekForm*>(D))
+                F->SetModalResult(mrCancel);
+            else
+                D->reject();
+        });
+        Timer.start(5);
+    }
+};
+
+// A dialog of the designer window shown modally after Prepare.
+template <class TForm> std::function<void(TFitRig&)> Shown(std::function<void(TForm&)> Prepare = nullptr) {
+    return [Prepare](TFitRig& R) {
+        TForm F(R.Form.get());
+        if (Prepare) Prepare(F);
+        F.ShowModal();
+    };
+}
+
+struct TFitCase {
+    const char* Name;
+    std::function<void(TFitRig&)> Open;
+};
+
+// Each dialog as the designer's commands and editors open it.
+std::vector<TFitCase> FitCases() {
+    const auto Edit = [](const char* Object) {
+        return [Object](TFitRig& R) {
+            R.Select(Object);
+            R.Run("EditMI");
+        };
+    };
+    const auto Command = [](const char* Action) { return [Action](TFitRig& R) { R.Run(Action); }; };
+    return {
+        {"memo", Edit("Memo1")},
+        {"system text", Edit("SysMemo1")},
+        {"picture", Edit("Picture1")},
+        {"barcode", Edit("BarCode1")},
+        {"cross-tab", Edit("Cross1")},
+        {"chart", Edit("Chart1")},
+        {"data band", Edit("MasterData1")},
+        {"group", Edit("GroupHeader1")},
+        {"display format",
+         [](TFitRig& R) {
+             R.Select("Memo1");
+             auto* M = static_cast<TvekMemoView*>(R.Report.FindObject(QStringLiteral("Memo1")));
+             vekApplyDisplayFormat(R.Form.get(), M->DisplayFormat());
+         }},
+        {"highlight",
+         [](TFitRig& R) {
+             TvekHighlightEditorForm F(R.Form.get());
+             F.FMemoView = static_cast<TvekMemoView*>(R.Report.FindObject(QStringLiteral("Memo1")));
+             F.FormShow();
+             F.ShowModal();
+         }},
+        {"frame", Shown<TvekFrameEditorForm>([](TvekFrameEditorForm& F) { F.FormShow(); })},
+        {"font", Shown<TvekFontForm>()},
+        {"lines", Shown<TvekStringsEditorForm>([](TvekStringsEditorForm& F) {
+             TStringList Lines;
+             Lines.SetText(QStringLiteral("One\nTwo\n"));
+             F.SetLines(&Lines);
+         })},
+        {"expression",
+         [](TFitRig& R) {
+             TvekExprEditorForm F(R.Form.get(), &R.Report);
+             F.ShowModal();
+         }},
+        {"chart gallery", Shown<TvekChartGalleryForm>()},
+        {"evaluate", Shown<TvekEvaluateForm>()},
+        {"code search",
+         [](TFitRig& R) {
+             TtlSynMemoSearch F(R.Form.get());
+             F.exec();
+         }},
+        {"page settings", Command("PageSettingsB")},
+        {"report settings", Command("ReportSettingsMI")},
+        {"report data", Command("ReportDataMI")},
+        {"variables", Command("VariablesMI")},
+        {"styles", Command("ReportStylesMI")},
+        {"options", Command("OptionsMI")},
+        {"about", Command("AboutMI")},
+    };
+}
+
+// The application font at PointSize (0: as it is) while the scope lasts.
+struct TAppFontScope {
+    QFont Saved = QApplication::font();
+    explicit TAppFontScope(int PointSize) {
+        if (PointSize <= 0) return;
+        QFont F = Saved;
+        F.setPointSize(PointSize);
+        QApplication::setFont(F);
+    }
+    ~TAppFontScope() { QApplication::setFont(Saved); }
+};
+
+// Opens every case at the font and reports each window's faults; Look sees each window.
+void CheckEveryDialog(int PointSize, const std::function<void(const char*, QWidget*)>& Look = nullptr) {
+    const TAppFontScope Font(PointSize);
+    TFitRig R;
+    R.Form->show();
+    QApplication::processEvents();
+    for (const TFitCase& C : FitCases()) {
+        SCOPED_TRACE(C.Name);
+        TFitProbe Probe;
+        if (Look) Probe.Look = [&](QWidget* W) { Look(C.Name, W); };
+        C.Open(R);
+        EXPECT_TRUE(Probe.Seen);
+        EXPECT_TRUE(Probe.Faults.isEmpty())
+            << PointSize << " pt " << C.Name << ": " << Probe.Faults.join(QStringLiteral("; ")).toStdString();
+    }
+    // The tool windows at the designer's first size.
+    const QStringList Faults = vek_test::CutParts(R.Form.get());
+    EXPECT_TRUE(Faults.isEmpty()) << PointSize
+                                  << " pt designer: " << Faults.join(QStringLiteral("; ")).toStdString();
+    if (Look) Look("designer", R.Form.get());
+}
+
+} // namespace
+
+TEST(DesignerDialogFit, EveryDialogShowsItsTextsWholeInsideItsWindow) {
+    CheckEveryDialog(0);
+}
+
+TEST(DesignerDialogFit, EveryDialogShowsItsTextsWholeAt13Points) {
+    CheckEveryDialog(13);
+}
+
+// The pictures go to VEKORA_EDITOR_SCREENSHOTS (the build folder when unset).
+TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs a real display";
+    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+    for (const int Size : {0, 13})
+        CheckEveryDialog(Size, [&](const char* Name, QWidget* W) {
+            QString File = QStringLiteral("dialog-%1%2.png")
+                               .arg(QLatin1String(Name), Size ? QStringLiteral("-13pt") : QString());
+            File.replace(u' ', u'-');
+            EXPECT_TRUE(W->grab().save(Out.filePath(File), "PNG")) << File.toStdString();
+        });
+}
+
+// The paper list names the common sizes as people look for them and keeps the printer's own name.
+TEST(DesignerPaperNames, CommonNamesLeadThePrintersNames) {
+    TvekVirtualPrinter Printer(QStringLiteral("Virtual"), QString());
+    Printer.Init();
+    Printer.Papers()->AddObject(QStringLiteral("ANSI A"), new TvekListNumber(1));
+    Printer.Papers()->AddObject(QStringLiteral("Letter / ANSI A"), new TvekListNumber(1));
+    Printer.Papers()->AddObject(QStringLiteral("a4"), new TvekListNumber(9));
+    Printer.Papers()->AddObject(QStringLiteral("Envelope DL"), new TvekListNumber(27));
+    QStringList Names;
+    for (int I = 0; I < Printer.Papers()->Count(); ++I) Names << vekPaperListName(&Printer, I);
+    EXPECT_TRUE(Names.contains(QStringLiteral("Letter (ANSI A)"))) << Names.join(u'|').toStdString();
+    EXPECT_TRUE(Names.contains(QStringLiteral("Letter / ANSI A")));
+    EXPECT_TRUE(Names.contains(QStringLiteral("a4")));
+    EXPECT_TRUE(Names.contains(QStringLiteral("Envelope DL")));
+    // The virtual printer's unnamed papers show their sizes, the common ones led by their names.
+    EXPECT_TRUE(Names.contains(QStringLiteral("Letter (215.90 x 279.40 mm)")))
+        << Names.join(u'|').toStdString();
+    EXPECT_TRUE(Names.contains(QStringLiteral("A4 (210 x 297 mm)")));
+    EXPECT_TRUE(Names.contains(QStringLiteral("215.90 x 279.40 mm"))) << "paper 2 has no common name";
+}
+
+// The font selector shows the font's own colour and pictures and tips on its style buttons.
+TEST(DesignerFontSelector, TheColourBoxShowsTheFontsColourAndTheStyleButtonsArePictured) {
+    struct Case {
+        TAlphaColor Color;
+        const char* Shown;
+    } Cases[] = {{TAlphaColor(0xFF000000u), "Black"},
+                 {TAlphaColor(0xFFFF0000u), "Red"},
+                 {TAlphaColor(0xFF123456u), "#123456"}};
+    for (const Case& C : Cases) {
+        TvekFontForm F;
+        F.FontS()->SetColor(C.Color);
+        F.show();
+        EXPECT_EQ(F.ComboColorBox1->currentText(), QLatin1String(C.Shown));
+        EXPECT_EQ(F.ComboColorBox1->currentData().toInt(), C.Color);
+        F.hide();
+    }
+    TvekFontForm F;
+    for (TvekToolButton* B : {F.BoldB, F.ItalicB, F.UnderlineB, F.StrikeoutB}) {
+        EXPECT_FALSE(B->toolTip().isEmpty()) << B->text().toStdString();
+        const QImage& Glyph = B->Bitmap();
+        bool Inked = false;
+        for (int Y = 0; Y < Glyph.height() && !Inked; ++Y)
+            for (int X = 0; X < Glyph.width() && !Inked; ++X) Inked = qAlpha(Glyph.pixel(X, Y)) > 128;
+        EXPECT_TRUE(Inked) << B->text().toStdString();
+    }
+}
+
+// The text editor opens over the designer, the first time and after its place was kept.
+TEST(DesignerTextEditorPlace, TheTextEditorOpensOverTheDesigner) {
+    TFitRig R;
+    R.Form->setGeometry(300, 200, 900, 600);
+    R.Form->show();
+    QApplication::processEvents();
+    for (int Round = 0; Round < 2; ++Round) {
+        QRect Shown;
+        TFitProbe Probe;
+        Probe.Look = [&](QWidget* W) { Shown = W->frameGeometry(); };
+        R.Select("Memo1");
+        R.Run("EditMI");
+        ASSERT_TRUE(Probe.Seen) << Round;
+        EXPECT_TRUE(R.Form->frameGeometry().contains(Shown.center()))
+            << Round << ": " << Shown.x() << "," << Shown.y() << " over " << R.Form->x() << ","
+            << R.Form->y();
+    }
+}
