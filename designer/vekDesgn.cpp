@@ -532,7 +532,7 @@ void TvekDesignerForm::BuildLayout() {
     Back->setSpacing(0);
     FTabPanel = new QWidget(FBackPanel);
     FTabPanel->setObjectName(QStringLiteral("TabPanel"));
-    FTabPanel->setFixedHeight(std::max(24, fontMetrics().height() + 12));
+    FTabPanel->setFixedHeight(std::max(24, fontMetrics().height() + 16));
     Back->addWidget(FTabPanel);
 
     auto* Split = FDockSplit = new QSplitter(Qt::Horizontal, FBackPanel);
@@ -606,7 +606,7 @@ void TvekDesignerForm::CreateWorkspace() {
     auto* TabLayout = new QVBoxLayout(FTabPanel);
     TabLayout->setContentsMargins(0, 3, 0, 0);
     TabLayout->addWidget(FTabs);
-    FTabs->setFixedHeight(std::max(20, fontMetrics().height() + 8)); // the tabs grow with the font
+    FTabs->setFixedHeight(std::max(20, fontMetrics().height() + 12)); // the tabs grow with the font
 
     FWorkspace = new TDesignerWorkspace(FScrollBox->Content());
     FWorkspace->Objects = Objects();

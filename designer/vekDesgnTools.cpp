@@ -94,7 +94,7 @@ void TvekDesignerForm::FitDockWidths() {
     const int Scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     QFont RowFont(QStringLiteral("Segoe UI"));
     RowFont.setPixelSize(11);
-    const int Name = QFontMetrics(RowFont).horizontalAdvance(QStringLiteral("EndlessHeight")) + 20;
+    const int Name = QFontMetrics(RowFont).horizontalAdvance(QStringLiteral("AllowExpressions")) + 20;
     FLeftDockSize = std::max(FLeftDockSize, 2 * Name + Scroll + 4);
     int Right = 0;
     for (const QTabBar* Tabs : FDataTree->MainDataPanel->findChildren<QTabBar*>())

@@ -65,6 +65,9 @@ TvekFormatEditorForm::TvekFormatEditorForm(QWidget* AOwner)
         }
     }
     Fit(CategoryLB, Categories);
+    // The four kinds show without scrolling.
+    CategoryLB->setMinimumHeight(4 * (CategoryLB->fontMetrics().height() + 3) + 2 * CategoryLB->frameWidth() +
+                                 4);
     Fit(FormatLB, Samples);
     auto* Lists = new QHBoxLayout;
     Lists->addWidget(CategoryL);

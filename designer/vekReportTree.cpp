@@ -17,6 +17,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace vekora {
 
@@ -33,7 +34,7 @@ TvekReportTreeForm::TvekReportTreeForm(TvekCustomDesigner* ADesigner)
     Main->setSpacing(0);
     auto* Title = new QLabel(vekGet(2200), MainPanel);
     Title->setObjectName(QStringLiteral("Label1"));
-    Title->setFixedHeight(18);
+    Title->setFixedHeight(std::max(18, Title->sizeHint().height()));
     Main->addWidget(Title);
     Tree = new TvekTreeView(MainPanel);
     Tree->setObjectName(QStringLiteral("Tree"));

@@ -63,6 +63,9 @@ inline QStringList CutParts(QWidget* Dialog) {
                 Faults << Name(W) + QStringLiteral(" cuts \"%1\"").arg(G->title());
             if (auto* T = qobject_cast<QTabBar*>(W); T && T->width() < T->sizeHint().width())
                 Faults << Name(W) + QStringLiteral(" hides tabs");
+            if (auto* T = qobject_cast<QTabBar*>(W);
+                T && T->count() > 0 && T->height() < T->sizeHint().height())
+                Faults << Name(W) + QStringLiteral(" cuts its tabs' captions");
             // A field of a few pixels shows no value (the combo boxes' own edits are the boxes' matter).
             if (auto* E = qobject_cast<QLineEdit*>(W);
                 E && qobject_cast<QComboBox*>(Parent) == nullptr &&
