@@ -119,6 +119,9 @@ protected:
                     C.DrawRect(R.adjusted(0.5, 0.5, -0.5, -0.5), 0, 0, AllCorners, 1);
                 }
             }
+            // A frame in the pixel the entries leave free, so the list stands out from the rows it covers.
+            C.Stroke.Color = TAlphaColor(0xFF808080u);
+            C.DrawRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 0, 0, AllCorners, 1);
         });
     }
     void mousePressEvent(QMouseEvent* E) override {

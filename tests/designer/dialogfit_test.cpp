@@ -5,6 +5,7 @@
 #include "barcode/vekBarcode.h"
 #include "barcode/vekBarcode2DView.h"
 #include "core/data/vekDataSets.h"
+#include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
@@ -25,16 +26,19 @@
 #include "designer/vekEditPage.h"
 #include "designer/vekEditStrings.h"
 #include "designer/vekEvaluateForm.h"
+#include "designer/vekInsp.h"
 #include "objects/chart/vekChart.h"
 #include "objects/vekCross.h"
 #include "rtl/StringList.h"
 #include "tests/support/CutParts.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -328,4 +332,53 @@ TEST(DesignerTextEditorPlace, TheTextEditorOpensOverTheDesigner) {
             << Round << ": " << Shown.x() << "," << Shown.y() << " over " << R.Form->x() << ","
             << R.Form->y();
     }
+}
+
+// A real click on the fourth entry of the inspector's font name list chooses that entry; the open list
+// is pictured.
+TEST(DesignerValueListDisplay, AClickOnAFontNameChoosesTheEntryUnderTheMouse) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs a real display";
+    TFitRig R;
+    R.Form->setGeometry(60, 60, 1024, 700);
+    R.Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(R.Form.get()));
+    R.Select("Memo1");
+    R.Form->UpdateInspector();
+    TvekObjectInspector* I = R.Form->Inspector();
+    const int FontRow = I->FindRow(QStringLiteral("Font"));
+    ASSERT_GE(FontRow, 0);
+    I->Row(FontRow)->SetExpanded(true);
+    I->DoResize();
+    int NameRow = -1;
+    for (int Row = FontRow + 1; Row < I->RowCount() && I->RowDepth(Row) > 0 && NameRow < 0; ++Row)
+        if (I->Row(Row)->Editor()->GetName() == u"Name") NameRow = Row;
+    ASSERT_GE(NameRow, 0);
+    I->SetItemIndex(NameRow);
+    I->ShowValueList();
+    QWidget* List = I->ValueList();
+    ASSERT_NE(List, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(List));
+    // The list has a frame of its own: its edge is no white row.
+    const QImage Drawn = List->grab().toImage();
+    for (const QPoint P : {QPoint(0, Drawn.height() / 2), QPoint(Drawn.width() / 2, Drawn.height() - 1)})
+        EXPECT_LT(qGray(Drawn.pixel(P)), 200) << P.x() << "," << P.y();
+    TvekPropertyEditor* Editor = I->Row(NameRow)->Editor();
+    ASSERT_GT(Editor->Values()->Count(), 4);
+    // One notch down first: the list then starts at its second entry.
+    const QString Wanted = Editor->Values()->Strings(4);
+    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+    QTest::qWait(200);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, 40, 40, 700, 700)
+                    .save(Out.filePath(QStringLiteral("inspector-font-list.png")), "PNG"));
+    const QPoint At = List->mapToGlobal(QPoint(20, int(1 + 3.5 * I->RowHeight())));
+    QProcess Click;
+    Click.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(At.x()), QString::number(At.y()),
+                 QStringLiteral("click"), QStringLiteral("5"), QStringLiteral("sleep"), QStringLiteral("0.3"),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(I->ValueList() == nullptr, 5000);
+    Click.waitForFinished();
+    auto* M = static_cast<TvekMemoView*>(R.Report.FindObject(QStringLiteral("Memo1")));
+    EXPECT_EQ(M->Font()->Name(), Wanted);
 }
