@@ -10,6 +10,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/Graphics.h"
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekFontForm.h"
 #include "core/platform/vekForm.h"
@@ -38,6 +39,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -90,7 +92,7 @@ struct TFitRig {
         Place(new TvekSysMemoView(Title), "SysMemo1", 140, 10);
         Place(new TvekPictureView(Title), "Picture1", 270, 10);
         Place(new TvekBarCodeView(Title), "BarCode1", 400, 10);
-        Place(new TvekBarcode2DView(Title), "QR1", 530, 10);
+        Place(new TvekBarcode2DView(Title), "QR1", 400, 100);
         Place(new TvekCrossView(Title), "Cross1", 10, 100);
         Place(new TvekChartView(Data), "Chart1", 10, 10);
         Form = std::make_unique<TvekDesignerForm>(nullptr, &Report);
@@ -123,7 +125,8 @@ struct TFitProbe {
             if (D == nullptr || !D->isVisible()) return;
             if (!Seen) {
                 Seen = true;
-                QApplication::processEvents();
+                // The layout requests of the first show are posted events.
+                for (int I = 0; I < 3; ++I) QApplication::processEvents();
                 Faults = vek_test::CutParts(D);
                 if (Look) Look(D);
             }
@@ -258,6 +261,21 @@ TEST(DesignerDialogFit, EveryDialogShowsItsTextsWholeAt13Points) {
 TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs a real display";
     const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+    {
+        // The 2D barcode as the surface draws it, with its caption under the symbol.
+        TvekBarcode2DView QR(nullptr);
+        QR.SetBarType(bcCodeQR);
+        QR.SetBounds(10, 10, 120, 140);
+        QImage Surface(160, 180, QImage::Format_ARGB32);
+        Surface.fill(Qt::white);
+        QPainter P(&Surface);
+        TCanvas C(&P);
+        C.BeginScene();
+        QR.Draw(&C, 1, 1, 0, 0);
+        C.EndScene();
+        P.end();
+        EXPECT_TRUE(Surface.save(Out.filePath(QStringLiteral("object-2d-barcode.png")), "PNG"));
+    }
     for (const int Size : {0, 13})
         CheckEveryDialog(Size, [&](const char* Name, QWidget* W) {
             QString File = QStringLiteral("dialog-%1%2.png")
