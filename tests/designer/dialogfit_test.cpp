@@ -24,7 +24,9 @@
 #include "designer/vekEditExpr.h"
 #include "designer/vekEditFrame.h"
 #include "designer/vekEditHighlight.h"
+#include "designer/vekEditOptions.h"
 #include "designer/vekEditPage.h"
+#include "designer/vekEditReport.h"
 #include "designer/vekEditStrings.h"
 #include "designer/vekEvaluateForm.h"
 #include "designer/vekInsp.h"
@@ -44,6 +46,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -399,4 +404,35 @@ TEST(DesignerValueListDisplay, AClickOnAFontNameChoosesTheEntryUnderTheMouse) {
     Click.waitForFinished();
     auto* M = static_cast<TvekMemoView*>(R.Report.FindObject(QStringLiteral("Memo1")));
     EXPECT_EQ(M->Font()->Name(), Wanted);
+}
+
+// The boxes show what they hold: the tool bar's font box the start of a long name, the options the
+// designer's fonts even when they are not installed and "px" beside pixel values, Report Settings its
+// first tab.
+TEST(DesignerBoxesShowTheirValues, FontNamesUnitsAndTheFirstTab) {
+    TFitRig R;
+    auto* M = static_cast<TvekMemoView*>(R.Report.FindObject(QStringLiteral("Memo1")));
+    M->Font()->SetName(QStringLiteral("DejaVu Sans Condensed"));
+    R.Select("Memo1");
+    auto* FontBox = R.Form->findChild<QComboBox*>(QStringLiteral("FontNameCB"));
+    ASSERT_NE(FontBox, nullptr);
+    ASSERT_NE(FontBox->lineEdit(), nullptr);
+    EXPECT_EQ(FontBox->currentText(), QStringLiteral("DejaVu Sans Condensed"));
+    EXPECT_EQ(FontBox->lineEdit()->cursorPosition(), 0);
+
+    R.Form->CodeFontName = QStringLiteral("No Such Font Installed");
+    R.Form->MemoFontName = QStringLiteral("Another Missing Font");
+    {
+        TvekOptionsEditor Options(R.Form.get());
+        EXPECT_EQ(Options.CodeWindowFontCB->currentText(), R.Form->CodeFontName);
+        EXPECT_EQ(Options.MemoEditorFontCB->currentText(), R.Form->MemoFontName);
+        for (QLabel* Unit : {Options.Label15, Options.Label16, Options.Label17})
+            EXPECT_EQ(Unit->text(), QStringLiteral("px"));
+        Options.FormClose(); // OK keeps the names
+    }
+    EXPECT_EQ(R.Form->CodeFontName, QStringLiteral("No Such Font Installed"));
+    EXPECT_EQ(R.Form->MemoFontName, QStringLiteral("Another Missing Font"));
+
+    TvekReportEditorForm Settings(R.Form.get(), QString(), QString());
+    EXPECT_EQ(Settings.PageControl->currentIndex(), 0);
 }
