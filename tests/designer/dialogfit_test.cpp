@@ -28,8 +28,10 @@
 #include "designer/vekEditPage.h"
 #include "designer/vekEditReport.h"
 #include "designer/vekEditStrings.h"
+#include "designer/vekEditTabOrder.h"
 #include "designer/vekEvaluateForm.h"
 #include "designer/vekInsp.h"
+#include "designer/vekWatchForm.h"
 #include "objects/chart/vekChart.h"
 #include "objects/vekCross.h"
 #include "rtl/StringList.h"
@@ -203,6 +205,9 @@ std::vector<TFitCase> FitCases() {
          }},
         {"chart gallery", Shown<TvekChartGalleryForm>()},
         {"evaluate", Shown<TvekEvaluateForm>()},
+        {"watches",
+         Shown<TvekWatchForm>([](TvekWatchForm& F) { F.SetWatchText(QStringLiteral("Page#\n[Date]")); })},
+        {"tab order", Shown<TvekTabOrderEditorForm>([](TvekTabOrderEditorForm& F) { F.FormShow(); })},
         {"code search",
          [](TFitRig& R) {
              TtlSynMemoSearch F(R.Form.get());

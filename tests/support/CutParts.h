@@ -16,6 +16,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 
@@ -61,6 +62,10 @@ inline QStringList CutParts(QWidget* Dialog) {
                 Faults << Name(W) + QStringLiteral(" cuts \"%1\"").arg(L->text());
             if (auto* G = qobject_cast<QGroupBox*>(W); G && G->width() < G->minimumSizeHint().width())
                 Faults << Name(W) + QStringLiteral(" cuts \"%1\"").arg(G->title());
+            if (auto* B = qobject_cast<QToolBar*>(W);
+                B && (B->orientation() == Qt::Horizontal ? B->width() < B->sizeHint().width()
+                                                         : B->height() < B->sizeHint().height()))
+                Faults << Name(W) + QStringLiteral(" hides buttons behind its arrow");
             if (auto* T = qobject_cast<QTabBar*>(W); T && T->width() < T->sizeHint().width())
                 Faults << Name(W) + QStringLiteral(" hides tabs");
             if (auto* T = qobject_cast<QTabBar*>(W);
