@@ -31,9 +31,11 @@
 #include "designer/vekEditTabOrder.h"
 #include "designer/vekEvaluateForm.h"
 #include "designer/vekInsp.h"
+#include "designer/vekReportTree.h"
 #include "designer/vekWatchForm.h"
 #include "objects/chart/vekChart.h"
 #include "objects/vekCross.h"
+#include "objects/vekDCtrl.h"
 #include "rtl/StringList.h"
 #include "tests/support/CutParts.h"
 #include "tests/support/RecordingDialogs.h"
@@ -440,4 +442,14 @@ TEST(DesignerBoxesShowTheirValues, FontNamesUnitsAndTheFirstTab) {
 
     TvekReportEditorForm Settings(R.Form.get(), QString(), QString());
     EXPECT_EQ(Settings.PageControl->currentIndex(), 0);
+}
+
+// The report tree pictures the dialog controls that are not on the palette: the bevel and the bit
+// button (sample 42's ClearButton).
+TEST(DesignerReportTreePictures, BevelAndBitButtonHavePictures) {
+    vekRegisterDesigner();
+    TvekBevelControl Bevel(nullptr);
+    TvekBitBtnControl Button(nullptr);
+    EXPECT_GE(TvekReportTreeForm::ImageOf(&Bevel), 0);
+    EXPECT_GE(TvekReportTreeForm::ImageOf(&Button), 0);
 }
