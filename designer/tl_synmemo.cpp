@@ -8,6 +8,7 @@
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -1430,16 +1431,25 @@ void TtlSyntaxMemo::ActiveLineDraw(TCanvas& Canvas, int I, float Y) {
 TtlSynMemoSearch::TtlSynMemoSearch(QWidget* Parent) : QDialog(Parent) {
     setWindowTitle(QStringLiteral("Search for text"));
     setWindowFlags(windowFlags() | Qt::Tool);
-    setFixedSize(249, 129);
     Label1 = new QLabel(QStringLiteral("Search :"), this);
-    Label1->move(8, 16);
     Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(48, 13, 193, 22);
+    Edit1->setMinimumWidth(193);
+    Label1->setBuddy(Edit1);
     Search = new QPushButton(QStringLiteral("Search"), this);
-    Search->setGeometry(88, 48, 73, 17);
     Search->setDefault(true);
     Button1 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button1->setGeometry(168, 48, 73, 17);
+    // Laid out by the texts' widths: the label never runs into the box in a wide font.
+    auto* Line = new QHBoxLayout;
+    Line->addWidget(Label1);
+    Line->addWidget(Edit1, 1);
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch(1);
+    Buttons->addWidget(Search);
+    Buttons->addWidget(Button1);
+    auto* Main = new QVBoxLayout(this);
+    Main->addLayout(Line);
+    Main->addLayout(Buttons);
+    Main->setSizeConstraint(QLayout::SetFixedSize);
     connect(Search, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     Edit1->setFocus();

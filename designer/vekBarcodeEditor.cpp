@@ -10,8 +10,10 @@
 #include "rtl/SysUtils.h"
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -66,8 +68,7 @@ private:
     TvekBarcodeEditorForm* FForm;
 };
 
-template <class T> T* BcPlace(T* W, int X, int Y, int Width, int Height, const QString& Name) {
-    W->setGeometry(X, Y, Width, Height);
+template <class T> T* BcNamed(T* W, const QString& Name) {
     W->setObjectName(Name);
     return W;
 }
@@ -76,32 +77,54 @@ template <class T> T* BcPlace(T* W, int X, int Y, int Width, int Height, const Q
 
 TvekBarcodeEditorForm::TvekBarcodeEditorForm(QWidget* AOwner) : TvekForm(AOwner) {
     setObjectName(QStringLiteral("vekBarcodeEditorForm"));
-    setFixedSize(539, 255);
     setWindowTitle(vekGet(3500));
-    BcPlace(new QLabel(vekGet(3501), this), 8, 8, 185, 13, QStringLiteral("CodeLbl"));
-    CodeE = BcPlace(new QLineEdit(this), 8, 24, 253, 21, QStringLiteral("CodeE"));
-    BcPlace(new QLabel(vekGet(3502), this), 8, 52, 201, 13, QStringLiteral("TypeLbl"));
-    TypeCB = BcPlace(new QComboBox(this), 8, 68, 253, 21, QStringLiteral("TypeCB"));
-    auto* Options = BcPlace(new QGroupBox(vekGet(3504), this), 8, 100, 253, 65, QStringLiteral("OptionsLbl"));
-    CalcCheckSumCB =
-        BcPlace(new QCheckBox(vekGet(3506), Options), 8, 20, 133, 17, QStringLiteral("CalcCheckSumCB"));
-    ViewTextCB = BcPlace(new QCheckBox(vekGet(3507), Options), 8, 40, 133, 17, QStringLiteral("ViewTextCB"));
-    BcPlace(new QLabel(vekGet(3503), Options), 155, 22, 38, 13, QStringLiteral("ZoomLbl"));
-    ZoomE = BcPlace(new QLineEdit(Options), 196, 18, 33, 21, QStringLiteral("ZoomE"));
-    auto* Rotation =
-        BcPlace(new QGroupBox(vekGet(3505), this), 8, 172, 253, 45, QStringLiteral("RotationLbl"));
-    Rotation0RB =
-        BcPlace(new QRadioButton(vekGet(3508), Rotation), 8, 20, 37, 17, QStringLiteral("Rotation0RB"));
-    Rotation90RB =
-        BcPlace(new QRadioButton(vekGet(3509), Rotation), 72, 20, 37, 17, QStringLiteral("Rotation90RB"));
-    Rotation180RB =
-        BcPlace(new QRadioButton(vekGet(3510), Rotation), 136, 20, 45, 17, QStringLiteral("Rotation180RB"));
-    Rotation270RB =
-        BcPlace(new QRadioButton(vekGet(3511), Rotation), 200, 20, 45, 17, QStringLiteral("Rotation270RB"));
-    OkB = BcPlace(new QPushButton(vekGet(1), this), 104, 225, 75, 25, QStringLiteral("OkB"));
+    // Laid out by the texts: the fixed places of a narrower font cut the captions ("90'").
+    auto* CodeLbl = BcNamed(new QLabel(vekGet(3501), this), QStringLiteral("CodeLbl"));
+    CodeE = BcNamed(new QLineEdit(this), QStringLiteral("CodeE"));
+    auto* TypeLbl = BcNamed(new QLabel(vekGet(3502), this), QStringLiteral("TypeLbl"));
+    TypeCB = BcNamed(new QComboBox(this), QStringLiteral("TypeCB"));
+    auto* Options = BcNamed(new QGroupBox(vekGet(3504), this), QStringLiteral("OptionsLbl"));
+    CalcCheckSumCB = BcNamed(new QCheckBox(vekGet(3506), Options), QStringLiteral("CalcCheckSumCB"));
+    ViewTextCB = BcNamed(new QCheckBox(vekGet(3507), Options), QStringLiteral("ViewTextCB"));
+    auto* ZoomLbl = BcNamed(new QLabel(vekGet(3503), Options), QStringLiteral("ZoomLbl"));
+    ZoomE = BcNamed(new QLineEdit(Options), QStringLiteral("ZoomE"));
+    ZoomE->setMinimumWidth(40);
+    auto* OptionsL = new QGridLayout(Options);
+    OptionsL->addWidget(CalcCheckSumCB, 0, 0);
+    OptionsL->addWidget(ZoomLbl, 0, 1);
+    OptionsL->addWidget(ZoomE, 0, 2);
+    OptionsL->addWidget(ViewTextCB, 1, 0, 1, 3);
+    OptionsL->setColumnStretch(0, 1);
+    auto* Rotation = BcNamed(new QGroupBox(vekGet(3505), this), QStringLiteral("RotationLbl"));
+    Rotation0RB = BcNamed(new QRadioButton(vekGet(3508), Rotation), QStringLiteral("Rotation0RB"));
+    Rotation90RB = BcNamed(new QRadioButton(vekGet(3509), Rotation), QStringLiteral("Rotation90RB"));
+    Rotation180RB = BcNamed(new QRadioButton(vekGet(3510), Rotation), QStringLiteral("Rotation180RB"));
+    Rotation270RB = BcNamed(new QRadioButton(vekGet(3511), Rotation), QStringLiteral("Rotation270RB"));
+    auto* RotationL = new QHBoxLayout(Rotation);
+    for (QRadioButton* R : {Rotation0RB, Rotation90RB, Rotation180RB, Rotation270RB}) RotationL->addWidget(R);
+    OkB = BcNamed(new QPushButton(vekGet(1), this), QStringLiteral("OkB"));
     OkB->setDefault(true);
-    CancelB = BcPlace(new QPushButton(vekGet(2), this), 184, 225, 75, 25, QStringLiteral("CancelB"));
-    ExamplePB = BcPlace(new TvekBarcodePreview(this, this), 276, 12, 253, 233, QStringLiteral("ExamplePB"));
+    CancelB = BcNamed(new QPushButton(vekGet(2), this), QStringLiteral("CancelB"));
+    ExamplePB = BcNamed(new TvekBarcodePreview(this, this), QStringLiteral("ExamplePB"));
+    ExamplePB->setMinimumSize(253, 233);
+
+    auto* Left = new QVBoxLayout;
+    Left->addWidget(CodeLbl);
+    Left->addWidget(CodeE);
+    Left->addWidget(TypeLbl);
+    Left->addWidget(TypeCB);
+    Left->addWidget(Options);
+    Left->addWidget(Rotation);
+    Left->addStretch(1);
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch(1);
+    Buttons->addWidget(OkB);
+    Buttons->addWidget(CancelB);
+    Left->addLayout(Buttons);
+    auto* Main = new QHBoxLayout(this);
+    Main->addLayout(Left);
+    Main->addWidget(ExamplePB, 1);
+    Main->setSizeConstraint(QLayout::SetFixedSize);
 
     const auto Repaint = [this] { ExamplePB->update(); };
     connect(CodeE, &QLineEdit::textChanged, this, Repaint);

@@ -1,4 +1,5 @@
 #include "designer/vekCrossEditor.h"
+#include "designer/vekEditCommon.h"
 
 #include "core/data/vekDataSets.h"
 #include "core/platform/Graphics.h"
@@ -358,6 +359,7 @@ TvekCrossEditorForm::TvekCrossEditorForm(QWidget* AOwner)
     for (QLineEdit* E : {RowsE, ColumnsE, CellsE})
         connect(E, &QLineEdit::textChanged, this, [this, E] { vekGuard([&] { DimensionsChange(E); }); });
     connect(SwapB, &QToolButton::clicked, this, [this] { vekGuard([&] { SwapBClick(); }); });
+    vekFitFixedPlaces(this);
     OkB->setFocus();
 }
 

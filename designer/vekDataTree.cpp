@@ -23,6 +23,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace vekora {
 
@@ -84,13 +85,13 @@ TvekDataTreeForm::TvekDataTreeForm(QWidget* AOwner)
     Main->setSpacing(0);
     auto* Title = new QLabel(vekGet(2100), MainDataPanel);
     Title->setObjectName(QStringLiteral("Label1"));
-    Title->setFixedHeight(18);
+    Title->setFixedHeight(std::max(18, Title->sizeHint().height()));
     Main->addWidget(Title);
     FTabs = new QTabBar(MainDataPanel);
     FTabs->setObjectName(QStringLiteral("FTabs"));
-    FTabs->setFixedHeight(21);
     FTabs->setExpanding(false);
     for (int Id : {2101, 2102, 2103, 2106}) FTabs->addTab(vekGet(Id));
+    FTabs->setFixedHeight(std::max(21, FTabs->sizeHint().height()));
     Main->addWidget(FTabs);
     FPanels = new QStackedWidget(MainDataPanel);
     Main->addWidget(FPanels, 1);

@@ -532,7 +532,7 @@ void TvekDesignerForm::BuildLayout() {
     Back->setSpacing(0);
     FTabPanel = new QWidget(FBackPanel);
     FTabPanel->setObjectName(QStringLiteral("TabPanel"));
-    FTabPanel->setFixedHeight(24);
+    FTabPanel->setFixedHeight(std::max(24, fontMetrics().height() + 16));
     Back->addWidget(FTabPanel);
 
     auto* Split = FDockSplit = new QSplitter(Qt::Horizontal, FBackPanel);
@@ -582,7 +582,7 @@ void TvekDesignerForm::BuildLayout() {
 
     FStatusBar = new QStatusBar(this);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
-    FStatusBar->setFixedHeight(19);
+    FStatusBar->setFixedHeight(std::max(19, fontMetrics().height() + 6));
     FStatusBar->setSizeGripEnabled(true);
     Main->addWidget(FStatusBar);
 
@@ -606,7 +606,7 @@ void TvekDesignerForm::CreateWorkspace() {
     auto* TabLayout = new QVBoxLayout(FTabPanel);
     TabLayout->setContentsMargins(0, 3, 0, 0);
     TabLayout->addWidget(FTabs);
-    FTabs->setFixedHeight(20);
+    FTabs->setFixedHeight(std::max(20, fontMetrics().height() + 12)); // the tabs grow with the font
 
     FWorkspace = new TDesignerWorkspace(FScrollBox->Content());
     FWorkspace->Objects = Objects();
@@ -1105,8 +1105,9 @@ void TvekDesignerForm::UpdateCaption() {
 TModalResult TvekDesignerForm::AskSave() {
     const QString Text = IsPreviewDesigner()
                              ? vekResources().Get(QStringLiteral("dsSavePreviewChanges"))
-                             : vekResources().Get(QStringLiteral("dsSaveChangesTo")) + QStringLiteral(" ") +
-                                   GetReportName() + QStringLiteral("?");
+                             // The text ends in a blank of its own; one blank stands before the name.
+                             : vekResources().Get(QStringLiteral("dsSaveChangesTo")).trimmed() +
+                                   QStringLiteral(" ") + GetReportName() + QStringLiteral("?");
     return vekConfirmMsg(Text, mbYesNoCancel);
 }
 

@@ -682,6 +682,8 @@ private:
     // --- tool windows (vekDesgnTools.cpp) ---
     // Makes and docks the data tree, report tree and watch window and connects the entries showing them.
     void BuildToolCommands();
+    // Widens the docks' first widths to what the inspector and the data tree show.
+    void FitDockWidths();
     // Rebuilds the report tree: the change may have freed objects it shows.
     void UpdateReportTree();
     // The report tree's click: the clicked object alone is selected, on its page.

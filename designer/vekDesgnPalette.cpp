@@ -32,6 +32,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
@@ -89,6 +90,8 @@ void ShowInBox(QComboBox* Box, const QString& Text) {
     if (Box->isEditable()) {
         Box->setCurrentIndex(Box->findText(Text));
         Box->setEditText(Text);
+        // A long name shows its start, not its end.
+        Box->lineEdit()->setCursorPosition(0);
     } else
         Box->setCurrentIndex(Text.isEmpty() ? -1 : Box->findText(Text));
 }

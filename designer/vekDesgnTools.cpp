@@ -18,6 +18,9 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <cmath>
 
@@ -81,6 +84,25 @@ void TvekDesignerForm::BuildToolCommands() {
         connect(A, &QAction::triggered, this,
                 [Panel](bool Checked) { vekGuard([&] { Panel->setVisible(Checked); }); });
     }
+    FitDockWidths();
+}
+
+void TvekDesignerForm::FitDockWidths() {
+    // The first widths (stored ones replace them) fit what the docks show in this system's fonts: the
+    // inspector's name column, half its width, a long property name; the data tree its tabs without
+    // scroll arrows and a field name two levels deep.
+    const int Scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QFont RowFont(QStringLiteral("Segoe UI"));
+    RowFont.setPixelSize(11);
+    const int Name = QFontMetrics(RowFont).horizontalAdvance(QStringLiteral("AllowExpressions")) + 20;
+    FLeftDockSize = std::max(FLeftDockSize, 2 * Name + Scroll + 4);
+    int Right = 0;
+    for (const QTabBar* Tabs : FDataTree->MainDataPanel->findChildren<QTabBar*>())
+        Right = std::max(Right, Tabs->sizeHint().width() + 8);
+    for (const QTreeWidget* Tree : FDataTree->MainDataPanel->findChildren<QTreeWidget*>())
+        Right = std::max(Right, Tree->fontMetrics().horizontalAdvance(QStringLiteral("Last Invoice Date")) +
+                                    3 * Tree->indentation() + Tree->iconSize().width() + Scroll + 12);
+    FRightDockSize = std::max(FRightDockSize, Right);
 }
 
 void TvekDesignerForm::UpdateReportTree() {

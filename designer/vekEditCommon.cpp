@@ -5,9 +5,17 @@
 #include "designer/vekDesgnCtrls.h"
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vekora {
 
@@ -100,6 +108,63 @@ double vekReadNumber(const QLineEdit* Edit, const QString& Caption, bool NonNega
     }
     Error.clear();
     return Value;
+}
+
+namespace {
+
+// Whether W stands at a place of its own: a child of the dialog or of a plain container, and not
+// placed by a layout.
+bool vekAtFixedPlace(const QWidget* W, const QWidget* Dialog) {
+    const QWidget* Parent = W->parentWidget();
+    if (W->isWindow() || Parent == nullptr) return false;
+    if (Parent != Dialog && qobject_cast<const QGroupBox*>(Parent) == nullptr &&
+        qstrcmp(Parent->metaObject()->className(), "QWidget") != 0 &&
+        qstrcmp(Parent->metaObject()->className(), "QFrame") != 0)
+        return false;
+    return Parent->layout() == nullptr || Parent->layout()->indexOf(W) < 0;
+}
+
+// The width W's caption needs in its font; 0 for a control without one.
+int vekCaptionNeed(const QWidget* W) {
+    if (qobject_cast<const QCheckBox*>(W) != nullptr || qobject_cast<const QRadioButton*>(W) != nullptr ||
+        qobject_cast<const QLabel*>(W) != nullptr)
+        return W->sizeHint().width();
+    if (const auto* B = qobject_cast<const QAbstractButton*>(W); B && !B->text().isEmpty())
+        return B->fontMetrics().horizontalAdvance(QString(B->text()).remove(u'&')) + 2;
+    if (qobject_cast<const QLineEdit*>(W) != nullptr) return 3 * W->fontMetrics().averageCharWidth() + 8;
+    return 0;
+}
+
+} // namespace
+
+void vekFitFixedPlaces(QWidget* Dialog) {
+    std::vector<QWidget*> Placed;
+    double Factor = 1;
+    for (QWidget* W : Dialog->findChildren<QWidget*>()) {
+        if (!vekAtFixedPlace(W, Dialog)) continue;
+        Placed.push_back(W);
+        if (W->width() > 0) Factor = std::max(Factor, double(vekCaptionNeed(W)) / W->width());
+    }
+    // Twice the size is as far as a dialog of fixed places goes.
+    Factor = std::min(Factor, 2.0);
+    if (Factor <= 1) return;
+    // Edges, not sizes, are scaled: a control that ended at its parent's edge still does.
+    const auto Scaled = [Factor](int V) { return int(std::lround(V * Factor)); };
+    for (QWidget* W : Placed) {
+        const QRect G = W->geometry();
+        const int L = Scaled(G.x()), T = Scaled(G.y());
+        W->setGeometry(L, T, Scaled(G.x() + G.width()) - L, Scaled(G.y() + G.height()) - T);
+    }
+    const QSize Size(Scaled(Dialog->width()), Scaled(Dialog->height()));
+    // A pixel of rounding must not put a control past its parent's edge.
+    for (QWidget* W : Placed) {
+        const QSize Room = W->parentWidget() == Dialog ? Size : W->parentWidget()->size();
+        W->setGeometry(W->geometry().intersected(QRect(QPoint(0, 0), Room)));
+    }
+    if (Dialog->minimumSize() == Dialog->maximumSize())
+        Dialog->setFixedSize(Size);
+    else
+        Dialog->resize(Size);
 }
 
 } // namespace vekora

@@ -54,4 +54,9 @@ private:
 // exactly when the text was good.
 double vekReadNumber(const QLineEdit* Edit, const QString& Caption, bool NonNegative, QString& Error);
 
+// A dialog whose controls stand at fixed places grows, places and sizes alike, until every caption
+// of those controls fits in the dialog's font (a larger system font, wider glyphs than the places
+// were drawn for); nothing when all fit. Controls a layout places are left to it.
+void vekFitFixedPlaces(QWidget* Dialog);
+
 } // namespace vekora

@@ -2,13 +2,16 @@
 #include "core/objects/vekMemoView.h"
 #include "core/platform/vekRes.h"
 #include "designer/vekEditCommon.h"
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 namespace vekora {
@@ -28,19 +31,44 @@ TvekFormatEditorForm::TvekFormatEditorForm(QWidget* AOwner)
     FormatLB = new QListWidget(FormatL);
     (new QVBoxLayout(FormatL))->addWidget(FormatLB);
     GroupBox1 = new QGroupBox(this);
-    auto* G = new QHBoxLayout(GroupBox1);
-    G->addWidget(new QLabel(vekGet(4503), GroupBox1));
+    // The format and the separator on lines of their own: side by side in a wide font the format box
+    // kept a few pixels.
+    auto* G = new QGridLayout(GroupBox1);
+    G->addWidget(new QLabel(vekGet(4503), GroupBox1), 0, 0);
     FormatE = new QLineEdit(GroupBox1);
-    G->addWidget(FormatE, 1);
+    FormatE->setMinimumWidth(FormatE->fontMetrics().horizontalAdvance(QStringLiteral("dd.mm.yyyy hh:mm")) +
+                             12);
+    G->addWidget(FormatE, 0, 1);
     SeparatorL = new QLabel(vekGet(4504), GroupBox1);
-    G->addWidget(SeparatorL);
+    G->addWidget(SeparatorL, 1, 0);
     SeparatorE = new QLineEdit(QStringLiteral(","), GroupBox1);
-    SeparatorE->setFixedWidth(24);
-    G->addWidget(SeparatorE);
+    SeparatorE->setFixedWidth(SeparatorE->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12);
+    G->addWidget(SeparatorE, 1, 1, Qt::AlignLeft);
+    G->setColumnStretch(1, 1);
     OkB = new QPushButton(vekGet(1), this);
     CancelB = new QPushButton(vekGet(2), this);
     vekSetDefaultButton(OkB, {CancelB});
 
+    // Each list is as wide as its longest entry: the samples show whole.
+    const auto Fit = [](QListWidget* List, const QStringList& Texts) {
+        int W = 0;
+        for (const QString& T : Texts) W = std::max(W, List->fontMetrics().horizontalAdvance(T));
+        List->setMinimumWidth(W + 2 * List->frameWidth() +
+                              List->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
+    };
+    QStringList Categories, Samples;
+    for (int K = 0; K < 4; ++K) {
+        Categories << vekResources().Get(QLatin1String(CategoryKeys[K]));
+        for (int I = 1; K > 0 && I <= 10; ++I) {
+            const QString Text = vekResources().Get(QLatin1String(CategoryKeys[K]) + QString::number(I));
+            if (!Text.contains(QLatin1String("fk"))) Samples << Text;
+        }
+    }
+    Fit(CategoryLB, Categories);
+    // The four kinds show without scrolling.
+    CategoryLB->setMinimumHeight(4 * (CategoryLB->fontMetrics().height() + 3) + 2 * CategoryLB->frameWidth() +
+                                 4);
+    Fit(FormatLB, Samples);
     auto* Lists = new QHBoxLayout;
     Lists->addWidget(CategoryL);
     Lists->addWidget(FormatL, 1);

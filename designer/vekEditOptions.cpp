@@ -20,6 +20,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 namespace vekora {
@@ -190,7 +191,8 @@ TvekOptionsEditor::TvekOptionsEditor(TvekDesignerForm* ADesigner)
     Grid->setTitle(Label1->text());
     Fonts->setTitle(Label6->text());
     Other->setTitle(Label5->text());
-    setFixedWidth(349);
+    // At least the width the dialog was drawn with; wider where a larger font needs it.
+    resize(std::max(349, sizeHint().width()), sizeHint().height());
     FormShow();
 }
 
@@ -253,11 +255,16 @@ void TvekOptionsEditor::FormShow() {
     FreeBandsCB->setChecked(FDesigner->FreeBandsPlacement);
     GapE->setText(QString::number(FDesigner->GapBetweenBands));
 
-    CodeWindowFontCB->setCurrentIndex(CodeWindowFontCB->findText(FDesigner->CodeFontName));
+    // A font that is not installed still shows by its name, and OK keeps it.
+    const auto ShowFont = [](QComboBox* Box, const QString& Name) {
+        if (!Name.trimmed().isEmpty() && Box->findText(Name) < 0) Box->insertItem(0, Name);
+        Box->setCurrentIndex(Box->findText(Name));
+    };
+    ShowFont(CodeWindowFontCB, FDesigner->CodeFontName);
     const QString CodeSize = QString::number(FDesigner->CodeFontSize);
     if (CodeWindowSizeCB->findText(CodeSize) < 0) CodeWindowSizeCB->addItem(CodeSize);
     CodeWindowSizeCB->setCurrentIndex(CodeWindowSizeCB->findText(CodeSize));
-    MemoEditorFontCB->setCurrentIndex(MemoEditorFontCB->findText(FDesigner->MemoFontName));
+    ShowFont(MemoEditorFontCB, FDesigner->MemoFontName);
     MemoEditorSizeCB->setCurrentIndex(MemoEditorSizeCB->findText(QString::number(FDesigner->MemoFontSize)));
     ObjectFontCB->setChecked(FDesigner->UseObjectFont);
 }

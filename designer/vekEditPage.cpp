@@ -47,13 +47,36 @@ TvekCustomPrinter* PagePrinter() {
     return Printer;
 }
 
-// The printer's name of paper Index; a paper it gives no name is named by its size.
-QString PaperName(const TvekCustomPrinter* Printer, int Index) {
-    const QString Name = Printer->Papers()->Get(Index);
-    double W = 0, H = 0;
-    if (!Name.isEmpty() || !vekGetPaperDimensions(Printer->PaperNumber(Index), W, H)) return Name;
-    return QStringLiteral("%1 x %2 mm").arg(vekFloatToStr(W), vekFloatToStr(H));
+// The name people look for of the common paper sizes, by paper number.
+QString CommonPaperName(int Number) {
+    switch (Number) {
+    case 1: return QStringLiteral("Letter");
+    case 3: return QStringLiteral("Tabloid");
+    case 4: return QStringLiteral("Ledger");
+    case 5: return QStringLiteral("Legal");
+    case 7: return QStringLiteral("Executive");
+    case 8: return QStringLiteral("A3");
+    case 9: return QStringLiteral("A4");
+    case 11: return QStringLiteral("A5");
+    default: return QString();
+    }
 }
+
+} // namespace
+
+QString vekPaperListName(const TvekCustomPrinter* Printer, int Index) {
+    QString Name = Printer->Papers()->Get(Index);
+    double W = 0, H = 0;
+    const int Number = Printer->PaperNumber(Index);
+    if (Name.isEmpty() && vekGetPaperDimensions(Number, W, H))
+        Name = QStringLiteral("%1 x %2 mm").arg(vekFloatToStr(W), vekFloatToStr(H));
+    // A printer may call Letter "ANSI A": the common name comes first, the printer's stays beside it.
+    const QString Common = CommonPaperName(Number);
+    if (Common.isEmpty() || Name.contains(Common, Qt::CaseInsensitive)) return Name;
+    return Name.isEmpty() ? Common : QStringLiteral("%1 (%2)").arg(Common, Name);
+}
+
+namespace {
 
 const char* const UnitKeys[] = {"uCm", "uInch", "uPix", "uChar"};
 
@@ -188,7 +211,7 @@ void TvekPageEditorForm::FormShow() {
     if (P == nullptr || Pr == nullptr) return;
     FUpdating = true;
     SizeCB->clear();
-    for (int I = 0; I < Pr->Papers()->Count(); ++I) SizeCB->addItem(PaperName(Pr, I));
+    for (int I = 0; I < Pr->Papers()->Count(); ++I) SizeCB->addItem(vekPaperListName(Pr, I));
     const int Paper = Pr->PaperIndex(P->PaperSize());
     SizeCB->setCurrentIndex(Paper >= 0 ? Paper : Pr->PaperIndex(vekCustomPaper));
     WidthE->setText(UnitsText(P->PaperWidth(), true));

@@ -16,8 +16,13 @@ class QTabWidget;
 
 namespace vekora {
 
+class TvekCustomPrinter;
 class TvekDesignerForm;
 class TvekReportPage;
+
+// The name of Printer's paper Index in the paper list: the printer's name (its size for a paper it
+// gives no name), led by the common name ("Letter", "A4") where the printer's name lacks it.
+QString vekPaperListName(const TvekCustomPrinter* Printer, int Index);
 
 class TvekPageEditorForm : public TvekForm {
 public:

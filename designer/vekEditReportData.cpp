@@ -5,6 +5,7 @@
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
 #include "rtl/StringList.h"
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <algorithm>
@@ -29,6 +30,15 @@ TvekReportDataForm::TvekReportDataForm(QWidget* Owner) : TvekForm(Owner) {
     FOKB->setDefault(true);
     FCancelB = new QPushButton(vekGet(2), this);
     FCancelB->setObjectName(QStringLiteral("CancelB"));
+    // The list fills the window, the buttons keep its bottom right corner at any size.
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch(1);
+    Buttons->addWidget(FOKB);
+    Buttons->addWidget(FCancelB);
+    auto* Main = new QVBoxLayout(this);
+    Main->setContentsMargins(4, 4, 4, 4);
+    Main->addWidget(FDatasetsLB, 1);
+    Main->addLayout(Buttons);
     connect(FOKB, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(FCancelB, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
@@ -37,11 +47,6 @@ TvekReportDataForm::~TvekReportDataForm() = default;
 
 void TvekReportDataForm::FormShow() {
     if (GRememberedWidth != 0) resize(GRememberedWidth, GRememberedHeight);
-    const int W = width(), H = height();
-    const QSize OkS = FOKB->sizeHint(), CancelS = FCancelB->sizeHint();
-    FDatasetsLB->setGeometry(4, 4, W - 8, H - OkS.height() - 12);
-    FOKB->setGeometry(W - OkS.width() - CancelS.width() - 8, H - OkS.height() - 4, OkS.width(), OkS.height());
-    FCancelB->setGeometry(W - CancelS.width() - 4, H - OkS.height() - 4, CancelS.width(), OkS.height());
     BuildDatasetList();
 }
 

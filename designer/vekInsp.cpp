@@ -119,6 +119,9 @@ protected:
                     C.DrawRect(R.adjusted(0.5, 0.5, -0.5, -0.5), 0, 0, AllCorners, 1);
                 }
             }
+            // A frame in the pixel the entries leave free, so the list stands out from the rows it covers.
+            C.Stroke.Color = TAlphaColor(0xFF808080u);
+            C.DrawRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 0, 0, AllCorners, 1);
         });
     }
     void mousePressEvent(QMouseEvent* E) override {
@@ -161,18 +164,18 @@ TvekObjectInspector::TvekObjectInspector(TvekCustomDesigner* ADesigner)
 
     FCaption = new QLabel(FMainPanel);
     FCaption->setObjectName(QStringLiteral("Label1"));
-    FCaption->setFixedHeight(18);
+    FCaption->setFixedHeight(std::max(18, FCaption->sizeHint().height()));
     Main->addWidget(FCaption);
     FObjectsCB = new QComboBox(FMainPanel);
     FObjectsCB->setObjectName(QStringLiteral("ObjectsCB"));
-    FObjectsCB->setFixedHeight(21);
+    FObjectsCB->setFixedHeight(std::max(21, FObjectsCB->sizeHint().height()));
     Main->addWidget(FObjectsCB);
     Main->addSpacing(4);
     FTabs = new QTabBar(FMainPanel);
     FTabs->setObjectName(QStringLiteral("FTabs"));
     FTabs->addTab(vekResources().Get(QStringLiteral("oiProp")));
     FTabs->addTab(vekResources().Get(QStringLiteral("oiEvent")));
-    FTabs->setFixedHeight(21);
+    FTabs->setFixedHeight(std::max(21, FTabs->sizeHint().height()));
     FTabs->setExpanding(false);
     Main->addWidget(FTabs);
 
@@ -204,6 +207,7 @@ TvekObjectInspector::TvekObjectInspector(TvekCustomDesigner* ADesigner)
     FComboBtn = new QToolButton(FPanel);
     FComboBtn->setObjectName(QStringLiteral("ComboBtn"));
     FComboBtn->setText(QStringLiteral("v"));
+    FComboBtn->setArrowType(Qt::DownArrow); // drawn by the style, in any width
     FComboBtn->hide();
     FBox->setWidget(FPanel);
     FHintPanel = new QWidget(FSplitter1);
@@ -221,6 +225,9 @@ TvekObjectInspector::TvekObjectInspector(TvekCustomDesigner* ADesigner)
     FDescrL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Hint->addWidget(FPropL);
     Hint->addWidget(FDescrL, 1);
+    // Room for the name and four lines of its description in the system's font.
+    FHintPanel->setMinimumHeight(FPropL->fontMetrics().height() + 4 * FDescrL->fontMetrics().lineSpacing() +
+                                 Hint->spacing() + 4);
     FSplitter1->setStretchFactor(0, 1);
     FSplitter1->setSizes({300, 65});
 

@@ -11,11 +11,13 @@
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "designer/vekDesgn.h"
+#include "objects/vekDCtrl.h"
 #include "rtl/List.h"
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace vekora {
 
@@ -32,7 +34,7 @@ TvekReportTreeForm::TvekReportTreeForm(TvekCustomDesigner* ADesigner)
     Main->setSpacing(0);
     auto* Title = new QLabel(vekGet(2200), MainPanel);
     Title->setObjectName(QStringLiteral("Label1"));
-    Title->setFixedHeight(18);
+    Title->setFixedHeight(std::max(18, Title->sizeHint().height()));
     Main->addWidget(Title);
     Tree = new TvekTreeView(MainPanel);
     Tree->setObjectName(QStringLiteral("Tree"));
@@ -46,16 +48,27 @@ TvekReportTreeForm::~TvekReportTreeForm() = default;
 int TvekReportTreeForm::ImageOf(const TvekComponent* C) {
     // Descendants first where a kind's class has subclasses of its own: every data band level shows
     // the data band's picture.
-    const std::pair<TClass, int> Kinds[] = {
-        {TvekReport::StaticClass(), 134},       {TvekReportPage::StaticClass(), 135},
-        {TvekDialogPage::StaticClass(), 136},   {TvekDataPage::StaticClass(), 53},
-        {TvekReportTitle::StaticClass(), 154},  {TvekReportSummary::StaticClass(), 155},
-        {TvekPageHeader::StaticClass(), 156},   {TvekPageFooter::StaticClass(), 157},
-        {TvekColumnHeader::StaticClass(), 158}, {TvekColumnFooter::StaticClass(), 159},
-        {TvekHeader::StaticClass(), 160},       {TvekFooter::StaticClass(), 161},
-        {TvekDataBand::StaticClass(), 162},     {TvekGroupHeader::StaticClass(), 163},
-        {TvekGroupFooter::StaticClass(), 164},  {TvekChild::StaticClass(), 165},
-        {TvekOverlay::StaticClass(), 166}};
+    const std::pair<TClass, int> Kinds[] = {{TvekReport::StaticClass(), 134},
+                                            {TvekReportPage::StaticClass(), 135},
+                                            {TvekDialogPage::StaticClass(), 136},
+                                            {TvekDataPage::StaticClass(), 53},
+                                            {TvekReportTitle::StaticClass(), 154},
+                                            {TvekReportSummary::StaticClass(), 155},
+                                            {TvekPageHeader::StaticClass(), 156},
+                                            {TvekPageFooter::StaticClass(), 157},
+                                            {TvekColumnHeader::StaticClass(), 158},
+                                            {TvekColumnFooter::StaticClass(), 159},
+                                            {TvekHeader::StaticClass(), 160},
+                                            {TvekFooter::StaticClass(), 161},
+                                            {TvekDataBand::StaticClass(), 162},
+                                            {TvekGroupHeader::StaticClass(), 163},
+                                            {TvekGroupFooter::StaticClass(), 164},
+                                            {TvekChild::StaticClass(), 165},
+                                            {TvekOverlay::StaticClass(), 166},
+                                            // Not on the palette, but found in templates: the bevel shows the
+                                            // panel's picture, the bit button the button's.
+                                            {TvekBevelControl::StaticClass(), 144},
+                                            {TvekBitBtnControl::StaticClass(), 115}};
     for (const auto& [Class, Image] : Kinds)
         if (C->InheritsFrom(Class)) return Image;
     TvekObjectCollection* Objects = vekObjects();

@@ -151,6 +151,8 @@ void TvekEditButton::paintEvent(QPaintEvent*) {
 TvekEditWithButton::TvekEditWithButton(QWidget* Parent)
     : QLineEdit(Parent), FButton(new TvekEditButton(this)) {
     setTextMargins(0, 0, FButton->width() + 2, 0);
+    // The button stands inside the edit: a layout must not squeeze the edit below it.
+    setMinimumHeight(FButton->height());
     connect(FButton, &QToolButton::clicked, this, [this] {
         try {
             if (OnButtonClick) OnButtonClick(this);

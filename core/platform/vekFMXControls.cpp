@@ -9,6 +9,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 
 namespace vekora {
 
@@ -497,7 +498,8 @@ void TvekListBox::UpdateItemWidget(QListWidgetItem* Item) {
     Layout->addStretch();
     auto* Button = new QPushButton(FButtonText, Host);
     Button->setObjectName(QStringLiteral("ItemButton"));
-    Button->setFixedWidth(40);
+    // Wide enough for its caption in the list's font ("Func", "A-Z").
+    Button->setFixedWidth(std::max(40, Button->fontMetrics().horizontalAdvance(FButtonText) + 12));
     Layout->addWidget(Button);
     connect(Button, &QPushButton::clicked, this, [this, Item, Button] {
         try {
@@ -528,7 +530,10 @@ void TvekListBox::SetShowButtons(bool Value) {
 void TvekListBox::SetButtonText(const QString& Value) {
     FButtonText = Value;
     for (int I = 0; I < count(); ++I)
-        if (QPushButton* Button = ItemButton(I)) Button->setText(Value);
+        if (QPushButton* Button = ItemButton(I)) {
+            Button->setText(Value);
+            Button->setFixedWidth(std::max(40, Button->fontMetrics().horizontalAdvance(Value) + 12));
+        }
 }
 
 bool TvekListBox::CheckVisible(int Index) const {

@@ -5,13 +5,17 @@
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekRes.h"
 #include "rtl/Conversions.h"
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 
 namespace vekora {
 
@@ -19,6 +23,24 @@ namespace {
 namespace vekfontform {
 QString SizeText(float Size) {
     return QString::number(double(Size), 'g', 7);
+}
+
+// The picture of a style button: its letter drawn in that style.
+QImage StyleGlyph(const QString& Letter, TFontStyle Style, const QFont& Base) {
+    QImage Glyph(16, 16, QImage::Format_ARGB32_Premultiplied);
+    Glyph.fill(Qt::transparent);
+    QFont F = Base;
+    F.setPixelSize(13);
+    F.setBold(Style == fsBold);
+    F.setItalic(Style == fsItalic);
+    F.setUnderline(Style == fsUnderline);
+    F.setStrikeOut(Style == fsStrikeout);
+    QPainter P(&Glyph);
+    P.setRenderHint(QPainter::TextAntialiasing);
+    P.setFont(F);
+    P.setPen(Qt::black);
+    P.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, Letter);
+    return Glyph;
 }
 } // namespace vekfontform
 } // namespace
@@ -28,27 +50,24 @@ TvekFontForm::TvekFontForm(QWidget* Owner)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       FFontS(std::make_unique<TvekFont>()) {
     setWindowTitle(QStringLiteral("Font selector"));
-    setFixedSize(328, 293);
+    // Laid out by the controls' own sizes, which grow with the system font.
     FontL = new QLabel(QStringLiteral("Font:"), this);
-    FontL->move(8, 8);
     SizeL = new QLabel(QStringLiteral("Size:"), this);
-    SizeL->move(168, 8);
     ColorL = new QLabel(QStringLiteral("Color:"), this);
-    ColorL->move(232, 8);
     FontE = new QLineEdit(this);
-    FontE->setGeometry(8, 24, 153, 22);
     FontLB = new QListWidget(this);
-    FontLB->setGeometry(8, 48, 153, 145);
+    FontLB->setMinimumSize(153, 145);
     SizeE = new QLineEdit(this);
-    SizeE->setGeometry(168, 24, 57, 22);
     SizeLB = new QListWidget(this);
-    SizeLB->setGeometry(168, 48, 57, 145);
+    SizeLB->setMinimumSize(57, 145);
+    SizeLB->setMaximumWidth(
+        std::max(57, SizeLB->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 40));
+    SizeE->setMaximumWidth(SizeLB->maximumWidth());
     ComboColorBox1 = new QComboBox(this);
-    ComboColorBox1->setGeometry(232, 24, 89, 22);
+    ComboColorBox1->setMinimumWidth(89);
     for (const TvekNamedColor& C : vekNamedColors())
         if (C.Color != 0) ComboColorBox1->addItem(C.Name, C.Color);
     GroupBox1 = new QGroupBox(QStringLiteral("Font Type"), this);
-    GroupBox1->setGeometry(232, 48, 89, 97);
     BoldB = new TvekToolButton(GroupBox1);
     ItalicB = new TvekToolButton(GroupBox1);
     UnderlineB = new TvekToolButton(GroupBox1);
@@ -59,19 +78,20 @@ TvekFontForm::TvekFontForm(QWidget* Owner)
         TFontStyle Style;
         int Column;
         const char* Caption;
-    } Buttons[] = {{BoldB, {16, 24}, fsBold, 0, "B"},
-                   {ItalicB, {48, 24}, fsItalic, 1, "I"},
-                   {UnderlineB, {16, 56}, fsUnderline, 2, "U"},
-                   {StrikeoutB, {48, 56}, fsStrikeout, -1, "S"}};
+        const char* Tip;
+    } Buttons[] = {{BoldB, {16, 24}, fsBold, 0, "B", "Bold"},
+                   {ItalicB, {48, 24}, fsItalic, 1, "I", "Italic"},
+                   {UnderlineB, {16, 56}, fsUnderline, 2, "U", "Underline"},
+                   {StrikeoutB, {48, 56}, fsStrikeout, -1, "S", "Strikeout"}};
+    auto* Styles = new QGridLayout(GroupBox1);
     for (const auto& B : Buttons) {
-        B.Button->setGeometry(QRect(B.At, QSize(25, 22)));
+        B.Button->setFixedSize(25, 22);
+        Styles->addWidget(B.Button, B.At.y() / 32, B.At.x() / 32);
         B.Button->setCheckable(true);
         B.Button->setText(QString::fromLatin1(B.Caption));
-        if (B.Column >= 0) {
-            QImage Glyph;
-            vekResources().LoadImageFromResouce(Glyph, 2, B.Column);
-            B.Button->SetBitmap(Glyph);
-        }
+        B.Button->SetHint(QString::fromLatin1(B.Tip));
+        // The resource strip has no pictures of the styles: each button shows its letter in its style.
+        B.Button->SetBitmap(vekfontform::StyleGlyph(B.Button->text(), B.Style, font()));
         const TFontStyle Style = B.Style;
         TvekToolButton* Button = B.Button;
         connect(Button, &QToolButton::clicked, this, [this, Button, Style] {
@@ -85,14 +105,30 @@ TvekFontForm::TvekFontForm(QWidget* Owner)
         });
     }
     Sample = new QGroupBox(QStringLiteral("Sample"), this);
-    Sample->setGeometry(8, 200, 217, 89);
-    PaintBox1 = new QWidget(this);
-    PaintBox1->setGeometry(16, 224, 201, 50);
+    PaintBox1 = new QWidget(Sample);
+    PaintBox1->setMinimumSize(201, 50);
     PaintBox1->installEventFilter(this);
+    (new QVBoxLayout(Sample))->addWidget(PaintBox1);
     OkBtn = new QPushButton(QStringLiteral("Ok"), this);
-    OkBtn->setGeometry(236, 216, 80, 22);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setGeometry(236, 258, 80, 22);
+    auto* Grid = new QGridLayout(this);
+    Grid->addWidget(FontL, 0, 0);
+    Grid->addWidget(SizeL, 0, 1);
+    Grid->addWidget(ColorL, 0, 2);
+    Grid->addWidget(FontE, 1, 0);
+    Grid->addWidget(SizeE, 1, 1);
+    Grid->addWidget(ComboColorBox1, 1, 2);
+    Grid->addWidget(FontLB, 2, 0);
+    Grid->addWidget(SizeLB, 2, 1);
+    Grid->addWidget(GroupBox1, 2, 2, Qt::AlignTop);
+    Grid->addWidget(Sample, 3, 0, 1, 2);
+    auto* Buttons2 = new QVBoxLayout;
+    Buttons2->addStretch(1);
+    Buttons2->addWidget(OkBtn);
+    Buttons2->addWidget(CancelBtn);
+    Grid->addLayout(Buttons2, 3, 2);
+    Grid->setColumnStretch(0, 1);
+    Grid->setSizeConstraint(QLayout::SetFixedSize);
     connect(OkBtn, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 
@@ -132,6 +168,20 @@ void TvekFontForm::FormActivate() {
 void TvekFontForm::showEvent(QShowEvent* Event) {
     FontE->setText(FFontS->Name());
     SizeE->setText(vekfontform::SizeText(FFontS->Size()));
+    {
+        // The box shows the font's own colour; a colour without a name gets an entry of its own.
+        const QSignalBlocker Block(ComboColorBox1);
+        const TAlphaColor Color = FFontS->Color();
+        int Index = -1;
+        for (int I = 0; I < ComboColorBox1->count() && Index < 0; ++I)
+            if (ComboColorBox1->itemData(I).toInt() == Color) Index = I;
+        if (Index < 0) {
+            const QString Hex = QStringLiteral("%1").arg(quint32(Color) & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+            ComboColorBox1->addItem(u'#' + Hex.toUpper(), Color);
+            Index = ComboColorBox1->count() - 1;
+        }
+        ComboColorBox1->setCurrentIndex(Index);
+    }
     FormActivate();
     TvekForm::showEvent(Event);
 }

@@ -1,5 +1,6 @@
 #include "core/platform/vekForm.h"
 
+#include "core/platform/vekQtDialogs.h"
 #include "core/platform/vekUtils.h"
 #include "rtl/IniFiles.h"
 #include <QtCore/QCoreApplication>
@@ -7,6 +8,9 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QToolBar>
+#include <algorithm>
 
 namespace vekora {
 
@@ -154,6 +158,22 @@ void TvekForm::setVisible(bool Visible) {
                 SavePosition();
         } catch (const std::exception& E) {
             vekErrorMsg(QString::fromUtf8(E.what()));
+        }
+    }
+    if (Visible && !isVisible()) {
+        // The frame elides a title wider than the window ("Select R... Datasets").
+        int Need = vekTitleFitWidth(this);
+        // The size Qt would give at the show, so the title is measured against it.
+        if (!testAttribute(Qt::WA_Resized)) adjustSize();
+        // Nor may a tool bar hide its last buttons (OK among them) behind its arrow.
+        const QMargins Margins = layout() != nullptr ? layout()->contentsMargins() : QMargins();
+        for (const QToolBar* Bar : findChildren<QToolBar*>())
+            if (Bar->orientation() == Qt::Horizontal && Bar->window() == this && !Bar->isHidden())
+                Need = std::max(Need, Bar->sizeHint().width() + Margins.left() + Margins.right());
+        // An explicit minimum would take the place of the layout's own: the window only grows.
+        if (width() < Need) {
+            setMaximumWidth(std::max(maximumWidth(), Need));
+            resize(Need, height());
         }
     }
     QDialog::setVisible(Visible);

@@ -21,6 +21,7 @@
 #include "export/pdf/vekExportPDFDialog.h"
 #include "objects/vekDCtrl.h"
 #include "tests/support/AnswerDialogs.h"
+#include "tests/support/CutParts.h"
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -741,46 +742,7 @@ TEST(DemoDesktop, PreviewAndDesignAreOffOnAGroup) {
     EXPECT_TRUE(D.Form.btnDesign->isEnabled());
 }
 
-// What a person would see cut: a control outside its parent, a caption wider than its control, tabs
-// that need scroll arrows, a window title the frame would elide.
-QStringList CutParts(QWidget* Dialog) {
-    QStringList Faults;
-    auto Name = [](QWidget* W) {
-        return QStringLiteral("%1 \"%2\"").arg(QLatin1String(W->metaObject()->className()), W->objectName());
-    };
-    if (Dialog->width() < vekTitleFitWidth(Dialog))
-        Faults << QStringLiteral("title \"%1\"").arg(Dialog->windowTitle());
-    const auto Check = [&] {
-        for (QWidget* W : Dialog->findChildren<QWidget*>()) {
-            if (!W->isVisibleTo(Dialog) || W->isWindow()) continue;
-            QWidget* Parent = W->parentWidget();
-            if (!Parent->rect().contains(W->geometry()))
-                Faults << Name(W) + QStringLiteral(" outside its parent");
-            QString Text;
-            if (auto* B = qobject_cast<QAbstractButton*>(W)) Text = B->text();
-            if (auto* L = qobject_cast<QLabel*>(W); L && !L->wordWrap()) Text = L->text();
-            if (!Text.isEmpty() && W->width() < W->sizeHint().width())
-                Faults << Name(W) + QStringLiteral(" cuts \"%1\"").arg(Text);
-            if (auto* L = qobject_cast<QLabel*>(W);
-                L && L->wordWrap() && L->height() < L->heightForWidth(L->width()))
-                Faults << Name(W) + QStringLiteral(" cuts \"%1\"").arg(L->text());
-            if (auto* G = qobject_cast<QGroupBox*>(W); G && G->width() < G->minimumSizeHint().width())
-                Faults << Name(W) + QStringLiteral(" cuts \"%1\"").arg(G->title());
-            if (auto* T = qobject_cast<QTabBar*>(W); T && T->width() < T->sizeHint().width())
-                Faults << Name(W) + QStringLiteral(" hides tabs");
-        }
-    };
-    const QList<QTabWidget*> Tabs = Dialog->findChildren<QTabWidget*>();
-    if (Tabs.isEmpty()) Check();
-    for (QTabWidget* T : Tabs)
-        for (int I = 0; I < T->count(); ++I) {
-            T->setCurrentIndex(I);
-            QApplication::processEvents();
-            Check();
-        }
-    Faults.removeDuplicates();
-    return Faults;
-}
+using vek_test::CutParts;
 
 // Every export dialog of the demo, opened as the preview opens it: its controls lie inside the window
 // and show their whole captions, and the window is wide enough for its title.

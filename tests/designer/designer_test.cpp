@@ -344,7 +344,7 @@ TEST(DesignerWindow, TheCloseQuestionAndItsAnswers) {
     Dialogs.Answer = mrCancel;
     Form.FormCloseQuery(CanClose);
     EXPECT_FALSE(CanClose);
-    EXPECT_EQ(Dialogs.Questions, QStringList{"Save changes to  Untitled.vk3?"});
+    EXPECT_EQ(Dialogs.Questions, QStringList{"Save changes to Untitled.vk3?"});
     EXPECT_TRUE(Form.Modified());
 
     Dialogs.Answer = mrYes; // the save dialog is cancelled: the window stays
