@@ -513,11 +513,25 @@ bool tlIsAscii(const QString& Text) {
 } // namespace
 
 TtlCustomVariable* TtlScript::FindLocal(const QString& Name) const {
+    const bool Ascii = tlIsAscii(Name);
     if (!FPendingIndex.isEmpty()) {
-        auto Newest = FPendingIndex.constFind(tlUpperName(Name));
+        // The binding modules look up a type name for nearly every parameter they register: the key is
+        // made in a buffer that keeps its memory.
+        thread_local QString Key;
+        if (Ascii) {
+            Key.resize(Name.size());
+            QChar* K = Key.data();
+            for (qsizetype I = 0; I < Name.size(); ++I) {
+                const char16_t U = Name[I].unicode();
+                K[I] = QChar(U >= u'a' && U <= u'z' ? char16_t(U - (u'a' - u'A')) : U);
+            }
+        } else {
+            Key = Name.toUpper();
+        }
+        auto Newest = FPendingIndex.constFind(Key);
         if (Newest != FPendingIndex.constEnd()) return *Newest;
     }
-    if (tlIsAscii(Name)) {
+    if (Ascii) {
         auto It = std::lower_bound(FItems.begin(), FItems.end(), Name, [](const TEntry& E, const QString& N) {
             return tlCompareAsciiUpper(E.Key, N) < 0;
         });
