@@ -116,8 +116,8 @@ TEST(SymbolTable, NamesIgnoreCaseAndTheNewestHides) {
 }
 
 TEST(SymbolTable, UpperNamesMatchTheFullCaseMapping) {
-    for (const QString Name : {QString("abc"), QString("ABC"), QString("a_1Z"), QString(""),
-                               QString::fromUtf8("Größe"), QString::fromUtf8("ÄÖÜ")})
+    for (const QString& Name : {QString("abc"), QString("ABC"), QString("a_1Z"), QString(""),
+                                QString::fromUtf8("Größe"), QString::fromUtf8("ÄÖÜ")})
         EXPECT_EQ(tlUpperName(Name), Name.toUpper()) << Name.toStdString();
     const QString Upper("ALREADY_UPPER");
     EXPECT_TRUE(tlUpperName(Upper).isSharedWith(Upper));
