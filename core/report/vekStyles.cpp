@@ -3,6 +3,7 @@
 #include "core/objects/vekFrames.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekClass.h"
+#include "core/xml/vekXML.h"
 #include "core/xml/vekXMLSerializer.h"
 #include "rtl/TypInfo.h"
 
@@ -147,6 +148,10 @@ void TvekStyles::LoadFromXMLItem(TvekXMLItem* Item, bool OldXMLFormat) {
             }();
             Style->SetName(NameValue);
             Serializer.XMLToObj(Child->Text(), Style);
+            // A name holding characters that no XML file can keep would be saved without them, and
+            // could then clash with another: the item gets the name it will be saved under.
+            const QString Stored = vekXMLToStr(vekStrToXML(Style->Name()));
+            if (Stored != Style->Name()) Style->SetName(Stored);
         }
     }
     Apply();

@@ -53,8 +53,27 @@ TtlItemList* TtlItemList::GetListItem(int Index) const {
 
 // --- TtlCustomVariable -------------------------------------------------------------------------------
 
+QString tlUpperName(const QString& Name) {
+    const QChar* C = Name.constData();
+    const qsizetype Size = Name.size();
+    qsizetype First = -1;
+    for (qsizetype I = 0; I < Size; ++I) {
+        const char16_t U = C[I].unicode();
+        if (U >= 0x80) return Name.toUpper();
+        if (First < 0 && U >= u'a' && U <= u'z') First = I;
+    }
+    if (First < 0) return Name;
+    QString Result(Name);
+    QChar* R = Result.data();
+    for (qsizetype I = First; I < Size; ++I) {
+        const char16_t U = R[I].unicode();
+        if (U >= u'a' && U <= u'z') R[I] = QChar(char16_t(U - (u'a' - u'A')));
+    }
+    return Result;
+}
+
 TtlCustomVariable::TtlCustomVariable(const QString& AName, TtlVarType ATyp, const QString& ATypeName)
-    : FName(AName), FTyp(ATyp), FTypeName(ATypeName), FUppercaseName(AName.toUpper()) {}
+    : FName(AName), FTyp(ATyp), FTypeName(ATypeName), FUppercaseName(tlUpperName(AName)) {}
 
 void TtlCustomVariable::SetValue(const Variant& Value) {
     if (!FIsReadOnly) FValue = Value;
@@ -389,6 +408,7 @@ TtlScript::TtlScript(TComponent* AOwner)
 TtlScript::~TtlScript() {
     ClearStatements();
     delete FStatement;
+    MergePending();
     // Routines' local programs point at their parent; free later entries (which may use earlier ones)
     // first.
     while (!FItems.empty()) {
@@ -404,12 +424,44 @@ void TtlScript::FreeEntry(const TEntry& Entry) {
 }
 
 void TtlScript::Insert(const QString& Name, TtlCustomVariable* Symbol, TtlRTTIModule* Module) {
-    TEntry Entry{Name.toUpper(), Name, Symbol, Module};
+    // A symbol registered under its own name has the key already.
+    TEntry Entry{Symbol != nullptr && Name.isSharedWith(Symbol->FName) ? Symbol->FUppercaseName
+                                                                       : tlUpperName(Name),
+                 Name, Symbol, Module};
+    ++FTableVersion;
+    if (FBulkAdding) {
+        if (Symbol != nullptr) FPendingIndex.insert(Entry.Key, Symbol);
+        FPending.push_back(std::move(Entry));
+        return;
+    }
     // Before the existing equal names, so that the newest one is found first.
     auto It = std::lower_bound(FItems.begin(), FItems.end(), Entry.Key,
                                [](const TEntry& E, const QString& Key) { return E.Key < Key; });
     FItems.insert(It, std::move(Entry));
-    ++FTableVersion;
+}
+
+void TtlScript::MergePending() const {
+    if (FPending.empty()) return;
+    // Among equal names the newest first; every pending entry is newer than the table's.
+    std::vector<size_t> Order(FPending.size());
+    for (size_t I = 0; I < Order.size(); ++I) Order[I] = I;
+    std::sort(Order.begin(), Order.end(), [this](size_t A, size_t B) {
+        const int C = FPending[A].Key.compare(FPending[B].Key);
+        return C != 0 ? C < 0 : A > B;
+    });
+    auto& Items = const_cast<std::vector<TEntry>&>(FItems);
+    std::vector<TEntry> Merged;
+    Merged.reserve(Items.size() + FPending.size());
+    auto It = Items.begin();
+    for (size_t I : Order) {
+        TEntry& New = FPending[I];
+        for (; It != Items.end() && It->Key < New.Key; ++It) Merged.push_back(std::move(*It));
+        Merged.push_back(std::move(New));
+    }
+    for (; It != Items.end(); ++It) Merged.push_back(std::move(*It));
+    Items.swap(Merged);
+    FPending.clear();
+    FPendingIndex.clear();
 }
 
 void TtlScript::Add(const QString& Name, TtlCustomVariable* Symbol) {
@@ -422,6 +474,7 @@ void TtlScript::Add(const QString& Name, TtlRTTIModule* Module) {
 }
 
 void TtlScript::Remove(const void* Object) {
+    MergePending();
     for (auto It = FItems.begin(); It != FItems.end(); ++It)
         if (static_cast<const void*>(It->Symbol) == Object ||
             static_cast<const void*>(It->Module) == Object) {
@@ -433,6 +486,7 @@ void TtlScript::Remove(const void* Object) {
 
 TtlCustomVariable* TtlScript::GetItem(int Index) const {
     if (Index < 0 || Index >= Count()) RaiseListIndex(Index);
+    MergePending();
     return FItems[static_cast<size_t>(Index)].Symbol;
 }
 
@@ -459,7 +513,25 @@ bool tlIsAscii(const QString& Text) {
 } // namespace
 
 TtlCustomVariable* TtlScript::FindLocal(const QString& Name) const {
-    if (tlIsAscii(Name)) {
+    const bool Ascii = tlIsAscii(Name);
+    if (!FPendingIndex.isEmpty()) {
+        // The binding modules look up a type name for nearly every parameter they register: the key is
+        // made in a buffer that keeps its memory.
+        thread_local QString Key;
+        if (Ascii) {
+            Key.resize(Name.size());
+            QChar* K = Key.data();
+            for (qsizetype I = 0; I < Name.size(); ++I) {
+                const char16_t U = Name[I].unicode();
+                K[I] = QChar(U >= u'a' && U <= u'z' ? char16_t(U - (u'a' - u'A')) : U);
+            }
+        } else {
+            Key = Name.toUpper();
+        }
+        auto Newest = FPendingIndex.constFind(Key);
+        if (Newest != FPendingIndex.constEnd()) return *Newest;
+    }
+    if (Ascii) {
         auto It = std::lower_bound(FItems.begin(), FItems.end(), Name, [](const TEntry& E, const QString& N) {
             return tlCompareAsciiUpper(E.Key, N) < 0;
         });
@@ -493,6 +565,7 @@ void TtlScript::ClearStatements() {
 }
 
 void TtlScript::Clear() {
+    MergePending();
     for (size_t I = FItems.size(); I-- > 0;) {
         const TEntry Entry = FItems[I];
         if (Entry.Module != nullptr) continue;
@@ -513,6 +586,7 @@ void TtlScript::ClearItems(const void* Owner) {
 }
 
 void TtlScript::RemoveItems(const void* Owner) {
+    MergePending();
     for (size_t I = FItems.size(); I-- > 0;) {
         const TEntry Entry = FItems[I];
         if (Entry.Symbol == nullptr || Entry.Symbol->FAddedBy != Owner) continue;
@@ -610,6 +684,7 @@ void TtlScript::Execute() {
 void TtlScript::Terminate() {
     FExitCalled = true;
     FTerminated = true;
+    MergePending();
     for (const TEntry& E : FItems)
         if (E.Symbol != nullptr && E.Symbol->Is(tlscProc))
             static_cast<TtlProcVariable*>(E.Symbol)->FProgram->Terminate();

@@ -1079,6 +1079,11 @@ std::vector<TtlRTTIModuleClass>& tlRTTIModules();
 // that the program runs (a static initialiser there may be dropped by the linker).
 void tlRegisterRTTIModule(TtlRTTIModuleClass AClass);
 
+// Name upper-cased as symbol tables compare names. ASCII names (nearly all) skip the full case mapping,
+// and one without lower-case letters comes back shared, without a copy: the binding modules upper-case
+// every name they register and look up.
+QString tlUpperName(const QString& Name);
+
 // The owner stamp of symbols registered by binding modules (not an object).
 inline const void* tlAddedByRTTI() {
     return reinterpret_cast<const void*>(quintptr(1));
@@ -1103,7 +1108,7 @@ public:
     void Add(const QString& Name, TtlCustomVariable* Symbol);
     void Add(const QString& Name, TtlRTTIModule* Module);
     void Remove(const void* Object);
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return static_cast<int>(FItems.size() + FPending.size()); }
     // The symbol at a table position (nil for a binding module); raises EListError outside the table.
     TtlCustomVariable* GetItem(int Index) const;
     TtlCustomVariable* Items(int Index) const { return GetItem(Index); }
@@ -1253,6 +1258,8 @@ private:
         TtlRTTIModule* Module;
     };
     void Insert(const QString& Name, TtlCustomVariable* Symbol, TtlRTTIModule* Module);
+    // Sorts the entries added in bulk into the table.
+    void MergePending() const;
     // The type symbol and one read-only constant per name: positions 0, 1, 2... or, for sets, 1, 2, 4...
     void AddEnumValues(const QString& TypeName, const QString& Names, bool AsSet);
     void FreeEntry(const TEntry& Entry);
@@ -1260,6 +1267,12 @@ private:
     Variant CallProc(TtlProcVariable* Func, Variant* Params, bool WriteBack);
 
     std::vector<TEntry> FItems;
+    // While the binding modules register (thousands of symbols), entries go here unsorted, newest last,
+    // and are sorted into FItems once at the end: inserting each into the sorted table moved half of it
+    // every time. FPendingIndex gives the newest pending symbol of a key, as look-ups go on meanwhile.
+    bool FBulkAdding = false;
+    mutable std::vector<TEntry> FPending;
+    mutable QHash<QString, TtlCustomVariable*> FPendingIndex;
 };
 
 inline void TtlStatement::RunBlock() {

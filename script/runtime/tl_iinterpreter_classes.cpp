@@ -203,7 +203,7 @@ TtlMethodHelper::TtlMethodHelper(const QString& Syntax, TtlScript* Script)
     if (!Parsed || Parsed->FName.isEmpty())
         throw EConvertError(QStringLiteral("Invalid routine declaration: %1").arg(Syntax));
     FName = Parsed->FName;
-    FUppercaseName = FName.toUpper();
+    FUppercaseName = tlUpperName(FName);
     FTyp = Parsed->FTyp;
     FTypeName = Parsed->FTypeName;
     FIsMacro = Parsed->FIsMacro;
@@ -536,7 +536,7 @@ void TtlClassVariable::AddComponent(TComponent* Component) {
 }
 
 TtlCustomVariable* TtlClassVariable::Find(const QString& Name, bool AllowComponents) const {
-    const QString Key = Name.toUpper();
+    const QString Key = tlUpperName(Name);
     const TtlClassVariable* C = this;
     // The ancestor chain is followed by name; a bound keeps a registration cycle from looping.
     for (int Depth = 0; C != nullptr && Depth < 256; ++Depth) {
@@ -625,10 +625,15 @@ void TtlScript::AddRTTI() {
     if (FRTTIAdded) return;
     const void* Saved = FAddedBy;
     FAddedBy = tlAddedByRTTI();
+    FBulkAdding = true;
     struct Restore {
         TtlScript* S;
         const void* Saved;
-        ~Restore() { S->FAddedBy = Saved; }
+        ~Restore() {
+            S->FAddedBy = Saved;
+            S->FBulkAdding = false;
+            S->MergePending();
+        }
     } Guard{this, Saved};
     for (TtlRTTIModuleClass Create : tlRTTIModules()) Add(QString(), Create(this));
     FRTTIAdded = true;
@@ -636,6 +641,7 @@ void TtlScript::AddRTTI() {
 
 void TtlScript::ClearRTTI() {
     if (!FRTTIAdded) return;
+    MergePending();
     for (size_t I = FItems.size(); I-- > 0;) {
         const TEntry Entry = FItems[I];
         if (Entry.Module == nullptr && (Entry.Symbol == nullptr || Entry.Symbol->FAddedBy != tlAddedByRTTI()))

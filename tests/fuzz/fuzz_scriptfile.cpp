@@ -13,13 +13,18 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 using namespace vekora;
 
@@ -73,12 +78,30 @@ QString XmlStorable(const QString& S) {
     return R;
 }
 
+// The folder of the two script files. In memory where the system has such a folder: each input saves a
+// file by renaming a new one over it, and on a busy disk the renames, not the code under test, took most
+// of the time.
+QString ScriptFolderPattern() {
+    const QFileInfo Shm(QStringLiteral("/dev/shm"));
+    const QString Base = Shm.isDir() && Shm.isWritable() ? Shm.filePath() : QDir::tempPath();
+    return Base + QStringLiteral("/vekfuzz-scriptfile-XXXXXX");
+}
+
 struct TScriptPage {
-    QTemporaryDir Dir;
+    QTemporaryDir Dir{ScriptFolderPattern()};
     TScriptFileDialogs* Dialogs;
     TvekReport Report;
+    // The template is read back into one report, as loading replaces all a report held.
+    TvekReport Loaded;
     std::unique_ptr<TvekDesignerForm> Form;
     TScriptPage() {
+        // The page lives as long as the program, which never destroys it: its folder goes at exit.
+        static std::string Folder;
+        Folder = Dir.path().toStdString();
+        std::atexit([] {
+            std::error_code Ignored;
+            std::filesystem::remove_all(Folder, Ignored);
+        });
         auto D = std::make_unique<TScriptFileDialogs>();
         Dialogs = D.get();
         SetDialogService(std::move(D));
@@ -133,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TMemoryStream Stream;
     Page->Report.SaveToStream(&Stream);
     Stream.SetPosition(0);
-    TvekReport Loaded;
+    TvekReport& Loaded = Page->Loaded;
     Loaded.LoadFromStream(&Stream);
     QStringList Storable = Shown;
     for (QString& L : Storable) L = XmlStorable(L);

@@ -142,9 +142,17 @@ TEST_F(ScriptCliTest, UsageErrors) {
 
 // A script that asks for memory without end (a text doubled, a list grown in a loop) ends with a run-time
 // error, as the same script in a report does, not with an uncaught exception. The program runs under an
-// address-space limit, which the sanitizers' shadow memory cannot work in.
-TEST(ScriptCliMemory, UnboundedAllocationIsARunTimeError) {
+// address-space limit, which the sanitizers' shadow memory cannot work in (gcc tells of AddressSanitizer
+// by a macro, clang through __has_feature).
 #if defined(__SANITIZE_ADDRESS__)
+#define VEK_SCRIPTCLI_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEK_SCRIPTCLI_ASAN 1
+#endif
+#endif
+TEST(ScriptCliMemory, UnboundedAllocationIsARunTimeError) {
+#if defined(VEK_SCRIPTCLI_ASAN)
     GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer's shadow memory";
 #else
     const QDir Scripts(QStringLiteral(VEKORA_TEST_DATA "/script/alloc"));

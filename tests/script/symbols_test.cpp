@@ -115,6 +115,49 @@ TEST(SymbolTable, NamesIgnoreCaseAndTheNewestHides) {
     EXPECT_EQ(Child.GetItem(0)->FName, "a");
 }
 
+TEST(SymbolTable, UpperNamesMatchTheFullCaseMapping) {
+    for (const QString& Name : {QString("abc"), QString("ABC"), QString("a_1Z"), QString(""),
+                                QString::fromUtf8("Größe"), QString::fromUtf8("ÄÖÜ")})
+        EXPECT_EQ(tlUpperName(Name), Name.toUpper()) << Name.toStdString();
+    const QString Upper("ALREADY_UPPER");
+    EXPECT_TRUE(tlUpperName(Upper).isSharedWith(Upper));
+}
+
+// The binding modules register thousands of symbols at once; the table must come out as if each had
+// been added alone: sorted, the newest of a name first, and newer than what the script held before.
+TEST(SymbolTable, LibraryRegistrationKeepsTheOrderOfDefinition) {
+    TtlScript S;
+    auto* Mine = new TtlVariable("Copy", fvtInt, QString());
+    S.Add("Copy", Mine);
+    S.AddRTTI();
+    TtlCustomVariable* Library = S.Find("copy");
+    ASSERT_NE(Library, nullptr);
+    EXPECT_NE(Library, Mine);
+    EXPECT_NE(dynamic_cast<TtlMethodHelper*>(Library), nullptr);
+    // What a name finds is the first of its entries in the table, and the table is sorted.
+    QString Previous;
+    int Checked = 0;
+    for (int I = 0; I < S.Count(); ++I) {
+        TtlCustomVariable* V = S.GetItem(I);
+        if (V == nullptr) continue;
+        EXPECT_LE(Previous, V->FUppercaseName) << V->FName.toStdString();
+        if (V->FUppercaseName != Previous) {
+            EXPECT_EQ(S.FindLocal(V->FName), V) << V->FName.toStdString();
+            ++Checked;
+        }
+        Previous = V->FUppercaseName;
+    }
+    EXPECT_GT(Checked, 100);
+    int At = 0;
+    while (At < S.Count() && S.GetItem(At) != Library) ++At;
+    ASSERT_LT(At + 1, S.Count());
+    EXPECT_EQ(S.GetItem(At + 1), Mine);
+    // A later definition hides the library's again.
+    auto* Later = new TtlVariable("COPY", fvtInt, QString());
+    S.Add("COPY", Later);
+    EXPECT_EQ(S.Find("Copy"), Later);
+}
+
 TEST(SymbolTable, OwnersRemoveTheirRegistrationsAndClearKeepsBindings) {
     TtlScript S;
     int HostA = 0, HostB = 0;

@@ -141,6 +141,9 @@ TEST(VekStyles, BadFilesLoadEmptyOrRaise) {
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?><STYLE Name=\"x\"><ITEM Name=\"A\"/><junk/></STYLE>", 1},
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?><style><item Name=\"A\"/><item Name=\"a\"/></style>", -1},
         {"not xml at all", -1},
+        // Names that differ only by characters no XML file keeps are the same name once saved.
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><style><item Name=\"A\x13\"/><item Name=\"a\"/></style>",
+         -1},
     };
     for (const Case& C : Cases) {
         TvekStyles Styles;
@@ -182,6 +185,16 @@ TEST(VekStyles, LoadingAppliesToTextObjects) {
     Known->FColor = 0;
     Source.Apply();
     EXPECT_EQ(Known->FColor, 0);
+}
+
+TEST(VekStyles, ItemNamesReadAsTheyWillBeSaved) {
+    TvekStyles Styles;
+    TMemoryStream Stream{QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><style><item "
+                                    "Name=\"cor\x13\x13ner\"/></style>")};
+    Styles.LoadFromStream(&Stream);
+    ASSERT_EQ(Styles.Count(), 1);
+    EXPECT_EQ(Styles.Items(0)->Name(), "corner");
+    EXPECT_EQ(Styles.Find(QStringLiteral("corner")), Styles.Items(0));
 }
 
 TEST(VekStyles, StyleSheetRoundTripSkipsOtherChildren) {
