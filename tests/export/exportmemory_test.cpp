@@ -8,6 +8,7 @@
 #include "engine/vekPreviewPages.h"
 #include "export/vekExportCSV.h"
 #include "export/vekExportHTML.h"
+#include "export/vekExportODF.h"
 #include "rtl/Streams.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QByteArray>
@@ -114,10 +115,28 @@ template <class TFilter> QByteArray ExportTo(TvekReport& R) {
     return Out.Bytes();
 }
 
+// The content of a spreadsheet package, as unzip reads it.
+QByteArray OdsContent(const QByteArray& Package, const QString& Folder) {
+    const QString File = Folder + QStringLiteral("/content.ods");
+    QFile Out(File);
+    EXPECT_TRUE(Out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Out.write(Package);
+    Out.close();
+    QProcess Unzip;
+    Unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), File, QStringLiteral("content.xml")});
+    EXPECT_TRUE(Unzip.waitForFinished(60000));
+    EXPECT_EQ(Unzip.exitCode(), 0) << Unzip.readAllStandardError().toStdString();
+    QFile::remove(File);
+    return Unzip.readAllStandardOutput();
+}
+
 TEST_F(ExportMemory, PagesSpilledToTheTemporaryFileExportAsPagesKeptInMemory) {
     const std::unique_ptr<TvekReport> InMemory = Build(false);
     const QByteArray Csv = ExportTo<TvekCSVExport>(*InMemory);
     const QByteArray Html = ExportTo<TvekHTMLExport>(*InMemory);
+    // The spreadsheet's grid and tables go to packed files with the file cache on.
+    const QByteArray Ods = OdsContent(ExportTo<TvekODSExport>(*InMemory), Dir.path());
+    ASSERT_TRUE(Ods.contains("<table:table ")) << Ods.left(200).toStdString();
     TMemoryStream Saved;
     InMemory->PreviewPages()->SaveToStream(&Saved);
     ASSERT_GT(InMemory->PreviewPages()->Count(), 5);
@@ -133,6 +152,7 @@ TEST_F(ExportMemory, PagesSpilledToTheTemporaryFileExportAsPagesKeptInMemory) {
 
     EXPECT_EQ(ExportTo<TvekCSVExport>(*Spilled), Csv);
     EXPECT_EQ(ExportTo<TvekHTMLExport>(*Spilled), Html);
+    EXPECT_EQ(OdsContent(ExportTo<TvekODSExport>(*Spilled), Dir.path()), Ods);
     TMemoryStream SpilledSaved;
     Spilled->PreviewPages()->SaveToStream(&SpilledSaved);
     EXPECT_EQ(SpilledSaved.Bytes(), Saved.Bytes());
@@ -306,7 +326,9 @@ TEST_F(ExportMemory, APreparedReportReadPartiallyExportsAsTheFileReadWhole) {
             Store->LoadFromFile(Damaged, true, false);
             ADD_FAILURE() << "loaded";
         } catch (const Exception& E) {
-            if (Case.LoadsPartially) EXPECT_EQ(E.Message(), "Page 3: unknown object \"zz9\"");
+            if (Case.LoadsPartially) {
+                EXPECT_EQ(E.Message(), "Page 3: unknown object \"zz9\"");
+            }
         }
         EXPECT_EQ(Store->Count(), 0);
         if (!Case.LoadsPartially) {
