@@ -276,7 +276,7 @@ void TvekIEMatrix::SpillPage() {
     }
     // Packed: a page's records repeat the same layout and styles, and the file would otherwise grow
     // to many times the size of the document it serves.
-    const QByteArray Packed = qCompress(W.Data(), 6);
+    const QByteArray Packed = qCompress(W.Data(), 1);
     Page.Offset = FPaging->File->Seek(0, soEnd);
     Page.Size = Packed.size();
     FPaging->File->WriteBuffer(Packed);

@@ -823,7 +823,7 @@ void TvekODFExport::KeepTableAside(TvekXMLItem* Table) {
         TvekXMLWriter Writer(&Bytes);
         Writer.WriteRootItem(Table);
     }
-    const QByteArray Packed = qCompress(Bytes.Bytes(), 6);
+    const QByteArray Packed = qCompress(Bytes.Bytes(), 1);
     const qint64 Offset = FTables->Seek(0, soEnd);
     FTables->WriteBuffer(Packed);
     FTableBytes.emplace_back(Offset, Packed.size());
