@@ -2,6 +2,7 @@
 
 #include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekTempFiles.h"
+#include "engine/vekPreviewPages.h"
 #include "init/vekInitialize.h"
 #include "rtl/OutputFiles.h"
 #include "rtl/SysUtils.h"
@@ -359,11 +360,11 @@ int TvekCliSource::Load(const char* Command, const QString& Source, const TvekCl
         if (Code == 0) CollectDrawWarnings();
         return Code;
     }
-    if (!Options.IsEmpty()) {
-        vekCliPrintErr(
-            Prefix + QStringLiteral(
-                         "--dataset, --var, --data and --max-memory are for templates; '%1' is already built")
-                         .arg(Source));
+    // The memory budget holds for a built report too; what builds it does not.
+    if (!Options.DataSets.empty() || !Options.Variables.empty() || !Options.DemoDataDir.isEmpty()) {
+        vekCliPrintErr(Prefix +
+                       QStringLiteral("--dataset, --var and --data are for templates; '%1' is already built")
+                           .arg(Source));
         return 2;
     }
     FApp = vekCliMakeApplication();
@@ -372,14 +373,15 @@ int TvekCliSource::Load(const char* Command, const QString& Source, const TvekCl
     FReport->EngineOptions()->NewSilentMode = simSilent;
     // The pages stay in the file, read one at a time; so do the grids of the document exports.
     FReport->EngineOptions()->UseFileCache = true;
-    FReport->EngineOptions()->MaxMemSize = vekCliDefaultMaxMemory;
-    TvekCustomPreviewPages* Pages = FReport->PreviewPages();
+    FReport->EngineOptions()->MaxMemSize = Options.MaxMemory < 0 ? vekCliDefaultMaxMemory : Options.MaxMemory;
+    auto* Pages = dynamic_cast<TvekPreviewPages*>(FReport->PreviewPages());
     if (Pages == nullptr) {
         vekCliPrintErr(Prefix + QStringLiteral("no prepared-pages store is available"));
         return 1;
     }
     try {
-        Pages->LoadFromFile(Source, true);
+        // Pages marked for loading on demand are read from the file as they are drawn.
+        Pages->LoadFromFile(Source, true, true);
     } catch (const Exception& E) {
         vekCliPrintErr(Prefix + QStringLiteral("%1: %2").arg(Source, E.Message()));
         return 1;

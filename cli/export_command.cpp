@@ -43,8 +43,9 @@ const char kExportUsage[] =
     "                           Resolution=300; may be given again for further options\n"
     "  --list [FORMAT]          lists the filters; with FORMAT, that filter's options, what each\n"
     "                           takes and its default\n"
-    "  --dataset, --var, --data, --max-memory\n"
-    "                           as for 'vekora build' (templates only)\n"
+    "  --dataset, --var, --data as for 'vekora build' (templates only)\n"
+    "  --max-memory MB          as for 'vekora build'; for a .vkp too, whose pages are read\n"
+    "                           from the file as they are drawn\n"
     "  -h, --help               shows this help\n";
 
 struct TExportOptions {

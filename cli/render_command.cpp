@@ -37,8 +37,9 @@ const char kRenderUsage[] =
     "                           pixels an inch. A page's picture has at most 200000000 pixels,\n"
     "                           which an A4 page reaches above zoom 14.97\n"
     "  -o, --output OUT.png     the name the files are made from\n"
-    "  --dataset, --var, --data, --max-memory\n"
-    "                           as for 'vekora build' (templates only)\n"
+    "  --dataset, --var, --data as for 'vekora build' (templates only)\n"
+    "  --max-memory MB          as for 'vekora build'; for a .vkp too, whose pages are read\n"
+    "                           from the file as they are drawn\n"
     "  -h, --help               shows this help\n";
 
 // Larger drawings would need gigabytes of memory.

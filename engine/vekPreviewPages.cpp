@@ -108,7 +108,14 @@ TvekXMLItem* TvekPreviewPages::PagesItem() {
 
 TvekXMLItem* TvekPreviewPages::PageItem(int Index) {
     TvekXMLItem* Item = PagesItem()->Items(Index);
-    if (!Item->Loaded()) FXMLDoc->LoadItem(Item);
+    if (!Item->Loaded()) {
+        // A page a partial load left in the file was not checked with the rest of it: it joins the
+        // document only once it is.
+        TvekXMLItem Scratch;
+        if (FAllowPartialLoading && FXMLDoc->ReadStoredItem(Item, &Scratch))
+            CheckPageObjects(&Scratch, Index);
+        FXMLDoc->LoadItem(Item);
+    }
     return Item;
 }
 
@@ -193,6 +200,7 @@ void TvekPreviewPages::Clear() {
     FPictureCache->Clear();
     CurPage = -1;
     FXMLSize = 0;
+    FAllowPartialLoading = false;
     FLastY = 0;
 }
 
@@ -622,10 +630,12 @@ TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
     // costs no memory once rebuilt and is not written to the temporary file again.
     TvekXMLItem* Item = PagesItem()->Items(Index);
     TvekXMLItem Scratch;
-    if (FXMLDoc->ReadStoredItem(Item, &Scratch))
+    if (FXMLDoc->ReadStoredItem(Item, &Scratch)) {
         Item = &Scratch;
-    else if (!Item->Loaded())
-        FXMLDoc->LoadItem(Item);
+        if (FAllowPartialLoading) CheckPageObjects(Item, Index);
+    } else if (!Item->Loaded()) {
+        Item = PageItem(Index);
+    }
     FSerializer->SetOldFormat(FXMLDoc->OldVersion());
     FSerializer->SetOwner(nullptr);
     FSerializer->Errors()->Clear();

@@ -87,6 +87,10 @@ public:
     void SaveToStream(TStream* Stream) override;
     // False (store untouched) for a missing file unless ExceptionIfNotFound.
     bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = false) override;
+    // With AllowPartialLoading the pages marked for loading on demand stay in the file, which the store
+    // keeps open (others may not write it) until it is cleared or loads another; each such page is read,
+    // and its objects checked, when it is rebuilt. The rest of the file is checked as by a full load.
+    bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound, bool AllowPartialLoading);
     // Written beside the file and renamed over it: a failed save leaves the old file whole.
     void SaveToFile(const QString& FileName) override;
     bool Print() override;
@@ -169,6 +173,10 @@ private:
     void ForgetReportObjects();
     void WritePageWhole(TvekXMLItem* Item, TvekReportPage* Page);
     void BeforeSave();
+    // Steps after the document is read: checks it and, when all is well, makes it the store's.
+    void TakeDocument(std::unique_ptr<TvekXMLDocument> Doc, bool AllowPartialLoading);
+    // Every object item of a page read from a partially loaded file names an alias or a class.
+    void CheckPageObjects(const TvekXMLItem* Item, int Index) const;
     bool UsesFileCache() const;
 
     std::unique_ptr<TvekXMLDocument> FXMLDoc;

@@ -10,6 +10,7 @@
 #include "engine/vekPageDrawing.h"
 #include "engine/vekPreviewPages.h"
 #include "rtl/Conversions.h"
+#include "rtl/OutputFiles.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
@@ -59,7 +60,8 @@ void CheckObjectItems(const TvekXMLItem* Item, const TvekDictionary& Dictionary,
         const TvekXMLItem* Child = Item->Items(I);
         if (!KnownNames.Contains(Child->Name(), Whole)) {
             const bool Known = (!Whole && Dictionary.GetObject(Child->Name()) != nullptr) || [&] {
-                TClass Class = FindClass(Child->Name());
+                // GetClass: FindClass would raise its own error, which does not name the page.
+                TClass Class = GetClass(Child->Name());
                 return Class != nullptr && Class->InheritsFrom(TvekComponent::StaticClass());
             }();
             if (!Known)
@@ -129,17 +131,34 @@ void TvekPreviewPages::SaveToStream(TStream* Stream) {
 }
 
 void TvekPreviewPages::SaveToFile(const QString& FileName) {
-    TMemoryStream Bytes;
-    SaveToStream(&Bytes);
-    WriteFileAtomically(FileName, Bytes.Bytes());
+    // Written straight into the file beside the old one, page by page: a long report's file is never
+    // held whole in memory.
+    TSafeFileStream File(FileName);
+    SaveToStream(&File);
+    File.Commit();
 }
 
 bool TvekPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound) {
+    return LoadFromFile(FileName, ExceptionIfNotFound, false);
+}
+
+bool TvekPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound,
+                                    bool AllowPartialLoading) {
     const bool Exists = QFileInfo(FileName).isFile();
-    if (Exists || ExceptionIfNotFound) {
+    if (!Exists && !ExceptionIfNotFound) return false;
+    if (!AllowPartialLoading) {
         TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
         LoadFromStream(&File);
+        return Exists;
     }
+    // The file itself serves the pages left on disk: the document owns it once it has read it.
+    auto File = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+    CheckComplete(File.get(), 0);
+    File->SetPosition(0);
+    auto Doc = std::make_unique<TvekXMLDocument>();
+    Doc->LoadFromStream(File.get(), true);
+    File.release();
+    TakeDocument(std::move(Doc), true);
     return Exists;
 }
 
@@ -164,6 +183,16 @@ void TvekPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
     } else {
         Doc->LoadFromStream(Stream, false);
     }
+    TakeDocument(std::move(Doc), AllowPartialLoading);
+}
+
+void TvekPreviewPages::CheckPageObjects(const TvekXMLItem* Item, int Index) const {
+    TKnownNames KnownNames;
+
+    CheckObjectItems(Item, *FDictionary, ItemIsWholePage(Item), Index, KnownNames);
+}
+
+void TvekPreviewPages::TakeDocument(std::unique_ptr<TvekXMLDocument> Doc, bool AllowPartialLoading) {
     TvekXMLItem* Root = Doc->Root();
     if (Root->Name().compare(QLatin1String("preparedreport"), Qt::CaseInsensitive) != 0)
         throw TvekInvalidXMLException();

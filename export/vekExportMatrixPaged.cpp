@@ -11,6 +11,7 @@
 #include "export/vekExportFile.h"
 #include "export/vekExportMatrix.h"
 #include "rtl/Streams.h"
+#include <QtCore/QByteArray>
 #include <QtGui/QImage>
 #include <algorithm>
 #include <cstring>
@@ -23,7 +24,15 @@ namespace vek_matrix_paged {
 // The record of one page in the file, written and read in the same order.
 class TRecordWriter {
 public:
-    void Int(qint64 V) { Raw(&V, sizeof V); }
+    // Seven bits a byte, the sign in the lowest bit: most numbers of a page are small.
+    void Int(qint64 V) {
+        quint64 U = (quint64(V) << 1) ^ quint64(V >> 63);
+        while (U >= 0x80) {
+            FBytes.append(char(U | 0x80));
+            U >>= 7;
+        }
+        FBytes.append(char(U));
+    }
     void Bool(bool V) { FBytes.append(char(V ? 1 : 0)); }
     void Real(long double V) {
         // The 80 bits of the value; the padding after them is left out.
@@ -50,9 +59,15 @@ class TRecordReader {
 public:
     explicit TRecordReader(const QByteArray& Bytes) : FBytes(Bytes) {}
     qint64 Int() {
-        qint64 V = 0;
-        Raw(&V, sizeof V);
-        return V;
+        quint64 U = 0;
+        for (int Shift = 0;; Shift += 7) {
+            unsigned char Byte = 0;
+            if (Shift > 63) Damaged();
+            Raw(&Byte, 1);
+            U |= quint64(Byte & 0x7F) << Shift;
+            if ((Byte & 0x80) == 0) break;
+        }
+        return qint64(U >> 1) ^ -qint64(U & 1);
     }
     bool Bool() {
         char C = 0;
@@ -66,22 +81,27 @@ public:
     }
     QString Str() {
         const qint64 N = Int();
+        if (N < 0 || N > (FBytes.size() - FAt) / 2) Damaged();
         QString V(qsizetype(N), Qt::Uninitialized);
         Raw(V.data(), N * qint64(sizeof(QChar)));
         return V;
     }
     QByteArray Bytes() {
         const qint64 N = Int();
+        if (N < 0 || N > FBytes.size() - FAt) Damaged();
         QByteArray V(qsizetype(N), Qt::Uninitialized);
         Raw(V.data(), N);
         return V;
     }
     void Raw(void* Data, qint64 Size) {
         // The file is the grid's own: a short record means it was damaged under us.
-        if (FAt + Size > FBytes.size())
-            throw EReadError(QStringLiteral("The export grid's file cache is damaged"));
+        if (Size < 0 || FAt + Size > FBytes.size()) Damaged();
         std::memcpy(Data, FBytes.constData() + FAt, size_t(Size));
         FAt += Size;
+    }
+
+    [[noreturn]] static void Damaged() {
+        throw EReadError(QStringLiteral("The export grid's file cache is damaged"));
     }
 
 private:
@@ -215,6 +235,7 @@ void TvekIEMatrix::SpillPage() {
         Page.HasPositions = true;
     }
     W.Int(qint64(FIEMObjectList.size()));
+    quint64 LastLink = 0;
     for (const auto& P : FIEMObjectList) {
         W.Int(P->x);
         W.Int(P->y);
@@ -233,8 +254,11 @@ void TvekIEMatrix::SpillPage() {
         W.Real(O->Width);
         W.Real(O->Height);
         W.Int(O->Counter);
-        // Report objects outlive the export: their address stands for them.
-        W.Int(qint64(reinterpret_cast<quintptr>(O->Link)));
+        // Report objects outlive the export: their address stands for them. Written as the step from
+        // the object before, which repeats from row to row where the address does not.
+        const auto Link = quint64(reinterpret_cast<quintptr>(O->Link));
+        W.Int(qint64(Link - LastLink));
+        LastLink = Link;
         W.Bool(O->RTL);
         W.Str(O->Anchor);
         W.Bool(O->Cached);
@@ -250,9 +274,12 @@ void TvekIEMatrix::SpillPage() {
         }
         WriteImage(W, O->Image());
     }
+    // Packed: a page's records repeat the same layout and styles, and the file would otherwise grow
+    // to many times the size of the document it serves.
+    const QByteArray Packed = qCompress(W.Data(), 1);
     Page.Offset = FPaging->File->Seek(0, soEnd);
-    Page.Size = W.Data().size();
-    FPaging->File->WriteBuffer(W.Data());
+    Page.Size = Packed.size();
+    FPaging->File->WriteBuffer(Packed);
     FPaging->Pages.push_back(Page);
     FIEMObjectList.clear();
     FYPos.clear();
@@ -273,14 +300,17 @@ void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
         FYPos.push_back(std::move(Pos));
     };
     if (B.HasStart) AddY(B.Start);
-    QByteArray Bytes;
+    QByteArray Packed;
     for (int PageIndex = B.FirstPage; PageIndex <= B.LastPage; ++PageIndex) {
         const TPaging::TPage& Page = G.Pages[size_t(PageIndex)];
-        Bytes.resize(qsizetype(Page.Size));
+        Packed.resize(qsizetype(Page.Size));
         G.File->Seek(Page.Offset, soBeginning);
-        G.File->ReadBuffer(Bytes.data(), Page.Size);
+        G.File->ReadBuffer(Packed.data(), Page.Size);
+        const QByteArray Bytes = qUncompress(Packed);
+        if (Bytes.isEmpty()) throw EReadError(QStringLiteral("The export grid's file cache is damaged"));
         TRecordReader R(Bytes);
         for (qint64 N = R.Int(); N > 0; --N) AddY(R.Real());
+        quint64 LastLink = 0;
         for (qint64 N = R.Int(); N > 0; --N) {
             auto P = std::make_unique<TvekIEMObjectList>();
             P->x = int(R.Int());
@@ -304,7 +334,8 @@ void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
             O->Width = R.Real();
             O->Height = R.Real();
             O->Counter = int(R.Int());
-            O->Link = reinterpret_cast<TObject*>(quintptr(R.Int()));
+            LastLink += quint64(R.Int());
+            O->Link = reinterpret_cast<TObject*>(quintptr(LastLink));
             O->RTL = R.Bool();
             O->Anchor = R.Str();
             O->Cached = R.Bool();

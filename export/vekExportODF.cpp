@@ -9,6 +9,7 @@
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "core/text/vekHTMLTags.h"
+#include "core/xml/vekDeflate.h"
 #include "core/xml/vekXML.h"
 #include "export/vekExportDialogs.h"
 #include "export/vekExportFile.h"
@@ -20,6 +21,7 @@
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Version.h"
+#include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
@@ -477,7 +479,7 @@ void TvekODFExport::ExportPage(TStream* Out) {
         SaveGraphicAs(&Thumb, FTempFolder + QStringLiteral("Thumbnails/thumbnail.png"), gpPNG);
     }
     CreateStyles(FTempFolder + QStringLiteral("styles.xml"));
-    CreateContent(FTempFolder + QStringLiteral("content.xml"));
+    const auto [ContentCrc, ContentSize] = CreateContent(FTempFolder + QStringLiteral("content.xml"));
 
     const QString MimeType = QStringLiteral("application/vnd.oasis.opendocument.") + FExportType;
     {
@@ -527,6 +529,7 @@ void TvekODFExport::ExportPage(TStream* Out) {
 
     TvekZipArchive Zip;
     Zip.RootFolder = FTempFolder;
+    Zip.SetPrepacked(FTempFolder + QStringLiteral("content.xml"), ContentCrc, ContentSize);
     Zip.AddFile(FTempFolder + QStringLiteral("mimetype"));
     Zip.AddDir(FTempFolder);
     for (const char* Sub : {"META-INF/", "Pictures/", "Thumbnails/"})
@@ -597,7 +600,7 @@ QString TvekODFExport::ColumnWidth(int x) const {
     return GridCm(FMatrix->GetXPosById(x + 1) - FMatrix->GetXPosById(x));
 }
 
-void TvekODFExport::CreateContent(const QString& FileName) {
+std::pair<quint32, qint64> TvekODFExport::CreateContent(const QString& FileName) {
     TvekIEMatrix& M = *FMatrix;
     TvekXMLDocument Document;
     TvekXMLItem* Root = Document.Root();
@@ -781,21 +784,35 @@ void TvekODFExport::CreateContent(const QString& FileName) {
     FTables.reset();
     FTableBytes.clear();
     ExportBody(Root);
+    // The grid has given all it holds (and its file cache goes before the content is written).
+    FMatrix.reset();
     if (!FTableBytes.empty())
         Document.SetRawItems([this](const TvekXMLItem* Item, QByteArray& Bytes) {
             const auto N = reinterpret_cast<quintptr>(Item->Data());
             if (N == 0 || N > FTableBytes.size()) return false;
             const auto [Offset, Size] = FTableBytes[N - 1];
-            Bytes.resize(qsizetype(Size));
+            QByteArray Packed(qsizetype(Size), Qt::Uninitialized);
             FTables->Seek(Offset, soBeginning);
-            FTables->ReadBuffer(Bytes.data(), Size);
+            FTables->ReadBuffer(Packed.data(), Size);
+            Bytes = qUncompress(Packed);
+            if (Bytes.isEmpty()) throw EReadError(QStringLiteral("The export's table file is damaged"));
             return true;
         });
-    SaveXML(Document, FileName);
+    // Deflated as it is written: the content of a long report is many times the package's size.
+    std::pair<quint32, qint64> Result;
+    {
+        TvekExportFileStream Out(FileName);
+        TvekRawDeflateStream Packed(&Out, zcDefault);
+        Document.SaveToStream(&Packed);
+        Packed.Finish();
+        Out.Commit();
+        Result = {Packed.Crc(), Packed.Written()};
+    }
     FTables.reset();
     FTableBytes.clear();
     FStyles.clear();
     FStyleNode = nullptr;
+    return Result;
 }
 
 void TvekODFExport::KeepTableAside(TvekXMLItem* Table) {
@@ -806,9 +823,10 @@ void TvekODFExport::KeepTableAside(TvekXMLItem* Table) {
         TvekXMLWriter Writer(&Bytes);
         Writer.WriteRootItem(Table);
     }
+    const QByteArray Packed = qCompress(Bytes.Bytes(), 1);
     const qint64 Offset = FTables->Seek(0, soEnd);
-    FTables->WriteBuffer(Bytes.Bytes());
-    FTableBytes.emplace_back(Offset, Bytes.Size());
+    FTables->WriteBuffer(Packed);
+    FTableBytes.emplace_back(Offset, Packed.size());
     Table->Clear();
     Table->SetData(reinterpret_cast<void*>(quintptr(FTableBytes.size())));
 }

@@ -59,7 +59,9 @@ private:
     bool IsText() const { return FExportType == u"text"; }
     void ExportPage(TStream* Out);
     void CreateStyles(const QString& FileName);
-    void CreateContent(const QString& FileName);
+    // FileName holds the content deflated, as its package entry does; the result is its CRC-32 and
+    // its size before deflating.
+    std::pair<quint32, qint64> CreateContent(const QString& FileName);
     void ExportBody(TvekXMLItem* Parent);
     void ExportRows(TvekXMLItem* Parent, int First, int Last, int Page);
     void CreateRow(TvekXMLItem* Row, int y, bool PageBreak);
@@ -89,8 +91,8 @@ private:
     std::unique_ptr<TvekProgress> FProgress;
     // State of the content while it is built.
     TvekXMLItem* FStyleNode = nullptr;
-    // The finished tables of a paged grid's content, written out at once to a scratch file: an empty
-    // table item whose Data is N stands for the bytes FTableBytes[N - 1] (offset, size) of FTables.
+    // The finished tables of a paged grid's content, written out at once, packed, to a scratch file: an
+    // empty table item whose Data is N stands for the bytes FTableBytes[N - 1] (offset, size) of FTables.
     std::unique_ptr<TFileStream> FTables;
     std::vector<std::pair<qint64, qint64>> FTableBytes;
     void KeepTableAside(TvekXMLItem* Table);

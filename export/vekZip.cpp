@@ -98,6 +98,22 @@ void WriteLargeEntry(TStream* Stream, const QString& Path, TEntry& E) {
     Stream->CopyFrom(Packed.get(), PackedSize);
 }
 
+// A file deflated as it was written: its bytes are the entry's data.
+void WritePrepackedEntry(TStream* Stream, const QString& Path, quint32 Crc, qint64 Size, TEntry& E) {
+    TFileStream Source(Path, fmOpenRead | fmShareDenyWrite);
+    E.Method = kDeflated;
+    E.Crc = Crc;
+    E.Size = Checked32(Size, Path);
+    const qint64 PackedSize = Source.Size();
+    E.CompressedSize = Checked32(PackedSize, Path);
+    E.Offset = Checked32(Stream->Position(), Path);
+    const TRecord Header = LocalHeader(E);
+    Checked32(Stream->Position() + Header.Bytes().size() + PackedSize, Path);
+    Stream->WriteBuffer(Header.Bytes());
+    Source.SetPosition(0);
+    if (PackedSize > 0) Stream->CopyFrom(&Source, PackedSize);
+}
+
 TRecord CentralHeader(const TEntry& E) {
     TRecord R;
     R.U32(0x02014B50).U16(kVersion).U16(kVersion).U16(0).U16(E.Method).U16(E.Modified.Time);
@@ -154,9 +170,14 @@ void TvekZipArchive::AddDir(const QString& DirName) {
     }
 }
 
+void TvekZipArchive::SetPrepacked(const QString& FileName, quint32 Crc, qint64 Size) {
+    FPrepacked.insert(FileName, {Crc, Size});
+}
+
 void TvekZipArchive::Clear() {
     FErrors->Clear();
     FFileList->Clear();
+    FPrepacked.clear();
     RootFolder.clear();
 }
 
@@ -177,6 +198,12 @@ void TvekZipArchive::SaveToStream(TStream* Stream) {
         E.Name = Name.toUtf8();
         if (E.Name.size() > 0xFFFF) TooLarge(QStringLiteral("the name of %1").arg(Path));
         E.Modified = vekZipDosDateTime(QFileInfo(Path).lastModified());
+        if (const auto Packed = FPrepacked.constFind(Path); Packed != FPrepacked.constEnd()) {
+            WritePrepackedEntry(Stream, Path, Packed->Crc, Packed->Size, E);
+            Entries.push_back(E);
+            if (OnProgress) OnProgress(this);
+            continue;
+        }
         if (QFileInfo(Path).size() > kMemoryLimit) {
             WriteLargeEntry(Stream, Path, E);
             Entries.push_back(E);

@@ -1,13 +1,15 @@
 #pragma once
 // A small ZIP writer: files on disk packed into one archive (version 2.0 entries, no encryption, data
-// descriptors, extra fields, comments or ZIP64 records). Files longer than 128 bytes are deflated,
-// shorter ones stored; the target is written strictly forward, so any output stream will do.
+// descriptors, extra fields, comments or ZIP64 records). Files longer than 128 bytes are deflated (or
+// were deflated as they were written), shorter ones stored; the target is written strictly forward, so
+// any output stream will do.
 
 #include "rtl/Object.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <memory>
 
@@ -28,6 +30,9 @@ public:
     // for the caller to add by itself. Symbolic links to folders are not followed. A missing folder adds
     // nothing.
     void AddDir(const QString& DirName);
+    // The file FileName, listed by AddFile or AddDir, holds raw deflate data already (as
+    // TvekRawDeflateStream writes it) of Size bytes whose CRC-32 is Crc: it is packed as it stands.
+    void SetPrepacked(const QString& FileName, quint32 Crc, qint64 Size);
     int GetCount() const { return FFileList->Count(); }
     // Empties the file and error lists and clears the root folder.
     void Clear();
@@ -47,8 +52,14 @@ public:
     TNotifyEvent OnProgress;
 
 private:
+    struct TPrepacked {
+        quint32 Crc;
+        qint64 Size;
+    };
+
     std::unique_ptr<TStringList> FErrors;
     std::unique_ptr<TStringList> FFileList;
+    QHash<QString, TPrepacked> FPrepacked;
 };
 
 // The MS-DOS time and date of a local time, limited to the years the format holds (1980 to 2107);

@@ -1,5 +1,6 @@
 #include "core/xml/vekDeflate.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 namespace vekora {
@@ -64,6 +65,73 @@ void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level) 
             if (Produced > 0) Dest->WriteBuffer(Out.constData(), Produced);
         } while (Z.avail_out == 0);
     } while (Flush != Z_FINISH);
+}
+
+struct TvekRawDeflateStream::TState {
+    z_stream Z{};
+    QByteArray Out;
+};
+
+TvekRawDeflateStream::TvekRawDeflateStream(TStream* Dest, TZCompressionLevel Level)
+    : FState(std::make_unique<TState>()), FDest(Dest) {
+    using namespace vekDeflateImpl;
+    if (Dest == nullptr) throw EZCompressionError(QStringLiteral("No stream to compress"));
+    const int Init = deflateInit2(&FState->Z, ZLibLevel(Level), Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    if (Init != Z_OK) vekDeflateImpl::RaiseZLibError(Init, FState->Z);
+    FState->Out.resize(64 * 1024);
+    FCrc = quint32(crc32(0, nullptr, 0));
+}
+
+TvekRawDeflateStream::~TvekRawDeflateStream() {
+    deflateEnd(&FState->Z);
+}
+
+qint64 TvekRawDeflateStream::Read(void*, qint64) {
+    throw EStreamError(QStringLiteral("A deflating stream cannot be read"));
+}
+
+void TvekRawDeflateStream::Deflate(int Flush) {
+    z_stream& Z = FState->Z;
+    do {
+        Z.next_out = reinterpret_cast<Bytef*>(FState->Out.data());
+        Z.avail_out = uInt(FState->Out.size());
+        const int Rc = deflate(&Z, Flush);
+        if (Rc == Z_STREAM_ERROR) vekDeflateImpl::RaiseZLibError(Rc, Z);
+        const qint64 Produced = FState->Out.size() - Z.avail_out;
+        if (Produced > 0) FDest->WriteBuffer(FState->Out.constData(), Produced);
+    } while (FState->Z.avail_out == 0);
+}
+
+qint64 TvekRawDeflateStream::Write(const void* Buffer, qint64 Count) {
+    if (FFinished) throw EStreamError(QStringLiteral("The deflated data is complete"));
+    if (Count <= 0) return 0;
+    const auto* Bytes = static_cast<const Bytef*>(Buffer);
+    // zlib takes at most 4 GiB at a time.
+    for (qint64 Done = 0; Done < Count;) {
+        const uInt Part = uInt(std::min<qint64>(Count - Done, 1 << 30));
+        FCrc = quint32(crc32(FCrc, Bytes + Done, Part));
+        FState->Z.next_in = const_cast<Bytef*>(Bytes + Done);
+        FState->Z.avail_in = Part;
+        Deflate(Z_NO_FLUSH);
+        Done += Part;
+    }
+    FWritten += Count;
+    return Count;
+}
+
+qint64 TvekRawDeflateStream::Seek(qint64 Offset, TSeekOrigin Origin) {
+    // Where the writing stands is all there is to know.
+    if ((Origin == soCurrent || Origin == soEnd) && Offset == 0) return FWritten;
+    if (Origin == soBeginning && Offset == FWritten) return FWritten;
+    throw EStreamError(QStringLiteral("A deflating stream cannot be moved"));
+}
+
+void TvekRawDeflateStream::Finish() {
+    if (FFinished) return;
+    FState->Z.next_in = nullptr;
+    FState->Z.avail_in = 0;
+    Deflate(Z_FINISH);
+    FFinished = true;
 }
 
 } // namespace vekora

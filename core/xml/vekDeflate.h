@@ -1,8 +1,10 @@
 #pragma once
-// Compression of a whole stream in the zlib format, for the PDF content streams and the ZIP writer.
+// Compression of a whole stream in the zlib format, for the PDF content streams and the ZIP writer, and
+// of data as it is written, for ZIP entries too large to hold.
 
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include <memory>
 
 namespace vekora {
 
@@ -14,5 +16,33 @@ VEK_DECLARE_EXCEPTION(EZCompressionError, Exception)
 // Compresses Source from its first byte to its end (whatever its position; it ends at its end) into
 // Dest at Dest's position: zlib header, deflate data, Adler-32 trailer. Nothing else is written.
 void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level);
+
+// Deflates what is written to it into Dest as it comes, as raw deflate data (no zlib header or trailer:
+// a ZIP entry's form), with the CRC-32 and the count of the bytes written. Finish ends the data;
+// nothing is written after it. Only the position can be asked (the count written); it cannot be read
+// or moved.
+class TvekRawDeflateStream : public TStream {
+    VEK_CLASS(TvekRawDeflateStream, TStream)
+public:
+    TvekRawDeflateStream(TStream* Dest, TZCompressionLevel Level);
+    ~TvekRawDeflateStream() override;
+
+    qint64 Read(void* Buffer, qint64 Count) override;
+    qint64 Write(const void* Buffer, qint64 Count) override;
+    qint64 Seek(qint64 Offset, TSeekOrigin Origin) override;
+    void Finish();
+    quint32 Crc() const { return FCrc; }
+    qint64 Written() const { return FWritten; }
+
+private:
+    void Deflate(int Flush);
+
+    struct TState;
+    std::unique_ptr<TState> FState;
+    TStream* FDest;
+    quint32 FCrc = 0;
+    qint64 FWritten = 0;
+    bool FFinished = false;
+};
 
 } // namespace vekora

@@ -18,6 +18,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace vekora;
 
@@ -129,11 +130,11 @@ QByteArray SaveBytes(TvekPreviewPages* S) {
     return Stream.Bytes();
 }
 
-void LoadBytes(TvekPreviewPages* S, const QByteArray& Bytes) {
+void LoadBytes(TvekPreviewPages* S, const QByteArray& Bytes, bool Partial = false) {
     TMemoryStream Stream;
     Stream.WriteBuffer(Bytes);
     Stream.SetPosition(0);
-    S->LoadFromStream(&Stream);
+    S->LoadFromStream(&Stream, Partial);
 }
 
 TEST(PreviewPagesStore, PagesStoreDifferencesAndRebuildAsPrinted) {
@@ -302,18 +303,20 @@ TEST(PreviewPagesStore, DamagedFilesRaiseAndLeaveTheShownPages) {
         {"dictionary page out of range",
          QString(GoodText).replace("name=\"Page0.", "name=\"Page5.").toUtf8()},
     };
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.What);
-        ASSERT_NE(C.Bytes, Good);
-        QString Message;
-        try {
-            LoadBytes(S, C.Bytes);
-        } catch (const Exception& E) {
-            Message = E.Message();
+    // Each damage lies on the first pages too, or outside the pages: a partial load finds it as well.
+    for (const auto& C : Cases)
+        for (const bool Partial : {false, true}) {
+            SCOPED_TRACE(C.What + std::string(Partial ? ", partial" : ""));
+            ASSERT_NE(C.Bytes, Good);
+            QString Message;
+            try {
+                LoadBytes(S, C.Bytes, Partial);
+            } catch (const Exception& E) {
+                Message = E.Message();
+            }
+            EXPECT_FALSE(Message.isEmpty());
+            EXPECT_EQ(DumpAll(S), Before);
         }
-        EXPECT_FALSE(Message.isEmpty());
-        EXPECT_EQ(DumpAll(S), Before);
-    }
     // The good file still loads afterwards.
     LoadBytes(S, Good);
     EXPECT_EQ(S->Count(), 3);

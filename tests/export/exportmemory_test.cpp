@@ -8,6 +8,7 @@
 #include "engine/vekPreviewPages.h"
 #include "export/vekExportCSV.h"
 #include "export/vekExportHTML.h"
+#include "export/vekExportODF.h"
 #include "rtl/Streams.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QByteArray>
@@ -114,10 +115,28 @@ template <class TFilter> QByteArray ExportTo(TvekReport& R) {
     return Out.Bytes();
 }
 
+// The content of a spreadsheet package, as unzip reads it.
+QByteArray OdsContent(const QByteArray& Package, const QString& Folder) {
+    const QString File = Folder + QStringLiteral("/content.ods");
+    QFile Out(File);
+    EXPECT_TRUE(Out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Out.write(Package);
+    Out.close();
+    QProcess Unzip;
+    Unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), File, QStringLiteral("content.xml")});
+    EXPECT_TRUE(Unzip.waitForFinished(60000));
+    EXPECT_EQ(Unzip.exitCode(), 0) << Unzip.readAllStandardError().toStdString();
+    QFile::remove(File);
+    return Unzip.readAllStandardOutput();
+}
+
 TEST_F(ExportMemory, PagesSpilledToTheTemporaryFileExportAsPagesKeptInMemory) {
     const std::unique_ptr<TvekReport> InMemory = Build(false);
     const QByteArray Csv = ExportTo<TvekCSVExport>(*InMemory);
     const QByteArray Html = ExportTo<TvekHTMLExport>(*InMemory);
+    // The spreadsheet's grid and tables go to packed files with the file cache on.
+    const QByteArray Ods = OdsContent(ExportTo<TvekODSExport>(*InMemory), Dir.path());
+    ASSERT_TRUE(Ods.contains("<table:table ")) << Ods.left(200).toStdString();
     TMemoryStream Saved;
     InMemory->PreviewPages()->SaveToStream(&Saved);
     ASSERT_GT(InMemory->PreviewPages()->Count(), 5);
@@ -133,6 +152,7 @@ TEST_F(ExportMemory, PagesSpilledToTheTemporaryFileExportAsPagesKeptInMemory) {
 
     EXPECT_EQ(ExportTo<TvekCSVExport>(*Spilled), Csv);
     EXPECT_EQ(ExportTo<TvekHTMLExport>(*Spilled), Html);
+    EXPECT_EQ(OdsContent(ExportTo<TvekODSExport>(*Spilled), Dir.path()), Ods);
     TMemoryStream SpilledSaved;
     Spilled->PreviewPages()->SaveToStream(&SpilledSaved);
     EXPECT_EQ(SpilledSaved.Bytes(), Saved.Bytes());
@@ -229,6 +249,114 @@ TEST_F(ExportMemory, EveryCommandEndsWithItsOutputCompleteAndItsSpillFileRemoved
             EXPECT_EQ(Check.readAllStandardOutput().trimmed().toInt(), Pages);
         }
     }
+}
+
+// A prepared report loaded partially keeps its later pages in the file and reads each as it is drawn:
+// the exports are byte for byte those of the same file read whole, the pages stay on disk, and a page
+// the load left unread that names an unknown object ends the export with the error a whole load gives.
+TEST_F(ExportMemory, APreparedReportReadPartiallyExportsAsTheFileReadWhole) {
+    const QString File = Dir.filePath("list.vkp");
+    {
+        const std::unique_ptr<TvekReport> Built = Build(false);
+        Built->PreviewPages()->SaveToFile(File);
+    }
+    QFile In(File);
+    ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+    const QByteArray Saved = In.readAll();
+    In.close();
+    const auto Load = [](const QString& Name, bool Partial) {
+        auto R = std::make_unique<TvekReport>(nullptr);
+        R->EngineOptions()->NewSilentMode = simSilent;
+        R->EngineOptions()->UseFileCache = true;
+        R->EngineOptions()->MaxMemSize = 0;
+        static_cast<TvekPreviewPages*>(R->PreviewPages())->LoadFromFile(Name, true, Partial);
+        return R;
+    };
+    const std::unique_ptr<TvekReport> Whole = Load(File, false);
+    const std::unique_ptr<TvekReport> Partial = Load(File, true);
+    const int Count = Whole->PreviewPages()->Count();
+    ASSERT_GT(Count, 5);
+    ASSERT_EQ(Partial->PreviewPages()->Count(), Count);
+    QList<bool> OnDisk(Count, false);
+    OnDisk[0] = OnDisk[1] = true;
+    EXPECT_EQ(LoadedPages(*Partial), OnDisk);
+    EXPECT_EQ(ExportTo<TvekCSVExport>(*Partial), ExportTo<TvekCSVExport>(*Whole));
+    EXPECT_EQ(ExportTo<TvekHTMLExport>(*Partial), ExportTo<TvekHTMLExport>(*Whole));
+    EXPECT_EQ(LoadedPages(*Partial), OnDisk);
+    // Saved again, the pages read from the file are written as they stand there.
+    TMemoryStream Again, WholeAgain;
+    Partial->PreviewPages()->SaveToStream(&Again);
+    Whole->PreviewPages()->SaveToStream(&WholeAgain);
+    EXPECT_EQ(Again.Bytes(), WholeAgain.Bytes());
+
+    // The third page is the first left in the file; its first text object gets a name nothing knows.
+    QByteArray Unknown = Saved;
+    const qsizetype Page3 = Unknown.indexOf(" ld=\"0\">");
+    ASSERT_GT(Page3, 0);
+    const qsizetype Name = Unknown.indexOf("<m", Page3) + 1;
+    qsizetype NameEnd = Name;
+    while (NameEnd < Unknown.size() && !QByteArray(" />").contains(Unknown.at(NameEnd))) ++NameEnd;
+    Unknown.replace(Name, NameEnd - Name, "zz9");
+    // An element left open inside a later page, and a file cut short.
+    QByteArray Unclosed = Saved;
+    const qsizetype Close = Unclosed.lastIndexOf("</page0>");
+    Unclosed.remove(Close, 8);
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        bool LoadsPartially;
+    } Cases[] = {
+        {"unknown object on a page left in the file", Unknown, true},
+        {"element left open", Unclosed, false},
+        {"cut short", Saved.left(Saved.size() / 2), false},
+        {"cut inside the last page",
+         Saved.left(Saved.lastIndexOf("</previewpages>") - 3) + "</preparedreport>", false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const QString Damaged = Dir.filePath("damaged.vkp");
+        QFile Out(Damaged);
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Out.write(Case.Bytes);
+        Out.close();
+        // Read whole, every damage is found at once; the store keeps what it held.
+        TvekReport Shown(nullptr);
+        auto* Store = static_cast<TvekPreviewPages*>(Shown.PreviewPages());
+        try {
+            Store->LoadFromFile(Damaged, true, false);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& E) {
+            if (Case.LoadsPartially) {
+                EXPECT_EQ(E.Message(), "Page 3: unknown object \"zz9\"");
+            }
+        }
+        EXPECT_EQ(Store->Count(), 0);
+        if (!Case.LoadsPartially) {
+            EXPECT_THROW(Store->LoadFromFile(Damaged, true, true), Exception);
+            EXPECT_EQ(Store->Count(), 0);
+            continue;
+        }
+        const std::unique_ptr<TvekReport> R = Load(Damaged, true);
+        ASSERT_EQ(R->PreviewPages()->Count(), Count);
+        std::unique_ptr<TvekCSVExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekCSVExport>());
+        TMemoryStream Csv;
+        Filter->Stream = &Csv;
+        Filter->ShowDialog = false;
+        Filter->ShowProgress = false;
+        EXPECT_FALSE(R->PreviewPages()->Export(Filter.get()));
+        EXPECT_TRUE(R->Errors()->Text().contains("Page 3: unknown object \"zz9\""))
+            << R->Errors()->Text().toStdString();
+    }
+
+    // The command takes the same path: the damaged page is a clean failure naming it.
+    QFile Out(Dir.filePath("damaged.vkp"));
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Out.write(Unknown);
+    Out.close();
+    const TVekoraRun R = RunVekora(
+        {"export", Dir.filePath("damaged.vkp"), "--format", "csv", "-o", Dir.filePath("damaged.csv")});
+    EXPECT_EQ(R.Code, 1) << R.Err.toStdString();
+    EXPECT_TRUE(R.Err.contains("Page 3: unknown object \"zz9\"")) << R.Err.toStdString();
 }
 
 } // namespace exportmemory_test

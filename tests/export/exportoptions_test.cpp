@@ -347,9 +347,17 @@ TEST_F(ExportOptions, MaxMemoryIsTakenByExportAndRender) {
     EXPECT_EQ(R.Code, 2);
     EXPECT_TRUE(R.Err.contains("--max-memory wants a number of megabytes")) << R.Err.toStdString();
     ASSERT_EQ(RunVekora({"build", Rows, "-o", Path("rows.vkp")}).Code, 0);
+    // A prepared report keeps to the budget as well; what builds a report is refused for it.
     R = Export(Path("rows.vkp"), "pdf", "v.pdf", {"--max-memory", "50"});
-    EXPECT_EQ(R.Code, 2);
-    EXPECT_TRUE(R.Err.contains("are for templates")) << R.Err.toStdString();
+    EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+    R = RunVekora({"render", Path("rows.vkp"), "--max-memory", "1", "--page", "1", "-o", Path("v.png")});
+    EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
+    EXPECT_EQ(Files(), QStringList({"m.1.png", "m.pdf", "rows.vkp", "v.1.png", "v.pdf"}));
+    for (const QStringList& Refused : {QStringList{"--var", "A=1"}, QStringList{"--data", Dir.path()}}) {
+        R = Export(Path("rows.vkp"), "pdf", "r.pdf", Refused);
+        EXPECT_EQ(R.Code, 2);
+        EXPECT_TRUE(R.Err.contains("are for templates")) << R.Err.toStdString();
+    }
 }
 
 } // namespace exportoptions_test

@@ -2,11 +2,13 @@
 // search, offsets in a stream that already holds data, the limits of the format and the DOS times; the
 // archives are checked by unzip.
 
+#include "core/xml/vekDeflate.h"
 #include "export/vekZip.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
@@ -127,6 +129,41 @@ TEST(ZipArchive, SmallFilesAreStoredLargerOnesDeflated) {
     const QString Test = Unzip({QStringLiteral("-t"), File});
     EXPECT_TRUE(Test.contains(u"No errors detected")) << Test.toStdString();
     EXPECT_EQ(Unzip({QStringLiteral("-p"), File, QStringLiteral("just129.txt")}), QString(129, u'a'));
+}
+
+// A file deflated as it was written goes into the archive as it stands, with the CRC-32 and size it
+// was given; unzip reads it back.
+TEST(ZipArchive, APrepackedFileIsTheEntrysData) {
+    QTemporaryDir Dir;
+    QByteArray Content;
+    for (int I = 0; I < 20000; ++I) Content += "<row n=\"" + QByteArray::number(I) + "\"/>";
+    const QString Packed = Dir.filePath(QStringLiteral("content.xml"));
+    quint32 Crc = 0;
+    {
+        TFileStream File(Packed, fmCreate);
+        TvekRawDeflateStream Raw(&File, zcDefault);
+        Raw.WriteBuffer(Content);
+        Raw.Finish();
+        Crc = Raw.Crc();
+    }
+    WriteFile(Dir.filePath(QStringLiteral("styles.xml")), QByteArray(300, 's'));
+    TvekZipArchive Zip;
+    Zip.AddDir(Dir.path());
+    Zip.SetPrepacked(Packed, Crc, Content.size());
+    const QString File = Dir.filePath(QStringLiteral("out.zip"));
+    Zip.SaveToFile(File);
+    QFile In(File);
+    ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+    const std::vector<TLocal> Entries = LocalEntries(In.readAll());
+    ASSERT_EQ(Entries.size(), 2u);
+    EXPECT_EQ(Entries[0].Name, "content.xml");
+    EXPECT_EQ(Entries[0].Method, 8);
+    EXPECT_EQ(Entries[0].Size, quint32(Content.size()));
+    EXPECT_EQ(Entries[0].Packed, quint32(QFileInfo(Packed).size()));
+    EXPECT_EQ(Inflate(Entries[0].Data, int(Content.size()) + 16), Content);
+    const QString Test = Unzip({QStringLiteral("-t"), File});
+    EXPECT_TRUE(Test.contains(u"No errors detected")) << Test.toStdString();
+    EXPECT_EQ(Unzip({QStringLiteral("-p"), File, QStringLiteral("content.xml")}).toUtf8(), Content);
 }
 
 TEST(ZipArchive, FolderSearchNamesAndMissingFiles) {

@@ -18,16 +18,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    TMemoryStream Input(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
-    TvekReport Report(nullptr);
-    Report.EngineOptions()->NewSilentMode = simSilent;
-    TvekCustomPreviewPages* Pages = Report.PreviewPages();
-    Pages->LoadFromStream(&Input);
-    for (int I = 0; I < std::min(Pages->Count(), 3); ++I) {
-        TBitmapCanvas Canvas(120, 160);
-        Canvas.BeginScene();
-        Pages->DrawPage(I, &Canvas, 0.15, 0.15, 0, 0);
-        Canvas.EndScene();
+    // Read whole, and partially as the command reads a file: the pages from the third on are then read
+    // as they are drawn.
+    for (const bool Partial : {false, true}) {
+        try {
+            TMemoryStream Input(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
+            TvekReport Report(nullptr);
+            Report.EngineOptions()->NewSilentMode = simSilent;
+            TvekCustomPreviewPages* Pages = Report.PreviewPages();
+            Pages->LoadFromStream(&Input, Partial);
+            const int First = Partial ? 2 : 0;
+            for (int I = First; I < std::min(Pages->Count(), First + 3); ++I) {
+                TBitmapCanvas Canvas(120, 160);
+                Canvas.BeginScene();
+                Pages->DrawPage(I, &Canvas, 0.15, 0.15, 0, 0);
+                Canvas.EndScene();
+            }
+        } catch (const Exception&) {
+            // Refused input: the other way of reading it is tried all the same.
+        }
     }
     return 0;
 }

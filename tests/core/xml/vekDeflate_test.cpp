@@ -1,4 +1,5 @@
 #include "core/xml/vekDeflate.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -64,4 +65,43 @@ TEST(Deflate, SourceIsReadFromItsStartAndDestKeepsWhatItHad) {
     EXPECT_TRUE(Dest.Bytes().startsWith("HEAD"));
     EXPECT_EQ(Inflate(Dest.Bytes().mid(4), static_cast<size_t>(Text.size())), Text);
     EXPECT_THROW(vekDeflateStream(nullptr, &Dest, zcFastest), EZCompressionError);
+}
+
+// Written in pieces of every size, the raw stream inflates back whole, with the CRC-32 and count of all
+// that was written; nothing can be written after its end, and it cannot be read or moved.
+TEST(Deflate, RawStreamDeflatesWhatIsWrittenAsItComes) {
+    QByteArray Big;
+    for (int I = 0; I < 40000; ++I) Big += QByteArray::number(I * 7919 % 1000) + ' ';
+    for (const QByteArray& Input : {QByteArray(), QByteArray("x"), Big}) {
+        SCOPED_TRACE(Input.size());
+        TMemoryStream Dest;
+        Dest.WriteBuffer(QByteArray("kept"));
+        TvekRawDeflateStream Raw(&Dest, zcDefault);
+        for (qsizetype At = 0, Piece = 1; At < Input.size(); At += Piece, Piece = Piece * 3 + 1)
+            Raw.WriteBuffer(Input.constData() + At, std::min(Piece, Input.size() - At));
+        EXPECT_EQ(Raw.Position(), Input.size());
+        Raw.Finish();
+        Raw.Finish();
+        EXPECT_THROW(Raw.WriteBuffer("y", 1), EStreamError);
+        char C;
+        EXPECT_THROW(Raw.Read(&C, 1), EStreamError);
+        EXPECT_THROW(Raw.Seek(Input.size() + 1, soBeginning), EStreamError);
+        EXPECT_EQ(Raw.Written(), Input.size());
+        EXPECT_EQ(Raw.Crc(),
+                  quint32(crc32(0, reinterpret_cast<const Bytef*>(Input.constData()), uInt(Input.size()))));
+        const QByteArray Packed = Dest.Bytes();
+        ASSERT_TRUE(Packed.startsWith("kept"));
+        QByteArray Out(Input.size() + 16, '\0');
+        z_stream Z{};
+        ASSERT_EQ(inflateInit2(&Z, -15), Z_OK);
+        Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.constData() + 4));
+        Z.avail_in = uInt(Packed.size() - 4);
+        Z.next_out = reinterpret_cast<Bytef*>(Out.data());
+        Z.avail_out = uInt(Out.size());
+        EXPECT_EQ(inflate(&Z, Z_FINISH), Z_STREAM_END);
+        EXPECT_EQ(Z.avail_in, 0u);
+        Out.resize(qsizetype(Z.total_out));
+        inflateEnd(&Z);
+        EXPECT_EQ(Out, Input);
+    }
 }
