@@ -88,6 +88,9 @@ private:
     void WriteDocument(const QString& Name, bool ToStream, const std::function<void(TStream*)>& Write);
     QString PageTableCell(int x, int y);
     QString CellLink(const TvekIEMObject* Obj) const;
+    // The CSS offset ("left:..px; top:..px") from the content corner of the cell of Obj to the point
+    // (Left, Top) of the grid, in the table's 3 % lower rows.
+    static QString OwnPlace(const TvekIEMObject* Obj, long double Left, long double Top);
     // Saves a companion picture and gives the reference to it.
     QString SavePicture(const TBitmap* Bitmap, const QString& Name);
     // Writes a companion or main file (staged: it replaces the old one at the end) and lists it.
