@@ -90,6 +90,21 @@ double PlainLinePitch(const TvekFont* F) {
     return Frame.LineCount() == 2 ? Frame.LineRect(1).top() - Frame.LineRect(0).top() : F->GetHeight();
 }
 
+// The blank between the words of a text with tags as the page sets it (its layout steps words by the
+// width "W W" has beyond two "W"s), and the font's own blank.
+struct TTaggedBlank {
+    double Page = 0;
+    double Font = 0;
+};
+TTaggedBlank TaggedBlank(const TvekFont* F) {
+    const QFont Font = vekMakeQFont(F->Name(), F->GetHeight(), F->Style());
+    auto Width = [&Font](const QString& Text) {
+        return TvekTextFrame(Text, Font, vekTextBoxHeight, false, TTextAlign::Leading, false).Width();
+    };
+    return {Width(QStringLiteral("W W")) - 2 * Width(QStringLiteral("W")),
+            Width(QStringLiteral("| |")) - Width(QStringLiteral("||"))};
+}
+
 // A line pitch of the page as a CSS line height: a factor of the whole-pixel font size, in rows 3 %
 // lower than the page's.
 QString LineHeight(double Pitch, long long FontPx) {
@@ -707,11 +722,17 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
     else if (WholeText != nullptr)
         Cell += QStringLiteral(" style=\"vertical-align:top; padding:0\"");
     else if (Obj->HTMLTags && Obj->Style != nullptr && Obj->Style->Font &&
-             Round(Obj->Style->Font->GetHeight()) > 0)
-        // A text with tags steps its lines by the font's height and the line spacing.
-        Cell += QStringLiteral(" style=\"line-height:%1\"")
-                    .arg(LineHeight(double(Obj->Style->Font->GetHeight() + Obj->Style->LineSpacing),
-                                    Round(Obj->Style->Font->GetHeight())));
+             Round(Obj->Style->Font->GetHeight()) > 0) {
+        // A text with tags steps its lines by the font's height and the line spacing, and its words by
+        // its own blank; a line takes a word only with a blank after it still in the box, which ends a
+        // pixel before the gap.
+        const TvekIEMStyle* S = Obj->Style;
+        const TTaggedBlank Blank = TaggedBlank(S->Font.get());
+        Cell +=
+            QStringLiteral(" style=\"line-height:%1; word-spacing:%2px; padding-right:%3px\"")
+                .arg(LineHeight(double(S->Font->GetHeight() + S->LineSpacing), Round(S->Font->GetHeight())),
+                     CssPx(Blank.Page - Blank.Font), CssPx(std::max(0.0L, S->GapX) + 1 + Blank.Page));
+    }
     Cell += u'>' + Anchors;
     const QString Link = CellLink(Obj);
     if (WholeText != nullptr) {
