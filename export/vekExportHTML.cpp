@@ -721,18 +721,8 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
         Cell += QStringLiteral(" style=\"font-size:1px; line-height:0; padding:0\"");
     else if (WholeText != nullptr)
         Cell += QStringLiteral(" style=\"vertical-align:top; padding:0\"");
-    else if (Obj->HTMLTags && Obj->Style != nullptr && Obj->Style->Font &&
-             Round(Obj->Style->Font->GetHeight()) > 0) {
-        // A text with tags steps its lines by the font's height and the line spacing, and its words by
-        // its own blank; a line takes a word only with a blank after it still in the box, which ends a
-        // pixel before the gap.
-        const TvekIEMStyle* S = Obj->Style;
-        const TTaggedBlank Blank = TaggedBlank(S->Font.get());
-        Cell +=
-            QStringLiteral(" style=\"line-height:%1; word-spacing:%2px; padding-right:%3px\"")
-                .arg(LineHeight(double(S->Font->GetHeight() + S->LineSpacing), Round(S->Font->GetHeight())),
-                     CssPx(Blank.Page - Blank.Font), CssPx(std::max(0.0L, S->GapX) + 1 + Blank.Page));
-    }
+    else if (Obj->HTMLTags && Obj->Style != nullptr && Obj->Style->Font)
+        Cell += TaggedCellStyle(Obj->Style);
     Cell += u'>' + Anchors;
     const QString Link = CellLink(Obj);
     if (WholeText != nullptr) {
@@ -783,6 +773,31 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
     if (!Link.isEmpty()) Cell += QStringLiteral("</a>");
     if (WholeText != nullptr) Cell += QStringLiteral("</div></div></div>");
     return Cell + QStringLiteral("</td>");
+}
+
+QString TvekHTMLExport::TaggedCellStyle(const TvekIEMStyle* S) {
+    const TvekFont* F = S->Font.get();
+    const long long Whole = Round(F->Size() * 96.0L / 72.0L);
+    if (Whole <= 0) return QString();
+    const QString Key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                            .arg(F->Name())
+                            .arg(double(F->Size()))
+                            .arg(double(F->PixelsPerInch()))
+                            .arg(F->Style().Bits())
+                            .arg(double(S->LineSpacing))
+                            .arg(double(S->GapX));
+    auto It = FTaggedCellStyles.constFind(Key);
+    if (It != FTaggedCellStyles.constEnd()) return It.value();
+    // A text with tags steps its lines by the font's height and the line spacing, and its words by its
+    // own blank; a line takes a word only with a blank after it still in the box, which ends a pixel
+    // before the gap.
+    const TTaggedBlank Blank = TaggedBlank(F);
+    const QString Style =
+        QStringLiteral(" style=\"line-height:%1; word-spacing:%2px; padding-right:%3px\"")
+            .arg(LineHeight(F->GetHeight() + double(S->LineSpacing), Whole), CssPx(Blank.Page - Blank.Font),
+                 CssPx(std::max(0.0L, S->GapX) + 1 + Blank.Page));
+    FTaggedCellStyles.insert(Key, Style);
+    return Style;
 }
 
 QString TvekHTMLExport::OwnPlace(const TvekIEMObject* Obj, long double Left, long double Top) {
