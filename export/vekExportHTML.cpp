@@ -105,10 +105,10 @@ TTaggedBlank TaggedBlank(const TvekFont* F) {
             Width(QStringLiteral("| |")) - Width(QStringLiteral("||"))};
 }
 
-// A line pitch of the page as a CSS line height: a factor of the whole-pixel font size, in rows 3 %
-// lower than the page's.
-QString LineHeight(double Pitch, long long FontPx) {
-    return QString::number(Pitch / double(kRowScale) / double(FontPx), 'f', 4);
+// A line pitch of the page as a CSS line height, in rows 3 % lower than the page's. In pixels, as the
+// page steps the lines of a text whatever the sizes of its parts.
+QString LineHeight(double Pitch) {
+    return CssPx(Pitch / double(kRowScale)) + QStringLiteral("px");
 }
 
 QString HTMLAlignH(TvekHAlign A) {
@@ -169,10 +169,8 @@ QString StyleRule(const TvekIEMStyle* S, int Index) {
         const long double Px = F->Size() * 96.0L / 72.0L;
         const long long Whole = Round(Px);
         FontLine += QStringLiteral(" font-size: %1px;\r\n").arg(Whole);
-        // The lines step as the page's text layout steps them, in the 3 % lower rows; as a factor of the
-        // font size, so a cell shown at 1px (an empty one) keeps a line of about 1px.
-        if (Whole > 0)
-            FontLine += QStringLiteral(" line-height: %1;\r\n").arg(LineHeight(PlainLinePitch(F), Whole));
+        // The lines step as the page's text layout steps them, in the 3 % lower rows.
+        if (Whole > 0) FontLine += QStringLiteral(" line-height: %1;\r\n").arg(LineHeight(PlainLinePitch(F)));
         FontLine += QStringLiteral(" color: %1;").arg(HTMLRGBColor(F->Color()));
         const TFontStyles FS = F->Style();
         if (FS.Contains(fsBold)) FontLine += QStringLiteral(" font-weight: bold;");
@@ -794,7 +792,7 @@ QString TvekHTMLExport::TaggedCellStyle(const TvekIEMStyle* S) {
     const TTaggedBlank Blank = TaggedBlank(F);
     const QString Style =
         QStringLiteral(" style=\"line-height:%1; word-spacing:%2px; padding-right:%3px\"")
-            .arg(LineHeight(F->GetHeight() + double(S->LineSpacing), Whole), CssPx(Blank.Page - Blank.Font),
+            .arg(LineHeight(F->GetHeight() + double(S->LineSpacing)), CssPx(Blank.Page - Blank.Font),
                  CssPx(std::max(0.0L, S->GapX) + 1 + Blank.Page));
     FTaggedCellStyles.insert(Key, Style);
     return Style;

@@ -292,7 +292,7 @@ TEST(HTMLExport, PageTableCellsStylesAndLinks) {
     // Lines wrap between the text's gaps and step as the page steps them, in the 3 % lower rows; a
     // subscript does not make its line taller.
     EXPECT_TRUE(Doc.contains(u" padding-left: 2px; padding-right: 2px;\r\n")) << Doc.toStdString();
-    EXPECT_TRUE(Doc.contains(QRegularExpression(QStringLiteral(" line-height: 1\\.[01][0-9]{3};\r\n"))));
+    EXPECT_TRUE(Doc.contains(QRegularExpression(QStringLiteral(" line-height: 1[0-9](\\.[0-9]+)?px;\r\n"))));
     EXPECT_TRUE(Doc.contains(u"sub, sup {line-height: 0;}"));
     EXPECT_TRUE(Doc.contains(u"<a name=\"PageN1\"></a>"));
     EXPECT_TRUE(
