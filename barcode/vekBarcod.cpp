@@ -768,7 +768,12 @@ void TvekBarcode::DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, fl
             if ((Angle >= 90 && Angle < 180) || Angle >= 270) std::swap(AW, AH);
             Area = QRectF(-AW / 2, -AH / 2, AW, AH);
         }
-        const double K = Area.width() / W;
+        // A symbol whose exact length is not a whole number of canvas units keeps its bar widths: a
+        // rectangle rounded to whole units would stretch every module a little, and at a module of about
+        // one device dot the edges then stop falling on the dots of a printer or a scanner.
+        const double Exact = FUnitWidth * W;
+        const double K =
+            FUnitWidth > 0 && std::abs(Exact - Area.width()) <= 1 ? FUnitWidth : Area.width() / W;
         FHeight = Area.height() / K;
         Canvas->Stroke.Dash = sdSolid;
         // The digits of an add-on stand above its bars, as printed add-ons have them.

@@ -73,6 +73,10 @@ public:
     TAlphaColor FColorBar = TAlphaColor(0xFF000000u);
     TAlphaColor FFontColor = TAlphaColor(0xFF000000u);
     TFont FFont{QStringLiteral("Arial"), 9, {}};
+    // The canvas length of one unit of the symbol's width (its zoom times the canvas scale); 0 spreads
+    // the symbol over the rectangle given to DrawBarcode. Given, the bars keep that width wherever the
+    // rectangle, on whole units of the canvas, is up to one unit longer or shorter than the symbol.
+    double FUnitWidth = 0;
 
     // The element widths of the width classes 0 to 3, as MakeModules left them.
     double Module(int WidthClass) const { return FModules[WidthClass]; }

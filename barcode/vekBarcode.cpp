@@ -209,8 +209,10 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
         const double BarLength = FRotation == 90 || FRotation == 270 ? Width() : Height();
         if (!(BarLength > 0))
             Error = vekBarcodeNoRoomError(BarLength);
-        else if (R.width() > 0 && R.height() > 0)
+        else if (R.width() > 0 && R.height() > 0) {
+            B->FUnitWidth = Zoom * double(FRotation == 90 || FRotation == 270 ? ScaleY : ScaleX);
             B->DrawBarcode(Canvas, R, FShowText, float(ScaleY), IsPrinting());
+        }
     }
     if (!Error.isEmpty()) {
         vekDrawWarning(Name(), Error);

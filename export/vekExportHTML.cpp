@@ -27,6 +27,10 @@ namespace {
 
 const char kGenerator[] = "https://example.org/vekora";
 
+// The table's rows are this much lower than the page's; text lines and pictures are drawn as much lower,
+// so that they stay within their rows.
+constexpr long double kRowScale = 1.03L;
+
 long long Round(long double Value) {
     return std::llrint(double(Value));
 }
@@ -69,6 +73,42 @@ QString CssFontFamily(const QString& Name) {
             Result += QStringLiteral("\\%1 ").arg(Code, 0, 16);
     }
     return Result + u'"';
+}
+
+// A CSS length in pixels to a hundredth, without trailing zeros.
+QString CssPx(long double Value) {
+    QString S = QString::number(std::round(double(Value) * 100) / 100, 'f', 2);
+    while (S.endsWith(u'0')) S.chop(1);
+    if (S.endsWith(u'.')) S.chop(1);
+    return S == QLatin1String("-0") ? QStringLiteral("0") : S;
+}
+
+// From one line of a plain text to the next as the page lays the text out in the font.
+double PlainLinePitch(const TvekFont* F) {
+    const TvekTextFrame Frame(QStringLiteral("A\nA"), vekMakeQFont(F->Name(), F->GetHeight(), F->Style()),
+                              vekTextBoxHeight, false, TTextAlign::Leading, false);
+    return Frame.LineCount() == 2 ? Frame.LineRect(1).top() - Frame.LineRect(0).top() : F->GetHeight();
+}
+
+// The blank between the words of a text with tags as the page sets it (its layout steps words by the
+// width "W W" has beyond two "W"s), and the font's own blank.
+struct TTaggedBlank {
+    double Page = 0;
+    double Font = 0;
+};
+TTaggedBlank TaggedBlank(const TvekFont* F) {
+    const QFont Font = vekMakeQFont(F->Name(), F->GetHeight(), F->Style());
+    auto Width = [&Font](const QString& Text) {
+        return TvekTextFrame(Text, Font, vekTextBoxHeight, false, TTextAlign::Leading, false).Width();
+    };
+    return {Width(QStringLiteral("W W")) - 2 * Width(QStringLiteral("W")),
+            Width(QStringLiteral("| |")) - Width(QStringLiteral("||"))};
+}
+
+// A line pitch of the page as a CSS line height, in rows 3 % lower than the page's. In pixels, as the
+// page steps the lines of a text whatever the sizes of its parts.
+QString LineHeight(double Pitch) {
+    return CssPx(Pitch / double(kRowScale)) + QStringLiteral("px");
 }
 
 QString HTMLAlignH(TvekHAlign A) {
@@ -125,7 +165,12 @@ QString StyleRule(const TvekIEMStyle* S, int Index) {
     if (S->Font) {
         const TvekFont* F = S->Font.get();
         QString FontLine = QStringLiteral(" font-family: %1;\r\n").arg(CssFontFamily(F->Name()));
-        FontLine += QStringLiteral(" font-size: %1px;\r\n").arg(Round(F->Size() * 96.0L / 72.0L));
+        // The page draws its letters at the nearest whole pixel size too.
+        const long double Px = F->Size() * 96.0L / 72.0L;
+        const long long Whole = Round(Px);
+        FontLine += QStringLiteral(" font-size: %1px;\r\n").arg(Whole);
+        // The lines step as the page's text layout steps them, in the 3 % lower rows.
+        if (Whole > 0) FontLine += QStringLiteral(" line-height: %1;\r\n").arg(LineHeight(PlainLinePitch(F)));
         FontLine += QStringLiteral(" color: %1;").arg(HTMLRGBColor(F->Color()));
         const TFontStyles FS = F->Style();
         if (FS.Contains(fsBold)) FontLine += QStringLiteral(" font-weight: bold;");
@@ -158,6 +203,9 @@ QString StyleRule(const TvekIEMStyle* S, int Index) {
     }
     Rule += QStringLiteral(" text-align: %1; vertical-align: %2;\r\n")
                 .arg(HTMLAlignH(S->HAlign), HTMLAlignV(S->VAlign));
+    // The page sets a text between its gaps: without them the lines would wrap wider than the page's.
+    if (S->GapX > 0)
+        Rule += QStringLiteral(" padding-left: %1px; padding-right: %1px;\r\n").arg(CssPx(S->GapX));
     return Rule + u'}';
 }
 
@@ -661,12 +709,34 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
     if (Text.size() >= 2 && Text.endsWith(QStringLiteral("\r\n"))) Text.chop(2);
     Text = Text.trimmed();
     const bool Picture = !Obj->IsText && Obj->Image() != nullptr && ExportPictures;
+    // The piece of a text that later objects cut (a marker drawn over a number) shows the whole text in
+    // the whole object's box, where the page has it, not squeezed into the piece.
+    const TvekIEMObject* WholeText = Obj->IsText && !Text.isEmpty() ? Obj->Parent : nullptr;
     if (Picture)
-        Cell += QStringLiteral(" style=\"font-size:1px; vertical-align:top\"");
+        Cell += QStringLiteral(" style=\"font-size:1px; vertical-align:top; padding:0\"");
     else if (Text.isEmpty())
-        Cell += QStringLiteral(" style=\"font-size:1px\"");
+        // Its blank takes no height: a line's cell stays the 1px row the line is.
+        Cell += QStringLiteral(" style=\"font-size:1px; line-height:0; padding:0\"");
+    else if (WholeText != nullptr)
+        Cell += QStringLiteral(" style=\"vertical-align:top; padding:0\"");
+    else if (Obj->HTMLTags && Obj->Style != nullptr && Obj->Style->Font)
+        Cell += TaggedCellStyle(Obj->Style);
     Cell += u'>' + Anchors;
     const QString Link = CellLink(Obj);
+    if (WholeText != nullptr) {
+        Cell +=
+            QStringLiteral("<div style=\"position:relative; width:0; height:0\"><div "
+                           "style=\"position:absolute; %1; width:%2px; height:%3px; box-sizing:border-box; "
+                           "display:flex; flex-direction:column; justify-content:%4")
+                .arg(OwnPlace(Obj, WholeText->Left, WholeText->Top), CssPx(WholeText->Width),
+                     CssPx(WholeText->Height / kRowScale),
+                     Obj->Style == nullptr || Obj->Style->VAlign == vaTop ? QStringLiteral("flex-start")
+                     : Obj->Style->VAlign == vaCenter                     ? QStringLiteral("center")
+                                                                          : QStringLiteral("flex-end"));
+        if (Obj->Style != nullptr && Obj->Style->GapX > 0)
+            Cell += QStringLiteral("; padding:0 %1px").arg(CssPx(Obj->Style->GapX));
+        Cell += QStringLiteral("\"><div>");
+    }
     Cell += Link;
     if (Obj->IsText) {
         if (Text.isEmpty())
@@ -687,29 +757,55 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
         // page's measures, a border of the cell does not widen its column and is drawn over the picture,
         // as the object draws its frame. A piece of a picture that later objects cut (a shape under
         // texts) holds the whole picture at the picture's own place, behind the cells drawn over it.
-        long double X = 0, Y = 0;
-        if (const TvekIEMObject* Whole = Obj->Parent) {
-            X = Whole->Left - Obj->Left;
-            Y = (Whole->Top - Obj->Top) / 1.03L;
-        }
-        if (const TvekIEMStyle* S = Obj->Style) {
-            // From the corner of the cell's content to the corner of its border.
-            if (S->FrameTyp.Contains(ftLeft)) X -= Round(S->FrameWidth);
-            if (S->FrameTyp.Contains(ftTop)) Y -= Round(S->FrameWidth);
-        }
-        const QString Behind = QStringLiteral("; z-index:-1");
+        const TvekIEMObject* Whole = Obj->Parent != nullptr ? Obj->Parent : Obj;
         // A picture drawn with fewer pixels than its object (a huge one) is shown at the object's size.
         const QSizeF Shown = Obj->Image()->Image().deviceIndependentSize();
         Cell += QStringLiteral("<div style=\"position:relative; width:0; height:0\"><img src=\"%1\" "
-                               "width=\"%2\" height=\"%3\" alt=\"\" style=\"position:absolute; left:%4px; "
-                               "top:%5px%6\"></div>")
+                               "width=\"%2\" height=\"%3\" alt=\"\" style=\"position:absolute; %4; "
+                               "z-index:-1\"></div>")
                     .arg(vekHTMLEscapeAttr(Ref), QString::number(qRound64(Shown.width())),
-                         QString::number(qRound64(Shown.height())), QString::number(Round(X)),
-                         QString::number(Round(Y)), Behind);
+                         QString::number(qRound64(Shown.height() / double(kRowScale))),
+                         OwnPlace(Obj, Whole->Left, Whole->Top));
         ++FPicturesCount;
     }
     if (!Link.isEmpty()) Cell += QStringLiteral("</a>");
+    if (WholeText != nullptr) Cell += QStringLiteral("</div></div></div>");
     return Cell + QStringLiteral("</td>");
+}
+
+QString TvekHTMLExport::TaggedCellStyle(const TvekIEMStyle* S) {
+    const TvekFont* F = S->Font.get();
+    const long long Whole = Round(F->Size() * 96.0L / 72.0L);
+    if (Whole <= 0) return QString();
+    const QString Key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                            .arg(F->Name())
+                            .arg(double(F->Size()))
+                            .arg(double(F->PixelsPerInch()))
+                            .arg(F->Style().Bits())
+                            .arg(double(S->LineSpacing))
+                            .arg(double(S->GapX));
+    auto It = FTaggedCellStyles.constFind(Key);
+    if (It != FTaggedCellStyles.constEnd()) return It.value();
+    // A text with tags steps its lines by the font's height and the line spacing, and its words by its
+    // own blank; a line takes a word only with a blank after it still in the box, which ends a pixel
+    // before the gap.
+    const TTaggedBlank Blank = TaggedBlank(F);
+    const QString Style =
+        QStringLiteral(" style=\"line-height:%1; word-spacing:%2px; padding-right:%3px\"")
+            .arg(LineHeight(F->GetHeight() + double(S->LineSpacing)), CssPx(Blank.Page - Blank.Font),
+                 CssPx(std::max(0.0L, S->GapX) + 1 + Blank.Page));
+    FTaggedCellStyles.insert(Key, Style);
+    return Style;
+}
+
+QString TvekHTMLExport::OwnPlace(const TvekIEMObject* Obj, long double Left, long double Top) {
+    long double X = Left - Obj->Left, Y = (Top - Obj->Top) / kRowScale;
+    if (const TvekIEMStyle* S = Obj->Style) {
+        // From the corner of the cell's content to the corner of its border.
+        if (S->FrameTyp.Contains(ftLeft)) X -= Round(S->FrameWidth);
+        if (S->FrameTyp.Contains(ftTop)) Y -= Round(S->FrameWidth);
+    }
+    return QStringLiteral("left:%1px; top:%2px").arg(Round(X)).arg(Round(Y));
 }
 
 void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
@@ -723,6 +819,8 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
     if (ExportStyles) {
         D.Line(QStringLiteral("<style type=\"text/css\"><!-- "));
         D.Line(QStringLiteral(".page_break {page-break-before: always;}"));
+        // A subscript or superscript does not make its line taller, as on the page.
+        D.Line(QStringLiteral("sub, sup {line-height: 0;}"));
         for (int I = 0; I < M.GetStylesCount(); ++I) D.Line(StyleRule(M.GetStyleById(I), I));
         D.Line(QStringLiteral("--></style>"));
     }
@@ -758,6 +856,10 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
     D.Line(Sizing);
     bool TableOpen = true;
     int Page = 0;
+    // The page's height down to the current row, and the table's: each row ends where the page's row
+    // ends, rounded; rounding every height alone would add up to pixels of drift down a long page.
+    long double PageDown = 0;
+    long long TableDown = 0;
     for (int y = 0; y < M.Height() - 1; ++y) {
         if (Progress != nullptr && Progress->Terminated()) break;
         bool Break = false;
@@ -766,8 +868,10 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
             if (Progress != nullptr) Progress->Tick();
             Break = true;
         }
-        long long H = Round((M.GetYPosById(y + 1) - M.GetYPosById(y)) / 1.03L);
+        PageDown += M.GetYPosById(y + 1) - M.GetYPosById(y);
+        long long H = Round(PageDown / kRowScale) - TableDown;
         if (H == 0) H = 1;
+        TableDown += H;
         D.Line(QStringLiteral("<tr style=\"height:%1px\">").arg(H));
         QString Row;
         // Every anchor: with one document per page, a link from a later page is not known yet.

@@ -14,6 +14,7 @@
 #include "rtl/OutputFiles.h"
 #include "rtl/Streams.h"
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
@@ -88,6 +89,11 @@ private:
     void WriteDocument(const QString& Name, bool ToStream, const std::function<void(TStream*)>& Write);
     QString PageTableCell(int x, int y);
     QString CellLink(const TvekIEMObject* Obj) const;
+    // The CSS offset ("left:..px; top:..px") from the content corner of the cell of Obj to the point
+    // (Left, Top) of the grid, in the table's 3 % lower rows.
+    static QString OwnPlace(const TvekIEMObject* Obj, long double Left, long double Top);
+    // The inline style of a cell holding a text with tags in style S.
+    QString TaggedCellStyle(const TvekIEMStyle* S);
     // Saves a companion picture and gives the reference to it.
     QString SavePicture(const TBitmap* Bitmap, const QString& Name);
     // Writes a companion or main file (staged: it replaces the old one at the end) and lists it.
@@ -101,6 +107,8 @@ private:
     std::unique_ptr<TvekIEMatrix> FMatrix;
     int FCurrentPage = 0;
     int FPicturesCount = 0;
+    // The cell style of texts with tags, by font and gaps: measured once, not for every cell.
+    QHash<QString, QString> FTaggedCellStyles;
     // The anchors of the row being written, until its first cell takes them.
     QStringList FRowAnchors;
     std::unique_ptr<TBitmap> FBackground;

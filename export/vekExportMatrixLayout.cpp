@@ -186,7 +186,29 @@ void TvekIEMatrix::Render() {
             if (Below != nullptr && Below->Style != nullptr && Below->Style->Color != 0 &&
                 Obj->Style->Font->Color() != Below->Style->Color) {
                 const TAlphaColor Fill = Below->Style->Color;
-                SetStyleCopy(Obj, Obj->Style, [Fill](TvekIEMStyle& Copy) { Copy.Color = Fill; });
+                // Where its edge lies on the edge of a framed box below (a text in a frame), it takes the
+                // box's frame on that side too, or the cells it wins would cut the frame there.
+                const TvekIEMStyle* Box = Below->Style;
+                TvekFrameTypes Sides = Obj->Style->FrameTyp;
+                const bool Own = !Sides.IsEmpty();
+                if (!Own && Below->IsText) {
+                    if (Box->FrameTyp.Contains(ftLeft) && Obj->Left == Below->Left) Sides.Include(ftLeft);
+                    if (Box->FrameTyp.Contains(ftTop) && Obj->Top == Below->Top) Sides.Include(ftTop);
+                    if (Box->FrameTyp.Contains(ftRight) &&
+                        Obj->Left + Obj->Width == Below->Left + Below->Width)
+                        Sides.Include(ftRight);
+                    if (Box->FrameTyp.Contains(ftBottom) &&
+                        Obj->Top + Obj->Height == Below->Top + Below->Height)
+                        Sides.Include(ftBottom);
+                }
+                SetStyleCopy(Obj, Obj->Style, [Fill, Sides, Own, Box](TvekIEMStyle& Copy) {
+                    Copy.Color = Fill;
+                    if (Own || Sides.IsEmpty()) return;
+                    Copy.FrameTyp = Sides;
+                    Copy.FrameWidth = Box->FrameWidth;
+                    Copy.FrameColor = Box->FrameColor;
+                    Copy.FrameStyle = Box->FrameStyle;
+                });
             }
         }
         FillAreaCells(P->x, P->y, P->dx, P->dy, int(I));

@@ -19,8 +19,10 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using namespace vekora;
 
@@ -394,21 +396,94 @@ TEST(BarCodeView, Code128ReadsBackFromThePDFExport) {
     EXPECT_EQ(Read.Text, "PDF-1234");
 }
 
+namespace {
+
+// A symbol of a page that the PDF export writes and ZXing reads back at each of the resolutions given.
+struct TPdfSymbol {
+    TvekBarcodeType Typ;
+    const char* Text;
+    bool Checksum;
+    double Zoom;
+    const char* Format;
+    const char* Expected; // the text read; null: the text itself
+    double Ratio = 2;
+    std::vector<int> Dpis = {150, 192, 300};
+};
+
+// Builds a page with each symbol in a row of its own, exports it to PDF, draws the PDF with pdftoppm at
+// the resolutions of printers and scanners and reads every symbol back from its row.
+void ExpectSymbolsReadBackFromThePDF(const std::vector<TPdfSymbol>& Cases) {
+    vekRegisterEngineServices();
+    vekRegisterBarcodes();
+    vekRegisterExportPDF();
+    constexpr double CellH = 72;
+    TvekReport Report(nullptr);
+    Report.SetShowProgress(false);
+    Report.EngineOptions()->NewSilentMode = simReThrow;
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetName("Page1");
+    Page->SetSizeAndDimensions(vekCustomPaperSize, 210, 420);
+    auto* Band = new TvekReportTitle(Page);
+    Band->SetName("ReportTitle1");
+    Band->SetBounds(0, 0, 700, 10 + double(Cases.size()) * CellH);
+    int N = 0;
+    for (const auto& C : Cases) {
+        auto* Bar = new TvekBarCodeView(Band);
+        Bar->SetName(QStringLiteral("Bar%1").arg(++N));
+        Bar->SetBounds(20, 10 + (N - 1) * CellH, 100, 50);
+        Bar->SetBarType(C.Typ);
+        Bar->FText = QString::fromLatin1(C.Text);
+        Bar->FCalcCheckSum = C.Checksum;
+        Bar->FZoom = C.Zoom;
+        Bar->FWideBarRatio = C.Ratio;
+    }
+    // Where each symbol's row lies on the page, in report pixels, with the page's margins: the symbol
+    // with the white around it a reader needs. Read before the build, which restores the template
+    // from its copy and so frees this page.
+    const double MarginX = Page->LeftMargin() * 96 / 25.4, MarginY = Page->TopMargin() * 96 / 25.4;
+    ASSERT_TRUE(Report.PrepareReport());
+    QTemporaryDir Dir;
+    std::unique_ptr<TvekPDFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+    Filter->ShowDialog = false;
+    Filter->FileName = Dir.filePath("kinds.pdf");
+    ASSERT_TRUE(Report.Export(Filter.get()));
+    auto Wanted = [](const TPdfSymbol& C, int Dpi) {
+        return std::find(C.Dpis.begin(), C.Dpis.end(), Dpi) != C.Dpis.end();
+    };
+    for (const int Dpi : {150, 192, 300}) {
+        if (std::none_of(Cases.begin(), Cases.end(), [&](const TPdfSymbol& C) { return Wanted(C, Dpi); }))
+            continue;
+        const QString Name = Dir.filePath(QStringLiteral("page%1").arg(Dpi));
+        QProcess P;
+        P.start("pdftoppm", {"-r", QString::number(Dpi), "-png", "-singlefile", Filter->FileName, Name});
+        ASSERT_TRUE(P.waitForFinished(60000));
+        ASSERT_EQ(P.exitCode(), 0) << P.readAllStandardError().constData();
+        const QImage Image(Name + ".png");
+        ASSERT_FALSE(Image.isNull());
+        for (size_t I = 0; I < Cases.size(); ++I) {
+            const auto& C = Cases[I];
+            if (!Wanted(C, Dpi)) continue;
+            const QRectF Row(MarginX, MarginY + 2 + double(I) * CellH, 700, CellH - 4);
+            const double K = Dpi / 96.0;
+            const QImage Cell = Image.copy(QRectF(Row.topLeft() * K, Row.bottomRight() * K).toRect());
+            ZXing::DecodeHints Hints = vek_test::BarcodeHints(C.Format);
+            Hints.setTryCode39ExtendedMode(C.Typ == bcCode39Extended);
+            const auto Read = vek_test::ReadBarcode(Cell, Hints);
+            const QString Zoom = QStringLiteral(" at zoom %1, %2 dpi").arg(C.Zoom).arg(Dpi);
+            EXPECT_TRUE(Read.Found) << C.Text << Zoom.toStdString() << ": " << Read.Error.toStdString();
+            EXPECT_EQ(Read.Text, QString::fromLatin1(C.Expected ? C.Expected : C.Text))
+                << C.Text << Zoom.toStdString();
+        }
+    }
+}
+
+} // namespace
+
 TEST(BarCodeView, EveryLinearKindReadsBackFromThePDFAtPrintResolutions) {
     // A page of every kind a reader knows, long ones among them, each in its own row; the PDF drawn at
     // the resolutions of printers and scanners must give every symbol back. The narrowest bar is 1.5
     // report pixels, over two dots at 150 dpi: a reader needs about that much.
-    vekRegisterEngineServices();
-    vekRegisterBarcodes();
-    vekRegisterExportPDF();
-    const struct {
-        TvekBarcodeType Typ;
-        const char* Text;
-        bool Checksum;
-        double Zoom;
-        const char* Format;
-        const char* Expected;
-    } Cases[] = {
+    ExpectSymbolsReadBackFromThePDF({
         {bcCode39, "VEK-1", false, 1.5, "Code39", "VEK-1"},
         {bcCode39, "CODE39 LONG TEXT 1234", false, 1.5, "Code39", "CODE39 LONG TEXT 1234"},
         {bcCode39Extended, "Vek-1a", false, 1.5, "Code39", nullptr},
@@ -429,59 +504,24 @@ TEST(BarCodeView, EveryLinearKindReadsBackFromThePDFAtPrintResolutions) {
         {bcCodeEAN13, "123456789012", true, 1.5, "EAN-13", "1234567890128"},
         {bcCodeUPC_A, "03600029145", true, 1.5, "UPC-A", "036000291452"},
         {bcCodeUPC_E0, "425261", true, 1.5, "UPC-E", "04252614"},
-    };
-    TvekReport Report(nullptr);
-    Report.SetShowProgress(false);
-    Report.EngineOptions()->NewSilentMode = simReThrow;
-    auto* Page = new TvekReportPage(&Report);
-    Page->SetName("Page1");
-    Page->SetSizeAndDimensions(vekCustomPaperSize, 210, 420);
-    auto* Band = new TvekReportTitle(Page);
-    Band->SetName("ReportTitle1");
-    Band->SetBounds(0, 0, 700, 1450);
-    constexpr double CellH = 72;
-    int N = 0;
-    for (const auto& C : Cases) {
-        auto* Bar = new TvekBarCodeView(Band);
-        Bar->SetName(QStringLiteral("Bar%1").arg(++N));
-        Bar->SetBounds(20, 10 + (N - 1) * CellH, 100, 50);
-        Bar->SetBarType(C.Typ);
-        Bar->FText = QString::fromLatin1(C.Text);
-        Bar->FCalcCheckSum = C.Checksum;
-        Bar->FZoom = C.Zoom;
-    }
-    // Where each symbol's row lies on the page, in report pixels, with the page's margins: the symbol
-    // with the white around it a reader needs. Read before the build, which restores the template
-    // from its copy and so frees this page.
-    const double MarginX = Page->LeftMargin() * 96 / 25.4, MarginY = Page->TopMargin() * 96 / 25.4;
-    ASSERT_TRUE(Report.PrepareReport());
-    QTemporaryDir Dir;
-    std::unique_ptr<TvekPDFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
-    Filter->ShowDialog = false;
-    Filter->FileName = Dir.filePath("kinds.pdf");
-    ASSERT_TRUE(Report.Export(Filter.get()));
-    std::vector<QRectF> Bounds;
-    for (size_t I = 0; I < std::size(Cases); ++I)
-        Bounds.emplace_back(MarginX, MarginY + 2 + double(I) * CellH, 700, CellH - 4);
-    for (const int Dpi : {150, 192, 300}) {
-        const QString Name = Dir.filePath(QStringLiteral("page%1").arg(Dpi));
-        QProcess P;
-        P.start("pdftoppm", {"-r", QString::number(Dpi), "-png", "-singlefile", Filter->FileName, Name});
-        ASSERT_TRUE(P.waitForFinished(60000));
-        ASSERT_EQ(P.exitCode(), 0) << P.readAllStandardError().constData();
-        const QImage Image(Name + ".png");
-        ASSERT_FALSE(Image.isNull());
-        for (size_t I = 0; I < Bounds.size(); ++I) {
-            const auto& C = Cases[I];
-            const double K = Dpi / 96.0;
-            const QImage Cell =
-                Image.copy(QRectF(Bounds[I].topLeft() * K, Bounds[I].bottomRight() * K).toRect());
-            ZXing::DecodeHints Hints = vek_test::BarcodeHints(C.Format);
-            Hints.setTryCode39ExtendedMode(C.Typ == bcCode39Extended);
-            const auto Read = vek_test::ReadBarcode(Cell, Hints);
-            EXPECT_TRUE(Read.Found) << C.Text << " at " << Dpi << " dpi: " << Read.Error.toStdString();
-            EXPECT_EQ(Read.Text, QString::fromLatin1(C.Expected ? C.Expected : C.Text))
-                << C.Text << " at " << Dpi << " dpi";
-        }
-    }
+    });
+}
+
+TEST(BarCodeView, HalfZoomSymbolsReadBackFromThePDFWhereAModuleCoversADot) {
+    // At zoom 0.5 a module is half a report pixel: exactly one dot at 192 dpi, 1.56 dots at 300 and
+    // 0.78 at 150, where no reader can tell bars apart. The bars keep their exact width rather than
+    // stretching to whole report pixels, so their edges fall on the dots at 192 dpi. At 300 dpi a
+    // wide element of a two-to-one symbol is 3 or 4 dots and a narrow one 1 or 2: a character whose
+    // narrow bars all come out at 2 dots and a wide one at 3 cannot be told apart, whatever the
+    // drawing; the ratio of 3 that Code 39 and Interleaved 2 of 5 allow keeps them apart.
+    const std::vector<int> Both = {192, 300};
+    ExpectSymbolsReadBackFromThePDF({
+        {bcCode39, "CODE39 LONG TEXT 1234", false, 0.5, "Code39", nullptr, 2, {192}},
+        {bcCode39, "CODE39 LONG TEXT 1234", false, 0.5, "Code39", nullptr, 3, Both},
+        {bcCode_2_5_interleaved, "12345678901234567890", false, 0.5, "ITF", nullptr, 2, {192}},
+        {bcCode_2_5_interleaved, "12345678901234567890", false, 0.5, "ITF", nullptr, 3, Both},
+        {bcCode128B, "Report 42", false, 0.5, "Code128", nullptr, 2, Both},
+        {bcCode128C, "12345678", false, 0.5, "Code128", nullptr, 2, Both},
+        {bcCodeEAN128C, "0112345678901231", false, 0.5, "Code128", nullptr, 2, Both},
+    });
 }

@@ -278,7 +278,8 @@ TEST(HTMLExport, PageTableCellsStylesAndLinks) {
         [](TvekHTMLExport& F) { F.URLTarget = QStringLiteral("_blank"); });
     EXPECT_TRUE(Doc.contains(u"<td colspan=\"3\" rowspan=\"2\" class=\"s0\">wide &amp; &lt;tall&gt;</td>"))
         << Doc.toStdString();
-    EXPECT_TRUE(Doc.contains(u" style=\"font-size:1px\">&nbsp;</td>"));
+    // A blank text's cell takes no height of its own: its row keeps the page's.
+    EXPECT_TRUE(Doc.contains(u" style=\"font-size:1px; line-height:0; padding:0\">&nbsp;</td>"));
     EXPECT_TRUE(Doc.contains(u">evil</td>"));
     EXPECT_FALSE(Doc.contains(u"javascript"));
     EXPECT_TRUE(Doc.contains(u"<a href=\"https://example.com/?a=1&amp;b=2\" target=_blank>web</a>"));
@@ -288,6 +289,11 @@ TEST(HTMLExport, PageTableCellsStylesAndLinks) {
     EXPECT_TRUE(Doc.contains(u">Action Club<br>Sarasota<br><br>FL</td>")) << Doc.toStdString();
     EXPECT_TRUE(Doc.contains(u" font-size: 13px;\r\n")) << "10 points";
     EXPECT_TRUE(Doc.contains(u" font-size: 16px;\r\n")) << "12 points";
+    // Lines wrap between the text's gaps and step as the page steps them, in the 3 % lower rows; a
+    // subscript does not make its line taller.
+    EXPECT_TRUE(Doc.contains(u" padding-left: 2px; padding-right: 2px;\r\n")) << Doc.toStdString();
+    EXPECT_TRUE(Doc.contains(QRegularExpression(QStringLiteral(" line-height: 1[0-9](\\.[0-9]+)?px;\r\n"))));
+    EXPECT_TRUE(Doc.contains(u"sub, sup {line-height: 0;}"));
     EXPECT_TRUE(Doc.contains(u"<a name=\"PageN1\"></a>"));
     EXPECT_TRUE(
         Doc.startsWith(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head>\n"));

@@ -500,6 +500,29 @@ TEST(ExportGridLayout, TransparentTextTakesTheFillBelow) {
     }
 }
 
+TEST(ExportGridLayout, TextOnTheEdgeOfAFramedBoxTakesTheBoxFrameThere) {
+    Objects O;
+    TvekIEMatrix Grid;
+    Quiet(Grid).AddObject(O.Rect("Box", 0, 0, 100, 40, kYellow));
+    Grid.AddObject(O.Memo("Corner", 60, 0, 40, 20, QStringLiteral("top right")));
+    Grid.AddObject(O.Memo("Inside", 10, 22, 40, 10, QStringLiteral("inside")));
+    Grid.AddObject(O.Memo("Framed", 50, 22, 50, 18, QStringLiteral("own"), TvekFrameTypes{ftLeft}));
+    Grid.Prepare();
+    const TvekIEMObject* Box = Grid.GetObjectById(0);
+    ASSERT_NE(Box, nullptr);
+    ASSERT_EQ(Box->Style->FrameTyp, kAllSides) << "the box draws its frame";
+    // The text takes the fill below, and the box's frame along the edges it shares with the box, in
+    // the box's width and colour: the box's right edge stays whole down the cells the texts win.
+    const TvekIEMStyle* Corner = Grid.GetObjectById(1)->Style;
+    EXPECT_EQ(Corner->Color, kYellow);
+    EXPECT_EQ(Corner->FrameTyp, (TvekFrameTypes{ftTop, ftRight}));
+    EXPECT_EQ(Corner->FrameWidth, Box->Style->FrameWidth);
+    EXPECT_EQ(Corner->FrameColor, Box->Style->FrameColor);
+    EXPECT_TRUE(Grid.GetObjectById(2)->Style->FrameTyp.IsEmpty());
+    // A text with a frame of its own keeps it.
+    EXPECT_EQ(Grid.GetObjectById(3)->Style->FrameTyp, TvekFrameTypes{ftLeft});
+}
+
 TEST(ExportGridLayout, CloseEdgesMergeAndTallRowsSplit) {
     const struct {
         double Inaccuracy, Second;

@@ -9,6 +9,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRect>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
@@ -108,7 +109,10 @@ TInk Grown(const TInk& In, int Radius) {
 // export's vertical scale), both ways, each a patch of at least 30 such pixels: a text line, shape or
 // frame line missing, moved or wrapped otherwise. The drawings are first laid over each other at the
 // offset where their ink agrees most.
-QStringList Differences(const QImage& Page, const QImage& Shown, double Scale) {
+// With Overlay named, the drawings laid over each other are saved there: ink of both black, the page's
+// alone red, the reader's alone blue.
+QStringList Differences(const QImage& Page, const QImage& Shown, double Scale,
+                        const QString& Overlay = QString()) {
     const TInk A = Ink(Page), B = Ink(Shown);
     auto Corner = [](const TInk& I) {
         QPoint C(I.W, I.H);
@@ -130,6 +134,19 @@ QStringList Differences(const QImage& Page, const QImage& Shown, double Scale) {
                     if (A.At(X, Y) && NearB.At(X + OX, int(std::lround(Y * Scale)) + OY)) ++Hits;
             if (Hits > Best) Best = Hits, BestX = OX, BestY = OY;
         }
+    if (!Overlay.isEmpty()) {
+        QImage Both(A.W, A.H, QImage::Format_RGB32);
+        for (int Y = 0; Y < A.H; ++Y)
+            for (int X = 0; X < A.W; ++X) {
+                const bool InA = A.At(X, Y), InB = B.At(X + BestX, int(std::lround(Y * Scale)) + BestY);
+                Both.setPixel(X, Y,
+                              InA && InB ? qRgb(0, 0, 0)
+                              : InA      ? qRgb(230, 0, 0)
+                              : InB      ? qRgb(0, 110, 255)
+                                         : qRgb(255, 255, 255));
+            }
+        Both.save(Overlay);
+    }
     QStringList Result;
     // Off(X, Y): ink of From at (X, Y) with no ink of To within reach at the mapped place.
     auto Patches = [&Result](const TInk& From, const TInk& ToNear, auto Map, const QString& What) {
@@ -209,9 +226,11 @@ QImage Screenshot(const QString& Html, const QString& Dir, QSize Window) {
 }
 
 // Samples with shapes under texts (rounded boxes), texts of several lines, turned texts, shapes, arrows,
-// gradients and check boxes; for the office documents also a page of charts and a cross-tab of numbers
-// with thousands separators.
-const char* const kHtmlSamples[] = {"7", "31", "43"};
+// gradients and check boxes; for HTML also memos that wrap beside pictures (8), in a large font (9),
+// HTML tags with sub- and superscripts (32), markers drawn over a cross-tab's numbers (64) and boxes in
+// columns (94); for the office documents a page of charts and a cross-tab of numbers with thousands
+// separators.
+const char* const kHtmlSamples[] = {"7", "8", "9", "31", "32", "43", "64", "94"};
 const char* const kOfficeSamples[] = {"7", "24", "31", "65"};
 
 TEST(ExportReaders, ChromiumShowsTheHtmlAsThePage) {
@@ -226,7 +245,8 @@ TEST(ExportReaders, ChromiumShowsTheHtmlAsThePage) {
             Html, Dir.path(), QSize(std::max(900, Page.width() + 100), std::max(1400, Page.height() + 300)));
         ASSERT_FALSE(Page.isNull() || Shown.isNull()) << N;
         // The HTML table's rows are 3 % lower than the page's.
-        const QStringList Off = Differences(Page, Shown, 1 / 1.03);
+        const QStringList Off = Differences(
+            Page, Shown, 1 / 1.03, Dir.autoRemove() ? QString() : Html + QStringLiteral(".diff.png"));
         EXPECT_TRUE(Off.isEmpty()) << Html.toStdString() << ":\n  "
                                    << Off.mid(0, 12).join("\n  ").toStdString();
     }
@@ -313,6 +333,36 @@ TEST(ExportReaders, GifOfAPageKeepsItsWhite) {
         EXPECT_GT(White, qint64(Page.width()) * Page.height() / 2) << N;
         EXPECT_EQ(StillWhite, White) << "sample " << N;
     }
+}
+
+// A page of boxes in a few flat colours (fewer than 256, frames and edges included): its GIF has the
+// render's colours in every pixel.
+TEST(ExportReaders, GifOfAPageOfFewColoursIsThePage) {
+    QTemporaryDir Dir;
+    const QString Template = QStringLiteral(VEKORA_TEST_DATA "/export/gif_few_colours.vk3");
+    vek_test::RunVekora({QStringLiteral("render"), Template, QStringLiteral("--page"), QStringLiteral("1"),
+                         QStringLiteral("-o"), Dir.filePath(QStringLiteral("page.png"))});
+    const vek_test::TVekoraRun R = vek_test::RunVekora(
+        {QStringLiteral("export"), Template, QStringLiteral("--format"), QStringLiteral("gif"),
+         QStringLiteral("-o"), Dir.filePath(QStringLiteral("page.gif"))});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    const QImage Page =
+        QImage(Dir.filePath(QStringLiteral("page.1.png"))).convertToFormat(QImage::Format_RGB32);
+    const QImage Shown =
+        QImage(Dir.filePath(QStringLiteral("page.1.gif"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(Page.isNull());
+    ASSERT_EQ(Shown.size(), Page.size());
+    QSet<QRgb> Colours;
+    qint64 Changed = 0;
+    for (int Y = 0; Y < Page.height(); ++Y)
+        for (int X = 0; X < Page.width(); ++X) {
+            Colours.insert(Page.pixel(X, Y));
+            Changed += Page.pixel(X, Y) != Shown.pixel(X, Y);
+        }
+    // More than white and one colour, fewer than a GIF's palette holds.
+    EXPECT_GT(Colours.size(), 5);
+    EXPECT_LE(Colours.size(), 256);
+    EXPECT_EQ(Changed, 0) << "of " << Colours.size() << " colours";
 }
 
 } // namespace exportreaders_test
