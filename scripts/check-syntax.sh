@@ -5,6 +5,9 @@
 # through ninja with the compiler's dependency lists, so a second pass checks only the files whose
 # sources or included headers changed. A library function that no header declares is refused: file-local
 # helpers live in anonymous namespaces. JOBS sets how many run at once (default: every processor).
+# BUILT_ALONE names a configured build that will compile, right after, the first source of each of its
+# unity batches without a precompiled header: that build proves those sources compile alone, so the
+# check leaves them to it (libraries' sources are still checked here, for the declarations rule).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/syntax
@@ -12,11 +15,30 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=OFF
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_CXX_COMPILER_LAUNCHER= -DVEKORA_SANITIZE=OFF >/dev/null
 # The Qt code generators write headers the sources include.
 cmake --build "$build" --target all_autogen >/dev/null 2>&1 || true
-python3 - "$build" <<'PY'
-import json, os, re, shlex, sys
-build = sys.argv[1]
+python3 - "$build" "${BUILT_ALONE:-}" <<'PY'
+import glob, json, os, re, shlex, subprocess, sys
+build, built_alone = sys.argv[1], sys.argv[2]
 root = os.getcwd()
+alone = set()
+if built_alone:
+    for batch in glob.glob(os.path.join(built_alone, "**", "Unity", "unity_*_cxx.cxx"), recursive=True):
+        if os.path.exists(os.path.join(os.path.dirname(os.path.dirname(batch)), "cmake_pch.hxx")):
+            continue
+        for line in open(batch):
+            m = re.match(r'#include "([^"]+)"', line)
+            if m:
+                alone.add(os.path.relpath(m.group(1), root))
+                break
 entries = json.load(open(os.path.join(build, "compile_commands.json")))
+gc_checked = {}
+def gc_params(compiler):
+    # A check holds about 600 MB at most: GCC's collector, run again and again as the memory grows,
+    # costs it a tenth of its time for nothing.
+    if compiler not in gc_checked:
+        version = subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
+        gc_checked[compiler] = [] if "clang" in version else ["--param", "ggc-min-expand=400",
+                                                               "--param", "ggc-min-heapsize=1048576"]
+    return gc_checked[compiler]
 checks, flags_by_folder, seen = [], {}, set()
 libraries = ("rtl", "script", "core", "engine", "export", "objects", "barcode", "designer", "init", "demo", "cli")
 for e in entries:
@@ -25,6 +47,8 @@ for e in entries:
     if src.startswith("build") or src.startswith("..") or src in seen:
         continue
     seen.add(src)
+    if src in alone and src.split("/")[0] not in libraries:
+        continue
     args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
     keep, skip = [], False
     for a in args[1:]:
@@ -40,7 +64,7 @@ for e in entries:
         if a.startswith("-I") and not os.path.isabs(a[2:]):
             a = "-I" + os.path.join(e["directory"], a[2:])
         keep.append(a)
-    cmd = [args[0]] + keep
+    cmd = [args[0]] + keep + gc_params(args[0])
     # A library's function that no header declares belongs in an anonymous namespace.
     if src.split("/")[0] in libraries:
         cmd = cmd + ["-Werror=missing-declarations"]

@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/check-format.sh
 scripts/check-includes.sh
-scripts/check-syntax.sh
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEKORA_SANITIZE=ON >/dev/null
+# The checked build compiles some sources alone (programs of one file): the syntax check leaves them to it.
+BUILT_ALONE=build/ci scripts/check-syntax.sh
 cmake --build build/ci
 scripts/check-symbols.sh build/ci
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=UTC
