@@ -206,6 +206,11 @@ void TvekDataTreeForm::DockInto(QWidget* Panel, int HintHeight, std::function<vo
     MainDataPanel->setParent(Panel);
     Layout->addWidget(MainDataPanel);
     HintPanel->setFixedHeight(HintHeight);
+    // The panel is never narrower than its tabs: behind scroll arrows a user would not find them.
+    int Tabs = 0;
+    for (const QTabBar* Bar : MainDataPanel->findChildren<QTabBar*>())
+        Tabs = std::max(Tabs, Bar->sizeHint().width());
+    Panel->setMinimumWidth(Tabs + 8);
     OnDblClick = std::move(DblClick);
     UpdateItems();
 }
