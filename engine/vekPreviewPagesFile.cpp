@@ -170,16 +170,13 @@ void TvekPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
     CheckComplete(Stream, Start);
     Stream->SetPosition(Start);
     if (AllowPartialLoading) {
-        auto* Copy = new TMemoryStream();
-        try {
-            const qint64 Rest = Stream->Size() - Stream->Position();
-            if (Rest > 0) Copy->CopyFrom(Stream, Rest);
-            Copy->SetPosition(0);
-        } catch (...) {
-            delete Copy;
-            throw;
-        }
-        Doc->LoadFromStream(Copy, true);
+        auto Copy = std::make_unique<TMemoryStream>();
+        const qint64 Rest = Stream->Size() - Stream->Position();
+        if (Rest > 0) Copy->CopyFrom(Stream, Rest);
+        Copy->SetPosition(0);
+        // The document owns the copy only once it has read it: a damaged file leaves it to us.
+        Doc->LoadFromStream(Copy.get(), true);
+        Copy.release();
     } else {
         Doc->LoadFromStream(Stream, false);
     }

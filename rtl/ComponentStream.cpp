@@ -26,6 +26,7 @@
 #include "rtl/Component.h"
 #include "rtl/Handles.h"
 #include <QtCore/QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -533,14 +534,30 @@ Variant TReader::ReadVariant() {
 void TReader::ReadCollection(TCollection* Value) {
     CheckValue(vaCollection);
     Value->BeginUpdate();
+    const size_t Depth = FItems.size();
     try {
+        // Items read before (a property given twice) are freed: references waiting in them go too.
+        if (Value->Count() > 0 && !FFixups.empty()) {
+            std::vector<const TPersistent*> Old;
+            for (int I = 0; I < Value->Count(); ++I) Old.push_back(Value->Items(I));
+            const auto IsOld = [&Old](const TPersistent* P) {
+                return std::find(Old.begin(), Old.end(), P) != Old.end();
+            };
+            std::erase_if(FFixups, [&](const Fixup& F) {
+                return IsOld(F.Instance) || std::any_of(F.Items.begin(), F.Items.end(), IsOld);
+            });
+        }
         Value->Clear();
         while (!EndOfList()) {
             ReadListBegin();
-            ReadProperties(Value->Add());
+            TCollectionItem* Item = Value->Add();
+            FItems.push_back(Item);
+            ReadProperties(Item);
+            FItems.pop_back();
         }
         ReadListEnd();
     } catch (...) {
+        FItems.resize(Depth);
         Value->EndUpdate();
         throw;
     }
@@ -699,7 +716,7 @@ void TReader::ReadPublishedProperty(TPersistent* Instance, const TPropInfo* P) {
                 ReadValue();
                 P->SetObject(Instance, nullptr);
             } else
-                FFixups.push_back({Instance, P, ReadIdent()});
+                FFixups.push_back({Instance, P, ReadIdent(), FItems});
         } else
             Error(FStream->Position(), QStringLiteral("property %1 holds an object").arg(P->Name()));
         return;

@@ -183,6 +183,8 @@ private:
         TPersistent* Instance;
         const TPropInfo* Prop;
         QString Name;
+        // The collection items being read when the reference was (its instance lies in them).
+        std::vector<const TPersistent*> Items;
     };
     [[noreturn]] void Error(qint64 Offset, const QString& Message) const;
     void ReadRaw(void* Data, qint64 Count);
@@ -197,6 +199,7 @@ private:
     TComponent* FindReference(const QString& Name) const;
 
     std::vector<Fixup> FFixups;
+    std::vector<const TPersistent*> FItems;
     QString FPropName;
     bool FPropHandled = false;
     qint64 FValueOffset = 0;
