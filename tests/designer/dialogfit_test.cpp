@@ -52,6 +52,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QTabWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -288,6 +289,23 @@ TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
         P.end();
         EXPECT_TRUE(Surface.save(Out.filePath(QStringLiteral("object-2d-barcode.png")), "PNG"));
     }
+    {
+        // A QR Code of a web address, its caption wider than the symbol, framed as the surface shows it.
+        TvekBarcode2DView QR(nullptr);
+        QR.SetBarType(bcCodeQR);
+        QR.SetText(QStringLiteral("https://example.com/invoices/2026/12345"));
+        QR.Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+        QR.SetBounds(60, 10, 120, 140);
+        QImage Surface(260, 200, QImage::Format_ARGB32);
+        Surface.fill(Qt::white);
+        QPainter P(&Surface);
+        TCanvas C(&P);
+        C.BeginScene();
+        QR.Draw(&C, 1, 1, 0, 0);
+        C.EndScene();
+        P.end();
+        EXPECT_TRUE(Surface.save(Out.filePath(QStringLiteral("object-qr-long-caption.png")), "PNG"));
+    }
     for (const int Size : {0, 13})
         CheckEveryDialog(Size, [&](const char* Name, QWidget* W) {
             QString File = QStringLiteral("dialog-%1%2.png")
@@ -452,4 +470,35 @@ TEST(DesignerReportTreePictures, BevelAndBitButtonHavePictures) {
     TvekBitBtnControl Button(nullptr);
     EXPECT_GE(TvekReportTreeForm::ImageOf(&Bevel), 0);
     EXPECT_GE(TvekReportTreeForm::ImageOf(&Button), 0);
+}
+
+// The inspector's object box names the chosen QR object whole, at the application's font and at 13
+// points, in the designer's first layout.
+TEST(DesignerDialogFit, TheInspectorNamesTheQRObjectWhole) {
+    for (const int Size : {0, 13}) {
+        SCOPED_TRACE(Size);
+        const TAppFontScope Font(Size);
+        TFitRig R;
+        static_cast<TvekBarcode2DView*>(R.Report.FindObject(QStringLiteral("QR1")))->SetBarType(bcCodeQR);
+        R.Form->show();
+        QApplication::processEvents();
+        R.Select("QR1");
+        R.Form->UpdateInspector();
+        QApplication::processEvents();
+        QComboBox* Box = R.Form->Inspector()->ObjectsCB();
+        ASSERT_EQ(Box->currentText(), QStringLiteral("QR1: TvekBarcode2DView"));
+        QStyleOptionComboBox Option;
+        Option.initFrom(Box);
+        Option.editable = Box->isEditable();
+        const QRect Field =
+            Box->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, Box);
+        EXPECT_GE(Field.width(), Box->fontMetrics().horizontalAdvance(Box->currentText()))
+            << Box->width() << " px box";
+        if (QGuiApplication::platformName() == u"xcb") {
+            const QDir Out(
+                qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+            EXPECT_TRUE(R.Form->grab().save(
+                Out.filePath(QStringLiteral("designer-qr-object%1.png").arg(Size ? "-13pt" : "")), "PNG"));
+        }
+    }
 }
