@@ -274,27 +274,13 @@ TEST(DesignerDialogFit, EveryDialogShowsItsTextsWholeAt13Points) {
 TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs a real display";
     const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
-    {
-        // The 2D barcode as the surface draws it, with its caption under the symbol.
+    // QR Codes as the surface draws them, with their captions under the symbol: the default one, and a
+    // web address whose caption is wider than the symbol, framed.
+    const auto DrawQR = [&](const QString& Text, bool Framed, const char* File) {
         TvekBarcode2DView QR(nullptr);
         QR.SetBarType(bcCodeQR);
-        QR.SetBounds(10, 10, 120, 140);
-        QImage Surface(160, 180, QImage::Format_ARGB32);
-        Surface.fill(Qt::white);
-        QPainter P(&Surface);
-        TCanvas C(&P);
-        C.BeginScene();
-        QR.Draw(&C, 1, 1, 0, 0);
-        C.EndScene();
-        P.end();
-        EXPECT_TRUE(Surface.save(Out.filePath(QStringLiteral("object-2d-barcode.png")), "PNG"));
-    }
-    {
-        // A QR Code of a web address, its caption wider than the symbol, framed as the surface shows it.
-        TvekBarcode2DView QR(nullptr);
-        QR.SetBarType(bcCodeQR);
-        QR.SetText(QStringLiteral("https://example.com/invoices/2026/12345"));
-        QR.Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+        if (!Text.isEmpty()) QR.SetText(Text);
+        if (Framed) QR.Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
         QR.SetBounds(60, 10, 120, 140);
         QImage Surface(260, 200, QImage::Format_ARGB32);
         Surface.fill(Qt::white);
@@ -304,8 +290,10 @@ TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
         QR.Draw(&C, 1, 1, 0, 0);
         C.EndScene();
         P.end();
-        EXPECT_TRUE(Surface.save(Out.filePath(QStringLiteral("object-qr-long-caption.png")), "PNG"));
-    }
+        EXPECT_TRUE(Surface.save(Out.filePath(QLatin1String(File)), "PNG"));
+    };
+    DrawQR(QString(), false, "object-2d-barcode.png");
+    DrawQR(QStringLiteral("https://example.com/invoices/2026/12345"), true, "object-qr-long-caption.png");
     for (const int Size : {0, 13})
         CheckEveryDialog(Size, [&](const char* Name, QWidget* W) {
             QString File = QStringLiteral("dialog-%1%2.png")
