@@ -16,9 +16,11 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace vekora {
 
@@ -140,6 +142,9 @@ TvekVarEditorForm::TvekVarEditorForm(TvekCustomDesigner* Designer)
     FDataTree = new TvekDataTreeForm(Designer);
     FDataTree->SetReport(FReport);
     FDataTree->DockInto(Panel, 64, [this] { OnDataTreeDblClick(); });
+    // The data tree's tabs all show, at any font: the window widens for them, the two halves alike.
+    if (const auto* Tabs = Panel->findChild<QTabBar*>()) Panel->setMinimumWidth(Tabs->sizeHint().width() + 4);
+    resize(std::max(width(), 2 * Panel->minimumWidth() + Split2->handleWidth()), height());
     Split2->setStretchFactor(0, 1);
     Split2->setStretchFactor(1, 1);
     FExprMemo = new QPlainTextEdit(Split);

@@ -11,6 +11,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -90,9 +91,20 @@ public:
           FOnChoose(std::move(OnChoose)) {
         setObjectName(QStringLiteral("ValueList"));
         setAttribute(Qt::WA_DeleteOnClose);
+        // The frame follows the mouse, so the entry a click takes is the one framed.
+        setMouseTracking(true);
     }
     int FSelected = -1;
     int FTop = 0;
+    static constexpr int Shown = 8;
+
+    // Opens with the framed entry in view.
+    void ShowSelected() {
+        if (FSelected < 0) return;
+        if (FSelected < FTop) FTop = FSelected;
+        if (FSelected >= FTop + Shown) FTop = FSelected - Shown + 1;
+        FTop = std::clamp(FTop, 0, std::max(0, int(FItems.size()) - Shown));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -129,21 +141,58 @@ protected:
             close();
             return;
         }
-        FSelected = FTop + int(std::trunc((E->position().y() - 1) / FItemHeight));
-        const QString Text = FSelected >= 0 && FSelected < FItems.size() ? FItems.at(FSelected) : QString();
-        const auto Choose = FOnChoose;
-        close();
-        vekGuard([&] { Choose(Text); });
+        FSelected = EntryAt(E->position().y());
+        Choose();
+    }
+    void mouseMoveEvent(QMouseEvent* E) override {
+        if (!rect().contains(E->position().toPoint())) return;
+        const int Under = EntryAt(E->position().y());
+        if (Under >= 0 && Under < FItems.size() && Under != FSelected) {
+            FSelected = Under;
+            update();
+        }
+    }
+    void keyPressEvent(QKeyEvent* E) override {
+        const int Last = int(FItems.size()) - 1;
+        int To = FSelected;
+        switch (E->key()) {
+        case Qt::Key_Up: To = FSelected < 0 ? 0 : FSelected - 1; break;
+        case Qt::Key_Down: To = FSelected + 1; break;
+        case Qt::Key_PageUp: To = FSelected - (Shown - 1); break;
+        case Qt::Key_PageDown: To = std::max(FSelected, 0) + Shown - 1; break;
+        case Qt::Key_Home: To = 0; break;
+        case Qt::Key_End: To = Last; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (FSelected >= 0) Choose();
+            return;
+        default: QWidget::keyPressEvent(E); return;
+        }
+        FSelected = std::clamp(To, 0, Last);
+        ShowSelected();
+        update();
     }
     void wheelEvent(QWheelEvent* E) override {
-        FTop = std::clamp(FTop + (E->angleDelta().y() < 0 ? 1 : -1), 0, std::max(0, int(FItems.size()) - 8));
+        // A notch is one entry; the small steps of a touch pad add up to one.
+        FWheel += E->angleDelta().y();
+        const int Notches = FWheel / 120;
+        FWheel -= Notches * 120;
+        FTop = std::clamp(FTop - Notches, 0, std::max(0, int(FItems.size()) - Shown));
         update();
     }
 
 private:
+    int EntryAt(double Y) const { return FTop + int(std::floor((Y - 1) / FItemHeight)); }
+    void Choose() {
+        const QString Text = FSelected >= 0 && FSelected < FItems.size() ? FItems.at(FSelected) : QString();
+        const auto OnChoose = FOnChoose;
+        close();
+        vekGuard([&] { OnChoose(Text); });
+    }
     TvekPropertyEditor* FEditor;
     QStringList FItems;
     double FItemHeight;
+    int FWheel = 0;
     std::function<void(const QString&)> FOnChoose;
 };
 
@@ -716,12 +765,21 @@ void TvekObjectInspector::ShowValueList() {
     auto* List = new TvekInspValueList(this, Editor, Items, FRowHeight,
                                        [this](const QString& Text) { ChooseValue(Text); });
     List->FSelected = int(Items.indexOf(Editor->GetValue()));
+    List->ShowSelected();
+    // Near the screen's foot the list opens upwards, over the row, rather than past the edge.
+    if (const QScreen* S = QGuiApplication::screenAt(At) ? QGuiApplication::screenAt(At) : screen()) {
+        const QRect Room = S->availableGeometry();
+        if (At.y() + H > Room.bottom() + 1) At.setY(std::max(Room.top(), int(At.y() - FEdit1->height() - H)));
+        if (At.x() + W > Room.right() + 1) At.setX(std::max(Room.left(), int(Room.right() + 1 - W)));
+    }
     List->setGeometry(At.x(), At.y(), int(W), int(H));
     FValueList = List;
-    connect(List, &QObject::destroyed, this, [this] {
+    // A closed list is deleted later, maybe with the inspector, after its button.
+    connect(List, &QObject::destroyed, this, [this, List, Button = QPointer<QToolButton>(FComboBtn)] {
+        if (Button.isNull() || FValueList != List) return;
         FValueList = nullptr;
         FDisableUpdate = false;
-        FComboBtn->setEnabled(true);
+        Button->setEnabled(true);
     });
     List->show();
 }

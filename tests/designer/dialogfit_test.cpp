@@ -52,6 +52,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QTabWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -273,12 +274,15 @@ TEST(DesignerDialogFit, EveryDialogShowsItsTextsWholeAt13Points) {
 TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs a real display";
     const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
-    {
-        // The 2D barcode as the surface draws it, with its caption under the symbol.
+    // QR Codes as the surface draws them, with their captions under the symbol: the default one, and a
+    // web address whose caption is wider than the symbol, framed.
+    const auto DrawQR = [&](const QString& Text, bool Framed, const char* File) {
         TvekBarcode2DView QR(nullptr);
         QR.SetBarType(bcCodeQR);
-        QR.SetBounds(10, 10, 120, 140);
-        QImage Surface(160, 180, QImage::Format_ARGB32);
+        if (!Text.isEmpty()) QR.SetText(Text);
+        if (Framed) QR.Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+        QR.SetBounds(60, 10, 120, 140);
+        QImage Surface(260, 200, QImage::Format_ARGB32);
         Surface.fill(Qt::white);
         QPainter P(&Surface);
         TCanvas C(&P);
@@ -286,8 +290,10 @@ TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
         QR.Draw(&C, 1, 1, 0, 0);
         C.EndScene();
         P.end();
-        EXPECT_TRUE(Surface.save(Out.filePath(QStringLiteral("object-2d-barcode.png")), "PNG"));
-    }
+        EXPECT_TRUE(Surface.save(Out.filePath(QLatin1String(File)), "PNG"));
+    };
+    DrawQR(QString(), false, "object-2d-barcode.png");
+    DrawQR(QStringLiteral("https://example.com/invoices/2026/12345"), true, "object-qr-long-caption.png");
     for (const int Size : {0, 13})
         CheckEveryDialog(Size, [&](const char* Name, QWidget* W) {
             QString File = QStringLiteral("dialog-%1%2.png")
@@ -452,4 +458,35 @@ TEST(DesignerReportTreePictures, BevelAndBitButtonHavePictures) {
     TvekBitBtnControl Button(nullptr);
     EXPECT_GE(TvekReportTreeForm::ImageOf(&Bevel), 0);
     EXPECT_GE(TvekReportTreeForm::ImageOf(&Button), 0);
+}
+
+// The inspector's object box names the chosen QR object whole, at the application's font and at 13
+// points, in the designer's first layout.
+TEST(DesignerDialogFit, TheInspectorNamesTheQRObjectWhole) {
+    for (const int Size : {0, 13}) {
+        SCOPED_TRACE(Size);
+        const TAppFontScope Font(Size);
+        TFitRig R;
+        static_cast<TvekBarcode2DView*>(R.Report.FindObject(QStringLiteral("QR1")))->SetBarType(bcCodeQR);
+        R.Form->show();
+        QApplication::processEvents();
+        R.Select("QR1");
+        R.Form->UpdateInspector();
+        QApplication::processEvents();
+        QComboBox* Box = R.Form->Inspector()->ObjectsCB();
+        ASSERT_EQ(Box->currentText(), QStringLiteral("QR1: TvekBarcode2DView"));
+        QStyleOptionComboBox Option;
+        Option.initFrom(Box);
+        Option.editable = Box->isEditable();
+        const QRect Field =
+            Box->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, Box);
+        EXPECT_GE(Field.width(), Box->fontMetrics().horizontalAdvance(Box->currentText()))
+            << Box->width() << " px box";
+        if (QGuiApplication::platformName() == u"xcb") {
+            const QDir Out(
+                qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
+            EXPECT_TRUE(R.Form->grab().save(
+                Out.filePath(QStringLiteral("designer-qr-object%1.png").arg(Size ? "-13pt" : "")), "PNG"));
+        }
+    }
 }

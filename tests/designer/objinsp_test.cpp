@@ -21,6 +21,7 @@
 #include "rtl/TypInfo.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
@@ -35,6 +36,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -626,4 +628,130 @@ TEST(InspectorPicture, TheDockedInspectorOnATextObject) {
     const QString Dir = qEnvironmentVariable("VEK_PICTURE_DIR", QDir::tempPath());
     const QImage Shot = R.Form->grab().toImage();
     EXPECT_TRUE(Shot.save(Dir + QStringLiteral("/designer_inspector.png")));
+}
+
+namespace {
+
+// The Font.Name row of Memo1, chosen, with its value list open.
+QWidget* OpenFontNameList(TInspRig& R) {
+    TvekObjectInspector* I = R.Insp();
+    const int FontRow = I->FindRow(QStringLiteral("Font"));
+    if (FontRow < 0) return nullptr;
+    I->Row(FontRow)->SetExpanded(true);
+    I->DoResize();
+    for (int Row = FontRow + 1; Row < I->RowCount() && I->RowDepth(Row) > 0; ++Row)
+        if (I->Row(Row)->Editor()->GetName() == u"Name") {
+            I->SetItemIndex(Row);
+            I->ShowValueList();
+            QApplication::processEvents();
+            return I->ValueList();
+        }
+    return nullptr;
+}
+
+} // namespace
+
+// The font name list is chosen from as a list is: the frame follows the keys and the mouse, Enter or a
+// click anywhere in an entry takes the framed entry, half wheel notches add up, and near the screen's
+// foot the list opens upwards inside the screen.
+TEST(ObjectInspectorValueList, KeysMouseAndWheelChooseTheFramedEntry) {
+    TInspRig R;
+    R.Form->move(0, 0);
+    R.Form->show();
+    R.Select({R.Memo1});
+    const double H = R.Insp()->RowHeight();
+    QStringList Names;
+    {
+        QWidget* List = OpenFontNameList(R);
+        ASSERT_NE(List, nullptr);
+        TvekPropertyEditor* Editor = R.Insp()->Row(R.Insp()->ItemIndex())->Editor();
+        for (int I = 0; I < Editor->Values()->Count(); ++I) Names << Editor->Values()->Strings(I);
+        List->close();
+        QApplication::processEvents();
+    }
+    ASSERT_GT(Names.size(), 12) << "the machine's fonts";
+    const auto Press = [](QWidget* List, Qt::Key Key) {
+        QKeyEvent E(QEvent::KeyPress, Key, Qt::NoModifier);
+        QApplication::sendEvent(List, &E);
+    };
+    const auto Move = [](QWidget* List, QPointF At) {
+        QMouseEvent E(QEvent::MouseMove, At, List->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(List, &E);
+    };
+    const auto Wheel = [](QWidget* List, int Delta) {
+        QWheelEvent E(QPointF(5, 5), List->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(List, &E);
+    };
+    const auto Click = [](QWidget* List, QPointF At) {
+        QMouseEvent E(QEvent::MouseButtonPress, At, List->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(List, &E);
+    };
+    struct TPick {
+        const char* Name;
+        std::function<void(QWidget*)> Do;
+        int Wanted;
+    };
+    const int Last = int(Names.size()) - 1;
+    const TPick Picks[] = {
+        {"Home, three downs, Enter",
+         [&](QWidget* L) {
+             for (Qt::Key K : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
+                 Press(L, K);
+         },
+         3},
+        {"Home, page down, up, Enter",
+         [&](QWidget* L) {
+             for (Qt::Key K : {Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Enter}) Press(L, K);
+         },
+         6},
+        {"End, Enter",
+         [&](QWidget* L) {
+             for (Qt::Key K : {Qt::Key_End, Qt::Key_Enter}) Press(L, K);
+         },
+         Last},
+        {"lower half of the third entry",
+         [&](QWidget* L) {
+             Move(L, QPointF(20, 1 + 2.9 * H));
+             Click(L, QPointF(20, 1 + 2.9 * H));
+         },
+         2},
+        {"two half notches, then the top edge of the fourth entry",
+         [&](QWidget* L) {
+             Wheel(L, -60);
+             Wheel(L, -60);
+             Move(L, QPointF(20, 1 + 3 * H + 0.5));
+             Click(L, QPointF(20, 1 + 3 * H + 0.5));
+         },
+         4},
+    };
+    for (const TPick& P : Picks) {
+        SCOPED_TRACE(P.Name);
+        R.Memo1->Font()->SetName(QStringLiteral("No Such Font"));
+        R.Form->UpdateInspector();
+        const QPointer<QWidget> List = OpenFontNameList(R);
+        ASSERT_FALSE(List.isNull());
+        P.Do(List);
+        QApplication::processEvents();
+        EXPECT_TRUE(List.isNull() || !List->isVisible()) << "a choice closes the list";
+        EXPECT_EQ(R.Memo1->Font()->Name(), Names.at(P.Wanted));
+    }
+
+    // Near the foot of the screen.
+    const QRect Room = R.Form->screen()->availableGeometry();
+    QWidget* List = OpenFontNameList(R);
+    ASSERT_NE(List, nullptr);
+    const QPoint Down = List->geometry().topLeft();
+    List->close();
+    QApplication::processEvents();
+    R.Form->move(R.Form->x(), R.Form->y() + Room.bottom() - Down.y() - 4);
+    QApplication::processEvents();
+    List = OpenFontNameList(R);
+    ASSERT_NE(List, nullptr);
+    EXPECT_TRUE(Room.contains(List->geometry()))
+        << List->y() << "+" << List->height() << " in " << Room.height();
+    EXPECT_LE(List->geometry().bottom(), Room.bottom() - int(H)) << "it stands above its row";
+    List->close();
 }
