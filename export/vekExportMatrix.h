@@ -291,6 +291,9 @@ public:
     bool PagedFileCache = false;
     // Whether pages went to the file cache.
     bool Paged() const { return FPaging != nullptr; }
+    // Tells the file cache that no row above y is read again: the pages of the batches wholly above it
+    // give their disk space back. Reading such a row later raises EReadError.
+    void ReleaseRowsBefore(int y);
 
 private:
     enum class TViewKind { Text, Line, Rect, Other };

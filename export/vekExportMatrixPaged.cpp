@@ -191,6 +191,9 @@ struct TvekIEMatrix::TPaging {
     std::vector<int> StylePhases;
     int Loaded = -1;
     int Height = 0;
+    // Batches before this one were read for the last time, and the file up to Released is given back.
+    int FirstKept = 0;
+    qint64 Released = 0;
 };
 
 void TvekIEMatrix::TPagingDeleter::operator()(TPaging* Paging) const {
@@ -289,6 +292,8 @@ void TvekIEMatrix::SpillPage() {
 void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
     TPaging& G = *FPaging;
     TPaging::TBatch& B = G.Batches[size_t(Batch)];
+    if (Batch < G.FirstKept)
+        throw EReadError(QStringLiteral("The export grid's rows were read again after they were released"));
     G.Loaded = -1;
     FIEMObjectList.clear();
     FYPos.clear();
@@ -461,6 +466,21 @@ void TvekIEMatrix::PreparePaged() {
     }
     G.StylePhases.clear();
     G.Height = Any ? Rows + 1 : 0;
+}
+
+void TvekIEMatrix::ReleaseRowsBefore(int y) {
+    if (!FPaging) return;
+    TPaging& G = *FPaging;
+    const int Kept = G.FirstKept;
+    // A batch's last position is also read with its rows: it goes once that is above y too.
+    while (G.FirstKept < int(G.Batches.size()) &&
+           G.Batches[size_t(G.FirstKept)].RowStart + G.Batches[size_t(G.FirstKept)].Rows < y)
+        ++G.FirstKept;
+    if (G.FirstKept == Kept) return;
+    const bool All = G.FirstKept == int(G.Batches.size());
+    const qint64 End =
+        All ? G.File->Size() : G.Pages[size_t(G.Batches[size_t(G.FirstKept)].FirstPage)].Offset;
+    vekReleaseScratch(G.File.get(), G.Released, End, All);
 }
 
 int TvekIEMatrix::LocalRow(int y, bool Position) const {
