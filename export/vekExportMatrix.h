@@ -363,6 +363,7 @@ private:
     // Brings batch Batch back and lays it out up to step Limit (as FLayoutPhase counts).
     void LayoutBatch(int Batch, int Limit);
     void PreparePaged();
+    void PackChunk();
     // Starts the file cache at the first page stacked, when asked for and possible.
     void StartPaging();
     // A style the layout of a batch added is noted with its step.

@@ -855,6 +855,12 @@ TEST(ExportGridFileCache, PagedGridReadsAsTheWholeGrid) {
              G.AddObject(O.Rect("Frame", 0, 60, 100, 20, 0));
              G.AddObject(O.Memo("Text", 0, 90 + P, 100, 20, QStringLiteral("t")));
          }},
+        {"pictures too large for one packed run of pages: the pages spread over several", 3, true,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             G.AddObject(O.Memo("Above", 0, 10, 100, 20, QStringLiteral("above %1").arg(P)));
+             G.AddObject(O.Picture("Large", 0, 40, 400, 400));
+             G.AddObject(O.Memo("Below", 0, 450, 100, 20, QStringLiteral("below %1").arg(P)));
+         }},
         {"a page without objects between two", 3, true,
          [](Objects& O, TvekIEMatrix& G, int P) {
              if (P != 1) G.AddObject(O.Memo("Only", 0, 10, 100, 20, QStringLiteral("p%1").arg(P)));
