@@ -7,6 +7,7 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <fcntl.h>
 
 namespace vekora {
 
@@ -189,6 +190,17 @@ std::unique_ptr<TFileStream> vekOpenScratchFile() {
     }
     QFile::remove(Name);
     return File;
+}
+
+void vekReleaseScratch(TFileStream* File, qint64& Released, qint64 To, bool Last) {
+    // Whole blocks of the usual size, a megabyte at least at a time but for the last step.
+    constexpr qint64 Block = 4096, Step = qint64(1) << 20;
+    To = To / Block * Block;
+    if (To <= Released || (!Last && To - Released < Step)) return;
+#ifdef FALLOC_FL_PUNCH_HOLE
+    ::fallocate(File->Handle(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, Released, To - Released);
+#endif
+    Released = To;
 }
 
 bool vekIsDocumentUnit(const QString& S, qsizetype I) {

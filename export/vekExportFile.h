@@ -110,6 +110,11 @@ bool vekWriteDocumentGrid(TvekCustomExportFilter* Filter, TvekExportOutput& Outp
 // A scratch file for reading and writing in the temporary folder, without a name once open, so nothing
 // is left behind however the program ends. Raises EFOpenError when it cannot be made.
 std::unique_ptr<TFileStream> vekOpenScratchFile();
+// Gives the disk blocks of a scratch file from Released up to To back to the file system, once the
+// bytes there are read for the last time; the file keeps its size. Only whole blocks go, and only in
+// steps worth a call; Released moves to where the freed part ends. Where the file system cannot, the
+// blocks stay: the bytes were read already, so nothing is lost.
+void vekReleaseScratch(TFileStream* File, qint64& Released, qint64 To, bool Last = false);
 
 // Reports an error met while writing by the report's silent mode: an error box, the report's error
 // list, or raised again.

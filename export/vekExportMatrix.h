@@ -291,6 +291,9 @@ public:
     bool PagedFileCache = false;
     // Whether pages went to the file cache.
     bool Paged() const { return FPaging != nullptr; }
+    // Tells the file cache that no row above y is read again: the pages of the batches wholly above it
+    // give their disk space back. Reading such a row later raises EReadError.
+    void ReleaseRowsBefore(int y);
 
 private:
     enum class TViewKind { Text, Line, Rect, Other };
@@ -360,6 +363,7 @@ private:
     // Brings batch Batch back and lays it out up to step Limit (as FLayoutPhase counts).
     void LayoutBatch(int Batch, int Limit);
     void PreparePaged();
+    void PackChunk();
     // Starts the file cache at the first page stacked, when asked for and possible.
     void StartPaging();
     // A style the layout of a batch added is noted with its step.

@@ -159,8 +159,22 @@ TBitmap* ReadImage(TRecordReader& R) {
 
 using namespace vek_matrix_paged;
 
+namespace {
+// Unpacked bytes of a chunk of page records: long enough for the packing to find the repeats, short
+// enough to stay a small part of the memory a batch takes.
+constexpr qsizetype kChunkBytes = qsizetype(1) << 18;
+} // namespace
+
 struct TvekIEMatrix::TPaging {
+    // Pages are packed a run at a time: one page's record is too short for the packing to find the
+    // repeats of its neighbours.
+    struct TChunk {
+        qint64 Offset = 0;
+        qint64 Size = 0;
+    };
     struct TPage {
+        // Its record in the unpacked bytes of its chunk.
+        int Chunk = 0;
         qint64 Offset = 0;
         qint64 Size = 0;
         bool HasPositions = false;
@@ -185,12 +199,20 @@ struct TvekIEMatrix::TPaging {
 
     std::unique_ptr<TFileStream> File;
     std::vector<TPage> Pages;
+    std::vector<TChunk> Chunks;
+    // The records not yet packed, and the chunk last unpacked.
+    QByteArray Pending;
+    int Unpacked = -1;
+    QByteArray UnpackedBytes;
     std::vector<TBatch> Batches;
     std::vector<TAnchor> Anchors;
     // The layout step of every style a batch added, in order.
     std::vector<int> StylePhases;
     int Loaded = -1;
     int Height = 0;
+    // Batches before this one were read for the last time, and the file up to Released is given back.
+    int FirstKept = 0;
+    qint64 Released = 0;
 };
 
 void TvekIEMatrix::TPagingDeleter::operator()(TPaging* Paging) const {
@@ -274,21 +296,34 @@ void TvekIEMatrix::SpillPage() {
         }
         WriteImage(W, O->Image());
     }
-    // Packed: a page's records repeat the same layout and styles, and the file would otherwise grow
-    // to many times the size of the document it serves.
-    const QByteArray Packed = qCompress(W.Data(), 1);
-    Page.Offset = FPaging->File->Seek(0, soEnd);
-    Page.Size = Packed.size();
-    FPaging->File->WriteBuffer(Packed);
+    Page.Chunk = int(FPaging->Chunks.size());
+    Page.Offset = FPaging->Pending.size();
+    Page.Size = W.Data().size();
+    FPaging->Pending.append(W.Data());
     FPaging->Pages.push_back(Page);
+    if (FPaging->Pending.size() >= kChunkBytes) PackChunk();
     FIEMObjectList.clear();
     FYPos.clear();
     FMatrix.clear();
 }
 
+void TvekIEMatrix::PackChunk() {
+    TPaging& G = *FPaging;
+    if (G.Pending.isEmpty()) return;
+    // Packed: a page's records repeat the same layout and styles, and the file would otherwise grow
+    // to many times the size of the document it serves. The usual level: on runs this long it takes
+    // about the time of the fastest on single pages, and the file is the largest the export keeps.
+    const QByteArray Packed = qCompress(G.Pending, 6);
+    G.Chunks.push_back({G.File->Seek(0, soEnd), Packed.size()});
+    G.File->WriteBuffer(Packed);
+    G.Pending.clear();
+}
+
 void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
     TPaging& G = *FPaging;
     TPaging::TBatch& B = G.Batches[size_t(Batch)];
+    if (Batch < G.FirstKept)
+        throw EReadError(QStringLiteral("The export grid's rows were read again after they were released"));
     G.Loaded = -1;
     FIEMObjectList.clear();
     FYPos.clear();
@@ -300,14 +335,21 @@ void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
         FYPos.push_back(std::move(Pos));
     };
     if (B.HasStart) AddY(B.Start);
-    QByteArray Packed;
     for (int PageIndex = B.FirstPage; PageIndex <= B.LastPage; ++PageIndex) {
         const TPaging::TPage& Page = G.Pages[size_t(PageIndex)];
-        Packed.resize(qsizetype(Page.Size));
-        G.File->Seek(Page.Offset, soBeginning);
-        G.File->ReadBuffer(Packed.data(), Page.Size);
-        const QByteArray Bytes = qUncompress(Packed);
-        if (Bytes.isEmpty()) throw EReadError(QStringLiteral("The export grid's file cache is damaged"));
+        if (G.Unpacked != Page.Chunk) {
+            const TPaging::TChunk& Chunk = G.Chunks[size_t(Page.Chunk)];
+            QByteArray Packed(qsizetype(Chunk.Size), Qt::Uninitialized);
+            G.File->Seek(Chunk.Offset, soBeginning);
+            G.File->ReadBuffer(Packed.data(), Chunk.Size);
+            G.Unpacked = -1;
+            G.UnpackedBytes = qUncompress(Packed);
+            if (G.UnpackedBytes.isEmpty()) TRecordReader::Damaged();
+            G.Unpacked = Page.Chunk;
+        }
+        if (Page.Offset + Page.Size > G.UnpackedBytes.size()) TRecordReader::Damaged();
+        const QByteArray Bytes =
+            QByteArray::fromRawData(G.UnpackedBytes.constData() + Page.Offset, qsizetype(Page.Size));
         TRecordReader R(Bytes);
         for (qint64 N = R.Int(); N > 0; --N) AddY(R.Real());
         quint64 LastLink = 0;
@@ -400,6 +442,7 @@ void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
 void TvekIEMatrix::PreparePaged() {
     TPaging& G = *FPaging;
     if (!FIEMObjectList.empty() || !FYPos.empty()) SpillPage();
+    PackChunk();
     FInLayout = true;
     OrderPosArray(FXPos, false);
     FInLayout = false;
@@ -461,6 +504,22 @@ void TvekIEMatrix::PreparePaged() {
     }
     G.StylePhases.clear();
     G.Height = Any ? Rows + 1 : 0;
+}
+
+void TvekIEMatrix::ReleaseRowsBefore(int y) {
+    if (!FPaging) return;
+    TPaging& G = *FPaging;
+    const int Kept = G.FirstKept;
+    // A batch's last position is also read with its rows: it goes once that is above y too.
+    while (G.FirstKept < int(G.Batches.size()) &&
+           G.Batches[size_t(G.FirstKept)].RowStart + G.Batches[size_t(G.FirstKept)].Rows < y)
+        ++G.FirstKept;
+    if (G.FirstKept == Kept) return;
+    const bool All = G.FirstKept == int(G.Batches.size());
+    const qint64 End =
+        All ? G.File->Size()
+            : G.Chunks[size_t(G.Pages[size_t(G.Batches[size_t(G.FirstKept)].FirstPage)].Chunk)].Offset;
+    vekReleaseScratch(G.File.get(), G.Released, End, All);
 }
 
 int TvekIEMatrix::LocalRow(int y, bool Position) const {

@@ -783,6 +783,7 @@ std::pair<quint32, qint64> TvekODFExport::CreateContent(const QString& FileName)
 
     FTables.reset();
     FTableBytes.clear();
+    FTablesReleased = 0;
     ExportBody(Root);
     // The grid has given all it holds (and its file cache goes before the content is written).
     FMatrix.reset();
@@ -796,6 +797,8 @@ std::pair<quint32, qint64> TvekODFExport::CreateContent(const QString& FileName)
             FTables->ReadBuffer(Packed.data(), Size);
             Bytes = qUncompress(Packed);
             if (Bytes.isEmpty()) throw EReadError(QStringLiteral("The export's table file is damaged"));
+            // The tables come back once, in order: the file shrinks as the content grows.
+            vekReleaseScratch(FTables.get(), FTablesReleased, Offset + Size, N == FTableBytes.size());
             return true;
         });
     // Deflated as it is written: the content of a long report is many times the package's size.
@@ -879,6 +882,8 @@ void TvekODFExport::ExportRows(TvekXMLItem* Parent, int First, int Last, int Pag
             ExportPageBreaks && Page < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Page);
         CreateRow(Add(Table, "table:table-row"), y, Break);
         if (Break) ++Page;
+        // Rows are read once, in order: the grid's file cache shrinks as the tables grow.
+        M.ReleaseRowsBefore(y);
     }
     // A long report's tables wait in a file until the document is written.
     if (M.Paged()) KeepTableAside(Table);

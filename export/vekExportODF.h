@@ -95,6 +95,8 @@ private:
     // empty table item whose Data is N stands for the bytes FTableBytes[N - 1] (offset, size) of FTables.
     std::unique_ptr<TFileStream> FTables;
     std::vector<std::pair<qint64, qint64>> FTableBytes;
+    // The part of FTables given back to the disk once read.
+    qint64 FTablesReleased = 0;
     void KeepTableAside(TvekXMLItem* Table);
     QStringList FRowStyleNames;
     // Bookmarks waiting for the next cell of a text document.

@@ -8,6 +8,7 @@
 #include "engine/vekEngineServices.h"
 #include "engine/vekPreviewPages.h"
 #include "export/vekExportMatrix.h"
+#include "rtl/SysUtils.h"
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <functional>
@@ -727,7 +728,8 @@ using PageFill = std::function<void(Objects& O, TvekIEMatrix& Grid, int Page)>;
 
 // Everything a filter reads of a laid-out grid, row after row as the filters read it: positions, cells
 // with their object, style and span, row anchors, then the styles.
-QStringList Reading(TvekIEMatrix& Grid) {
+// With Release, the rows above each row read are given up as the ODS export gives them up.
+QStringList Reading(TvekIEMatrix& Grid, bool Release = false) {
     QStringList Out;
     Out << QStringLiteral("size %1 x %2").arg(Grid.Width()).arg(Grid.Height());
     for (int y = 0; y < Grid.Height(); ++y) {
@@ -760,6 +762,7 @@ QStringList Reading(TvekIEMatrix& Grid) {
         }
         Row << Grid.GetRowAnchors(y, false).join(u',');
         Out << Row.join(u' ');
+        if (Release) Grid.ReleaseRowsBefore(y);
     }
     for (int I = 0; I < Grid.GetStylesCount(); ++I) {
         const TvekIEMStyle* S = Grid.GetStyleById(I);
@@ -772,7 +775,9 @@ QStringList Reading(TvekIEMatrix& Grid) {
     return Out;
 }
 
-QStringList StackedReading(int Pages, const PageFill& Fill, bool Paged, bool EmptyLines = true) {
+// Released: read once with the rows given up as they are passed, after which the top is gone.
+QStringList StackedReading(int Pages, const PageFill& Fill, bool Paged, bool EmptyLines = true,
+                           bool Released = false) {
     Objects O;
     TvekIEMatrix Grid;
     Quiet(Grid);
@@ -787,6 +792,11 @@ QStringList StackedReading(int Pages, const PageFill& Fill, bool Paged, bool Emp
     }
     EXPECT_EQ(Grid.Paged(), Paged);
     Grid.Prepare();
+    if (Released) {
+        QStringList Result = Reading(Grid, true);
+        EXPECT_THROW(Grid.GetCell(0, 0), EReadError);
+        return Result;
+    }
     QStringList Result = Reading(Grid);
     // A second reading from the top lays the batches out again, as they were.
     if (Paged) EXPECT_EQ(Reading(Grid), Result);
@@ -845,6 +855,12 @@ TEST(ExportGridFileCache, PagedGridReadsAsTheWholeGrid) {
              G.AddObject(O.Rect("Frame", 0, 60, 100, 20, 0));
              G.AddObject(O.Memo("Text", 0, 90 + P, 100, 20, QStringLiteral("t")));
          }},
+        {"pictures too large for one packed run of pages: the pages spread over several", 3, true,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             G.AddObject(O.Memo("Above", 0, 10, 100, 20, QStringLiteral("above %1").arg(P)));
+             G.AddObject(O.Picture("Large", 0, 40, 400, 400));
+             G.AddObject(O.Memo("Below", 0, 450, 100, 20, QStringLiteral("below %1").arg(P)));
+         }},
         {"a page without objects between two", 3, true,
          [](Objects& O, TvekIEMatrix& G, int P) {
              if (P != 1) G.AddObject(O.Memo("Only", 0, 10, 100, 20, QStringLiteral("p%1").arg(P)));
@@ -855,6 +871,22 @@ TEST(ExportGridFileCache, PagedGridReadsAsTheWholeGrid) {
         const QStringList Whole = StackedReading(Case.Pages, Case.Fill, false, Case.EmptyLines);
         EXPECT_EQ(StackedReading(Case.Pages, Case.Fill, true, Case.EmptyLines), Whole);
     }
+}
+
+TEST(ExportGridFileCache, RowsGivenUpAsTheyAreReadReadAsTheWholeGridAndCannotBeReadAgain) {
+    const PageFill Apart = [](Objects& O, TvekIEMatrix& G, int P) {
+        G.AddObject(O.Memo("Head", 0, 10, 300, 20, QStringLiteral("Page %1").arg(P + 1), kAllSides));
+        for (int R = 0; R < 3; ++R) G.AddObject(O.Memo("Row", 0, 40 + 20 * R, 120, 20, QString::number(R)));
+    };
+    EXPECT_EQ(StackedReading(5, Apart, true, true, true), StackedReading(5, Apart, false));
+    // A grid kept in memory gives nothing up.
+    Objects O;
+    TvekIEMatrix Whole;
+    Quiet(Whole);
+    Whole.AddObject(O.Memo("A", 0, 0, 10, 10, QStringLiteral("a")));
+    Whole.Prepare();
+    Whole.ReleaseRowsBefore(5);
+    EXPECT_EQ(Label(Whole.GetObject(0, 0)), u"A");
 }
 
 TEST(ExportGridFileCache, StaysInMemoryWhenItCannotPage) {
