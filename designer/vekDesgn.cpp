@@ -1417,10 +1417,16 @@ void TvekDesignerForm::SaveState() {
 
 void TvekDesignerForm::RestoreState(bool UseDefaults, bool PositionOnly) {
     TvekDesignerSettings S = Settings();
+    const auto Defaults = [this, &S] {
+        vekDefaultDesignerSettings(S);
+        // Without stored widths the docks keep those that fit their contents in this system's fonts.
+        S.LeftDockSize = std::max(S.LeftDockSize, FLeftDockSize);
+        S.RightDockSize = std::max(S.RightDockSize, FRightDockSize);
+    };
     try {
         std::unique_ptr<TMemIniFile> Ini = Report()->GetIniFile();
         if (UseDefaults || !vekReadDesignerSettings(Ini.get(), S, size()))
-            vekDefaultDesignerSettings(S);
+            Defaults();
         else if (PositionOnly) {
             vekRestoreFormPosition(Ini.get(), this);
             return;
@@ -1428,7 +1434,7 @@ void TvekDesignerForm::RestoreState(bool UseDefaults, bool PositionOnly) {
     } catch (const std::exception&) {
         // Settings that cannot be read are no settings.
         S = Settings();
-        vekDefaultDesignerSettings(S);
+        Defaults();
     }
     ApplySettings(S);
     ApplyCodeFont();
