@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every source file compiles on its own: each .cpp of the project, and each header of the libraries
-# alone, is checked with -fsyntax-only, without unity batches and without precompiled headers. The
+# alone, is checked with -fsyntax-only, without unity batches and without the build's precompiled
+# headers (only <gtest/gtest.h> comes precompiled to the test sources that include it). The
 # compile flags come from a configuration made for the purpose (nothing is built there). The checks run
 # through ninja with the compiler's dependency lists, so a second pass checks only the files whose
 # sources or included headers changed. A library function that no header declares is refused: file-local
@@ -16,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=OFF
 # The Qt code generators write headers the sources include.
 cmake --build "$build" --target all_autogen >/dev/null 2>&1 || true
 python3 - "$build" "${BUILT_ALONE:-}" <<'PY'
-import glob, json, os, re, shlex, subprocess, sys
+import glob, hashlib, json, os, re, shlex, subprocess, sys
 build, built_alone = sys.argv[1], sys.argv[2]
 root = os.getcwd()
 alone = set()
@@ -39,6 +40,11 @@ def gc_params(compiler):
         gc_checked[compiler] = [] if "clang" in version else ["--param", "ggc-min-expand=400",
                                                                "--param", "ggc-min-heapsize=1048576"]
     return gc_checked[compiler]
+def includes_gtest(source):
+    if not os.path.isfile(source):
+        return False
+    with open(source, encoding="utf-8", errors="replace") as f:
+        return any(re.match(r'\s*#\s*include\s*<gtest/gtest\.h>', line) for line in f)
 checks, flags_by_folder, seen = [], {}, set()
 libraries = ("rtl", "script", "core", "engine", "export", "objects", "barcode", "designer", "init", "demo", "cli")
 for e in entries:
@@ -68,7 +74,7 @@ for e in entries:
     # A library's function that no header declares belongs in an anonymous namespace.
     if src.split("/")[0] in libraries:
         cmd = cmd + ["-Werror=missing-declarations"]
-    checks.append((src, cmd, False))
+    checks.append((src, cmd, "gtest" if includes_gtest(src) else "source"))
     flags_by_folder.setdefault(src.split("/")[0], cmd)
 def first_include(source):
     if not os.path.isfile(source):
@@ -89,7 +95,7 @@ for folder in libraries:
                 # by that source's check.
                 if first_include(header[:-2] + ".cpp") == header and header[:-2] + ".cpp" in seen:
                     continue
-                checks.append((header, flags_by_folder[folder], True))
+                checks.append((header, flags_by_folder[folder], "header"))
 def esc(path):
     return path.replace("$", "$$").replace(" ", "$ ").replace(":", "$:")
 lines = [
@@ -105,10 +111,42 @@ lines = [
     "  deps = gcc",
     "  description = $in",
 ]
-for src, cmd, header in checks:
+# Parsing <gtest/gtest.h> is close to half of a test source's check: the test sources that include it get
+# it precompiled, made once for each set of flags with exactly those flags. It is read before the
+# source, so what a test source misses of its own project or Qt includes still fails, as gtest brings
+# neither. A stub beside the precompiled header includes the real one, should the compiler refuse it.
+lines += [
+    "rule pch",
+    "  command = $flags -x c++-header -MD -MF $out.d -MT $out $in -o $out",
+    "  depfile = $out.d",
+    "  deps = gcc",
+    "  description = precompiled $in",
+    "rule gtest",
+    "  command = $flags -include $stub -fsyntax-only -MD -MF $out.d -MT $out $in && touch $out",
+    "  depfile = $out.d",
+    "  deps = gcc",
+    "  description = $in",
+]
+def ninja_flags(cmd):
+    return " ".join(shlex.quote(a).replace("$", "$$") for a in cmd)
+stubs = {}
+for src, cmd, kind in checks:
     out = os.path.join(build, "checked", src + ".ok")
-    lines.append(f"build {esc(out)}: {'header' if header else 'source'} {esc(src)}")
-    lines.append("  flags = " + " ".join(shlex.quote(a).replace("$", "$$") for a in cmd))
+    if kind == "gtest":
+        key = hashlib.sha1("\0".join(cmd).encode()).hexdigest()[:12]
+        stub = os.path.join(build, "pch", key, "gtest.h")
+        if key not in stubs:
+            stubs[key] = stub
+            os.makedirs(os.path.dirname(stub), exist_ok=True)
+            if not os.path.exists(stub) or open(stub).read() != "#include <gtest/gtest.h>\n":
+                open(stub, "w").write("#include <gtest/gtest.h>\n")
+            lines.append(f"build {esc(stub)}.gch: pch {esc(stub)}")
+            lines.append("  flags = " + ninja_flags(cmd))
+        lines.append(f"build {esc(out)}: gtest {esc(src)} | {esc(stub)}.gch")
+        lines.append(f"  stub = {shlex.quote(stub)}")
+    else:
+        lines.append(f"build {esc(out)}: {kind} {esc(src)}")
+    lines.append("  flags = " + ninja_flags(cmd))
 text = "\n".join(lines) + "\n"
 target = os.path.join(build, "syntax.ninja")
 if not os.path.exists(target) or open(target).read() != text:
