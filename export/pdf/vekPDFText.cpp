@@ -109,19 +109,6 @@ struct TNumberText {
     }
 };
 
-// Value in hundredths as the document writes it (WriteFixedFloat's rounding); false where it writes
-// the value otherwise.
-bool FixedHundredths(double Value, long long& Hundredths) {
-    char Text[TNumberText::Short + 1];
-    const char* End = TvekPDFExport::WriteFixedFloat(Text, Value);
-    if (End == nullptr) return false;
-    long long N = 0;
-    for (const char* P = Text; P < End; ++P)
-        if (*P >= '0' && *P <= '9') N = N * 10 + (*P - '0');
-    Hundredths = Text[0] == '-' ? -N : N;
-    return true;
-}
-
 // Text objects' page content, added at a pointer into the page's pending text (see FlushText), as
 // this runs for every text of every page.
 class TContent {
@@ -1276,34 +1263,11 @@ public:
             if (Unturned) {
                 // Without a turn a corner's x is its side's alone (and its y), so each of the four
                 // numbers is written once and copied: the same text as each mapped on its own.
-                const double Left1 = FFilter.GetLeft(X * T.M[0][0] + T.M[2][0]);
-                const double Left2 = FFilter.GetLeft(X2 * T.M[0][0] + T.M[2][0]);
-                const double Top1 = FFilter.GetTop(Y * T.M[1][1] + T.M[2][1]);
-                const double Top2 = FFilter.GetTop(Y2 * T.M[1][1] + T.M[2][1]);
-                // A rectangle's operator traces the same four corners from the first, in the same
-                // order, in a third of the bytes (a list's backgrounds were a sixth of its pages'
-                // content). Its width and height are the differences of the corners as written, so the
-                // far corners land where the path put them.
-                long long H1, H2, V1, V2;
-                if (FixedHundredths(Left1, H1) && FixedHundredths(Left2, H2) && FixedHundredths(Top1, V1) &&
-                    FixedHundredths(Top2, V2)) {
-                    TNumberText L, B, W, H;
-                    L.Set(Left1);
-                    B.Set(Top1);
-                    W.Set(double(H2 - H1) / 100);
-                    H.Set(double(V2 - V1) / 100);
-                    const size_t Most = L.Size + B.Size + W.Size + H.Size + 8 + TNumberText::Short;
-                    char* const Start = C.Reserve(Most);
-                    char* P = H.CopyTo(W.CopyTo(B.CopyTo(L.CopyTo(Start))));
-                    std::memcpy(P, "re\r\nf\r\n", 7);
-                    C.Commit(size_t(P + 7 - Start));
-                    return;
-                }
                 TNumberText L1, L2, T1, T2;
-                L1.Set(Left1);
-                L2.Set(Left2);
-                T1.Set(Top1);
-                T2.Set(Top2);
+                L1.Set(FFilter.GetLeft(X * T.M[0][0] + T.M[2][0]));
+                L2.Set(FFilter.GetLeft(X2 * T.M[0][0] + T.M[2][0]));
+                T1.Set(FFilter.GetTop(Y * T.M[1][1] + T.M[2][1]));
+                T2.Set(FFilter.GetTop(Y2 * T.M[1][1] + T.M[2][1]));
                 // The five corners go out as one piece, written where they end up.
                 const size_t Most = 5 * (L1.Size + L2.Size + T1.Size + T2.Size + 3) + TNumberText::Short;
                 char* const Start = C.Reserve(Most);

@@ -20,7 +20,6 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QGlyphRun>
@@ -439,16 +438,6 @@ TEST_F(PDFTextTest, RowsOfAListInTightBoxesNeedNoClipsAndStepInWholeNumbers) {
     EXPECT_EQ(Pdf.count(" re\r\nW\r\n"), 0);
     EXPECT_EQ(Pdf.count("\nq\r\n"), 0);
     EXPECT_EQ(Pdf.count("\nf\r\n"), 15); // the backgrounds
-    // each a rectangle operator whose far corner is the next cell's near one, as the path had it
-    const QRegularExpression Rect(
-        QStringLiteral("(-?[\\d.]+) (-?[\\d.]+) (-?[\\d.]+) (-?[\\d.]+) re\r\nf\r\n"));
-    QSet<qint64> Edges;
-    for (auto M = Rect.globalMatch(QString::fromLatin1(Pdf)); M.hasNext();) {
-        const auto R = M.next();
-        const auto Hundredths = [&R](int I) { return qRound64(R.captured(I).toDouble() * 100); };
-        Edges << Hundredths(1) << Hundredths(1) + Hundredths(3);
-    }
-    EXPECT_EQ(Edges.size(), 6); // five cells share their edges: six places across
     EXPECT_EQ(ShownTexts(Pdf).size(), 30);
     EXPECT_FALSE(QString::fromLatin1(Pdf).contains(QRegularExpression(QStringLiteral(">-?\\d+\\.\\d+ ?<"))));
     const QString T = Text();
