@@ -312,6 +312,11 @@ TAheadPage TRun::AheadPage(int Index) {
         return Page;
     };
     if (!FLinks.RebuildApart || FNoPageThread) return Here();
+    // On one core the thread only takes turns with this one, and each turn costs: pages are rebuilt here.
+    if (FPageThread == nullptr && vekUsableCores() <= 1) {
+        FNoPageThread = true;
+        return Here();
+    }
     if (FPageThread == nullptr) {
         try {
             FPageThread = std::make_unique<TPageThread>(FLinks.RebuildApart, FFilter);
