@@ -194,6 +194,7 @@ private:
     // Made at the first page when the store rebuilds apart; last, so that it ends before the pages go.
     bool FNoPageThread = false;
     std::unique_ptr<TPageThread> FPageThread;
+    bool FRebuildHere = false; // one core: pages are rebuilt apart on the drawing thread
 };
 
 // Marks the run failed unless the exception being handled is a user's stop, which keeps what was done.
@@ -312,6 +313,17 @@ TAheadPage TRun::AheadPage(int Index) {
         return Page;
     };
     if (!FLinks.RebuildApart || FNoPageThread) return Here();
+    QStringList Errors;
+    if (FPageThread == nullptr && (FRebuildHere || vekUsableCores() <= 1)) {
+        // On one core a thread would only take turns with this one, each turn a cost: the page is
+        // rebuilt apart here, as the thread would.
+        FRebuildHere = true;
+        TAheadPage Page{FLinks.RebuildApart(Index, Errors), nullptr};
+        if (FPages.Report != nullptr)
+            for (const QString& Error : Errors) FPages.Report->Errors()->Add(Error);
+        if (Page.Page != nullptr) Page.Read = FFilter->ReadAhead(Page.Page.get());
+        return Page;
+    }
     if (FPageThread == nullptr) {
         try {
             FPageThread = std::make_unique<TPageThread>(FLinks.RebuildApart, FFilter);
@@ -321,7 +333,6 @@ TAheadPage TRun::AheadPage(int Index) {
             return Here();
         }
     }
-    QStringList Errors;
     TAheadPage Page = FPageThread->Take(Index, Errors);
     if (FPages.Report != nullptr)
         for (const QString& Error : Errors) FPages.Report->Errors()->Add(Error);

@@ -26,8 +26,10 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -210,6 +212,14 @@ double vekStrToFloat(const QString& S) {
         Text += (C == u'.' || C == u',') ? FormatSettings.DecimalSeparator : C;
     }
     return StrToFloat(Text);
+}
+
+int vekUsableCores() {
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    if (sched_getaffinity(0, sizeof Set, &Set) == 0)
+        if (const int Count = CPU_COUNT(&Set); Count > 0) return Count;
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 bool vekIsValidFloat(const QString& S) {

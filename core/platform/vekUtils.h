@@ -66,6 +66,9 @@ void vekRestoreFormPosition(TCustomIniFile* Ini, QWidget* Form);
 
 // "." and "," both read as the decimal separator, blanks ignored; EConvertError on bad text.
 double vekStrToFloat(const QString& S);
+// The cores this process may run on: its affinity, which a container or `taskset` narrows below the
+// machine's count.
+int vekUsableCores();
 bool vekIsValidFloat(const QString& S);
 // A whole number as FloatToStr gives it, anything else with two decimals.
 QString vekFloatToStr(double D);

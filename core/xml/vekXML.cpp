@@ -261,6 +261,22 @@ QString vekUppercase(const QString& Text) {
 
 // --- items ------------------------------------------------------------------------------------------
 
+static_assert(sizeof(TvekXMLItem) <= 104, "an item of a prepared page fits in 112 bytes of the heap");
+
+const QString& TvekXMLItem::NoValue() {
+    static const QString None;
+    return None;
+}
+
+void TvekXMLItem::SetValue(const QString& AValue) {
+    if (AValue.isEmpty())
+        FValue.reset();
+    else if (FValue)
+        *FValue = AValue;
+    else
+        FValue = std::make_unique<QString>(AValue);
+}
+
 TvekXMLItem::~TvekXMLItem() {
     Clear();
     if (FParent != nullptr && FParent->FItems) {
@@ -701,9 +717,9 @@ void TvekXMLWriter::WriteItem(TvekXMLItem* Item, int Level) {
         for (TvekXMLItem* Child : *Children) WriteItem(Child, Level + 1);
         StartLine();
         CloseTag();
-    } else if (!Item->FValue.isEmpty()) {
+    } else if (!Item->Value().isEmpty()) {
         FBuffer.append('>');
-        AppendUtf8(FBuffer, Item->FValue);
+        AppendUtf8(FBuffer, Item->Value());
         CloseTag();
     } else {
         FBuffer.append("/>", 2);

@@ -87,18 +87,15 @@ public:
     const QString& Name() const { return FName; }
     void SetName(const QString& Value) { FName = Value; }
     // 40 bits: offsets up to 2^40 - 1.
-    qint64 Offset() const { return (qint64(FHiOffset) << 32) | qint64(FLoOffset); }
-    void SetOffset(qint64 Value) {
-        FHiOffset = quint8(quint64(Value) >> 32);
-        FLoOffset = quint32(quint64(Value));
-    }
+    qint64 Offset() const { return qint64(FOffset); }
+    void SetOffset(qint64 Value) { FOffset = quint64(Value) & ((quint64(1) << 40) - 1); }
     TvekXMLItem* Parent() const { return FParent; }
     const QString& Text() const { return FText; }
     void SetText(const QString& Value) { FText = Value; }
     bool Unloadable() const { return FUnloadable; }
     void SetUnloadable(bool Value) { FUnloadable = Value; }
-    const QString& Value() const { return FValue; }
-    void SetValue(const QString& AValue) { FValue = AValue; }
+    const QString& Value() const { return FValue ? *FValue : NoValue(); }
+    void SetValue(const QString& AValue);
 
 private:
     friend class TvekXMLDocument;
@@ -107,19 +104,23 @@ private:
     // Start and end (index of the closing quote) of an attribute's "Name="..."" in FText; false when absent.
     bool LocateProp(const QString& AName, int& Start, int& ValueStart, int& End) const;
 
+    static const QString& NoValue();
+
+    // A prepared report holds an item for every object of every page: the members are packed so
+    // that an item takes 112 bytes of memory, not 160.
     void* FData = nullptr;
-    quint8 FHiOffset = 0;
     std::unique_ptr<std::vector<TvekXMLItem*>> FItems;
-    bool FLoaded = true;
-    quint32 FLoOffset = 0;
-    bool FModified = false;
-    QString FName;
     TvekXMLItem* FParent = nullptr;
+    QString FName;
     QString FText;
-    bool FUnloadable = false;
-    QString FValue;
+    std::unique_ptr<QString> FValue; // few items have one
     // Which stream holds the children of an unloaded item; none for an item that was never on disk.
-    enum : quint8 { StoreNone, StoreSource, StoreTemp } FStore = StoreNone;
+    enum : quint8 { StoreNone, StoreSource, StoreTemp };
+    quint64 FOffset : 40 = 0;
+    quint64 FStore : 2 = StoreNone;
+    bool FLoaded : 1 = true;
+    bool FModified : 1 = false;
+    bool FUnloadable : 1 = false;
 };
 
 class TvekXMLReader : public TObject {

@@ -507,11 +507,15 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     auto Pending = std::make_unique<TPendingPage>();
     Pending->Content = std::move(OutStream);
     TakePageState(*Pending);
+    // On one core a worker only takes turns with this thread, each turn a cost of its own.
+    bool Here = FWorker == nullptr && vekUsableCores() <= 1;
     try {
         // Awake with a core for each of the drawing, the layouts and the deflate.
-        if (FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>(SpareCores() >= 4);
+        if (!Here && FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>(SpareCores() >= 4);
     } catch (const std::system_error&) {
-        // No thread to be had: the page is deflated here.
+        Here = true; // no thread to be had
+    }
+    if (Here) {
         vekDeflateStream(Pending->Content.get(), &Pending->Packed, zcFastest);
         FPending = std::move(Pending);
         return;

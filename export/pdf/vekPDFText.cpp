@@ -8,6 +8,7 @@
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekTextLines.h"
+#include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "export/pdf/vekCmapTableClass.h"
 #include "export/pdf/vekExportPDF.h"
@@ -30,7 +31,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sched.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -641,16 +641,6 @@ void vekPDFLayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunRead
         }
         if (Probe->lineCount() == Frame.LineCount()) vekPDFGlyphCharacters(*Probe, Text, Runs, Line);
     }
-}
-
-// The cores this process may run on: its affinity, which a container or `taskset` narrows below the
-// machine's count.
-int vekUsableCores() {
-    cpu_set_t Set;
-    CPU_ZERO(&Set);
-    if (sched_getaffinity(0, sizeof Set, &Set) == 0)
-        if (const int Count = CPU_COUNT(&Set); Count > 0) return Count;
-    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 // Lists and tables print thousands of texts that differ in their digits only ("1234", "Customer 1234",

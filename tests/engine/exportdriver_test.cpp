@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -100,6 +101,8 @@ protected:
         }
     }
     bool Export() { return vekExportPreviewPages(Pages, Filter.get()); }
+    // Exports pages rebuilt apart, on the drawing thread (Here) or another.
+    void RebuildApartInTurn(bool Here);
 
     TvekReport Report;
     TTestPages Pages{&Report};
@@ -360,6 +363,34 @@ TEST_F(ExportDriverTest, AFilterThatLooksAheadSeesEachNextPageBeforeThePageInHan
 // each once and in page order; what a rebuild reports reaches the report, and a rebuild that fails
 // ends the export when that page's turn comes, the pages before it exported.
 TEST_F(ExportDriverTest, PagesRebuiltApartComeFromAnotherThreadAndTheirErrorsInTurn) {
+    cpu_set_t Own;
+    CPU_ZERO(&Own);
+    ASSERT_EQ(sched_getaffinity(0, sizeof Own, &Own), 0);
+    if (CPU_COUNT(&Own) < 2) GTEST_SKIP() << "one core: the pages are rebuilt on the drawing thread";
+    RebuildApartInTurn(false);
+}
+
+// On a single core a thread would only take turns with the drawing one: that thread rebuilds the
+// pages apart itself, with the same pages, reports and failures.
+TEST_F(ExportDriverTest, OnOneCoreTheDrawingThreadRebuildsThePagesApart) {
+    cpu_set_t Own, One;
+    CPU_ZERO(&Own);
+    CPU_ZERO(&One);
+    ASSERT_EQ(sched_getaffinity(0, sizeof Own, &Own), 0);
+    for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu)
+        if (CPU_ISSET(Cpu, &Own)) {
+            CPU_SET(Cpu, &One);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof One, &One), 0);
+    struct TBack {
+        cpu_set_t& Own;
+        ~TBack() { sched_setaffinity(0, sizeof Own, &Own); }
+    } Back{Own};
+    RebuildApartInTurn(true);
+}
+
+void ExportDriverTest::RebuildApartInTurn(bool Here) {
     MakePages(6);
     Filter->Ahead = true;
     const std::thread::id Drawing = std::this_thread::get_id();
@@ -381,7 +412,7 @@ TEST_F(ExportDriverTest, PagesRebuiltApartComeFromAnotherThreadAndTheirErrorsInT
     };
     ASSERT_TRUE(vekExportPreviewPages(Pages, Filter.get(), Links));
     EXPECT_EQ(Rebuilt, std::vector<int>({0, 1, 2, 3, 4, 5}));
-    EXPECT_TRUE(Elsewhere);
+    EXPECT_EQ(Elsewhere, !Here);
     EXPECT_EQ(Filter->StartedPages().size(), 6);
     EXPECT_EQ(Report.Errors()->Text().trimmed(), "page 2 has a picture that does not decode");
     for (const auto& [Index, Page] : Filter->Started)
