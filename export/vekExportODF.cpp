@@ -781,57 +781,80 @@ std::pair<quint32, qint64> TvekODFExport::CreateContent(const QString& FileName)
             GraphicProps->SetProp(QLatin1String(Name), QLatin1String(Value));
     }
 
+    FTablesPacked.reset();
     FTables.reset();
-    FTableBytes.clear();
     FTablesReleased = 0;
     ExportBody(Root);
     // The grid has given all it holds (and its file cache goes before the content is written).
     FMatrix.reset();
-    if (!FTableBytes.empty())
-        Document.SetRawItems([this](const TvekXMLItem* Item, QByteArray& Bytes) {
-            const auto N = reinterpret_cast<quintptr>(Item->Data());
-            if (N == 0 || N > FTableBytes.size()) return false;
-            const auto [Offset, Size] = FTableBytes[N - 1];
-            QByteArray Packed(qsizetype(Size), Qt::Uninitialized);
-            FTables->Seek(Offset, soBeginning);
-            FTables->ReadBuffer(Packed.data(), Size);
-            Bytes = qUncompress(Packed);
-            if (Bytes.isEmpty()) throw EReadError(QStringLiteral("The export's table file is damaged"));
-            // The tables come back once, in order: the file shrinks as the content grows.
-            vekReleaseScratch(FTables.get(), FTablesReleased, Offset + Size, N == FTableBytes.size());
-            return true;
-        });
     // Deflated as it is written: the content of a long report is many times the package's size.
     std::pair<quint32, qint64> Result;
     {
         TvekExportFileStream Out(FileName);
         TvekRawDeflateStream Packed(&Out, zcDefault);
-        Document.SaveToStream(&Packed);
+        TvekXMLWriter Writer(&Packed);
+        TvekXMLRawItems Aside;
+        bool Copied = false;
+        if (FTablesPacked) {
+            FTablesPacked->SyncFlush();
+            Aside = [&](const TvekXMLItem* Item, QByteArray&) {
+                if (Item->Data() == nullptr) return false;
+                if (!Copied) {
+                    // The run stands for all the body's items, in their order.
+                    const TvekXMLItem* Body = Item->Parent();
+                    for (int I = 0; I < Body->Count(); ++I)
+                        if (Body->Items(I)->Data() == nullptr)
+                            throw EWriteError(QStringLiteral("The export's tables are out of order"));
+                    Writer.Flush();
+                    Packed.Splice(FTablesPacked->Crc(), FTablesPacked->Written(),
+                                  [this](TStream* Dest) { CopyTablesAside(Dest); });
+                    Copied = true;
+                }
+                return true;
+            };
+            Writer.SetRawItems(&Aside);
+        }
+        Writer.WriteHeader();
+        Writer.WriteRootItem(Root);
         Packed.Finish();
         Out.Commit();
         Result = {Packed.Crc(), Packed.Written()};
     }
+    FTablesPacked.reset();
     FTables.reset();
-    FTableBytes.clear();
     FStyles.clear();
     FStyleNode = nullptr;
     return Result;
 }
 
 void TvekODFExport::KeepTableAside(TvekXMLItem* Table) {
-    if (!FTables) FTables = vekOpenScratchFile();
-    // The document is written without indentation: the table's bytes are the same wherever it stands.
-    TMemoryStream Bytes;
+    if (!FTables) {
+        FTables = vekOpenScratchFile();
+        // Packed once, as the package holds it: no second packing, and about the package's size on disk.
+        FTablesPacked = std::make_unique<TvekRawDeflateStream>(FTables.get(), zcDefault);
+    }
+    // The document is written without indentation: the item's bytes are the same wherever it stands.
     {
-        TvekXMLWriter Writer(&Bytes);
+        TvekXMLWriter Writer(FTablesPacked.get());
         Writer.WriteRootItem(Table);
     }
-    const QByteArray Packed = qCompress(Bytes.Bytes(), 1);
-    const qint64 Offset = FTables->Seek(0, soEnd);
-    FTables->WriteBuffer(Packed);
-    FTableBytes.emplace_back(Offset, Packed.size());
     Table->Clear();
-    Table->SetData(reinterpret_cast<void*>(quintptr(FTableBytes.size())));
+    Table->SetData(reinterpret_cast<void*>(quintptr(1)));
+}
+
+void TvekODFExport::CopyTablesAside(TStream* Dest) {
+    constexpr qint64 Chunk = 256 * 1024;
+    const qint64 Size = FTables->Seek(0, soEnd);
+    QByteArray Buffer(qsizetype(std::min(Size, Chunk)), Qt::Uninitialized);
+    FTables->Seek(0, soBeginning);
+    for (qint64 At = 0; At < Size;) {
+        const qint64 Part = std::min(Size - At, Chunk);
+        FTables->ReadBuffer(Buffer.data(), Part);
+        Dest->WriteBuffer(Buffer.constData(), Part);
+        At += Part;
+        // Read once, in order: the file shrinks as the content grows.
+        vekReleaseScratch(FTables.get(), FTablesReleased, At, At == Size);
+    }
 }
 
 void TvekODFExport::ExportBody(TvekXMLItem* Parent) {
@@ -848,7 +871,10 @@ void TvekODFExport::ExportBody(TvekXMLItem* Parent) {
                 ++Page;
                 // A spreadsheet holds no paragraphs between its tables: each table prints on pages of
                 // its own there.
-                if (ExportPageBreaks && IsText()) Add(Body, "text:p", {{"text:style-name", "pagebreak"}});
+                if (ExportPageBreaks && IsText()) {
+                    TvekXMLItem* Break = Add(Body, "text:p", {{"text:style-name", "pagebreak"}});
+                    if (M.Paged()) KeepTableAside(Break);
+                }
             }
             Tick();
             if (IsTerminated()) {

@@ -7,6 +7,7 @@
 
 #include "core/platform/Graphics.h"
 #include "core/report/vekServices.h"
+#include "core/xml/vekDeflate.h"
 #include "core/xml/vekXML.h"
 #include "export/vekExportFile.h"
 #include "export/vekExportMatrix.h"
@@ -91,13 +92,15 @@ private:
     std::unique_ptr<TvekProgress> FProgress;
     // State of the content while it is built.
     TvekXMLItem* FStyleNode = nullptr;
-    // The finished tables of a paged grid's content, written out at once, packed, to a scratch file: an
-    // empty table item whose Data is N stands for the bytes FTableBytes[N - 1] (offset, size) of FTables.
+    // The finished items of a paged grid's body (its tables, and the page breaks between them), written
+    // out at once to a scratch file as one deflated run, in the form the package's content takes: the
+    // content copies it as it stands in the place of the body's emptied items, whose Data is set.
     std::unique_ptr<TFileStream> FTables;
-    std::vector<std::pair<qint64, qint64>> FTableBytes;
+    std::unique_ptr<TvekRawDeflateStream> FTablesPacked;
     // The part of FTables given back to the disk once read.
     qint64 FTablesReleased = 0;
     void KeepTableAside(TvekXMLItem* Table);
+    void CopyTablesAside(TStream* Dest);
     QStringList FRowStyleNames;
     // Bookmarks waiting for the next cell of a text document.
     QStringList FRowAnchors;

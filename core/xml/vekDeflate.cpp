@@ -126,6 +126,23 @@ qint64 TvekRawDeflateStream::Seek(qint64 Offset, TSeekOrigin Origin) {
     throw EStreamError(QStringLiteral("A deflating stream cannot be moved"));
 }
 
+void TvekRawDeflateStream::SyncFlush() {
+    if (FFinished) throw EStreamError(QStringLiteral("The deflated data is complete"));
+    FState->Z.next_in = nullptr;
+    FState->Z.avail_in = 0;
+    Deflate(Z_SYNC_FLUSH);
+}
+
+void TvekRawDeflateStream::Splice(quint32 Crc, qint64 Size, const std::function<void(TStream* Dest)>& Write) {
+    SyncFlush();
+    Write(FDest);
+    // Back references of what follows would reach into the spliced bytes otherwise.
+    const int Rc = deflateReset(&FState->Z);
+    if (Rc != Z_OK) vekDeflateImpl::RaiseZLibError(Rc, FState->Z);
+    FCrc = quint32(crc32_combine(FCrc, Crc, z_off_t(Size)));
+    FWritten += Size;
+}
+
 void TvekRawDeflateStream::Finish() {
     if (FFinished) return;
     FState->Z.next_in = nullptr;

@@ -4,6 +4,7 @@
 
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include <functional>
 #include <memory>
 
 namespace vekora {
@@ -31,6 +32,14 @@ public:
     qint64 Write(const void* Buffer, qint64 Count) override;
     qint64 Seek(qint64 Offset, TSeekOrigin Origin) override;
     void Finish();
+    // Ends what is deflated so far on a byte boundary without ending the data (a sync flush), so that
+    // deflated data of another stream may follow it in Dest.
+    void SyncFlush();
+    // Puts data deflated elsewhere between what is written here before and after it: Write adds to Dest
+    // the raw deflate data of Size bytes whose CRC-32 is Crc, begun afresh and ended by a sync flush;
+    // this stream then begins afresh too (what follows refers back no further) and counts those bytes
+    // as written.
+    void Splice(quint32 Crc, qint64 Size, const std::function<void(TStream* Dest)>& Write);
     quint32 Crc() const { return FCrc; }
     qint64 Written() const { return FWritten; }
 

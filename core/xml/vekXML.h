@@ -188,6 +188,9 @@ public:
     // Items written elsewhere already: for an item it accepts, the function gives the bytes that stand
     // for the item and its children, which are written as they are (indentation included).
     void SetRawItems(const TvekXMLRawItems* Value) { FRawItems = Value; }
+    // Writes what the buffer holds to the stream: a raw item's function may then write to the stream
+    // itself, in the item's place.
+    void Flush();
     // Where unloaded items are read back from while writing: the temporary file, and the source kept
     // by a partial load (old-format source documents are read back as such).
     TStream* TempStream() const { return FTempStream; }
@@ -199,7 +202,6 @@ public:
 
 private:
     void WriteItem(TvekXMLItem* Item, int Level);
-    void Flush();
 
     bool FAutoIndent = false;
     const TvekXMLRawItems* FRawItems = nullptr;
