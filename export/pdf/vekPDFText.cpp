@@ -1734,16 +1734,18 @@ private:
             ++FCurrentLayouts;
             return Kept->second.Laid;
         }
-        TvekPDFLaidOut Laid;
-        const bool Taken =
-            FPool != nullptr && (Job != nullptr ? FPool->Take(*Job, CurrentQFont(), FReader, Laid)
-                                                : FPool->Take(Key, CurrentQFont(), FReader, Laid));
-        if (!Taken && FDigits.LayOut(Key, CurrentQFont(), FReader, FDigitsLaid)) {
+        // Asked before any worker's layout is taken: a pattern is proven only once its texts came back
+        // here often enough, and until then every such text went to the workers, laid out whole there.
+        if (FDigits.LayOut(Key, CurrentQFont(), FReader, FDigitsLaid)) {
             // Made again from its pattern whenever it comes back: kept, it would only crowd out the texts
             // whose layouts cost more.
             FindInk(FDigitsLaid);
             return FDigitsLaid;
         }
+        TvekPDFLaidOut Laid;
+        const bool Taken =
+            FPool != nullptr && (Job != nullptr ? FPool->Take(*Job, CurrentQFont(), FReader, Laid)
+                                                : FPool->Take(Key, CurrentQFont(), FReader, Laid));
         if (!Taken) vekPDFLayOut(Key, CurrentQFont(), FReader, Laid);
         FindInk(Laid);
         ++FCurrentLayouts;
