@@ -163,6 +163,8 @@ private:
     // Page Index for a filter that looks ahead, held, with what the filter read of it: from the page
     // thread when the store rebuilds apart, else from the store's cache.
     TAheadPage AheadPage(int Index);
+    // Whether pages rebuilt apart go to a thread of their own.
+    bool PageThreadPays() const;
     bool Wanted(int Index) const { return FPageIndexes.empty() || FPageIndexes.count(Index) != 0; }
     // The index of the page exported after Index, or -1.
     int NextWanted(int Index, int Count) const {
@@ -306,6 +308,15 @@ void TRun::ExportPage(int Index) {
     if (FPageThread != nullptr) FPageThread->Free(std::move(Held));
 }
 
+bool TRun::PageThreadPays() const {
+    if (FLinks.PageThread >= 0) return FLinks.PageThread > 0;
+    // Rebuilt on a thread of its own, a page's objects are made and freed beside the drawing thread's
+    // own work in the same heap: on three cores the pages cost twice the processor time and the export
+    // took longer. Only with a core to spare for each of the drawing, the page thread and the text
+    // layouts' two workers is the page rebuilt apart there; else here, as that thread would.
+    return vekSpareCores() >= 4;
+}
+
 TAheadPage TRun::AheadPage(int Index) {
     const auto Here = [&] {
         TAheadPage Page{FLinks.PageRef(Index), nullptr};
@@ -314,9 +325,7 @@ TAheadPage TRun::AheadPage(int Index) {
     };
     if (!FLinks.RebuildApart || FNoPageThread) return Here();
     QStringList Errors;
-    if (FPageThread == nullptr && (FRebuildHere || vekUsableCores() <= 1)) {
-        // On one core a thread would only take turns with this one, each turn a cost: the page is
-        // rebuilt apart here, as the thread would.
+    if (FPageThread == nullptr && (FRebuildHere || !PageThreadPays())) {
         FRebuildHere = true;
         TAheadPage Page{FLinks.RebuildApart(Index, Errors), nullptr};
         if (FPages.Report != nullptr)

@@ -31,6 +31,9 @@ struct TvekExportStoreLinks {
     // while the store is only counted and its cache cleared elsewhere; what the report should hear of
     // goes to the list. Given with PageRef, the driver rebuilds a looking-ahead filter's pages there.
     std::function<std::shared_ptr<TvekReportPage>(int, QStringList&)> RebuildApart;
+    // Whether RebuildApart runs on a thread of its own: 1 yes, 0 no (on the drawing thread), -1 as the
+    // free cores allow.
+    int PageThread = -1;
 };
 
 // True when the export ran to its end or the user stopped it. False for a nil filter, a cancelled

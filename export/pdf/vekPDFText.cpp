@@ -1772,10 +1772,7 @@ std::shared_ptr<void> TvekPDFExport::ReadAhead(TvekComponent* Page) {
 }
 
 int TvekPDFExport::SpareCores() {
-    const int Cores = std::max(1, int(std::thread::hardware_concurrency()));
-    double Load = 0;
-    if (getloadavg(&Load, 1) != 1 || !(Load >= 0)) Load = 0;
-    return std::min(vekUsableCores(), Cores - int(std::ceil(std::min(Load, double(Cores)))));
+    return vekSpareCores();
 }
 
 void TvekPDFExport::StopTextLayouts() {

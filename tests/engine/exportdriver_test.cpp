@@ -101,8 +101,8 @@ protected:
         }
     }
     bool Export() { return vekExportPreviewPages(Pages, Filter.get()); }
-    // Exports pages rebuilt apart, on the drawing thread (Here) or another.
-    void RebuildApartInTurn(bool Here);
+    // Exports pages rebuilt apart with the links' PageThread (-1 on one core: the drawing thread).
+    void RebuildApartInTurn(int PageThread);
 
     TvekReport Report;
     TTestPages Pages{&Report};
@@ -363,15 +363,15 @@ TEST_F(ExportDriverTest, AFilterThatLooksAheadSeesEachNextPageBeforeThePageInHan
 // each once and in page order; what a rebuild reports reaches the report, and a rebuild that fails
 // ends the export when that page's turn comes, the pages before it exported.
 TEST_F(ExportDriverTest, PagesRebuiltApartComeFromAnotherThreadAndTheirErrorsInTurn) {
-    cpu_set_t Own;
-    CPU_ZERO(&Own);
-    ASSERT_EQ(sched_getaffinity(0, sizeof Own, &Own), 0);
-    if (CPU_COUNT(&Own) < 2) GTEST_SKIP() << "one core: the pages are rebuilt on the drawing thread";
-    RebuildApartInTurn(false);
+    RebuildApartInTurn(1);
 }
 
-// On a single core a thread would only take turns with the drawing one: that thread rebuilds the
-// pages apart itself, with the same pages, reports and failures.
+// Without cores to spare for a page thread, the drawing thread rebuilds the pages apart itself, with
+// the same pages, reports and failures; on a single core it always does.
+TEST_F(ExportDriverTest, WithoutCoresToSpareTheDrawingThreadRebuildsThePagesApart) {
+    RebuildApartInTurn(0);
+}
+
 TEST_F(ExportDriverTest, OnOneCoreTheDrawingThreadRebuildsThePagesApart) {
     cpu_set_t Own, One;
     CPU_ZERO(&Own);
@@ -387,10 +387,11 @@ TEST_F(ExportDriverTest, OnOneCoreTheDrawingThreadRebuildsThePagesApart) {
         cpu_set_t& Own;
         ~TBack() { sched_setaffinity(0, sizeof Own, &Own); }
     } Back{Own};
-    RebuildApartInTurn(true);
+    RebuildApartInTurn(-1);
 }
 
-void ExportDriverTest::RebuildApartInTurn(bool Here) {
+void ExportDriverTest::RebuildApartInTurn(int PageThread) {
+    const bool Here = PageThread <= 0;
     MakePages(6);
     Filter->Ahead = true;
     const std::thread::id Drawing = std::this_thread::get_id();
@@ -399,6 +400,7 @@ void ExportDriverTest::RebuildApartInTurn(bool Here) {
     bool Elsewhere = true;
     int FailAt = -1;
     TvekExportStoreLinks Links;
+    Links.PageThread = PageThread;
     Links.PageRef = [&](int Index) {
         return std::shared_ptr<TvekReportPage>(std::shared_ptr<void>(), Pages.GetPage(Index));
     };
