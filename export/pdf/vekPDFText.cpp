@@ -1414,12 +1414,14 @@ public:
             }
         }
     }
-    // By default up to two workers, on cores the machine has free: one for the drawing, and none of
-    // those that other programs keep busy (the last minute's load), as workers that wait for a core
-    // only hold the drawing up. Cores outside the process's affinity are never free for it. One worker
-    // lays out a page's new texts in about the time the page takes to draw; two keep ahead of it, and
-    // a third only competes for the cores.
-    static unsigned IdleWorkers() { return unsigned(std::clamp(TvekPDFExport::SpareCores() - 1, 0, 2)); }
+    // By default two workers, on cores the machine has free: one for the drawing, one for the page
+    // thread, and none of those that other programs keep busy (the last minute's load), as workers that
+    // wait for a core only hold the drawing up. Cores outside the process's affinity are never free for
+    // it. One worker lays out a page's new texts in about the time the page takes to draw; two keep
+    // ahead of it, and a third only competes for the cores. With fewer than four cores free, reading
+    // each page's texts ahead and handing them over cost more than the layouts the workers take: texts
+    // that differ in their digits, most of a list's, are laid out from their patterns anyway.
+    static unsigned IdleWorkers() { return TvekPDFExport::SpareCores() >= 4 ? 2 : 0; }
     // Ends the workers (the document is done).
     void StopLayouts() {
         FPool.reset();
