@@ -194,9 +194,8 @@ private:
     int FNextIndex = -1;
     std::exception_ptr FNextError;
     // Made at the first page when the store rebuilds apart; last, so that it ends before the pages go.
-    bool FNoPageThread = false;
     std::unique_ptr<TPageThread> FPageThread;
-    bool FRebuildHere = false; // one core: pages are rebuilt apart on the drawing thread
+    bool FRebuildHere = false; // no page thread: pages are rebuilt apart on the drawing thread
 };
 
 // Marks the run failed unless the exception being handled is a user's stop, which keeps what was done.
@@ -318,31 +317,30 @@ bool TRun::PageThreadPays() const {
 }
 
 TAheadPage TRun::AheadPage(int Index) {
-    const auto Here = [&] {
+    if (!FLinks.RebuildApart) {
         TAheadPage Page{FLinks.PageRef(Index), nullptr};
         if (Page.Page != nullptr) Page.Read = FFilter->ReadAhead(Page.Page.get());
         return Page;
-    };
-    if (!FLinks.RebuildApart || FNoPageThread) return Here();
-    QStringList Errors;
-    if (FPageThread == nullptr && (FRebuildHere || !PageThreadPays())) {
-        FRebuildHere = true;
-        TAheadPage Page{FLinks.RebuildApart(Index, Errors), nullptr};
-        if (FPages.Report != nullptr)
-            for (const QString& Error : Errors) FPages.Report->Errors()->Add(Error);
-        if (Page.Page != nullptr) Page.Read = FFilter->ReadAhead(Page.Page.get());
-        return Page;
     }
-    if (FPageThread == nullptr) {
-        try {
-            FPageThread = std::make_unique<TPageThread>(FLinks.RebuildApart, FFilter);
-        } catch (const std::system_error&) {
-            // No thread to be had: the pages are rebuilt here.
-            FNoPageThread = true;
-            return Here();
+    if (FPageThread == nullptr && !FRebuildHere) {
+        if (PageThreadPays()) {
+            try {
+                FPageThread = std::make_unique<TPageThread>(FLinks.RebuildApart, FFilter);
+            } catch (const std::system_error&) {
+                // No thread to be had: the pages are rebuilt here.
+            }
         }
+        FRebuildHere = FPageThread == nullptr;
     }
-    TAheadPage Page = FPageThread->Take(Index, Errors);
+    QStringList Errors;
+    TAheadPage Page;
+    if (FRebuildHere) {
+        // As the page thread would: apart from the store's cache, read ahead for the filter.
+        Page.Page = FLinks.RebuildApart(Index, Errors);
+        if (Page.Page != nullptr) Page.Read = FFilter->ReadAhead(Page.Page.get());
+    } else {
+        Page = FPageThread->Take(Index, Errors);
+    }
     if (FPages.Report != nullptr)
         for (const QString& Error : Errors) FPages.Report->Errors()->Add(Error);
     return Page;

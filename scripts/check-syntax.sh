@@ -114,7 +114,8 @@ lines = [
 # Parsing <gtest/gtest.h> is close to half of a test source's check: the test sources that include it get
 # it precompiled, made once for each set of flags with exactly those flags. It is read before the
 # source, so what a test source misses of its own project or Qt includes still fails, as gtest brings
-# neither. A stub beside the precompiled header includes the real one, should the compiler refuse it.
+# neither. The header precompiled is a one-line file in the check's folder that includes gtest; GCC takes
+# its .gch beside it, or reads the file itself should it refuse the .gch.
 lines += [
     "rule pch",
     "  command = $flags -x c++-header -MD -MF $out.d -MT $out $in -o $out",
@@ -122,28 +123,28 @@ lines += [
     "  deps = gcc",
     "  description = precompiled $in",
     "rule gtest",
-    "  command = $flags -include $stub -fsyntax-only -MD -MF $out.d -MT $out $in && touch $out",
+    "  command = $flags -include $gtest -fsyntax-only -MD -MF $out.d -MT $out $in && touch $out",
     "  depfile = $out.d",
     "  deps = gcc",
     "  description = $in",
 ]
 def ninja_flags(cmd):
     return " ".join(shlex.quote(a).replace("$", "$$") for a in cmd)
-stubs = {}
+made = set()
 for src, cmd, kind in checks:
     out = os.path.join(build, "checked", src + ".ok")
     if kind == "gtest":
         key = hashlib.sha1("\0".join(cmd).encode()).hexdigest()[:12]
-        stub = os.path.join(build, "pch", key, "gtest.h")
-        if key not in stubs:
-            stubs[key] = stub
-            os.makedirs(os.path.dirname(stub), exist_ok=True)
-            if not os.path.exists(stub) or open(stub).read() != "#include <gtest/gtest.h>\n":
-                open(stub, "w").write("#include <gtest/gtest.h>\n")
-            lines.append(f"build {esc(stub)}.gch: pch {esc(stub)}")
+        gtest = os.path.join(build, "pch", key, "gtest.h")
+        if key not in made:
+            made.add(key)
+            os.makedirs(os.path.dirname(gtest), exist_ok=True)
+            if not os.path.exists(gtest) or open(gtest).read() != "#include <gtest/gtest.h>\n":
+                open(gtest, "w").write("#include <gtest/gtest.h>\n")
+            lines.append(f"build {esc(gtest)}.gch: pch {esc(gtest)}")
             lines.append("  flags = " + ninja_flags(cmd))
-        lines.append(f"build {esc(out)}: gtest {esc(src)} | {esc(stub)}.gch")
-        lines.append(f"  stub = {shlex.quote(stub)}")
+        lines.append(f"build {esc(out)}: gtest {esc(src)} | {esc(gtest)}.gch")
+        lines.append(f"  gtest = {shlex.quote(gtest)}")
     else:
         lines.append(f"build {esc(out)}: {kind} {esc(src)}")
     lines.append("  flags = " + ninja_flags(cmd))
