@@ -93,6 +93,70 @@ int UsageError(const char* Message) {
 
 using namespace vek_script_command;
 
+namespace {
+
+// Compiles and runs Text in Script, then prints each of Evals: the command's exit code.
+int RunScript(TtlScript& Script, const QString& FileName, const QString& Language, const QString& Text,
+              const QStringList& Evals) {
+    Script.SetSyntaxType(Language);
+    QStringList Lines = Text.split(u'\n');
+    for (QString& Line : Lines)
+        if (Line.endsWith(u'\r')) Line.chop(1);
+    Script.SetLines(Lines);
+    // Used units are looked up next to the script first.
+    Script.IncludePath() = QStringList{QFileInfo(FileName).absolutePath(), QString()};
+    try {
+        Script.AddRTTI();
+        if (!Script.Compile()) {
+            const QString Where = Script.ErrorUnit().isEmpty() ? FileName : Script.ErrorUnit();
+            vek_script_command::PrintErr(Located(Where, Script.ErrorPos(), Script.ErrorMsg()));
+            return 1;
+        }
+    } catch (const Exception& E) {
+        vek_script_command::PrintErr(FileName + QStringLiteral(": ") + E.Message());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        vek_script_command::PrintErr(FileName + QStringLiteral(": ") + vek_script_command::kOutOfMemory);
+        return 1;
+    }
+    try {
+        Script.Execute();
+    } catch (const Exception& E) {
+        const QString Pos = Script.ErrorPos().isEmpty() ? Script.LastSourcePos() : Script.ErrorPos();
+        vek_script_command::PrintErr(Located(FileName, Pos, E.Message()));
+        return 2;
+    } catch (const std::bad_alloc&) {
+        // A script that asks for more memory than there is (a text doubled in a loop) is a runtime
+        // error of the script, as in a report, not the end of the program.
+        vek_script_command::PrintErr(
+            Located(FileName, Script.LastSourcePos(), vek_script_command::kOutOfMemory));
+        return 2;
+    }
+    for (const QString& Expr : Evals) {
+        Variant Value;
+        try {
+            Value = Script.Evaluate(Expr);
+        } catch (const Exception& E) {
+            vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
+                                         E.Message());
+            return 2;
+        } catch (const std::bad_alloc&) {
+            vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
+                                         vek_script_command::kOutOfMemory);
+            return 2;
+        }
+        if (Script.EvaluteRiseError()) {
+            vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
+                                         Value.ToString());
+            return 1;
+        }
+        PrintOut(Value.ToString());
+    }
+    return 0;
+}
+
+} // namespace
+
 int vekScriptCommand(int argc, char** argv) {
     QString FileName;
     QString Language;
@@ -161,61 +225,11 @@ int vekScriptCommand(int argc, char** argv) {
     vekRegisterScriptBindings();
 
     TtlScript Script;
-    Script.SetSyntaxType(Language);
-    QStringList Lines = Text.split(u'\n');
-    for (QString& Line : Lines)
-        if (Line.endsWith(u'\r')) Line.chop(1);
-    Script.SetLines(Lines);
-    // Used units are looked up next to the script first.
-    Script.IncludePath() = QStringList{QFileInfo(FileName).absolutePath(), QString()};
-    try {
-        Script.AddRTTI();
-        if (!Script.Compile()) {
-            const QString Where = Script.ErrorUnit().isEmpty() ? FileName : Script.ErrorUnit();
-            vek_script_command::PrintErr(Located(Where, Script.ErrorPos(), Script.ErrorMsg()));
-            return 1;
-        }
-    } catch (const Exception& E) {
-        vek_script_command::PrintErr(FileName + QStringLiteral(": ") + E.Message());
-        return 1;
-    } catch (const std::bad_alloc&) {
-        vek_script_command::PrintErr(FileName + QStringLiteral(": ") + vek_script_command::kOutOfMemory);
-        return 1;
-    }
-    try {
-        Script.Execute();
-    } catch (const Exception& E) {
-        const QString Pos = Script.ErrorPos().isEmpty() ? Script.LastSourcePos() : Script.ErrorPos();
-        vek_script_command::PrintErr(Located(FileName, Pos, E.Message()));
-        return 2;
-    } catch (const std::bad_alloc&) {
-        // A script that asks for more memory than there is (a text doubled in a loop) is a runtime
-        // error of the script, as in a report, not the end of the program.
-        vek_script_command::PrintErr(
-            Located(FileName, Script.LastSourcePos(), vek_script_command::kOutOfMemory));
-        return 2;
-    }
-    for (const QString& Expr : Evals) {
-        Variant Value;
-        try {
-            Value = Script.Evaluate(Expr);
-        } catch (const Exception& E) {
-            vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
-                                         E.Message());
-            return 2;
-        } catch (const std::bad_alloc&) {
-            vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
-                                         vek_script_command::kOutOfMemory);
-            return 2;
-        }
-        if (Script.EvaluteRiseError()) {
-            vek_script_command::PrintErr(QStringLiteral("--eval ") + Expr + QStringLiteral(": ") +
-                                         Value.ToString());
-            return 1;
-        }
-        PrintOut(Value.ToString());
-    }
-    return 0;
+    const int Code = RunScript(Script, FileName, Language, Text, Evals);
+    // The script's tables and the application hold memory only; the application's end would read the
+    // whole font configuration just to free it, for a script that never measured a text.
+    vekCliEndNow(Code);
+    return Code;
 }
 
 } // namespace vekora
