@@ -25,6 +25,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <mutex>
 #include <sched.h>
 #include <stdlib.h>
@@ -668,7 +669,14 @@ int vekRemoveStaleTempFiles() {
     const QString Folder = GetTemporaryFolder();
     RemoveStaleTemporaries(Folder);
     int Removed = 0;
-    const QStringList Names = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // Read as the folder lists them: a listing of files stats every entry, and a shared temporary
+    // folder holds many other programs' files, which the first letters turn away.
+    QStringList Names;
+    if (DIR* D = ::opendir(QFile::encodeName(Folder).constData())) {
+        while (const dirent* E = ::readdir(D))
+            if (std::strncmp(E->d_name, "vek_", 4) == 0) Names.append(QFile::decodeName(E->d_name));
+        ::closedir(D);
+    }
     for (const QString& Name : Names) {
         const QRegularExpressionMatch M = Ours.match(Name);
         if (!M.hasMatch()) continue;

@@ -130,15 +130,21 @@ TEST_F(StopSignals, TheNextRunRemovesWhatAKilledRunLeft) {
     Write(Temp.filePath("vek_" + Live + "_aB3dE9"), "pages of a running process");
     Write(Temp.filePath("vek_notours"), "another program's");
     Write(Temp.filePath("vek_" + D + "_toolong7"), "not a name we give");
+    // Named as ours but no plain file: a folder, and a link whose target is someone else's.
+    Write(Temp.filePath("vek_" + D + "_aB3dE9.vkp"), "pages of a dead run, with an extension");
+    ASSERT_TRUE(QDir(Temp.path()).mkpath("vek_" + D + "_dIr000"));
+    Write(Out.filePath("linked.txt"), "a file a link points at");
+    ASSERT_TRUE(QFile::link(Out.filePath("linked.txt"), Temp.filePath("vek_" + D + "_LiNk00")));
 
     QProcess Next;
     Start(Next, {"export", Src.filePath("short.vk3"), "--format", "html", "-o", Out.filePath("out.html")});
     ASSERT_TRUE(Next.waitForFinished(120000));
     ASSERT_EQ(Next.exitCode(), 0) << Next.readAllStandardError().toStdString();
-    QStringList Kept{"vek_" + D + "_toolong7", "vek_" + Live + "_aB3dE9", "vek_notours"};
+    QStringList Kept{"vek_" + D + "_toolong7", "vek_" + Live + "_aB3dE9", "vek_notours",
+                     "vek_" + D + "_dIr000", "vek_" + D + "_LiNk00"};
     Kept.sort();
     EXPECT_EQ(Entries(Temp), Kept);
-    EXPECT_EQ(Entries(Out), QStringList({".out.html.vektmp-" + Live + "-AbCdEf", "out.html"}));
+    EXPECT_EQ(Entries(Out), QStringList({".out.html.vektmp-" + Live + "-AbCdEf", "linked.txt", "out.html"}));
 }
 
 } // namespace stopsignals_test
