@@ -11,7 +11,6 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <algorithm>
-#include <map>
 #include <memory>
 
 namespace vekora {
@@ -71,37 +70,46 @@ QString DecodeXML(const QString& Text) {
     return Out;
 }
 
+// Views into the table's bytes, which outlive the tag.
 struct ResTag {
-    QByteArray Name;
-    QList<QPair<QByteArray, QByteArray>> Attributes; // raw values
-    bool Closing = false;                            // "</x>"
-    bool SelfClosing = false;                        // "<x/>"
+    QByteArrayView Name;
+    std::vector<std::pair<QByteArrayView, QByteArrayView>> Attributes; // raw values
+    bool Closing = false;                                              // "</x>"
+    bool SelfClosing = false;                                          // "<x/>"
+
+    void Reset() {
+        Name = QByteArrayView();
+        Attributes.clear(); // keeps its room for the next tag
+        Closing = false;
+        SelfClosing = false;
+    }
 };
 
 // Reads the tags of a string table; text between tags, comments and declarations are skipped.
 class ResTagReader {
 public:
-    explicit ResTagReader(const QByteArray& Bytes) : FBytes(Bytes) {}
+    explicit ResTagReader(QByteArrayView Bytes) : FBytes(Bytes) {}
 
     // False at the end of the text; raises on a tag that is not well formed.
     bool Next(ResTag& Tag) {
         for (;;) {
             const qsizetype Open = FBytes.indexOf('<', FPos);
             if (Open < 0) return false;
-            if (FBytes.mid(Open, 4) == "<!--") {
+            if (FBytes.sliced(Open).startsWith("<!--")) {
                 const qsizetype End = FBytes.indexOf("-->", Open + 4);
                 if (End < 0) InvalidFormat();
                 FPos = End + 3;
                 continue;
             }
             const qsizetype Close = FindTagEnd(Open + 1);
-            const QByteArray Body = FBytes.mid(Open + 1, Close - Open - 1);
+            const QByteArrayView Body = FBytes.sliced(Open + 1, Close - Open - 1);
             FPos = Close + 1;
             if (Body.startsWith('!')) continue; // DOCTYPE and the like
+            Tag.Reset();
             if (Body.startsWith('?')) {
-                Tag = ResTag{};
-                Tag.Name = Body.left(Body.indexOf(' ') < 0 ? Body.size() : Body.indexOf(' '));
-                ParseAttributes(Body.mid(Tag.Name.size()), Tag, true);
+                const qsizetype Space = Body.indexOf(' ');
+                Tag.Name = Body.first(Space < 0 ? Body.size() : Space);
+                ParseAttributes(Body.sliced(Tag.Name.size()), Tag, true);
                 return true;
             }
             Parse(Body, Tag);
@@ -112,8 +120,9 @@ public:
 private:
     qsizetype FindTagEnd(qsizetype From) const {
         char Quote = 0;
+        const char* Data = FBytes.data();
         for (qsizetype I = From; I < FBytes.size(); ++I) {
-            const char C = FBytes[I];
+            const char C = Data[I];
             if (Quote != 0) {
                 if (C == Quote) Quote = 0;
             } else if (C == '"' || C == '\'') {
@@ -129,11 +138,10 @@ private:
 
     static bool IsSpace(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
-    static void Parse(QByteArray Body, ResTag& Tag) {
-        Tag = ResTag{};
+    static void Parse(QByteArrayView Body, ResTag& Tag) {
         if (Body.startsWith('/')) {
             Tag.Closing = true;
-            Tag.Name = Body.mid(1).trimmed();
+            Tag.Name = Body.sliced(1).trimmed();
             if (Tag.Name.isEmpty()) InvalidFormat();
             return;
         }
@@ -144,12 +152,12 @@ private:
         }
         qsizetype NameEnd = 0;
         while (NameEnd < Body.size() && !IsSpace(Body[NameEnd])) ++NameEnd;
-        Tag.Name = Body.left(NameEnd);
+        Tag.Name = Body.first(NameEnd);
         if (Tag.Name.isEmpty()) InvalidFormat();
-        ParseAttributes(Body.mid(NameEnd), Tag, false);
+        ParseAttributes(Body.sliced(NameEnd), Tag, false);
     }
 
-    static void ParseAttributes(const QByteArray& Text, ResTag& Tag, bool Declaration) {
+    static void ParseAttributes(QByteArrayView Text, ResTag& Tag, bool Declaration) {
         qsizetype I = 0;
         const qsizetype N = Text.size() - (Declaration && Text.endsWith('?') ? 1 : 0);
         while (I < N) {
@@ -157,7 +165,7 @@ private:
             if (I >= N) break;
             const qsizetype NameStart = I;
             while (I < N && Text[I] != '=' && !IsSpace(Text[I])) ++I;
-            const QByteArray Name = Text.mid(NameStart, I - NameStart);
+            const QByteArrayView Name = Text.sliced(NameStart, I - NameStart);
             while (I < N && IsSpace(Text[I])) ++I;
             if (I >= N || Text[I] != '=' || Name.isEmpty()) InvalidFormat();
             ++I;
@@ -166,27 +174,25 @@ private:
             const char Quote = Text[I++];
             const qsizetype End = Text.indexOf(Quote, I);
             if (End < 0 || End >= N) InvalidFormat();
-            Tag.Attributes.append({Name, Text.mid(I, End - I)});
+            Tag.Attributes.emplace_back(Name, Text.sliced(I, End - I));
             I = End + 1;
         }
     }
 
-    const QByteArray& FBytes;
+    const QByteArrayView FBytes; // the caller's bytes, which outlive the reader
     qsizetype FPos = 0;
 };
 
-QByteArray AttributeOf(const ResTag& Tag, const char* Name) {
+QByteArrayView AttributeOf(const ResTag& Tag, const char* Name) {
     for (const auto& A : Tag.Attributes)
         if (A.first == Name) return A.second;
-    return QByteArray();
+    return QByteArrayView();
 }
 
 } // namespace vekResImpl
 } // namespace
 
-TvekResources::TvekResources() : FHelpFile(QStringLiteral("VKUser.chm")) {
-    BuildLanguagesList();
-}
+TvekResources::TvekResources() : FHelpFile(QStringLiteral("VKUser.chm")) {}
 
 TvekResources::~TvekResources() = default;
 
@@ -217,29 +223,33 @@ void TvekResources::AddW(const QString& Ref, const QString& Str) {
 
 // The same as AddW for each item in turn, with the new keys merged into the sorted list in one pass:
 // inserting the 1,600 keys of the built-in tables one by one moved most of the list for each, a cost every
-// start of the program paid.
+// start of the program paid. The tables list their keys in order, so the new ones mostly go at the end.
 void TvekResources::AddTable(const QList<QPair<QString, QString>>& Items) {
-    const auto Less = [](const QString& A, const QString& B) { return CompareTextAZ(A, B) < 0; };
-    std::map<QString, int, decltype(Less)> Added(Less); // new key -> its index into FValues
+    const auto Less = [](const TKey& A, const QString& B) { return CompareTextAZ(A.Name, B) < 0; };
+    std::vector<TKey> Added; // the new keys, sorted, each with its index into FValues
     for (const auto& [Ref, Str] : Items) {
         const int At = FindKey(Ref);
         if (At >= 0) {
             FValues.Put(FNames[At].Value, Str);
             continue;
         }
-        const auto It = Added.find(Ref);
-        if (It != Added.end())
-            FValues.Put(It->second, Str);
-        else
-            Added.emplace(Ref, FValues.Add(Str));
+        auto It = Added.end();
+        if (!Added.empty() && !Less(Added.back(), Ref)) {
+            It = std::lower_bound(Added.begin(), Added.end(), Ref, Less);
+            if (CompareTextAZ(It->Name, Ref) == 0) {
+                FValues.Put(It->Value, Str);
+                continue;
+            }
+        }
+        Added.insert(It, TKey{Ref, FValues.Add(Str)});
     }
     if (Added.empty()) return;
     std::vector<TKey> Merged;
     Merged.reserve(FNames.size() + Added.size());
     auto Old = FNames.begin();
-    for (auto& [Name, Value] : Added) {
-        while (Old != FNames.end() && Less(Old->Name, Name)) Merged.push_back(std::move(*Old++));
-        Merged.push_back(TKey{Name, Value});
+    for (TKey& Key : Added) {
+        while (Old != FNames.end() && Less(*Old, Key.Name)) Merged.push_back(std::move(*Old++));
+        Merged.push_back(std::move(Key));
     }
     for (; Old != FNames.end(); ++Old) Merged.push_back(std::move(*Old));
     FNames = std::move(Merged);
@@ -299,16 +309,16 @@ void TvekResources::LoadFromBytes(const QByteArray& Bytes) {
     // Parse the whole table before adding anything, so that a malformed table changes nothing.
     // Attribute text is UTF-8 in both header forms: an old-format table ("1.0", no standalone) carries
     // 8-bit text whose bytes are UTF-8, which is what decoding the bytes as UTF-8 gives directly.
-    QByteArray RootName;
-    QByteArray CodePage;
+    QByteArrayView RootName;
+    QByteArrayView CodePage;
     QList<QPair<QString, QString>> Items;
     int Depth = 0;
-    QList<QByteArray> Open;
+    std::vector<QByteArrayView> Open;
     while (Reader.Next(Tag)) {
         if (Tag.Name.startsWith('?')) continue;
         if (Tag.Closing) {
-            if (Open.isEmpty() || Open.last().compare(Tag.Name, Qt::CaseInsensitive) != 0) InvalidFormat();
-            Open.removeLast();
+            if (Open.empty() || Open.back().compare(Tag.Name, Qt::CaseInsensitive) != 0) InvalidFormat();
+            Open.pop_back();
             --Depth;
             if (Depth == 0) break;
             continue;
@@ -322,7 +332,7 @@ void TvekResources::LoadFromBytes(const QByteArray& Bytes) {
                 {QString::fromUtf8(AttributeOf(Tag, "Name")), QString::fromUtf8(AttributeOf(Tag, "Text"))});
         }
         if (!Tag.SelfClosing) {
-            Open.append(Tag.Name);
+            Open.push_back(Tag.Name);
             ++Depth;
         } else if (Depth == 0) {
             break;
@@ -376,6 +386,7 @@ void TvekResources::UpdateTLResources() {
 }
 
 void TvekResources::BuildLanguagesList() {
+    FLanguagesBuilt = true;
     FLanguages.clear();
     QDir Folder(GetAppPath().isEmpty() ? QDir::currentPath() : GetAppPath());
     Folder.setNameFilters({QStringLiteral("*.vkc")});

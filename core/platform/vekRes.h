@@ -57,7 +57,11 @@ public:
     void UpdateTLResources();
     // Rebuilds Languages from the "*.vkc" files of the current folder.
     void BuildLanguagesList();
-    const QStringList& Languages() const { return FLanguages; }
+    // Built on first use when not built before: few runs ask, and listing the folder is not free.
+    const QStringList& Languages() {
+        if (!FLanguagesBuilt) BuildLanguagesList();
+        return FLanguages;
+    }
     const QString& HelpFile() const { return FHelpFile; }
     void SetHelpFile(const QString& Value) { FHelpFile = Value; }
     // The code page named by the last table read.
@@ -79,6 +83,7 @@ private:
     QImage FImages;
     TvekWideStrings FValues;
     QStringList FLanguages;
+    bool FLanguagesBuilt = false;
     QString FHelpFile;
     quint32 FCP = 0;
     int FImgWidth = 16;

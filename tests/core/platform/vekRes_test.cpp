@@ -207,6 +207,9 @@ TEST_F(ResourceGlobalStoreTest, LanguageFilesOfTheCurrentFolderReplaceTexts) {
     TvekResources& Store = vekResources();
     Store.BuildLanguagesList();
     EXPECT_EQ(Store.Languages(), QStringList({"French", "German"}));
+    // A store never asked to list the folder lists it when first asked.
+    TvekResources Fresh;
+    EXPECT_EQ(Fresh.Languages(), QStringList({"French", "German"}));
 
     EXPECT_EQ(vekResFormat("clPageOf", {Variant(2), Variant(5)}), "Page 2 of 5");
     Store.LoadFromFile(Dir.filePath("GERMAN.vkc"));
