@@ -9,14 +9,6 @@ namespace tl_xml_impl {
 
 constexpr int BlockSize = 4096;
 
-// Upper case one code unit at a time: attribute lookups compare indexes of the upper-cased text with
-// the original, so the length must not change (full case mapping turns "ß" into "SS").
-QString UpperSameLength(const QString& Text) {
-    QString Result(Text);
-    for (QChar& C : Result) C = C.toUpper();
-    return Result;
-}
-
 // The integer conversion used for numeric references: leading blanks, an optional sign, then decimal
 // digits or hexadecimal digits after "$", "x", "X", "0x" or "0X".
 bool ParseReferenceCode(const QString& Digits, qint64& Value) {
@@ -229,14 +221,22 @@ void TtlXMLItem::Assign(const TtlXMLItem* Source) {
 namespace {
 namespace tl_xml_impl {
 
-// Locates attribute Name in Text: the index of its name and of its value (after `="`), or -1.
+// Locates attribute Name in Text: the index of its name and of its value (after `="`), or -1. The
+// name begins the text or follows a blank, and is compared one upper-cased code unit at a time. Read in
+// place: the grammars ask thousands of times at every start.
 int FindAttribute(const QString& Text, const QString& Name, int& ValueStart) {
-    const QString Key = QStringLiteral(" ") + UpperSameLength(Name) + QStringLiteral("=\"");
-    const int At = UpperSameLength(QStringLiteral(" ") + Text).indexOf(Key);
-    if (At < 0) return -1;
-    // The blank put in front shifts every index by one: the name begins at At in Text.
-    ValueStart = At + Key.size() - 1;
-    return At;
+    const qsizetype N = Name.size();
+    const QChar* T = Text.constData();
+    const QChar* K = Name.constData();
+    for (qsizetype At = 0; At + N + 2 <= Text.size(); ++At) {
+        if ((At > 0 && T[At - 1] != u' ') || T[At + N] != u'=' || T[At + N + 1] != u'"') continue;
+        qsizetype I = 0;
+        while (I < N && (T[At + I] == K[I] || T[At + I].toUpper() == K[I].toUpper())) ++I;
+        if (I < N) continue;
+        ValueStart = int(At + N + 2);
+        return int(At);
+    }
+    return -1;
 }
 
 } // namespace tl_xml_impl

@@ -95,6 +95,35 @@ TEST(ScriptXmlItem, PropReadsWritesAndReplacesAttributesInPlace) {
     EXPECT_EQ(Blank.Text(), QStringLiteral("a=\"1\" b=\"2\""));
 }
 
+// Which attribute a name finds: the case of any letter is ignored, a name must begin the text or follow
+// a blank, and must be followed by `="`.
+TEST(ScriptXmlItem, PropFindsTheFirstAttributeOfTheName) {
+    struct Case {
+        const char16_t* Text;
+        const char16_t* Name;
+        const char16_t* Value; // nullptr: not found
+    };
+    const Case Cases[] = {
+        {u"\u00e4b=\"1\"", u"\u00c4B", u"1"},
+        {u"name=\"1\" name=\"2\"", u"NAME", u"1"},
+        {u"xname=\"1\" name=\"2\"", u"name", u"2"},
+        {u"name =\"1\" name=\"2\"", u"name", u"2"},
+        {u"name=1 name=\"2\"", u"name", u"2"},
+        {u"name=\"\"", u"name", u""},
+        {u"name=", u"name", nullptr},
+        {u"nam=\"1\"", u"name", nullptr},
+        {u"", u"name", nullptr},
+    };
+    for (const Case& C : Cases) {
+        TtlXMLItem Item;
+        Item.SetText(QString::fromUtf16(C.Text));
+        const QString Name = QString::fromUtf16(C.Name);
+        EXPECT_EQ(Item.PropExists(Name), C.Value != nullptr) << Item.Text().toStdString();
+        EXPECT_EQ(Item.Prop(Name), C.Value != nullptr ? QString::fromUtf16(C.Value) : QString())
+            << Item.Text().toStdString();
+    }
+}
+
 TEST(ScriptXmlItem, PropLookupKeepsIndexesWhereUpperCaseGrowsAText) {
     // "ß" upper-cases to "SS" in full case mapping; indexes into the text must still line up.
     TtlXMLItem Item;
