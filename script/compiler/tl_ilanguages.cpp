@@ -25,6 +25,9 @@ namespace tl_ilanguages_impl {
 struct TtlLanguage {
     QString Name;
     QString Grammar;
+    // A built-in grammar's resource, read when the language is first asked for: a run uses one or
+    // two of them.
+    QString Path;
 };
 
 // The grammar files are kept readable (indented, one rule per block, each rule preceded by a comment
@@ -79,8 +82,7 @@ struct TtlLanguageList {
         };
         for (const auto& BuiltIn : BuiltIns) {
             RegisterClass(BuiltIn.Component);
-            Entries.append(
-                {QString::fromLatin1(BuiltIn.Name), LoadBuiltInGrammar(QString::fromLatin1(BuiltIn.Path))});
+            Entries.append({QString::fromLatin1(BuiltIn.Name), QString(), QString::fromLatin1(BuiltIn.Path)});
         }
     }
 
@@ -109,9 +111,9 @@ void tlRegisterLanguage(const QString& Name, const QString& Grammar) {
     QMutexLocker Locker(&List.Lock);
     const int Index = List.IndexOf(Name);
     if (Index >= 0)
-        List.Entries[Index] = {Name, Grammar};
+        List.Entries[Index] = {Name, Grammar, QString()};
     else
-        List.Entries.append({Name, Grammar});
+        List.Entries.append({Name, Grammar, QString()});
 }
 
 QString tlGetLanguage(const QString& Name) {
@@ -119,7 +121,12 @@ QString tlGetLanguage(const QString& Name) {
     QMutexLocker Locker(&List.Lock);
     const int Index = List.IndexOf(Name);
     if (Index < 0) throw Exception(tlFormatMessage(SLangNotFound, Name));
-    return List.Entries[Index].Grammar;
+    tl_ilanguages_impl::TtlLanguage& Entry = List.Entries[Index];
+    if (!Entry.Path.isEmpty()) {
+        Entry.Grammar = tl_ilanguages_impl::LoadBuiltInGrammar(Entry.Path);
+        Entry.Path.clear();
+    }
+    return Entry.Grammar;
 }
 
 void tlGetLanguageList(TStrings* List) {
