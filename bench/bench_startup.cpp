@@ -1,6 +1,9 @@
 // What every run of the vekora command does before it builds: a report and its script with every
-// binding module, and a data packet read into a dataset.
+// binding module, and a data packet read into a dataset; and the whole process of a run that does
+// almost nothing else (StartScript, StartExport), a child process a run.
 
+#include "bench/bench_child.h"
+#include "bench/bench_list.h"
 #include "core/report/vekReport.h"
 #include "rtl/db/DBClient.h"
 #include "script/runtime/tl_iinterpreter.h"
@@ -64,5 +67,48 @@ void BM_ReadPacket10k(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * 10000);
 }
 BENCHMARK(BM_ReadPacket10k)->Unit(benchmark::kMillisecond);
+
+// The fixed cost of a run, whole process: `vekora script` of an empty script ("begin end."), and the
+// customers list exported to PDF (fonts embedded) over a packet of one row. Paired medians of 20 runs on
+// one pinned core, before and after the start and the end were made cheaper (the script command ending
+// at once instead of freeing the application, which read the whole font configuration only to free
+// it; the built-in text tables read without copies; the grammars' attribute lookups done in place and
+// only the grammars used read; the temporary folder listed without a stat of every file):
+//   StartScript  cpu 0.027 s -> 0.018 s (0.66), peak 28.4 -> 26.5 MiB
+//   StartExport  cpu 0.039 s -> 0.035 s (0.90)
+// The 10,000-row export of the same list: cpu 0.323 s -> 0.319 s (0.98). Linking the release
+// programs with packed relative relocations took 0.6 MiB off every peak; its time was within the noise.
+void StartRun(benchmark::State& State, const std::vector<std::string>& Args, const QTemporaryDir& Dir) {
+    for (auto _ : State) {
+        const bench_child::ChildRun Run = bench_child::RunVekora(VEKORA_BINARY_DIR "/cli/vekora", Args,
+                                                                 Dir.filePath("stdout.txt").toStdString());
+        if (Run.ExitCode != 0) {
+            State.SkipWithError("vekora failed");
+            return;
+        }
+        State.SetIterationTime(Run.Seconds);
+        State.counters["cpu_s"] = Run.CpuSeconds;
+        State.counters["peak_MB"] = Run.PeakMB;
+    }
+}
+
+void StartScript(benchmark::State& State) {
+    QTemporaryDir Dir;
+    bench_list::WriteFile(Dir.filePath("empty.pas"), QStringLiteral("begin end.\n"));
+    StartRun(State, {"script", Dir.filePath("empty.pas").toStdString()}, Dir);
+}
+BENCHMARK(StartScript)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void StartExport(benchmark::State& State) {
+    QTemporaryDir Dir;
+    bench_list::WritePacket(Dir.filePath("rows.xml"), 1);
+    bench_list::WriteFile(Dir.filePath("list.vk3"), bench_list::PlainListTemplate(true));
+    StartRun(State,
+             {"export", Dir.filePath("list.vk3").toStdString(), "--dataset",
+              "Rows=" + Dir.filePath("rows.xml").toStdString(), "--format", "pdf", "--option",
+              "EmbeddedFonts=True", "-o", Dir.filePath("out.pdf").toStdString()},
+             Dir);
+}
+BENCHMARK(StartExport)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
