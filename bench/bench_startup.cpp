@@ -79,17 +79,16 @@ BENCHMARK(BM_ReadPacket10k)->Unit(benchmark::kMillisecond);
 // The 10,000-row export of the same list: cpu 0.323 s -> 0.319 s (0.98). Linking the release
 // programs with packed relative relocations took 0.6 MiB off every peak; its time was within the noise.
 void StartRun(benchmark::State& State, const std::vector<std::string>& Args, const QTemporaryDir& Dir) {
+    const std::string Out = Dir.filePath("stdout.txt").toStdString();
+    bool Failed = false;
     for (auto _ : State) {
-        const bench_child::ChildRun Run = bench_child::RunVekora(VEKORA_BINARY_DIR "/cli/vekora", Args,
-                                                                 Dir.filePath("stdout.txt").toStdString());
-        if (Run.ExitCode != 0) {
-            State.SkipWithError("vekora failed");
-            return;
-        }
+        const auto Run = bench_child::RunVekora(VEKORA_BINARY_DIR "/cli/vekora", Args, Out);
+        Failed = Failed || Run.ExitCode != 0;
         State.SetIterationTime(Run.Seconds);
         State.counters["cpu_s"] = Run.CpuSeconds;
         State.counters["peak_MB"] = Run.PeakMB;
     }
+    if (Failed) State.SkipWithError("vekora failed");
 }
 
 void StartScript(benchmark::State& State) {
