@@ -74,10 +74,12 @@ BENCHMARK(BM_ReadPacket10k)->Unit(benchmark::kMillisecond);
 // at once instead of freeing the application, which read the whole font configuration only to free
 // it; the built-in text tables read without copies; the grammars' attribute lookups done in place and
 // only the grammars used read; the temporary folder listed without a stat of every file):
-//   StartScript  cpu 0.027 s -> 0.018 s (0.66), peak 28.4 -> 26.5 MiB
-//   StartExport  cpu 0.039 s -> 0.035 s (0.90)
-// The 10,000-row export of the same list: cpu 0.323 s -> 0.319 s (0.98). Linking the release
-// programs with packed relative relocations took 0.6 MiB off every peak; its time was within the noise.
+//   StartScript  cpu 0.027 s -> 0.018 s (0.66; 0.63 in two later runs on a busier machine),
+//                peak 28.4 -> 25.9 MiB
+//   StartExport  cpu 0.039 s -> 0.035 s (0.90; 0.88 later), peak 33.7 -> 32.9 MiB
+// The 10,000-row export of the same list: cpu 0.323 s -> 0.319 s, pairs' median 0.98 (0.98 to 1.00 in
+// three runs), peak 49.5 -> 48.7 MiB. Linking the release programs with packed relative relocations
+// took 0.6 MiB off every peak; its time was within the noise.
 void StartRun(benchmark::State& State, const std::vector<std::string>& Args, const QTemporaryDir& Dir) {
     const std::string Out = Dir.filePath("stdout.txt").toStdString();
     bool Failed = false;
