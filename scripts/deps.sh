@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format lld
-  qt6-base-dev qt6-image-formats-plugins zlib1g-dev libfontconfig-dev libgif-dev
+  qt6-base-dev qt6-image-formats-plugins zlib1g-dev libdeflate-dev libfontconfig-dev libgif-dev
   fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils ghostscript mupdf-tools libzxing-dev xvfb xauth xdotool openbox unzip libxml2-utils

@@ -1,6 +1,7 @@
 #include "core/xml/vekDeflate.h"
 
 #include <algorithm>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace vekora {
@@ -29,6 +30,25 @@ struct DeflateGuard {
     ~DeflateGuard() { deflateEnd(&Stream); }
 };
 
+// The fastest level compresses a block held whole in memory (every PDF page's content): libdeflate does
+// that in two thirds of zlib's time at its fastest level, and packs tighter. One compressor a thread,
+// made on first use: making one costs more than compressing a short page.
+void DeflateWhole(const char* Data, size_t Size, TStream* Dest) {
+    struct TCompressor {
+        libdeflate_compressor* C = libdeflate_alloc_compressor(1);
+        ~TCompressor() {
+            if (C != nullptr) libdeflate_free_compressor(C);
+        }
+    };
+    thread_local TCompressor Compressor;
+    if (Compressor.C == nullptr) throw EZCompressionError(QStringLiteral("Compression error: out of memory"));
+    QByteArray Out(qsizetype(libdeflate_zlib_compress_bound(Compressor.C, Size)), Qt::Uninitialized);
+    const size_t Packed = libdeflate_zlib_compress(Compressor.C, Data, Size, Out.data(), size_t(Out.size()));
+    // The bound holds any input; nothing written would mean a broken library.
+    if (Packed == 0) throw EZCompressionError(QStringLiteral("Compression error: no room for the output"));
+    Dest->WriteBuffer(Out.constData(), qint64(Packed));
+}
+
 } // namespace vekDeflateImpl
 } // namespace
 
@@ -36,6 +56,13 @@ void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level) 
     using namespace vekDeflateImpl;
     if (Source == nullptr || Dest == nullptr)
         throw EZCompressionError(QStringLiteral("No stream to compress"));
+    // A plain memory stream's bytes are its content; a class made from it may read otherwise.
+    if (Level == zcFastest && Source->ClassType() == TMemoryStream::StaticClass()) {
+        const QByteArray& Bytes = static_cast<TMemoryStream*>(Source)->Bytes();
+        DeflateWhole(Bytes.constData(), size_t(Bytes.size()), Dest);
+        Source->SetPosition(Bytes.size());
+        return;
+    }
 
     constexpr int ChunkSize = 64 * 1024;
     z_stream Z{};

@@ -1,4 +1,5 @@
 #include "core/xml/vekDeflate.h"
+#include <QtCore/QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -65,6 +66,41 @@ TEST(Deflate, SourceIsReadFromItsStartAndDestKeepsWhatItHad) {
     EXPECT_TRUE(Dest.Bytes().startsWith("HEAD"));
     EXPECT_EQ(Inflate(Dest.Bytes().mid(4), static_cast<size_t>(Text.size())), Text);
     EXPECT_THROW(vekDeflateStream(nullptr, &Dest, zcFastest), EZCompressionError);
+}
+
+// The fastest level takes a plain memory stream's bytes whole and reads other streams (a file, a string
+// stream) chunk by chunk: each kind, empty or longer than a chunk, inflates back to its content, ends at
+// its end and leaves what Dest held before.
+TEST(Deflate, FastestLevelReadsEveryKindOfSource) {
+    QByteArray Big;
+    for (int I = 0; I < 40000; ++I) Big += QByteArray::number(I * 7919 % 1000) + ' ';
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString FileName = Dir.filePath(QStringLiteral("source.bin"));
+    for (const QByteArray& Input : {QByteArray(), QByteArray("x"), Big}) {
+        {
+            TFileStream File(FileName, fmCreate);
+            File.WriteBuffer(Input);
+        }
+        TMemoryStream Memory(Input);
+        TStringStream String(Input);
+        TFileStream File(FileName, fmOpenRead);
+        const std::pair<const char*, TStream*> Sources[] = {
+            {"memory", &Memory}, {"string", &String}, {"file", &File}};
+        for (const auto& [Kind, Source] : Sources) {
+            SCOPED_TRACE(std::string(Kind) + " " + std::to_string(Input.size()));
+            Source->SetPosition(Source->Size() / 2);
+            TMemoryStream Dest;
+            Dest.WriteBuffer(QByteArray("kept"));
+            vekDeflateStream(Source, &Dest, zcFastest);
+            EXPECT_EQ(Source->Position(), Input.size());
+            ASSERT_TRUE(Dest.Bytes().startsWith("kept"));
+            const QByteArray Out = Dest.Bytes().mid(4);
+            ASSERT_GE(Out.size(), 6);
+            EXPECT_EQ(((static_cast<uchar>(Out[0]) << 8) | static_cast<uchar>(Out[1])) % 31, 0);
+            EXPECT_EQ(Inflate(Out, static_cast<size_t>(Input.size())), Input);
+        }
+    }
 }
 
 // Written in pieces of every size, the raw stream inflates back whole, with the CRC-32 and count of all
