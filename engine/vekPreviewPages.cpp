@@ -15,6 +15,7 @@
 #include "rtl/Conversions.h"
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace vekora {
 
@@ -559,7 +560,38 @@ void TvekPreviewPages::FindCopy(const QString& Alias, TvekComponent*& Copy, cons
         }
         Parts = &It.value();
     }
+    if (FAliasNames != nullptr) FAliasNames->push_back(Alias);
     FAliasHits.Add(Alias, {Copy, Parts});
+}
+
+TvekComponent* TvekPreviewPages::ReadPageObject(const QString& Name, const QString& Text,
+                                                TvekComponent* Parent, TvekComponent* Owner, bool Whole) {
+    TvekComponent* Copy = nullptr;
+    const TvekXMLObjectText* Parts = nullptr;
+    if (!Whole) FindCopy(Name, Copy, Parts);
+    TvekComponent* Obj = nullptr;
+    if (Copy != nullptr) {
+        Obj = FSerializer->ReadComponentStr(Owner, *Parts, Text, Parent);
+    } else {
+        Obj = FSerializer->ReadComponentStr(Owner, Name + u' ' + Text);
+    }
+    if (Obj == nullptr) return nullptr;
+    Obj->SetParent(Parent);
+    if (Copy != nullptr) {
+        Obj->SetName(Copy->Name());
+        Obj->FAliasName = Name;
+    }
+    if (auto* Picture = Is<TvekPictureView>(Obj) ? static_cast<TvekPictureView*>(Obj) : nullptr)
+        if (Picture->Picture()->IsEmpty()) {
+            // A stored picture that does not decode is drawn empty; the report hears of it.
+            try {
+                FPictureCache->GetPicture(Picture->FImageIndex, Picture->Picture());
+            } catch (const Exception& E) {
+                Picture->Picture()->Clear();
+                RebuildError(Picture->Name() + QStringLiteral(": ") + E.Message());
+            }
+        }
+    return Obj;
 }
 
 void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner) {
@@ -568,33 +600,68 @@ void TvekPreviewPages::DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekC
     if (Item->Count() > 0) Parent->ReserveObjects(size_t(Item->Count()) + 1);
     for (int I = 0; I < Item->Count(); ++I) {
         TvekXMLItem* Child = Item->Items(I);
-        TvekComponent* Copy = nullptr;
-        const TvekXMLObjectText* Parts = nullptr;
-        if (!Whole) FindCopy(Child->Name(), Copy, Parts);
-        TvekComponent* Obj = nullptr;
-        if (Copy != nullptr) {
-            Obj = FSerializer->ReadComponentStr(Owner, *Parts, Child->Text(), Parent);
-        } else {
-            Obj = FSerializer->ReadComponentStr(Owner, Child->Name() + u' ' + Child->Text());
-        }
-        if (Obj == nullptr) continue;
-        Obj->SetParent(Parent);
-        if (Copy != nullptr) {
-            Obj->SetName(Copy->Name());
-            Obj->FAliasName = Child->Name();
-        }
-        if (auto* Picture = Is<TvekPictureView>(Obj) ? static_cast<TvekPictureView*>(Obj) : nullptr)
-            if (Picture->Picture()->IsEmpty()) {
-                // A stored picture that does not decode is drawn empty; the report hears of it.
-                try {
-                    FPictureCache->GetPicture(Picture->FImageIndex, Picture->Picture());
-                } catch (const Exception& E) {
-                    Picture->Picture()->Clear();
-                    RebuildError(Picture->Name() + QStringLiteral(": ") + E.Message());
-                }
-            }
-        DoObjects(Child, Obj, Owner);
+        if (TvekComponent* Obj = ReadPageObject(Child->Name(), Child->Text(), Parent, Owner, Whole))
+            DoObjects(Child, Obj, Owner);
     }
+}
+
+namespace {
+
+// Builds a stored page's objects as the reader passes its elements: the parent of each depth is the
+// object last made one level up; the elements below an object that could not be made are passed over.
+// What building raises waits for the end of the reading, so a damaged file reports its damage first,
+// as when it is read whole before anything is built.
+class TvekStoredPageObjects : public TvekXMLVisitor {
+public:
+    using TRead = std::function<TvekComponent*(const QString&, const QString&, TvekComponent*)>;
+    TvekStoredPageObjects(TvekComponent* Page, TRead Read) : FRead(std::move(Read)) {
+        FParents.push_back(Page);
+    }
+    void Element(int Depth, const QString& Name, const QString& Text) override {
+        if (FRaised) return;
+        FParents.resize(size_t(Depth) + 1);
+        TvekComponent* Parent = FParents.back();
+        try {
+            FParents.push_back(Parent != nullptr ? FRead(Name, Text, Parent) : nullptr);
+        } catch (...) {
+            FRaised = std::current_exception();
+        }
+    }
+    void RaiseWhatBuildingRaised() const {
+        if (FRaised) std::rethrow_exception(FRaised);
+    }
+
+private:
+    TRead FRead;
+    std::vector<TvekComponent*> FParents;
+    std::exception_ptr FRaised;
+};
+
+} // namespace
+
+void TvekPreviewPages::ReadStoredObjects(const TvekXMLItem* Item, TvekComponent* Page) {
+    // The copies found are known by the address of their names: the reader's names are kept alive
+    // until the page is built, as the items of a page read whole keep theirs. What the page lacks is
+    // told once the file has read well.
+    std::vector<QString> Names;
+    QStringList Errors;
+    FAliasNames = &Names;
+    FHeldErrors = &Errors;
+    struct TBack {
+        TvekPreviewPages* Store;
+        ~TBack() {
+            Store->FAliasNames = nullptr;
+            Store->FHeldErrors = nullptr;
+        }
+    } Back{this};
+    TvekStoredPageObjects Objects(
+        Page, [this, Page](const QString& Name, const QString& Text, TvekComponent* Parent) {
+            return ReadPageObject(Name, Text, Parent, Page, false);
+        });
+    FXMLDoc->VisitStoredItem(Item, Objects);
+    Objects.RaiseWhatBuildingRaised();
+    FHeldErrors = nullptr;
+    for (const QString& Message : Errors) RebuildError(Message);
 }
 
 void TvekPreviewPages::AssignSourcePage(TvekReportPage* Page, TvekReportPage* Source) {
@@ -626,11 +693,16 @@ void TvekPreviewPages::AssignSourcePage(TvekReportPage* Page, TvekReportPage* So
 }
 
 TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
-    // A page on disk is read into a scratch item and stays there: rebuilding only reads it, so it
-    // costs no memory once rebuilt and is not written to the temporary file again.
+    // A page on disk stays there: rebuilding only reads it, so it costs no memory once rebuilt and is
+    // not written to the temporary file again. A page of source copies is read straight into its
+    // objects; one stored whole, or one of a partially loaded file that must be checked first, is read
+    // into a scratch item.
     TvekXMLItem* Item = PagesItem()->Items(Index);
+    const bool Streamed = !FAllowPartialLoading && !Item->Loaded() && !IsWholePageItem(Item);
     TvekXMLItem Scratch;
-    if (FXMLDoc->ReadStoredItem(Item, &Scratch)) {
+    if (Streamed) {
+        // Read below.
+    } else if (FXMLDoc->ReadStoredItem(Item, &Scratch)) {
         Item = &Scratch;
         if (FAllowPartialLoading) CheckPageObjects(Item, Index);
     } else if (!Item->Loaded()) {
@@ -655,7 +727,10 @@ TvekPageRef TvekPreviewPages::RebuildPage(int Index) {
         }
         // The names' strings are only known alive while this page's items are.
         FAliasHits.Clear();
-        DoObjects(Item, Page.get(), Page.get());
+        if (Streamed)
+            ReadStoredObjects(Item, Page.get());
+        else
+            DoObjects(Item, Page.get(), Page.get());
         FAliasHits.Clear();
     }
     FSerializer->SetOwner(nullptr);
@@ -697,7 +772,9 @@ TvekPageRef TvekPreviewPages::GetPageRef(int Index) {
 }
 
 void TvekPreviewPages::RebuildError(const QString& Message) {
-    if (FApartErrors != nullptr)
+    if (FHeldErrors != nullptr)
+        FHeldErrors->append(Message);
+    else if (FApartErrors != nullptr)
         FApartErrors->append(Message);
     else if (Report != nullptr)
         Report->Errors()->Add(Message);

@@ -165,6 +165,11 @@ private:
     // Page takes Source's properties, as Page->Assign(Source) gives them.
     void AssignSourcePage(TvekReportPage* Page, TvekReportPage* Source);
     void DoObjects(TvekXMLItem* Item, TvekComponent* Parent, TvekComponent* Owner);
+    // One stored object of a page, made in Parent; nil when none could be made.
+    TvekComponent* ReadPageObject(const QString& Name, const QString& Text, TvekComponent* Parent,
+                                  TvekComponent* Owner, bool Whole);
+    // The objects of a page on disk, read into Page without making items of them.
+    void ReadStoredObjects(const TvekXMLItem* Item, TvekComponent* Page);
     // The source copy an item name gives (nil for none) and its split text.
     void FindCopy(const QString& Alias, TvekComponent*& Copy, const TvekXMLObjectText*& Parts);
     void CachePage(int Index, const TvekPageRef& Page);
@@ -205,6 +210,10 @@ private:
         const TvekXMLObjectText* Parts = nullptr;
     };
     TvekNameHits<TvekAliasHit> FAliasHits;
+    // While a page is read from disk: the names the hits were found by, kept alive.
+    std::vector<QString>* FAliasNames = nullptr;
+    // While a page is read from disk: what it lacks, told once the reading is done.
+    QStringList* FHeldErrors = nullptr;
     // Newest first.
     std::vector<TvekCachedPage> FPageCache;
     TvekXMLItem* FPagesItem = nullptr;

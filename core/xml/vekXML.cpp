@@ -73,16 +73,33 @@ bool SameName(QStringView A, QStringView B) {
 }
 
 // A tag's attribute bytes as text: UTF-8, or Latin-1 in documents of the old format. Mostly they are
-// ASCII, which both read alike, unit for byte.
-QString AttributeText(const char* Data, qsizetype Length, bool OldFormat) {
-    QString Text(Length, Qt::Uninitialized);
-    char16_t* Out = reinterpret_cast<char16_t*>(Text.data());
+// ASCII, which both read alike, unit for byte: those go to Out unit for byte (it has Length units);
+// false, Out half written, for UTF-8 beyond ASCII.
+bool AttributeUnits(char16_t* Out, const char* Data, qsizetype Length, bool OldFormat) {
     for (qsizetype I = 0; I < Length; ++I) {
         const auto Byte = static_cast<unsigned char>(Data[I]);
-        if (Byte >= 0x80 && !OldFormat) return QString::fromUtf8(Data, Length);
+        if (Byte >= 0x80 && !OldFormat) return false;
         Out[I] = Byte;
     }
+    return true;
+}
+
+QString AttributeText(const char* Data, qsizetype Length, bool OldFormat) {
+    QString Text(Length, Qt::Uninitialized);
+    if (!AttributeUnits(reinterpret_cast<char16_t*>(Text.data()), Data, Length, OldFormat))
+        return QString::fromUtf8(Data, Length);
     return Text;
+}
+
+// As AttributeText, into Text's own room when it has enough and holds it alone.
+void AttributeTextInto(QString& Text, const char* Data, qsizetype Length, bool OldFormat) {
+    if (!Text.isDetached() || Text.capacity() < Length) {
+        Text = AttributeText(Data, Length, OldFormat);
+        return;
+    }
+    Text.resize(Length);
+    if (!AttributeUnits(reinterpret_cast<char16_t*>(Text.data()), Data, Length, OldFormat))
+        Text = QString::fromUtf8(Data, Length);
 }
 
 // Where ' ld="0"' (ASCII case ignored) starts in ' ' + Text, -1 when nowhere.
@@ -545,7 +562,7 @@ bool TvekXMLReader::ReadTagView(QByteArrayView& Tag) {
     return Found;
 }
 
-void TvekXMLReader::SplitTag(QByteArrayView Tag, QString& Name, QString& Text) {
+void TvekXMLReader::SplitTag(QByteArrayView Tag, QString& Name, QString& Text, bool TextRoom) {
     qsizetype Length = Tag.size();
     if (Length > 0 && Tag.at(Length - 1) == ' ') --Length;
     const char* BlankAt =
@@ -559,7 +576,10 @@ void TvekXMLReader::SplitTag(QByteArrayView Tag, QString& Name, QString& Text) {
     Name = TagName(Tag.data(), Blank);
     const char* AttrData = Tag.data() + Blank + 1;
     const qsizetype AttrLength = Length - Blank - 1;
-    Text = AttributeText(AttrData, AttrLength, FOldFormat);
+    if (TextRoom)
+        AttributeTextInto(Text, AttrData, AttrLength, FOldFormat);
+    else
+        Text = AttributeText(AttrData, AttrLength, FOldFormat);
 }
 
 void TvekXMLReader::ReadHeader() {
@@ -574,27 +594,70 @@ void TvekXMLReader::ReadRootItem(TvekXMLItem* Item, bool ReadChildren) {
     ReadItem(Item, ReadChildren, 0);
 }
 
-void TvekXMLReader::ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth) {
-    const qint64 Start = FPosition;
+TvekXMLReader::TTag TvekXMLReader::ReadElementTag(QString& Name, QString& Text, int Depth, bool TextRoom) {
     QByteArrayView Tag;
     if (!ReadTagView(Tag)) {
-        Item->FName.clear();
-        Item->FText.clear();
-        return;
+        Name.clear();
+        Text.clear();
+        return TTag::None;
     }
-    SplitTag(Tag, Item->FName, Item->FText);
+    SplitTag(Tag, Name, Text, TextRoom);
     // "<>" or "< >": no element can be made of it, and taking it for the end would silently drop the rest.
-    if (Item->FName.isEmpty()) throw TvekInvalidXMLException();
-    if (Item->FName.startsWith(u'/')) return;
-    if (Item->FName.endsWith(u'/')) {
-        Item->FName.chop(1);
-        return;
+    if (Name.isEmpty()) throw TvekInvalidXMLException();
+    if (Name.startsWith(u'/')) return TTag::End;
+    if (Name.endsWith(u'/')) {
+        Name.chop(1);
+        return TTag::Empty;
     }
-    if (Item->FText.endsWith(u'/')) {
-        Item->FText.chop(1);
-        return;
+    if (Text.endsWith(u'/')) {
+        Text.chop(1);
+        return TTag::Empty;
     }
     if (Depth >= vekXMLMaxDepth) throw TvekInvalidXMLException();
+    return TTag::Open;
+}
+
+bool TvekXMLReader::TakeMarker(QString& Text) {
+    // ld="0" marks an item that may stay on disk; the marker itself is not an attribute.
+    const int At = MarkerAt(Text);
+    if (At < 0) return false;
+    if (At == 0)
+        Text.remove(0, Text.size() > 6 && Text.at(6) == u' ' ? 7 : 6);
+    else
+        Text.remove(At - 1, 7);
+    return true;
+}
+
+bool TvekXMLReader::ReadElements(TvekXMLVisitor& Visitor) {
+    QString Name;
+    QString Text;
+    const TTag Kind = ReadElementTag(Name, Text, 0);
+    if (Kind == TTag::None || Kind == TTag::End) return false;
+    if (Kind == TTag::Open) VisitChildren(Visitor, Name, 0);
+    return true;
+}
+
+void TvekXMLReader::VisitChildren(TvekXMLVisitor& Visitor, const QString& ParentName, int Depth) {
+    QString Name;
+    QString Text;
+    for (;;) {
+        // The text is handed on and let go: the next element's is read into its room.
+        const TTag Kind = ReadElementTag(Name, Text, Depth + 1, true);
+        // The end of the stream ends the element, as it does for ReadItem.
+        if (Kind == TTag::None) return;
+        if (Kind == TTag::End) {
+            if (!SameName(QStringView(Name).sliced(1), ParentName)) throw TvekInvalidXMLException();
+            return;
+        }
+        if (Kind == TTag::Open) TakeMarker(Text);
+        Visitor.Element(Depth, Name, Text);
+        if (Kind == TTag::Open) VisitChildren(Visitor, Name, Depth + 1);
+    }
+}
+
+void TvekXMLReader::ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth) {
+    const qint64 Start = FPosition;
+    if (ReadElementTag(Item->FName, Item->FText, Depth) != TTag::Open) return;
     // The children gather in a list kept for their depth and join the item's list at once, in a block of
     // the right size. A new item cannot hold its parent, nor be in another list.
     if (size_t(Depth) >= FChildren.size()) FChildren.resize(size_t(Depth) + 1);
@@ -629,13 +692,7 @@ void TvekXMLReader::ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth) {
         throw;
     }
     Adopt();
-    // ld="0" marks an item that may stay on disk; the marker itself is not an attribute.
-    const int At = MarkerAt(Item->FText);
-    if (At < 0) return;
-    if (At == 0)
-        Item->FText.remove(0, Item->FText.size() > 6 && Item->FText.at(6) == u' ' ? 7 : 6);
-    else
-        Item->FText.remove(At - 1, 7);
+    if (!TakeMarker(Item->FText)) return;
     Item->FUnloadable = true;
     if (!ReadChildren) {
         Item->Clear();
@@ -856,6 +913,16 @@ void TvekXMLDocument::LoadItem(TvekXMLItem* Item) {
         Stored.FItems.reset();
     }
     Item->FLoaded = true;
+}
+
+bool TvekXMLDocument::VisitStoredItem(const TvekXMLItem* Item, TvekXMLVisitor& Visitor) const {
+    TStream* Source = StoreOf(Item);
+    if (Source == nullptr) return false;
+    TvekXMLReader Reader(Source);
+    Reader.SetOldFormat(Item->FStore == TvekXMLItem::StoreSource && FOldVersion);
+    Reader.SetPosition(Item->Offset());
+    Reader.ReadElements(Visitor);
+    return true;
 }
 
 bool TvekXMLDocument::ReadStoredItem(const TvekXMLItem* Item, TvekXMLItem* Into) {

@@ -123,6 +123,14 @@ private:
     bool FUnloadable : 1 = false;
 };
 
+// Is handed the elements a reader passes over without making items of them.
+class TvekXMLVisitor {
+public:
+    virtual ~TvekXMLVisitor() = default;
+    // Depth 0 for the children of the element read; Name and Text as an item read would hold them.
+    virtual void Element(int Depth, const QString& Name, const QString& Text) = 0;
+};
+
 class TvekXMLReader : public TObject {
     VEK_CLASS(TvekXMLReader, TObject)
 public:
@@ -135,6 +143,10 @@ public:
     // Reads the next element into Item (its name, text and, unless it closes itself, its children).
     // An end tag or the end of the stream leaves Item's name empty (or starting with '/').
     void ReadRootItem(TvekXMLItem* Item, bool ReadChildren = true);
+    // Reads the next element as ReadRootItem does, with the same checks and errors, but makes no items:
+    // each element below it goes to Visitor in document order. False at an end tag or the end of the
+    // stream.
+    bool ReadElements(TvekXMLVisitor& Visitor);
 
     qint64 Position() const { return FPosition; }
     void SetPosition(qint64 Value);
@@ -148,7 +160,15 @@ private:
     // As ReadTag, the tag seen in the buffer or in FTag until the next read.
     bool ReadTagView(QByteArrayView& Tag);
     void ReadItem(TvekXMLItem* Item, bool ReadChildren, int Depth);
-    void SplitTag(QByteArrayView Tag, QString& Name, QString& Text);
+    enum class TTag { None, End, Empty, Open };
+    // The next tag, split, for an element at Depth: None at the end of the stream (both emptied), End
+    // for an end tag (Name starts with '/'), Empty for one that closes itself (the '/' taken off).
+    TTag ReadElementTag(QString& Name, QString& Text, int Depth, bool TextRoom = false);
+    // Takes the ld="0" marker out of Text; false when it has none.
+    static bool TakeMarker(QString& Text);
+    void VisitChildren(TvekXMLVisitor& Visitor, const QString& ParentName, int Depth);
+    // TextRoom: Text is read into the room it has (items keep theirs exact).
+    void SplitTag(QByteArrayView Tag, QString& Name, QString& Text, bool TextRoom = false);
     QString TagName(const char* Data, qsizetype Length);
 
     // The names read last, by their bytes.
@@ -237,6 +257,9 @@ public:
     // text), leaving Item on disk: a reader that only looks at them frees them again without writing
     // them back to the temporary file. False (Into untouched) when Item is loaded or has no stored copy.
     bool ReadStoredItem(const TvekXMLItem* Item, TvekXMLItem* Into);
+    // As ReadStoredItem, but the stored children go to Visitor as they are read (the stored element's
+    // own name and text are not handed on): no items are made. False when Item has no stored copy.
+    bool VisitStoredItem(const TvekXMLItem* Item, TvekXMLVisitor& Visitor) const;
     // Moves a loaded, unloadable item's children to the temporary file.
     void UnloadItem(TvekXMLItem* Item);
 

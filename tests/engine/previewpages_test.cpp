@@ -277,6 +277,79 @@ TEST(PreviewPagesStore, SwappedOutPagesRebuildAsThePagesKeptInMemory) {
     EXPECT_EQ(SaveBytes(S), SaveBytes(InMemory.Store()));
 }
 
+// A page on the temporary file is read straight into its objects; read into memory first it must give
+// the same page, and damage to the file the same error.
+TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
+    QTemporaryDir Temp;
+    ASSERT_TRUE(Temp.isValid());
+    const QByteArray OldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(Temp.path()));
+    struct TBack {
+        QByteArray Old;
+        ~TBack() { qputenv("TMPDIR", Old); }
+    } Back{OldTemp};
+
+    const struct {
+        const char* What;
+        QString From, To;
+    } Cases[] = {
+        {"whole", {}, {}},
+        {"end tag of another element", "</page0>", "</page9>"},
+        {"empty tag", "<b1 ", "<><b1 "},
+        {"'<' inside a tag", "<b1 ", "<b1 <"},
+        {"unknown object", "<b1 ", "<zz9 "},
+        {"attribute out of range", "<b1 t=\"", "<b1 w=\"-1e999\" t=\""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        StoreReport Swapped;
+        Swapped.Report->EngineOptions()->UseFileCache = true;
+        Swapped.Report->EngineOptions()->MaxMemSize = 0;
+        Swapped.Build(6, 5);
+        TvekPreviewPages* S = Swapped.Store();
+        TvekXMLItem* Page3 = S->XMLDoc()->Root()->FindItem("previewpages")->Items(3);
+        ASSERT_FALSE(Page3->Loaded());
+        const QStringList Files = QDir(Temp.path()).entryList({"vek_*"}, QDir::Files);
+        ASSERT_EQ(Files.size(), 1);
+        QFile File(Temp.filePath(Files[0]));
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+        const QString Bytes = QString::fromUtf8(File.readAll());
+        File.close();
+        if (!C.From.isEmpty()) {
+            // Page 3's stretch of the file, damaged in place.
+            const qsizetype At = Bytes.indexOf(C.From, qsizetype(Page3->Offset()));
+            ASSERT_GE(At, 0);
+            QString Damaged = Bytes;
+            Damaged.replace(At, C.From.size(), C.To);
+            ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+            File.write(Damaged.toUtf8());
+            File.close();
+        }
+        const auto Outcome = [&] {
+            QStringList Errors;
+            try {
+                const TvekPageRef Page = S->RebuildApart(3, Errors);
+                return Dump(Page.get()) + "\n" + Errors.join('\n');
+            } catch (const Exception& E) {
+                return "raised " + E.Message();
+            }
+        };
+        const QString Streamed = Outcome();
+        QString Loaded;
+        try {
+            S->XMLDoc()->LoadItem(Page3);
+            Loaded = Outcome();
+        } catch (const Exception& E) {
+            Loaded = "raised " + E.Message();
+        }
+        EXPECT_EQ(Streamed, Loaded);
+        if (C.From.isEmpty()) {
+            EXPECT_FALSE(Streamed.startsWith("raised"));
+            EXPECT_TRUE(Streamed.contains("Row 17"));
+        }
+    }
+}
+
 TEST(PreviewPagesStore, DamagedFilesRaiseAndLeaveTheShownPages) {
     StoreReport R;
     R.Build(3, 2);

@@ -3,6 +3,7 @@
 
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
+#include "core/xml/vekXML.h"
 #include "engine/vekEngineServices.h"
 #include "rtl/Streams.h"
 #include <QtCore/QByteArray>
@@ -37,6 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         } catch (const Exception&) {
             // Refused input: the other way of reading it is tried all the same.
         }
+    }
+    // The same bytes through the element reader, which reads back the pages kept in a temporary file.
+    try {
+        TMemoryStream Input(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
+        TvekXMLReader Reader(&Input);
+        Reader.ReadHeader();
+        struct : TvekXMLVisitor {
+            void Element(int, const QString&, const QString&) override {}
+        } Ignored;
+        while (Reader.ReadElements(Ignored)) {
+        }
+    } catch (const Exception&) {
+        // Refused input.
     }
     return 0;
 }

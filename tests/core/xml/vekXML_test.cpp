@@ -531,3 +531,86 @@ TEST(vekXMLDocument, FailedSaveLeavesTheOldFileAndTheTreeWhole) {
     Doc.SaveToStream(&Copy);
     EXPECT_EQ(Copy.Bytes(), Before);
 }
+
+namespace vek_xml_test {
+
+// Each element handed on as "depth name[text]", for comparison with the tree read the usual way.
+class XmlElementLines : public TvekXMLVisitor {
+public:
+    QStringList Lines;
+    void Element(int Depth, const QString& Name, const QString& Text) override {
+        Lines << QString::number(Depth) + u' ' + Name + (Text.isEmpty() ? QString() : u'[' + Text + u']');
+    }
+};
+
+void XmlTreeLines(const TvekXMLItem* Item, int Depth, QStringList& Lines) {
+    for (int I = 0; I < Item->Count(); ++I) {
+        const TvekXMLItem* Child = Item->Items(I);
+        Lines << QString::number(Depth) + u' ' + Child->Name() +
+                     (Child->Text().isEmpty() ? QString() : u'[' + Child->Text() + u']');
+        XmlTreeLines(Child, Depth + 1, Lines);
+    }
+}
+
+} // namespace vek_xml_test
+
+// Pages on disk are read element by element, without items: the elements, and every refusal, are
+// those the item reader gives.
+TEST(vekXMLReader, ElementsHandedOnAreThoseOfTheTree) {
+    QByteArray Deep;
+    for (int I = 0; I <= vekXMLMaxDepth; ++I) Deep += "<a>";
+    QByteArray Fits;
+    for (int I = 0; I < vekXMLMaxDepth; ++I) Fits += "<a>";
+    const QByteArray Cases[] = {
+        "<a b=\"1\" c=\"2\"><d/><e x=\"&#34;\" /></a>",
+        "<r><a q=\"1\"><x/><y v=\"\xC4\xB0\"/></a><b v=\"2\"/><c><d><e/></d></c></r>",
+        "<a><b/>", // the end of the stream closes open elements
+        "<a>text <!-- x > y --> more<b/></a>",
+        "<A><b></B></a>",
+        "<r><a q=\"1\" ld=\"0\"><b/></a><c LD=\"0\" q=\"2\"><d/></c><e ld=\"0\"/></r>",
+        "<r/>",
+        "</r>",
+        "",
+        "<r><b <c/></r>",
+        "<r><a></c></r>",
+        "<r><a><b></a></b></r>",
+        "<r><></r>",
+        "<r><a/><b/><c x=\"1\"",
+        Deep,
+        Fits,
+    };
+    for (const QByteArray& In : Cases) {
+        SCOPED_TRACE(In.left(80).constData());
+        TMemoryStream TreeStream(XmlHeader + In);
+        TvekXMLReader TreeReader(&TreeStream);
+        TreeReader.ReadHeader();
+        TvekXMLItem Root;
+        bool TreeRefused = false;
+        try {
+            TreeReader.ReadRootItem(&Root);
+        } catch (const TvekInvalidXMLException&) {
+            TreeRefused = true;
+        }
+
+        TMemoryStream Stream(XmlHeader + In);
+        TvekXMLReader Reader(&Stream);
+        Reader.ReadHeader();
+        XmlElementLines Elements;
+        bool Refused = false;
+        bool Read = false;
+        try {
+            Read = Reader.ReadElements(Elements);
+        } catch (const TvekInvalidXMLException& E) {
+            EXPECT_EQ(E.Message(), "Invalid file format");
+            Refused = true;
+        }
+        EXPECT_EQ(Refused, TreeRefused);
+        if (TreeRefused) continue;
+        EXPECT_EQ(Read, !Root.Name().isEmpty() && !Root.Name().startsWith(u'/'));
+        QStringList Expected;
+        XmlTreeLines(&Root, 0, Expected);
+        EXPECT_EQ(Elements.Lines, Expected);
+        // Both leave the stream at the same place.
+        EXPECT_EQ(Reader.Position(), TreeReader.Position());
+    }
+}
