@@ -9,7 +9,6 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Format.h"
 #include "rtl/FormatFloat.h"
-#include <algorithm>
 #include <cmath>
 
 namespace vekora {
@@ -421,11 +420,9 @@ void TvekCustomMemoView::ExtractMacros() {
             if (Line[At - 1] == u'#') return true;
         return false;
     };
-    // Asked twice for every text exported: the lines are looked at in one shared copy of the list.
-    const QList<TvekWideStrings::TWString> Lines = FMemo->Items();
-    if (std::none_of(Lines.cbegin(), Lines.cend(),
-                     [&](const TvekWideStrings::TWString& Line) { return HasMacroEnd(Line.WString); }))
-        return;
+    bool Any = false;
+    for (int I = 0; I < FMemo->Count() && !Any; ++I) Any = HasMacroEnd(FMemo->Get(I));
+    if (!Any) return;
     QString S = Text();
     bool Changed = vekMemoReplaceAll(S, QStringLiteral("[TOTALPAGES#]"), QString::number(FTotalPages));
     if (S.contains(QStringLiteral("[COPYNAME#]"), Qt::CaseInsensitive)) {
