@@ -84,10 +84,12 @@ struct TvekPDFGlyphRun {
     mutable const void* BodyFont = nullptr;
     mutable uint64_t BodyDocument = 0;
     // The run's page font (FaceFont: its index; -1: not looked up), whether it is the face Qt shaped
-    // with, and the advance of its last glyph in writing order, for the document they were found in.
+    // with, and the advance of its last glyph in writing order (FaceLastGlyph), for the document they
+    // were found in.
     mutable int FaceFont = -1;
     mutable bool FaceSame = false;
     mutable double FaceLastAdvance = 0;
+    mutable int FaceLastGlyph = -1;
     mutable uint64_t FaceDocument = 0;
 };
 
@@ -354,7 +356,8 @@ public:
     // only grow within a document); Same: the font's file is the face Qt shaped the run with.
     TvekPDFFont* RunFont(const TvekPDFGlyphRun& Run, bool& Same);
     // The fill colour and font the page's content last set for text, so that the next text sets only
-    // what changed; forgotten where anything else may have set them (a Q, a fill, other operators).
+    // what changed; a path's fill sets the colour, and both are forgotten where other writers may have
+    // set them.
     QByteArray FTextFill;
     QByteArray FTextFont;
     double FTextSize = -1;
@@ -362,6 +365,17 @@ public:
         FTextFill.clear();
         FTextFont.clear();
         FTextSize = -1;
+    }
+    // What a q saves of that and its Q brings back.
+    struct TTextState {
+        QByteArray Fill, Font;
+        double Size = -1;
+    };
+    TTextState TextState() const { return {FTextFill, FTextFont, FTextSize}; }
+    void RestoreTextState(const TTextState& State) {
+        FTextFill = State.Fill;
+        FTextFont = State.Font;
+        FTextSize = State.Size;
     }
 
     // --- outline and links (vekPDFOutline.cpp) ---

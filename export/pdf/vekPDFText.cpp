@@ -655,27 +655,33 @@ void vekPDFLayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunRead
 // cost no more than before.
 class TvekPDFDigitLayouts {
 public:
-    // Lays Key's text out into Laid from its pattern's layout; false when no proven pattern stands for
-    // it (the caller lays it out).
-    bool LayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader,
-                TvekPDFLaidOut& Laid) {
+    // Key's text laid out from its pattern's layout, which takes the text's digits in place of the
+    // last text's (valid until the next call); null when no proven pattern stands for it (the caller
+    // lays it out). The pattern's runs keep what the document looked up for them.
+    TvekPDFLaidOut* LayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunReader& Reader) {
         TPattern* Pattern = Find(Key, true);
-        if (Pattern == nullptr) return false;
+        if (Pattern == nullptr) return nullptr;
         if (!Pattern->Tried) {
-            if (++Pattern->Seen < kSeenBeforeTried) return false;
+            if (++Pattern->Seen < kSeenBeforeTried) return nullptr;
             Pattern->Tried = true;
             Pattern->Good = Prove(*Pattern, Key, Font, Reader);
         }
         const TDigits& Digits = FFonts[Key.Font];
-        if (!Pattern->Good || !Unkerned(Key.Text, Digits)) return false;
-        Laid = Pattern->Laid;
+        if (!Pattern->Good || !Unkerned(Key.Text, Digits)) return nullptr;
+        TvekPDFLaidOut& Laid = Pattern->Laid;
         size_t Slot = 0;
         for (QChar C : Key.Text) {
             if (!IsDigit(C)) continue;
             const TSlot& At = Pattern->Slots[Slot++];
-            Laid.Lines[At.Line].Runs[At.Run].Glyphs[At.Glyph] = Digits.Glyphs[C.unicode() - u'0'];
+            TvekPDFGlyphRun& Run = Laid.Lines[At.Line].Runs[At.Run];
+            uint16_t& Glyph = Run.Glyphs[At.Glyph];
+            const uint16_t Wanted = Digits.Glyphs[C.unicode() - u'0'];
+            if (Glyph == Wanted) continue;
+            Glyph = Wanted;
+            // What was written of the run holds the last text's digits.
+            Run.BodyFont = nullptr;
         }
-        return true;
+        return &Laid;
     }
     // Whether LayOut gives Key's text from a proven pattern, at little cost.
     bool Proven(const TvekPDFLayoutKey& Key) {
@@ -1150,7 +1156,8 @@ public:
             if (Level >= FLevels.size()) continue;
             if (FLevels[Level].Written) {
                 TContent(FFilter.FText).Op("Q");
-                FFilter.ForgetTextState();
+                // The Q brings back the colour and font in effect at its q.
+                FFilter.RestoreTextState(FLevels[Level].TextState);
                 // Clips of outer states written inside this one are gone with it: pending again.
                 for (size_t K = 0; K < Level; ++K)
                     for (TClip& Clip : FLevels[K].Clips)
@@ -1247,9 +1254,8 @@ public:
             } else {
                 Need(nullptr);
             }
-            FFilter.ForgetTextState();
             TContent C(FFilter.FText);
-            C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
+            SetFill(C);
             if (Unturned) {
                 // Without a turn a corner's x is its side's alone (and its y), so each of the four
                 // numbers is written once and copied: the same text as each mapped on its own.
@@ -1327,9 +1333,8 @@ public:
     void FillPolygon(const QPolygonF& Points, float Opacity) override {
         if (!FillReady(Opacity) || Points.size() < 2) return;
         Need(nullptr);
-        FFilter.ForgetTextState();
         TContent C(FFilter.FText);
-        C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
+        SetFill(C);
         Polygon(C, Points, true);
         C.Op("f*");
     }
@@ -1491,6 +1496,12 @@ private:
         if (Close) C.Op("h");
     }
     // Width, colour, caps, joins and dashes of the canvas stroke; a width of 0 is one device pixel.
+    // The fill colour of a path, which the next text in that colour then need not set again.
+    void SetFill(TContent& C) {
+        const QByteArray Color = FFilter.GetPDFColor(Fill.Color);
+        C.Raw(Color).Op("rg");
+        FFilter.FTextFill = Color;
+    }
     void SetStroke(TContent& C) const {
         const double Width = Stroke.Thickness > 0 ? Stroke.Thickness : 1;
         C.Raw(FFilter.GetPDFColor(Stroke.Color)).Op("RG");
@@ -1536,9 +1547,8 @@ private:
     }
     void FillPathOps(const QPainterPath& Path, bool EvenOdd) {
         Need(nullptr);
-        FFilter.ForgetTextState();
         TContent C(FFilter.FText);
-        C.Raw(FFilter.GetPDFColor(Fill.Color)).Op("rg");
+        SetFill(C);
         PathOps(C, Path);
         if (EvenOdd)
             C.Op("f*");
@@ -1576,6 +1586,7 @@ private:
                 if (Top < int(L)) {
                     C.Op("q");
                     FLevels[L].Written = true;
+                    FLevels[L].TextState = FFilter.TextState();
                     Top = int(L);
                 }
                 WriteClip(C, Clip);
@@ -1602,7 +1613,8 @@ private:
         C.Op("n");
     }
     struct TLevel {
-        bool Written = false; // its q is on the page
+        bool Written = false;                // its q is on the page
+        TvekPDFExport::TTextState TextState; // the text's colour and font at that q
         std::vector<TClip> Clips;
     };
     // The saved states' levels. Every text saves and restores two, so a level that goes keeps its
@@ -1695,7 +1707,6 @@ private:
     }
     TvekPDFRunReader FReader;
     TvekPDFDigitLayouts FDigits;
-    TvekPDFLaidOut FDigitsLaid; // the last text laid out from its pattern
     void FindInk(TvekPDFLaidOut& Laid) {
         Laid.Ink = QRectF();
         bool Known = true, Any = false;
@@ -1738,11 +1749,11 @@ private:
         }
         // Asked before any worker's layout is taken: a pattern is proven only once its texts came back
         // here often enough, and until then every such text went to the workers, laid out whole there.
-        if (FDigits.LayOut(Key, CurrentQFont(), FReader, FDigitsLaid)) {
+        if (TvekPDFLaidOut* FromPattern = FDigits.LayOut(Key, CurrentQFont(), FReader)) {
             // Made again from its pattern whenever it comes back: kept, it would only crowd out the texts
             // whose layouts cost more.
-            FindInk(FDigitsLaid);
-            return FDigitsLaid;
+            FindInk(*FromPattern);
+            return *FromPattern;
         }
         TvekPDFLaidOut Laid;
         const bool Taken =
@@ -1839,13 +1850,19 @@ TvekPDFFont* TvekPDFExport::RunFont(const TvekPDFGlyphRun& Run, bool& Same) {
         const int Index = GetObjFontNumber(Wanted);
         TvekPDFFont* Font = FPageFonts[size_t(Index)];
         Run.FaceSame = Font->FCurrentFont != nullptr && Font->SameFace(Run.Head, Run.Maxp);
-        Run.FaceLastAdvance =
-            Run.Glyphs.empty() ? 0 : Font->WidthOf(Run.Glyphs[Run.Order.back()]) * Run.Size / 1000;
+        Run.FaceLastAdvance = 0;
+        Run.FaceLastGlyph = -1;
         Run.FaceFont = Index;
         Run.FaceDocument = FDocument;
     }
+    TvekPDFFont* Font = FPageFonts[size_t(Run.FaceFont)];
+    // The advance follows the last glyph, which a text laid out from its pattern changes.
+    if (const int Last = Run.Glyphs.empty() ? -1 : Run.Glyphs[Run.Order.back()]; Last != Run.FaceLastGlyph) {
+        Run.FaceLastAdvance = Last < 0 ? 0 : Font->WidthOf(uint16_t(Last)) * Run.Size / 1000;
+        Run.FaceLastGlyph = Last;
+    }
     Same = Run.FaceSame;
-    return FPageFonts[size_t(Run.FaceFont)];
+    return Font;
 }
 
 bool TvekPDFExport::GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& Ink, bool& Any) {

@@ -410,7 +410,7 @@ TEST_F(PDFTextTest, OnlyTextsReachingOutOfTheirBoxesAreClipped) {
     EXPECT_EQ(Pdf.count("\nQ\r\n"), 2);
     const QList<pdftext_test::TShown> Shown = pdftext_test::ShownTexts(Pdf);
     ASSERT_EQ(Shown.size(), 4);
-    EXPECT_EQ(Pdf.count(" Tf\r\n"), 2); // set again after the Q
+    EXPECT_EQ(Pdf.count(" Tf\r\n"), 1); // the Q brings back the font of its q
     for (int I : {0, 1, 3}) EXPECT_EQ(Shown[I].Fill, "0 0 0") << I;
     EXPECT_EQ(Shown[2].Fill, "1.00 0.00 0.00");
     for (const pdftext_test::TShown& S : Shown) EXPECT_EQ(S.Font, Shown[0].Font);
@@ -438,7 +438,14 @@ TEST_F(PDFTextTest, RowsOfAListInTightBoxesNeedNoClipsAndStepInWholeNumbers) {
     EXPECT_EQ(Pdf.count(" re\r\nW\r\n"), 0);
     EXPECT_EQ(Pdf.count("\nq\r\n"), 0);
     EXPECT_EQ(Pdf.count("\nf\r\n"), 15); // the backgrounds
-    EXPECT_EQ(ShownTexts(Pdf).size(), 30);
+    // A background's fill sets the colour the next text must set again, but not the font.
+    EXPECT_EQ(Pdf.count(" Tf\r\n"), 1);
+    const QList<TShown> Shown = ShownTexts(Pdf);
+    EXPECT_EQ(Shown.size(), 30);
+    for (const TShown& S : Shown) {
+        EXPECT_EQ(S.Fill, "0 0 0");
+        EXPECT_EQ(S.Font, Shown[0].Font);
+    }
     EXPECT_FALSE(QString::fromLatin1(Pdf).contains(QRegularExpression(QStringLiteral(">-?\\d+\\.\\d+ ?<"))));
     const QString T = Text();
     for (const QString& Cell : Cells) EXPECT_EQ(T.count(Cell), 6) << Cell.toStdString();
