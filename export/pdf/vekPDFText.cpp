@@ -723,15 +723,14 @@ private:
 
     // The pattern of Key's text (made when Make), or null when the text has no digit.
     TPattern* Find(const TvekPDFLayoutKey& Key, bool Make) {
-        QString Text = Key.Text;
-        bool Any = false;
-        for (QChar& C : Text)
-            if (IsDigit(C)) {
-                C = u'0';
-                Any = true;
-            }
-        if (!Any) return nullptr;
-        const TvekPDFLayoutKey PatternKey = WithText(Key, Text);
+        const QChar* From = Key.Text.constData();
+        const qsizetype Size = Key.Text.size();
+        if (std::none_of(From, From + Size, IsDigit)) return nullptr;
+        // Made in the memory of the last pattern's text, unless a pattern kept for good shares it.
+        FPatternText.resize(Size);
+        QChar* To = FPatternText.data();
+        for (qsizetype I = 0; I < Size; ++I) To[I] = IsDigit(From[I]) ? QChar(u'0') : From[I];
+        const TvekPDFLayoutKey PatternKey = WithText(Key, FPatternText);
         if (const auto It = FPatterns.find(PatternKey); It != FPatterns.end()) return &It->second;
         if (!Make) return nullptr;
         // Bounded: texts whose patterns never repeat start the table again.
@@ -882,6 +881,7 @@ private:
 
     std::unordered_map<TvekPDFLayoutKey, TPattern, TvekPDFLayoutHash> FPatterns;
     std::unordered_map<uint32_t, TDigits> FFonts;
+    QString FPatternText;
 };
 
 // Lays out on worker threads the texts a page is about to write, while the page's objects are drawn in
