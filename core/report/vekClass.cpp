@@ -170,6 +170,9 @@ TvekComponent::TvekComponent(TComponent* AOwner) : TComponent(PlatformOwner(AOwn
 }
 
 TvekComponent::~TvekComponent() {
+    // From here on this object is no longer of its own class: what its descendants found above them
+    // may be wrong.
+    if (!FObjects.empty()) TreeChanged();
     // Objects freed below need not tell one another (with a report's thousands of objects, that
     // would be a message to every object for every object).
     Destroying();
@@ -263,6 +266,8 @@ void TvekComponent::SetParent(TvekComponent* AParent) {
         }
         if (AParent != nullptr) AParent->FObjects.push_back(this);
         FParent = AParent;
+        FReportStamp.store(0, std::memory_order_relaxed);
+        if (!FObjects.empty()) TreeChanged();
         if (FParent != nullptr) CountNamesAbove(FParent, 1);
     }
     if (FParent != nullptr) SetParentFont(FParentFont);
@@ -303,10 +308,19 @@ TvekComponent* TvekComponent::Page() const {
     return nullptr;
 }
 
-TvekComponent* TvekComponent::Report() const {
+TvekComponent* TvekComponent::FindReport() const {
+    // Read before the walk: a change made meanwhile leaves the answer stale.
+    const quint64 Stamp = TreeStamp.load(std::memory_order_relaxed);
+    TvekComponent* Found = nullptr;
     for (const TvekComponent* C = this; C != nullptr; C = C->FParent)
-        if (C->IsKind(okReport)) return const_cast<TvekComponent*>(C);
-    return nullptr;
+        if (C->IsKind(okReport)) {
+            Found = const_cast<TvekComponent*>(C);
+            break;
+        }
+    FReport.store(Found, std::memory_order_relaxed);
+    FReportType.store(&typeid(*this), std::memory_order_relaxed);
+    FReportStamp.store(Stamp, std::memory_order_release);
+    return Found;
 }
 
 void TvekComponent::Clear() {

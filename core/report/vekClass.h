@@ -16,8 +16,10 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include <QtCore/QRecursiveMutex>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace vekora {
@@ -90,7 +92,15 @@ public:
     TvekComponent* FindObject(const QString& AName) const;
     // The object itself, or the nearest one up the parent chain, that is a page / the report.
     TvekComponent* Page() const;
-    TvekComponent* Report() const;
+    TvekComponent* Report() const {
+        // Asked for every object printed, more than once: the answer found is kept until some object
+        // with children changes its parent or goes, or this object's class changes (it is being made or
+        // freed, and answers IsKind as a base class meanwhile).
+        if (FReportStamp.load(std::memory_order_acquire) == TreeStamp.load(std::memory_order_relaxed) &&
+            FReportType.load(std::memory_order_relaxed) == &typeid(*this))
+            return FReport.load(std::memory_order_relaxed);
+        return FindReport();
+    }
     // Frees the children that do not come from an ancestor; those are cleared themselves.
     virtual void Clear();
 
@@ -227,6 +237,10 @@ protected:
 
 private:
     struct TTreeNames;
+    TvekComponent* FindReport() const;
+    // Makes every kept answer of Report() stale.
+    static void TreeChanged() { TreeStamp.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<quint64> TreeStamp{1};
 
     void FillAllObjects(TObjectList& List) const;
     // Adds (Delta 1) or takes away (-1) the names of this object and its descendants in the name counts
@@ -260,6 +274,11 @@ private:
     bool FVisible = true;
     QString FDescription;
     TvekComponentStyle FComponentStyle{csPreviewVisible};
+    // What Report() found, for the tree stamp and the class it was found under. Atomic only because
+    // threads drawing and rebuilding pages may both ask a shared object, as the report itself.
+    mutable std::atomic<TvekComponent*> FReport{nullptr};
+    mutable std::atomic<quint64> FReportStamp{0};
+    mutable std::atomic<const std::type_info*> FReportType{nullptr};
 };
 
 } // namespace vekora

@@ -364,6 +364,20 @@ public:
     void DoParamEvent(const QString& EventName, Variant& Params, bool RunAlways = false);
     void DoBeforePrint(TvekComponent* Obj);
     void DoAfterPrint(TvekComponent* Obj);
+    // The same for a printable object, whose event properties are its fields: most name no routine, and
+    // then no property is looked up.
+    void DoBeforePrint(TvekReportComponent* Obj) {
+        if (!Obj->FOnBeforePrint.isEmpty())
+            DoBeforePrint(static_cast<TvekComponent*>(Obj));
+        else if (OnBeforePrint)
+            OnBeforePrint(Obj);
+    }
+    void DoAfterPrint(TvekReportComponent* Obj) {
+        if (!Obj->FOnAfterPrint.isEmpty())
+            DoAfterPrint(static_cast<TvekComponent*>(Obj));
+        else if (OnAfterPrint)
+            OnAfterPrint(Obj);
+    }
     // A click on a view in the preview: the view's OnPreviewClick (OnPreviewDblClick) script routine
     // gets [view, button, shift bits, Modified] and may set Modified; then the host's handler. Button is
     // the ordinal of the mouse button (left 0, right 1, middle 2).

@@ -71,6 +71,32 @@ public:
     bool IsKind(TvekObjectKind Kind) const override { return Kind == okView || Kind == okTextObject; }
 };
 
+// Asks for its report while only this base of it is made, as a constructor that checks a name would.
+class TvekTestAskingBase : public TvekComponent {
+    VEK_CLASS(TvekTestAskingBase, TvekComponent)
+public:
+    explicit TvekTestAskingBase(TComponent* AOwner) : TvekComponent(AOwner) { AskedWhileMade = Report(); }
+    TvekComponent* AskedWhileMade = nullptr;
+};
+
+class TvekTestLateReport : public TvekTestAskingBase {
+    VEK_CLASS(TvekTestLateReport, TvekTestAskingBase)
+public:
+    explicit TvekTestLateReport(TComponent* AOwner) : TvekTestAskingBase(AOwner) {}
+    bool IsKind(TvekObjectKind Kind) const override { return Kind == okReport; }
+};
+
+// Writes down the report it finds while it is freed.
+class TvekTestLastWords : public TvekTestBoxView {
+    VEK_CLASS(TvekTestLastWords, TvekTestBoxView)
+public:
+    explicit TvekTestLastWords(TComponent* AOwner) : TvekTestBoxView(AOwner) {}
+    ~TvekTestLastWords() override {
+        if (Seen != nullptr) *Seen = Report();
+    }
+    TvekComponent** Seen = nullptr;
+};
+
 QStringList ObjectNames(const TvekComponent::TObjectList& List) {
     QStringList Result;
     for (TvekComponent* C : List) Result << C->Name();
@@ -109,6 +135,90 @@ TEST_F(TPageFixture, ObjectsBelongToTheReportAndSitInTheirParent) {
     EXPECT_EQ(Loose.Report(), nullptr);
     EXPECT_EQ(Loose.BaseName(), "TestBox");
     EXPECT_EQ(Page->BaseName(), "TestPage");
+}
+
+TEST_F(TPageFixture, ObjectsFindTheirReportAfterEveryChangeOfTheTree) {
+    // A band with a box on the fixture's page, and a second report with a page; both asked first, so
+    // that what they found before the change is what could be answered again.
+    struct TTree {
+        TvekComponent* Band;
+        TvekComponent* Box;
+        TvekTestReport* Other;
+        TvekComponent* OtherPage;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TTree&)> Change;
+        std::function<TvekComponent*(TTree&)> BoxReport, BandReport;
+    };
+    auto Mine = [this](TTree&) -> TvekComponent* { return &Report; };
+    auto Others = [](TTree& T) -> TvekComponent* { return T.Other; };
+    auto None = [](TTree&) -> TvekComponent* { return nullptr; };
+    const TCase Cases[] = {
+        {"nothing changes", [](TTree&) {}, Mine, Mine},
+        {"the box moves to the other report", [](TTree& T) { T.Box->SetParent(T.OtherPage); }, Others, Mine},
+        {"the band moves there with its box", [](TTree& T) { T.Band->SetParent(T.OtherPage); }, Others,
+         Others},
+        {"the page leaves its report", [](TTree& T) { T.Band->Parent()->SetParent(nullptr); }, None, None},
+        {"the band leaves and comes back",
+         [](TTree& T) {
+             TvekComponent* Parent = T.Band->Parent();
+             T.Band->SetParent(nullptr);
+             T.Band->SetParent(Parent);
+         },
+         Mine, Mine},
+        {"the other report's page takes the fixture's page",
+         [](TTree& T) { T.Band->Parent()->SetParent(T.OtherPage); }, Others, Others},
+        {"the band goes under a report inside the other report's page",
+         [](TTree& T) {
+             auto* Inner = new TvekTestReport(nullptr);
+             Inner->SetParent(T.OtherPage);
+             T.Band->SetParent(Inner);
+         },
+         [](TTree& T) { return T.Band->Parent(); }, [](TTree& T) { return T.Band->Parent(); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTree T;
+        T.Band = new TvekTestBand(Page);
+        T.Box = Box(T.Band, QString(), 0, 0, 1, 1);
+        auto Other = std::make_unique<TvekTestReport>(nullptr);
+        T.Other = Other.get();
+        T.OtherPage = new TvekTestPage(T.Other);
+        ASSERT_EQ(T.Box->Report(), &Report);
+        ASSERT_EQ(T.Band->Report(), &Report);
+        ASSERT_EQ(T.OtherPage->Report(), T.Other);
+        Case.Change(T);
+        EXPECT_EQ(T.Box->Report(), Case.BoxReport(T));
+        EXPECT_EQ(T.Band->Report(), Case.BandReport(T));
+        // The box asked again, as the engine does for every object it prints.
+        EXPECT_EQ(T.Box->Report(), Case.BoxReport(T));
+        delete T.Band;
+        Page->SetParent(&Report); // the fixture's page, where a change took it, comes back
+        Other.reset();
+    }
+
+    // An object asked while its class is not yet made answers for its own class afterwards.
+    auto* Late = new TvekTestLateReport(Page);
+    EXPECT_EQ(Late->AskedWhileMade, &Report);
+    EXPECT_EQ(Late->Report(), Late);
+    auto* InLate = Box(Late, "InLate", 0, 0, 1, 1);
+    EXPECT_EQ(InLate->Report(), Late);
+    delete Late;
+
+    // Objects freed with their report no longer find it, whether under it or deeper down.
+    for (bool Deeper : {false, true}) {
+        SCOPED_TRACE(Deeper ? "deeper" : "under it");
+        auto Gone = std::make_unique<TvekTestReport>(nullptr);
+        TvekComponent* Parent = Gone.get();
+        if (Deeper) Parent = new TvekTestPage(Gone.get());
+        auto* Last = new TvekTestLastWords(Parent);
+        TvekComponent* Seen = &Report;
+        Last->Seen = &Seen;
+        ASSERT_EQ(Last->Report(), Gone.get());
+        Gone.reset();
+        EXPECT_EQ(Seen, nullptr);
+    }
 }
 
 TEST_F(TPageFixture, FreeingAnObjectTellsEveryOtherOne) {

@@ -894,3 +894,76 @@ TEST(VekReportBuild, TimerBuildFailureStaysInsideTheEventLoop) {
     ASSERT_EQ(Shown.size(), 1);
     EXPECT_TRUE(Shown[0].contains("timer build failed"));
 }
+
+// A printable object's routines are read from its fields, other objects' from their properties: each
+// way, the routine an object names runs before or after it prints, and the host hears of every object.
+TEST(VekReportBuild, PrintEventsRunTheRoutinesTheObjectsName) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    vekBuildScript(R, "var Log: String;\n"
+                      "procedure Before(Sender: TObject);\nbegin\n  Log := Log + 'b';\nend;\n"
+                      "procedure After(Sender: TObject);\nbegin\n  Log := Log + 'a';\nend;\n"
+                      "begin\nend.");
+    auto* Page = new TvekReportPage(&R);
+    Page->SetName("Page1");
+    auto* Band = new TvekMasterData(Page);
+    Band->SetName("MD");
+    auto* Memo = new TvekMemoView(Band);
+    Memo->SetName("M");
+    enum TWay { Before, After, BeforeAsAnyObject, AfterAsAnyObject };
+    struct TCase {
+        const char* Object;
+        TWay Way;
+        bool Named; // the object names the routine
+    };
+    const TCase Cases[] = {
+        {"MD", Before, true},
+        {"MD", After, true},
+        {"MD", Before, false},
+        {"MD", After, false},
+        {"M", Before, true},
+        {"M", After, true},
+        {"M", Before, false},
+        {"M", After, false},
+        {"M", BeforeAsAnyObject, true},
+        {"M", AfterAsAnyObject, true},
+        {"M", BeforeAsAnyObject, false},
+        {"Page1", BeforeAsAnyObject, true},
+        {"Page1", AfterAsAnyObject, true},
+        {"Page1", AfterAsAnyObject, false},
+    };
+    QStringList Heard;
+    R.OnBeforePrint = [&](TvekComponent* C) { Heard << "before " + C->Name(); };
+    R.OnAfterPrint = [&](TvekComponent* C) { Heard << "after " + C->Name(); };
+    vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine*) {
+        for (const TCase& Case : Cases) {
+            const QString Object = QString::fromLatin1(Case.Object);
+            SCOPED_TRACE(Object.toStdString() + " " + std::to_string(int(Case.Way)) + " " +
+                         std::to_string(Case.Named));
+            const bool IsBefore = Case.Way == Before || Case.Way == BeforeAsAnyObject;
+            const QString Routine = Case.Named ? QString(IsBefore ? "Before" : "After") : QString();
+            for (TvekReportComponent* O :
+                 {static_cast<TvekReportComponent*>(Band), static_cast<TvekReportComponent*>(Memo)}) {
+                O->FOnBeforePrint = O->Name() == Object && IsBefore ? Routine : QString();
+                O->FOnAfterPrint = O->Name() == Object && !IsBefore ? Routine : QString();
+            }
+            Page->FOnBeforePrint = Object == "Page1" && IsBefore ? Routine : QString();
+            Page->FOnAfterPrint = Object == "Page1" && !IsBefore ? Routine : QString();
+            TvekComponent* Any = Object == "Page1" ? static_cast<TvekComponent*>(Page)
+                                 : Object == "MD"  ? static_cast<TvekComponent*>(Band)
+                                                   : static_cast<TvekComponent*>(Memo);
+            const QString LogBefore = R.Calc("Log").ToString();
+            Heard.clear();
+            switch (Case.Way) {
+            case Before: Object == "MD" ? R.DoBeforePrint(Band) : R.DoBeforePrint(Memo); break;
+            case After: Object == "MD" ? R.DoAfterPrint(Band) : R.DoAfterPrint(Memo); break;
+            case BeforeAsAnyObject: R.DoBeforePrint(Any); break;
+            case AfterAsAnyObject: R.DoAfterPrint(Any); break;
+            }
+            EXPECT_EQ(R.Calc("Log").ToString(), LogBefore + (Case.Named ? (IsBefore ? "b" : "a") : ""));
+            EXPECT_EQ(Heard, QStringList({(IsBefore ? "before " : "after ") + Object}));
+        }
+    };
+    ASSERT_TRUE(R.PrepareReport());
+}
