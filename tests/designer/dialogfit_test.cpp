@@ -39,6 +39,7 @@
 #include "rtl/StringList.h"
 #include "tests/support/CutParts.h"
 #include "tests/support/RecordingDialogs.h"
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -135,10 +136,19 @@ struct TFitProbe {
             if (D == nullptr || !D->isVisible()) return;
             if (!Seen) {
                 Seen = true;
-                // The layout requests of the first show are posted events.
-                for (int I = 0; I < 3; ++I) QApplication::processEvents();
-                Faults = vek_test::CutParts(D);
+                // The events processed here must not come back to this slot and close the dialog looked at.
+                Timer.stop();
+                // The layout requests of the first show are posted events, and on a busy machine the window
+                // manager's answer to the first size can come later still: a fault must last to count.
+                QDeadlineTimer Settle(2000);
+                for (;;) {
+                    for (int I = 0; I < 3; ++I) QApplication::processEvents();
+                    Faults = vek_test::CutParts(D);
+                    if (Faults.isEmpty() || Settle.hasExpired()) break;
+                    QTest::qWait(20);
+                }
                 if (Look) Look(D);
+                Timer.start(5);
             }
             if (auto* F = qobject_cast<TvekForm*>(D))
                 F->SetModalResult(mrCancel);
