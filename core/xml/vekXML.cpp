@@ -824,8 +824,9 @@ bool HasMarker(QStringView Text) {
 
 // The text the XML reader would give for Text written in a tag, or false when that is not simply Text
 // without its leading blank: a trailing blank or '/', a '<' or '>', a unit UTF-8 does not carry
-// unchanged, control characters, or an ld="0" marker the reader would take out.
-bool PlainText(const QString& Text, QStringView& Plain) {
+// unchanged, control characters, or (in the tag of an element with children, Open) an ld="0" marker
+// the reader would take out.
+bool PlainText(const QString& Text, QStringView& Plain, bool Open) {
     Plain = Text;
     if (!Plain.isEmpty() && Plain.front() == u' ') Plain = Plain.sliced(1);
     if (Plain.isEmpty()) return true;
@@ -845,7 +846,7 @@ bool PlainText(const QString& Text, QStringView& Plain) {
             if (U < 0x20 || U == u'<' || U == u'>' || (U >= 0xD800 && (U < 0xE000 || U >= 0xFFFE)))
                 return false;
         }
-    return !HasMarker(Plain);
+    return !Open || !HasMarker(Plain);
 }
 
 // Reads a record's elements in order, checking each, and gives them to Element(Depth, Name, Units,
@@ -916,10 +917,7 @@ bool TvekXMLPacked::PackChildren(const std::vector<TvekXMLItem*>* Children, int 
     // As deep as the XML reader takes it, with room to spare.
     if (Depth >= vekXMLMaxDepth - 2) return false;
     for (const TvekXMLItem* Child : *Children) {
-        QStringView Text;
-        if (!Child->Value().isEmpty() || !PlainName(Child->FName) || !PlainText(Child->FText, Text) ||
-            Text.size() >= qsizetype(UnloadableBit))
-            return false;
+        if (!Child->Value().isEmpty() || !PlainName(Child->FName)) return false;
         // An unloaded item inside goes with the children it has on disk.
         std::unique_ptr<TvekXMLItem> Restored;
         const std::vector<TvekXMLItem*>* Inner = Child->FItems.get();
@@ -931,6 +929,9 @@ bool TvekXMLPacked::PackChildren(const std::vector<TvekXMLItem*>* Children, int 
         const bool HasChildren = Inner != nullptr && !Inner->empty();
         // Without children the XML of an unloadable item keeps its marker as text.
         if (Child->FUnloadable && !HasChildren) return false;
+        QStringView Text;
+        if (!PlainText(Child->FText, Text, HasChildren) || Text.size() >= qsizetype(UnloadableBit))
+            return false;
         // Mostly the name is the very string met before.
         size_t Index = 0;
         while (Index < Names.size() && Names[Index].constData() != Child->FName.constData() &&
@@ -962,8 +963,9 @@ bool TvekXMLPacked::PackChildren(const std::vector<TvekXMLItem*>* Children, int 
 bool TvekXMLPacked::Pack(const TvekXMLItem* Item, const TResolve& Resolve, QByteArray& Out) {
     using namespace vek_xml_packed;
     // The item's own tag is not kept, but its XML must read as it is written for its children to.
+    // Its text is dropped on reading, a marker in it too.
     QStringView Text;
-    if (!PlainName(Item->FName) || !PlainText(Item->FText, Text)) return false;
+    if (!PlainName(Item->FName) || !PlainText(Item->FText, Text, false)) return false;
     Out.clear();
     Out.append(Magic, 4);
     Out.append(HeaderSize - 4, '\0');

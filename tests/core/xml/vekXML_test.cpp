@@ -686,6 +686,8 @@ TEST(vekXMLDocument, SwappedItemsReadBackAsTheirXmlWould) {
              A->Add("c");
          },
          false},
+        {"a marker in the text of an item without children",
+         [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText("q=\"1\" ld=\"0\""); }, true},
         {"a value like a marker",
          [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText("old=\"0\" d=\"0\""); }, true},
         {"a pair of surrogates",
