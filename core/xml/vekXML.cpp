@@ -790,6 +790,8 @@ namespace vek_xml_packed {
 constexpr char Magic[4] = {'\x01', 'V', 'K', '1'};
 constexpr quint16 NewName = 0xFFFF;
 constexpr quint32 UnloadableBit = 0x80000000u;
+constexpr quint32 NarrowBit = 0x40000000u;
+constexpr quint32 LengthBits = NarrowBit - 1;
 
 // Units at To as little-endian UTF-16; the end of them.
 char* PutUnits(char* To, QStringView Units) {
@@ -826,8 +828,10 @@ bool HasMarker(QStringView Text) {
 // without its leading blank: a trailing blank or '/', a '<' or '>', a unit UTF-8 does not carry
 // unchanged, control characters, or (in the tag of an element with children, Open) an ld="0" marker
 // the reader would take out.
-bool PlainText(const QString& Text, QStringView& Plain, bool Open) {
+// Narrow: every unit below U+0100, so the text may be kept a byte a unit.
+bool PlainText(const QString& Text, QStringView& Plain, bool Open, bool& Narrow) {
     Plain = Text;
+    Narrow = true;
     if (!Plain.isEmpty() && Plain.front() == u' ') Plain = Plain.sliced(1);
     if (Plain.isEmpty()) return true;
     if (Plain.back() == u' ' || Plain.back() == u'/') return false;
@@ -836,10 +840,13 @@ bool PlainText(const QString& Text, QStringView& Plain, bool Open) {
     // One pass without branches over the units, most texts being plain; the few it doubts are looked at
     // unit by unit.
     bool Doubt = false;
+    bool Wide = false;
     for (qsizetype I = 0; I < N; ++I) {
         const char16_t U = T[I];
         Doubt |= (U < 0x20) | (U == u'<') | (U == u'>') | (U >= 0xD800);
+        Wide |= U >= 0x100;
     }
+    Narrow = !Wide;
     if (Doubt)
         for (qsizetype I = 0; I < N; ++I) {
             const char16_t U = T[I];
@@ -850,7 +857,7 @@ bool PlainText(const QString& Text, QStringView& Plain, bool Open) {
 }
 
 // Reads a record's elements in order, checking each, and gives them to Element(Depth, Name, Units,
-// Length, Unloadable).
+// Length, Narrow, Unloadable).
 template <typename TElement> void WalkRecord(TStream* Source, qint64 Offset, TElement&& Element) {
     const auto Fail = [] { throw TvekInvalidXMLException(); };
     char Header[TvekXMLPacked::HeaderSize];
@@ -890,20 +897,29 @@ template <typename TElement> void WalkRecord(TStream* Source, qint64 Offset, TEl
             Fail();
         }
         const QString& ElementName = NameIndex == NewName ? Names.back() : Names[NameIndex];
-        const quint32 Units = TextWord & ~UnloadableBit;
-        if (quint64(End - P) < quint64(Units) * 2) Fail();
-        Element(Depth, ElementName, P, qsizetype(Units), (TextWord & UnloadableBit) != 0);
-        P += qsizetype(Units) * 2;
+        const quint32 Units = TextWord & LengthBits;
+        const bool Narrow = (TextWord & NarrowBit) != 0;
+        const quint64 Bytes = quint64(Units) * (Narrow ? 1 : 2);
+        if (quint64(End - P) < Bytes) Fail();
+        Element(Depth, ElementName, P, qsizetype(Units), Narrow, (TextWord & UnloadableBit) != 0);
+        P += qsizetype(Bytes);
     }
     if (P != End) Fail();
 }
 
-void UnitsInto(QString& Text, const char* Units, qsizetype Length) {
-    if (!Text.isDetached() || Text.capacity() < Length)
+// A text of the record into Text: into the room it has when Reuse and it holds it alone.
+void UnitsInto(QString& Text, const char* Units, qsizetype Length, bool Narrow, bool Reuse) {
+    if (!Reuse || !Text.isDetached() || Text.capacity() < Length)
         Text = QString(Length, Qt::Uninitialized);
     else
         Text.resize(Length);
-    qFromLittleEndian<quint16>(Units, Length, Text.data());
+    if (!Narrow) {
+        qFromLittleEndian<quint16>(Units, Length, Text.data());
+        return;
+    }
+    char16_t* To = reinterpret_cast<char16_t*>(Text.data());
+    const auto* From = reinterpret_cast<const unsigned char*>(Units);
+    for (qsizetype I = 0; I < Length; ++I) To[I] = From[I];
 }
 
 } // namespace vek_xml_packed
@@ -930,7 +946,8 @@ bool TvekXMLPacked::PackChildren(const std::vector<TvekXMLItem*>* Children, int 
         // Without children the XML of an unloadable item keeps its marker as text.
         if (Child->FUnloadable && !HasChildren) return false;
         QStringView Text;
-        if (!PlainText(Child->FText, Text, HasChildren) || Text.size() >= qsizetype(UnloadableBit))
+        bool Narrow = true;
+        if (!PlainText(Child->FText, Text, HasChildren, Narrow) || Text.size() > qsizetype(LengthBits))
             return false;
         // Mostly the name is the very string met before.
         size_t Index = 0;
@@ -942,18 +959,25 @@ bool TvekXMLPacked::PackChildren(const std::vector<TvekXMLItem*>* Children, int 
         // The element's bytes in one growth of Out.
         const qsizetype NameUnits = New ? Child->FName.size() : 0;
         const qsizetype At = Out.size();
-        Out.resize(At + 8 + (New ? 4 + 2 * NameUnits : 0) + 2 * Text.size());
+        Out.resize(At + 8 + (New ? 4 + 2 * NameUnits : 0) + (Narrow ? 1 : 2) * Text.size());
         char* P = Out.data() + At;
         qToLittleEndian(quint16(Depth), P);
         qToLittleEndian(New ? NewName : quint16(Index), P + 2);
-        qToLittleEndian(quint32(Text.size()) | (Child->FUnloadable ? UnloadableBit : 0), P + 4);
+        qToLittleEndian(quint32(Text.size()) | (Child->FUnloadable ? UnloadableBit : 0) |
+                            (Narrow ? NarrowBit : 0),
+                        P + 4);
         P += 8;
         if (New) {
             Names.push_back(Child->FName);
             qToLittleEndian(quint32(NameUnits), P);
             P = PutUnits(P + 4, Child->FName);
         }
-        PutUnits(P, Text);
+        if (Narrow) {
+            const char16_t* From = reinterpret_cast<const char16_t*>(Text.data());
+            for (qsizetype I = 0; I < Text.size(); ++I) P[I] = char(From[I]);
+        } else {
+            PutUnits(P, Text);
+        }
         ++Count;
         if (!PackChildren(Inner, Depth + 1, Resolve, Out, Names, Count)) return false;
     }
@@ -965,7 +989,8 @@ bool TvekXMLPacked::Pack(const TvekXMLItem* Item, const TResolve& Resolve, QByte
     // The item's own tag is not kept, but its XML must read as it is written for its children to.
     // Its text is dropped on reading, a marker in it too.
     QStringView Text;
-    if (!PlainName(Item->FName) || !PlainText(Item->FText, Text, false)) return false;
+    bool Narrow = true;
+    if (!PlainName(Item->FName) || !PlainText(Item->FText, Text, false, Narrow)) return false;
     Out.clear();
     Out.append(Magic, 4);
     Out.append(HeaderSize - 4, '\0');
@@ -1003,29 +1028,30 @@ void TvekXMLPacked::ReadStored(const TvekXMLItem* Item, TStream* TempStream, TSt
 void TvekXMLPacked::Read(TStream* Source, qint64 Offset, TvekXMLItem* Into) {
     // Each new item joins its parent at once, so what was read stays owned when damage is met.
     std::vector<TvekXMLItem*> Parents{Into};
-    vek_xml_packed::WalkRecord(
-        Source, Offset,
-        [&Parents](int Depth, const QString& Name, const char* Units, qsizetype Length, bool Unloadable) {
-            Parents.resize(size_t(Depth) + 1);
-            TvekXMLItem* Parent = Parents.back();
-            auto* Item = new TvekXMLItem();
-            Item->FParent = Parent;
-            if (!Parent->FItems) Parent->FItems = std::make_unique<std::vector<TvekXMLItem*>>();
-            Parent->FItems->push_back(Item);
-            Item->FName = Name;
-            Item->FText = QString(Length, Qt::Uninitialized);
-            qFromLittleEndian<quint16>(Units, Length, Item->FText.data());
-            Item->FUnloadable = Unloadable;
-            Parents.push_back(Item);
-        });
+    vek_xml_packed::WalkRecord(Source, Offset,
+                               [&Parents](int Depth, const QString& Name, const char* Units, qsizetype Length,
+                                          bool Narrow, bool Unloadable) {
+                                   Parents.resize(size_t(Depth) + 1);
+                                   TvekXMLItem* Parent = Parents.back();
+                                   auto* Item = new TvekXMLItem();
+                                   Item->FParent = Parent;
+                                   if (!Parent->FItems)
+                                       Parent->FItems = std::make_unique<std::vector<TvekXMLItem*>>();
+                                   Parent->FItems->push_back(Item);
+                                   Item->FName = Name;
+                                   vek_xml_packed::UnitsInto(Item->FText, Units, Length, Narrow, false);
+                                   Item->FUnloadable = Unloadable;
+                                   Parents.push_back(Item);
+                               });
 }
 
 void TvekXMLPacked::Visit(TStream* Source, qint64 Offset, TvekXMLVisitor& Visitor) {
     // The text is handed on and let go: the next element's is read into its room.
     QString Text;
     vek_xml_packed::WalkRecord(
-        Source, Offset, [&](int Depth, const QString& Name, const char* Units, qsizetype Length, bool) {
-            vek_xml_packed::UnitsInto(Text, Units, Length);
+        Source, Offset,
+        [&](int Depth, const QString& Name, const char* Units, qsizetype Length, bool Narrow, bool) {
+            vek_xml_packed::UnitsInto(Text, Units, Length, Narrow, true);
             Visitor.Element(Depth, Name, Text);
         });
 }

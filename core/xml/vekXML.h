@@ -197,8 +197,9 @@ private:
 // the element count (32 bits) and the length of what follows (64 bits), then each element in document
 // order: its depth (16 bits, 0 for the item's children), its name (16 bits: the index of a name met
 // before in the record, or FFFF for a new one, whose length in UTF-16 units (32 bits) and units
-// follow), its text's length in UTF-16 units (32 bits; the top bit marks an unloadable item) and the
-// text's units. Numbers are little-endian. A record that does not start so is XML.
+// follow), its text's length in UTF-16 units (32 bits: 30 for the length; the top bit marks an
+// unloadable item, the next a text kept a byte a unit, every unit being below U+0100) and the text's
+// units. Numbers are little-endian. A record that does not start so is XML.
 class TvekXMLPacked {
 public:
     // Reads an unloaded item's children back into Into.

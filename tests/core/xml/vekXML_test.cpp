@@ -794,7 +794,7 @@ TEST(vekXMLDocument, SwappedItemsReadBackAsTheirXmlWould) {
 // A damaged record is refused as any broken file is, by both readers, whatever the damage.
 TEST(vekXMLDocument, DamagedSwappedRecordsRaiseInvalidFileFormat) {
     const QByteArray Good = XmlSmallRecord();
-    ASSERT_EQ(Good.size(), 62);
+    ASSERT_EQ(Good.size(), 57);
     const auto Patched = [&Good](int At, quint64 Value, int Size) {
         QByteArray Bytes = Good;
         for (int I = 0; I < Size; ++I) Bytes[At + I] = char((Value >> (8 * I)) & 0xFF);
@@ -808,15 +808,16 @@ TEST(vekXMLDocument, DamagedSwappedRecordsRaiseInvalidFileFormat) {
         {"one element more than there are", Patched(4, 4, 4)},
         {"one element less", Patched(4, 2, 4)},
         {"longer than the file", Patched(8, 1000, 8)},
-        {"longer than its elements", Patched(8, 47, 8) + "x"},
-        {"shorter than its elements", Patched(8, 45, 8)},
+        {"longer than its elements", Patched(8, 42, 8) + "x"},
+        {"shorter than its elements", Patched(8, 40, 8)},
         {"the first element deeper than the item's children", Patched(16, 1, 2)},
-        {"a depth two below the last", Patched(54, 3, 2)},
+        {"a depth two below the last", Patched(49, 3, 2)},
         {"a name not met before", Patched(18, 3, 2)},
         {"an empty name", Patched(24, 0, 4)},
         {"a name beyond the record", Patched(24, 0x40000000, 4)},
         {"a text beyond the record", Patched(20, 0x7FFFFFFF, 4)},
-        {"a text one unit too long", Patched(20, 6, 4)},
+        {"a text one unit too long", Patched(20, 0x40000006, 4)},
+        {"a wide text beyond the record", Patched(20, 100, 4)},
     };
     std::vector<std::pair<std::string, QByteArray>> All;
     for (const auto& C : Cases) All.emplace_back(C.What, C.Bytes);
