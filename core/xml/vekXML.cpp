@@ -874,7 +874,6 @@ template <typename TElement> void WalkRecord(TStream* Source, qint64 Offset, TEl
     const char* P = Payload.constData();
     const char* End = P + Payload.size();
     std::vector<QString> Names;
-    QString Name;
     int Last = -1;
     for (quint32 K = 0; K < Count; ++K) {
         if (End - P < 8) Fail();
