@@ -6,6 +6,7 @@
 #include "rtl/OutputFiles.h"
 #include "rtl/StringList.h"
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
 #include <algorithm>
 #include <cstring>
 
@@ -738,10 +739,7 @@ void TvekXMLWriter::WriteItem(TvekXMLItem* Item, int Level) {
                                                                      : nullptr;
         if (Source != nullptr) {
             Restored = std::make_unique<TvekXMLItem>();
-            TvekXMLReader Reader(Source);
-            Reader.SetOldFormat(Item->FStore == TvekXMLItem::StoreSource && FSourceOldFormat);
-            Reader.SetPosition(Item->Offset());
-            Reader.ReadRootItem(Restored.get(), true);
+            TvekXMLPacked::ReadStored(Item, FTempStream, FSourceStream, FSourceOldFormat, Restored.get());
             Children = Restored->FItems.get();
         }
     }
@@ -782,6 +780,279 @@ void TvekXMLWriter::WriteItem(TvekXMLItem* Item, int Level) {
         FBuffer.append("/>", 2);
     }
     EndLine();
+}
+
+// --- packed records ---------------------------------------------------------------------------------
+
+namespace {
+namespace vek_xml_packed {
+
+constexpr char Magic[4] = {'\x01', 'V', 'K', '1'};
+constexpr quint16 NewName = 0xFFFF;
+constexpr quint32 UnloadableBit = 0x80000000u;
+constexpr quint32 NarrowBit = 0x40000000u;
+constexpr quint32 LengthBits = NarrowBit - 1;
+
+// Units at To as little-endian UTF-16; the end of them.
+char* PutUnits(char* To, QStringView Units) {
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        if (!Units.isEmpty()) std::memcpy(To, Units.data(), size_t(Units.size()) * 2);
+    } else {
+        for (qsizetype I = 0; I < Units.size(); ++I) qToLittleEndian(Units[I].unicode(), To + 2 * I);
+    }
+    return To + 2 * Units.size();
+}
+
+// A name the XML reader gives back as it is: ASCII letters, digits and "_-.:".
+bool PlainName(const QString& Name) {
+    if (Name.isEmpty()) return false;
+    for (const QChar C : Name) {
+        const char16_t U = C.unicode();
+        if (!((U >= u'a' && U <= u'z') || (U >= u'A' && U <= u'Z') || (U >= u'0' && U <= u'9') || U == u'_' ||
+              U == u'-' || U == u'.' || U == u':'))
+            return false;
+    }
+    return true;
+}
+
+// Whether an ld="0" marker starts in Text (at its start or after a blank, ASCII case ignored).
+bool HasMarker(QStringView Text) {
+    const char16_t* T = reinterpret_cast<const char16_t*>(Text.data());
+    for (qsizetype J = Text.indexOf(u"=\"0\""); J >= 0; J = Text.indexOf(u"=\"0\"", J + 1))
+        if (J >= 2 && (T[J - 2] | 0x20) == u'l' && (T[J - 1] | 0x20) == u'd' && (J == 2 || T[J - 3] == u' '))
+            return true;
+    return false;
+}
+
+// The text the XML reader would give for Text written in a tag, or false when that is not simply Text
+// without its leading blank: a trailing blank or '/', a '<' or '>', a unit UTF-8 does not carry
+// unchanged, control characters, or (in the tag of an element with children, Open) an ld="0" marker
+// the reader would take out.
+// Narrow: every unit below U+0100, so the text may be kept a byte a unit.
+bool PlainText(const QString& Text, QStringView& Plain, bool Open, bool& Narrow) {
+    Plain = Text;
+    Narrow = true;
+    if (!Plain.isEmpty() && Plain.front() == u' ') Plain = Plain.sliced(1);
+    if (Plain.isEmpty()) return true;
+    if (Plain.back() == u' ' || Plain.back() == u'/') return false;
+    const char16_t* T = reinterpret_cast<const char16_t*>(Plain.data());
+    const qsizetype N = Plain.size();
+    // One pass without branches over the units, most texts being plain; the few it doubts are looked at
+    // unit by unit.
+    bool Doubt = false;
+    bool Wide = false;
+    for (qsizetype I = 0; I < N; ++I) {
+        const char16_t U = T[I];
+        Doubt |= (U < 0x20) | (U == u'<') | (U == u'>') | (U >= 0xD800);
+        Wide |= U >= 0x100;
+    }
+    Narrow = !Wide;
+    if (Doubt)
+        for (qsizetype I = 0; I < N; ++I) {
+            const char16_t U = T[I];
+            if (U < 0x20 || U == u'<' || U == u'>' || (U >= 0xD800 && (U < 0xE000 || U >= 0xFFFE)))
+                return false;
+        }
+    return !Open || !HasMarker(Plain);
+}
+
+// Reads a record's elements in order, checking each, and gives them to Element(Depth, Name, Units,
+// Length, Narrow, Unloadable).
+template <typename TElement> void WalkRecord(TStream* Source, qint64 Offset, TElement&& Element) {
+    const auto Fail = [] { throw TvekInvalidXMLException(); };
+    char Header[TvekXMLPacked::HeaderSize];
+    Source->Seek(Offset, soBeginning);
+    if (Source->Read(Header, sizeof Header) != qint64(sizeof Header) || std::memcmp(Header, Magic, 4) != 0)
+        Fail();
+    const quint32 Count = qFromLittleEndian<quint32>(Header + 4);
+    const quint64 Length = qFromLittleEndian<quint64>(Header + 8);
+    const qint64 Room = Source->Size() - Offset - TvekXMLPacked::HeaderSize;
+    // Each element takes 8 bytes at least.
+    if (Room < 0 || Length > quint64(Room) || quint64(Count) * 8 > Length) Fail();
+    QByteArray Payload(qsizetype(Length), Qt::Uninitialized);
+    if (Source->Read(Payload.data(), qint64(Length)) != qint64(Length)) Fail();
+    const char* P = Payload.constData();
+    const char* End = P + Payload.size();
+    std::vector<QString> Names;
+    int Last = -1;
+    for (quint32 K = 0; K < Count; ++K) {
+        if (End - P < 8) Fail();
+        const int Depth = qFromLittleEndian<quint16>(P);
+        const quint16 NameIndex = qFromLittleEndian<quint16>(P + 2);
+        const quint32 TextWord = qFromLittleEndian<quint32>(P + 4);
+        P += 8;
+        if (Depth > Last + 1 || Depth >= vekXMLMaxDepth - 1) Fail();
+        Last = Depth;
+        if (NameIndex == NewName) {
+            if (End - P < 4) Fail();
+            const quint32 Units = qFromLittleEndian<quint32>(P);
+            P += 4;
+            if (Units == 0 || quint64(End - P) < quint64(Units) * 2 || Names.size() >= NewName) Fail();
+            QString New(qsizetype(Units), Qt::Uninitialized);
+            qFromLittleEndian<quint16>(P, Units, New.data());
+            P += qsizetype(Units) * 2;
+            Names.push_back(std::move(New));
+        } else if (NameIndex >= Names.size()) {
+            Fail();
+        }
+        const QString& ElementName = NameIndex == NewName ? Names.back() : Names[NameIndex];
+        const quint32 Units = TextWord & LengthBits;
+        const bool Narrow = (TextWord & NarrowBit) != 0;
+        const quint64 Bytes = quint64(Units) * (Narrow ? 1 : 2);
+        if (quint64(End - P) < Bytes) Fail();
+        Element(Depth, ElementName, P, qsizetype(Units), Narrow, (TextWord & UnloadableBit) != 0);
+        P += qsizetype(Bytes);
+    }
+    if (P != End) Fail();
+}
+
+// A text of the record into Text: into the room it has when Reuse and it holds it alone.
+void UnitsInto(QString& Text, const char* Units, qsizetype Length, bool Narrow, bool Reuse) {
+    if (!Reuse || !Text.isDetached() || Text.capacity() < Length)
+        Text = QString(Length, Qt::Uninitialized);
+    else
+        Text.resize(Length);
+    if (!Narrow) {
+        qFromLittleEndian<quint16>(Units, Length, Text.data());
+        return;
+    }
+    char16_t* To = reinterpret_cast<char16_t*>(Text.data());
+    const auto* From = reinterpret_cast<const unsigned char*>(Units);
+    for (qsizetype I = 0; I < Length; ++I) To[I] = From[I];
+}
+
+} // namespace vek_xml_packed
+} // namespace
+
+bool TvekXMLPacked::PackChildren(const std::vector<TvekXMLItem*>* Children, int Depth,
+                                 const TResolve& Resolve, QByteArray& Out, std::vector<QString>& Names,
+                                 quint32& Count) {
+    using namespace vek_xml_packed;
+    if (Children == nullptr) return true;
+    // As deep as the XML reader takes it, with room to spare.
+    if (Depth >= vekXMLMaxDepth - 2) return false;
+    for (const TvekXMLItem* Child : *Children) {
+        if (!Child->Value().isEmpty() || !PlainName(Child->FName)) return false;
+        // An unloaded item inside goes with the children it has on disk.
+        std::unique_ptr<TvekXMLItem> Restored;
+        const std::vector<TvekXMLItem*>* Inner = Child->FItems.get();
+        if (Child->FUnloadable && !Child->FLoaded && Child->FStore != TvekXMLItem::StoreNone) {
+            Restored = std::make_unique<TvekXMLItem>();
+            Resolve(Child, Restored.get());
+            Inner = Restored->FItems.get();
+        }
+        const bool HasChildren = Inner != nullptr && !Inner->empty();
+        // Without children the XML of an unloadable item keeps its marker as text.
+        if (Child->FUnloadable && !HasChildren) return false;
+        QStringView Text;
+        bool Narrow = true;
+        if (!PlainText(Child->FText, Text, HasChildren, Narrow) || Text.size() > qsizetype(LengthBits))
+            return false;
+        // Mostly the name is the very string met before.
+        size_t Index = 0;
+        while (Index < Names.size() && Names[Index].constData() != Child->FName.constData() &&
+               Names[Index] != Child->FName)
+            ++Index;
+        const bool New = Index == Names.size();
+        if (New && Names.size() >= NewName) return false;
+        // The element's bytes in one growth of Out.
+        const qsizetype NameUnits = New ? Child->FName.size() : 0;
+        const qsizetype At = Out.size();
+        Out.resize(At + 8 + (New ? 4 + 2 * NameUnits : 0) + (Narrow ? 1 : 2) * Text.size());
+        char* P = Out.data() + At;
+        qToLittleEndian(quint16(Depth), P);
+        qToLittleEndian(New ? NewName : quint16(Index), P + 2);
+        qToLittleEndian(quint32(Text.size()) | (Child->FUnloadable ? UnloadableBit : 0) |
+                            (Narrow ? NarrowBit : 0),
+                        P + 4);
+        P += 8;
+        if (New) {
+            Names.push_back(Child->FName);
+            qToLittleEndian(quint32(NameUnits), P);
+            P = PutUnits(P + 4, Child->FName);
+        }
+        if (Narrow) {
+            const char16_t* From = reinterpret_cast<const char16_t*>(Text.data());
+            for (qsizetype I = 0; I < Text.size(); ++I) P[I] = char(From[I]);
+        } else {
+            PutUnits(P, Text);
+        }
+        ++Count;
+        if (!PackChildren(Inner, Depth + 1, Resolve, Out, Names, Count)) return false;
+    }
+    return true;
+}
+
+bool TvekXMLPacked::Pack(const TvekXMLItem* Item, const TResolve& Resolve, QByteArray& Out) {
+    using namespace vek_xml_packed;
+    // The item's own tag is not kept, but its XML must read as it is written for its children to.
+    // Its text is dropped on reading, a marker in it too.
+    QStringView Text;
+    bool Narrow = true;
+    if (!PlainName(Item->FName) || !PlainText(Item->FText, Text, false, Narrow)) return false;
+    Out.clear();
+    Out.append(Magic, 4);
+    Out.append(HeaderSize - 4, '\0');
+    Out.reserve(16384);
+    std::vector<QString> Names;
+    quint32 Count = 0;
+    if (!PackChildren(Item->FItems.get(), 0, Resolve, Out, Names, Count)) return false;
+    qToLittleEndian(Count, Out.data() + 4);
+    qToLittleEndian(quint64(Out.size() - HeaderSize), Out.data() + 8);
+    return true;
+}
+
+bool TvekXMLPacked::IsPacked(TStream* Source, qint64 Offset) {
+    char First[4];
+    Source->Seek(Offset, soBeginning);
+    return Source->Read(First, 4) == 4 && std::memcmp(First, vek_xml_packed::Magic, 4) == 0;
+}
+
+void TvekXMLPacked::ReadStored(const TvekXMLItem* Item, TStream* TempStream, TStream* SourceStream,
+                               bool SourceOldFormat, TvekXMLItem* Into) {
+    const bool Temp = Item->FStore == TvekXMLItem::StoreTemp;
+    TStream* Source = Temp ? TempStream : Item->FStore == TvekXMLItem::StoreSource ? SourceStream : nullptr;
+    if (Source == nullptr) return;
+    // A user's file is only ever read as XML.
+    if (Temp && IsPacked(Source, Item->Offset())) {
+        Read(Source, Item->Offset(), Into);
+        return;
+    }
+    TvekXMLReader Reader(Source);
+    Reader.SetOldFormat(!Temp && SourceOldFormat);
+    Reader.SetPosition(Item->Offset());
+    Reader.ReadRootItem(Into, true);
+}
+
+void TvekXMLPacked::Read(TStream* Source, qint64 Offset, TvekXMLItem* Into) {
+    // Each new item joins its parent at once, so what was read stays owned when damage is met.
+    std::vector<TvekXMLItem*> Parents{Into};
+    vek_xml_packed::WalkRecord(Source, Offset,
+                               [&Parents](int Depth, const QString& Name, const char* Units, qsizetype Length,
+                                          bool Narrow, bool Unloadable) {
+                                   Parents.resize(size_t(Depth) + 1);
+                                   TvekXMLItem* Parent = Parents.back();
+                                   auto* Item = new TvekXMLItem();
+                                   Item->FParent = Parent;
+                                   if (!Parent->FItems)
+                                       Parent->FItems = std::make_unique<std::vector<TvekXMLItem*>>();
+                                   Parent->FItems->push_back(Item);
+                                   Item->FName = Name;
+                                   vek_xml_packed::UnitsInto(Item->FText, Units, Length, Narrow, false);
+                                   Item->FUnloadable = Unloadable;
+                                   Parents.push_back(Item);
+                               });
+}
+
+void TvekXMLPacked::Visit(TStream* Source, qint64 Offset, TvekXMLVisitor& Visitor) {
+    // The text is handed on and let go: the next element's is read into its room.
+    QString Text;
+    vek_xml_packed::WalkRecord(
+        Source, Offset,
+        [&](int Depth, const QString& Name, const char* Units, qsizetype Length, bool Narrow, bool) {
+            vek_xml_packed::UnitsInto(Text, Units, Length, Narrow, true);
+            Visitor.Element(Depth, Name, Text);
+        });
 }
 
 // --- document ---------------------------------------------------------------------------------------
@@ -868,17 +1139,25 @@ void TvekXMLDocument::CreateTempFile() {
 void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
     if (Item == nullptr || !Item->FLoaded || !Item->FUnloadable) return;
     CreateTempFile();
-    // Written to memory first: unloaded items inside it may have to be read back from the
-    // temporary file itself.
-    TMemoryStream Buffer;
-    {
-        TvekXMLWriter Writer(&Buffer);
-        Writer.SetTempStream(FTempStream.get());
-        Writer.SetSourceStream(FSourceStream.get(), FOldVersion);
-        Writer.WriteRootItem(Item);
+    // Made in memory first: unloaded items inside it may have to be read back from the temporary file
+    // itself. Packed, it is written and read without XML text handling; XML where packing cannot keep
+    // what the XML would give.
+    QByteArray Record;
+    const auto Resolve = [this](const TvekXMLItem* Inner, TvekXMLItem* Into) {
+        TvekXMLPacked::ReadStored(Inner, FTempStream.get(), FSourceStream.get(), FOldVersion, Into);
+    };
+    if (!TvekXMLPacked::Pack(Item, Resolve, Record)) {
+        TMemoryStream Buffer;
+        {
+            TvekXMLWriter Writer(&Buffer);
+            Writer.SetTempStream(FTempStream.get());
+            Writer.SetSourceStream(FSourceStream.get(), FOldVersion);
+            Writer.WriteRootItem(Item);
+        }
+        Record = Buffer.Bytes();
     }
     const qint64 Offset = FTempStream->Seek(0, soEnd);
-    FTempStream->WriteBuffer(Buffer.Bytes());
+    FTempStream->WriteBuffer(Record);
     Item->Clear();
     Item->SetOffset(Offset);
     Item->FStore = TvekXMLItem::StoreTemp;
@@ -892,18 +1171,15 @@ TStream* TvekXMLDocument::StoreOf(const TvekXMLItem* Item) const {
                                                       : nullptr;
 }
 
-void TvekXMLDocument::ReadStored(const TvekXMLItem* Item, TStream* Source, TvekXMLItem* Into) const {
-    TvekXMLReader Reader(Source);
-    Reader.SetOldFormat(Item->FStore == TvekXMLItem::StoreSource && FOldVersion);
-    Reader.SetPosition(Item->Offset());
-    Reader.ReadRootItem(Into, true);
+void TvekXMLDocument::ReadStored(const TvekXMLItem* Item, TvekXMLItem* Into) const {
+    TvekXMLPacked::ReadStored(Item, FTempStream.get(), FSourceStream.get(), FOldVersion, Into);
 }
 
 void TvekXMLDocument::LoadItem(TvekXMLItem* Item) {
     TStream* Source = StoreOf(Item);
     if (Source == nullptr) return;
     TvekXMLItem Stored;
-    ReadStored(Item, Source, &Stored);
+    ReadStored(Item, &Stored);
     if (Stored.FItems) {
         if (!Item->FItems) Item->FItems = std::make_unique<std::vector<TvekXMLItem*>>();
         for (TvekXMLItem* Child : *Stored.FItems) {
@@ -918,6 +1194,10 @@ void TvekXMLDocument::LoadItem(TvekXMLItem* Item) {
 bool TvekXMLDocument::VisitStoredItem(const TvekXMLItem* Item, TvekXMLVisitor& Visitor) const {
     TStream* Source = StoreOf(Item);
     if (Source == nullptr) return false;
+    if (Item->FStore == TvekXMLItem::StoreTemp && TvekXMLPacked::IsPacked(Source, Item->Offset())) {
+        TvekXMLPacked::Visit(Source, Item->Offset(), Visitor);
+        return true;
+    }
     TvekXMLReader Reader(Source);
     Reader.SetOldFormat(Item->FStore == TvekXMLItem::StoreSource && FOldVersion);
     Reader.SetPosition(Item->Offset());
@@ -929,7 +1209,7 @@ bool TvekXMLDocument::ReadStoredItem(const TvekXMLItem* Item, TvekXMLItem* Into)
     TStream* Source = StoreOf(Item);
     if (Source == nullptr || Into == nullptr) return false;
     Into->Clear();
-    ReadStored(Item, Source, Into);
+    ReadStored(Item, Into);
     Into->FName = Item->FName;
     Into->FText = Item->FText;
     Into->FUnloadable = false;

@@ -101,6 +101,7 @@ private:
     friend class TvekXMLDocument;
     friend class TvekXMLReader;
     friend class TvekXMLWriter;
+    friend class TvekXMLPacked;
     // Start and end (index of the closing quote) of an attribute's "Name="..."" in FText; false when absent.
     bool LocateProp(const QString& AName, int& Start, int& ValueStart, int& End) const;
 
@@ -191,6 +192,40 @@ private:
     bool FOldFormat = false;
 };
 
+// The children of an item moved to the temporary file, in a form written and read without XML text
+// handling: read back, they are what the XML of them would give. The record: the bytes 01 'V' 'K' '1',
+// the element count (32 bits) and the length of what follows (64 bits), then each element in document
+// order: its depth (16 bits, 0 for the item's children), its name (16 bits: the index of a name met
+// before in the record, or FFFF for a new one, whose length in UTF-16 units (32 bits) and units
+// follow), its text's length in UTF-16 units (32 bits: 30 for the length; the top bit marks an
+// unloadable item, the next a text kept a byte a unit, every unit being below U+0100) and the text's
+// units. Numbers are little-endian. A record that does not start so is XML.
+class TvekXMLPacked {
+public:
+    // Reads an unloaded item's children back into Into.
+    using TResolve = std::function<void(const TvekXMLItem* Item, TvekXMLItem* Into)>;
+    static constexpr int HeaderSize = 16;
+    // Item's children as a record; false (Out half written) when any of them would not read back from
+    // XML as it is held (a name or text the XML of it would change): such an item is written as XML.
+    static bool Pack(const TvekXMLItem* Item, const TResolve& Resolve, QByteArray& Out);
+    // Whether Source holds a record at Offset.
+    static bool IsPacked(TStream* Source, qint64 Offset);
+    // An unloaded item's children, from the temporary file (a record, or XML) or the source of a
+    // partial load (XML, of the old format when SourceOldFormat), added to Into's children; an XML
+    // copy gives Into its stored name and text too.
+    static void ReadStored(const TvekXMLItem* Item, TStream* TempStream, TStream* SourceStream,
+                           bool SourceOldFormat, TvekXMLItem* Into);
+    // The record's elements, added to Into's children as items; damaged data raises
+    // TvekInvalidXMLException (what was read before stays in Into).
+    static void Read(TStream* Source, qint64 Offset, TvekXMLItem* Into);
+    // The record's elements handed to Visitor, as TvekXMLReader::ReadElements hands them on.
+    static void Visit(TStream* Source, qint64 Offset, TvekXMLVisitor& Visitor);
+
+private:
+    static bool PackChildren(const std::vector<TvekXMLItem*>* Children, int Depth, const TResolve& Resolve,
+                             QByteArray& Out, std::vector<QString>& Names, quint32& Count);
+};
+
 // Gives the bytes written for an item kept outside the tree, or false for an item of the tree.
 using TvekXMLRawItems = std::function<bool(const TvekXMLItem* Item, QByteArray& Bytes)>;
 
@@ -277,7 +312,7 @@ private:
     void CreateTempFile();
     // The stream that holds an unloaded item's children; nil when it is loaded or was never stored.
     TStream* StoreOf(const TvekXMLItem* Item) const;
-    void ReadStored(const TvekXMLItem* Item, TStream* Source, TvekXMLItem* Into) const;
+    void ReadStored(const TvekXMLItem* Item, TvekXMLItem* Into) const;
 
     bool FAutoIndent = false;
     TvekXMLRawItems FRawItems;

@@ -289,16 +289,28 @@ TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
         ~TBack() { qputenv("TMPDIR", Old); }
     } Back{OldTemp};
 
+    // A page is kept packed; damage to XML text is tried on the page kept as XML (as what packing
+    // cannot keep is), damage to the packed form on the record: at an offset into it, a number of so
+    // many bytes.
     const struct {
         const char* What;
         QString From, To;
+        int At = 0;
+        quint32 Value = 0;
+        int Size = 0;
     } Cases[] = {
         {"whole", {}, {}},
+        {"whole, as XML", "<", "<"},
         {"end tag of another element", "</page0>", "</page9>"},
         {"empty tag", "<b1 ", "<><b1 "},
         {"'<' inside a tag", "<b1 ", "<b1 <"},
         {"unknown object", "<b1 ", "<zz9 "},
         {"attribute out of range", "<b1 t=\"", "<b1 w=\"-1e999\" t=\""},
+        {"packed: more elements than there are", {}, {}, 4, 100000, 4},
+        {"packed: longer than the file", {}, {}, 8, 100000000, 4},
+        {"packed: the first element too deep", {}, {}, 16, 1, 2},
+        {"packed: a name not met before", {}, {}, 18, 7, 2},
+        {"packed: a text beyond the record", {}, {}, 20, 0x7FFFFFFF, 4},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -313,18 +325,28 @@ TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
         ASSERT_EQ(Files.size(), 1);
         QFile File(Temp.filePath(Files[0]));
         ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-        const QString Bytes = QString::fromUtf8(File.readAll());
+        QByteArray Bytes = File.readAll();
         File.close();
-        if (!C.From.isEmpty()) {
-            // Page 3's stretch of the file, damaged in place.
-            const qsizetype At = Bytes.indexOf(C.From, qsizetype(Page3->Offset()));
+        ASSERT_TRUE(Bytes.mid(Page3->Offset(), 4) == QByteArray("\x01VK1"));
+        if (C.Size > 0) {
+            for (int I = 0; I < C.Size; ++I)
+                Bytes[Page3->Offset() + C.At + I] = char((C.Value >> (8 * I)) & 0xFF);
+        } else if (!C.From.isEmpty()) {
+            // Page 3 as XML at the file's end, damaged there.
+            TvekXMLItem Copy;
+            ASSERT_TRUE(S->XMLDoc()->ReadStoredItem(Page3, &Copy));
+            TMemoryStream Xml;
+            TvekXMLWriter(&Xml).WriteRootItem(&Copy);
+            QString Text = QString::fromUtf8(Xml.Bytes());
+            const qsizetype At = Text.indexOf(C.From);
             ASSERT_GE(At, 0);
-            QString Damaged = Bytes;
-            Damaged.replace(At, C.From.size(), C.To);
-            ASSERT_TRUE(File.open(QIODevice::ReadWrite));
-            File.write(Damaged.toUtf8());
-            File.close();
+            Text.replace(At, C.From.size(), C.To);
+            Page3->SetOffset(Bytes.size());
+            Bytes += Text.toUtf8();
         }
+        ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+        File.write(Bytes);
+        File.close();
         const auto Outcome = [&] {
             QStringList Errors;
             try {
@@ -343,7 +365,8 @@ TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
             Loaded = "raised " + E.Message();
         }
         EXPECT_EQ(Streamed, Loaded);
-        if (C.From.isEmpty()) {
+        if (C.Size > 0) EXPECT_EQ(Streamed, "raised Invalid file format");
+        if (QString(C.What).startsWith("whole")) {
             EXPECT_FALSE(Streamed.startsWith("raised"));
             EXPECT_TRUE(Streamed.contains("Row 17"));
         }

@@ -52,5 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const Exception&) {
         // Refused input.
     }
+    // And as a page swapped to the temporary file in its packed form, as items and element by element.
+    try {
+        TMemoryStream Input(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
+        TvekXMLItem Into;
+        TvekXMLPacked::Read(&Input, 0, &Into);
+    } catch (const Exception&) {
+        // Refused input.
+    }
+    try {
+        TMemoryStream Input(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
+        struct : TvekXMLVisitor {
+            void Element(int, const QString&, const QString&) override {}
+        } Ignored;
+        TvekXMLPacked::Visit(&Input, 0, Ignored);
+    } catch (const Exception&) {
+        // Refused input.
+    }
     return 0;
 }

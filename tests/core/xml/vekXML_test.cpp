@@ -614,3 +614,237 @@ TEST(vekXMLReader, ElementsHandedOnAreThoseOfTheTree) {
         EXPECT_EQ(Reader.Position(), TreeReader.Position());
     }
 }
+
+namespace vek_xml_test {
+
+// The bytes the writer gives for an item and its children.
+QByteArray XmlItemBytes(TvekXMLItem* Item) {
+    TMemoryStream Stream;
+    TvekXMLWriter Writer(&Stream);
+    Writer.WriteRootItem(Item);
+    return Stream.Bytes();
+}
+
+// A small record, its elements at known places: a[x="1"] holding b, then a again.
+QByteArray XmlSmallRecord() {
+    TvekXMLItem P;
+    P.SetName("p");
+    TvekXMLItem* A = P.Add("a");
+    A->SetText("x=\"1\"");
+    A->Add("b");
+    P.Add("a");
+    QByteArray Record;
+    EXPECT_TRUE(TvekXMLPacked::Pack(&P, {}, Record));
+    return Record;
+}
+
+} // namespace vek_xml_test
+
+// Pages swapped out are kept in a packed form where they can be: read back (as items, element by
+// element, or written into a saved file) they must give what writing them as XML and reading that back
+// gave, odd names and texts included; what packing cannot keep goes as XML.
+TEST(vekXMLDocument, SwappedItemsReadBackAsTheirXmlWould) {
+    const struct {
+        const char* What;
+        std::function<void(TvekXMLItem*, TvekXMLDocument&)> Fill;
+        bool Packed;
+    } Cases[] = {
+        {"a page of bands and objects",
+         [](TvekXMLItem* P, TvekXMLDocument&) {
+             for (int Row = 0; Row < 3; ++Row) {
+                 TvekXMLItem* Band = P->Add("b1");
+                 Band->SetText(QStringLiteral("t=\"%1\" h=\"18.9\"").arg(Row * 18.9));
+                 Band->Add("m2")->SetText(
+                     QStringLiteral("x=\"Row %1\" s=\"&#34;q&#34; &#38; \u00E9\u20AC\"").arg(Row));
+                 Band->Add("m3");
+             }
+             P->Add("TvekMemoView")->SetText("Name=\"Memo1\" Text=\"\"");
+         },
+         true},
+        {"nothing on the page", [](TvekXMLItem*, TvekXMLDocument&) {}, true},
+        {"text after a blank", [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText(" x=\"1\""); },
+         true},
+        {"text after two blanks", [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText("  x=\"1\""); },
+         true},
+        {"text ending in a blank", [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText("x=\"1\" "); },
+         false},
+        {"text ending in a blank, with children",
+         [](TvekXMLItem* P, TvekXMLDocument&) {
+             TvekXMLItem* A = P->Add("a");
+             A->SetText("x=\"1\" ");
+             A->Add("c");
+         },
+         false},
+        {"text ending in '/'",
+         [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->Add("c")->SetText("x=1/"); }, false},
+        {"'<' in a text", [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText("x=\"<\""); }, false},
+        {"'>' in a text", [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText("x=\">\""); }, false},
+        {"a marker in a text",
+         [](TvekXMLItem* P, TvekXMLDocument&) {
+             TvekXMLItem* A = P->Add("a");
+             A->SetText("q=\"1\" LD=\"0\"");
+             A->Add("c");
+         },
+         false},
+        {"a marker in the text of an item without children",
+         [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText("q=\"1\" ld=\"0\""); }, true},
+        {"a value like a marker",
+         [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText("old=\"0\" d=\"0\""); }, true},
+        {"a pair of surrogates",
+         [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText(QStringLiteral("v=\"\U0001F600\"")); },
+         false},
+        {"half a pair",
+         [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText(QString(QChar(0xD800))); }, false},
+        {"a control character", [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetText("v=\"\t\""); },
+         false},
+        {"a name beyond ASCII",
+         [](TvekXMLItem* P, TvekXMLDocument&) { P->Add(QStringLiteral("\u00E9t\u00E9")); }, false},
+        {"a name with a blank", [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a b"); }, false},
+        {"an empty name", [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->Add(""); }, false},
+        {"an element's content", [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("a")->SetValue("words"); },
+         false},
+        {"an unloadable item with children",
+         [](TvekXMLItem* P, TvekXMLDocument&) {
+             TvekXMLItem* Q = P->Add("q");
+             Q->SetUnloadable(true);
+             Q->Add("c")->SetText("v=\"1\"");
+         },
+         true},
+        {"an unloadable item without children",
+         [](TvekXMLItem* P, TvekXMLDocument&) { P->Add("q")->SetUnloadable(true); }, false},
+        {"a swapped item inside",
+         [](TvekXMLItem* P, TvekXMLDocument& Doc) {
+             TvekXMLItem* Q = P->Add("q");
+             Q->SetUnloadable(true);
+             Q->SetText("n=\"2\"");
+             Q->Add("c")->SetText("v=\"1\"");
+             Q->Add("c")->Add("d");
+             Doc.UnloadItem(Q);
+             P->Add("e");
+         },
+         true},
+        {"nested past the reader's depth",
+         [](TvekXMLItem* P, TvekXMLDocument&) {
+             for (int I = 0; I < vekXMLMaxDepth + 2; ++I) P = P->Add("a");
+         },
+         false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TvekXMLDocument Doc;
+        Doc.Root()->SetName("r");
+        TvekXMLItem* P = Doc.Root()->Add("p");
+        P->SetUnloadable(true);
+        P->SetText("n=\"1\"");
+        C.Fill(P, Doc);
+        QByteArray Record;
+        EXPECT_EQ(TvekXMLPacked::Pack(
+                      P,
+                      [&Doc](const TvekXMLItem* Inner, TvekXMLItem* Into) {
+                          TvekXMLItem Copy;
+                          EXPECT_TRUE(Doc.ReadStoredItem(Inner, &Copy));
+                          while (Copy.Count() > 0) Into->AddItem(Copy.Items(0));
+                      },
+                      Record),
+                  C.Packed);
+
+        // The document saved with the page in memory and read back: the reference.
+        TvekXMLDocument Reference;
+        bool ReferenceRefused = false;
+        try {
+            XmlLoad(Reference, XmlSave(Doc));
+        } catch (const TvekInvalidXMLException&) {
+            ReferenceRefused = true;
+        }
+        Doc.UnloadItem(P);
+        ASSERT_FALSE(P->Loaded());
+        ASSERT_EQ(P->Count(), 0);
+
+        XmlElementLines Elements;
+        TvekXMLItem Copy;
+        QByteArray Saved;
+        try {
+            EXPECT_TRUE(Doc.VisitStoredItem(P, Elements));
+            EXPECT_TRUE(Doc.ReadStoredItem(P, &Copy));
+            Saved = XmlSave(Doc);
+            EXPECT_FALSE(ReferenceRefused);
+        } catch (const TvekInvalidXMLException&) {
+            EXPECT_TRUE(ReferenceRefused);
+            EXPECT_THROW(Doc.LoadItem(P), TvekInvalidXMLException);
+            continue;
+        }
+        ASSERT_FALSE(ReferenceRefused);
+        TvekXMLItem* Expected = Reference.Root()->Items(0);
+        QStringList ExpectedLines;
+        XmlTreeLines(Expected, 0, ExpectedLines);
+        EXPECT_EQ(Elements.Lines, ExpectedLines);
+        // Markers included: the children's bytes as they are written.
+        Copy.SetUnloadable(true);
+        EXPECT_EQ(XmlItemBytes(&Copy), XmlItemBytes(Expected));
+        EXPECT_EQ(Saved, XmlSave(Reference));
+        Doc.LoadItem(P);
+        EXPECT_TRUE(P->Loaded());
+        EXPECT_EQ(XmlSave(Doc), XmlSave(Reference));
+        // Swapped again once read: the same again.
+        Doc.UnloadItem(P);
+        EXPECT_EQ(XmlSave(Doc), XmlSave(Reference));
+    }
+}
+
+// A damaged record is refused as any broken file is, by both readers, whatever the damage.
+TEST(vekXMLDocument, DamagedSwappedRecordsRaiseInvalidFileFormat) {
+    const QByteArray Good = XmlSmallRecord();
+    ASSERT_EQ(Good.size(), 57);
+    const auto Patched = [&Good](int At, quint64 Value, int Size) {
+        QByteArray Bytes = Good;
+        for (int I = 0; I < Size; ++I) Bytes[At + I] = char((Value >> (8 * I)) & 0xFF);
+        return Bytes;
+    };
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+    } Cases[] = {
+        {"not a record", QByteArray("\x01VK2") + Good.mid(4)},
+        {"one element more than there are", Patched(4, 4, 4)},
+        {"one element less", Patched(4, 2, 4)},
+        {"longer than the file", Patched(8, 1000, 8)},
+        {"longer than its elements", Patched(8, 42, 8) + "x"},
+        {"shorter than its elements", Patched(8, 40, 8)},
+        {"the first element deeper than the item's children", Patched(16, 1, 2)},
+        {"a depth two below the last", Patched(49, 3, 2)},
+        {"a name not met before", Patched(18, 3, 2)},
+        {"an empty name", Patched(24, 0, 4)},
+        {"a name beyond the record", Patched(24, 0x40000000, 4)},
+        {"a text beyond the record", Patched(20, 0x7FFFFFFF, 4)},
+        {"a text one unit too long", Patched(20, 0x40000006, 4)},
+        {"a wide text beyond the record", Patched(20, 100, 4)},
+    };
+    std::vector<std::pair<std::string, QByteArray>> All;
+    for (const auto& C : Cases) All.emplace_back(C.What, C.Bytes);
+    for (int Cut = 0; Cut < Good.size(); ++Cut)
+        All.emplace_back("cut at " + std::to_string(Cut), Good.left(Cut));
+    for (const auto& [What, Bytes] : All) {
+        SCOPED_TRACE(What);
+        ASSERT_NE(Bytes, Good);
+        TMemoryStream Stream(Bytes);
+        TvekXMLItem Into;
+        try {
+            TvekXMLPacked::Read(&Stream, 0, &Into);
+            ADD_FAILURE() << "read";
+        } catch (const TvekInvalidXMLException& E) {
+            EXPECT_EQ(E.Message(), "Invalid file format");
+        }
+        XmlElementLines Elements;
+        EXPECT_THROW(TvekXMLPacked::Visit(&Stream, 0, Elements), TvekInvalidXMLException);
+    }
+    // The record itself reads, from where it stands in a longer file.
+    TMemoryStream Stream("junk" + Good + "more");
+    ASSERT_TRUE(TvekXMLPacked::IsPacked(&Stream, 4));
+    EXPECT_FALSE(TvekXMLPacked::IsPacked(&Stream, 0));
+    TvekXMLItem Into;
+    TvekXMLPacked::Read(&Stream, 4, &Into);
+    EXPECT_EQ(XmlDump(&Into), "(a[x=\"1\"](b),a)");
+    XmlElementLines Elements;
+    TvekXMLPacked::Visit(&Stream, 4, Elements);
+    EXPECT_EQ(Elements.Lines, QStringList({"0 a[x=\"1\"]", "1 b", "0 a"}));
+}
