@@ -652,7 +652,10 @@ void vekPDFLayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunRead
 // the pattern (each digit laid out at every place, beside digits it does not kern with, and mixed
 // digits), every layout must match the pattern's in lines, runs, places and glyphs but for the digits'
 // own glyphs. A pattern is tried only once it came back many times, so that texts met a few times
-// cost no more than before.
+// cost no more than before. A text holding kerned pairs is made from its pattern too, once the
+// pattern's layout with each kerned pair at each place was seen to differ from its own only in the
+// places of some glyphs along the line: those moves are kept and made again for such a text (several
+// pairs in one text only where each move is the pair's kerning, as in leading lines, and proven too).
 class TvekPDFDigitLayouts {
 public:
     // Key's text laid out from its pattern's layout, which takes the text's digits in place of the
@@ -667,7 +670,16 @@ public:
             Pattern->Good = Prove(*Pattern, Key, Font, Reader);
         }
         const TDigits& Digits = FFonts[Key.Font];
-        if (!Pattern->Good || !Unkerned(Key.Text, Digits)) return nullptr;
+        if (!Pattern->Good) return nullptr;
+        const int Kerned = KernedPairs(Key.Text, Digits);
+        if (Kerned < 0) return nullptr;
+        if (Kerned > 0) {
+            if (!Pattern->KernTried) {
+                Pattern->KernTried = true;
+                Pattern->KernGood = ProveKerning(*Pattern, Key, Font, Reader);
+            }
+            if (!Pattern->KernGood || (Kerned > 1 && !Pattern->Pure)) return nullptr;
+        }
         TvekPDFLaidOut& Laid = Pattern->Laid;
         size_t Slot = 0;
         for (QChar C : Key.Text) {
@@ -681,12 +693,15 @@ public:
             // What was written of the run holds the last text's digits.
             Run.BodyFont = nullptr;
         }
+        if (Kerned > 0 || Pattern->Shifted) Place(*Pattern, Key.Text, Digits);
         return &Laid;
     }
     // Whether LayOut gives Key's text from a proven pattern, at little cost.
     bool Proven(const TvekPDFLayoutKey& Key) {
         const TPattern* Pattern = Find(Key, false);
-        return Pattern != nullptr && Pattern->Good && Unkerned(Key.Text, FFonts[Key.Font]);
+        if (Pattern == nullptr || !Pattern->Good) return false;
+        const int Kerned = KernedPairs(Key.Text, FFonts[Key.Font]);
+        return Kerned == 0 || (Kerned > 0 && Pattern->KernGood && (Kerned == 1 || Pattern->Pure));
     }
 
 private:
@@ -704,7 +719,17 @@ private:
         bool Tried = false, Good = false;
         TvekPDFLaidOut Laid;
         std::vector<TSlot> Slots; // one a digit, in the text's order
+        // Texts with kerned pairs: whether they are made from the pattern, and with several pairs.
+        bool KernTried = false, KernGood = false, Pure = false;
+        // Whether Laid's places are not the pattern's own (the last text held a kerned pair).
+        bool Shifted = false;
+        // The pattern's own places of its glyphs, a run after another, lines in turn.
+        std::vector<std::vector<QPointF>> Places;
+        // For a kerned pair at a digit and the next (KernKey), how far each glyph moves along the
+        // line, glyphs counted as in Places.
+        std::unordered_map<int, std::vector<double>> Moves;
     };
+    static int KernKey(size_t Digit, int A, int B) { return int(Digit) * 100 + A * 10 + B; }
     struct TDigits {
         bool Tried = false, Good = false;
         uint16_t Glyphs[10] = {};
@@ -712,13 +737,54 @@ private:
         bool Plain[10][10] = {};
         // A digit each one stands beside unkerned, either way round.
         int Partner[10] = {};
+        // The pairs laid out as 00 is but for the second digit's place, Kern further along the line.
+        bool Kerned[10][10] = {};
+        double Kern[10][10] = {};
     };
-    static bool Unkerned(const QString& Text, const TDigits& Digits) {
-        for (qsizetype I = 1; I < Text.size(); ++I)
-            if (IsDigit(Text[I - 1]) && IsDigit(Text[I]) &&
-                !Digits.Plain[DigitOf(Text[I - 1])][DigitOf(Text[I])])
-                return false;
-        return true;
+    // How many of Text's digit pairs the font kerns; -1 when a pair lays out otherwise.
+    static int KernedPairs(const QString& Text, const TDigits& Digits) {
+        int Kerned = 0;
+        for (qsizetype I = 1; I < Text.size(); ++I) {
+            if (!IsDigit(Text[I - 1]) || !IsDigit(Text[I])) continue;
+            const int A = DigitOf(Text[I - 1]), B = DigitOf(Text[I]);
+            if (Digits.Plain[A][B]) continue;
+            if (!Digits.Kerned[A][B]) return -1;
+            ++Kerned;
+        }
+        return Kerned;
+    }
+    // Gives the pattern's glyphs the places Text's kerned pairs move them to.
+    void Place(TPattern& Pattern, const QString& Text, const TDigits& Digits) {
+        FMoved.assign(Pattern.Moves.empty() ? 0 : Pattern.Moves.begin()->second.size(), 0.0);
+        bool Shifted = false;
+        size_t Digit = 0;
+        for (qsizetype I = 0; I < Text.size(); ++I) {
+            if (!IsDigit(Text[I])) continue;
+            if (I + 1 < Text.size() && IsDigit(Text[I + 1])) {
+                const int A = DigitOf(Text[I]), B = DigitOf(Text[I + 1]);
+                if (!Digits.Plain[A][B]) {
+                    const std::vector<double>& Move = Pattern.Moves.at(KernKey(Digit, A, B));
+                    for (size_t G = 0; G < Move.size(); ++G) FMoved[G] += Move[G];
+                    Shifted = true;
+                }
+            }
+            ++Digit;
+        }
+        size_t R = 0, G = 0;
+        for (TvekPDFLaidOut::TLine& Line : Pattern.Laid.Lines)
+            for (TvekPDFGlyphRun& Run : Line.Runs) {
+                const std::vector<QPointF>& Own = Pattern.Places[R++];
+                bool Changed = false;
+                for (size_t P = 0; P < Own.size(); ++P) {
+                    const QPointF At = Shifted ? Own[P] + QPointF(FMoved[G++], 0) : Own[P];
+                    if (Run.Positions[P] == At) continue;
+                    Run.Positions[P] = At;
+                    Changed = true;
+                }
+                // What was written of the run holds the last text's places.
+                if (Changed) Run.BodyFont = nullptr;
+            }
+        Pattern.Shifted = Shifted;
     }
 
     // The pattern of Key's text (made when Make), or null when the text has no digit.
@@ -740,8 +806,8 @@ private:
     static TvekPDFLayoutKey WithText(const TvekPDFLayoutKey& Key, const QString& Text) {
         return TvekPDFLayoutKey(Text, Key.Font, Key.Width, Key.WordWrap, Key.RightToLeft, Key.Align);
     }
-    // Whether A and B lay out alike, glyphs aside.
-    static bool SameShape(const TvekPDFLaidOut& A, const TvekPDFLaidOut& B) {
+    // Whether A and B lay out alike, glyphs aside (and their places, unless Places).
+    static bool SameShape(const TvekPDFLaidOut& A, const TvekPDFLaidOut& B, bool Places = true) {
         if (A.Height != B.Height || A.Lines.size() != B.Lines.size()) return false;
         for (size_t L = 0; L < A.Lines.size(); ++L) {
             const TvekPDFLaidOut::TLine &X = A.Lines[L], &Y = B.Lines[L];
@@ -749,9 +815,9 @@ private:
             for (size_t R = 0; R < X.Runs.size(); ++R) {
                 const TvekPDFGlyphRun &P = X.Runs[R], &Q = Y.Runs[R];
                 if (!P.Chars.empty() || !Q.Chars.empty() || P.Glyphs.size() != Q.Glyphs.size() ||
-                    P.Positions != Q.Positions || P.Order != Q.Order || P.Family != Q.Family ||
-                    P.Bold != Q.Bold || P.Italic != Q.Italic || P.Size != Q.Size ||
-                    P.RightToLeft != Q.RightToLeft || P.Underline != Q.Underline ||
+                    P.Positions.size() != Q.Positions.size() || (Places && P.Positions != Q.Positions) ||
+                    P.Order != Q.Order || P.Family != Q.Family || P.Bold != Q.Bold || P.Italic != Q.Italic ||
+                    P.Size != Q.Size || P.RightToLeft != Q.RightToLeft || P.Underline != Q.Underline ||
                     P.StrikeOut != Q.StrikeOut || P.Overline != Q.Overline ||
                     P.UnderlinePosition != Q.UnderlinePosition || P.LineThickness != Q.LineThickness ||
                     P.Ascent != Q.Ascent || P.Head != Q.Head || P.Maxp != Q.Maxp)
@@ -797,9 +863,15 @@ private:
             for (int B = 0; B < 10; ++B) {
                 TvekPDFLaidOut Pair;
                 vekPDFLayOut(WithText(Plain, QString(QChar(u'0' + A)) + QChar(u'0' + B)), Font, Reader, Pair);
-                Digits.Plain[A][B] =
-                    SameShape(Pair, Zeros) &&
+                const bool Own =
+                    SameShape(Pair, Zeros, false) &&
                     Pair.Lines[0].Runs[0].Glyphs == std::vector<uint16_t>{Digits.Glyphs[A], Digits.Glyphs[B]};
+                Digits.Plain[A][B] = Own && SameShape(Pair, Zeros);
+                if (!Own || Digits.Plain[A][B]) continue;
+                const std::vector<QPointF>&P = Pair.Lines[0].Runs[0].Positions,
+                      &Z = Zeros.Lines[0].Runs[0].Positions;
+                Digits.Kerned[A][B] = P[0] == Z[0] && P[1].y() == Z[1].y();
+                Digits.Kern[A][B] = P[1].x() - Z[1].x();
             }
         for (int D = 0; D < 10; ++D) {
             int E = 0;
@@ -878,10 +950,92 @@ private:
         }
         return true;
     }
+    // The moves of the pattern's glyphs for each kerned pair at each place where two digits stand
+    // together, for a text whose other digits are plain.
+    bool ProveKerning(TPattern& Pattern, const TvekPDFLayoutKey& Key, const QFont& Font,
+                      TvekPDFRunReader& Reader) {
+        const TDigits& Digits = FFonts[Key.Font];
+        // Lines made narrower or wider by the kerning might wrap otherwise.
+        if (Key.WordWrap && Pattern.Laid.Lines.size() != 1) return false;
+        Pattern.Places.clear();
+        for (const TvekPDFLaidOut::TLine& Line : Pattern.Laid.Lines)
+            for (const TvekPDFGlyphRun& Run : Line.Runs) Pattern.Places.push_back(Run.Positions);
+        QString Text = Key.Text;
+        std::vector<qsizetype> At;
+        for (qsizetype I = 0; I < Text.size(); ++I)
+            if (IsDigit(Text[I])) At.push_back(I);
+        const auto Together = [&](size_t K) { return K + 1 < At.size() && At[K + 1] == At[K] + 1; };
+        // The k-th place's digit for each place: whether it lays out as the pattern with its digits'
+        // glyphs at the slots, and how far each glyph then is from its place in the pattern.
+        const auto MovesOf = [&](const std::vector<int>& Digit, std::vector<double>& Move) {
+            for (size_t K = 0; K < At.size(); ++K) Text[At[K]] = QChar(u'0' + Digit[K]);
+            TvekPDFLaidOut Laid;
+            vekPDFLayOut(WithText(Key, Text), Font, Reader, Laid);
+            if (!SameShape(Laid, Pattern.Laid, false)) return false;
+            for (size_t K = 0; K < At.size(); ++K)
+                if (GlyphAt(Laid, Pattern.Slots[K]) != Digits.Glyphs[Digit[K]]) return false;
+            for (const TSlot& S : Differences(Laid, Pattern.Laid))
+                if (std::find(Pattern.Slots.begin(), Pattern.Slots.end(), S) == Pattern.Slots.end())
+                    return false;
+            Move.clear();
+            size_t R = 0;
+            for (const TvekPDFLaidOut::TLine& Line : Laid.Lines)
+                for (const TvekPDFGlyphRun& Run : Line.Runs) {
+                    const std::vector<QPointF>& Own = Pattern.Places[R++];
+                    for (size_t P = 0; P < Own.size(); ++P) {
+                        if (Run.Positions[P].y() != Own[P].y()) return false;
+                        Move.push_back(Run.Positions[P].x() - Own[P].x());
+                    }
+                }
+            return true;
+        };
+        Pattern.Moves.clear();
+        Pattern.Pure = true;
+        std::vector<double> Move;
+        for (size_t K = 0; K + 1 < At.size(); ++K) {
+            if (!Together(K)) continue;
+            for (int A = 0; A < 10; ++A)
+                for (int B = 0; B < 10; ++B) {
+                    if (!Digits.Kerned[A][B]) continue;
+                    // The pair beside 0s, which must not kern with it.
+                    if ((K > 0 && Together(K - 1) && !Digits.Plain[0][A]) ||
+                        (Together(K + 1) && !Digits.Plain[B][0]))
+                        return false;
+                    std::vector<int> Digit(At.size(), 0);
+                    Digit[K] = A;
+                    Digit[K + 1] = B;
+                    if (!MovesOf(Digit, Move)) return false;
+                    // Each move the pair's kerning, and none that could make a wrapped line wider.
+                    for (double D : Move)
+                        Pattern.Pure = Pattern.Pure && (D == 0 || D == Digits.Kern[A][B]) &&
+                                       (!Key.WordWrap || Digits.Kern[A][B] < 0);
+                    Pattern.Moves.emplace(KernKey(K, A, B), Move);
+                }
+        }
+        if (!Pattern.Pure) return true;
+        // Several pairs: a digit kerned with itself at every place moves the glyphs by the sum of its
+        // pairs' moves (unproven, and not used, in a font that kerns no digit with itself).
+        Pattern.Pure = false;
+        for (int A = 0; A < 10; ++A) {
+            if (!Digits.Kerned[A][A]) continue;
+            const std::vector<int> Digit(At.size(), A);
+            std::vector<double> Sum;
+            for (size_t K = 0; K + 1 < At.size(); ++K) {
+                if (!Together(K)) continue;
+                const std::vector<double>& Pair = Pattern.Moves.at(KernKey(K, A, A));
+                Sum.resize(Pair.size(), 0.0);
+                for (size_t G = 0; G < Pair.size(); ++G) Sum[G] += Pair[G];
+            }
+            Pattern.Pure = MovesOf(Digit, Move) && Move == Sum;
+            break;
+        }
+        return true;
+    }
 
     std::unordered_map<TvekPDFLayoutKey, TPattern, TvekPDFLayoutHash> FPatterns;
     std::unordered_map<uint32_t, TDigits> FFonts;
     QString FPatternText;
+    std::vector<double> FMoved;
 };
 
 // Lays out on worker threads the texts a page is about to write, while the page's objects are drawn in

@@ -40,6 +40,8 @@ namespace pdftext_test {
 using pdftools::Tool;
 using pdftools::ToolRun;
 
+QList<QByteArray> DigitTestStreams(const QByteArray& Pdf);
+
 class PDFTextTest : public testing::Test {
 protected:
     PDFTextTest() {
@@ -61,6 +63,44 @@ protected:
         M->SetHAlign(Align);
         Memos.push_back(M);
         return M;
+    }
+    // The content streams of Count pages of the memos from First on, uncompressed, each page's texts
+    // set by SetTexts(its number), laid out with Threads helper threads.
+    QList<QByteArray> DigitTestPages(int First, int Count, int Threads,
+                                     const std::function<void(int)>& SetTexts) {
+        std::unique_ptr<TvekPDFExport> F(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
+        F->ShowDialog = false;
+        F->Compressed = false;
+        F->LayoutThreads = Threads;
+        F->FileName = Dir.filePath(QStringLiteral("digits.pdf"));
+        EXPECT_TRUE(F->Start());
+        for (int I = First; I < First + Count; ++I) {
+            SetTexts(I);
+            F->StartPage(Page.get(), I - First);
+            for (TvekMemoView* M : Memos) F->ExportObject(M);
+            F->FinishPage(Page.get(), I - First);
+        }
+        F->Finish();
+        QFile Written(F->FileName);
+        EXPECT_TRUE(Written.open(QIODevice::ReadOnly));
+        return DigitTestStreams(Written.readAll());
+    }
+    // Pages pages of the memos in one document, with and without helper threads, each written as the
+    // page exported alone.
+    void ExpectPagesWrittenAsAlone(int Pages, const std::function<void(int)>& SetTexts) {
+        QList<QByteArray> Alone;
+        for (int I = 0; I < Pages; ++I) Alone << DigitTestPages(I, 1, 0, SetTexts).value(0);
+        for (const int Threads : {0, 2}) {
+            SCOPED_TRACE(Threads);
+            const QList<QByteArray> Long = DigitTestPages(0, Pages, Threads, SetTexts);
+            ASSERT_GE(Long.size(), Pages);
+            for (int I = 0; I < Pages; ++I) {
+                ASSERT_FALSE(Alone[I].isEmpty());
+                EXPECT_TRUE(Long[I] == Alone[I]) << "page " << I + 1 << ":\n"
+                                                 << Long[I].toStdString() << "\nalone:\n"
+                                                 << Alone[I].toStdString();
+            }
+        }
     }
     void Export(int Pages = 1) {
         ASSERT_TRUE(Filter->Start());
@@ -1152,37 +1192,7 @@ TEST_F(PDFTextTest, TextsThatDifferInTheirDigitsAreWrittenAsEachTextAloneIs) {
         Wrapped->SetText(QStringLiteral("Item %1 of order %2 sent").arg(N % 97).arg(N));
         Paged->SetText(QStringLiteral("Page %1 of %2").arg(I + 1).arg(Pages));
     };
-    const auto ExportPages = [&](int First, int Count, int Threads) {
-        std::unique_ptr<TvekPDFExport> F(TvekCustomExportFilter::CreateNoRegister<TvekPDFExport>());
-        F->ShowDialog = false;
-        F->Compressed = false;
-        F->LayoutThreads = Threads;
-        F->FileName = Dir.filePath(QStringLiteral("digits.pdf"));
-        EXPECT_TRUE(F->Start());
-        for (int I = First; I < First + Count; ++I) {
-            SetTexts(I);
-            F->StartPage(Page.get(), I - First);
-            for (TvekMemoView* M : Memos) F->ExportObject(M);
-            F->FinishPage(Page.get(), I - First);
-        }
-        F->Finish();
-        QFile Written(F->FileName);
-        EXPECT_TRUE(Written.open(QIODevice::ReadOnly));
-        return DigitTestStreams(Written.readAll());
-    };
-    QList<QByteArray> Alone;
-    for (int I = 0; I < Pages; ++I) Alone << ExportPages(I, 1, 0).value(0);
-    for (const int Threads : {0, 2}) {
-        SCOPED_TRACE(Threads);
-        const QList<QByteArray> Long = ExportPages(0, Pages, Threads);
-        ASSERT_GE(Long.size(), Pages);
-        for (int I = 0; I < Pages; ++I) {
-            ASSERT_FALSE(Alone[I].isEmpty());
-            EXPECT_TRUE(Long[I] == Alone[I]) << "page " << I + 1 << ":\n"
-                                             << Long[I].toStdString() << "\nalone:\n"
-                                             << Alone[I].toStdString();
-        }
-    }
+    ExpectPagesWrittenAsAlone(Pages, SetTexts);
     // The kerned pair is kerned: "11" is narrower than "10".
     const auto Width = [](const QString& Text) {
         QTextLayout Layout(Text, QFont(QStringLiteral("Arial")));
@@ -1192,4 +1202,49 @@ TEST_F(PDFTextTest, TextsThatDifferInTheirDigitsAreWrittenAsEachTextAloneIs) {
         return Line.naturalTextWidth();
     };
     EXPECT_LT(Width(QStringLiteral("11")), Width(QStringLiteral("10")));
+}
+
+// Texts holding pairs of digits the font kerns ("11") are made from their pattern too, the glyphs after
+// each pair moved as the pair's kerning moves them. A table of texts full of such pairs, at every place
+// and several in one text, in each alignment and wrapped: every page is written as the page alone.
+TEST_F(PDFTextTest, TextsWithKernedDigitPairsAreWrittenAsEachTextAloneIs) {
+    struct TKernedCase {
+        const char* Format; // %1 and %2: numbers made of 1s and other digits
+        TvekHAlign Align;
+        bool Wrap;
+        double Width;
+    };
+    const TKernedCase Cases[] = {
+        {"%1", haLeft, false, 200},
+        {"%1%2", haRight, false, 200},
+        {"Total %1.%2 EUR", haRight, false, 200},
+        {"No. %1-%2", haCenter, false, 200},
+        {"Invoice %1 of %2", haLeft, true, 300},        // wrapped, one line
+        {"Item %1 of order %2 sent", haLeft, true, 70}, // wrapped over lines
+        {"%1 %2", haBlock, false, 200},
+        {"%2/%1", haLeft, false, 200},
+    };
+    std::vector<TvekMemoView*> Shown;
+    for (size_t C = 0; C < std::size(Cases); ++C) {
+        TvekMemoView* M = Memo(40, 40 + 40 * double(C), Cases[C].Width, 36, QString(), Cases[C].Align);
+        M->SetWordWrap(Cases[C].Wrap);
+        if (C % 3 == 1) M->Font()->SetStyle(TFontStyles{fsBold});
+        Shown.push_back(M);
+    }
+    // The I-th text's number of Places digits: mostly 1s, so that pairs kern at each place, alone
+    // and beside one another ("1111").
+    const auto Number = [](int I, int Places) {
+        QString N;
+        for (int P = 0, Rest = I; P < Places; ++P, Rest /= 3)
+            N += QChar(u"117"[Rest % 3] + (P == Rest % 5 ? 1 : 0));
+        return N;
+    };
+    constexpr int Pages = 40;
+    const auto SetTexts = [&](int I) {
+        for (size_t C = 0; C < std::size(Cases); ++C)
+            Shown[C]->SetText(QString::fromLatin1(Cases[C].Format)
+                                  .arg(Number(I, 4))
+                                  .arg(Number(I * 7 + int(C), 2 + int(C) % 3)));
+    };
+    ExpectPagesWrittenAsAlone(Pages, SetTexts);
 }
