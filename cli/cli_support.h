@@ -80,7 +80,7 @@ struct TvekCliBuildOptions {
 
 // Megabytes of prepared pages a command keeps in memory unless --max-memory says otherwise: a report of
 // any length builds and exports in about the same memory.
-inline constexpr int vekCliDefaultMaxMemory = 16;
+inline constexpr int vekCliDefaultMaxMemory = 5;
 
 // The build options every subcommand with a template knows: --dataset, --var, --data, --max-memory.
 const QStringList& vekCliBuildOptionNames();
