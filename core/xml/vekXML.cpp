@@ -6,6 +6,7 @@
 #include "rtl/OutputFiles.h"
 #include "rtl/StringList.h"
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -924,9 +925,28 @@ void UnitsInto(QString& Text, const char* Units, qsizetype Length, bool Narrow, 
 } // namespace vek_xml_packed
 } // namespace
 
+// The names a record has given, in order, and where each stands.
+struct TvekXMLPacked::TNames {
+    std::vector<QString> List;
+    QHash<QString, quint16> Index;
+    // The index of Name, or List's size for a name not met yet. Mostly the name is the very string of
+    // one of the first few met: those are found by address, the rest by hash, so a page of many
+    // names does not compare each with all before it.
+    size_t Find(const QString& Name) const {
+        constexpr size_t ByAddress = 8;
+        for (size_t I = 0; I < List.size() && I < ByAddress; ++I)
+            if (List[I].constData() == Name.constData()) return I;
+        const auto It = Index.constFind(Name);
+        return It != Index.constEnd() ? size_t(It.value()) : List.size();
+    }
+    void Add(const QString& Name) {
+        Index.insert(Name, quint16(List.size()));
+        List.push_back(Name);
+    }
+};
+
 bool TvekXMLPacked::PackChildren(const std::vector<TvekXMLItem*>* Children, int Depth,
-                                 const TResolve& Resolve, QByteArray& Out, std::vector<QString>& Names,
-                                 quint32& Count) {
+                                 const TResolve& Resolve, QByteArray& Out, TNames& Names, quint32& Count) {
     using namespace vek_xml_packed;
     if (Children == nullptr) return true;
     // As deep as the XML reader takes it, with room to spare.
@@ -948,13 +968,9 @@ bool TvekXMLPacked::PackChildren(const std::vector<TvekXMLItem*>* Children, int 
         bool Narrow = true;
         if (!PlainText(Child->FText, Text, HasChildren, Narrow) || Text.size() > qsizetype(LengthBits))
             return false;
-        // Mostly the name is the very string met before.
-        size_t Index = 0;
-        while (Index < Names.size() && Names[Index].constData() != Child->FName.constData() &&
-               Names[Index] != Child->FName)
-            ++Index;
-        const bool New = Index == Names.size();
-        if (New && Names.size() >= NewName) return false;
+        const size_t Index = Names.Find(Child->FName);
+        const bool New = Index == Names.List.size();
+        if (New && Names.List.size() >= NewName) return false;
         // The element's bytes in one growth of Out.
         const qsizetype NameUnits = New ? Child->FName.size() : 0;
         const qsizetype At = Out.size();
@@ -967,7 +983,7 @@ bool TvekXMLPacked::PackChildren(const std::vector<TvekXMLItem*>* Children, int 
                         P + 4);
         P += 8;
         if (New) {
-            Names.push_back(Child->FName);
+            Names.Add(Child->FName);
             qToLittleEndian(quint32(NameUnits), P);
             P = PutUnits(P + 4, Child->FName);
         }
@@ -994,7 +1010,7 @@ bool TvekXMLPacked::Pack(const TvekXMLItem* Item, const TResolve& Resolve, QByte
     Out.append(Magic, 4);
     Out.append(HeaderSize - 4, '\0');
     Out.reserve(16384);
-    std::vector<QString> Names;
+    TNames Names;
     quint32 Count = 0;
     if (!PackChildren(Item->FItems.get(), 0, Resolve, Out, Names, Count)) return false;
     qToLittleEndian(Count, Out.data() + 4);

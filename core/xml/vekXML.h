@@ -222,8 +222,9 @@ public:
     static void Visit(TStream* Source, qint64 Offset, TvekXMLVisitor& Visitor);
 
 private:
+    struct TNames;
     static bool PackChildren(const std::vector<TvekXMLItem*>* Children, int Depth, const TResolve& Resolve,
-                             QByteArray& Out, std::vector<QString>& Names, quint32& Count);
+                             QByteArray& Out, TNames& Names, quint32& Count);
 };
 
 // Gives the bytes written for an item kept outside the tree, or false for an item of the tree.
