@@ -8,6 +8,7 @@
 // Analyse ones, then those of OptimizeFrames; when batch by batch gives another order, the styles are
 // made again one step at a time over all batches.
 
+#include "core/xml/vekDeflate.h"
 #include "export/vekExportFile.h"
 #include "export/vekExportMatrix.h"
 #include "rtl/Streams.h"
@@ -311,9 +312,9 @@ void TvekIEMatrix::PackChunk() {
     TPaging& G = *FPaging;
     if (G.Pending.isEmpty()) return;
     // Packed: a page's records repeat the same layout and styles, and the file would otherwise grow
-    // to many times the size of the document it serves. The usual level: on runs this long it takes
-    // about the time of the fastest on single pages, and the file is the largest the export keeps.
-    const QByteArray Packed = qCompress(G.Pending, 6);
+    // to many times the size of the document it serves. The usual level: the lower ones leave the
+    // spreadsheet export's temporary files at more than twice the document's size.
+    const QByteArray Packed = vekPackBlock(G.Pending, 6);
     G.Chunks.push_back({G.File->Seek(0, soEnd), Packed.size()});
     G.File->WriteBuffer(Packed);
     G.Pending.clear();
@@ -343,7 +344,7 @@ void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
             G.File->Seek(Chunk.Offset, soBeginning);
             G.File->ReadBuffer(Packed.data(), Chunk.Size);
             G.Unpacked = -1;
-            G.UnpackedBytes = qUncompress(Packed);
+            G.UnpackedBytes = vekUnpackBlock(Packed);
             if (G.UnpackedBytes.isEmpty()) TRecordReader::Damaged();
             G.Unpacked = Page.Chunk;
         }

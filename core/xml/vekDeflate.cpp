@@ -1,5 +1,6 @@
 #include "core/xml/vekDeflate.h"
 
+#include <QtCore/QtEndian>
 #include <algorithm>
 #include <libdeflate.h>
 #include <zlib.h>
@@ -51,6 +52,58 @@ void DeflateWhole(const char* Data, size_t Size, TStream* Dest) {
 
 } // namespace vekDeflateImpl
 } // namespace
+
+QByteArray vekPackBlock(const QByteArray& Data, int Level) {
+    // libdeflate packs a block held whole in memory nearly as tight as zlib at the same level (a few
+    // per cent larger) in about half its time. One compressor a thread and level, made on first use.
+    struct TCompressor {
+        int Level = 0;
+        libdeflate_compressor* C = nullptr;
+        ~TCompressor() {
+            if (C != nullptr) libdeflate_free_compressor(C);
+        }
+    };
+    thread_local TCompressor Compressor;
+    Level = std::clamp(Level, 1, 9);
+    if (Compressor.C == nullptr || Compressor.Level != Level) {
+        if (Compressor.C != nullptr) libdeflate_free_compressor(Compressor.C);
+        Compressor.C = libdeflate_alloc_compressor(Level);
+        Compressor.Level = Level;
+    }
+    if (Compressor.C == nullptr) throw EZCompressionError(QStringLiteral("Compression error: out of memory"));
+    // qUncompress takes at most this much.
+    if (quint64(Data.size()) > 0x7fffffffU)
+        throw EZCompressionError(QStringLiteral("Compression error: block too large"));
+    const size_t Size = size_t(Data.size());
+    QByteArray Out(qsizetype(4 + libdeflate_zlib_compress_bound(Compressor.C, Size)), Qt::Uninitialized);
+    const size_t Packed = libdeflate_zlib_compress(Compressor.C, Data.constData(), Size, Out.data() + 4,
+                                                   size_t(Out.size()) - 4);
+    if (Packed == 0) throw EZCompressionError(QStringLiteral("Compression error: no room for the output"));
+    qToBigEndian(quint32(Size), Out.data());
+    Out.truncate(qsizetype(4 + Packed));
+    return Out;
+}
+
+QByteArray vekUnpackBlock(const QByteArray& Packed) {
+    struct TDecompressor {
+        libdeflate_decompressor* D = libdeflate_alloc_decompressor();
+        ~TDecompressor() {
+            if (D != nullptr) libdeflate_free_decompressor(D);
+        }
+    };
+    thread_local TDecompressor Decompressor;
+    if (Decompressor.D == nullptr || Packed.size() < 4) return {};
+    const quint32 Size = qFromBigEndian<quint32>(Packed.constData());
+    // Deflate packs at most about 1032 to 1: a larger size is damage, not data.
+    if (Size > 0x7fffffffU || quint64(Size) > quint64(Packed.size()) * 1032 + 64) return {};
+    QByteArray Out(qsizetype(Size), Qt::Uninitialized);
+    size_t Got = 0;
+    if (libdeflate_zlib_decompress(Decompressor.D, Packed.constData() + 4, size_t(Packed.size()) - 4,
+                                   Out.data(), Size, &Got) != LIBDEFLATE_SUCCESS ||
+        Got != Size)
+        return {};
+    return Out;
+}
 
 void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level) {
     using namespace vekDeflateImpl;

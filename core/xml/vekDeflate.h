@@ -1,6 +1,6 @@
 #pragma once
-// Compression of a whole stream in the zlib format, for the PDF content streams and the ZIP writer, and
-// of data as it is written, for ZIP entries too large to hold.
+// Compression of a whole stream in the zlib format, for the PDF content streams and the ZIP writer, of
+// data as it is written, for ZIP entries too large to hold, and of blocks an export sets aside.
 
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -17,6 +17,12 @@ VEK_DECLARE_EXCEPTION(EZCompressionError, Exception)
 // Compresses Source from its first byte to its end (whatever its position; it ends at its end) into
 // Dest at Dest's position: zlib header, deflate data, Adler-32 trailer. Nothing else is written.
 void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level);
+
+// Data packed whole at zlib's level Level (1 to 9) in the form qUncompress reads back: its size as four
+// bytes, most significant first, then the zlib stream.
+QByteArray vekPackBlock(const QByteArray& Data, int Level);
+// What vekPackBlock packed (or qCompress); empty when Packed is damaged.
+QByteArray vekUnpackBlock(const QByteArray& Packed);
 
 // Deflates what is written to it into Dest as it comes, as raw deflate data (no zlib header or trailer:
 // a ZIP entry's form), with the CRC-32 and the count of the bytes written. Finish ends the data;

@@ -141,3 +141,30 @@ TEST(Deflate, RawStreamDeflatesWhatIsWrittenAsItComes) {
         EXPECT_EQ(Out, Input);
     }
 }
+
+// A block packs in qCompress's form at each level: qUncompress reads it back, the unpacker reads it and
+// what qCompress packs; a damaged block (cut short, a wrong size, a broken stream) unpacks to nothing.
+TEST(Deflate, BlocksPackInTheFormQtReads) {
+    QByteArray Big;
+    for (int I = 0; I < 40000; ++I) Big += QByteArray::number(I * 7919 % 1000) + ' ';
+    for (const QByteArray& Input : {QByteArray(), QByteArray("x"), Big}) {
+        for (int Level : {1, 6, 9}) {
+            SCOPED_TRACE(std::to_string(Input.size()) + " at " + std::to_string(Level));
+            const QByteArray Packed = vekPackBlock(Input, Level);
+            EXPECT_EQ(qUncompress(Packed), Input);
+            EXPECT_EQ(vekUnpackBlock(Packed), Input);
+            EXPECT_EQ(vekUnpackBlock(qCompress(Input, Level)), Input);
+        }
+    }
+    const QByteArray Packed = vekPackBlock(Big, 6);
+    EXPECT_LT(Packed.size(), Big.size() / 3);
+    QByteArray WrongSize = Packed;
+    WrongSize[3] = char(WrongSize[3] + 1);
+    QByteArray Huge = Packed;
+    Huge[0] = char(0x7f);
+    QByteArray Broken = Packed;
+    Broken[Broken.size() / 2] = char(~Broken[Broken.size() / 2]);
+    for (const QByteArray& Damaged :
+         {QByteArray(), Packed.left(3), Packed.left(Packed.size() - 5), WrongSize, Huge, Broken})
+        EXPECT_TRUE(vekUnpackBlock(Damaged).isEmpty()) << Damaged.size();
+}
