@@ -4,7 +4,8 @@
 # not. Files are compared byte for byte, their dates and the PDF's document ID aside, the OpenDocument
 # files by their content and styles. Two PDFs whose bytes differ are drawn page by page by poppler
 # (pdftoppm), Ghostscript and MuPDF (mutool draw), and each reader's pictures of the old file must be
-# the new file's pixel for pixel; so must the number of pages.
+# the new file's pixel for pixel; so must the number of pages. A page that differs is given with the
+# count of its pixels that differ and the largest difference of a colour's level.
 # Usage: scripts/compare-exports.sh OLD_VEKORA NEW_VEKORA [WORK_DIR [RESOLUTION]]
 # Prints each difference; exit 0 when there is none.
 set -euo pipefail
@@ -29,6 +30,35 @@ data = re.sub(rb'/ID ?\[ ?<[0-9A-Fa-f]+> ?<[0-9A-Fa-f]+> ?\]', b'/ID []', data)
 data = re.sub(rb'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d', b'DATE', data)
 data = re.sub(rb'\\creatim\\yr\d+\\mo\d+\\dy\d+\\hr\d+\\min\d+', b'CREATIM', data)
 sys.stdout.buffer.write(data)
+PY
+}
+
+# How two raw pictures of one size (binary PPM) differ: the pixels that differ and by how much at most.
+pixels() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+def read(path):
+    data = open(path, 'rb').read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b'#':
+            at = data.index(b'\n', at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+wa, ha, a = read(sys.argv[1])
+wb, hb, b = read(sys.argv[2])
+if (wa, ha) != (wb, hb):
+    print(f'{wa}x{ha} pixels against {wb}x{hb}')
+else:
+    at = [k for k in range(min(len(a), len(b))) if a[k] != b[k]]
+    print(f'{len(set(k // 3 for k in at))} pixels, by {max((abs(a[k] - b[k]) for k in at), default=0)} of 255 at most')
 PY
 }
 
@@ -60,7 +90,7 @@ compare_pdf() {
     fi
     for page in "$work/draw/old"/*; do
       cmp -s "$page" "$work/draw/new/$(basename "$page")" ||
-        echo "$name: $reader draws page $(basename "$page") differently"
+        echo "$name: $reader draws page $(basename "$page") differently: $(pixels "$page" "$work/draw/new/$(basename "$page")")"
     done
     echo "$name: $reader drew $pa pages" >>"$work/pages.log"
   done
@@ -115,7 +145,7 @@ for f in $( (ls "$work/old"; ls "$work/new") | grep -v '\.log$' | sort -u); do
   compare "$work/old/$f" "$work/new/$f" >>"$report"
 done
 cmp -s <(cd "$work/old" && cat ./*.log) <(cd "$work/new" && cat ./*.log) || echo "the programs' messages differ" >>"$report"
-echo "$(ls "$work/old" | grep -vc '\.log$') outputs compared; PDF pages drawn: $(awk '{s += $(NF-1)} END {print s + 0}' "$work/pages.log" 2>/dev/null)"
+echo "$(find "$work/old" -maxdepth 1 ! -name "*.log" ! -path "$work/old" | wc -l) outputs compared; PDF pages drawn: $(awk '{s += $(NF-1)} END {print s + 0}' "$work/pages.log" 2>/dev/null)"
 if [ -s "$report" ]; then
   cat "$report"
   exit 1
