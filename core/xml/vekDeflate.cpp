@@ -2,6 +2,7 @@
 
 #include <QtCore/QtEndian>
 #include <algorithm>
+#include <array>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -31,23 +32,39 @@ struct DeflateGuard {
     ~DeflateGuard() { deflateEnd(&Stream); }
 };
 
-// The fastest level compresses a block held whole in memory (every PDF page's content): libdeflate does
-// that in two thirds of zlib's time at its fastest level, and packs tighter. One compressor a thread,
-// made on first use: making one costs more than compressing a short page.
-void DeflateWhole(const char* Data, size_t Size, TStream* Dest) {
-    struct TCompressor {
-        libdeflate_compressor* C = libdeflate_alloc_compressor(1);
-        ~TCompressor() {
-            if (C != nullptr) libdeflate_free_compressor(C);
+// libdeflate's compressor for Level (1 to 9): one a thread and level, made on first use, as making one
+// costs more than compressing a short page.
+libdeflate_compressor* Compressor(int Level) {
+    struct TCompressors {
+        std::array<libdeflate_compressor*, 10> At{};
+        ~TCompressors() {
+            for (libdeflate_compressor* C : At)
+                if (C != nullptr) libdeflate_free_compressor(C);
         }
     };
-    thread_local TCompressor Compressor;
-    if (Compressor.C == nullptr) throw EZCompressionError(QStringLiteral("Compression error: out of memory"));
-    QByteArray Out(qsizetype(libdeflate_zlib_compress_bound(Compressor.C, Size)), Qt::Uninitialized);
-    const size_t Packed = libdeflate_zlib_compress(Compressor.C, Data, Size, Out.data(), size_t(Out.size()));
+    thread_local TCompressors Made;
+    libdeflate_compressor*& C = Made.At[size_t(std::clamp(Level, 1, 9))];
+    if (C == nullptr) C = libdeflate_alloc_compressor(std::clamp(Level, 1, 9));
+    if (C == nullptr) throw EZCompressionError(QStringLiteral("Compression error: out of memory"));
+    return C;
+}
+
+// Size bytes at Data in the zlib format at Level, written into Out from its byte At on; Out ends there.
+void CompressInto(const char* Data, size_t Size, int Level, QByteArray& Out, qsizetype At) {
+    libdeflate_compressor* C = Compressor(Level);
+    Out.resize(At + qsizetype(libdeflate_zlib_compress_bound(C, Size)));
+    const size_t Packed = libdeflate_zlib_compress(C, Data, Size, Out.data() + At, size_t(Out.size() - At));
     // The bound holds any input; nothing written would mean a broken library.
     if (Packed == 0) throw EZCompressionError(QStringLiteral("Compression error: no room for the output"));
-    Dest->WriteBuffer(Out.constData(), qint64(Packed));
+    Out.truncate(At + qsizetype(Packed));
+}
+
+// The fastest level compresses a block held whole in memory (every PDF page's content): libdeflate does
+// that in two thirds of zlib's time at its fastest level, and packs tighter.
+void DeflateWhole(const char* Data, size_t Size, TStream* Dest) {
+    QByteArray Out;
+    CompressInto(Data, Size, 1, Out, 0);
+    Dest->WriteBuffer(Out);
 }
 
 } // namespace vekDeflateImpl
@@ -55,32 +72,13 @@ void DeflateWhole(const char* Data, size_t Size, TStream* Dest) {
 
 QByteArray vekPackBlock(const QByteArray& Data, int Level) {
     // libdeflate packs a block held whole in memory nearly as tight as zlib at the same level (a few
-    // per cent larger) in about half its time. One compressor a thread and level, made on first use.
-    struct TCompressor {
-        int Level = 0;
-        libdeflate_compressor* C = nullptr;
-        ~TCompressor() {
-            if (C != nullptr) libdeflate_free_compressor(C);
-        }
-    };
-    thread_local TCompressor Compressor;
-    Level = std::clamp(Level, 1, 9);
-    if (Compressor.C == nullptr || Compressor.Level != Level) {
-        if (Compressor.C != nullptr) libdeflate_free_compressor(Compressor.C);
-        Compressor.C = libdeflate_alloc_compressor(Level);
-        Compressor.Level = Level;
-    }
-    if (Compressor.C == nullptr) throw EZCompressionError(QStringLiteral("Compression error: out of memory"));
+    // per cent larger) in about half its time.
     // qUncompress takes at most this much.
     if (quint64(Data.size()) > 0x7fffffffU)
         throw EZCompressionError(QStringLiteral("Compression error: block too large"));
-    const size_t Size = size_t(Data.size());
-    QByteArray Out(qsizetype(4 + libdeflate_zlib_compress_bound(Compressor.C, Size)), Qt::Uninitialized);
-    const size_t Packed = libdeflate_zlib_compress(Compressor.C, Data.constData(), Size, Out.data() + 4,
-                                                   size_t(Out.size()) - 4);
-    if (Packed == 0) throw EZCompressionError(QStringLiteral("Compression error: no room for the output"));
-    qToBigEndian(quint32(Size), Out.data());
-    Out.truncate(qsizetype(4 + Packed));
+    QByteArray Out(4, Qt::Uninitialized);
+    qToBigEndian(quint32(Data.size()), Out.data());
+    vekDeflateImpl::CompressInto(Data.constData(), size_t(Data.size()), Level, Out, 4);
     return Out;
 }
 
