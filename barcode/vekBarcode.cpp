@@ -72,10 +72,7 @@ double TvekBarCodeView::EffectiveZoom() const {
 }
 
 void TvekBarCodeView::DigitMargins(double& Before, double& After) const {
-    Before = FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 ||
-                     FBarType == bcCodeUPC_E1
-                 ? 8
-                 : 0;
+    Before = FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A ? 8 : 0;
     After = FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 || FBarType == bcCodeUPC_E1 ? 9 : 0;
 }
 
@@ -247,9 +244,7 @@ TvekRect TvekBarCodeView::GetRealBounds() {
         const double TextWidth = Metrics.horizontalAdvance(Shown);
         if (TextWidth > Width()) Dx1 = Dx2 = std::nearbyint((TextWidth - Width()) / 2) + 2;
     }
-    if (FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 ||
-        FBarType == bcCodeUPC_E1)
-        Dx1 = 8;
+    if (FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A) Dx1 = 8;
     if (FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 || FBarType == bcCodeUPC_E1) Dx2 = 8;
     switch (FRotation) {
     case 90:

@@ -319,49 +319,121 @@ TEST(BarcodeData, DataMatrixC40AndTextEndWhereTheSymbolEnds) {
     }
 }
 
-TEST(BarcodeData, DigitsBesideUpcEAndAboveAddOns) {
+namespace {
+
+// The rows of Image (from Top to Bottom) whose pixels between X0 and X1 hold ink.
+std::pair<int, int> InkRows(const QImage& Image, int X0, int X1, int Top, int Bottom) {
+    int First = -1, Last = -1;
+    for (int Y = Top; Y < Bottom; ++Y)
+        for (int X = X0; X < X1; ++X)
+            if (qGray(Image.pixel(X, Y)) < 128) {
+                if (First < 0) First = Y;
+                Last = Y;
+                break;
+            }
+    return {First, Last};
+}
+
+QImage DrawEngine(TvekBarcode& B, int W, int H, bool ShowText, float Zoom) {
+    TBitmapCanvas Canvas(W, H);
+    Canvas.BeginScene();
+    Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+    B.DrawBarcode(&Canvas, QRect(0, 0, W, H), ShowText, Zoom, false);
+    Canvas.EndScene();
+    return Canvas.Image();
+}
+
+} // namespace
+
+TEST(BarcodeData, DigitsAndShortBarsWhereTheSymbolPutsThem) {
     vekRegisterBarcodes();
-    // UPC-E shows its number system before the symbol: E0 and E1 differ there.
-    const auto InkLeftOfBars = [](TvekBarcodeType Typ, const char* Text) {
+    // UPC-E has no digit before its bars: the object is the symbol and the check digit's margin after it,
+    // and its first column holds the guard bar.
+    for (const TvekBarcodeType Typ : {bcCodeUPC_E0, bcCodeUPC_E1}) {
         TvekBarCodeView View(nullptr);
         View.SetBarType(Typ);
-        View.FText = Text;
+        View.FText = "123456";
         View.FCalcCheckSum = true;
         View.AutoSize();
+        EXPECT_EQ(View.Width(), 51 + 9) << int(Typ);
         View.SetBounds(20, 20, View.Width(), 60);
         TBitmapCanvas Canvas(int(View.Width()) * 2 + 80, 200);
         Canvas.BeginScene();
         Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
         View.Draw(&Canvas, 2, 2, 0, 0);
         Canvas.EndScene();
-        // The margin before the bars (8 modules) holds the digit.
-        return DarkPixels(Canvas.Image().copy(40, 40, 14, 120));
-    };
-    EXPECT_GT(InkLeftOfBars(bcCodeUPC_E0, "123456"), 10);
-    EXPECT_GT(InkLeftOfBars(bcCodeUPC_E1, "123456"), 10);
+        EXPECT_GT(DarkPixels(Canvas.Image().copy(40, 40, 2, 60)), 100) << int(Typ);
+        EXPECT_EQ(DarkPixels(Canvas.Image().copy(0, 0, 40, 200)), 0) << int(Typ);
+    }
 
-    // An add-on's digits stand above the bars: the top band has no bar ink across the symbol, the bottom
-    // has bars.
+    // An add-on's digits stand in one box under its bars: the top rows hold bars across the symbol, the
+    // bottom band the digits and no bar.
     for (const TvekBarcodeType Typ : {bcCodeUPC_Supp2, bcCodeUPC_Supp5}) {
         TvekBarcode B(nullptr);
         B.FTyp = Typ;
         B.FText = Typ == bcCodeUPC_Supp2 ? "34" : "12345";
-        const double W = B.GetWidth();
-        TBitmapCanvas Canvas(int(W) * 4, 240);
+        B.FColor = TAlphaColor(0xFFFFFFFFu);
+        const int W = int(B.GetWidth()) * 4;
+        const QImage I = DrawEngine(B, W, 240, true, 4);
+        int TopRowDark = 0;
+        for (int X = 0; X < W; ++X) TopRowDark += qGray(I.pixel(X, 2)) < 128;
+        EXPECT_GT(TopRowDark, 20) << int(Typ);
+        const int Band = (12 + 4) * 4;
+        EXPECT_GT(DarkPixels(I.copy(0, 240 - Band, W, Band)), 20) << int(Typ); // the digits
+        const auto [First, Last] = InkRows(I, 0, W, 0, 240);
+        EXPECT_EQ(First, 0) << int(Typ);
+        EXPECT_LT(Last, 240) << int(Typ);
+        // Over the digits no bar reaches down: their column of the first bar is clear right above them.
+        EXPECT_EQ(qGray(I.pixel(2, 240 - Band + 1)), 255) << int(Typ);
+    }
+
+    // PostNet without text: full bars hang from the top and stop 2 modules short of the bottom; short bars
+    // (two fifths, less the same 2 modules) stand on the bottom edge.
+    {
+        TvekBarcode B(nullptr);
+        B.FTyp = bcCodePostNet;
+        B.FText = "1";
+        const int K = 4, H = 100 * K;
+        const QImage I = DrawEngine(B, int(B.GetWidth()) * K, H, false, K);
+        // Modules: frame bar "5" (0), "1" (1-2), then digit 1 = "A1A1A15151": short bar at module 3.
+        EXPECT_EQ(InkRows(I, 0, K, 0, H), std::make_pair(0, H - 2 * K - 1));
+        EXPECT_EQ(InkRows(I, 3 * K, 4 * K, 0, H), std::make_pair(H - (H * 2 / 5 - 2 * K), H - 1));
+    }
+
+    // The digits grow with the canvas scale and the object's zoom alike, on screen and on paper, and stay
+    // in their band: their ink's height is proportional to scale x zoom.
+    const auto DigitHeight = [](double Zoom, int Scale, bool Printing) {
+        TvekBarCodeView View(nullptr);
+        View.SetBarType(bcCode128B);
+        View.FText = "1111";
+        View.FZoom = Zoom;
+        View.AutoSize();
+        View.SetBounds(10, 10, View.Width(), 60);
+        TBitmapCanvas Canvas(int((View.Width() + 20) * Scale), 80 * Scale);
         Canvas.BeginScene();
         Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
-        B.DrawBarcode(&Canvas, QRect(0, 0, int(W) * 4, 240), true, 4, false);
+        View.SetIsPrinting(Printing);
+        View.Draw(&Canvas, Scale, Scale, 0, 0);
         Canvas.EndScene();
         const QImage I = Canvas.Image();
-        int TopRowDark = 0, BottomRowDark = 0;
-        for (int X = 0; X < I.width(); ++X) {
-            TopRowDark += qGray(I.pixel(X, 2)) < 128;
-            BottomRowDark += qGray(I.pixel(X, 200)) < 128;
-        }
-        EXPECT_EQ(TopRowDark, 0) << int(Typ);
-        EXPECT_GT(BottomRowDark, 20) << int(Typ);
-        EXPECT_GT(DarkPixels(I.copy(0, 0, I.width(), 50)), 20) << int(Typ); // the digits
-    }
+        const double Band = (std::nearbyint(9 * Zoom * 96 / 72) + 4) * Scale;
+        const int Bottom = 70 * Scale;
+        // The middle of the symbol, where only the text box lies over the bars.
+        const int X0 = int(10 * Scale + View.Width() * Scale * 0.3),
+                  X1 = int(10 * Scale + View.Width() * Scale * 0.7);
+        const auto [First, Last] = InkRows(I, X0, X1, int(Bottom - Band), Bottom + 10 * Scale);
+        EXPECT_LT(Last, Bottom) << Zoom << " " << Scale;
+        return double(Last - First + 1) / (Zoom * Scale);
+    };
+    const double Unit = DigitHeight(1, 1, false);
+    EXPECT_GT(Unit, 4);
+    const struct {
+        double Zoom;
+        int Scale;
+        bool Printing;
+    } Sizes[] = {{1.2, 1, false}, {1.5, 2, false}, {2, 1, false}, {3, 1, false}, {1, 6, true}, {2, 4, true}};
+    for (const auto& S : Sizes)
+        EXPECT_NEAR(DigitHeight(S.Zoom, S.Scale, S.Printing), Unit, 1.5) << S.Zoom << " " << S.Scale;
 }
 
 TEST(BarcodeData, SymbolsThatCannotBeDrawnSayWhy) {

@@ -102,7 +102,7 @@ TEST(BarCodeView, SizeFollowsTheSymbolAndDrawingChangesNothing) {
     } Cases[] = {
         {bcCodeEAN13, "12345", true, 2, 0, 95 + 8},
         {bcCodeUPC_A, "03600029145", true, 1, 0, 95 + 8 + 9},
-        {bcCodeUPC_E0, "425261", true, 1.5, 0, 8 + 51 + 9}, // the number system before, the check digit after
+        {bcCodeUPC_E0, "425261", true, 1.5, 0, 51 + 9}, // the check digit after the symbol
         {bcCodeEAN8, "1234567", true, 1, 180, 67},
         {bcCode128B, "Hello", false, 1, 90, 11 * 7 + 13},
         {bcCode128C, "1234", false, 3, 270, 11 * 4 + 13},
@@ -247,7 +247,7 @@ TEST(BarCodeView, TextsThatCannotBeEncodedShowTheirMessage) {
         const char* Message;
     } Cases[] = {
         {bcCodeEAN13, "12A", "Barcode must be numeric"},
-        {bcCodeEAN13, "1234567890123", "Invalid check digit (EAN13)"},
+        {bcCodeUPC_A, "1234567890123", "Invalid Text len (UPC_A)"}, // the 13th digit would be dropped
         {bcCode93, "lower", "TvekBarcode:Code93 bad Data <lower>"},
         {bcCodeCodabar, "A1", "TvekBarcode:Codabar bad Data <A1>"},
     };
