@@ -151,6 +151,11 @@ void TvekBarCodeView::AutoSize() {
     SetHeight(L.Height);
 }
 
+void TvekBarCodeView::SizeForDrawing() {
+    if (!(FZoom >= 0.0001) || !std::isfinite(FZoom)) FZoom = 1.0;
+    AutoSize();
+}
+
 void TvekBarCodeView::GetData() {
     inherited::GetData();
     if (IsDataField()) {
@@ -163,6 +168,8 @@ void TvekBarCodeView::GetData() {
 
 void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                            long double OffsetY) {
+    // Sized again at every drawing: a script may have changed the text after the data were read.
+    SizeForDrawing();
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     DrawBackground();
     // No data, no symbol: an empty text draws no bars and no digits (EAN and UPC would otherwise pad
@@ -225,6 +232,7 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
 }
 
 TvekRect TvekBarCodeView::GetRealBounds() {
+    SizeForDrawing();
     TvekRect R = inherited::GetRealBounds();
     double Dx1 = 0, Dx2 = 0;
     // A symbol that cannot be drawn shows its message inside the bounds: its text widens nothing.
