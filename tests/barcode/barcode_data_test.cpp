@@ -288,19 +288,22 @@ TEST(BarcodeData, LinearTextsBeyondAsciiKeepTheirLettersInMessages) {
     EXPECT_EQ(O->FText, QString::fromUtf16(u"café"));
 }
 
-TEST(BarcodeData, DataMatrixC40AndTextEndWhereTheSymbolEnds) {
+TEST(BarcodeData, DataMatrixC40AndTextUnlatchAfterTheirTriples) {
+    // The unlatch always follows the last triple and what is left goes in ASCII after it; the size is the
+    // first that holds the codewords of one encodation into the largest symbol.
     struct TCase {
         DatamatrixEncoding Encoding;
         QByteArray Text;
         int Width, Height;
     } const Cases[] = {
-        {C40, QByteArray(16, 'A'), 16, 16}, // 5 triples and the last capital as ASCII, no unlatch
-        {C40, QByteArray(15, 'B'), 16, 16}, // 5 triples fill 11 codewords: one pad follows without unlatch
-        {C40, QByteArray(2335, 'C'), 144, 144},
-        {Auto, QByteArray(2335, 'D'), 144, 144},
-        {Txt, QByteArray(16, 'a'), 16, 16},
-        {C40, QByteArray("ABCDEFGHIJKLMNOPQ"), 26, 12}, // two values left: a triple with Shift 1
-        {C40, QByteArray("AB"), 10, 10},                // the padded triple fills 10 x 10 exactly
+        {C40, QByteArray(16, 'A'), 26, 12},     // latch, 5 triples, unlatch, "A": 13 codewords
+        {C40, QByteArray(15, 'B'), 16, 16},     // latch, 5 triples, unlatch: 12, the capacity of 16 x 16
+        {C40, QByteArray(2334, 'C'), 144, 144}, // 778 triples with latch and unlatch: 1558
+        {Auto, QByteArray(2334, 'D'), 144, 144},
+        {Txt, QByteArray(16, 'a'), 26, 12},
+        {C40, QByteArray("ABCDEFGHIJKLMNOPQ"), 26, 12}, // "PQ" in ASCII after the unlatch: 14
+        {C40, QByteArray("AB"), 12, 12},                // latch, unlatch, 66, 67
+        {C40, QByteArray("ABCDEFGHI"), 14, 14},         // 8 codewords
     };
     for (const TCase& C : Cases) {
         TvekBarcodeDataMatrix M;
@@ -317,6 +320,11 @@ TEST(BarcodeData, DataMatrixC40AndTextEndWhereTheSymbolEnds) {
         ASSERT_TRUE(Read.Found) << Name << ": " << Read.Error.toStdString();
         EXPECT_EQ(Read.Bytes, C.Text) << Name;
     }
+    // One character more than the largest symbol's triples: no room for the unlatch and it.
+    TvekBarcodeDataMatrix M;
+    M.SetEncoding(C40);
+    M.SetText(QString(2335, QLatin1Char('C')));
+    EXPECT_EQ(M.ErrorText(), "The text is too big.");
 }
 
 namespace {
