@@ -226,6 +226,32 @@ QString vekBarcodeConvert(const QString& Widths) {
 
 TvekBarcode::TvekBarcode(TComponent* AOwner) : TComponent(AOwner) {}
 
+void TvekBarcode::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekBarcode;
+    P.Prop(QStringLiteral("Text"), &C::FText, &C::FText);
+    P.Prop(QStringLiteral("Modul"), &C::FModul, &C::FModul).Default(1);
+    P.Prop(QStringLiteral("Ratio"), &C::FRatio, &C::FRatio);
+    P.Prop(QStringLiteral("Typ"), &C::FTyp, &C::FTyp).Default(bcCodeEAN13);
+    P.Prop(QStringLiteral("Checksum"), &C::FChecksum, &C::FChecksum).Default(false);
+    P.Prop(QStringLiteral("CheckSumMethod"), &C::FCheckSumMethod, &C::FCheckSumMethod).Default(csmModulo10);
+    P.Prop(QStringLiteral("Angle"), &C::FAngle, &C::FAngle);
+    P.Prop(QStringLiteral("Width"), &C::Width);
+    P.Prop(QStringLiteral("Height"), &C::FHeight, &C::FHeight);
+    P.Prop(QStringLiteral("Color"), &C::FColor, &C::FColor).Type(QStringLiteral("TAlphaColor"));
+    P.Prop(QStringLiteral("ColorBar"), &C::FColorBar, &C::FColorBar).Type(QStringLiteral("TAlphaColor"));
+    P.Prop(QStringLiteral("FontColor"), &C::FFontColor, &C::FFontColor)
+        .Type(QStringLiteral("TAlphaColor"))
+        .Default(qint64(qint32(0xFF000000u)));
+}
+
+double TvekBarcode::Width() {
+    try {
+        return GetWidth();
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
 void TvekBarcode::Assign(TPersistent* Source) {
     auto* B = dynamic_cast<TvekBarcode*>(Source);
     if (B == nullptr) {

@@ -5,6 +5,7 @@
 #include "barcode/vekBarcod.h"
 #include "core/platform/Graphics.h"
 #include "rtl/SysUtils.h"
+#include "rtl/TypInfo.h"
 #include "tests/support/BarcodeReader.h"
 
 #include <QtGui/QImage>
@@ -686,4 +687,22 @@ TEST(LinearBarcode, SupplementsReadBesideTheirMainSymbol) {
         EXPECT_EQ(Read.Text, QString::fromLatin1(C.Expected))
             << C.SuppText << " " << Read.Error.toStdString();
     }
+}
+
+TEST(LinearBarcode, PublishesItsSettingsInOrder) {
+    QStringList Names;
+    for (const TPropInfo* Prop : GetPropInfos(TvekBarcode::StaticClass())) Names << Prop->Name();
+    ASSERT_GE(Names.size(), 12);
+    EXPECT_EQ(Names.mid(Names.size() - 12),
+              QStringList({"Text", "Modul", "Ratio", "Typ", "Checksum", "CheckSumMethod", "Angle", "Width",
+                           "Height", "Color", "ColorBar", "FontColor"}));
+    TvekBarcode B(nullptr);
+    SetEnumProp(&B, QStringLiteral("Typ"), QStringLiteral("bcCode39"));
+    SetStrProp(&B, QStringLiteral("Text"), QStringLiteral("AB"));
+    EXPECT_EQ(B.FTyp, bcCode39);
+    // Start, A, B and stop, each 13 modules with its gap, the last gap left out.
+    EXPECT_EQ(GetFloatProp(&B, QStringLiteral("Width")), 4 * 13 - 1);
+    EXPECT_TRUE(GetPropInfo(&B, QStringLiteral("Width"))->IsReadOnly());
+    SetStrProp(&B, QStringLiteral("Text"), QStringLiteral("ab"));
+    EXPECT_EQ(GetFloatProp(&B, QStringLiteral("Width")), 0); // cannot be encoded
 }
