@@ -226,6 +226,32 @@ QString vekBarcodeConvert(const QString& Widths) {
 
 TvekBarcode::TvekBarcode(TComponent* AOwner) : TComponent(AOwner) {}
 
+void TvekBarcode::DeclareProperties(TPropertyBuilder& P) {
+    using C = TvekBarcode;
+    P.Prop(QStringLiteral("Text"), &C::FText, &C::FText);
+    P.Prop(QStringLiteral("Modul"), &C::FModul, &C::FModul).Default(1);
+    P.Prop(QStringLiteral("Ratio"), &C::FRatio, &C::FRatio);
+    P.Prop(QStringLiteral("Typ"), &C::FTyp, &C::FTyp).Default(bcCodeEAN13);
+    P.Prop(QStringLiteral("Checksum"), &C::FChecksum, &C::FChecksum).Default(false);
+    P.Prop(QStringLiteral("CheckSumMethod"), &C::FCheckSumMethod, &C::FCheckSumMethod).Default(csmModulo10);
+    P.Prop(QStringLiteral("Angle"), &C::FAngle, &C::FAngle);
+    P.Prop(QStringLiteral("Width"), &C::Width);
+    P.Prop(QStringLiteral("Height"), &C::FHeight, &C::FHeight);
+    P.Prop(QStringLiteral("Color"), &C::FColor, &C::FColor).Type(QStringLiteral("TAlphaColor"));
+    P.Prop(QStringLiteral("ColorBar"), &C::FColorBar, &C::FColorBar).Type(QStringLiteral("TAlphaColor"));
+    P.Prop(QStringLiteral("FontColor"), &C::FFontColor, &C::FFontColor)
+        .Type(QStringLiteral("TAlphaColor"))
+        .Default(qint64(qint32(0xFF000000u)));
+}
+
+double TvekBarcode::Width() {
+    try {
+        return GetWidth();
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
 void TvekBarcode::Assign(TPersistent* Source) {
     auto* B = dynamic_cast<TvekBarcode*>(Source);
     if (B == nullptr) {
@@ -452,15 +478,45 @@ QString TvekBarcode::Code_PostNet() {
 }
 
 void TvekBarcode::PrepareEANText(int Length, const char* Name) {
-    if (FChecksum && FText.size() < Length)
-        FText = DoCheckSumming(SetLen(Length - 1));
-    else
-        FText = SetLen(Length);
-    if (FText.size() != Length)
+    // A text of the full length is encoded as given, its last digit unchecked: a scanner judges it. A
+    // text longer than the symbol holds is refused, except for zeros in front of an EAN-8 number: any
+    // other digit left out would encode another number.
+    const auto Refuse = [Name] {
         throw Exception(QStringLiteral("Invalid Text len (%1)").arg(QLatin1String(Name)));
-    // A wrong check digit makes a symbol that no scanner accepts.
-    if (CheckSumModulo10(FText.left(Length - 1)) != FText)
-        throw Exception(QStringLiteral("Invalid check digit (%1)").arg(QLatin1String(Name)));
+    };
+    if (FText.size() > Length && !(Length == 8 && FChecksum)) Refuse();
+    switch (Length) {
+    case 8:
+        if (FChecksum) {
+            // The last seven digits, when only zeros stand before them; else a full number gets its
+            // check digit in its last place.
+            QString Data = SetLen(7);
+            const qsizetype Extra = Data.size() - 7;
+            if (Extra > 0 && QStringView(Data).left(Extra).count(QLatin1Char('0')) == Extra)
+                Data = Data.right(7);
+            else if (Extra == 1)
+                Data = Data.left(7);
+            if (Data.size() != 7) Refuse();
+            FText = DoCheckSumming(Data);
+        } else {
+            FText = SetLen(8);
+        }
+        break;
+    case 13:
+        if (FText.size() != 13) {
+            FText = SetLen(13);
+            if (FChecksum) FText = DoCheckSumming(FText.mid(1, 12)); // the padding zero makes room
+        }
+        break;
+    default:
+        // A shorter text gets its check digit after its last digit, a full one in its last place.
+        if (FChecksum)
+            FText = DoCheckSumming(FText.size() < Length ? SetLen(Length - 1) : FText.left(Length - 1));
+        else
+            FText = SetLen(Length);
+        break;
+    }
+    if (FText.size() != Length) Refuse();
 }
 
 QString TvekBarcode::Code_EAN8() {
@@ -496,17 +552,22 @@ QString TvekBarcode::Code_UPC_A() {
 
 QString TvekBarcode::Code_UPC_E(bool NumberSystem1) {
     const char* Name = NumberSystem1 ? "UPC_E1" : "UPC_E0";
+    // Seven digits at most: the seventh is only shown (the parity carries the check digit), and a
+    // digit after it would be left out of the symbol.
+    if (FText.size() > 7) throw Exception(QStringLiteral("Invalid Text len (%1)").arg(QLatin1String(Name)));
     if (FChecksum && FText.size() < 7) {
+        // Six digits or fewer get their check digit after them: padding them to seven first would push
+        // the last digit into the check digit's place.
         const QString Six = SetLen(6);
         FText = Six;
         if (FCheckSumMethod == csmModulo10 && Six.size() == 6) FText += UPCECheckDigit(Six, NumberSystem1);
     } else {
         FText = SetLen(7);
+        if (FChecksum && FCheckSumMethod == csmModulo10)
+            FText = FText.left(6) + UPCECheckDigit(FText.left(6), NumberSystem1);
     }
     if (FText.size() != 7) throw Exception(QStringLiteral("Invalid Text len (%1)").arg(QLatin1String(Name)));
     const QChar Check = UPCECheckDigit(FText.left(6), NumberSystem1);
-    if (FText.at(6) != Check)
-        throw Exception(QStringLiteral("Invalid check digit (%1)").arg(QLatin1String(Name)));
     const char* Parity = Tabelle_UPC_E0[Check.unicode() - '0'];
     QString Result = QStringLiteral("505");
     for (int I = 0; I < 6; ++I) {
@@ -526,19 +587,12 @@ QString TvekBarcode::Code_UPC_E1() {
 }
 
 QString TvekBarcode::Code_Supp5() {
-    QString Digits;
-    QChar Check;
-    if (FChecksum && FText.size() == 6) {
-        // The text already carries its check digit (a second run over a rewritten text).
-        Digits = FText.left(5);
-        Check = getSupp(Digits + QLatin1Char('0')).back();
-        if (FText.at(5) != Check) throw Exception(QStringLiteral("Invalid check digit (UPC Supp5)"));
-    } else {
-        Digits = SetLen(5);
-        if (Digits.size() != 5) throw Exception(QStringLiteral("Invalid Text len (UPC Supp5)"));
-        Check = getSupp(Digits + QLatin1Char('0')).back();
-        FText = FChecksum ? Digits + Check : Digits;
-    }
+    // Five digits are encoded; the check digit only chooses the parity, and with Checksum it stands
+    // after them in the text (in place of a sixth digit given there). A seventh would be left out.
+    if (FText.size() > 6) throw Exception(QStringLiteral("Invalid Text len (UPC Supp5)"));
+    const QString Digits = SetLen(5).left(5);
+    const QChar Check = getSupp(Digits + QLatin1Char('0')).back();
+    FText = FChecksum ? Digits + Check : SetLen(5);
     const char* Parity = Tabelle_UPC_E0[Check.unicode() - '0'] + 1;
     QString Result = QStringLiteral("506");
     for (int I = 0; I < 5; ++I) {
@@ -550,7 +604,8 @@ QString TvekBarcode::Code_Supp5() {
 }
 
 QString TvekBarcode::Code_Supp2() {
-    // The 2-digit add-on carries no check digit of its own: its parity is the value mod 4.
+    // The 2-digit add-on carries no check digit of its own (its parity is the value mod 4), so Checksum
+    // adds none to the text: a digit under the bars that no reader finds in them would mislead.
     FText = SetLen(2);
     if (FText.size() != 2) throw Exception(QStringLiteral("Invalid Text len (UPC Supp2)"));
     static const char* const Parities[4] = {"oo", "oE", "Eo", "EE"};
@@ -729,7 +784,7 @@ QString TvekBarcode::Code_Codabar() {
 // --- drawing ---------------------------------------------------------------------------------------------
 
 void TvekBarcode::DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, float Zoom, bool IsPrinting) {
-    Q_UNUSED(IsPrinting);
+    Q_UNUSED(IsPrinting); // the text is scaled with the canvas on paper too (see OutText)
     const QString Data = MakeData();
     double W = 0;
     for (QChar C : Data) {
@@ -776,11 +831,7 @@ void TvekBarcode::DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, fl
             FUnitWidth > 0 && std::abs(Exact - Area.width()) <= 1 ? FUnitWidth : Area.width() / W;
         FHeight = Area.height() / K;
         Canvas->Stroke.Dash = sdSolid;
-        // The digits of an add-on stand above its bars, as printed add-ons have them.
-        const bool TextAbove = ShowText && (FTyp == bcCodeUPC_Supp2 || FTyp == bcCodeUPC_Supp5);
-        QRectF Bars = Area;
-        if (TextAbove) Bars.setTop(Area.top() + std::min(Area.height(), TextBand(Zoom)));
-        DoLines(Canvas, Data, Bars, K);
+        DoLines(Canvas, Data, Area, K);
         if (ShowText) OutText(Canvas, Area, K, Zoom);
     } catch (...) {
         Canvas->RestoreState(State);
@@ -790,7 +841,8 @@ void TvekBarcode::DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, fl
 }
 
 void TvekBarcode::DoLines(TCanvas* Canvas, const QString& Data, const QRectF& Area, double K) const {
-    // Full bars stop two modules short of the bottom; short bars stand on the same baseline.
+    // Full bars hang from the top and stop two modules short of the bottom; short bars stand on the
+    // bottom edge.
     const double Full = Area.height() - 2 * K * FModules[0];
     const double Short = Area.height() * 2 / 5 - 2 * K * FModules[0];
     double X = Area.left();
@@ -804,7 +856,7 @@ void TvekBarcode::DoLines(TCanvas* Canvas, const QString& Data, const QRectF& Ar
         if (T == blBlack && Full > 0)
             Canvas->FillRect(QRectF(X, Area.top(), E, Full), 0, 0, AllCorners, 1);
         else if (T == blBlackHalf && Short > 0)
-            Canvas->FillRect(QRectF(X, Area.top() + Full - Short, E, Short), 0, 0, AllCorners, 1);
+            Canvas->FillRect(QRectF(X, Area.bottom() - Short, E, Short), 0, 0, AllCorners, 1);
         X += E;
     }
 }
@@ -816,16 +868,17 @@ double TvekBarcode::TextBand(float Zoom) const {
 
 void TvekBarcode::OutText(TCanvas* Canvas, const QRectF& Area, double K, float Zoom) const {
     const double Band = TextBand(Zoom);
-    const bool Above = FTyp == bcCodeUPC_Supp2 || FTyp == bcCodeUPC_Supp5;
     const double U = K * FModules[0]; // one narrow module
     const double Total = Area.width() / U;
+    // The font's size in units of the canvas, scaled with it on screen and on paper alike: a printer's
+    // canvas counts its own dots, so an unscaled size would print the digits a few dots high.
     Canvas->Font = FFont;
-    Canvas->Font.Size = float(double(FFont.Size) * 96 / 72 * Zoom);
+    Canvas->Font.Size = float(double(FFont.Size) * Zoom);
 
     const auto Box = [&](const QString& S, double X, double W) {
         const double L = Area.left() + X * U;
         const double R = W > 0 ? L + W * U : Area.right();
-        const QRectF B(L, Above ? Area.top() : Area.bottom() - Band, R - L, Band);
+        const QRectF B(L, Area.bottom() - Band, R - L, Band);
         Canvas->Fill.Kind = bkSolid;
         Canvas->Fill.Color = FColor;
         Canvas->FillRect(B, 0, 0, AllCorners, 1);
@@ -856,8 +909,6 @@ void TvekBarcode::OutText(TCanvas* Canvas, const QRectF& Area, double K, float Z
         break;
     case bcCodeUPC_E0:
     case bcCodeUPC_E1:
-        // The number system before the symbol tells E0 from E1, which look alike.
-        Box(FTyp == bcCodeUPC_E1 ? QStringLiteral("1") : QStringLiteral("0"), -6, 4);
         Box(FText.mid(0, 6), 3, 44);
         Box(FText.mid(6, 1), Total + 2, 4);
         break;

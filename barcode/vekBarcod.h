@@ -40,6 +40,7 @@ class TvekBarcode : public TComponent {
     VEK_CLASS(TvekBarcode, TComponent)
 public:
     explicit TvekBarcode(TComponent* AOwner);
+    static void DeclareProperties(TPropertyBuilder& P);
 
     // Copies the symbol's settings; the text font and its colour stay.
     void Assign(TPersistent* Source) override;
@@ -50,6 +51,8 @@ public:
     QString MakeData();
     // The symbol's width in narrow-module units times Modul (MakeData first; raises as it does).
     double GetWidth();
+    // GetWidth for the published property, which has no way to raise: 0 when the text cannot be encoded.
+    double Width();
     // Draws the symbol filling R, rotated by Angle about R's centre, with the text when ShowText. Zoom
     // is the canvas scale of one unit of the text band. Raises as MakeData before anything is drawn.
     void DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, float Zoom, bool IsPrinting);

@@ -72,10 +72,7 @@ double TvekBarCodeView::EffectiveZoom() const {
 }
 
 void TvekBarCodeView::DigitMargins(double& Before, double& After) const {
-    Before = FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 ||
-                     FBarType == bcCodeUPC_E1
-                 ? 8
-                 : 0;
+    Before = FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A ? 8 : 0;
     After = FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 || FBarType == bcCodeUPC_E1 ? 9 : 0;
 }
 
@@ -154,6 +151,11 @@ void TvekBarCodeView::AutoSize() {
     SetHeight(L.Height);
 }
 
+void TvekBarCodeView::SizeForDrawing() {
+    if (!(FZoom >= 0.0001) || !std::isfinite(FZoom)) FZoom = 1.0;
+    AutoSize();
+}
+
 void TvekBarCodeView::GetData() {
     inherited::GetData();
     if (IsDataField()) {
@@ -166,6 +168,8 @@ void TvekBarCodeView::GetData() {
 
 void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                            long double OffsetY) {
+    // Sized again at every drawing: a script may have changed the text after the data were read.
+    SizeForDrawing();
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     DrawBackground();
     // No data, no symbol: an empty text draws no bars and no digits (EAN and UPC would otherwise pad
@@ -228,6 +232,7 @@ void TvekBarCodeView::Draw(TCanvas* Canvas, long double ScaleX, long double Scal
 }
 
 TvekRect TvekBarCodeView::GetRealBounds() {
+    SizeForDrawing();
     TvekRect R = inherited::GetRealBounds();
     double Dx1 = 0, Dx2 = 0;
     // A symbol that cannot be drawn shows its message inside the bounds: its text widens nothing.
@@ -247,9 +252,7 @@ TvekRect TvekBarCodeView::GetRealBounds() {
         const double TextWidth = Metrics.horizontalAdvance(Shown);
         if (TextWidth > Width()) Dx1 = Dx2 = std::nearbyint((TextWidth - Width()) / 2) + 2;
     }
-    if (FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 ||
-        FBarType == bcCodeUPC_E1)
-        Dx1 = 8;
+    if (FBarType == bcCodeEAN13 || FBarType == bcCodeUPC_A) Dx1 = 8;
     if (FBarType == bcCodeUPC_A || FBarType == bcCodeUPC_E0 || FBarType == bcCodeUPC_E1) Dx2 = 8;
     switch (FRotation) {
     case 90:

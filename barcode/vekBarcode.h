@@ -20,13 +20,14 @@ public:
     static void DeclareProperties(TPropertyBuilder& P);
 
     QString GetDescription() override;
-    // Draws the symbol into the object's bounds as they stand; drawing changes no property.
+    // Sizes the object to its symbol (AutoSize, a zoom below 0.0001 becoming 1) and draws the symbol.
     void Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
               long double OffsetY) override;
     // The text from the data field or, without one, from the expression; then the object takes the size
     // its symbol needs (AutoSize).
     void GetData() override;
-    // The bounds with the room the digits beside the symbol and a text wider than it take.
+    // The bounds, sized as drawing sizes them, with the room the digits beside the symbol and a text
+    // wider than it take.
     TvekRect GetRealBounds() override;
     // Keeps the text's font at 9 points at most.
     void FontChanged(TObject* Sender) override;
@@ -62,6 +63,8 @@ public:
     double FZoom = 1.0;
 
 private:
+    // A zoom below 0.0001 becomes 1; then AutoSize.
+    void SizeForDrawing();
     // Gives an engine this object's settings and text.
     void SetupBarcode(TvekBarcode* B) const;
 

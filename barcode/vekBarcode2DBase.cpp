@@ -220,7 +220,9 @@ void TvekBarcode2DBase::Draw2DBarcode(TCanvas* Canvas, double ScaleX, double Sca
         Rect.translate(QX, QY);
         const int State = Canvas->SaveState();
         Canvas->Font = FFont;
-        Canvas->Font.Size = float(TextPixels() * TextZoom * (Turned ? ScaleX : ScaleY));
+        // The font's size in canvas units, scaled with the canvas on paper too (a printer's canvas
+        // counts its own dots).
+        Canvas->Font.Size = float(double(FFont.Size) * TextZoom * (Turned ? ScaleX : ScaleY));
         if (FRotation > 0) {
             const TMatrix Saved = Canvas->Matrix();
             const QPointF Centre = Rect.center();

@@ -285,39 +285,17 @@ int vekDmC40OrTextEncodation(const QByteArray& Text, int Start, int Length, quin
         Rest = End;
         Packed = Values.size();
     }
-    // End of data, by the rules a reader knows: a symbol full after the last triple needs no unlatch,
-    // a single codeword left after it is read as ASCII (a last character or a pad), and two values
-    // left over may be completed to a triple with a Shift 1.
+    // The triples, the unlatch, and whatever did not end on a whole triple in ASCII after it.
     const int Triples = int(Packed / 3);
-    const int Base = 1 + 2 * Triples;
-    if (Base > Capacity) return -1;
-    const auto Unlatched = [&](int Used) { return Capacity - Used > 1 ? Used + 1 : Used; };
+    if (Triples * 2 > Capacity - 2) return -1;
     int Ptr = Pos;
     Buffer[Ptr++] = IsC40 ? CwLatchC40 : CwLatchText;
     for (int T = 0; T < Triples; ++T)
         PutTriple(Values[3 * T], Values[3 * T + 1], Values[3 * T + 2], Buffer, Ptr);
-    if (Rest == End) {
-        if (Unlatched(Base) > Base) Buffer[Ptr++] = CwUnlatch;
-        return Ptr - Pos;
-    }
-    if (Rest + 1 == End && At(Text, Rest) < 128 && Capacity - Base == 1) {
-        Buffer[Ptr++] = quint8(At(Text, Rest) + 1);
-        return Ptr - Pos;
-    }
-    // The rest in ASCII after the unlatch, or the padded triple where that is shorter.
-    int Ascii = -1;
-    if (Capacity - Base >= 1) {
-        Buffer[Ptr] = CwUnlatch;
-        Ascii = vekDmAsciiEncodation(Text, Rest, End - Rest, Buffer, Ptr + 1, Capacity - Base - 1);
-    }
-    const bool CanPad = Values.size() - Packed == 2 && Base + 2 <= Capacity;
-    if (CanPad && (Ascii < 0 || Unlatched(Base + 2) < Base + 1 + Ascii)) {
-        PutTriple(Values[Packed], Values[Packed + 1], 0, Buffer, Ptr);
-        if (Unlatched(Base + 2) > Base + 2) Buffer[Ptr++] = CwUnlatch;
-        return Ptr - Pos;
-    }
-    if (Ascii < 0) return -1;
-    return Base + 1 + Ascii;
+    Buffer[Ptr++] = CwUnlatch;
+    const int Used = Ptr - Pos;
+    const int Ascii = vekDmAsciiEncodation(Text, Rest, End - Rest, Buffer, Ptr, Capacity - Used);
+    return Ascii < 0 ? -1 : Used + Ascii;
 }
 
 int vekDmB256Encodation(const QByteArray& Text, int Start, int Length, quint8* Buffer, int Pos,
@@ -502,16 +480,13 @@ TvekDataMatrixSymbol TvekDataMatrixEncoder::Encode(const QByteArray& Bytes, bool
     int Index = 0;
     int E = 0;
     if (Size == AutoSize) {
-        // The smallest symbol that holds the text. Each size is tried with its own capacity, since a C40
-        // or Text encodation ends shorter where it meets the end of the symbol.
-        int N = -1;
-        for (Index = 0; Index < 30; ++Index) {
-            N = vekDmGetEncodation(Bytes, 0, int(Bytes.size()), Buffer.data(), F,
-                                   vekDataMatrixSizes[Index].Capacity - F, Encoding);
-            if (N >= 0) break;
-        }
+        // One encodation into the largest symbol, then the first size that holds its codewords.
+        const int N = vekDmGetEncodation(Bytes, 0, int(Bytes.size()), Buffer.data(), F,
+                                         vekDataMatrixSizes[29].Capacity - F, Encoding);
         if (N < 0) throw EvekDataMatrixError(TextTooBig());
         E = N + F;
+        Index = 0;
+        while (vekDataMatrixSizes[Index].Capacity < E) ++Index;
     } else {
         Index = int(Size) - int(Size10x10);
         const int N = vekDmGetEncodation(Bytes, 0, int(Bytes.size()), Buffer.data(), F,

@@ -185,11 +185,15 @@ TEST(Barcode2DBase, TextBandSitsBesideTheSymbolByRotation) {
         ASSERT_FALSE(Text.isEmpty()) << Case.Rotation;
         // Outside symbol and band nothing is drawn.
         EXPECT_EQ(InkBox(Image, Image.rect()), Case.Symbol | Text) << Case.Rotation;
-        // The text runs along the symbol's edge: long side parallel to it.
-        if (Case.Rotation % 180 == 0)
+        // The text runs along the symbol's edge: long side parallel to it. Its capitals are those of a
+        // font of 9 canvas units (about 0.73 of it high), the font's size times the scale.
+        if (Case.Rotation % 180 == 0) {
             EXPECT_GT(Text.width(), Text.height()) << Case.Rotation;
-        else
+            EXPECT_NEAR(Text.height(), 9 * 0.73, 1) << Case.Rotation;
+        } else {
             EXPECT_GT(Text.height(), Text.width()) << Case.Rotation;
+            EXPECT_NEAR(Text.width(), 9 * 0.73, 1) << Case.Rotation;
+        }
     }
 }
 

@@ -288,19 +288,22 @@ TEST(BarcodeData, LinearTextsBeyondAsciiKeepTheirLettersInMessages) {
     EXPECT_EQ(O->FText, QString::fromUtf16(u"café"));
 }
 
-TEST(BarcodeData, DataMatrixC40AndTextEndWhereTheSymbolEnds) {
+TEST(BarcodeData, DataMatrixC40AndTextUnlatchAfterTheirTriples) {
+    // The unlatch always follows the last triple and what is left goes in ASCII after it; the size is the
+    // first that holds the codewords of one encodation into the largest symbol.
     struct TCase {
         DatamatrixEncoding Encoding;
         QByteArray Text;
         int Width, Height;
     } const Cases[] = {
-        {C40, QByteArray(16, 'A'), 16, 16}, // 5 triples and the last capital as ASCII, no unlatch
-        {C40, QByteArray(15, 'B'), 16, 16}, // 5 triples fill 11 codewords: one pad follows without unlatch
-        {C40, QByteArray(2335, 'C'), 144, 144},
-        {Auto, QByteArray(2335, 'D'), 144, 144},
-        {Txt, QByteArray(16, 'a'), 16, 16},
-        {C40, QByteArray("ABCDEFGHIJKLMNOPQ"), 26, 12}, // two values left: a triple with Shift 1
-        {C40, QByteArray("AB"), 10, 10},                // the padded triple fills 10 x 10 exactly
+        {C40, QByteArray(16, 'A'), 26, 12},     // latch, 5 triples, unlatch, "A": 13 codewords
+        {C40, QByteArray(15, 'B'), 16, 16},     // latch, 5 triples, unlatch: 12, the capacity of 16 x 16
+        {C40, QByteArray(2334, 'C'), 144, 144}, // 778 triples with latch and unlatch: 1558
+        {Auto, QByteArray(2334, 'D'), 144, 144},
+        {Txt, QByteArray(16, 'a'), 26, 12},
+        {C40, QByteArray("ABCDEFGHIJKLMNOPQ"), 26, 12}, // "PQ" in ASCII after the unlatch: 14
+        {C40, QByteArray("AB"), 12, 12},                // latch, unlatch, 66, 67
+        {C40, QByteArray("ABCDEFGHI"), 14, 14},         // 8 codewords
     };
     for (const TCase& C : Cases) {
         TvekBarcodeDataMatrix M;
@@ -317,51 +320,128 @@ TEST(BarcodeData, DataMatrixC40AndTextEndWhereTheSymbolEnds) {
         ASSERT_TRUE(Read.Found) << Name << ": " << Read.Error.toStdString();
         EXPECT_EQ(Read.Bytes, C.Text) << Name;
     }
+    // One character more than the largest symbol's triples: no room for the unlatch and it.
+    TvekBarcodeDataMatrix M;
+    M.SetEncoding(C40);
+    M.SetText(QString(2335, QLatin1Char('C')));
+    EXPECT_EQ(M.ErrorText(), "The text is too big.");
 }
 
-TEST(BarcodeData, DigitsBesideUpcEAndAboveAddOns) {
+namespace {
+
+// The rows of Image (from Top to Bottom) whose pixels between X0 and X1 hold ink.
+std::pair<int, int> InkRows(const QImage& Image, int X0, int X1, int Top, int Bottom) {
+    int First = -1, Last = -1;
+    for (int Y = Top; Y < Bottom; ++Y)
+        for (int X = X0; X < X1; ++X)
+            if (qGray(Image.pixel(X, Y)) < 128) {
+                if (First < 0) First = Y;
+                Last = Y;
+                break;
+            }
+    return {First, Last};
+}
+
+QImage DrawEngine(TvekBarcode& B, int W, int H, bool ShowText, float Zoom) {
+    TBitmapCanvas Canvas(W, H);
+    Canvas.BeginScene();
+    Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+    B.DrawBarcode(&Canvas, QRect(0, 0, W, H), ShowText, Zoom, false);
+    Canvas.EndScene();
+    return Canvas.Image();
+}
+
+} // namespace
+
+TEST(BarcodeData, DigitsAndShortBarsWhereTheSymbolPutsThem) {
     vekRegisterBarcodes();
-    // UPC-E shows its number system before the symbol: E0 and E1 differ there.
-    const auto InkLeftOfBars = [](TvekBarcodeType Typ, const char* Text) {
+    // UPC-E has no digit before its bars: the object is the symbol and the check digit's margin after it,
+    // and its first column holds the guard bar.
+    for (const TvekBarcodeType Typ : {bcCodeUPC_E0, bcCodeUPC_E1}) {
         TvekBarCodeView View(nullptr);
         View.SetBarType(Typ);
-        View.FText = Text;
+        View.FText = "123456";
         View.FCalcCheckSum = true;
         View.AutoSize();
+        EXPECT_EQ(View.Width(), 51 + 9) << int(Typ);
         View.SetBounds(20, 20, View.Width(), 60);
         TBitmapCanvas Canvas(int(View.Width()) * 2 + 80, 200);
         Canvas.BeginScene();
         Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
         View.Draw(&Canvas, 2, 2, 0, 0);
         Canvas.EndScene();
-        // The margin before the bars (8 modules) holds the digit.
-        return DarkPixels(Canvas.Image().copy(40, 40, 14, 120));
-    };
-    EXPECT_GT(InkLeftOfBars(bcCodeUPC_E0, "123456"), 10);
-    EXPECT_GT(InkLeftOfBars(bcCodeUPC_E1, "123456"), 10);
+        EXPECT_GT(DarkPixels(Canvas.Image().copy(40, 40, 2, 60)), 100) << int(Typ);
+        EXPECT_EQ(DarkPixels(Canvas.Image().copy(0, 0, 40, 200)), 0) << int(Typ);
+    }
 
-    // An add-on's digits stand above the bars: the top band has no bar ink across the symbol, the bottom
-    // has bars.
+    // An add-on's digits stand in one box under its bars: the top rows hold bars across the symbol, the
+    // bottom band the digits and no bar.
     for (const TvekBarcodeType Typ : {bcCodeUPC_Supp2, bcCodeUPC_Supp5}) {
         TvekBarcode B(nullptr);
         B.FTyp = Typ;
         B.FText = Typ == bcCodeUPC_Supp2 ? "34" : "12345";
-        const double W = B.GetWidth();
-        TBitmapCanvas Canvas(int(W) * 4, 240);
+        B.FColor = TAlphaColor(0xFFFFFFFFu);
+        const int W = int(B.GetWidth()) * 4;
+        const QImage I = DrawEngine(B, W, 240, true, 4);
+        int TopRowDark = 0;
+        for (int X = 0; X < W; ++X) TopRowDark += qGray(I.pixel(X, 2)) < 128;
+        EXPECT_GT(TopRowDark, 20) << int(Typ);
+        const int Band = (12 + 4) * 4;
+        EXPECT_GT(DarkPixels(I.copy(0, 240 - Band, W, Band)), 20) << int(Typ); // the digits
+        const auto [First, Last] = InkRows(I, 0, W, 0, 240);
+        EXPECT_EQ(First, 0) << int(Typ);
+        EXPECT_LT(Last, 240) << int(Typ);
+        // Over the digits no bar reaches down: their column of the first bar is clear right above them.
+        EXPECT_EQ(qGray(I.pixel(2, 240 - Band + 1)), 255) << int(Typ);
+    }
+
+    // PostNet without text: full bars hang from the top and stop 2 modules short of the bottom; short bars
+    // (two fifths, less the same 2 modules) stand on the bottom edge.
+    {
+        TvekBarcode B(nullptr);
+        B.FTyp = bcCodePostNet;
+        B.FText = "1";
+        const int K = 4, H = 100 * K;
+        const QImage I = DrawEngine(B, int(B.GetWidth()) * K, H, false, K);
+        // Modules: frame bar "5" (0), "1" (1-2), then digit 1 = "A1A1A15151": short bar at module 3.
+        EXPECT_EQ(InkRows(I, 0, K, 0, H), std::make_pair(0, H - 2 * K - 1));
+        EXPECT_EQ(InkRows(I, 3 * K, 4 * K, 0, H), std::make_pair(H - (H * 2 / 5 - 2 * K), H - 1));
+    }
+
+    // The digits grow with the canvas scale and the object's zoom alike, on screen and on paper, and stay
+    // in their band: their ink's height is proportional to scale x zoom.
+    const auto DigitHeight = [](double Zoom, int Scale, bool Printing) {
+        TvekBarCodeView View(nullptr);
+        View.SetBarType(bcCode128B);
+        View.FText = "1111";
+        View.FZoom = Zoom;
+        View.AutoSize();
+        View.SetBounds(10, 10, View.Width(), 60);
+        TBitmapCanvas Canvas(int((View.Width() + 20) * Scale), 80 * Scale);
         Canvas.BeginScene();
         Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
-        B.DrawBarcode(&Canvas, QRect(0, 0, int(W) * 4, 240), true, 4, false);
+        View.SetIsPrinting(Printing);
+        View.Draw(&Canvas, Scale, Scale, 0, 0);
         Canvas.EndScene();
         const QImage I = Canvas.Image();
-        int TopRowDark = 0, BottomRowDark = 0;
-        for (int X = 0; X < I.width(); ++X) {
-            TopRowDark += qGray(I.pixel(X, 2)) < 128;
-            BottomRowDark += qGray(I.pixel(X, 200)) < 128;
-        }
-        EXPECT_EQ(TopRowDark, 0) << int(Typ);
-        EXPECT_GT(BottomRowDark, 20) << int(Typ);
-        EXPECT_GT(DarkPixels(I.copy(0, 0, I.width(), 50)), 20) << int(Typ); // the digits
-    }
+        const double Band = (std::nearbyint(9 * Zoom * 96 / 72) + 4) * Scale;
+        const int Bottom = 70 * Scale;
+        // The middle of the symbol, where only the text box lies over the bars.
+        const int X0 = int(10 * Scale + View.Width() * Scale * 0.3),
+                  X1 = int(10 * Scale + View.Width() * Scale * 0.7);
+        const auto [First, Last] = InkRows(I, X0, X1, int(Bottom - Band), Bottom + 10 * Scale);
+        EXPECT_LT(Last, Bottom) << Zoom << " " << Scale;
+        return double(Last - First + 1) / (Zoom * Scale);
+    };
+    const double Unit = DigitHeight(1, 1, false);
+    EXPECT_GT(Unit, 4);
+    const struct {
+        double Zoom;
+        int Scale;
+        bool Printing;
+    } Sizes[] = {{1.2, 1, false}, {1.5, 2, false}, {2, 1, false}, {3, 1, false}, {1, 6, true}, {2, 4, true}};
+    for (const auto& S : Sizes)
+        EXPECT_NEAR(DigitHeight(S.Zoom, S.Scale, S.Printing), Unit, 1.5) << S.Zoom << " " << S.Scale;
 }
 
 TEST(BarcodeData, SymbolsThatCannotBeDrawnSayWhy) {

@@ -5,6 +5,7 @@
 #include "barcode/vekBarcod.h"
 #include "core/platform/Graphics.h"
 #include "rtl/SysUtils.h"
+#include "rtl/TypInfo.h"
 #include "tests/support/BarcodeReader.h"
 
 #include <QtGui/QImage>
@@ -336,18 +337,16 @@ TEST(LinearBarcode, BadTextsGiveTheirMessages) {
         const char* Message;
     } Cases[] = {
         {bcCodeEAN13, "12345A", true, "Barcode must be numeric"},
-        {bcCodeEAN13, "1234567890123", false, "Invalid check digit (EAN13)"},
-        {bcCodeEAN13, "1234567890123", true, "Invalid check digit (EAN13)"},
-        {bcCodeEAN13, "12345678", false, "Invalid check digit (EAN13)"}, // padded, last digit no check
         {bcCodeEAN13, "12345678901234", true, "Invalid Text len (EAN13)"},
-        {bcCodeEAN8, "123456789", true, "Invalid Text len (EAN8)"},
-        {bcCodeEAN8, "12345678", false, "Invalid check digit (EAN8)"},
+        {bcCodeEAN8, "123456789", true, "Invalid Text len (EAN8)"}, // no digit is dropped but zeros
+        {bcCodeEAN8, "123456789", false, "Invalid Text len (EAN8)"},
+        {bcCodeEAN13, "12345678901234", false, "Invalid Text len (EAN13)"},
+        {bcCodeUPC_A, "1234567890123", false, "Invalid Text len (UPC_A)"},
+        {bcCodeUPC_E0, "12345678", false, "Invalid Text len (UPC_E0)"},
         {bcCodeUPC_A, "0123456789012", true, "Invalid Text len (UPC_A)"},
         {bcCodeUPC_E0, "12345678", true, "Invalid Text len (UPC_E0)"},
-        {bcCodeUPC_E0, "6543211", false, "Invalid check digit (UPC_E0)"}, // 1 checks the six digits alone
         {bcCodeUPC_Supp2, "123", false, "Invalid Text len (UPC Supp2)"},
-        {bcCodeUPC_Supp5, "123456", false, "Invalid Text len (UPC Supp5)"},
-        {bcCodeUPC_Supp5, "123450", true, "Invalid check digit (UPC Supp5)"},
+        {bcCodeUPC_Supp5, "1234567", false, "Invalid Text len (UPC Supp5)"},
         {bcCodeMSI, "12 3", false, "Barcode must be numeric"},
         {bcCodePostNet, "-1", false, "Barcode must be numeric"},
         {bcCodeEAN128C, "12a4", false, "Barcode must be numeric"},
@@ -414,6 +413,18 @@ TEST(LinearBarcode, TextRewrittenByTheEncoders) {
         {bcCodeEAN13, "123456789012", true, "1234567890128"},
         {bcCodeEAN13, "", true, "0000000000000"},
         {bcCodeEAN8, "1234567", true, "12345670"},
+        // Full-length texts: encoded as given without Checksum, their last place checked with it; zeros in
+        // front of an EAN-8 number make room for its check digit.
+        {bcCodeEAN13, "1234567890123", true, "1234567890123"},
+        {bcCodeEAN13, "12345678", false, "0000012345678"},
+        {bcCodeEAN8, "12345678", false, "12345678"},
+        {bcCodeEAN8, "55123450", true, "55123457"},
+        {bcCodeEAN8, "001234567", true, "12345670"},
+        {bcCodeUPC_A, "012345678901", true, "012345678905"},
+        {bcCodeUPC_E0, "6543211", false, "6543211"},
+        {bcCodeUPC_E0, "6543210", true, "6543217"},
+        {bcCodeUPC_Supp5, "123456", false, "123456"},
+        {bcCodeUPC_Supp5, "123450", true, "123451"},
         {bcCodeUPC_A, "", true, "000000000000"},
         {bcCodeUPC_E0, "", true, "0000000"},
         {bcCode_2_5_interleaved, "12345", true, "123457"},
@@ -433,6 +444,17 @@ TEST(LinearBarcode, TextRewrittenByTheEncoders) {
         B.MakeData();
         EXPECT_EQ(B.FText, QString::fromLatin1(C.Shown)) << Name(C.Typ) << " " << C.Text;
     }
+    // A wrong check digit is encoded as it stands: the symbol differs from the right one in that digit's
+    // four elements only.
+    TvekBarcode Wrong(nullptr), Right(nullptr);
+    Wrong.FTyp = Right.FTyp = bcCodeEAN13;
+    Wrong.FText = QStringLiteral("1234567890123");
+    Right.FText = QStringLiteral("1234567890128");
+    const QString W = Wrong.MakeData(), R = Right.MakeData();
+    ASSERT_EQ(W.size(), 59);
+    EXPECT_EQ(W.left(52), R.left(52));
+    EXPECT_EQ(W.mid(52, 4), QStringLiteral("5350")); // set C of 3
+    EXPECT_EQ(W.right(3), R.right(3));
 }
 
 TEST(LinearBarcode, ElementWidthsAndRatios) {
@@ -665,4 +687,22 @@ TEST(LinearBarcode, SupplementsReadBesideTheirMainSymbol) {
         EXPECT_EQ(Read.Text, QString::fromLatin1(C.Expected))
             << C.SuppText << " " << Read.Error.toStdString();
     }
+}
+
+TEST(LinearBarcode, PublishesItsSettingsInOrder) {
+    QStringList Names;
+    for (const TPropInfo* Prop : GetPropInfos(TvekBarcode::StaticClass())) Names << Prop->Name();
+    ASSERT_GE(Names.size(), 12);
+    EXPECT_EQ(Names.mid(Names.size() - 12),
+              QStringList({"Text", "Modul", "Ratio", "Typ", "Checksum", "CheckSumMethod", "Angle", "Width",
+                           "Height", "Color", "ColorBar", "FontColor"}));
+    TvekBarcode B(nullptr);
+    SetEnumProp(&B, QStringLiteral("Typ"), QStringLiteral("bcCode39"));
+    SetStrProp(&B, QStringLiteral("Text"), QStringLiteral("AB"));
+    EXPECT_EQ(B.FTyp, bcCode39);
+    // Start, A, B and stop, each 13 modules with its gap, the last gap left out.
+    EXPECT_EQ(GetFloatProp(&B, QStringLiteral("Width")), 4 * 13 - 1);
+    EXPECT_TRUE(GetPropInfo(&B, QStringLiteral("Width"))->IsReadOnly());
+    SetStrProp(&B, QStringLiteral("Text"), QStringLiteral("ab"));
+    EXPECT_EQ(GetFloatProp(&B, QStringLiteral("Width")), 0); // cannot be encoded
 }

@@ -1,5 +1,5 @@
-// The linear barcode report object: its defaults, its size computed from its symbol (and never changed
-// by drawing), the digits beside the symbol, texts from fields and expressions, the message for a text
+// The linear barcode report object: its defaults, its size computed from its symbol (again at every
+// drawing), the digits beside the symbol, texts from fields and expressions, the message for a text
 // that cannot be encoded, templates, scripts, built pages, and a barcode read back out of a PDF.
 
 #include "barcode/vekBarcode.h"
@@ -90,7 +90,7 @@ TEST(BarCodeView, NewObjectShowsCode39OfItsDefaultText) {
     }
 }
 
-TEST(BarCodeView, SizeFollowsTheSymbolAndDrawingChangesNothing) {
+TEST(BarCodeView, SizeFollowsTheSymbolWhenDrawn) {
     vekRegisterBarcodes();
     const struct {
         TvekBarcodeType Typ;
@@ -102,7 +102,7 @@ TEST(BarCodeView, SizeFollowsTheSymbolAndDrawingChangesNothing) {
     } Cases[] = {
         {bcCodeEAN13, "12345", true, 2, 0, 95 + 8},
         {bcCodeUPC_A, "03600029145", true, 1, 0, 95 + 8 + 9},
-        {bcCodeUPC_E0, "425261", true, 1.5, 0, 8 + 51 + 9}, // the number system before, the check digit after
+        {bcCodeUPC_E0, "425261", true, 1.5, 0, 51 + 9}, // the check digit after the symbol
         {bcCodeEAN8, "1234567", true, 1, 180, 67},
         {bcCode128B, "Hello", false, 1, 90, 11 * 7 + 13},
         {bcCode128C, "1234", false, 3, 270, 11 * 4 + 13},
@@ -126,19 +126,28 @@ TEST(BarCodeView, SizeFollowsTheSymbolAndDrawingChangesNothing) {
             EXPECT_DOUBLE_EQ(L.Height, Size) << C.Text;
             EXPECT_EQ(L.Width, 300) << C.Text;
         }
-        // Computing, drawing and measuring the real bounds leave every property as it was.
-        TBitmapCanvas Canvas(400, 400);
-        ASSERT_TRUE(Canvas.BeginScene());
-        View.Draw(&Canvas, 1, 1, 0, 0);
-        View.GetRealBounds();
-        Canvas.EndScene();
-        EXPECT_EQ(View.Left(), 10);
-        EXPECT_EQ(View.Top(), 20);
+        // Computing leaves every property as it was; drawing and measuring the real bounds apply the
+        // layout, and a zoom below 0.0001 becomes 1.
         EXPECT_EQ(View.Width(), 300);
         EXPECT_EQ(View.Height(), 60);
-        EXPECT_EQ(View.FZoom, C.Zoom);
-        EXPECT_EQ(View.FText, C.Text);
-        // AutoSize applies the layout.
+        for (int Pass = 0; Pass < 2; ++Pass) {
+            TvekBarCodeView Copy(nullptr);
+            Copy.Assign(&View);
+            if (Pass == 0) {
+                TBitmapCanvas Canvas(400, 400);
+                ASSERT_TRUE(Canvas.BeginScene());
+                Copy.Draw(&Canvas, 1, 1, 0, 0);
+                Canvas.EndScene();
+            } else {
+                Copy.GetRealBounds();
+            }
+            EXPECT_EQ(Copy.Left(), 10) << C.Text;
+            EXPECT_EQ(Copy.Top(), 20) << C.Text;
+            EXPECT_EQ(Copy.Width(), L.Width) << C.Text;
+            EXPECT_EQ(Copy.Height(), L.Height) << C.Text;
+            EXPECT_EQ(Copy.FZoom, C.Zoom > 0 ? C.Zoom : 1) << C.Text;
+            EXPECT_EQ(Copy.FText, C.Text);
+        }
         View.AutoSize();
         EXPECT_EQ(View.Width(), L.Width);
         EXPECT_EQ(View.Height(), L.Height);
@@ -247,7 +256,7 @@ TEST(BarCodeView, TextsThatCannotBeEncodedShowTheirMessage) {
         const char* Message;
     } Cases[] = {
         {bcCodeEAN13, "12A", "Barcode must be numeric"},
-        {bcCodeEAN13, "1234567890123", "Invalid check digit (EAN13)"},
+        {bcCodeUPC_A, "1234567890123", "Invalid Text len (UPC_A)"}, // the 13th digit would be dropped
         {bcCode93, "lower", "TvekBarcode:Code93 bad Data <lower>"},
         {bcCodeCodabar, "A1", "TvekBarcode:Codabar bad Data <A1>"},
     };
@@ -331,6 +340,33 @@ TEST(BarCodeView, BuiltFromExpressionsAndScripts) {
         const double W = SymbolWidth(bcCode128B, Text, false) * 2;
         EXPECT_DOUBLE_EQ(Bars[size_t(I)]->Width(), W);
         EXPECT_DOUBLE_EQ(Bars[size_t(I)]->Left(), 40 + 100 - W); // right edge kept
+    }
+    // A text the script sets after the data were read is drawn at its own width, the right edge kept.
+    R.Report->ScriptText()->SetText("procedure BarAfterData(Sender: TvekComponent);\n"
+                                    "begin\n  BarCode1.Text := BarCode1.Text + 'LONGER';\nend;\n"
+                                    "begin\n  BarCode1.HAlign := haRight;\nend.");
+    auto* Bar = dynamic_cast<TvekBarCodeView*>(R.Report->FindObject("BarCode1"));
+    ASSERT_NE(Bar, nullptr);
+    Bar->FOnAfterData = "BarAfterData";
+    ASSERT_TRUE(R.Report->PrepareReport());
+    const auto Later = R.Built(0);
+    ASSERT_EQ(Later.size(), 3u);
+    for (int I = 0; I < 3; ++I) {
+        TvekBarCodeView* B = Later[size_t(I)];
+        const QString Text = QStringLiteral("ROW%1LONGER").arg(I + 1);
+        EXPECT_EQ(B->FText, Text);
+        const double W = SymbolWidth(bcCode128B, Text, false);
+        const double Before = B->Width(), Right = B->Left() + B->Width();
+        EXPECT_LT(Before, W);
+        // Drawn with the band's place on the page taken off.
+        TBitmapCanvas Canvas(int(Right + 120) * 2, int(B->Height() + 40) * 2);
+        ASSERT_TRUE(Canvas.BeginScene());
+        Canvas.Clear(TAlphaColor(White));
+        B->Draw(&Canvas, 2, 2, -(B->AbsLeft() - B->Left() - 80) * 2, -(B->AbsTop() - B->Top() - 20) * 2);
+        Canvas.EndScene();
+        EXPECT_DOUBLE_EQ(B->Width(), W);
+        EXPECT_DOUBLE_EQ(B->Left() + B->Width(), Right);
+        EXPECT_EQ(vek_test::ReadBarcode(Canvas.Image(), vek_test::BarcodeHints("Code128")).Text, Text) << I;
     }
     // The template keeps its own bounds (it was restored from its copy: look the object up again).
     auto* Template = dynamic_cast<TvekBarCodeView*>(R.Report->FindObject("BarCode1"));

@@ -298,27 +298,27 @@ TEST_F(ExportOptions, OdsSingleSheetMakesOneTableOfAllPages) {
     EXPECT_EQ(Tables("each.ods"), 3);
 }
 
-// A barcode whose check digit is wrong shows the error in its place: the export succeeds and says so.
+// A barcode whose text cannot be encoded shows the error in its place: the export succeeds and says so.
 TEST_F(ExportOptions, AnErrorShownInAnObjectsPlaceIsAWarning) {
     QByteArray Template = ReadAll(Rows);
     Template.replace("<TvekShapeView Name=\"RedBox\"",
                      "<TvekBarCodeView Name=\"BadEAN\" Left=\"240\" Top=\"0\" Width=\"95\" Height=\"28\" "
-                     "BarType=\"bcCodeEAN13\" Text=\"5901234123458\"/><TvekShapeView Name=\"RedBox\"");
+                     "BarType=\"bcCodeEAN13\" Text=\"590123412345X\"/><TvekShapeView Name=\"RedBox\"");
     WriteAll(Path("ean.vk3"), Template);
     for (const char* Format : {"pdf", "png"}) {
         SCOPED_TRACE(Format);
         const TVekoraRun R =
             Export(Path("ean.vk3"), QString::fromLatin1(Format), QStringLiteral("ean.") + Format);
         EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
-        EXPECT_TRUE(
-            R.Err.contains("vekora export: warning: " + Path("ean.vk3") + ": BadEAN: Invalid check digit"))
+        EXPECT_TRUE(R.Err.contains("vekora export: warning: " + Path("ean.vk3") +
+                                   ": BadEAN: Barcode must be numeric"))
             << R.Err.toStdString();
-        EXPECT_EQ(R.Err.count("Invalid check digit"), 1) << "once, though on every page";
+        EXPECT_EQ(R.Err.count("Barcode must be numeric"), 1) << "once, though on every page";
     }
     const TVekoraRun R = RunVekora({"render", Path("ean.vk3"), "--page", "1", "-o", Path("ean-r.png")});
     EXPECT_EQ(R.Code, 0) << R.Err.toStdString();
     EXPECT_TRUE(
-        R.Err.contains("vekora render: warning: " + Path("ean.vk3") + ": BadEAN: Invalid check digit"))
+        R.Err.contains("vekora render: warning: " + Path("ean.vk3") + ": BadEAN: Barcode must be numeric"))
         << R.Err.toStdString();
 }
 
