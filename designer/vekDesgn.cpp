@@ -23,6 +23,7 @@
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnEditors.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "designer/vekEditCommon.h"
 #include "designer/vekEditOptions.h"
 #include "designer/vekInsp.h"
 #include "designer/vekReportTree.h"
@@ -257,12 +258,6 @@ const QHash<QString, int>& ButtonImages() {
     return Images;
 }
 
-QIcon StripIcon(int Index) {
-    QImage Image;
-    vekResources().LoadImageFromResouce(Image, Index);
-    return QIcon(QPixmap::fromImage(Image));
-}
-
 // The menu entries that show the picture of the tool button running the same command.
 const QHash<QString, QString>& MenuPictures() {
     static const QHash<QString, QString> Pictures = {
@@ -359,7 +354,7 @@ QAction* TvekDesignerForm::AddToolAction(QToolBar* Bar, const QString& Name) {
     A->setObjectName(Name);
     A->setEnabled(false);
     const int Image = ButtonImages().value(Name, 10);
-    A->setIcon(StripIcon(Image));
+    A->setIcon(vekStripIcon(Image));
     FActions.insert(Name, A);
     if (QWidget* Button = Bar->widgetForAction(A)) {
         Button->setObjectName(Name);
@@ -754,7 +749,7 @@ void TvekDesignerForm::Localize() {
     for (const char* Name : {"DeleteMI", "FindMI", "BringtoFrontMI", "SendtoBackMI", "ReportDataMI",
                              "ReportSettingsMI", "ReportStylesMI", "VariablesMI"})
         if (QAction* Menu = Action(QLatin1String(Name)))
-            Menu->setIcon(StripIcon(ButtonImages().value(QLatin1String(Name))));
+            Menu->setIcon(vekStripIcon(ButtonImages().value(QLatin1String(Name))));
 }
 
 void TvekDesignerForm::FormShow(QObject* Sender) {

@@ -255,7 +255,7 @@ void TvekDesignerForm::ScaleCBClick(int Index) {
         FScaleCB->setEditText(QString::number(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
         return;
     }
-    SetScale(std::max(0.3, Percent / 100));
+    SetScale(Percent / 100);
     {
         const QSignalBlocker Block(FScaleCB);
         FScaleCB->setEditText(QString::number(std::nearbyint(FScale * 100)) + QStringLiteral("%"));

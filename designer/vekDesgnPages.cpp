@@ -124,10 +124,10 @@ QPointF TvekDesignerForm::GetDefaultObjectSize() const {
 }
 
 void TvekDesignerForm::SetScale(double Value) {
-    if (Value == 0) Value = 1;
+    // No zoom, or one that is no zoom at all (below zero, not a number), is the full size.
+    if (!(Value > 0)) Value = 1;
     if (Value > 20) Value = 20;
-    // The wheel's floor; a scale below it (a negative one above all) would leave the rulers no ticks.
-    if (Value < 0.3 || std::isnan(Value)) Value = 0.3;
+    if (Value < vekDesignMinScale) Value = vekDesignMinScale;
     FScale = Value;
     if (FWorkspace != nullptr && dynamic_cast<TvekReportPage*>(Page()) != nullptr) {
         FWorkspace->SetScale(FScale);
@@ -345,7 +345,8 @@ TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
     FWorkspace->AdjustBands(true);
     SetModified(true);
     FWorkspace->SelectionChanged();
-    FWorkspace->SetInsertion(nullptr, 0, 0, 0);
+    // Back to the selection tool, pressed, so the palette shows nothing armed.
+    SelectToolBClick();
     if (EditAfterInsert) ObjectEdit();
     return Band;
 }

@@ -2,6 +2,7 @@
 
 #include "rtl/IniFiles.h"
 #include "rtl/StringList.h"
+#include <algorithm>
 #include <cmath>
 
 namespace vekora {
@@ -43,7 +44,7 @@ bool vekReadDesignerSettings(TCustomIniFile* Ini, TvekDesignerSettings& S, QSize
     R.LeftDockSize = IntIn(Ini, D, QStringLiteral("LeftDockSize"), 200, 0, W);
     R.RightDockSize = IntIn(Ini, D, QStringLiteral("RightDockSize"), 150, 0, W);
     R.LeftDockSplit = IntIn(Ini, D, QStringLiteral("LeftDockSplit"), 150, 0, H);
-    R.Scale = StoredScale >= 0.3 && StoredScale <= 20 ? StoredScale : 1;
+    R.Scale = StoredScale > 0 ? std::clamp(StoredScale, vekDesignMinScale, 20.0) : 1;
     R.ShowGrid = Ini->ReadBool(D, QStringLiteral("ShowGrid"), true);
     R.GridAlign = Ini->ReadBool(D, QStringLiteral("GridAlign"), true);
     R.ShowRulers = Ini->ReadBool(D, QStringLiteral("ShowRulers"), true);

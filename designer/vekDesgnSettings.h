@@ -9,6 +9,10 @@
 
 namespace vekora {
 
+// The smallest zoom of the page view: the rulers count their ticks one by one, so a zoom next to nothing
+// would keep them counting for ever.
+inline constexpr double vekDesignMinScale = 0.01;
+
 class TCustomIniFile;
 
 struct TvekDesignerSettings {

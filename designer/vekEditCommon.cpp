@@ -34,11 +34,21 @@ bool vekIsCtrlEnter(const QKeyEvent* Event) {
     return EnterKey && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
-QToolButton* vekSheetButton(QWidget* Parent, int Row, int Col, const QString& Hint) {
-    auto* B = new QToolButton(Parent);
+QIcon vekSheetIcon(int Row, int Col) {
     QImage Image;
     vekResources().LoadImageFromResouce(Image, Row, Col);
-    B->setIcon(QIcon(QPixmap::fromImage(Image)));
+    return QIcon(QPixmap::fromImage(Image));
+}
+
+QIcon vekStripIcon(int Index) {
+    QImage Image;
+    vekResources().LoadImageFromResouce(Image, Index);
+    return QIcon(QPixmap::fromImage(Image));
+}
+
+QToolButton* vekSheetButton(QWidget* Parent, int Row, int Col, const QString& Hint) {
+    auto* B = new QToolButton(Parent);
+    B->setIcon(vekSheetIcon(Row, Col));
     B->setToolTip(Hint);
     B->setAutoRaise(true);
     return B;

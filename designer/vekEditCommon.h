@@ -3,6 +3,7 @@
 // buttons from the button sheet, a colour box, and reading a length typed into an edit.
 
 #include "core/platform/Graphics.h"
+#include <QtGui/QIcon>
 #include <QtWidgets/QToolButton>
 #include <functional>
 #include <initializer_list>
@@ -17,6 +18,9 @@ namespace vekora {
 void vekSetDefaultButton(QPushButton* Default, std::initializer_list<QPushButton*> Others);
 // Return or keypad Enter with exactly Ctrl held.
 bool vekIsCtrlEnter(const QKeyEvent* Event);
+// The picture of cell (Row, Col) of the button sheet, and of cell Index counted ten to a row.
+QIcon vekSheetIcon(int Row, int Col);
+QIcon vekStripIcon(int Index);
 // A tool button with the picture of cell (Row, Col) of the button sheet and Hint as its tip.
 QToolButton* vekSheetButton(QWidget* Parent, int Row, int Col, const QString& Hint);
 

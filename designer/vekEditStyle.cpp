@@ -12,6 +12,7 @@
 #include "core/xml/vekXML.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekEditCommon.h"
 #include "designer/vekEditFrame.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -85,21 +86,22 @@ TvekStyleEditorForm::TvekStyleEditorForm(TvekCustomDesigner* Designer)
     Layout->setContentsMargins(0, 0, 0, 0);
     auto* Bar = new QToolBar(this);
     Bar->setObjectName(QStringLiteral("ToolBar"));
-    const auto Button = [this, Bar](const char* Name, int Hint, void (TvekStyleEditorForm::*Handler)()) {
-        QAction* A = Bar->addAction(vekGet(Hint));
+    const auto Button = [this, Bar](const char* Name, int Hint, int Row, int Col,
+                                    void (TvekStyleEditorForm::*Handler)()) {
+        QAction* A = Bar->addAction(vekSheetIcon(Row, Col), vekGet(Hint));
         A->setObjectName(QLatin1String(Name));
         A->setToolTip(vekGet(Hint));
         connect(A, &QAction::triggered, this,
                 [this, Handler] { vekGuard([this, Handler] { (this->*Handler)(); }); });
     };
-    Button("AddB", 5104, &TvekStyleEditorForm::AddBClick);
-    Button("DeleteB", 5105, &TvekStyleEditorForm::DeleteBClick);
-    Button("EditB", 5106, &TvekStyleEditorForm::EditBClick);
-    Button("LoadB", 5107, &TvekStyleEditorForm::LoadBClick);
-    Button("SaveB", 5108, &TvekStyleEditorForm::SaveBClick);
+    Button("AddB", 5104, 8, 7, &TvekStyleEditorForm::AddBClick);
+    Button("DeleteB", 5105, 5, 1, &TvekStyleEditorForm::DeleteBClick);
+    Button("EditB", 5106, 10, 5, &TvekStyleEditorForm::EditBClick);
+    Button("LoadB", 5107, 0, 1, &TvekStyleEditorForm::LoadBClick);
+    Button("SaveB", 5108, 0, 2, &TvekStyleEditorForm::SaveBClick);
     Bar->addSeparator();
-    Button("CancelB", 2, &TvekStyleEditorForm::CancelBClick);
-    Button("OkB", 1, &TvekStyleEditorForm::OkBClick);
+    Button("CancelB", 2, 21, 2, &TvekStyleEditorForm::CancelBClick);
+    Button("OkB", 1, 21, 0, &TvekStyleEditorForm::OkBClick);
     Layout->addWidget(Bar);
 
     auto* Body = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "core/report/vekServices.h"
 #include "core/xml/vekXML.h"
 #include "designer/vekDataTree.h"
+#include "designer/vekEditCommon.h"
 #include "designer/vekEditStrings.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
@@ -108,23 +109,24 @@ TvekVarEditorForm::TvekVarEditorForm(TvekCustomDesigner* Designer)
     Layout->setContentsMargins(0, 0, 0, 0);
     auto* Bar = new QToolBar(this);
     Bar->setObjectName(QStringLiteral("ToolBar"));
-    const auto Button = [this, Bar](const char* Name, int Hint, void (TvekVarEditorForm::*Handler)()) {
-        QAction* A = Bar->addAction(vekGet(Hint));
+    const auto Button = [this, Bar](const char* Name, int Hint, int Row, int Col,
+                                    void (TvekVarEditorForm::*Handler)()) {
+        QAction* A = Bar->addAction(vekSheetIcon(Row, Col), vekGet(Hint));
         A->setObjectName(QLatin1String(Name));
         A->setToolTip(vekGet(Hint));
         connect(A, &QAction::triggered, this,
                 [this, Handler] { vekGuard([this, Handler] { (this->*Handler)(); }); });
     };
-    Button("NewCategoryB", 2901, &TvekVarEditorForm::NewCategoryBClick);
-    Button("NewVarB", 2902, &TvekVarEditorForm::NewVarBClick);
-    Button("EditB", 2903, &TvekVarEditorForm::EditBClick);
-    Button("DeleteB", 2904, &TvekVarEditorForm::DeleteBClick);
-    Button("EditListB", 2905, &TvekVarEditorForm::EditListBClick);
-    Button("LoadB", 2906, &TvekVarEditorForm::LoadBClick);
-    Button("SaveB", 2907, &TvekVarEditorForm::SaveBClick);
+    Button("NewCategoryB", 2901, 20, 2, &TvekVarEditorForm::NewCategoryBClick);
+    Button("NewVarB", 2902, 6, 0, &TvekVarEditorForm::NewVarBClick);
+    Button("EditB", 2903, 11, 3, &TvekVarEditorForm::EditBClick);
+    Button("DeleteB", 2904, 5, 1, &TvekVarEditorForm::DeleteBClick);
+    Button("EditListB", 2905, 10, 5, &TvekVarEditorForm::EditListBClick);
+    Button("LoadB", 2906, 0, 1, &TvekVarEditorForm::LoadBClick);
+    Button("SaveB", 2907, 0, 2, &TvekVarEditorForm::SaveBClick);
     Bar->addSeparator();
-    Button("CancelB", 2, &TvekVarEditorForm::CancelBClick);
-    Button("OkB", 1, &TvekVarEditorForm::OkBClick);
+    Button("CancelB", 2, 21, 2, &TvekVarEditorForm::CancelBClick);
+    Button("OkB", 1, 21, 0, &TvekVarEditorForm::OkBClick);
     Layout->addWidget(Bar);
 
     auto* Split = new QSplitter(Qt::Vertical, this);
@@ -213,6 +215,7 @@ QTreeWidgetItem* TvekVarEditorForm::AddNode(QTreeWidgetItem* Parent, const QStri
     FUpdating = true;
     auto* Node = new QTreeWidgetItem(Parent, QStringList{Text});
     Node->setData(0, KindRole, Category ? 66 : 80);
+    Node->setIcon(0, vekStripIcon(Category ? 66 : 80));
     Node->setFlags(Node->flags() | Qt::ItemIsEditable);
     FUpdating = Was;
     return Node;
@@ -232,6 +235,7 @@ void TvekVarEditorForm::FillVariables() {
     FVarTree->clear();
     auto* R = new QTreeWidgetItem(FVarTree, QStringList{QString()});
     R->setData(0, KindRole, 66);
+    R->setIcon(0, vekStripIcon(66));
     TStringList Categories, Vars;
     FVariables->GetCategoriesList(&Categories);
     for (int I = 0; I < Categories.Count(); ++I) {

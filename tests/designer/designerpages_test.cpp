@@ -150,12 +150,14 @@ TEST(DesignerUnits, MillimetresInEachUnitAndDefaultSizes) {
 TEST(DesignerUnits, ScaleIsClampedAndShownInTheZoomBox) {
     TThreePages Rig;
     TvekDesignerForm& Form = *Rig.Form;
-    const std::pair<double, const char*> Cases[] = {
-        {0, "100%"}, {35, "2000%"}, {-1, "30%"}, {0.1, "30%"}, {1.5, "150%"}};
+    // Only nothing and too much are corrected; the zoom list's own 25 % is a quarter of the size.
+    const std::pair<double, const char*> Cases[] = {{0, "100%"},   {35, "2000%"}, {-1, "100%"},
+                                                    {0.25, "25%"}, {0.1, "10%"},  {1e-9, "1%"},
+                                                    {1.5, "150%"}, {NAN, "100%"}};
     for (const auto& [Value, Shown] : Cases) {
         Form.SetScale(Value);
         EXPECT_EQ(Form.ScaleCB()->currentText(), QLatin1String(Shown)) << Value;
-        EXPECT_GE(Form.Scale(), 0.3);
+        EXPECT_GE(Form.Scale(), 0.01);
         EXPECT_LE(Form.Scale(), 20);
     }
 }

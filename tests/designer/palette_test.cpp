@@ -305,6 +305,19 @@ TEST(DesignerPalette, TheBandToolPopsUpTheBandMenuWhoseTagsInsertBands) {
     ASSERT_NE(Header, nullptr);
     EXPECT_TRUE(Header->Vertical());
     EXPECT_TRUE(Pressed(Form, "ObjectSelectB"));
+    // An armed object tool is let go of and the selection tool pressed again, from the band menu
+    // as from the add-child-band command.
+    for (const char* Insert : {"MasterDataMI", "ChildMI"}) {
+        const int Text = RegistryIndex(TvekMemoView::StaticClass());
+        ASSERT_GE(Text, 0);
+        Form.PaletteButton(Text)->trigger();
+        ASSERT_EQ(Form.Workspace()->Insertion().ComponentClass, TvekMemoView::StaticClass());
+        ASSERT_FALSE(Pressed(Form, "ObjectSelectB"));
+        Form.Action(Insert)->trigger();
+        EXPECT_TRUE(Pressed(Form, "ObjectSelectB")) << Insert;
+        EXPECT_FALSE(Form.PaletteButton(Text)->isChecked()) << Insert;
+        EXPECT_EQ(Form.Workspace()->Insertion().ComponentClass, nullptr) << Insert;
+    }
     // The preview designer inserts no bands.
     TvekReport Report;
     new TvekReportPage(&Report);

@@ -147,6 +147,47 @@ TEST(VariablesEditor, BuildsCategoriesAndVariablesOnTheCopyUntilOk) {
     EXPECT_EQ(Rig.Report.Variables()->Variables("New Variable2").ToString(), "<Data.\"Total\"> * 2");
 }
 
+namespace {
+
+// A picture that shows something: a cell off the sheet would be wholly transparent.
+bool ShowsAPicture(const QIcon& Icon) {
+    const QImage Image = Icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            if (qAlpha(Image.pixel(X, Y)) != 0) return true;
+    return false;
+}
+
+} // namespace
+
+// The tool bars of both editors show pictures and keep the command's name as the tip; the variables
+// tree shows the picture of a category and of a variable.
+TEST(EditorToolBars, ShowPicturesAndTheVariablesTreeItsImages) {
+    TDialogRig Rig;
+    TvekVarEditorForm Vars(Rig.Form.get());
+    TvekStyleEditorForm Styles(Rig.Form.get());
+    for (QWidget* Editor : std::initializer_list<QWidget*>{&Vars, &Styles}) {
+        auto* Bar = Editor->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+        ASSERT_NE(Bar, nullptr);
+        for (QAction* A : Bar->actions()) {
+            if (A->isSeparator()) continue;
+            EXPECT_TRUE(ShowsAPicture(A->icon())) << A->objectName().toStdString();
+            EXPECT_FALSE(A->toolTip().isEmpty()) << A->objectName().toStdString();
+        }
+    }
+    Vars.NewCategoryBClick();
+    Vars.NewVarBClick();
+    QTreeWidgetItem* Category = Vars.Root()->child(0);
+    ASSERT_NE(Category, nullptr);
+    ASSERT_EQ(Category->childCount(), 1);
+    for (QTreeWidgetItem* Node : {Vars.Root(), Category, Category->child(0)})
+        EXPECT_TRUE(ShowsAPicture(Node->icon(0))) << Node->text(0).toStdString();
+    EXPECT_NE(Category->icon(0).pixmap(16, 16).toImage(),
+              Category->child(0)->icon(0).pixmap(16, 16).toImage());
+    Vars.FillVariables();
+    EXPECT_TRUE(ShowsAPicture(Vars.Root()->child(0)->child(0)->icon(0)));
+}
+
 TEST(VariablesEditor, CancelAndRefusedRenamesLeaveEverything) {
     TDialogRig Rig;
     TvekVariables* V = Rig.Report.Variables();

@@ -250,8 +250,10 @@ TEST(DesignerSettings, StoredValuesOutOfRangeReadAsTheirDefaults) {
              EXPECT_DOUBLE_EQ(S.Grid[1], 0.1);
              EXPECT_DOUBLE_EQ(S.Grid[3], 4);
          }},
-        {"Scale=50\n", [](const TvekDesignerSettings& S) { EXPECT_DOUBLE_EQ(S.Scale, 1); }},
-        {"Scale=0.1\n", [](const TvekDesignerSettings& S) { EXPECT_DOUBLE_EQ(S.Scale, 1); }},
+        // The stored zoom goes through the zoom's own corrections.
+        {"Scale=50\n", [](const TvekDesignerSettings& S) { EXPECT_DOUBLE_EQ(S.Scale, 20); }},
+        {"Scale=0.1\n", [](const TvekDesignerSettings& S) { EXPECT_DOUBLE_EQ(S.Scale, 0.1); }},
+        {"Scale=-2\n", [](const TvekDesignerSettings& S) { EXPECT_DOUBLE_EQ(S.Scale, 1); }},
         {"Scale=0,5\n", [](const TvekDesignerSettings& S) { EXPECT_DOUBLE_EQ(S.Scale, 0.5); }},
         {"Scale=1\nUnits=7\n", [](const TvekDesignerSettings& S) { EXPECT_EQ(S.Units, duCM); }},
         {"Scale=1\nUnits=-1\n", [](const TvekDesignerSettings& S) { EXPECT_EQ(S.Units, duCM); }},
@@ -284,7 +286,7 @@ TEST(DesignerSettings, StoredValuesOutOfRangeReadAsTheirDefaults) {
         EXPECT_GE(S.SplitPos, -1);
         EXPECT_LT(S.SplitPos, 50000);
         EXPECT_EQ(S.Split1Pos, 65);
-        EXPECT_GE(Rig.Form->Scale(), 0.3);
+        EXPECT_GE(Rig.Form->Scale(), 0.01);
     }
 }
 
