@@ -1,5 +1,6 @@
 #include "cli/build_command.h"
 
+#include "cli/cli_output.h"
 #include "cli/cli_support.h"
 #include "core/report/vekReport.h"
 #include "rtl/SysUtils.h"
@@ -24,7 +25,8 @@ const char kBuildUsage[] =
     "  --data DIR               the demo's nine sample tables from DIR, under their user names\n"
     "  --max-memory MB          keeps about MB megabytes of built pages in memory (5 by\n"
     "                           default), the rest in a temporary file removed at the end\n"
-    "  -o, --output OUT.vkp     saves the prepared report to OUT.vkp\n"
+    "  -o, --output OUT.vkp     saves the prepared report to OUT.vkp; '-' writes it to standard\n"
+    "                           output\n"
     "  -h, --help               shows this help\n";
 
 struct TBuildOptions {
@@ -54,11 +56,22 @@ int Run(const TBuildOptions& Options) {
     if (const int Code = Build.Run("build", Options.Template, Options.Build); Code != 0) return Code;
     TvekCustomPreviewPages* Pages = Build.Report().PreviewPages();
     if (!Options.Output.isEmpty()) {
+        TvekCliOutput Output(Options.Output, QStringLiteral("vkp"));
+        QString Error;
         try {
-            Pages->SaveToFile(Options.Output);
+            Pages->SaveToFile(Output.FileName());
         } catch (const Exception& E) {
-            vekCliPrintErr(QStringLiteral("vekora build: %1").arg(E.Message()));
+            Error = E.Message();
+        }
+        if (Error.isEmpty()) Error = Output.Finish();
+        if (!Error.isEmpty()) {
+            vekCliPrintErr(QStringLiteral("vekora build: %1").arg(Error));
             return 1;
+        }
+        // Standard output holds the prepared report alone.
+        if (Output.ToStream()) {
+            vekCliEndNow(0);
+            return 0;
         }
     }
     std::printf("%d\n", Pages->Count());

@@ -281,6 +281,12 @@ TvekCliBuild::~TvekCliBuild() {
     FBuild.reset();
 }
 
+QString vekCliMissingDataSetHint(const char* Command, const QString& DataSetName) {
+    return QStringLiteral(
+               "Give it to 'vekora %1' with --dataset %2=FILE.xml, or --data DIR for the demo's tables.")
+        .arg(QLatin1String(Command), DataSetName);
+}
+
 int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCliBuildOptions& Options) {
     const QString Prefix = QStringLiteral("vekora %1: ").arg(QLatin1String(Command));
     if (!QFileInfo(Template).isFile()) {
@@ -304,6 +310,9 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
     // The packets have been read since their options were taken; each joins its dataset in the order
     // of the command line, and the first that failed stops the build as before.
     FBuild = std::make_unique<TvekTemplateBuild>();
+    FBuild->Report().MissingDataSetHint = [Command](const QString& Name) {
+        return vekCliMissingDataSetHint(Command, Name);
+    };
     for (size_t I = 0; I < Options.DataSets.size(); ++I) {
         const auto& [Name, File] = Options.DataSets[I];
         auto Packet = std::make_unique<TClientDataSet>(nullptr);
@@ -313,7 +322,15 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
             vekCliPrintErr(Prefix + QStringLiteral("dataset %1: %2").arg(Name, E.Message()));
             return 1;
         }
-        Input.DataSets.push_back({Name, Packet.get()});
+        // The demo's templates name the fields of its tables by their shown names; a packet that has a
+        // demo table's fields under that table's name is shown so too (its own names still serve).
+        QStringList Aliases = vekDemoFieldAliases(Name);
+        for (const QString& Line : Aliases)
+            if (Packet->FindField(Line.section(u'=', 0, 0)) == nullptr) {
+                Aliases.clear();
+                break;
+            }
+        Input.DataSets.push_back({Name, Packet.get(), Aliases});
         FPackets.push_back(std::move(Packet));
     }
 
@@ -325,7 +342,8 @@ int TvekCliBuild::Run(const char* Command, const QString& Template, const TvekCl
         return 1;
     case TvekTemplateBuild::boNotBuilt:
         vekCliPrintErr(Prefix + QStringLiteral("the report was not built"));
-        for (const QString& Error : FBuild->Errors()) vekCliPrintErr(Error);
+        for (const QString& Error : FBuild->Errors())
+            vekCliPrintErr(Prefix + Template + QStringLiteral(": ") + Error);
         return 1;
     }
     return 1;

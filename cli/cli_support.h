@@ -57,6 +57,9 @@ QString vekCliReadArguments(int argc, char** argv, const QStringList& WithValue,
                             QString& Source, bool& Help,
                             const std::function<QString(const QString& Name, const QString& Value)>& Take);
 
+// How a dataset the command COMMAND was not given can be given, for the report's missing-dataset message.
+QString vekCliMissingDataSetHint(const char* Command, const QString& DataSetName);
+
 class TvekCliPacketReads;
 
 // What the command line gives a build besides the template (the options of `vekora build` that

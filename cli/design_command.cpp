@@ -6,6 +6,7 @@
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
 #include "engine/vekTemplateBuild.h"
+#include "export/vekExportLibrary.h"
 #include "rtl/SysUtils.h"
 #include "rtl/db/DBClient.h"
 #include <QtCore/QByteArray>
@@ -96,13 +97,6 @@ private:
     std::vector<std::pair<QString, TvekDBDataset*>> FByName;
 };
 
-// How a dataset the command was not given can be given.
-QString MissingDataSetHint(const QString& Name) {
-    return QStringLiteral("Give it to 'vekora design' with --dataset %1=FILE.xml, or --data DIR for the "
-                          "demo's tables.")
-        .arg(Name);
-}
-
 // The platform the application will use: the one asked for, or the one the session offers.
 bool HasDisplay() {
     const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
@@ -155,10 +149,15 @@ int vekDesignCommand(int argc, char** argv) {
         }
         Report->EngineOptions()->NewSilentMode = simMessageBoxes;
         Data.Bind(*Report, Options);
-        Report->MissingDataSetHint = MissingDataSetHint;
+        Report->MissingDataSetHint = [](const QString& Name) {
+            return vekCliMissingDataSetHint("design", Name);
+        };
         if (!Display)
             throw Exception(QStringLiteral("the designer needs a display (DISPLAY or WAYLAND_DISPLAY)"));
         vekInstallQtDialogService();
+        // The preview's export button and menu list the filters that exist.
+        std::vector<std::unique_ptr<TvekCustomExportFilter>> Filters;
+        for (TvekCustomExportFilter* Filter : vekCreateExportFilters(nullptr)) Filters.emplace_back(Filter);
         Report->DesignReport(true, false);
         // The report goes before the application it drew with.
         Report.reset();

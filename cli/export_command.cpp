@@ -1,5 +1,6 @@
 #include "cli/export_command.h"
 
+#include "cli/cli_output.h"
 #include "cli/cli_support.h"
 #include "core/report/vekReport.h"
 #include "engine/vekExportDriver.h"
@@ -36,7 +37,8 @@ const char kExportUsage[] =
     "                           another usual name of its format: jpg, htm, tiff\n"
     "  -o, --output OUT         the file to write; the picture formats write one file a page,\n"
     "                           OUT.N.EXT for page N as 'vekora render' does (one file with the\n"
-    "                           option SeparateFiles=False)\n"
+    "                           option SeparateFiles=False); '-' writes to standard output a\n"
+    "                           format that makes one file\n"
     "  --pages RANGE            exports the pages of RANGE, for example 1,3-5 or 2-\n"
     "  --option NAME=VALUE      sets the filter's option NAME as its options dialog would, for\n"
     "                           example UserPassword=secret, EmbeddedFonts=True, Separator=; or\n"
@@ -216,7 +218,8 @@ int Run(const TExportOptions& Options) {
     Filter->ShowDialog = false;
     Filter->ShowProgress = false;
     Filter->OverwritePrompt = false;
-    Filter->FileName = QFileInfo(Options.Output).absoluteFilePath();
+    TvekCliOutput Output(Options.Output, vekExportFilterName(Filter));
+    Filter->FileName = QFileInfo(Output.FileName()).absoluteFilePath();
     Filter->PageNumbers = Options.Pages;
     if (auto* Image = dynamic_cast<TvekCustomImageExport*>(Filter)) Image->NumberFilesByPage = true;
     // The filter lists the files it writes (the picture filters write one per page).
@@ -237,6 +240,15 @@ int Run(const TExportOptions& Options) {
         for (int I = 0; I < Report.Errors()->Count(); ++I) PrintErr(Report.Errors()->Get(I));
         if (Report.Errors()->Count() == 0) PrintErr(QStringLiteral("the export did not finish"));
         return 1;
+    }
+    if (Output.ToStream()) {
+        if (const QString Error = Output.Finish(); !Error.isEmpty()) {
+            PrintErr(Error);
+            return 1;
+        }
+        PrintWarnings(Report.Errors(), Options.Source);
+        vekCliEndNow(0);
+        return 0;
     }
     TStringList* Files = Filter->Files();
     if (Files != nullptr && Files->Count() > 0) {

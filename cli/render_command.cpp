@@ -1,5 +1,6 @@
 #include "cli/render_command.h"
 
+#include "cli/cli_output.h"
 #include "cli/cli_support.h"
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
@@ -36,7 +37,8 @@ const char kRenderUsage[] =
     "  --zoom Z                 scale of the drawing, above 0 and at most 20; 1 (the default) is 96\n"
     "                           pixels an inch. A page's picture has at most 200000000 pixels,\n"
     "                           which an A4 page reaches above zoom 14.97\n"
-    "  -o, --output OUT.png     the name the files are made from\n"
+    "  -o, --output OUT.png     the name the files are made from; '-' writes the picture of one\n"
+    "                           page to standard output\n"
     "  --dataset, --var, --data as for 'vekora build' (templates only)\n"
     "  --max-memory MB          as for 'vekora build'; for a .vkp too, whose pages are read\n"
     "                           from the file as they are drawn\n"
@@ -155,6 +157,14 @@ int Run(const TRenderOptions& Options) {
     }
     if (Indexes.empty())
         for (int I = 0; I < Count; ++I) Indexes.insert(I);
+    const bool ToStream = vekCliIsStandardOutput(Options.Output);
+    if (ToStream && Indexes.size() > 1) {
+        PrintErr(
+            QStringLiteral("standard output takes the picture of one page, and %1 pages are to be drawn: "
+                           "choose one with --page N, or give -o a file name")
+                .arg(Indexes.size()));
+        return 1;
+    }
 
     // The pages take the old files' places together when all are drawn: a failed or killed run
     // replaces none of them and leaves nothing behind.
@@ -186,11 +196,18 @@ int Run(const TRenderOptions& Options) {
             return 1;
         }
         Canvas.EndScene();
-        const QString FileName = PageFileName(Options.Output, Index + 1);
+        const QString FileName = QFileInfo(PageFileName(Options.Output, Index + 1)).absoluteFilePath();
         QByteArray Png;
         if (!EncodePng(Canvas.Image(), Png)) {
             PrintErr(QStringLiteral("cannot encode page %1 as PNG").arg(Index + 1));
             return 1;
+        }
+        if (ToStream) {
+            if (const QString Error = vekCliWriteStandardOutput(Png); !Error.isEmpty()) {
+                PrintErr(Error);
+                return 1;
+            }
+            continue;
         }
         try {
             WriteFileAtomically(Files.AddFile(FileName), Png);

@@ -36,7 +36,10 @@ const char kScriptUsage[] = "Usage: vekora script FILE [--lang NAME] [--eval EXP
                             "  --eval EXPR   an expression to print after the run; may be given again\n"
                             "  -h, --help    shows this help\n";
 
-constexpr auto& PrintErr = vekCliPrintErr;
+// Every message is the command's, as the other commands' are.
+void PrintErr(const QString& Text) {
+    vekCliPrintErr(QStringLiteral("vekora script: ") + Text);
+}
 
 void PrintOut(const QString& Text) {
     const QByteArray Bytes = Text.toUtf8();

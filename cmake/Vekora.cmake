@@ -17,14 +17,15 @@ function(vekora_library target)
     # A folder whose first sources have not arrived yet.
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-                               $<INSTALL_INTERFACE:include/vekora>)
+                               $<INSTALL_INTERFACE:include/vekora> $<INSTALL_INTERFACE:include>)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
     vekora_add_to_all(${target})
     return()
   endif()
   add_library(${target} STATIC ${sources})
+  # Installed, a program includes <vekora/core/...>; the libraries' own headers include "core/...".
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-                             $<INSTALL_INTERFACE:include/vekora>)
+                             $<INSTALL_INTERFACE:include/vekora> $<INSTALL_INTERFACE:include>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   # Programs built against the installed package need the same language level, and the sanitizer
   # run time when the libraries were built with it.

@@ -21,4 +21,4 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VekoraConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/VekoraConfigVersion.cmake
                                  COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/VekoraConfig.cmake ${PROJECT_BINARY_DIR}/VekoraConfigVersion.cmake
-        DESTINATION ${VEKORA_CMAKE_DIR})
+              ${PROJECT_SOURCE_DIR}/cmake/FindLibdeflate.cmake DESTINATION ${VEKORA_CMAKE_DIR})

@@ -129,6 +129,14 @@ void TDataModule3::DataModuleCreate(const QString& DataDir) {
     }
 }
 
+QStringList vekDemoFieldAliases(const QString& UserName) {
+    for (const TTable& T : kTables)
+        if (T.Aliases != nullptr && *T.Aliases != 0 &&
+            QString::fromLatin1(T.UserName).compare(UserName, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(T.Aliases).split(u';', Qt::SkipEmptyParts);
+    return {};
+}
+
 TvekDBDataset* TDataModule3::ReportDataSet(const QString& UserName) const {
     for (const TTable& T : kTables) {
         TvekDBDataset* DS = this->*T.Adapter;

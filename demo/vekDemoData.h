@@ -61,6 +61,10 @@ private:
 // The file names of the nine tables, in loading order.
 const QStringList& vekDemoDataFiles();
 
+// The "FIELD=Shown name" lines of the demo table whose user name is UserName (its templates name
+// the fields so), empty for any other name.
+QStringList vekDemoFieldAliases(const QString& UserName);
+
 // The data module with the nine tables loaded from DataDir, for the demo window and the command line;
 // the datasets stay registered until the module is freed. Errors gets one line per table that failed.
 std::unique_ptr<TDataModule3> vekDemoRegisterTables(const QString& DataDir, QStringList& Errors);

@@ -48,6 +48,41 @@ constexpr int FoundContext = 40;
 QString VkpFilter() {
     return vekResources().Get(QStringLiteral("clVKPfiles")) + QStringLiteral(" (*.vkp)|*.vkp");
 }
+
+// How far a prepared page's objects reach past its printable area, to the right and down, in pixels;
+// 0 where they stay inside. The objects stand where the engine put them, in the area's coordinates.
+QPointF Overflow(TvekReportPage* Page) {
+    const double Width = (Page->PaperWidth() - Page->LeftMargin() - Page->RightMargin()) * vk01cm;
+    const double Height = (Page->PaperHeight() - Page->TopMargin() - Page->BottomMargin()) * vk01cm;
+    double Right = 0, Bottom = 0;
+    for (TvekComponent* C : Page->AllObjects()) {
+        if (C == Page) continue;
+        Right = std::max(Right, C->AbsLeft() + C->Width() - Width);
+        Bottom = std::max(Bottom, C->AbsTop() + C->Height() - Height);
+    }
+    return {Right, Bottom};
+}
+
+// A page's paper and margins, kept to put them back.
+struct TPaper {
+    explicit TPaper(TvekReportPage* Page)
+        : Orientation(Page->Orientation()), Size(Page->PaperSize()), Width(Page->PaperWidth()),
+          Height(Page->PaperHeight()), Left(Page->LeftMargin()), Right(Page->RightMargin()),
+          Top(Page->TopMargin()), Bottom(Page->BottomMargin()) {}
+    void Restore(TvekReportPage* Page) const {
+        Page->SetOrientation(Orientation);
+        Page->SetPaperWidth(Width);
+        Page->SetPaperHeight(Height);
+        Page->SetPaperSize(Size);
+        Page->SetLeftMargin(Left);
+        Page->SetRightMargin(Right);
+        Page->SetTopMargin(Top);
+        Page->SetBottomMargin(Bottom);
+    }
+    TPrinterOrientation Orientation;
+    int Size;
+    double Width, Height, Left, Right, Top, Bottom;
+};
 } // namespace vekpreview
 } // namespace
 
@@ -768,7 +803,27 @@ void TvekPreview::PageSetupDlg() {
     if (Building() || PreviewPages == nullptr || !PageSettingsHook()) return;
     TvekReportPage* Page = PreviewPages->GetPage(FPageNo - 1);
     if (Page == nullptr) return;
+    const vekpreview::TPaper Before(Page);
+    const QPointF OverflowBefore = vekpreview::Overflow(Page);
     const TPageSettingsAnswer Answer = PageSettingsHook()(Page, Report);
+    // One page keeps what the engine put on it: paper or margins that leave part of it off the page
+    // would lose those rows from the preview, the print and every export. Rebuilding the whole report
+    // lays them out again.
+    if (Answer.Ok && !Answer.ApplyToAll) {
+        const QPointF After = vekpreview::Overflow(Page);
+        const double Right = After.x() - std::max(0.0, OverflowBefore.x());
+        const double Down = After.y() - std::max(0.0, OverflowBefore.y());
+        if (Right > 0.5 || Down > 0.5) {
+            Before.Restore(Page);
+            vekErrorMsg(
+                QStringLiteral("With these settings %1 mm of this page's content would fall off the page "
+                               "and be lost. Choose a larger paper or smaller margins, or apply the "
+                               "settings to all pages: the report is then built again.")
+                    .arg(QString::number(std::max(Right, Down) / vk01cm, 'f', 1)));
+            if (TvekPreviewForm* Form = PreviewForm()) Form->PeekLastModalResult();
+            return;
+        }
+    }
     if (Answer.Ok) {
         if (Answer.ApplyToAll && Report != nullptr) {
             for (TvekComponent* C : Report->Objects()) {

@@ -23,6 +23,7 @@ TvekTemplateBuild::TOutcome TvekTemplateBuild::Build(const TvekBuildInput& Input
         auto Link = std::make_unique<TvekDBDataset>(nullptr);
         Link->SetUserName(Named.Name);
         Link->SetDataSet(Named.DataSet);
+        for (const QString& Line : Named.FieldAliases) Link->FieldAliases()->Add(Line);
         FLinks.push_back(std::move(Link));
     }
 

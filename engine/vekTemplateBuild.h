@@ -19,6 +19,8 @@ namespace vekora {
 struct TvekNamedDataSet {
     QString Name;
     TDataSet* DataSet = nullptr;
+    // "FIELD=Shown name" lines: expressions may name a field by its shown name as well as its own.
+    QStringList FieldAliases;
 };
 
 // What a build is given besides the template.

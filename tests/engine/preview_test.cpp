@@ -563,6 +563,52 @@ TEST(PreviewControl, PageSettingsGoToTheCurrentPageOrTheWholeReport) {
     TvekPreview::PageSettingsHook() = Saved;
 }
 
+// New paper or margins for the current page alone must not push what the engine put on it off the
+// page (its rows would vanish from the preview, the print and every export): such settings are refused
+// with the reason and the page keeps its own. Settings that leave the content room are taken.
+TEST(PreviewControl, PageSettingsThatWouldCutTheContentOffAreRefused) {
+    auto Saved = TvekPreview::PageSettingsHook();
+    auto Dialogs = std::make_unique<PreviewTestDialogs>();
+    PreviewTestDialogs* D = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    PreviewRig Rig(2);
+    TvekReportPage* Page = Rig.Store.Pages[0].get();
+    Page->SetPaperSize(9); // A4 with 10 mm margins: 1047 pixels of height
+    Page->SetTopMargin(10);
+    Page->SetBottomMargin(10);
+    auto* Last = new TvekMemoView(Page);
+    Last->SetBounds(0, 980, 300, 40); // the last row, ending at 1020, near the bottom edge
+    const struct {
+        double Top, Bottom;
+        bool Taken;
+    } Cases[] = {{50, 10, false}, {10, 30, false}, {5, 10, true}, {15, 10, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Top);
+        TvekPreview::PageSettingsHook() = [&](TvekReportPage* P, TvekReport*) {
+            P->SetTopMargin(C.Top);
+            P->SetBottomMargin(C.Bottom);
+            TvekPreview::TPageSettingsAnswer Answer;
+            Answer.Ok = true;
+            return Answer;
+        };
+        Rig.Store.Modified.clear();
+        D->Messages.clear();
+        Rig.Preview.SetPageNo(1);
+        Rig.Preview.PageSetupDlg();
+        EXPECT_EQ(Rig.Store.Modified.size(), C.Taken ? 1u : 0u);
+        EXPECT_DOUBLE_EQ(Page->TopMargin(), C.Taken ? C.Top : 10);
+        EXPECT_DOUBLE_EQ(Page->BottomMargin(), 10);
+        EXPECT_EQ(D->Messages.size(), C.Taken ? 0u : 1u);
+        if (!C.Taken && !D->Messages.empty())
+            EXPECT_TRUE(D->Messages[0].contains(QLatin1String("would fall off the page")))
+                << D->Messages[0].toStdString();
+        Page->SetTopMargin(10);
+        Page->SetBottomMargin(10);
+        EXPECT_FALSE(Rig.Preview.Locked());
+    }
+    TvekPreview::PageSettingsHook() = Saved;
+}
+
 TEST(PreviewControl, EditingAPageWithoutADesignerChangesNothing) {
     PreviewRig Rig(2);
     const TvekDesignerFactory Saved = DesignerFormClass;

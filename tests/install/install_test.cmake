@@ -1,5 +1,7 @@
-# Runs with cmake -P: installs BUILD_DIR into WORK_DIR/prefix, builds CONSUMER_DIR against it and checks
-# that the program prints EXPECTED_PAGES for TEMPLATE.
+# Runs with cmake -P: installs BUILD_DIR into WORK_DIR/prefix and moves it to WORK_DIR/moved, so that
+# nothing may point back to where it was installed; then builds CONSUMER_DIR against it and checks that
+# the program prints EXPECTED_PAGES for TEMPLATE, and builds the example EXAMPLE_DIR and checks the PDF
+# it writes with qpdf and pdftotext.
 function(run)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -16,6 +18,8 @@ foreach(installed IN ITEMS bin/vekora include/vekora/core/report/vekReport.h inc
     message(FATAL_ERROR "the installation lacks ${installed}")
   endif()
 endforeach()
+file(RENAME ${prefix} ${WORK_DIR}/moved)
+set(prefix ${WORK_DIR}/moved)
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Debug
     -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
@@ -25,3 +29,17 @@ if(NOT pages STREQUAL "${EXPECTED_PAGES}")
   message(FATAL_ERROR "the program printed '${pages}', not ${EXPECTED_PAGES}")
 endif()
 message(STATUS "installed package: ${pages} page(s) built")
+
+run(${CMAKE_COMMAND} -S ${EXAMPLE_DIR} -B ${WORK_DIR}/example -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Debug
+    -DCMAKE_PREFIX_PATH=${prefix})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/example)
+run(${WORK_DIR}/example/invoice ${WORK_DIR}/invoice.pdf)
+run(qpdf --check ${WORK_DIR}/invoice.pdf)
+run(pdftotext -layout ${WORK_DIR}/invoice.pdf -)
+foreach(expected IN ITEMS "Invoice 2026-0042" "Toner cartridge" "Total 97.30" "Thank you!")
+  string(FIND "${run_output}" "${expected}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the example's PDF lacks '${expected}':\n${run_output}")
+  endif()
+endforeach()
+message(STATUS "example: invoice.pdf holds its lines and notes")

@@ -49,7 +49,8 @@ TEST_F(ScriptCliTest, CompileErrorPrintsFileLineColumnAndExitsOne) {
     const QString File = Write("bad.pas", "var s: String;\nbegin\n  for s := 1 to 2 do ;\nend.\n");
     const CliResult R = RunVekora({"script", File});
     EXPECT_EQ(R.Code, 1);
-    EXPECT_EQ(R.Err, File + QStringLiteral(":3:8: For loop variable must be numeric variable\n"));
+    EXPECT_EQ(R.Err, "vekora script: " + File +
+                         QStringLiteral(":3:8: For loop variable must be numeric variable\n"));
     EXPECT_TRUE(R.Out.isEmpty());
 }
 
@@ -74,7 +75,8 @@ TEST_F(ScriptCliTest, ProgramsThatOnceCompiledToNothing) {
         const CliResult R = RunVekora({"script", File, "--eval", "x"});
         EXPECT_EQ(R.Code, C.Code) << C.Name << ": " << R.Err.toStdString();
         EXPECT_EQ(R.Out.toStdString(), C.Out) << C.Name;
-        EXPECT_EQ(R.Err, *C.Err ? File + QString::fromLatin1(C.Err) : QString()) << C.Name;
+        EXPECT_EQ(R.Err, *C.Err ? "vekora script: " + File + QString::fromLatin1(C.Err) : QString())
+            << C.Name;
     }
 }
 
@@ -82,7 +84,7 @@ TEST_F(ScriptCliTest, RunTimeErrorPrintsTheFailingStatementAndExitsTwo) {
     const QString File = Write("fail.js", "var a = 1;\na = StrToInt(\"x1\");\n");
     const CliResult R = RunVekora({"script", File, "--eval", "a"});
     EXPECT_EQ(R.Code, 2);
-    EXPECT_TRUE(R.Err.startsWith(File + QStringLiteral(":2:1: "))) << R.Err.toStdString();
+    EXPECT_TRUE(R.Err.startsWith("vekora script: " + File + QStringLiteral(":2:1: "))) << R.Err.toStdString();
     EXPECT_TRUE(R.Out.isEmpty());
 }
 
@@ -91,7 +93,7 @@ TEST_F(ScriptCliTest, EvalThatDoesNotCompileExitsOneAfterTheEarlierValues) {
     const CliResult R = RunVekora({"script", File, "--eval", "n * 2", "--eval", "(n + 1"});
     EXPECT_EQ(R.Code, 1);
     EXPECT_EQ(R.Out, QStringLiteral("8\n"));
-    EXPECT_TRUE(R.Err.startsWith(QStringLiteral("--eval (n + 1: "))) << R.Err.toStdString();
+    EXPECT_TRUE(R.Err.startsWith(QStringLiteral("vekora script: --eval (n + 1: "))) << R.Err.toStdString();
 }
 
 TEST_F(ScriptCliTest, LanguageDirectiveOverridesExtensionAndOption) {
@@ -170,7 +172,7 @@ TEST(ScriptCliMemory, UnboundedAllocationIsARunTimeError) {
         const QString Err = QString::fromUtf8(P.readAllStandardError());
         EXPECT_EQ(P.exitStatus(), QProcess::NormalExit) << Name.toStdString() << ": " << Err.toStdString();
         EXPECT_EQ(P.exitCode(), 2) << Name.toStdString() << ": " << Err.toStdString();
-        EXPECT_TRUE(Err.startsWith(Scripts.filePath(Name) + u':')) << Err.toStdString();
+        EXPECT_TRUE(Err.startsWith("vekora script: " + Scripts.filePath(Name) + u':')) << Err.toStdString();
         EXPECT_TRUE(Err.contains(QLatin1String("Out of memory"))) << Err.toStdString();
     }
 #endif
