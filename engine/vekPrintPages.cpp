@@ -540,6 +540,13 @@ bool vekPrintPreviewPages(TvekCustomPreviewPages& Pages) {
         Guard.SetPrinter(Printer);
         if (!Options->PrnOutFileName.isEmpty()) Printer->SetFileName(Options->PrnOutFileName);
         Job = std::make_unique<TPrintJob>(Pages, Report, Printer);
+        // The sheet is the printer's before the report's print events run, so they can read it.
+        try {
+            Job->ChooseSheet();
+        } catch (const Exception& E) {
+            vekCommonErrorHandler(Report, E.Message());
+            return false;
+        }
     }
 
     // Whatever happens, the host hears that printing ended once it heard that it began.
@@ -564,7 +571,6 @@ bool vekPrintPreviewPages(TvekCustomPreviewPages& Pages) {
     Job->SetPageList(&PageList, !QString(Options->PageNumbers).remove(u' ').isEmpty());
     bool Result = true;
     try {
-        Job->ChooseSheet();
         Job->Run();
         if (Job->Aborted()) Result = false;
     } catch (const Exception& E) {

@@ -541,13 +541,21 @@ TEST_F(PrintPagesTest, StopRequestAbortsTheJobAndReportsNoSuccess) {
 TEST_F(PrintPagesTest, EventsRunAroundPrintingAndABadRangeRaises) {
     AddA4Pages(2);
     QStringList Events;
-    Report->OnPrintReport = [&](TObject*) { Events.append("before"); };
+    // The sheet of the scale mode (A5 here) is the printer's by the time the first event runs.
+    Options()->PrintMode = pmScale;
+    Options()->PrintOnSheet = 11;
+    double SheetWidth = 0;
+    Report->OnPrintReport = [&](TObject*) {
+        Events.append("before");
+        SheetWidth = vekPrinters()->GetCurrentPrinter()->PaperWidth();
+    };
     Report->OnAfterPrintReport = [&](TObject*) { Events.append("after"); };
     Report->OnPrintPage = [&](TvekComponent* Page, int Copy) {
         Events.append(QStringLiteral("page %1 %2").arg(Page == Pages->List[0].get() ? 1 : 2).arg(Copy));
     };
     EXPECT_TRUE(Print());
     EXPECT_EQ(Events, (QStringList{"before", "page 1 1", "page 2 1", "after"}));
+    EXPECT_NEAR(SheetWidth, 148, 1);
     Options()->PageNumbers = "1,x";
     EXPECT_THROW(Print(), EConvertError);
     EXPECT_EQ(Options()->PageNumbers, "1,x");
