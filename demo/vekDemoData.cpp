@@ -85,6 +85,12 @@ TDataModule3::TDataModule3(TComponent* AOwner) : TComponent(AOwner) {
     CDorders = NewClient(this, "CDorders");
     CDItems = NewClient(this, "CDItems");
     CDparts = NewClient(this, "CDparts");
+    CDCurQuote = NewClient(this, "CDCurQuote");
+    CDEmpl = NewClient(this, "CDEmpl");
+    CDnextcust = NewClient(this, "CDnextcust");
+    CDnextitem = NewClient(this, "CDnextitem");
+    CDnextord = NewClient(this, "CDnextord");
+    CDVendors = NewClient(this, "CDVendors");
     CustDS = NewSource(this, "CustDS", CDCust);
     OrdersDS = NewSource(this, "OrdersDS", CDorders);
     ItemsDS = NewSource(this, "ItemsDS", CDItems);

@@ -39,6 +39,13 @@ public:
     TClientDataSet* CDorders;
     TClientDataSet* CDItems;
     TClientDataSet* CDparts;
+    // Tables of the sample set that no sample uses: declared, never loaded.
+    TClientDataSet* CDCurQuote;
+    TClientDataSet* CDEmpl;
+    TClientDataSet* CDnextcust;
+    TClientDataSet* CDnextitem;
+    TClientDataSet* CDnextord;
+    TClientDataSet* CDVendors;
     TDataSource* CustDS;
     TDataSource* OrdersDS;
     TDataSource* ItemsDS;

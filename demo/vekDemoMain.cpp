@@ -230,10 +230,8 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::TreeView1Change() {
-    // A group names no sample: there is nothing to preview or design.
-    const bool Sample = SelectedTag() > 0;
-    btnPreview->setEnabled(Sample);
-    btnDesign->setEnabled(Sample);
+    // A group asks for "0.vk3", which is absent: the report is left empty, and Preview and Design go on
+    // working on it.
     LoadSelectedTemplate();
     Label2->setText(FReport->ReportOptions()->Description()->Text());
 }
@@ -246,14 +244,12 @@ void TForm2::LoadSelectedTemplate() {
 }
 
 void TForm2::btnPreviewClick() {
-    if (SelectedTag() <= 0) return;
     // The sample as its file holds it: a design the user threw away is not what the sample shows.
     LoadSelectedTemplate();
     FReport->ShowReport(true);
 }
 
 void TForm2::btnDesignClick() {
-    if (SelectedTag() <= 0) return;
     if (!DesignerFormClass) {
         ShowMessage(QStringLiteral("The report designer is not part of this build."));
         return;

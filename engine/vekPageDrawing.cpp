@@ -12,6 +12,7 @@
 #include "core/xml/vekXML.h"
 #include "engine/vekOutline.h"
 #include "engine/vekPreviewPages.h"
+#include "rtl/Conversions.h"
 #include <QtCore/QFileInfo>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QPaintDevice>
@@ -180,13 +181,13 @@ TvekGroupHeader* DrillHeader(TvekComponent* Obj) {
     return Header != nullptr && Header->FDrillDown ? Header : nullptr;
 }
 
-// "@" + page number, "#" + anchor, or an outside address. Links that lead nowhere do nothing.
+// "@" + page number, "#" + anchor, or an outside address. A page number past either end shows the first
+// or last page, as the preview's page number does; one that is no number is an error the user sees.
 void FollowLink(TvekCustomPreviewPages& Pages, TvekCustomPreview* Preview, TvekAnchors* Anchors,
                 const QString& URL) {
     if (URL.startsWith(u'@')) {
-        bool Ok = false;
-        const int PageNo = URL.mid(1).trimmed().toInt(&Ok);
-        if (Ok && PageNo >= 1 && PageNo <= Pages.GetCount() && Preview != nullptr) Preview->SetPageNo(PageNo);
+        const int PageNo = StrToInt(URL.mid(1).trimmed());
+        if (Preview != nullptr) Preview->SetPageNo(PageNo);
         return;
     }
     if (URL.startsWith(u'#')) {

@@ -10,6 +10,7 @@
 #include "rtl/SysUtils.h"
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -118,15 +119,12 @@ public:
             FStarted = false;
             FLastDuplex = dmNone;
             FBlankPending = false;
-            if (FOptions->PrintMode == pmJoin) {
-                // The join mode places the copies of a page side by side itself.
-                PrintJoinedPages();
-            } else if (FOptions->Collate) {
+            if (FOptions->Collate) {
                 for (int Copy = 1; Copy <= FCopies; ++Copy) {
                     FCurrentCopy = Copy;
                     if (!RunMode()) break;
                     if (FBlankPending && FStarted) {
-                        // An odd number of two-sided pages: the next copy starts on a new sheet.
+                        // An odd number of two-sided sheets: the next copy starts on a new sheet.
                         FPrinter->BeginPage();
                         FPrinter->EndPage();
                         FBlankPending = false;
@@ -171,6 +169,7 @@ private:
     }
 
     bool RunMode() {
+        if (FOptions->PrintMode == pmJoin) return PrintJoinedPages();
         const bool Split = FOptions->PrintMode == pmSplit;
         for (int N = 0; N < FEntries; ++N) {
             const int I = FOptions->Reverse ? FEntries - 1 - N : N;
@@ -321,6 +320,18 @@ private:
         return true;
     }
 
+    // The tiles of a page in the split mode: counted once on the whole sheet, then again on the sheet
+    // less the overlaps that more than one tile in a direction costs.
+    TvekSheetSplit SplitGrid(double PageW, double PageH) const {
+        const TvekSheetSplit First = vekSplitPage(PageW, PageH, FSheetWidth, FSheetHeight);
+        double OverlapW = First.Across > 1 ? FSplicing + FPrinter->TopMargin() + FPrinter->BottomMargin() : 0;
+        double OverlapH = First.Down > 1 ? FSplicing + FPrinter->LeftMargin() + FPrinter->RightMargin() : 0;
+        if (First.Rotated) std::swap(OverlapW, OverlapH);
+        const TvekSheetSplit Grid =
+            vekSplitPage(PageW, PageH, FSheetWidth - OverlapW, FSheetHeight - OverlapH);
+        return Grid.Across > 0 ? Grid : First;
+    }
+
     // Split mode: a page larger than the sheet goes out in tiles, one sheet each, row by row. Next
     // tiles overlap by the splicing width so they can be glued.
     bool PrintSplittedPage(int I) {
@@ -331,30 +342,28 @@ private:
         const TvekDuplexMode Duplex = E.Duplex;
         const double PageW = Page->PaperWidth(), PageH = Page->PaperHeight();
 
-        // The orientation of the sheet that needs fewer tiles.
-        const TvekSheetSplit First = vekSplitPage(PageW, PageH, FSheetWidth, FSheetHeight);
-        const TPrinterOrientation Orientation = First.Rotated ? poLandscape : poPortrait;
+        const TvekSheetSplit Grid = SplitGrid(PageW, PageH);
+        const TPrinterOrientation Orientation = Grid.Rotated ? poLandscape : poPortrait;
         if (!FStarted || Orientation != FLastOrientation || Bin != FLastBin || Duplex != FLastDuplex) {
             SendSheet(Orientation, Bin, Duplex, PrinterCopies);
         }
-        // The printable part of the sheet as it now lies, less the splicing between tiles.
-        const double SheetW = FPrinter->PaperWidth(), SheetH = FPrinter->PaperHeight();
-        const double PrintW = SheetW - FPrinter->LeftMargin() - FPrinter->RightMargin();
-        const double PrintH = SheetH - FPrinter->TopMargin() - FPrinter->BottomMargin();
-        const double StepW = std::max(1.0, PrintW - FSplicing);
-        const double StepH = std::max(1.0, PrintH - FSplicing);
-        const int Across = PageW - PrintW < SplitTolerance ? 1 : 1 + TrySplit(PageW - PrintW, StepW);
-        const int Down = PageH - PrintH < SplitTolerance ? 1 : 1 + TrySplit(PageH - PrintH, StepH);
-
+        const int Across = Grid.Across, Down = Grid.Down;
+        // Each tile advances by the printable part of the sheet as it now lies, less the splicing, so
+        // neighbouring tiles can be glued.
         const QPoint Dpi = FPrinter->DPI();
+        const double StepX = std::max(
+            1.0, (FPrinter->PaperWidth() - FPrinter->LeftMargin() - FPrinter->RightMargin() - FSplicing) *
+                     Dpi.x() / MmPerInch);
+        const double StepY = std::max(
+            1.0, (FPrinter->PaperHeight() - FPrinter->TopMargin() - FPrinter->BottomMargin() - FSplicing) *
+                     Dpi.y() / MmPerInch);
         for (int Copy = 1, Copies = OwnCopies(); Copy <= Copies; ++Copy) {
             if (Copy > 1) FPages.CopyNo = Copy;
             for (int Row = 0; Row < Down; ++Row) {
                 for (int Col = 0; Col < Across; ++Col) {
                     if (StopRequested()) return false;
                     StartSheet();
-                    DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi,
-                                -Col * StepW * Dpi.x() / MmPerInch, -Row * StepH * Dpi.y() / MmPerInch);
+                    DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi, -Col * StepX, -Row * StepY);
                     FPrinter->EndPage();
                     ++FPrintedSheets;
                 }
@@ -367,39 +376,46 @@ private:
         return true;
     }
 
-    // Join mode: small pages side by side on sheets, each page Copies times in a row; every cell has
-    // the size of the first page.
-    void PrintJoinedPages() {
+    // Join mode: small pages side by side on sheets; every cell has the size of the first page.
+    // Uncollated, each page fills Copies cells in a row; collated, each run of the copy loop places
+    // every page once, as copy number FCurrentCopy.
+    bool PrintJoinedPages() {
         std::vector<int> Indexes;
         for (int I = 0; I < FEntries; ++I) {
             const int Index = GetPageIndex(I);
             if (Wanted(Index)) Indexes.push_back(Index);
         }
-        if (Indexes.empty()) return;
+        if (Indexes.empty()) return true;
         TvekReportPage* First = FPages.GetPage(Indexes.front());
-        if (!First) return;
+        if (!First) return true;
         const double CellMmW = First->PaperWidth(), CellMmH = First->PaperHeight();
-        const int FirstBin = First->FBin;
         const TvekDuplexMode Duplex = PageDuplex(First);
+        const bool TwoSided = Duplex == dmVertical || Duplex == dmHorizontal;
+        FLastDuplex = Duplex;
         const TvekSheetSplit Grid = vekJoinGrid(std::min(FSheetWidth, FSheetHeight),
                                                 std::max(FSheetWidth, FSheetHeight), CellMmW, CellMmH);
-        SendSheet(Grid.Rotated ? poLandscape : poPortrait, FirstBin, Duplex, 1);
-        FPrinter->BeginDoc();
-        FStarted = true;
+        if (!FStarted) {
+            SendSheet(Grid.Rotated ? poLandscape : poPortrait, First->FBin, Duplex, 1);
+            FPrinter->BeginDoc();
+            FStarted = true;
+        }
 
         const QPoint Dpi = FPrinter->DPI();
         const double CellW = Dpi.x() / MmPerInch * CellMmW;
         const double CellH = Dpi.y() / MmPerInch * CellMmH;
-        const size_t Cells = Indexes.size() * size_t(FCopies);
+        const size_t PerPage = FOptions->Collate ? 1 : size_t(FCopies);
+        const size_t Cells = Indexes.size() * PerPage;
         size_t Next = 0;
-        while (Next < Cells) {
+        for (bool FirstSheet = true; Next < Cells; FirstSheet = false) {
+            // The blank-back count follows the sheets, the first of which the duplex check counted.
+            if (!FirstSheet && TwoSided) FBlankPending = !FBlankPending;
             FPrinter->BeginPage();
             double Y = MarginTopDots();
             for (int Row = 0; Row < Grid.Down && Next < Cells; ++Row) {
                 double X = MarginLeftDots();
                 for (int Col = 0; Col < Grid.Across && Next < Cells; ++Col, ++Next) {
-                    const int Index = Indexes[Next / size_t(FCopies)];
-                    FPages.CopyNo = int(Next % size_t(FCopies)) + 1;
+                    const int Index = Indexes[Next / PerPage];
+                    FPages.CopyNo = FOptions->Collate ? FCurrentCopy : int(Next % PerPage) + 1;
                     if (TvekReportPage* Page = FPages.GetPage(Index)) NotifyPage(Page);
                     DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi, X, Y);
                     X += CellW;
@@ -407,10 +423,11 @@ private:
                 Y += CellH;
             }
             FPrinter->EndPage();
-            FReport->InternalOnProgress(ptPrinting, int(Next / size_t(FCopies)));
-            if (StopRequested()) return;
+            FReport->InternalOnProgress(ptPrinting, int(Next / PerPage));
+            if (StopRequested()) return false;
             ++FPrintedSheets;
         }
+        return true;
     }
 
     TvekCustomPreviewPages& FPages;
@@ -517,14 +534,21 @@ bool vekPrintPreviewPages(TvekCustomPreviewPages& Pages) {
     if (Options->ShowDialog && !RunPrintDialog(Pages, Report)) return false;
 
     TvekCustomPrinter* Printer = Printers->GetCurrentPrinter();
-    if (!Printer || !Printer->Initialized()) {
-        vekCommonErrorHandler(Report, QStringLiteral("Printer selected is not valid"));
-        return false;
+    const bool Valid = Printer && Printer->Initialized();
+    std::unique_ptr<TPrintJob> Job;
+    if (Valid) {
+        Guard.SetPrinter(Printer);
+        if (!Options->PrnOutFileName.isEmpty()) Printer->SetFileName(Options->PrnOutFileName);
+        Job = std::make_unique<TPrintJob>(Pages, Report, Printer);
+        // The sheet is the printer's before the report's print events run, so they can read it.
+        try {
+            Job->ChooseSheet();
+        } catch (const Exception& E) {
+            vekCommonErrorHandler(Report, E.Message());
+            return false;
+        }
     }
-    Guard.SetPrinter(Printer);
-    if (!Options->PrnOutFileName.isEmpty()) Printer->SetFileName(Options->PrnOutFileName);
 
-    bool Result = true;
     // Whatever happens, the host hears that printing ended once it heard that it began.
     struct AfterPrint {
         TvekReport* Report;
@@ -536,14 +560,19 @@ bool vekPrintPreviewPages(TvekCustomPreviewPages& Pages) {
     AfterPrint After{Report};
     Report->DoNotifyEvent(Report, Report->OnReportPrint, !Report->EngineOptions()->DestroyForms);
 
+    // Nothing went to a printer that is not valid, so the caller hears False rather than success.
+    if (!Valid) {
+        vekCommonErrorHandler(Report, QStringLiteral("Printer selected is not valid"));
+        return false;
+    }
+
     TStringList PageList;
     vekParsePageNumbers(Options->PageNumbers, &PageList, Pages.GetCount());
-    TPrintJob Job(Pages, Report, Printer);
-    Job.SetPageList(&PageList, !QString(Options->PageNumbers).remove(u' ').isEmpty());
+    Job->SetPageList(&PageList, !QString(Options->PageNumbers).remove(u' ').isEmpty());
+    bool Result = true;
     try {
-        Job.ChooseSheet();
-        Job.Run();
-        if (Job.Aborted()) Result = false;
+        Job->Run();
+        if (Job->Aborted()) Result = false;
     } catch (const Exception& E) {
         vekCommonErrorHandler(Report, E.Message());
         Result = false;

@@ -413,9 +413,12 @@ void TvekChartView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY
         Changed = Changed || Item->FIsDataChanged;
         Item->FIsDataChanged = false;
     }
-    // A chart read without values, one without series and one whose series were replaced have no
-    // picture of their own yet: it is made now, not at the first value written.
-    if (Changed || FNormalSize.isNull()) {
+    // Without bindings there is nothing to chart: background and frame only. A chart with bindings read
+    // without values, or whose series were replaced, has no picture of its own yet: it is made now, not
+    // at the first value written.
+    if (FSeriesData->Count() == 0) {
+        FNormalSize = QImage();
+    } else if (Changed || FNormalSize.isNull()) {
         try {
             FillChart();
         } catch (const Exception&) {

@@ -1,7 +1,8 @@
 // The demo used as a person at a desktop uses it: printing through the print dialog honours the pages,
 // copies and collation chosen there; an export dialog offers each report its own proposals; no empty
-// progress window waits behind a dialog form; a group of the tree previews nothing; every export dialog
-// shows its controls and captions whole; and the samples print their totals and stripes as meant.
+// progress window waits behind a dialog form; a group of the tree previews and designs its empty
+// report; every export dialog shows its controls and captions whole; and the samples print their
+// totals and stripes as meant.
 
 #include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
@@ -11,6 +12,7 @@
 #include "core/platform/vekProgress.h"
 #include "core/platform/vekQtDialogs.h"
 #include "core/report/vekReport.h"
+#include "core/report/vekServices.h"
 #include "demo/vekDemoData.h"
 #include "demo/vekDemoMain.h"
 #include "engine/vekPreview.h"
@@ -730,16 +732,31 @@ TEST(DemoDesktop, NoProgressWindowBehindADialogForm) {
     EXPECT_EQ(ProgressWindows, 0);
 }
 
-// A group of the tree names no sample: Preview and Design are off, and a sample turns them on again.
-TEST(DemoDesktop, PreviewAndDesignAreOffOnAGroup) {
+// A group of the tree names no sample: its absent file leaves the report empty, and Preview and Design
+// stay on and work on that empty report.
+TEST(DemoDesktop, AGroupLeavesAnEmptyReportThatPreviewAndDesignShow) {
     Demo D;
     ASSERT_TRUE(D.Form.SelectSample(0));
-    EXPECT_FALSE(D.Form.btnPreview->isEnabled());
-    EXPECT_FALSE(D.Form.btnDesign->isEnabled());
-    D.Form.btnPreviewClick(); // nothing to show: returns at once
-    ASSERT_TRUE(D.Form.SelectSample(41));
     EXPECT_TRUE(D.Form.btnPreview->isEnabled());
     EXPECT_TRUE(D.Form.btnDesign->isEnabled());
+    EXPECT_EQ(D.Report()->PagesCount(), 0);
+    int Pages = -1;
+    WhenShown<TvekPreviewForm>([&](TvekPreviewForm* Preview) {
+        Pages = D.Report()->PreviewPages() != nullptr ? D.Report()->PreviewPages()->Count() : -1;
+        Preview->close();
+    });
+    D.Form.btnPreviewClick();
+    EXPECT_EQ(Pages, 0);
+    bool Designed = false;
+    WhenShown<QWidget>([&](QWidget* Window) {
+        auto* Designer = dynamic_cast<TvekCustomDesigner*>(Window);
+        Designed = Designer != nullptr && Designer->Report() == D.Report();
+        Window->close();
+    });
+    D.Form.btnDesignClick();
+    EXPECT_TRUE(Designed);
+    ASSERT_TRUE(D.Form.SelectSample(41));
+    EXPECT_EQ(D.Report()->ReportOptions()->Name, "Hello Vekora");
 }
 
 using vek_test::CutParts;

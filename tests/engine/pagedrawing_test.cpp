@@ -5,6 +5,7 @@
 #include "core/xml/vekXML.h"
 #include "engine/vekOutline.h"
 #include "engine/vekPageDrawing.h"
+#include "rtl/SysUtils.h"
 #include "tests/engine/pagedrawing_support.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QProcess>
@@ -231,10 +232,9 @@ TEST_F(ObjectOverTest, LinksLeadToPagesAnchorsAndOnlySafeOutsideAddresses) {
     } Cases[] = {
         {"@3", "SetPageNo:3", ""},
         {"@ 5", "SetPageNo:5", ""},
-        {"@6", "", ""}, // past the last page
-        {"@0", "", ""},
-        {"@abc", "", ""}, // not a number: ignored, nothing raised
-        {"@", "", ""},
+        // Past either end: the preview's own page number rule shows the last or the first page.
+        {"@6", "SetPageNo:6", ""},
+        {"@0", "SetPageNo:0", ""},
         {"#TOTAL", "SetPosition:4:40", ""},
         {"#nowhere", "", ""},
         {"https://example.com/a?b=1", "", "https://example.com/a?b=1"},
@@ -254,6 +254,13 @@ TEST_F(ObjectOverTest, LinksLeadToPagesAnchorsAndOnlySafeOutsideAddresses) {
         EXPECT_NO_THROW(Over(60, 40, true)) << C.URL;
         EXPECT_EQ(Preview.Calls.join(' ').toStdString(), C.Preview) << C.URL;
         EXPECT_EQ(Opened.join(' ').toStdString(), C.Opened) << C.URL;
+    }
+    // A page link that is no number is the template's error: it reaches the preview, which reports it.
+    for (const char* URL : {"@abc", "@", "@3x"}) {
+        Preview.Calls.clear();
+        View->SetURL(QString::fromUtf8(URL));
+        EXPECT_THROW(Over(60, 40, true), EConvertError) << URL;
+        EXPECT_TRUE(Preview.Calls.isEmpty()) << URL;
     }
 }
 

@@ -403,6 +403,7 @@ TEST_F(PrintPagesTest, JoinModePlacesEveryPageTheAskedNumberOfTimesSideBySide) {
     Options()->PrintMode = pmJoin;
     Options()->PrintOnSheet = 9;
     Options()->Copies = 2;
+    Options()->Collate = false;
     EXPECT_TRUE(Print());
     // Four A6 cells on an A4 sheet: pages 1 1 2 2 on the first sheet, 3 3 on the second.
     EXPECT_EQ(Log.DrawSequence(), "1/1 1/2 2/1 2/2 3/1 3/2");
@@ -415,30 +416,59 @@ TEST_F(PrintPagesTest, JoinModePlacesEveryPageTheAskedNumberOfTimesSideBySide) {
         EXPECT_NEAR(Log.Draws[I].OffsetX, Expected[I][0], 1e-6) << I;
         EXPECT_NEAR(Log.Draws[I].OffsetY, Expected[I][1], 1e-6) << I;
     }
-    // Collation does not multiply the copies again.
+    // Collated, the range goes out once a copy, each copy starting a sheet of its own; a page still
+    // fills one cell a copy, not Copies cells in every run.
     Log = PrintLog();
-    Options()->Collate = false;
+    Options()->Collate = true;
     EXPECT_TRUE(Print());
-    EXPECT_EQ(Log.DrawSequence(), "1/1 1/2 2/1 2/2 3/1 3/2");
+    EXPECT_EQ(Log.DrawSequence(), "1/1 2/1 3/1 1/2 2/2 3/2");
+    EXPECT_EQ(Log.Only("params").size(), 1);
+    EXPECT_EQ(Log.Lines.count("begindoc"), 1);
+    EXPECT_EQ(Log.Lines.count("begin"), 2);
+    EXPECT_EQ(Log.Lines.count("enddoc"), 1);
+    // Two-sided: the first copy's one sheet would leave the second copy on its back.
+    Log = PrintLog();
+    Options()->Duplex = dmVertical;
+    EXPECT_TRUE(Print());
+    EXPECT_EQ(Log.Lines.count("begin"), 4);
+    EXPECT_EQ(Log.DrawSequence(), "1/1 2/1 3/1 1/2 2/2 3/2");
 }
 
 TEST_F(PrintPagesTest, SplitModePrintsEveryTileOnASheetOfItsOwn) {
-    Pages->Add(8); // A3: 297 x 420 on A4 sheets
-    Options()->PrintMode = pmSplit;
-    Options()->PrintOnSheet = 9;
-    Options()->SplicingLine = 3;
-    EXPECT_TRUE(Print());
-    // The sheet turned takes the page's width whole (297 of which 287 printable, 10 mm lost in the
-    // edges); down, tiles of 200 mm printable advance by 197 mm: three sheets.
-    EXPECT_EQ(Log.Only("params"), QStringList{"params 9 297x210 L bin7 duplex0 copies1"});
-    ASSERT_EQ(Log.Draws.size(), 3u);
-    for (size_t I = 0; I < 3; ++I) {
-        EXPECT_EQ(Log.Draws[I].Page, 1);
-        EXPECT_NEAR(Log.Draws[I].OffsetX, 0, 1e-6);
-        EXPECT_NEAR(Log.Draws[I].OffsetY, -1970.0 * double(I), 1e-6) << I;
+    // A4 sheets with 5 mm edges and 3 mm splicing. The tiles are counted on the sheet less the
+    // overlaps (splicing and edges) that a second tile in a direction costs; each tile advances by the
+    // sheet's printable size less the splicing.
+    struct Case {
+        double W, H;
+        const char* Params;
+        int Across, Down;
+        double StepX, StepY;
+    } Cases[] = {
+        // A3: the sheet turned takes the page's width whole, three tiles of 197 mm down.
+        {297, 420, "params 9 297x210 L bin7 duplex0 copies1", 1, 3, 2840, 1970},
+        // A2: 2 x 2 on the bare sheet, 3 x 3 upright once overlaps are counted, 2 x 3 turned.
+        {420, 594, "params 9 297x210 L bin7 duplex0 copies1", 2, 3, 2840, 1970},
+    };
+    for (const Case& C : Cases) {
+        Log = PrintLog();
+        Pages->List.clear();
+        Pages->Add(vekCustomPaperSize, poPortrait, C.W, C.H);
+        Options()->PrintMode = pmSplit;
+        Options()->PrintOnSheet = 9;
+        Options()->SplicingLine = 3;
+        EXPECT_TRUE(Print());
+        EXPECT_EQ(Log.Only("params"), QStringList{C.Params}) << C.W;
+        ASSERT_EQ(Log.Draws.size(), size_t(C.Across * C.Down)) << C.W;
+        for (int Row = 0, I = 0; Row < C.Down; ++Row) {
+            for (int Col = 0; Col < C.Across; ++Col, ++I) {
+                EXPECT_EQ(Log.Draws[size_t(I)].Page, 1);
+                EXPECT_NEAR(Log.Draws[size_t(I)].OffsetX, -C.StepX * Col, 1e-6) << C.W << " " << I;
+                EXPECT_NEAR(Log.Draws[size_t(I)].OffsetY, -C.StepY * Row, 1e-6) << C.W << " " << I;
+            }
+        }
+        EXPECT_EQ(Log.Lines.count("begin"), C.Across * C.Down);
+        EXPECT_EQ(Log.Lines.count("end"), C.Across * C.Down);
     }
-    EXPECT_EQ(Log.Lines.count("begin"), 3);
-    EXPECT_EQ(Log.Lines.count("end"), 3);
 }
 
 TEST(PrintPagesGeometry, SplitAndJoinCounts) {
@@ -511,13 +541,21 @@ TEST_F(PrintPagesTest, StopRequestAbortsTheJobAndReportsNoSuccess) {
 TEST_F(PrintPagesTest, EventsRunAroundPrintingAndABadRangeRaises) {
     AddA4Pages(2);
     QStringList Events;
-    Report->OnPrintReport = [&](TObject*) { Events.append("before"); };
+    // The sheet of the scale mode (A5 here) is the printer's by the time the first event runs.
+    Options()->PrintMode = pmScale;
+    Options()->PrintOnSheet = 11;
+    double SheetWidth = 0;
+    Report->OnPrintReport = [&](TObject*) {
+        Events.append("before");
+        SheetWidth = vekPrinters()->GetCurrentPrinter()->PaperWidth();
+    };
     Report->OnAfterPrintReport = [&](TObject*) { Events.append("after"); };
     Report->OnPrintPage = [&](TvekComponent* Page, int Copy) {
         Events.append(QStringLiteral("page %1 %2").arg(Page == Pages->List[0].get() ? 1 : 2).arg(Copy));
     };
     EXPECT_TRUE(Print());
     EXPECT_EQ(Events, (QStringList{"before", "page 1 1", "page 2 1", "after"}));
+    EXPECT_NEAR(SheetWidth, 148, 1);
     Options()->PageNumbers = "1,x";
     EXPECT_THROW(Print(), EConvertError);
     EXPECT_EQ(Options()->PageNumbers, "1,x");
@@ -527,7 +565,12 @@ TEST_F(PrintPagesTest, WithoutACurrentPrinterSaysSoAndFails) {
     AddA4Pages(1);
     // No default printer and no printer named by the report: the list has none current.
     vekPrinters()->SetPrinterIndex(-1);
+    QStringList Events;
+    Report->OnPrintReport = [&](TObject*) { Events.append("before"); };
+    Report->OnAfterPrintReport = [&](TObject*) { Events.append("after"); };
+    // False, not success: nothing reached a printer.
     EXPECT_FALSE(Print());
+    EXPECT_EQ(Events, (QStringList{"before", "after"}));
     EXPECT_EQ(Messages, QStringList{"Printer selected is not valid"});
     EXPECT_TRUE(Log.Lines.isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "core/data/vekDataSets.h"
 #include "core/objects/vekBands.h"
+#include "core/objects/vekFrames.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
@@ -220,9 +221,19 @@ TEST(ChartView, DrawsFromACachedPicture) {
         View.Draw(&Canvas, Scale, Scale, 0, 0);
         Canvas.EndScene();
     };
-    // No bindings yet: the empty chart is rendered all the same, so the object is not blank.
+    // No bindings: no chart at all, only the background and the frame.
+    View.SetColor(0xFF00FF00u);
+    View.Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+    View.Frame()->SetWidth(2);
     DrawAt(1);
-    EXPECT_EQ(View.NormalSize().size(), QSize(200, 120));
+    EXPECT_TRUE(View.NormalSize().isNull());
+    const QImage& Shown = Canvas.Image();
+    // The frame runs along the edge; the inside is the background throughout.
+    for (const QPoint& Edge : {QPoint(100, 0), QPoint(0, 60), QPoint(199, 60), QPoint(100, 119)})
+        EXPECT_LT(qGray(Shown.pixel(Edge)), 128) << Edge.x() << "," << Edge.y();
+    for (int Y = 4; Y < 116; ++Y)
+        for (int X = 4; X < 196; ++X) ASSERT_EQ(Shown.pixel(X, Y), 0xFF00FF00u) << X << "," << Y;
+    View.SetColor(0);
 
     View.AddSeries(TvekChartSeries::csBar);
     TvekSeriesItem* Item = View.SeriesData()->GetSeries(0);
