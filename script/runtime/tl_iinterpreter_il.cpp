@@ -982,6 +982,10 @@ TtlDesignator* TtlILCompiler::DoDesignator(TtlXMLItem* Item, TtlScript* Prog, Tt
                     TObject* Obj = nullptr;
                     try {
                         Obj = tlObjectOf(Value);
+                    } catch (const EInvalidPointer& E) {
+                        // Say which variable lost its object; "Array type required" would send the
+                        // user looking for a type error.
+                        throw EInvalidPointer(QStringLiteral("%1: %2").arg(Ref->Name(), E.Message()));
                     } catch (const Exception&) {
                         Obj = nullptr;
                     }

@@ -1,6 +1,7 @@
 // The base classes as scripts use them: string lists, lists and streams through a compiled script, and
 // through `vekora script`.
 
+#include "rtl/Handles.h"
 #include "script/bindings/tl_iclassesrtti.h"
 #include "script/bindings/tl_iinirtti.h"
 #include <QtCore/QCoreApplication>
@@ -77,6 +78,23 @@ TEST(ClassesRTTI, BadArgumentsRaiseScriptErrors) {
                           S, {"var L: TStringList; M: TStream;", "begin", QString::fromLatin1(Body), "end."}),
                       QString());
         }) << Body;
+    }
+}
+
+// A Variant keeps the handle of an object the script freed: using it names the variable and says the
+// object is gone, whether a member or the default property is reached.
+TEST(ClassesRTTI, FreedObjectInAVariantIsNamedWhenUsed) {
+    for (const char* Use : {"v.Add('x');", "n := v.Count;", "v[0] := 'x';"}) {
+        TtlScript S;
+        try {
+            RunClassesScript(S, {"var v: Variant; n: Integer;", "begin", "  v := TStringList.Create;",
+                                 "  v.Free;", QStringLiteral("  %1").arg(QLatin1String(Use)), "end."});
+            ADD_FAILURE() << Use << " ran";
+        } catch (const EInvalidPointer& E) {
+            EXPECT_TRUE(E.Message().startsWith(QStringLiteral("v: "))) << E.Message().toStdString();
+            EXPECT_TRUE(E.Message().contains(QStringLiteral("freed"))) << E.Message().toStdString();
+        }
+        EXPECT_EQ(S.ErrorPos(), QStringLiteral("5:3")) << Use;
     }
 }
 
