@@ -51,6 +51,7 @@ bool ParseReferenceCode(const QString& Digits, qint64& Value) {
 } // namespace tl_xml_impl
 } // namespace
 
+// Every "&" is escaped, that of a "&quot;" in the text too, so the text reads back as it was.
 QString StrToXML(const QString& Text) {
     QString Result;
     Result.reserve(Text.size() + 16);
@@ -83,6 +84,8 @@ QString XMLToStr(const QString& Text) {
                 qint64 Code = 0;
                 if (!tl_xml_impl::ParseReferenceCode(Digits, Code))
                     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Digits));
+                // A reference names a whole character: above U+FFFF its surrogate pair, and a code
+                // that is no character raises rather than read as some other one.
                 if (Code < 0 || Code > 0x10FFFF)
                     throw EConvertError(QStringLiteral("Invalid character reference '&#%1;'").arg(Digits));
                 if (Code > 0xFFFF) {
