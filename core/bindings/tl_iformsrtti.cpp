@@ -10,6 +10,8 @@
 #include "rtl/Bitmap.h"
 #include "rtl/SysUtils.h"
 #include "script/bindings/tl_iclassesrtti.h"
+#include "script/bindings/tl_idialogsrtti.h"
+#include "script/bindings/tl_iinirtti.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QRegularExpression>
@@ -1796,10 +1798,15 @@ void TtlFormsFunctions::SetProp(TObject* Instance, TClass ClassType, const QStri
 void vekRegisterReportBindings(); // core/bindings/vekClassRTTI.h
 
 void vekRegisterScriptBindings() {
+    // Scripts get the modules in this order; an enumeration value registered again by a later module
+    // hides the earlier one.
     tlRegisterClassesRTTI();
+    RegisterClasses({TtlGraphicsRTTI::StaticClass(), TtlFormsRTTI::StaticClass()});
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlGraphicsFunctions>);
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlFormsFunctions>);
     vekRegisterReportBindings();
+    tlRegisterDialogsRTTI();
+    tlRegisterIniRTTI();
 }
 
 } // namespace vekora

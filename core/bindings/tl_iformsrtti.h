@@ -208,8 +208,8 @@ public:
     using TComponent::TComponent;
 };
 
-// Adds the report core's binding modules (graphics, forms and controls) to every script made after
-// the call, after the base classes. Called once by the report core when it sets up scripts.
+// Adds the binding modules to every script made after the call: base classes, graphics, forms and
+// controls, report classes, dialogs, ini files. Called once by the report core when it sets up scripts.
 void vekRegisterScriptBindings();
 
 } // namespace vekora

@@ -9,9 +9,7 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
-#include "script/bindings/tl_idialogsrtti.h"
 #include "script/bindings/tl_ievents.h"
-#include "script/bindings/tl_iinirtti.h"
 #include "script/bindings/tl_ixmlrtti.h"
 #include "script/runtime/tl_xml.h"
 #include <QtCore/QCoreApplication>
@@ -818,9 +816,8 @@ void TtlClassesFunctions::SetProp(TObject* Instance, TClass ClassType, const QSt
 }
 
 void tlRegisterClassesRTTI() {
+    RegisterClass(TtlClassesRTTI::StaticClass());
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlClassesFunctions>);
-    tlRegisterRTTIModule(&tlCreateRTTIModule<TtlIniFunctions>);
-    tlRegisterRTTIModule(&tlCreateRTTIModule<TtlDialogsFunctions>);
 }
 
 } // namespace vekora

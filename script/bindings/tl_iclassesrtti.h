@@ -183,8 +183,16 @@ private:
     void SetProp(TObject* Instance, TClass ClassType, const QString& PropName, const Variant& Value);
 };
 
-// Adds the base-class, ini-file and dialog modules to tlRTTIModules (once). Programs that give scripts
-// these classes call it before their scripts add their modules.
+// Marker component whose presence links the base-class module.
+class TtlClassesRTTI : public TComponent {
+    VEK_CLASS(TtlClassesRTTI, TComponent)
+public:
+    using TComponent::TComponent;
+};
+
+// Adds the base-class module to tlRTTIModules (once) and registers its marker class. Programs that give
+// scripts these classes call it before their scripts add their modules; every other binding module
+// comes after it, since their classes derive from its classes.
 void tlRegisterClassesRTTI();
 
 } // namespace vekora

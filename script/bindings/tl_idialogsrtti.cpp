@@ -193,4 +193,9 @@ Variant TtlDialogsFunctions::CallMethod(TObject* Instance, TClass ClassType, con
     return Variant(0);
 }
 
+void tlRegisterDialogsRTTI() {
+    RegisterClass(TtlDialogsRTTI::StaticClass());
+    tlRegisterRTTIModule(&tlCreateRTTIModule<TtlDialogsFunctions>);
+}
+
 } // namespace vekora

@@ -79,4 +79,15 @@ private:
                        TtlMethodHelper* Caller);
 };
 
+// Marker component whose presence links the dialogs module.
+class TtlDialogsRTTI : public TComponent {
+    VEK_CLASS(TtlDialogsRTTI, TComponent)
+public:
+    using TComponent::TComponent;
+};
+
+// Adds the dialogs module to tlRTTIModules (once) and registers its marker class; after the base
+// classes, whose TComponent the dialogs derive from.
+void tlRegisterDialogsRTTI();
+
 } // namespace vekora

@@ -4,6 +4,7 @@
 #include "rtl/IniFiles.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "rtl/TypInfo.h"
 #include <memory>
 
 namespace vekora {
@@ -215,6 +216,11 @@ Variant TtlIniFunctions::CallMethod(TObject* Instance, TClass ClassType, const Q
         }
     }
     return Variant(0);
+}
+
+void tlRegisterIniRTTI() {
+    RegisterClass(TtlIniRTTI::StaticClass());
+    tlRegisterRTTIModule(&tlCreateRTTIModule<TtlIniFunctions>);
 }
 
 } // namespace vekora

@@ -982,6 +982,14 @@ TtlDesignator* TtlILCompiler::DoDesignator(TtlXMLItem* Item, TtlScript* Prog, Tt
                     TObject* Obj = nullptr;
                     try {
                         Obj = tlObjectOf(Value);
+                    } catch (const EInvalidPointer& E) {
+                        // Say which variable lost its object; "Array type required" would send the
+                        // user looking for a type error. A with statement's hidden variable has no
+                        // name the user wrote.
+                        const QString Holder = Ref->Name().startsWith(QStringLiteral("_WithList_"))
+                                                   ? QStringLiteral("the with object")
+                                                   : Ref->Name();
+                        throw EInvalidPointer(QStringLiteral("%1: %2").arg(Holder, E.Message()));
                     } catch (const Exception&) {
                         Obj = nullptr;
                     }

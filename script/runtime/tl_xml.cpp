@@ -51,6 +51,7 @@ bool ParseReferenceCode(const QString& Digits, qint64& Value) {
 } // namespace tl_xml_impl
 } // namespace
 
+// Every "&" is escaped, that of a "&quot;" in the text too, so the text reads back as it was.
 QString StrToXML(const QString& Text) {
     QString Result;
     Result.reserve(Text.size() + 16);
@@ -83,6 +84,8 @@ QString XMLToStr(const QString& Text) {
                 qint64 Code = 0;
                 if (!tl_xml_impl::ParseReferenceCode(Digits, Code))
                     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Digits));
+                // A reference names a whole character: above U+FFFF its surrogate pair, and a code
+                // that is no character raises rather than read as some other one.
                 if (Code < 0 || Code > 0x10FFFF)
                     throw EConvertError(QStringLiteral("Invalid character reference '&#%1;'").arg(Digits));
                 if (Code > 0xFFFF) {
@@ -346,7 +349,7 @@ TtlXMLReader::TtlXMLTag TtlXMLReader::ReadTag() {
 
         auto IsBlank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; };
         if (!Raw.isEmpty() && IsBlank(Raw.back())) Raw.chop(1);
-        if (Raw.isEmpty()) RaiseFormatError(); // "<>" names nothing
+        // "<>" is how the writer opens an item without a name that has children.
         int Split = 0;
         while (Split < Raw.size() && !IsBlank(Raw[Split])) ++Split;
         Tag.Found = true;
@@ -377,6 +380,11 @@ void TtlXMLReader::ReadRootItem(TtlXMLItem* Item) {
     Item->SetName(Tag.Name);
     Item->SetText(Tag.Text);
     if (!Tag.Found) return;
+    if (Tag.Unnamed()) {
+        // The root of a document saved with it unnamed by an older writer.
+        Item->SetName(QString());
+        return;
+    }
     if (Tag.Name.startsWith(u'/')) RaiseFormatError();
     if (!Tag.Closed) ReadChildren(Item, 1);
 }
@@ -385,7 +393,14 @@ void TtlXMLReader::ReadChildren(TtlXMLItem* Item, int Depth) {
     for (;;) {
         const TtlXMLTag Tag = ReadTag();
         if (!Tag.Found) return; // the end of the stream closes every open element
-        if (Tag.Name.startsWith(u'/')) {
+        bool Closed = Tag.Closed;
+        QString Name = Tag.Name;
+        if (Tag.Unnamed()) {
+            if (Item->Name().isEmpty()) return;
+            // Inside a named element "</>" ends nothing: it is an item without a name.
+            Name.clear();
+            Closed = true;
+        } else if (Tag.Name.startsWith(u'/')) {
             if (QStringView(Tag.Name).mid(1).compare(Item->Name(), Qt::CaseInsensitive) == 0) return;
             RaiseFormatError();
         }
@@ -393,9 +408,9 @@ void TtlXMLReader::ReadChildren(TtlXMLItem* Item, int Depth) {
             throw Exception(
                 QStringLiteral("Invalid file format: elements nested deeper than %1 levels").arg(MaxDepth));
         TtlXMLItem* Child = Item->Add();
-        Child->SetName(Tag.Name);
+        Child->SetName(Name);
         Child->SetText(Tag.Text);
-        if (!Tag.Closed) ReadChildren(Child, Depth + 1);
+        if (!Closed) ReadChildren(Child, Depth + 1);
     }
 }
 
@@ -437,7 +452,8 @@ void TtlXMLWriter::WriteItem(const TtlXMLItem* Item, int Level) {
         Line += Item->Text().toUtf8();
     }
     if (Item->Count() == 0) {
-        WriteLn(Line + "/>", Level);
+        // "</>" would read as the end of an element without a name; an open and an end tag cannot.
+        WriteLn(Line + (Item->Name().isEmpty() && Item->Text().isEmpty() ? "></>" : "/>"), Level);
         return;
     }
     WriteLn(Line + '>', Level);

@@ -115,6 +115,9 @@ private:
         QString Name;
         QString Text;
         bool Closed = false; // "<a/>": no children
+        // "</>": the end of an element without a name, or, as older writers wrote it, an item without a
+        // name, attributes or children.
+        bool Unnamed() const { return Name.size() == 1 && Text.isEmpty() && Name[0] == u'/'; }
     };
     bool ReadByte(char& Byte);
     TtlXMLTag ReadTag();

@@ -2,6 +2,8 @@
 // script may loop for ever.
 
 #include "script/bindings/tl_iclassesrtti.h"
+#include "script/bindings/tl_idialogsrtti.h"
+#include "script/bindings/tl_iinirtti.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -13,6 +15,8 @@ using namespace vekora;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tlRegisterClassesRTTI();
+    tlRegisterDialogsRTTI();
+    tlRegisterIniRTTI();
     return 0;
 }
 

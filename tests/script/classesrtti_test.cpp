@@ -1,12 +1,14 @@
 // The base classes as scripts use them: string lists, lists and streams through a compiled script, and
 // through `vekora script`.
 
+#include "rtl/Handles.h"
 #include "script/bindings/tl_iclassesrtti.h"
 #include "script/bindings/tl_iinirtti.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace vekora;
 
@@ -77,6 +79,29 @@ TEST(ClassesRTTI, BadArgumentsRaiseScriptErrors) {
                           S, {"var L: TStringList; M: TStream;", "begin", QString::fromLatin1(Body), "end."}),
                       QString());
         }) << Body;
+    }
+}
+
+// A Variant keeps the handle of an object the script freed: using it names the variable and says the
+// object is gone, whether a member, the default property or a with statement's object is reached.
+TEST(ClassesRTTI, FreedObjectInAVariantIsNamedWhenUsed) {
+    const std::pair<const char*, const char*> Uses[] = {
+        {"v.Add('x');", "v: "},
+        {"n := v.Count;", "v: "},
+        {"v[0] := 'x';", "v: "},
+        {"with v do Add('x');", "the with object: "},
+    };
+    for (const auto& [Use, Holder] : Uses) {
+        TtlScript S;
+        try {
+            RunClassesScript(S, {"var v: Variant; n: Integer;", "begin", "  v := TStringList.Create;",
+                                 "  v.Free;", QStringLiteral("  %1").arg(QLatin1String(Use)), "end."});
+            ADD_FAILURE() << Use << " ran";
+        } catch (const EInvalidPointer& E) {
+            EXPECT_TRUE(E.Message().startsWith(QLatin1String(Holder))) << E.Message().toStdString();
+            EXPECT_TRUE(E.Message().contains(QStringLiteral("freed"))) << E.Message().toStdString();
+        }
+        EXPECT_TRUE(S.ErrorPos().startsWith(QStringLiteral("5:"))) << Use;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -348,6 +349,54 @@ TEST(ScriptXmlDocument, RoundTripsThroughStreamsAndFiles) {
     FromFile.LoadFromFile(Path);
     ExpectSameTree(Doc.Root(), FromFile.Root());
     EXPECT_THROW(FromFile.LoadFromFile(Dir.filePath(QStringLiteral("missing.xml"))), EFOpenError);
+}
+
+// Items nobody named (a new document's root, a child made by Add) read back as they were saved, also
+// one inside another; "</>" as older writers wrote such an item is read as one.
+TEST(ScriptXmlDocument, ItemsWithoutANameReadBackAsSaved) {
+    const std::function<void(TtlXMLItem*)> Trees[] = {
+        [](TtlXMLItem*) {},
+        [](TtlXMLItem* Root) {
+            Root->SetName(QStringLiteral("a"));
+            Root->Add();
+            Root->Add()->SetName(QStringLiteral("b"));
+        },
+        [](TtlXMLItem* Root) {
+            Root->SetName(QStringLiteral("a"));
+            TtlXMLItem* Unnamed = Root->Add();
+            Unnamed->SetProp(QStringLiteral("x"), QStringLiteral("1"));
+            Unnamed->Add()->SetName(QStringLiteral("c"));
+        },
+        [](TtlXMLItem* Root) {
+            Root->SetName(QStringLiteral("a"));
+            TtlXMLItem* Unnamed = Root->Add();
+            Unnamed->Add()->SetName(QStringLiteral("c"));
+            Unnamed->Add()->SetName(QStringLiteral("d"));
+            Root->Add()->SetName(QStringLiteral("e"));
+        },
+        [](TtlXMLItem* Root) {
+            Root->Add()->SetName(QStringLiteral("c"));
+            Root->Add();
+        },
+    };
+    for (const auto& Fill : Trees)
+        for (bool Indent : {false, true}) {
+            TtlXMLDocument Doc;
+            Doc.AutoIndent = Indent;
+            Fill(Doc.Root());
+            const QByteArray Bytes = Doc.SaveToBytes();
+            TtlXMLDocument Loaded;
+            ASSERT_NO_THROW(Loaded.LoadFromBytes(Bytes)) << Bytes.toStdString();
+            ExpectSameTree(Doc.Root(), Loaded.Root());
+        }
+    TtlXMLDocument Doc;
+    EXPECT_EQ(Doc.SaveToBytes(), QByteArray("<?xml version=\"1.0\"?><></>"));
+    Doc.LoadFromBytes("<?xml version=\"1.0\"?></>");
+    EXPECT_TRUE(Doc.Root()->Name().isEmpty());
+    Doc.LoadFromBytes("<?xml version=\"1.0\"?><a></><b/></a>");
+    ASSERT_EQ(Doc.Root()->Count(), 2);
+    EXPECT_TRUE(Doc.Root()->Items(0)->Name().isEmpty());
+    EXPECT_EQ(Doc.Root()->Items(1)->Name(), QStringLiteral("b"));
 }
 
 TEST(ScriptXmlDocument, LoadingLeavesTheStreamAfterTheLastTagRead) {
