@@ -26,6 +26,10 @@ TEST(VekTextRenderer, WordsLinesAndParagraphs) {
     EXPECT_NEAR(L->Words[1]->Left, WA + R->SpaceWidth, 0.01);
     EXPECT_NEAR(L->Width, WA + R->MeasureTextWidth(QStringLiteral("b")) + 2 * R->SpaceWidth, 0.01);
     EXPECT_GT(R->SpaceWidth, 0);
+    // Words placed a space apart stand where the text's own layout puts them: a word measured alone is
+    // a little wider than its advance, and a blank measured alone would add that to every gap.
+    EXPECT_NEAR(WA + R->SpaceWidth + R->MeasureTextWidth(QStringLiteral("b")),
+                R->MeasureTextWidth(QStringLiteral("a b")), 0.01);
 
     auto P = E.Make(QStringLiteral("x\r\ny\n\nz\n\n"), 1000);
     ASSERT_EQ(P->Paragraphs.size(), 4u);
