@@ -41,20 +41,23 @@ TEST(VekTextRenderer, WordsLinesAndParagraphs) {
 TEST(VekTextRenderer, LongWordsAndTabs) {
     VekRendererEnv E;
     const QString Long = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
-    auto R = E.Make(Long, 40);
-    QString Joined;
-    const auto& Wrapped = R->Paragraphs[0]->Lines;
-    for (size_t I = 0; I < Wrapped.size(); ++I) {
-        const TLine* L = Wrapped[I].get();
-        EXPECT_LE(L->Width - R->SpaceWidth, 40.5) << L->Text().toStdString();
-        // Only a last piece that overflows with its blank leaves an empty line after it.
-        if (I + 1 < Wrapped.size()) {
-            EXPECT_FALSE(L->Text().isEmpty()) << I;
+    // A word of several runs breaks by its whole width, not by its last run's.
+    for (const QString& Text : {Long, QStringLiteral("<b>abcdefghijklm</b>nopqrstuvwxyz")}) {
+        auto R = E.Make(Text, 40, haLeft, true, Text != Long);
+        QString Joined;
+        const auto& Wrapped = R->Paragraphs[0]->Lines;
+        for (size_t I = 0; I < Wrapped.size(); ++I) {
+            const TLine* L = Wrapped[I].get();
+            EXPECT_LE(L->Width - R->SpaceWidth, 40.5) << L->Text().toStdString();
+            // Only a last piece that overflows with its blank leaves an empty line after it.
+            if (I + 1 < Wrapped.size()) {
+                EXPECT_FALSE(L->Text().isEmpty()) << I;
+            }
+            Joined += L->Text();
         }
-        Joined += L->Text();
+        EXPECT_EQ(Joined, Long);
+        EXPECT_GT(R->Paragraphs[0]->Lines.size(), 2u);
     }
-    EXPECT_EQ(Joined, Long);
-    EXPECT_GT(R->Paragraphs[0]->Lines.size(), 1u);
     // Unwrapped, the word stays whole and the line after it is kept empty.
     auto NoWrap = E.Make(Long, 40, haLeft, false);
     ASSERT_EQ(NoWrap->Paragraphs[0]->Lines.size(), 2u);
