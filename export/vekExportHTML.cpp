@@ -321,7 +321,12 @@ QString vekHTMLTaggedText(const QString& S, TAlphaColor DefColor, int DefSize, T
     TvekHTMLTagsList Tags;
     Tags.SetDefaults(DefColor, DefSize, DefStyle);
     Tags.AllowTags = true;
-    Tags.ExpandHTMLTags(Text);
+    try {
+        Tags.ExpandHTMLTags(Text);
+    } catch (const EConvertError&) {
+        // An unreadable colour: the page shows the text as it was written.
+        return vekHTMLEscapeText(S);
+    }
     const TvekHTMLTags* Items = Tags.Count() > 0 ? Tags.Items(Tags.Count() - 1) : nullptr;
     if (Items == nullptr || Items->Count() != Text.size()) return vekHTMLEscapeText(Text);
 

@@ -282,15 +282,19 @@ void TvekView::DrawFrame() {
         if (!Typ.Contains(Side)) continue;
         TvekFrameLine* Line = F->Line(Side);
         FCanvas->Stroke.Color = Line->Color();
+        // The line's own style only chooses between a full-width solid pen and a thin dashed one; the
+        // dash itself, like the double drawing below, is the frame's, as stored templates were drawn.
         double Thickness = 1;
         if (Line->Style() == fsSolid || Line->Style() == fsDouble) {
             Thickness = vekViewRound(Line->Width() * FScaleX);
             FCanvas->Stroke.Dash = sdSolid;
-        } else if (Line->Style() <= fsDashDotDot) {
-            FCanvas->Stroke.Dash = TStrokeDash(int(Line->Style()));
+        } else if (F->Style() == fsDouble) {
+            FCanvas->Stroke.Dash = sdSolid;
+        } else if (F->Style() <= fsDashDotDot) {
+            FCanvas->Stroke.Dash = TStrokeDash(int(F->Style()));
         } else {
             // No platform dash for these: alternate single dots, or squares of the line's size.
-            FCanvas->SetCustomDash(Line->Style() == fsAltDot ? QList<qreal>{1, 1} : QList<qreal>{3, 3}, 0);
+            FCanvas->SetCustomDash(F->Style() == fsAltDot ? QList<qreal>{1, 1} : QList<qreal>{3, 3}, 0);
         }
         FCanvas->Stroke.Thickness = float(Thickness);
         const double H = Thickness / 2;
@@ -318,7 +322,7 @@ void TvekView::DrawFrame() {
 
 void TvekView::DrawFrameLine(double X, double Y, double X1, double Y1, TvekFrameType Typ, bool P, bool Q) {
     TvekFrameLine* Line = FFrame->Line(Typ);
-    if (Line->Style() != fsDouble) {
+    if (FFrame->Style() != fsDouble) {
         FCanvas->DrawLine(QPointF(X, Y), QPointF(X1, Y1), 1);
         return;
     }

@@ -310,6 +310,9 @@ public:
     bool BuildTimerActive() const;
     // Opens the designer (nothing when one is open or no designer is installed).
     void DesignReport(bool Modal = true, bool MDIChild = false);
+    // Opened from a design environment: activates an open designer; otherwise, with an environment and
+    // an editor of class "TvekReportEditor", shows the designer modally (Modified is left as it is).
+    void DesignReport(IvekDesignEnvironment* ADesigner, TObject* Editor);
     // Opens the designer on the prepared report; whether the user changed it.
     bool DesignPreviewPage();
     bool Print();
@@ -543,6 +546,8 @@ private:
     bool ProgressWindowWanted(TvekProgressType ProgressType) const;
     void AppHandleMessage();
     void ClosePreviewForm();
+    // Drops the script's symbols and readies the database datasets' field lists for the designer.
+    void ReadyForDesign();
     Variant AggregateCall(const QString& Name, Variant& Params);
 
     QString FCurObject;

@@ -143,7 +143,8 @@ bool TvekReport::PrepareReport(bool ClearLastReport) {
                 } else {
                     Snapshot = std::make_unique<TMemoryStream>();
                 }
-                // Stored without scrambling: the snapshot never leaves this build.
+                // Stored without scrambling: the snapshot never leaves this build. The password stays
+                // empty until the template comes back from it.
                 FReportOptions->Password.clear();
                 SaveToStream(Snapshot.get(), true, false, false);
                 Snapshotted = true;
@@ -151,8 +152,8 @@ bool TvekReport::PrepareReport(bool ClearLastReport) {
                 // Without a copy the build could not be undone: it does not start.
                 FErrors->Add(E.Message());
                 DropSnapshot();
+                FReportOptions->Password = SavedPassword;
             }
-            FReportOptions->Password = SavedPassword;
         }
 
         if (Snapshotted) {
@@ -796,7 +797,8 @@ void TvekReport::ShowPreparedReport() {
     Form->SetDoubleBuffered(FPreviewOptions->DoubleBuffered);
     Form->Init();
     if (OnPreview) OnPreview(this);
-    if (FPreviewOptions->Maximized) Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
+    // Maximized keeps the window where it was designed to stand: the preview window itself maximizes
+    // on Init, and the report must not move or resize it again.
     if (FPreviewOptions->Modal) {
         std::unique_ptr<TvekCustomPreviewForm> Owned(Form);
         Owned->ShowModal();
@@ -818,9 +820,7 @@ void TvekReport::ClosePreviewForm() {
         Form->close();
 }
 
-void TvekReport::DesignReport(bool Modal, bool MDIChild) {
-    Q_UNUSED(MDIChild);
-    if (FDesigner || !DesignerFormClass) return;
+void TvekReport::ReadyForDesign() {
     // The compiled expressions refer to the symbols that go now.
     FExpressionCache->Clear();
     FScript->ClearItems(this);
@@ -829,6 +829,12 @@ void TvekReport::DesignReport(bool Modal, bool MDIChild) {
     const TObjectList Objects = AllObjects();
     for (TvekComponent* Obj : Objects)
         if (Is<TvekCustomDBDataSet>(Obj)) Obj->BeforeStartReport();
+}
+
+void TvekReport::DesignReport(bool Modal, bool MDIChild) {
+    Q_UNUSED(MDIChild);
+    if (FDesigner || !DesignerFormClass) return;
+    ReadyForDesign();
     FModified = false;
 
     std::unique_ptr<TvekCustomDesigner> Designer(DesignerFormClass(nullptr, this, false));
@@ -844,6 +850,24 @@ void TvekReport::DesignReport(bool Modal, bool MDIChild) {
         Designer->setAttribute(Qt::WA_DeleteOnClose);
         Designer.release()->show();
     }
+}
+
+void TvekReport::DesignReport(IvekDesignEnvironment* ADesigner, TObject* Editor) {
+    if (FDesigner) {
+        FDesigner->activateWindow();
+        return;
+    }
+    if (ADesigner == nullptr || Editor == nullptr ||
+        Editor->ClassName() != QLatin1String("TvekReportEditor") || !DesignerFormClass)
+        return;
+    ReadyForDesign();
+    std::unique_ptr<TvekCustomDesigner> Designer(DesignerFormClass(nullptr, this, false));
+    if (!Designer) return;
+    FDesigner = Designer.get();
+    Designer->FormShow(Designer.get());
+    Designer->ShowModal();
+    Designer.reset();
+    FDesigner = nullptr;
 }
 
 bool TvekReport::DesignPreviewPage() {

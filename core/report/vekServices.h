@@ -289,6 +289,13 @@ private:
     std::unique_ptr<TList> FSelectedObjects;
 };
 
+// The host design environment a report is edited from (a program's own form designer, which opens the
+// report through its component editor); the report only asks whether there is one.
+class IvekDesignEnvironment {
+public:
+    virtual ~IvekDesignEnvironment() = default;
+};
+
 // Installed by the designer module: makes its designer window. Empty when no designer is present, and
 // then designing a report does nothing.
 using TvekDesignerFactory =

@@ -1,6 +1,7 @@
 #include "core/text/vekHTMLTags.h"
 
 #include "core/platform/AlphaColors.h"
+#include "rtl/SysUtils.h"
 #include <cmath>
 
 namespace vekora {
@@ -10,12 +11,16 @@ bool vekTagColor(const QString& Value, TAlphaColor& Color) {
         const QString Digits = Value.mid(2, Value.size() - 3);
         bool Ok = false;
         const quint64 N = Digits.toULongLong(&Ok, 16);
-        if (!Ok || Digits.size() > 8) return false;
+        // A colour that cannot be read is the template's error, reported rather than printed as text.
+        if (!Ok || Digits.size() > 8)
+            throw EConvertError(QStringLiteral("'$%1' is not a valid integer value").arg(Digits));
         // Six digits are RGB and get full opacity; eight carry their own alpha.
         Color =
             Digits.size() > 6 ? TAlphaColor(quint32(N)) : TAlphaColor(quint32(0xFF000000u | (N & 0xFFFFFFu)));
         return true;
     }
+    // Quotes around a name are dropped, as the text renderer drops them, so that a document export
+    // colours what the preview colours.
     QString Name = Value;
     if (Name.size() >= 2 && Name.startsWith(u'"') && Name.endsWith(u'"')) Name = Name.mid(1, Name.size() - 2);
     if (Name.isEmpty() || Name.contains(u' ')) return false;
@@ -138,9 +143,9 @@ int TvekHTMLTagsList::ApplyTag(const QString& Text, int I) {
         if (Eq < 0) return 0;
         qsizetype From = Eq + 1;
         while (From < N && Rest[From] == u' ') ++From;
-        const qsizetype Close = Rest.indexOf(u'>', From);
-        // Without its ">" the text is no tag: it must not swallow the rest of the text.
-        if (Close < 0) return 0;
+        qsizetype Close = Rest.indexOf(u'>', From);
+        // Without its ">" the value runs to the end: only a text that ends in a colour is a tag then.
+        if (Close < 0) Close = N;
         const QString Value = Text.mid(I + From, Close - From).trimmed();
         TAlphaColor Color = 0;
         if (Value.isEmpty() || !vekTagColor(Value, Color)) return 0;
@@ -158,7 +163,14 @@ void TvekHTMLTagsList::ExpandHTMLTags(QString& Text) {
     int I = 0;
     while (I < Text.size()) {
         if (AllowTags && Text[I] == u'<') {
-            const int Len = ApplyTag(Text, I);
+            int Len = 0;
+            try {
+                Len = ApplyTag(Text, I);
+            } catch (const Exception&) {
+                // The tags removed so far stay removed, as their character tags stay listed.
+                Text = Plain + Text.mid(I);
+                throw;
+            }
             if (Len > 0) {
                 I += Len;
                 Position += Len;

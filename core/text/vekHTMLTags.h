@@ -81,7 +81,8 @@ private:
 };
 
 // The colour of a tag value: a colour name (as "cl" + name) or, in double quotes, "#" and hexadecimal
-// digits read as RRGGBB (opaque). False when the value names no colour.
+// digits read as RRGGBB (opaque). False when the value names no colour; raises EConvertError when the
+// quoted "#" value holds no hexadecimal number.
 bool vekTagColor(const QString& Value, TAlphaColor& Color);
 
 } // namespace vekora

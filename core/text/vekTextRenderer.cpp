@@ -214,6 +214,9 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
     float LineWidth = 0;
     int WordStart = P;
     bool HasText = false; // the word holds more than leading blanks
+    // The line begun after a word that overflowed alone stays, even empty at the end: stored templates'
+    // heights count it.
+    TLine* Overflowed = nullptr;
 
     auto FlushRun = [&]() {
         if (Run.isEmpty()) return;
@@ -242,6 +245,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
                 if (Force) NewLine(NextStart);
             } else {
                 NewLine(NextStart);
+                if (!Force) Overflowed = Line;
             }
         }
     };
@@ -320,13 +324,18 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
             NewLine(WordStart);
             Moved->SetLine(Line);
             Line->Words.push_back(std::move(Moved));
+        } else if (Limit < LineWidth) {
+            NewLine(Pos1(N));
+            Overflowed = Line;
         }
     } else if (Word != nullptr && Word->Runs.empty() && !Line->Words.empty() &&
                Line->Words.back().get() == Word) {
         Line->Words.pop_back();
     }
-    // A line left empty after a break at the end is no line (a paragraph keeps at least one).
-    while (Lines.size() > 1 && Lines.back()->Words.empty()) Lines.pop_back();
+    // A line left empty after a break at the end is no line (a paragraph keeps at least one), but for
+    // the one that follows a word too wide for the area.
+    while (Lines.size() > 1 && Lines.back()->Words.empty() && Lines.back().get() != Overflowed)
+        Lines.pop_back();
     return Style;
 }
 

@@ -171,3 +171,24 @@ TEST(VekClassRTTI, NilAndFreedObjectArgumentsAreScriptErrors) {
     EXPECT_EQ(F.Memo->Parent(), F.Band);
     EXPECT_TRUE(F.Engine->Shown.empty());
 }
+
+// The preview buttons a script names are the preview's own: a script switches exactly those.
+TEST(VekClassRTTI, PreviewButtonsAreThePreviewsOwn) {
+    TRttiReportFixture F;
+    ASSERT_EQ(tl_bindings_test::RunBindingsScript(
+                  F.Script,
+                  {"begin",
+                   "  Report.PreviewOptions.Buttons := pbPrint or pbFullScreen or pbThumbnails or pbClose;",
+                   "end."}),
+              std::string());
+    TvekPreviewButtons Expected;
+    for (TvekPreviewButton B : {pbPrint, pbFullScreen, pbThumbnails, pbClose}) Expected.Include(B);
+    EXPECT_EQ(F.Report->PreviewOptions()->Buttons, Expected);
+    // Names the preview has no button for are unknown to scripts.
+    for (const char* Name : {"pbFind", "pbTree", "pbRefresh", "pbTools", "pbExportQuick"}) {
+        TtlScript S;
+        const std::string Error = tl_bindings_test::RunBindingsScript(
+            S, {"var b: Integer;", QStringLiteral("begin b := Ord(%1); end.").arg(QLatin1String(Name))});
+        EXPECT_NE(Error.find("Undeclared identifier"), std::string::npos) << Name << ": " << Error;
+    }
+}

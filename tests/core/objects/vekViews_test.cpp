@@ -175,6 +175,50 @@ TEST(VekViews, DoubleFrameKeepsTheGapInTheFillColour) {
     }
 }
 
+// The frame's style decides the dash and the double drawing; the line's own style only whether its pen
+// is full width and solid or one pixel and dashed.
+TEST(VekViews, FrameStyleDecidesDashAndDoubleLine) {
+    const TAlphaColor Red = TAlphaColor(0xFFFF0000u);
+    struct Case {
+        TvekFrameStyle FrameStyle, LineStyle;
+        int RedsAcross; // red pixels in the row crossing the left line
+        bool Gapped;    // whether the row holds two strokes apart
+        bool Dashed;    // whether the left line's column has gaps
+    } Cases[] = {
+        {fsSolid, fsDouble, 4, false, false}, // one full-width stroke, not two
+        {fsDouble, fsSolid, 8, true, false},  // two full-width strokes around the line
+        {fsSolid, fsDash, 1, false, false},   // thin, and solid as its frame
+        {fsDash, fsDash, 1, false, true},     // thin and dashed
+        {fsDash, fsSolid, 4, false, false},   // full width, solid
+    };
+    for (const Case& C : Cases) {
+        VekViewsPaint P;
+        TvekView View(nullptr);
+        View.SetBounds(15, 10, 30, 40);
+        View.Frame()->SetTyp({ftLeft});
+        View.Frame()->SetColor(Red);
+        View.Frame()->SetWidth(4);
+        View.Frame()->SetStyle(C.FrameStyle);
+        View.Frame()->LeftLine()->SetStyle(C.LineStyle);
+        View.Draw(&P.Canvas, 1, 1, 0, 0);
+        const QImage& Img = P.End();
+        int Reds = 0, FirstRed = -1, LastRed = -1;
+        for (int X = 0; X < 30; ++X)
+            if (Img.pixel(X, 30) == vekViewsRgb(Red)) {
+                ++Reds;
+                if (FirstRed < 0) FirstRed = X;
+                LastRed = X;
+            }
+        const std::string Name = std::to_string(int(C.FrameStyle)) + "/" + std::to_string(int(C.LineStyle));
+        EXPECT_EQ(Reds, C.RedsAcross) << Name;
+        EXPECT_EQ(LastRed - FirstRed + 1 > Reds, C.Gapped) << Name;
+        int Column = 0;
+        for (int Y = 12; Y < 48; ++Y)
+            if (Img.pixel(FirstRed, Y) == vekViewsRgb(Red)) ++Column;
+        EXPECT_EQ(Column < 36, C.Dashed) << Name;
+    }
+}
+
 TEST(VekViews, FrameDifferences) {
     TvekFrame Source;
     TvekFrame Printed;

@@ -90,9 +90,24 @@ public:
     TvekBuildTestDesigner(TvekReport* R, bool Preview) : TvekCustomDesigner(nullptr, R, Preview) {}
     void FormShow(QObject*) override { ++Shown; }
     void UpdateDataTree() override { ++DataTreeUpdates; }
+    TModalResult ShowModal() override {
+        ++ShownModal;
+        return mrOk;
+    }
     static inline int Shown = 0;
+    static inline int ShownModal = 0;
     static inline int DataTreeUpdates = 0;
 };
+
+// A design environment's editors, told apart by their class names.
+namespace {
+class TvekReportEditor : public TObject {
+    VEK_CLASS(TvekReportEditor, TObject)
+};
+class TvekViewEditor : public TObject {
+    VEK_CLASS(TvekViewEditor, TObject)
+};
+} // namespace
 
 // Registers the recording doubles for one test and puts the previous services back afterwards.
 struct TvekBuildTestServices {
@@ -308,7 +323,9 @@ TEST(VekReportBuild, TemplateComesBackAfterABuildThatChangedIt) {
         R.ReportOptions()->Password = "secret";
         R.ReportOptions()->PrevPassword = "secret";
         vekBuildScript(R, "begin\n  Set('Counter', 5);\n  Set('Added', 'x');\nend.");
-        vekBuildEngine(R)->OnRun = [&R](TvekBuildTestEngine*) {
+        vekBuildEngine(R)->OnRun = [&R, DestroyForms](TvekBuildTestEngine*) {
+            // The template's password is away while the build runs from its snapshot.
+            EXPECT_EQ(R.ReportOptions()->Password, DestroyForms ? "" : "secret");
             EXPECT_EQ(R.Variables()->Variables("Counter").ToInt(), 5);
             auto* M = static_cast<TvekMemoView*>(R.FindObject("Memo1"));
             M->SetText("during");
@@ -752,6 +769,10 @@ TEST(VekReportBuild, StoppedBuildSkipsTheEngineAndTimerStyleBuildsInsideThePrevi
         ASSERT_NE(Form, nullptr);
         EXPECT_EQ(R.PreviewForm(), Form);
         EXPECT_EQ(Form->Inits, 1);
+        // Maximized (the default) leaves the window as it was designed; only the window's own Init
+        // could change its state.
+        EXPECT_TRUE(R.PreviewOptions()->Maximized);
+        EXPECT_FALSE(Form->windowState() & Qt::WindowMaximized);
         EXPECT_TRUE(R.BuildTimerActive());
         EXPECT_EQ(vekBuildEngine(R)->RunCount, 0);
         QElapsedTimer Clock;
@@ -798,6 +819,33 @@ TEST(VekReportBuild, DesignPrintAndExportEntryPoints) {
     EXPECT_FALSE(R.DesignPreviewPage()); // a designer is open
     delete R.Designer();
     EXPECT_EQ(R.Designer(), nullptr);
+
+    // From a design environment: only with one and the report's own editor; the designer then opens
+    // modally, is gone afterwards and the report keeps its Modified flag.
+    struct Environment : IvekDesignEnvironment {
+    } Env;
+    TvekReportEditor Editor;
+    TvekViewEditor OtherEditor;
+    struct {
+        IvekDesignEnvironment* Designer;
+        TObject* Editor;
+        int Opens;
+    } Cases[] = {{nullptr, &Editor, 0}, {&Env, nullptr, 0}, {&Env, &OtherEditor, 0}, {&Env, &Editor, 1}};
+    for (const auto& C : Cases) {
+        Made = 0;
+        TvekBuildTestDesigner::ShownModal = 0;
+        R.SetModified(true);
+        R.DesignReport(C.Designer, C.Editor);
+        EXPECT_EQ(Made, C.Opens);
+        EXPECT_EQ(TvekBuildTestDesigner::ShownModal, C.Opens);
+        EXPECT_EQ(R.Designer(), nullptr);
+        EXPECT_TRUE(R.Modified());
+    }
+    R.DesignReport(false);
+    Made = 0;
+    R.DesignReport(&Env, &Editor); // one is open: it is activated, no second one
+    EXPECT_EQ(Made, 0);
+    delete R.Designer();
 
     EXPECT_TRUE(R.Print());
     EXPECT_EQ(vekBuildPages(R)->Prints, 1);

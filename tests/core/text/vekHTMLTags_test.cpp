@@ -1,6 +1,8 @@
 #include "core/text/vekHTMLTags.h"
 #include "core/text/vekTextRenderer.h"
 
+#include "rtl/SysUtils.h"
+
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -51,9 +53,11 @@ TEST(VekHTMLTags, TagFormsAndPlainLessThan) {
         {u"<x>", u"<x>"},
         {u"a < b", u"a < b"},
         {u"<font color=nocolour>x", u"<font color=nocolour>x"},
-        // A bad hexadecimal colour is not a tag and aborts nothing.
-        {u"<font color=\"#zz\">x", u"<font color=\"#zz\">x"},
-        {u"<font color=red", u"<font color=red"},
+        // Without its ">" the value runs to the end of the text.
+        {u"x<font color=red", u"x"},
+        {u"<font color=red x", u"<font color=red x"},
+        // Quotes around a name go, as in the text renderer.
+        {u"<font color=\"red\">x", u"x"},
         {u"<b></b>", u" "},
     };
     for (const Case& C : Cases) {
@@ -62,6 +66,14 @@ TEST(VekHTMLTags, TagFormsAndPlainLessThan) {
         EXPECT_EQ(Text, QString::fromUtf16(C.Out)) << Text.toStdString();
         EXPECT_EQ(Tags.size(), Text.size()) << Text.toStdString();
     }
+    // An unreadable hexadecimal colour is raised; the tags before it stay removed and listed.
+    TvekHTMLTagsList List;
+    List.SetDefaults(vekTagsBlack, 10, {});
+    QString Bad = QStringLiteral("<b>a<font color=\"#zz\">x");
+    EXPECT_THROW(List.ExpandHTMLTags(Bad), EConvertError);
+    EXPECT_EQ(Bad, QStringLiteral("a<font color=\"#zz\">x"));
+    ASSERT_EQ(List.Count(), 1);
+    EXPECT_EQ(List.Items(0)->Count(), 1);
     QString Sub = QStringLiteral("<sub>x</sub>");
     const auto SubTags = vekTagsExpand(Sub);
     EXPECT_EQ(SubTags[0].Size, 7);

@@ -26,6 +26,10 @@ TEST(VekTextRenderer, WordsLinesAndParagraphs) {
     EXPECT_NEAR(L->Words[1]->Left, WA + R->SpaceWidth, 0.01);
     EXPECT_NEAR(L->Width, WA + R->MeasureTextWidth(QStringLiteral("b")) + 2 * R->SpaceWidth, 0.01);
     EXPECT_GT(R->SpaceWidth, 0);
+    // Words placed a space apart stand where the text's own layout puts them: a word measured alone is
+    // a little wider than its advance, and a blank measured alone would add that to every gap.
+    EXPECT_NEAR(WA + R->SpaceWidth + R->MeasureTextWidth(QStringLiteral("b")),
+                R->MeasureTextWidth(QStringLiteral("a b")), 0.01);
 
     auto P = E.Make(QStringLiteral("x\r\ny\n\nz\n\n"), 1000);
     ASSERT_EQ(P->Paragraphs.size(), 4u);
@@ -37,17 +41,28 @@ TEST(VekTextRenderer, WordsLinesAndParagraphs) {
 TEST(VekTextRenderer, LongWordsAndTabs) {
     VekRendererEnv E;
     const QString Long = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
-    auto R = E.Make(Long, 40);
-    QString Joined;
-    for (auto& L : R->Paragraphs[0]->Lines) {
-        EXPECT_LE(L->Width - R->SpaceWidth, 40.5) << L->Text().toStdString();
-        EXPECT_FALSE(L->Text().isEmpty());
-        Joined += L->Text();
+    // A word of several runs breaks by its whole width, not by its last run's.
+    for (const QString& Text : {Long, QStringLiteral("<b>abcdefghijklm</b>nopqrstuvwxyz")}) {
+        auto R = E.Make(Text, 40, haLeft, true, Text != Long);
+        QString Joined;
+        const auto& Wrapped = R->Paragraphs[0]->Lines;
+        for (size_t I = 0; I < Wrapped.size(); ++I) {
+            const TLine* L = Wrapped[I].get();
+            EXPECT_LE(L->Width - R->SpaceWidth, 40.5) << L->Text().toStdString();
+            // Only a last piece that overflows with its blank leaves an empty line after it.
+            if (I + 1 < Wrapped.size()) {
+                EXPECT_FALSE(L->Text().isEmpty()) << I;
+            }
+            Joined += L->Text();
+        }
+        EXPECT_EQ(Joined, Long);
+        EXPECT_GT(R->Paragraphs[0]->Lines.size(), 2u);
     }
-    EXPECT_EQ(Joined, Long);
-    EXPECT_GT(R->Paragraphs[0]->Lines.size(), 1u);
+    // Unwrapped, the word stays whole and the line after it is kept empty.
     auto NoWrap = E.Make(Long, 40, haLeft, false);
-    EXPECT_EQ(NoWrap->Paragraphs[0]->Lines.size(), 1u);
+    ASSERT_EQ(NoWrap->Paragraphs[0]->Lines.size(), 2u);
+    EXPECT_EQ(NoWrap->Paragraphs[0]->Lines[0]->Text(), Long);
+    EXPECT_TRUE(NoWrap->Paragraphs[0]->Lines[1]->Words.empty());
 
     auto T = E.Make(QStringLiteral("\tx"), 1000);
     ASSERT_EQ(T->Paragraphs[0]->Lines[0]->Words.size(), 1u);
@@ -116,4 +131,29 @@ TEST(VekTextRenderer, CharsFitAndRotation) {
         EXPECT_LE(L->Words.size() > 1 ? L->Width - Rot->SpaceWidth : 0, 30);
     EXPECT_GT(Rot->Paragraphs[0]->Lines.size(), 1u);
     EXPECT_EQ(Rot->DisplayRect, QRectF(0, 0, 100, 30));
+}
+
+// A word too wide for the area, alone on its line, is followed by an empty line; one moved to a line of
+// its own is not, and neither is a word that fits.
+TEST(VekTextRenderer, OverflowingWordAloneAddsALine) {
+    VekRendererEnv E;
+    const QString Long = QStringLiteral("WWWWWWWWWWWWWWWW");
+    struct Case {
+        QString Text;
+        size_t Lines;
+    } Cases[] = {
+        {QStringLiteral("W"), 1},         {Long, 2},
+        {Long + QStringLiteral(" "), 2},  {QStringLiteral("WW ") + Long, 2},
+        {Long + QStringLiteral(" x"), 2}, {Long + QStringLiteral("\nW"), 3},
+    };
+    for (const Case& C : Cases) {
+        auto R = E.Make(C.Text, 60, haLeft, false);
+        size_t Lines = 0;
+        for (auto& P : R->Paragraphs) Lines += P->Lines.size();
+        EXPECT_EQ(Lines, C.Lines) << C.Text.toStdString();
+        int Fit = -1;
+        TStyleDescriptor S;
+        EXPECT_NEAR(R->CalcHeight(Fit, S), float(C.Lines) * R->LineHeight, 0.01) << C.Text.toStdString();
+        EXPECT_EQ(Fit, C.Text.size()) << C.Text.toStdString();
+    }
 }
