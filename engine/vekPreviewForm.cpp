@@ -395,8 +395,15 @@ void TvekPreviewForm::ApplyZoomText(const QString& Text) {
     if (Percent >= 0) S[Percent] = u' ';
     S.remove(u' ');
     if (S.isEmpty()) return;
-    // A bad number is reported by the caller's guard and leaves the zoom as it was.
-    FPreview->SetZoom(vekStrToFloat(S) / 100);
+    // A bad number is refused with the reason, as the page box does, and leaves the zoom as it was.
+    double Value = 0;
+    try {
+        Value = vekStrToFloat(S);
+    } catch (const EConvertError&) {
+        throw EConvertError(QStringLiteral("\"%1\" is not a zoom. Enter a percentage, for example 100%.")
+                                .arg(Text.trimmed()));
+    }
+    FPreview->SetZoom(Value / 100);
 }
 
 void TvekPreviewForm::ApplyPageText(const QString& Text) {

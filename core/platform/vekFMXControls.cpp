@@ -57,7 +57,7 @@ void TvekToolButton::leaveEvent(QEvent* Event) {
 
 void TvekToolButton::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
-    if (FHot || isDown() || isChecked()) {
+    if (FHot || FDown || isDown() || isChecked()) {
         const QRectF Inner = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         Painter.setOpacity(0.1);
         Painter.fillRect(Inner, Qt::black);

@@ -67,7 +67,11 @@ public:
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& Value) { setToolTip(Value); }
     bool Down() const { return FDown; }
-    void SetDown(bool Value) { FDown = Value; }
+    // A button that stays pressed (a pane shown) looks pressed until it is let go.
+    void SetDown(bool Value) {
+        FDown = Value;
+        update();
+    }
     // On a form being designed the button shows a frame, so that one without a glyph can be found.
     bool Designing() const { return FDesigning; }
     void SetDesigning(bool Value);

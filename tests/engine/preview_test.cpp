@@ -911,7 +911,10 @@ TEST(PreviewWindow, ZoomBoxAndPageEditTakeTextsAndReportBadNumbers) {
     Rig.Form.ZoomCB->lineEdit()->setText(QStringLiteral("abc"));
     QTest::keyClick(Rig.Form.ZoomCB->lineEdit(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(P->Zoom(), 0.25);
-    EXPECT_EQ(D->Messages.size(), 1);
+    ASSERT_EQ(D->Messages.size(), 1);
+    // Refused in words, as the page box refuses a bad page.
+    EXPECT_TRUE(D->Messages[0].contains(QStringLiteral("\"abc\" is not a zoom")))
+        << D->Messages[0].toStdString();
     EXPECT_EQ(Rig.Form.ZoomCB->currentText(), QStringLiteral("25%"));
 
     Rig.Form.PageE->setText(QStringLiteral("7"));
@@ -930,6 +933,36 @@ TEST(PreviewWindow, ZoomBoxAndPageEditTakeTextsAndReportBadNumbers) {
     Rig.Form.PageE->setText(QStringLiteral("99"));
     QTest::keyClick(Rig.Form.PageE, Qt::Key_Return);
     EXPECT_EQ(P->PageNo(), 12);
+}
+
+// The outline and thumbnail buttons look pressed exactly while their pane shows: the button's own
+// pixels differ from its look when the pane is hidden (the mouse is elsewhere).
+TEST(PreviewWindow, PaneButtonsLookPressedWhileTheirPaneShows) {
+    FormRig Rig(3);
+    Rig.Init();
+    TvekPreview* P = Rig.Form.PreviewControl();
+    QApplication::processEvents();
+    for (TvekToolButton* Button : {Rig.Form.OutlineB, Rig.Form.ThumbB}) {
+        const bool Outline = Button == Rig.Form.OutlineB;
+        const auto Show = [&](bool Value) {
+            if (Outline)
+                P->SetOutlineVisible(Value);
+            else
+                P->SetThumbnailVisible(Value);
+            QApplication::processEvents();
+        };
+        Show(false);
+        const QImage Up = Button->grab().toImage();
+        EXPECT_FALSE(Button->Down());
+        QTest::mouseClick(Button, Qt::LeftButton);
+        QTest::mouseMove(Rig.Form.PreviewControl());
+        QApplication::processEvents();
+        EXPECT_TRUE(Outline ? P->OutlineVisible() : P->ThumbnailVisible());
+        EXPECT_TRUE(Button->Down());
+        EXPECT_NE(Button->grab().toImage(), Up) << (Outline ? "outline" : "thumbnails");
+        Show(false);
+        EXPECT_EQ(Button->grab().toImage(), Up) << (Outline ? "outline" : "thumbnails");
+    }
 }
 
 TEST(PreviewWindow, HiddenButtonsCloseUpTheToolbar) {
