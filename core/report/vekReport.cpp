@@ -728,6 +728,23 @@ void vekCheckExtents(TvekReport* Report, TStrings* Errors) {
               [Page](double V) { Page->SetBottomMargin(V); });
     }
 }
+
+// An object inside a view is drawn by nothing, unless the view or one above it is a container that
+// draws what it holds (the cross-tab's cell texts). Such an object is reported, naming it and its
+// holder, and taken out: kept, it would stay in the file and never print without a word.
+void vekCheckNesting(TvekComponent* Parent, bool InContainer, TStrings* Errors) {
+    InContainer = InContainer || Parent->vkComponentStyle().Contains(csContainer);
+    const TvekComponent::TObjectList Children = Parent->Objects();
+    for (TvekComponent* Child : Children) {
+        if (Parent->IsKind(okView) && !InContainer) {
+            Errors->Add(QStringLiteral("%1 lies inside %2, which cannot hold other objects: %1 is skipped")
+                            .arg(Child->Name(), Parent->Name()));
+            delete Child;
+            continue;
+        }
+        vekCheckNesting(Child, InContainer, Errors);
+    }
+}
 } // namespace
 
 void TvekReport::DoLoadFromStream() {
@@ -807,6 +824,7 @@ void TvekReport::LoadFromStream(TStream* Stream) {
     Compressor.reset();
     Crypter.reset();
     vekCheckExtents(this, FErrors.get());
+    vekCheckNesting(this, false, FErrors.get());
     CheckDataPage();
 
     const bool ConvertNulls = FEngineOptions->ConvertNulls;
