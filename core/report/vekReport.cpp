@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <unordered_set>
 
 namespace vekora {
@@ -1193,16 +1194,51 @@ void TvekReport::SelectPrinter() {
 
 // --- script events --------------------------------------------------------------------------------------
 
+namespace {
+// Once its message names the script's place: an event run from inside another event (a band a script
+// prints) passes it on unchanged.
+class EScriptOutOfMemory : public EOutOfMemory {
+public:
+    using EOutOfMemory::EOutOfMemory;
+};
+} // namespace
+
+// A text grown too long, or memory run out, is most often a script's doing (a text doubled in a loop):
+// the message names the statement that failed, as a compile error names its place.
+void TvekReport::GuardScriptCall(const std::function<void()>& Call, const QString& Routine) {
+    const auto Placed = [&](const QString& Message) {
+        // A routine runs as a program of its own, which knows the statement that failed in it.
+        const TtlScript* Program = FScript;
+        if (TtlCustomVariable* V = Routine.isEmpty() ? nullptr : FScript->Find(Routine);
+            V != nullptr && V->Is(tlscProc) && static_cast<TtlProcVariable*>(V)->Prog() != nullptr)
+            Program = static_cast<TtlProcVariable*>(V)->Prog();
+        const QString Pos = !Program->ErrorPos().isEmpty() ? Program->ErrorPos() : Program->LastSourcePos();
+        if (Pos.isEmpty()) return Message;
+        return Format(vekResources().Get(QStringLiteral("clScrError")), {Variant(Pos), Variant(Message)});
+    };
+    try {
+        Call();
+    } catch (const EScriptOutOfMemory&) {
+        throw;
+    } catch (const EOutOfMemory& E) {
+        throw EScriptOutOfMemory(Placed(E.Message()));
+    } catch (const std::bad_alloc&) {
+        throw EScriptOutOfMemory(Placed(QStringLiteral("Out of memory")));
+    }
+}
+
 void TvekReport::DoNotifyEvent(TObject* Obj, const QString& EventName, bool RunAlways) {
     const bool Running = FEngine && FEngine->Running;
     if ((!Running && !RunAlways) || EventName.isEmpty()) return;
-    FScript->CallFunction(EventName, VarArrayOf({Variant(qint64(ObjectToHandle(Obj)))}));
+    GuardScriptCall(
+        [&] { FScript->CallFunction(EventName, VarArrayOf({Variant(qint64(ObjectToHandle(Obj)))})); },
+        EventName);
 }
 
 void TvekReport::DoParamEvent(const QString& EventName, Variant& Params, bool RunAlways) {
     const bool Running = FEngine && FEngine->Running;
     if ((!Running && !RunAlways) || EventName.isEmpty()) return;
-    FScript->CallFunction1(EventName, Params);
+    GuardScriptCall([&] { FScript->CallFunction1(EventName, Params); }, EventName);
 }
 
 namespace {
