@@ -274,8 +274,19 @@ void TvekEngine::ShowBand(TvekComponent* Obj) {
     if (Band->FKeepChild) StartKeep(Band);
     DoShow(Band);
     const bool ChildAllowed = !(Is<TvekDataBand>(Band) && static_cast<TvekDataBand*>(Band)->CurColumn() > 1);
-    if (Band->Child() != nullptr && (Band->Visible() || Band->FPrintChildIfInvisible) && ChildAllowed)
-        ShowBand(Band->Child());
+    if (Band->Child() != nullptr && (Band->Visible() || Band->FPrintChildIfInvisible) && ChildAllowed) {
+        // A title prints once, so its children are no reprinted header: those that do not fit go on to
+        // the next page as after any other band instead of being laid out below the page's end.
+        const bool TitleChain = FCallFromAddPage && Is<TvekReportTitle>(Band);
+        if (TitleChain) FCallFromAddPage = false;
+        try {
+            ShowBand(Band->Child());
+        } catch (...) {
+            if (TitleChain) FCallFromAddPage = true;
+            throw;
+        }
+        if (TitleChain) FCallFromAddPage = true;
+    }
     if (Band->FKeepChild) EndKeep(Band);
     if (Is<TvekDataBand>(Band)) FAggregates->AddValue(Band, 0);
 }
