@@ -1230,15 +1230,25 @@ void TvekReport::GuardScriptCall(const std::function<void()>& Call, const QStrin
 void TvekReport::DoNotifyEvent(TObject* Obj, const QString& EventName, bool RunAlways) {
     const bool Running = FEngine && FEngine->Running;
     if ((!Running && !RunAlways) || EventName.isEmpty()) return;
-    GuardScriptCall(
-        [&] { FScript->CallFunction(EventName, VarArrayOf({Variant(qint64(ObjectToHandle(Obj)))})); },
-        EventName);
+    const Variant Args = VarArrayOf({Variant(qint64(ObjectToHandle(Obj)))});
+    // One reference captured: the call fits in the function object, with no allocation per event.
+    const struct {
+        TtlScript* Script;
+        const QString& Name;
+        const Variant& Args;
+    } Event{FScript, EventName, Args};
+    GuardScriptCall([&Event] { Event.Script->CallFunction(Event.Name, Event.Args); }, EventName);
 }
 
 void TvekReport::DoParamEvent(const QString& EventName, Variant& Params, bool RunAlways) {
     const bool Running = FEngine && FEngine->Running;
     if ((!Running && !RunAlways) || EventName.isEmpty()) return;
-    GuardScriptCall([&] { FScript->CallFunction1(EventName, Params); }, EventName);
+    const struct {
+        TtlScript* Script;
+        const QString& Name;
+        Variant& Params;
+    } Event{FScript, EventName, Params};
+    GuardScriptCall([&Event] { Event.Script->CallFunction1(Event.Name, Event.Params); }, EventName);
 }
 
 namespace {
