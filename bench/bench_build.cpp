@@ -8,6 +8,8 @@
 //   --max-memory 5; the goal is a peak under 500 MB at 1,000,000 rows while the page count grows.
 // - BuildPacketLowMemory/N: N five-field rows read from an XML data packet (83 MB at 1,000,000 rows)
 //   with --max-memory 5 and one pass; the goal is a peak under 500 MB at 1,000,000 rows, load included.
+// - BuildManyObjects/N: one title band holding N small text objects scattered over it, overlapping
+//   each other; the goal is near-linear cost: 40,000 at most six times the processor time of 10,000.
 // Counters: pages, pages per second, peak resident memory of the build in MB, and the build's processor
 // time in seconds.
 
@@ -118,6 +120,34 @@ void BuildLowMemory(benchmark::State& State) {
 BENCHMARK(BuildLowMemory)
     ->Arg(100000)
     ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BuildManyObjects(benchmark::State& State) {
+    QTemporaryDir Dir;
+    const int N = int(State.range(0));
+    QString Objects;
+    for (int I = 0; I < N; ++I)
+        Objects +=
+            QString(R"(<TvekMemoView Name="M%1" Left="%2" Top="%3" Width="30" Height="10" Text="%1"/>)")
+                .arg(I)
+                .arg(I * 7 % 680)
+                .arg(I * 3 % 880);
+    WriteFile(Dir.filePath("many.vk3"),
+              QString(R"(<?xml version="1.0" encoding="utf-8"?>)"
+                      R"(<TvekReport ScriptLanguage="PascalScript" ScriptText.Text="begin&#10;end.">)"
+                      R"(<TvekReportPage Name="P1" PaperWidth="210" PaperHeight="297" PaperSize="9" )"
+                      R"(LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">)"
+                      R"(<TvekReportTitle Name="RT" Left="0" Top="0" Width="700" Height="900">%1)"
+                      R"(</TvekReportTitle></TvekReportPage></TvekReport>)")
+                  .arg(Objects));
+    const std::vector<std::string> Args = {Dir.filePath("many.vk3").toStdString()};
+    for (auto _ : State) Report(State, RunBuild(Dir, Args));
+}
+BENCHMARK(BuildManyObjects)
+    ->Arg(10000)
+    ->Arg(40000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

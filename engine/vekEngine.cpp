@@ -9,6 +9,7 @@
 #include "core/report/vekServices.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Dialogs.h"
+#include "rtl/SysUtils.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <algorithm>
@@ -325,6 +326,11 @@ void TvekEngine::RunPage(TvekReportPage* APage) {
         // without end: the inner one prints nothing.
         if (std::find(FRunningSubPages.begin(), FRunningSubPages.end(), APage) != FRunningSubPages.end())
             return;
+        if (int(FRunningSubPages.size()) >= MaxSubreportDepth)
+            throw Exception(QStringLiteral("The subreport page %1 lies more than %2 subreports deep: the "
+                                           "subreports are nested too deeply to print")
+                                .arg(APage->Name())
+                                .arg(MaxSubreportDepth));
         FRunningSubPages.push_back(APage);
         try {
             ShowBandTree(APage);
@@ -424,6 +430,7 @@ void TvekEngine::ResizeLastPage(double AWidth, double AHeight) {
 }
 
 void TvekEngine::InitPage() {
+    CheckMargins(FPage);
     FHeaderList->Clear();
     const bool TitleFirst = FPage->FTitleBeforeHeader;
     TvekBand* Title = FindBand(TvekReportTitle::StaticClass());
@@ -459,6 +466,27 @@ void TvekEngine::InitPage() {
     FHeaderList->AddItem(ColumnHeader, 0, false);
     FHeaderList->RemoveItem(Title);
     AddPageOutline();
+}
+
+// The page settings dialog refuses these margins too. Printed anyway, the page's objects would lie off
+// the paper, and each export would keep a different part of them.
+void TvekEngine::CheckMargins(const TvekReportPage* APage) {
+    const struct {
+        const char* Side;
+        double Value;
+    } Margins[] = {{"left", APage->LeftMargin()},
+                   {"top", APage->TopMargin()},
+                   {"right", APage->RightMargin()},
+                   {"bottom", APage->BottomMargin()}};
+    for (const auto& M : Margins)
+        if (!(M.Value >= 0))
+            throw Exception(QStringLiteral("%1: the %2 margin is %3 mm; a margin cannot be negative")
+                                .arg(APage->Name(), QLatin1String(M.Side))
+                                .arg(M.Value));
+    if (!(APage->LeftMargin() + APage->RightMargin() < APage->PaperWidth()))
+        throw Exception(QStringLiteral("%1: the margins are wider than the paper").arg(APage->Name()));
+    if (!(APage->TopMargin() + APage->BottomMargin() < APage->PaperHeight()))
+        throw Exception(QStringLiteral("%1: the margins are higher than the paper").arg(APage->Name()));
 }
 
 void TvekEngine::AddPage() {
@@ -505,6 +533,7 @@ void TvekEngine::AddPage() {
             CurLine = SaveLine;
             CurLineThrough = SaveLineThrough;
         };
+        const int PageBefore = PreviewPages->CurPage;
         try {
             ShowBand(Band);
         } catch (...) {
@@ -514,6 +543,8 @@ void TvekEngine::AddPage() {
         if (Is<TvekPageHeader>(Band)) FFirstColumnY = Band->FStretchedHeight;
         if (FIsFirstBand && Is<TvekReportTitle>(Band)) FTitlePrinted = true;
         Reset();
+        // A title's children went on to the next page, and that page printed the rest of the list.
+        if (PreviewPages->CurPage != PageBefore) break;
     }
     CurX = SaveCurX;
 }

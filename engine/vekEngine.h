@@ -61,6 +61,10 @@ public:
     explicit TvekEngine(TvekReport* AReport);
     ~TvekEngine() override;
 
+    // Each subreport level costs a few kilobytes of stack (more in a checked build); no real report
+    // nests this deep, and a chain far deeper would end the program.
+    static constexpr int MaxSubreportDepth = 256;
+
     // --- the engine interface ---
     double GetPageHeight() override;
     void EndPage() override;
@@ -124,6 +128,7 @@ private:
     void RunPage(TvekReportPage* APage);
     void ShowPage();
     void InitPage();
+    static void CheckMargins(const TvekReportPage* APage);
     void AddPage();
     void AddPageOutline();
     void AddBandOutline(TvekBand* Band);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory_resource>
 #include <optional>
 #include <set>
@@ -273,8 +274,19 @@ void TvekEngine::ShowBand(TvekComponent* Obj) {
     if (Band->FKeepChild) StartKeep(Band);
     DoShow(Band);
     const bool ChildAllowed = !(Is<TvekDataBand>(Band) && static_cast<TvekDataBand*>(Band)->CurColumn() > 1);
-    if (Band->Child() != nullptr && (Band->Visible() || Band->FPrintChildIfInvisible) && ChildAllowed)
-        ShowBand(Band->Child());
+    if (Band->Child() != nullptr && (Band->Visible() || Band->FPrintChildIfInvisible) && ChildAllowed) {
+        // A title prints once, so its children are no reprinted header: those that do not fit go on to
+        // the next page as after any other band instead of being laid out below the page's end.
+        const bool TitleChain = FCallFromAddPage && Is<TvekReportTitle>(Band);
+        if (TitleChain) FCallFromAddPage = false;
+        try {
+            ShowBand(Band->Child());
+        } catch (...) {
+            if (TitleChain) FCallFromAddPage = true;
+            throw;
+        }
+        if (TitleChain) FCallFromAddPage = true;
+    }
     if (Band->FKeepChild) EndKeep(Band);
     if (Is<TvekDataBand>(Band)) FAggregates->AddValue(Band, 0);
 }
@@ -500,41 +512,100 @@ void TvekEngine::UnStretch(TvekBand* Band) {
 // --- the shift tree -------------------------------------------------------------------------------------
 
 void TvekEngine::PrepareShiftTree(TvekBand* Band) {
+    using vek_engine_output::Overlaps;
+    using vek_engine_output::Tolerance;
     if (!Band->FShiftChildren.empty()) return;
     vek_engine_output::StackBuffer Buffer;
     std::pmr::vector<TvekReportComponent*> List = vek_engine_output::PrintableObjects(Band, &Buffer.Resource);
-    std::stable_sort(List.begin(), List.end(), [](TvekReportComponent* A, TvekReportComponent* B) {
-        return std::llround(A->Top() * 100) < std::llround(B->Top() * 100);
-    });
+    const auto Key = [](const TvekReportComponent* C) { return std::llround(C->Top() * 100); };
+    std::stable_sort(List.begin(), List.end(),
+                     [&Key](TvekReportComponent* A, TvekReportComponent* B) { return Key(A) < Key(B); });
     for (TvekReportComponent* C : List) C->FShiftChildren.clear();
 
     // Rectangles within the band; index 0 is a one-unit strip above the band, the parent of the objects
     // that nothing lies above.
     struct Area {
         double L, T, R, B;
+        long long Key;
     };
-    std::vector<Area> Areas{{0, -2, Band->Width(), -1}};
+    std::vector<Area> Areas{{0, -2, Band->Width(), -1, 0}};
+    Areas.reserve(List.size() + 1);
     for (TvekReportComponent* C : List)
-        Areas.push_back({C->Left(), C->Top(), C->Left() + C->Width(), vek_engine_output::Bottom(C)});
+        Areas.push_back({C->Left(), C->Top(), C->Left() + C->Width(), vek_engine_output::Bottom(C), Key(C)});
     auto Obj = [&](size_t I) { return I == 0 ? static_cast<TvekReportComponent*>(Band) : List[I - 1]; };
 
-    for (size_t I = 0; I < Areas.size(); ++I)
-        for (size_t J = I + 1; J < Areas.size(); ++J) {
-            const Area& A = Areas[I];
-            const Area& B = Areas[J];
-            if (vek_engine_output::Overlaps(A.T, A.B, B.T, B.B) ||
-                B.T <= A.T + vek_engine_output::Tolerance || !vek_engine_output::Overlaps(A.L, A.R, B.L, B.R))
-                continue;
-            const double IL = std::max(A.L, B.L), IR = std::min(A.R, B.R);
-            bool Blocked = false;
-            for (size_t K = I + 1; K < J && !Blocked; ++K) {
-                const Area& M = Areas[K];
-                Blocked = !vek_engine_output::Overlaps(M.T, M.B, A.T, A.B) &&
-                          !vek_engine_output::Overlaps(M.T, M.B, B.T, B.B) &&
-                          vek_engine_output::Overlaps(M.L, M.R, IL, IR);
-            }
-            if (!Blocked) Obj(I)->FShiftChildren.push_back(Obj(J));
+    // B (below A in the list) is a child of A when the two do not overlap vertically, B starts lower,
+    // they overlap horizontally, and no object between them in the list, overlapping neither vertically,
+    // overlaps their horizontal intersection: such an object "blocks" B. Asking this of every pair costs
+    // N^2, so each A looks down the list only until the objects wholly above every later one cover A's
+    // width: from there on every object is blocked.
+    std::vector<size_t> Blockers;
+    // Blockers not yet known to lie above every later object, lowest bottom first.
+    std::vector<std::pair<double, size_t>> Pending;
+    const auto LowerBottomFirst = [](const std::pair<double, size_t>& X, const std::pair<double, size_t>& Y) {
+        return X.first > Y.first;
+    };
+    // Spans (start -> end) of A's width that such blockers cover, kept merged.
+    std::map<double, double> Covered;
+    // Narrowed beyond the tolerance, so that a covered point proves a block however the sums round.
+    constexpr double Margin = Tolerance + 1e-6;
+    const auto CoveredAt = [&Covered](double X) {
+        auto It = Covered.upper_bound(X);
+        return It != Covered.begin() && std::prev(It)->second >= X;
+    };
+    const auto Cover = [&Covered](double From, double To) {
+        auto It = Covered.upper_bound(From);
+        if (It != Covered.begin() && std::prev(It)->second >= From) {
+            --It;
+            From = It->first;
         }
+        while (It != Covered.end() && It->first <= To) {
+            To = std::max(To, It->second);
+            It = Covered.erase(It);
+        }
+        Covered.emplace(From, To);
+    };
+
+    for (size_t I = 0; I < Areas.size(); ++I) {
+        const Area& A = Areas[I];
+        Blockers.clear();
+        Pending.clear();
+        Covered.clear();
+        for (size_t J = I + 1; J < Areas.size(); ++J) {
+            const Area& B = Areas[J];
+            // Every object from J on starts at or below this (the list is in order of its rounded top).
+            const double Floor = (double(B.Key) - 0.51) / 100 + Tolerance;
+            bool Done = false;
+            while (!Pending.empty() && Pending.front().first <= Floor) {
+                const Area& M = Areas[Pending.front().second];
+                std::pop_heap(Pending.begin(), Pending.end(), LowerBottomFirst);
+                Pending.pop_back();
+                const double From = std::max(A.L, M.L + Margin), To = std::min(A.R, M.R - Margin);
+                if (From > To) continue;
+                Cover(From, To);
+                const auto First = Covered.begin();
+                Done = First->first <= A.L && First->second >= A.R;
+                if (Done) break;
+            }
+            if (Done) break;
+            if (Overlaps(A.T, A.B, B.T, B.B)) continue;
+            if (B.T > A.T + Tolerance && Overlaps(A.L, A.R, B.L, B.R)) {
+                const double IL = std::max(A.L, B.L), IR = std::min(A.R, B.R);
+                bool Blocked = CoveredAt((IL + IR) / 2);
+                for (size_t K = 0; K < Blockers.size() && !Blocked; ++K) {
+                    const Area& M = Areas[Blockers[K]];
+                    Blocked = !Overlaps(M.T, M.B, B.T, B.B) && Overlaps(M.L, M.R, IL, IR);
+                }
+                if (!Blocked) Obj(I)->FShiftChildren.push_back(Obj(J));
+            }
+            // B overlaps A's width and lies apart from A: it may block the objects after it.
+            if (Overlaps(B.L, B.R, A.L, A.R)) {
+                Blockers.push_back(J);
+                Pending.emplace_back(B.B, J);
+                std::push_heap(Pending.begin(), Pending.end(), LowerBottomFirst);
+            }
+        }
+    }
 }
 
 // Objects reachable from several objects above them move by the largest push, not the sum: each object

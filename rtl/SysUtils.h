@@ -59,6 +59,16 @@ public:
     QString ClassName() const override { return QStringLiteral("EZeroDivide"); }
 };
 
+// The longest text a script or an expression builds, in UTF-16 units (512 MiB). No report prints a text
+// near this size, and a text doubled in a loop stops here, long before it takes the machine's memory.
+inline constexpr qint64 vekMaxStringLength = qint64(1) << 28;
+[[noreturn]] void vekRaiseStringTooLong(qint64 Length);
+// Raises EOutOfMemory when a text of Length units would be longer than the limit.
+inline void vekCheckStringLength(qint64 Length) {
+    if (Length > vekMaxStringLength) [[unlikely]]
+        vekRaiseStringTooLong(Length);
+}
+
 // Number, date and currency conventions used by every conversion and format routine. One process-wide
 // object, FormatSettings, is initialised from the process locale at start; tests pin it.
 struct TFormatSettings {

@@ -1,5 +1,6 @@
 // Operators and comparisons of Variant. The rules are summarised at the top of Variant.h.
 
+#include "rtl/SysUtils.h"
 #include "rtl/Variant.h"
 #include "rtl/VariantInternal.h"
 #include <cmath>
@@ -115,7 +116,11 @@ Variant Arith(const Variant& a, const Variant& b, ArithOp op) {
     if (a.IsArray() || b.IsArray()) RaiseInvalidOp();
     if (a.IsNull() || b.IsNull()) return Variant::Null();
     if (op == ArithOp::Add) {
-        if (a.IsString() && (b.IsString() || b.IsEmpty())) return Variant(a.RawString() + b.ToString());
+        if (a.IsString() && (b.IsString() || b.IsEmpty())) {
+            const QString Right = b.ToString();
+            vekCheckStringLength(qint64(a.RawString().size()) + Right.size());
+            return Variant(a.RawString() + Right);
+        }
         if (a.IsEmpty() && b.IsString()) return b;
     }
     const VarNum x = ToVarNum(a), y = ToVarNum(b);

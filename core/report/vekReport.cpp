@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <unordered_set>
 
 namespace vekora {
@@ -728,6 +729,23 @@ void vekCheckExtents(TvekReport* Report, TStrings* Errors) {
               [Page](double V) { Page->SetBottomMargin(V); });
     }
 }
+
+// An object inside a view is drawn by nothing, unless the view or one above it is a container that
+// draws what it holds (the cross-tab's cell texts). Such an object is reported, naming it and its
+// holder, and taken out: kept, it would stay in the file and never print without a word.
+void vekCheckNesting(TvekComponent* Parent, bool InContainer, TStrings* Errors) {
+    InContainer = InContainer || Parent->vkComponentStyle().Contains(csContainer);
+    const TvekComponent::TObjectList Children = Parent->Objects();
+    for (TvekComponent* Child : Children) {
+        if (Parent->IsKind(okView) && !InContainer) {
+            Errors->Add(QStringLiteral("%1 lies inside %2, which cannot hold other objects: %1 is skipped")
+                            .arg(Child->Name(), Parent->Name()));
+            delete Child;
+            continue;
+        }
+        vekCheckNesting(Child, InContainer, Errors);
+    }
+}
 } // namespace
 
 void TvekReport::DoLoadFromStream() {
@@ -807,6 +825,7 @@ void TvekReport::LoadFromStream(TStream* Stream) {
     Compressor.reset();
     Crypter.reset();
     vekCheckExtents(this, FErrors.get());
+    vekCheckNesting(this, false, FErrors.get());
     CheckDataPage();
 
     const bool ConvertNulls = FEngineOptions->ConvertNulls;
@@ -1175,16 +1194,61 @@ void TvekReport::SelectPrinter() {
 
 // --- script events --------------------------------------------------------------------------------------
 
+namespace {
+// Once its message names the script's place: an event run from inside another event (a band a script
+// prints) passes it on unchanged.
+class EScriptOutOfMemory : public EOutOfMemory {
+public:
+    using EOutOfMemory::EOutOfMemory;
+};
+} // namespace
+
+// A text grown too long, or memory run out, is most often a script's doing (a text doubled in a loop):
+// the message names the statement that failed, as a compile error names its place.
+void TvekReport::GuardScriptCall(const std::function<void()>& Call, const QString& Routine) {
+    const auto Placed = [&](const QString& Message) {
+        // A routine runs as a program of its own, which knows the statement that failed in it.
+        const TtlScript* Program = FScript;
+        if (TtlCustomVariable* V = Routine.isEmpty() ? nullptr : FScript->Find(Routine);
+            V != nullptr && V->Is(tlscProc) && static_cast<TtlProcVariable*>(V)->Prog() != nullptr)
+            Program = static_cast<TtlProcVariable*>(V)->Prog();
+        const QString Pos = !Program->ErrorPos().isEmpty() ? Program->ErrorPos() : Program->LastSourcePos();
+        if (Pos.isEmpty()) return Message;
+        return Format(vekResources().Get(QStringLiteral("clScrError")), {Variant(Pos), Variant(Message)});
+    };
+    try {
+        Call();
+    } catch (const EScriptOutOfMemory&) {
+        throw;
+    } catch (const EOutOfMemory& E) {
+        throw EScriptOutOfMemory(Placed(E.Message()));
+    } catch (const std::bad_alloc&) {
+        throw EScriptOutOfMemory(Placed(QStringLiteral("Out of memory")));
+    }
+}
+
 void TvekReport::DoNotifyEvent(TObject* Obj, const QString& EventName, bool RunAlways) {
     const bool Running = FEngine && FEngine->Running;
     if ((!Running && !RunAlways) || EventName.isEmpty()) return;
-    FScript->CallFunction(EventName, VarArrayOf({Variant(qint64(ObjectToHandle(Obj)))}));
+    const Variant Args = VarArrayOf({Variant(qint64(ObjectToHandle(Obj)))});
+    // One reference captured: the call fits in the function object, with no allocation per event.
+    const struct {
+        TtlScript* Script;
+        const QString& Name;
+        const Variant& Args;
+    } Event{FScript, EventName, Args};
+    GuardScriptCall([&Event] { Event.Script->CallFunction(Event.Name, Event.Args); }, EventName);
 }
 
 void TvekReport::DoParamEvent(const QString& EventName, Variant& Params, bool RunAlways) {
     const bool Running = FEngine && FEngine->Running;
     if ((!Running && !RunAlways) || EventName.isEmpty()) return;
-    FScript->CallFunction1(EventName, Params);
+    const struct {
+        TtlScript* Script;
+        const QString& Name;
+        Variant& Params;
+    } Event{FScript, EventName, Params};
+    GuardScriptCall([&Event] { Event.Script->CallFunction1(Event.Name, Event.Params); }, EventName);
 }
 
 namespace {

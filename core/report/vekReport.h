@@ -301,6 +301,9 @@ public:
     bool PrepareReport(bool ClearLastReport = true);
     // Registers the report's objects, variables and functions in its script and compiles it.
     bool PrepareScript();
+    // Runs a call into the script (the main block, or the routine named); a text grown too long or
+    // memory run out names the statement that was running.
+    void GuardScriptCall(const std::function<void()>& Call, const QString& Routine = QString());
     // With OldStyleProgress: builds (with a progress window), then previews. Otherwise opens the
     // preview at once and builds inside it when the 50 ms timer fires.
     void ShowReport(bool ClearLastReport = true);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <utility>
 
 namespace vekora {
@@ -162,7 +163,7 @@ bool TvekReport::PrepareReport(bool ClearLastReport) {
                 if (PrepareScript()) {
                     if (OnAfterScriptCompile) OnAfterScriptCompile(this);
                     if (FScript->Statement() != nullptr && FScript->Statement()->Count() > 0)
-                        FScript->Execute();
+                        GuardScriptCall([this] { FScript->Execute(); });
                     bool Completed = false;
                     if (!FTerminated) {
                         if (!FEngine) throw Exception(QStringLiteral("The report has no engine to build it"));
@@ -176,6 +177,8 @@ bool TvekReport::PrepareReport(bool ClearLastReport) {
                 }
             } catch (const Exception& E) {
                 FErrors->Add(E.Message());
+            } catch (const std::bad_alloc&) {
+                FErrors->Add(QStringLiteral("Out of memory"));
             } catch (const std::exception& E) {
                 FErrors->Add(QString::fromUtf8(E.what()));
             }

@@ -6,6 +6,7 @@
 #include "rtl/Dialogs.h"
 #include "rtl/Format.h"
 #include "rtl/FormatFloat.h"
+#include "rtl/SysUtils.h"
 #include <QtCore/QDateTime>
 #include <array>
 #include <cmath>
@@ -19,7 +20,7 @@ namespace {
 namespace tl_isysrtti_cpp {
 
 // The longest text SetLength makes: beyond it a script asks for gigabytes by mistake.
-constexpr int MaxSetLength = 256 * 1024 * 1024;
+constexpr qint64 MaxSetLength = vekMaxStringLength;
 
 std::mt19937_64& RandomEngine() {
     static std::mt19937_64 Engine;
@@ -123,6 +124,7 @@ QString DeleteText(QString S, qint64 From, qint64 Count) {
 QString InsertText(const QString& Source, QString Dest, qint64 Position) {
     if (Position < 1) Position = 1;
     if (Position > Dest.size() + 1) Position = Dest.size() + 1;
+    vekCheckStringLength(qint64(Dest.size()) + Source.size());
     Dest.insert(static_cast<qsizetype>(Position - 1), Source);
     return Dest;
 }

@@ -1,6 +1,7 @@
 // Expression trees: building by priority, type computation, evaluation and assignment folding.
 
 #include "script/runtime/tl_iexpression.h"
+#include "rtl/SysUtils.h"
 #include "script/runtime/tl_itools.h"
 #include <algorithm>
 #include <utility>
@@ -358,7 +359,11 @@ Variant TRightBracketNode::GetValue() {
 }
 
 Variant VarStrCat(const Variant& L, const Variant& R) {
-    if (L.IsString()) return Variant(L.RawString() + R.ToString());
+    if (L.IsString()) {
+        const QString Right = R.ToString();
+        vekCheckStringLength(qint64(L.RawString().size()) + Right.size());
+        return Variant(L.RawString() + Right);
+    }
     return VarAdd(L, R);
 }
 

@@ -1,5 +1,6 @@
 // Statements: what each kind does when executed, the loop and exit flags, and error positions.
 
+#include "rtl/SysUtils.h"
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <climits>
@@ -46,6 +47,10 @@ inline void RunLineOf(const TtlStatement* Stmt) {
 // that building a text piece by piece costs linear time. Alone: evaluating Expr writes no variable, so
 // the target need not be watched. Returns false when the general rule applies.
 bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alone, bool Concat) {
+    const auto Append = [](QString& Text, const QString& More) {
+        vekCheckStringLength(qint64(Text.size()) + More.size());
+        Text.append(More);
+    };
     // Concatenation appends any value as its text.
     const auto ValueOf = [Expr, Concat] {
         Variant V = Expr->GetValue();
@@ -58,7 +63,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
         if (Alone) {
             const Variant V = ValueOf();
             if (V.IsString())
-                Var->FStr.append(V.RawString());
+                Append(Var->FStr, V.RawString());
             else
                 Var->SetValue(VarAdd(Variant(Var->FStr), V));
             return true;
@@ -71,7 +76,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
             return true;
         }
         Before = QString();
-        Var->FStr.append(V.RawString());
+        Append(Var->FStr, V.RawString());
         return true;
     }
     // The held value first: a number (a sum being counted up) is refused at once.
@@ -81,7 +86,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
         if (Alone) {
             const Variant V = ValueOf();
             if (V.IsString())
-                const_cast<QString&>(Target->FValue.RawString()).append(V.RawString());
+                Append(const_cast<QString&>(Target->FValue.RawString()), V.RawString());
             else
                 Target->SetValue(VarAdd(Target->FValue, V));
             return true;
@@ -96,7 +101,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
         }
         // Once Before lets go, the variable holds the only reference and the text grows where it lies.
         Before = QString();
-        const_cast<QString&>(Target->FValue.RawString()).append(V.RawString());
+        Append(const_cast<QString&>(Target->FValue.RawString()), V.RawString());
         return true;
     }
     return false;

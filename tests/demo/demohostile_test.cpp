@@ -5,6 +5,8 @@
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,6 +19,16 @@ const QString kDataDir = QStringLiteral(VEKORA_DEMO_DIR "/Data");
 QByteArray ReadAll(const QString& FileName) {
     QFile File(FileName);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// Runs an independent tool: its exit code (-1 when it did not end), its output in Out, its errors in Err.
+int RunTool(const QString& Program, const QStringList& Args, QByteArray& Out, QByteArray* Err = nullptr) {
+    QProcess P;
+    P.start(Program, Args);
+    if (!P.waitForFinished(60000)) return -1;
+    Out = P.readAllStandardOutput();
+    if (Err != nullptr) *Err = P.readAllStandardError();
+    return P.exitCode();
 }
 
 TEST(HostileInputs, EachEndsAsExpected) {
@@ -84,6 +96,14 @@ TEST(HostileInputs, EachEndsAsExpected) {
         {"400 empty cross-tabs of one name", {"build", "crosstabs_400_one_name.vk3"}, 0, "", "", ""},
         // Room added to each cell is bounded: the rows do not span millions of pages.
         {"cross-tab AddHeight 2^32-1", {"build", "crosstab_addheight_4294967295.vk3", "--data", kDataDir}, 0, "", "", ""},
+        // Margins beyond the paper's edge are refused in the build, the same for every format.
+        {"margins of -100 mm as text", {"export", "page_negative_margins.vk3", "--format", "txt"}, 1, "P1: the left margin is -100 mm; a margin cannot be negative", "", ""},
+        {"margins of -100 mm as PDF", {"export", "page_negative_margins.vk3", "--format", "pdf"}, 1, "P1: the left margin is -100 mm; a margin cannot be negative", "", ""},
+        // An object inside a memo would never print: refused by name.
+        {"a memo inside a memo", {"build", "memo_in_memo.vk3"}, 1, "B lies inside A, which cannot hold other objects: B is skipped", "", ""},
+        // A text doubled without end stops at the length limit, at the line that doubled it.
+        {"a text doubled 40 times", {"script", "string_doubling.pas"}, 2, "string_doubling.pas:4:23: A text of 536870912 characters is longer than the limit of 268435456", "", ""},
+        {"a text doubled in a template's event", {"build", "event_string_doubling.vk3"}, 1, "Script error at 5:3: A text of 268435458 characters is longer than the limit of 268435456", "", ""},
         // clang-format on
     };
     for (const Case& C : Cases) {
@@ -110,6 +130,44 @@ TEST(HostileInputs, EachEndsAsExpected) {
     }
 }
 
+// A title's chain of 100 children prints every child, over two pages, as an independent reader finds.
+TEST(HostileInputs, TitleChildChainPrintsEveryChild) {
+    QTemporaryDir Dir;
+    const QString Out = Dir.filePath(QStringLiteral("x.pdf"));
+    const vek_test::TVekoraRun R =
+        vek_test::RunVekora({"export", kHostile + "title_child_chain_100.vk3", "--format", "pdf", "-o", Out});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    QByteArray Text;
+    ASSERT_EQ(
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Out, QStringLiteral("-")}, Text), 0);
+    const QString Printed = QString::fromUtf8(Text);
+    const QStringList Pages = Printed.split(u'\f', Qt::SkipEmptyParts);
+    EXPECT_EQ(Pages.size(), 2);
+    for (int I = 0; I < 100; ++I) {
+        const QRegularExpression Child(QStringLiteral("\\bchild %1\\b").arg(I));
+        EXPECT_EQ(Printed.count(Child), 1) << "child " << I;
+    }
+}
+
+// Subreports nested 4,000 deep end the build with an error, not a stack overflow (the sanitizer build
+// has the smallest frames to spare).
+TEST(HostileInputs, SubreportsNested4000DeepEndWithAnError) {
+    QTemporaryDir Dir;
+    const QString Chain = Dir.filePath(QStringLiteral("subreport_chain_4000.vk3"));
+    QByteArray Unzipped;
+    ASSERT_EQ(RunTool(QStringLiteral("gzip"),
+                      {QStringLiteral("-dc"), kHostile + "subreport_chain_4000.vk3.gz"}, Unzipped),
+              0);
+    QFile File(Chain);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Unzipped);
+    File.close();
+    const vek_test::TVekoraRun R = vek_test::RunVekora({"build", Chain});
+    EXPECT_EQ(R.Code, 1) << R.Err.toStdString();
+    EXPECT_TRUE(R.Err.contains(QLatin1String("lies more than 256 subreports deep"))) << R.Err.toStdString();
+    EXPECT_FALSE(R.Err.contains(QLatin1String("Sanitizer"))) << R.Err.toStdString();
+}
+
 // The documents with non-characters in them are well-formed for an independent parser.
 TEST(HostileInputs, NonCharactersLeaveExcelXmlWellFormed) {
     QTemporaryDir Dir;
@@ -117,10 +175,9 @@ TEST(HostileInputs, NonCharactersLeaveExcelXmlWellFormed) {
     const vek_test::TVekoraRun R =
         vek_test::RunVekora({"export", kHostile + "xls_noncharacter.vk3", "--format", "xls", "-o", Out});
     ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
-    QProcess Lint;
-    Lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Out});
-    ASSERT_TRUE(Lint.waitForFinished(60000));
-    EXPECT_EQ(Lint.exitCode(), 0) << Lint.readAllStandardError().toStdString();
+    QByteArray Lint, Errors;
+    EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Out}, Lint, &Errors), 0)
+        << Errors.constData();
 }
 
 // The PDFs of texts in font sizes no font file draws are whole for independent readers, and the
@@ -136,11 +193,7 @@ TEST(HostileInputs, PdfOfUndrawableFontSizesIsWholeForOtherReaders) {
         {"pdf_font_height_2147483647.vkp", "Customers - click a company"},
     };
     const auto Run = [](const QString& Program, const QStringList& Args, QByteArray& Out) {
-        QProcess P;
-        P.start(Program, Args);
-        if (!P.waitForFinished(60000)) return -1;
-        Out = P.readAllStandardOutput();
-        return P.exitCode();
+        return RunTool(Program, Args, Out);
     };
     for (const auto& C : Cases) {
         const QString Out = Dir.filePath(QStringLiteral("x.pdf"));

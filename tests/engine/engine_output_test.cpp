@@ -5,6 +5,8 @@
 #include "engine_fixture.h"
 #include "rtl/SysUtils.h"
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 using namespace vekora;
 
@@ -75,6 +77,122 @@ TEST(EngineOutput, ShiftModesAndObjectsBelowSideBySideGrowth) {
     EXPECT_DOUBLE_EQ(A2->Height(), 20);
     EXPECT_EQ(X4->Text().remove('\r').trimmed(), engine_output_test::Lines(3));
     EXPECT_DOUBLE_EQ(Y->FShiftAmount, 0);
+}
+
+// The shift tree as "Parent>Child,Child; ..." for the band (named "^") and each object with children.
+QString ShiftTree(TvekBand* Band) {
+    QStringList Parts;
+    const auto Add = [&](TvekReportComponent* P, const QString& Name) {
+        QStringList Children;
+        for (TvekReportComponent* C : P->FShiftChildren) Children << C->Name();
+        if (!Children.isEmpty()) Parts << Name + u'>' + Children.join(u',');
+    };
+    Add(Band, QStringLiteral("^"));
+    for (TvekComponent* C : Band->Objects()) Add(static_cast<TvekReportComponent*>(C), C->Name());
+    return Parts.join(QStringLiteral("; "));
+}
+
+// The tree by its definition, every pair asked: B is a child of A (before it in the list by rounded
+// top) when they do not overlap vertically, B starts lower, they overlap horizontally, and no object
+// between them in the list, apart from both vertically, overlaps their horizontal intersection.
+QString ShiftTreeByPairs(TvekBand* Band) {
+    constexpr double Tol = 0.0001;
+    const auto Overlaps = [](double A1, double A2, double B1, double B2) {
+        return A1 < B2 - Tol && B1 < A2 - Tol;
+    };
+    std::vector<TvekReportComponent*> List;
+    for (TvekComponent* C : Band->Objects()) List.push_back(static_cast<TvekReportComponent*>(C));
+    std::stable_sort(List.begin(), List.end(), [](TvekReportComponent* A, TvekReportComponent* B) {
+        return std::llround(A->Top() * 100) < std::llround(B->Top() * 100);
+    });
+    struct Area {
+        double L, T, R, B;
+        TvekReportComponent* Obj;
+    };
+    std::vector<Area> Areas{{0, -2, Band->Width(), -1, Band}};
+    for (TvekReportComponent* C : List)
+        Areas.push_back({C->Left(), C->Top(), C->Left() + C->Width(), C->Top() + C->Height(), C});
+    std::map<TvekReportComponent*, QStringList> Children;
+    for (size_t I = 0; I < Areas.size(); ++I)
+        for (size_t J = I + 1; J < Areas.size(); ++J) {
+            const Area &A = Areas[I], &B = Areas[J];
+            if (Overlaps(A.T, A.B, B.T, B.B) || B.T <= A.T + Tol || !Overlaps(A.L, A.R, B.L, B.R)) continue;
+            const double IL = std::max(A.L, B.L), IR = std::min(A.R, B.R);
+            bool Blocked = false;
+            for (size_t K = I + 1; K < J && !Blocked; ++K)
+                Blocked = !Overlaps(Areas[K].T, Areas[K].B, A.T, A.B) &&
+                          !Overlaps(Areas[K].T, Areas[K].B, B.T, B.B) &&
+                          Overlaps(Areas[K].L, Areas[K].R, IL, IR);
+            if (!Blocked) Children[A.Obj] << B.Obj->Name();
+        }
+    QStringList Parts;
+    if (!Children[Band].isEmpty()) Parts << QStringLiteral("^>") + Children[Band].join(u',');
+    for (TvekComponent* C : Band->Objects()) {
+        const QStringList& Own = Children[static_cast<TvekReportComponent*>(C)];
+        if (!Own.isEmpty()) Parts << C->Name() + u'>' + Own.join(u',');
+    }
+    return Parts.join(QStringLiteral("; "));
+}
+
+// Which objects push which: objects stacked in a column, side by side, overlapping horizontally,
+// blocked by one between them, and zero-sized lines.
+TEST(EngineOutput, ShiftTreeLinksEachObjectToTheObjectsRightBelowIt) {
+    struct Obj {
+        const char* Name;
+        double L, T, W, H;
+    };
+    const struct {
+        const char* What;
+        std::vector<Obj> Objects;
+        const char* Tree;
+    } Cases[] = {
+        {"stacked", {{"A", 0, 0, 50, 10}, {"B", 0, 10, 50, 10}, {"C", 0, 20, 50, 10}}, "^>A; A>B; B>C"},
+        {"side by side",
+         {{"A", 0, 0, 50, 10}, {"B", 60, 0, 50, 10}, {"C", 0, 20, 110, 10}},
+         "^>A,B; A>C; B>C"},
+        {"overlapping horizontally",
+         {{"A", 0, 0, 50, 10}, {"B", 40, 20, 50, 10}, {"C", 80, 40, 50, 10}},
+         "^>A; A>B; B>C"},
+        {"blocked by a narrower one between",
+         {{"A", 0, 0, 100, 10}, {"M", 20, 20, 10, 10}, {"B", 0, 40, 100, 10}},
+         "^>A; A>M; M>B"},
+        {"overlapping vertically",
+         {{"A", 0, 0, 50, 20}, {"B", 10, 10, 50, 20}, {"C", 0, 30, 20, 10}},
+         "^>A,B; A>C; B>C"},
+        {"touching edges only", {{"A", 0, 0, 50, 10}, {"B", 50, 10, 50, 10}}, "^>A,B"},
+        {"lines of no height and no width",
+         {{"H", 0, 10, 100, 0}, {"V", 30, 0, 0, 40}, {"B", 0, 20, 100, 10}},
+         "^>V,H; H>B"},
+    };
+    for (const auto& C : Cases) {
+        EngineFixture F;
+        auto* Band = F.AddBand<TvekMasterData>("MD", 0, 100);
+        for (const Obj& O : C.Objects) F.AddMemo(Band, O.Name, nullptr, "x", O.T, O.H, O.L, O.W);
+        F.Engine->PrepareShiftTree(Band);
+        EXPECT_EQ(engine_output_test::ShiftTree(Band), C.Tree) << C.What;
+        EXPECT_EQ(engine_output_test::ShiftTreeByPairs(Band), C.Tree) << C.What;
+    }
+}
+
+// On crowded bands with ties everywhere (equal tops, tops apart by less than the rounding, shared
+// edges, lines without height or width) the tree is the one every pair gives.
+TEST(EngineOutput, ShiftTreeOfCrowdedBandsIsTheOneEveryPairGives) {
+    std::mt19937 Random(94);
+    for (int Round = 0; Round < 300; ++Round) {
+        EngineFixture F;
+        auto* Band = F.AddBand<TvekMasterData>("MD", 0, 200);
+        const int Count = 1 + int(Random() % 60);
+        const int Grid = 2 + int(Random() % 12); // fewer places: more ties
+        for (int I = 0; I < Count; ++I) {
+            const auto Pick = [&](int Most) { return double(Random() % unsigned(Most)) * 10; };
+            const double Jitter = Random() % 4 == 0 ? double(Random() % 7) * 0.001 : 0;
+            F.AddMemo(Band, QStringLiteral("O%1").arg(I), nullptr, "x", Pick(Grid) + Jitter,
+                      Random() % 5 == 0 ? 0 : Pick(4) + 5, Pick(Grid), Random() % 7 == 0 ? 0 : Pick(5) + 5);
+        }
+        F.Engine->PrepareShiftTree(Band);
+        ASSERT_EQ(engine_output_test::ShiftTree(Band), engine_output_test::ShiftTreeByPairs(Band))
+            << "round " << Round;
+    }
 }
 
 TEST(EngineOutput, StretchedBandsGrowAndShrinkToTheirLowestObject) {

@@ -4,6 +4,8 @@
 
 #include "core/objects/vekDialogControls.h"
 #include "engine_fixture.h"
+#include "rtl/SysUtils.h"
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -279,6 +281,105 @@ TEST(EnginePages, SubreportReachingItsOwnPagePrintsOnce) {
     Again->SetPage(SubPage);
     ASSERT_TRUE(F.Run());
     EXPECT_EQ(F.Dump(), "MD Inner");
+}
+
+// A title's chain of children longer than the page goes on to the next page, each child once, as the
+// same chain under a data band does; the page header prints once a page in both orders of the two.
+TEST(EnginePages, TitleChildChainLongerThanThePageContinuesOnTheNextPage) {
+    const struct {
+        bool TitleFirst;
+        const char* Pages;
+    } Cases[] = {
+        // 377.95 units a page: the header and title take 40, sixteen children of 20 fit below them.
+        {false, "PH T C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 C10 C11 C12 C13 C14 C15 | "
+                "PH C16 C17 C18 C19 C20 C21 C22 C23 C24 C25 C26 C27 C28 C29"},
+        // The title first: its children fill the first page, and the header opens the second.
+        {true, "T C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 C10 C11 C12 C13 C14 C15 C16 | "
+               "PH C17 C18 C19 C20 C21 C22 C23 C24 C25 C26 C27 C28 C29"},
+    };
+    for (const auto& C : Cases) {
+        EngineFixture F;
+        F.Page->FTitleBeforeHeader = C.TitleFirst;
+        F.AddBand<TvekPageHeader>("PH", 0, 20);
+        TvekBand* Parent = F.AddBand<TvekReportTitle>("T", 30, 20);
+        for (int I = 0; I < 30; ++I) {
+            auto* Child = F.AddBand<TvekChild>(QStringLiteral("C%1").arg(I), 60 + 30 * I, 20);
+            Parent->SetChild(Child);
+            Parent = Child;
+        }
+        ASSERT_TRUE(F.Run());
+        EXPECT_EQ(F.Dump(), C.Pages) << "title first: " << C.TitleFirst;
+    }
+}
+
+// Subreports nest as deep as the engine allows; one level more ends the build with an error that
+// names the page, long before the stack would.
+TEST(EnginePages, SubreportsNestedTooDeeplyEndTheBuildWithAnError) {
+    for (const int Depth : {TvekEngine::MaxSubreportDepth, TvekEngine::MaxSubreportDepth + 1}) {
+        EngineFixture F;
+        auto* Master = F.AddBand<TvekMasterData>("MD", 0, 30);
+        Master->SetRowCount(1);
+        TvekBand* Host = Master;
+        for (int I = 1; I <= Depth; ++I) {
+            TvekReportPage* SubPage = F.AddPage(QStringLiteral("Sub%1").arg(I));
+            F.AddSubreport(Host, QStringLiteral("S%1").arg(I), SubPage);
+            Host = F.AddBand<TvekMasterData>(QStringLiteral("MD%1").arg(I), 0, 20, SubPage);
+            static_cast<TvekMasterData*>(Host)->SetRowCount(1);
+        }
+        if (Depth == TvekEngine::MaxSubreportDepth) {
+            ASSERT_TRUE(F.Run());
+            EXPECT_TRUE(F.Dump().endsWith(QStringLiteral("MD%1").arg(Depth)));
+            continue;
+        }
+        try {
+            F.Run();
+            FAIL() << "no error";
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(),
+                      QStringLiteral("The subreport page Sub%1 lies more than %2 subreports deep: "
+                                     "the subreports are nested too deeply to print")
+                          .arg(Depth)
+                          .arg(TvekEngine::MaxSubreportDepth));
+        }
+        EXPECT_FALSE(F.Engine->Running);
+    }
+}
+
+// Margins that leave no paper, or lie beyond its edge, are refused before anything is printed, as the
+// page settings refuse them: no export can then keep a part of the page that another drops.
+TEST(EnginePages, MarginsOffThePaperAreRefused) {
+    const struct {
+        double Left, Top, Right, Bottom;
+        const char* Error; // empty: the page prints
+    } Cases[] = {
+        {10, 10, 10, 10, ""},
+        {0, 0, 0, 0, ""},
+        {-100, -100, -100, -100, "Page1: the left margin is -100 mm; a margin cannot be negative"},
+        {10, 10, 10, -0.5, "Page1: the bottom margin is -0.5 mm; a margin cannot be negative"},
+        {110, 10, 110, 10, "Page1: the margins are wider than the paper"},
+        {10, 60, 10, 60, "Page1: the margins are higher than the paper"},
+        {std::nan(""), 10, 10, 10, "Page1: the left margin is nan mm; a margin cannot be negative"},
+    };
+    for (const auto& C : Cases) {
+        EngineFixture F;
+        F.Page->SetLeftMargin(C.Left);
+        F.Page->SetTopMargin(C.Top);
+        F.Page->SetRightMargin(C.Right);
+        F.Page->SetBottomMargin(C.Bottom);
+        F.AddBand<TvekReportTitle>("T", 0, 20);
+        if (*C.Error == 0) {
+            EXPECT_TRUE(F.Run());
+            EXPECT_EQ(F.Dump(), "T");
+            continue;
+        }
+        try {
+            F.Run();
+            ADD_FAILURE() << "no error for " << C.Error;
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), C.Error);
+        }
+        EXPECT_TRUE(F.Store.Pages.empty()) << C.Error;
+    }
 }
 
 } // namespace engine_pages_test

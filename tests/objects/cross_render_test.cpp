@@ -418,6 +418,8 @@ TEST(CrossReport, ContainerAddAdoptsObjectsDroppedOnMemos) {
     auto* L = dynamic_cast<TvekCrossView*>(Loaded.FindObject("Cross1"));
     ASSERT_NE(L, nullptr);
     EXPECT_EQ(L->GetNestedObjects().size(), 2u);
+    // Objects in a cross-tab's memos are the cross-tab's to draw: no object inside a view is refused.
+    EXPECT_EQ(Loaded.Errors()->Count(), 0) << Loaded.Errors()->Text().toStdString();
 }
 
 // An object dropped where only an object nested in a memo lies (it sticks out of its memo) goes into

@@ -108,6 +108,25 @@ TEST(TemplateBounds, CoordinatesAndSizesBeyondTheLimitAreRefusedByName) {
     }
 }
 
+// Nothing draws an object inside a view (only a cross-tab draws what its cells hold): it is refused by
+// name, with its holder, and taken out with what it holds, so that it neither stays silently nor
+// comes back when the template is saved.
+TEST(TemplateNesting, ObjectsInsideAViewAreRefusedByName) {
+    TvekReport Report;
+    LoadErrors(Report, DataDir + QStringLiteral("nested_views.vk3"));
+    QStringList Errors = Report.Errors()->ToStringList();
+    Errors.sort();
+    EXPECT_EQ(
+        Errors,
+        QStringList(
+            {QStringLiteral("Caption lies inside Logo, which cannot hold other objects: Caption is skipped"),
+             QStringLiteral("Inner lies inside Outer, which cannot hold other objects: Inner is skipped")}));
+    for (const char* Gone : {"Inner", "Innermost", "Caption"})
+        EXPECT_EQ(Report.FindObject(QString::fromLatin1(Gone)), nullptr) << Gone;
+    for (const char* Kept : {"Outer", "Logo", "Fine"})
+        EXPECT_NE(Report.FindObject(QString::fromLatin1(Kept)), nullptr) << Kept;
+}
+
 TEST(ViewDrawing, PixelRoundingClampsAndNeverOverflows) {
     EXPECT_EQ(vekViewRound(2.5), 2);
     EXPECT_EQ(vekViewRound(-3.5), -4);
