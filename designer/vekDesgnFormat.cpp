@@ -239,18 +239,23 @@ void TvekDesignerForm::ScaleCBClick(int Index) {
     QString S;
     if (Index == 6 || Index == 7) {
         if (!Fits) return;
-        const double W = std::nearbyint(RP->PaperWidth() * 96 / 25.4);
+        // The page width fits the paper's exact width; the whole page fits it in whole pixels.
+        const double Exact = RP->PaperWidth() * 96 / 25.4;
+        const double W = std::nearbyint(Exact);
         const double H = std::nearbyint(RP->PaperHeight() * 96 / 25.4);
-        const double A = (FScrollBox->width() - (Index == 6 ? 40 : 20)) / W;
+        const double A = Index == 6 ? (FScrollBox->width() - 40) / Exact : (FScrollBox->width() - 20) / W;
         const double B = (FScrollBox->height() - 20) / H;
         S = QString::number(std::nearbyint((Index == 6 ? A : std::min(A, B)) * 100));
     } else
         S = FScaleCB->currentText();
-    S.remove(u'%').remove(u' ');
-    bool Ok = false;
-    const double Percent = S.replace(u',', u'.').toDouble(&Ok);
-    // A text that is no number, or no zoom at all, leaves the zoom as it is.
-    if (S.isEmpty() || !Ok || !std::isfinite(Percent) || Percent <= 0) {
+    if (const qsizetype Percent = S.indexOf(u'%'); Percent >= 0) S[Percent] = u' ';
+    S.remove(u' ');
+    if (S.isEmpty()) return;
+    // A text that is no number is said (the key that applied it is spent all the same); a zoom of no
+    // size leaves the zoom as it is.
+    double Percent = 0;
+    if (!vekGuard([&] { Percent = vekStrToFloat(S); })) return;
+    if (!std::isfinite(Percent) || Percent <= 0) {
         const QSignalBlocker Block(FScaleCB);
         FScaleCB->setEditText(QString::number(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
         return;
@@ -269,15 +274,18 @@ void TvekDesignerForm::ToolButtonClick(QObject* Sender) {
     if (FUpdatingControls || FWorkspace == nullptr) return;
     const int Tag = SenderTag(Sender);
     if (Tag < 0) return;
-    // The boxes' texts are checked before any object changes, so a bad one changes none.
+    // The boxes' texts are read before any object changes, so a bad one changes none: a text that is no
+    // number is said, a size or width no font or frame can take is left alone.
     if (Tag == tgFontSize) {
         int Size = 0;
-        if (!TryStrToInt(FFontSizeCB->currentText(), Size) || Size < 1 || Size > 1638) return;
+        if (!vekGuard([&] { Size = StrToInt(FFontSizeCB->currentText()); })) return;
+        if (Size < 1 || Size > 1638) return;
     }
     if (Tag == tgFrameWidth) {
         const QString Text = FFrameWidthCB->currentText();
-        if (!vekIsValidFloat(Text)) return;
-        const double Width = vekStrToFloat(Text);
+        if (Text.isEmpty()) return;
+        double Width = 0;
+        if (!vekGuard([&] { Width = vekStrToFloat(Text); })) return;
         if (!std::isfinite(Width) || Width < 0) return;
     }
     bool Changed = false;

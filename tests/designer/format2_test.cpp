@@ -16,6 +16,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditHighlight.h"
 #include "rtl/StringList.h"
+#include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -197,14 +198,19 @@ TEST(DesignerFormatBars, ABoxTextThatIsNoSizeOrWidthChangesNothing) {
     struct Case {
         const char* Box;
         const char* Text;
+        bool Said; // no number: the conversion error is shown
     };
     const Case Cases[] = {
-        {"FontSizeCB", "1x"},   {"FontSizeCB", ""},        {"FontSizeCB", "0"},     {"FontSizeCB", "-3"},
-        {"FontSizeCB", "12.5"}, {"FontSizeCB", "1639"},    {"FrameWidthCB", ""},    {"FrameWidthCB", "."},
-        {"FrameWidthCB", "-1"}, {"FrameWidthCB", "1,2,3"}, {"FrameWidthCB", "abc"},
+        {"FontSizeCB", "1x", true},      {"FontSizeCB", "", true},      {"FontSizeCB", "0", false},
+        {"FontSizeCB", "-3", false},     {"FontSizeCB", "12.5", true},  {"FontSizeCB", "1639", false},
+        {"FrameWidthCB", "", false},     {"FrameWidthCB", ".", true},   {"FrameWidthCB", "-1", false},
+        {"FrameWidthCB", "1,2,3", true}, {"FrameWidthCB", "abc", true},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(std::string(C.Box) + " \"" + C.Text + "\"");
+        auto Service = std::make_unique<TRecordingDialogs>();
+        TRecordingDialogs* Answers = Service.get();
+        const TDialogServiceOverride Dialogs(std::move(Service));
         TFormatRig Rig;
         Rig.Memo->Font()->SetSize(10);
         Rig.Memo->SetStyle(QStringLiteral("Title"));
@@ -217,6 +223,7 @@ TEST(DesignerFormatBars, ABoxTextThatIsNoSizeOrWidthChangesNothing) {
         EXPECT_EQ(Rig.Memo->Style(), "Title") << "not even the style is dropped";
         EXPECT_EQ(Rig.Snapshots(), Snapshots);
         EXPECT_FALSE(Rig.Form->Modified());
+        EXPECT_EQ(Answers->Messages.size(), C.Said ? 1 : 0) << Answers->Messages.join(u'|').toStdString();
     }
 
     // The width box takes digits and one separator.
