@@ -4,6 +4,7 @@
 #include "core/objects/vekMemoView.h"
 #include "export/vekExportLibrary.h"
 #include "export/vekExportXML.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/OfficeConvert.h"
@@ -204,10 +205,19 @@ TEST(XMLExport, LibreOfficeShowsTheNumberAndDateFormats) {
 TEST(XMLExport, RowsCountSplitsIntoWorksheets) {
     std::vector<TXmlCell> Cells;
     for (int I = 0; I < 250; ++I) Cells.push_back({QString::number(I), 0, I * 20.0, 100, 20});
-    const QString Book = ExportWorkbook(Cells, [](TvekXMLExport& F) { F.SetRowsCount(100); });
+    const QString Book = ExportWorkbook(Cells, [](TvekXMLExport& F) {
+        F.SetRowsCount(100);
+        F.CreationTime = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+    });
     EXPECT_EQ(Book.count(u"<Worksheet "), 3);
     EXPECT_TRUE(Book.contains(u"<Worksheet ss:Name=\"UnnamedPage_1\">")) << Book.left(4000).toStdString();
     EXPECT_TRUE(Book.contains(u"<Worksheet ss:Name=\"UnnamedPage_2\">"));
+    // A row break counts the rows of its own worksheet: the second sheet breaks after its 100th row,
+    // not at the workbook's row 199, which that sheet does not have.
+    EXPECT_EQ(Book.count(u"<Row>99</Row>"), 2);
+    EXPECT_FALSE(Book.contains(u"<Row>199</Row>"));
+    // The creation time as the date-time the format's readers take, whatever the locale's dates.
+    EXPECT_TRUE(Book.contains(u"<Created>2024-03-05T14:07:09Z</Created>"));
 }
 
 // The dialog's "Split To Sheet" group: the radio shown for the filter's settings, what a click or the
