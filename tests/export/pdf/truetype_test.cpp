@@ -387,6 +387,15 @@ TEST(TrueTypeSubset, LocaFormatsEmptyKeepListAndPrep) {
         for (uint32_t i = 0; i < dir.at(TTFTag("loca")).second; ++i)
             EXPECT_EQ(empty[dir.at(TTFTag("loca")).first + i], 0);
     }
+    // A glyph of more than 64 KiB (long hinting programs) keeps its whole length: cut to 16 bits it
+    // would copy a few bytes of it into the subset.
+    FontSpec big;
+    big.glyphs = {SimpleGlyph(), SimpleGlyph() + QByteArray(70000, '\0')};
+    big.advances = {500};
+    Loaded b(BuildFont(big));
+    uint32_t offset = 0;
+    EXPECT_EQ(b.font->index_to_location->GetGlyph(1, offset), uint32_t(SimpleGlyph().size() + 70000));
+    EXPECT_EQ(offset, uint32_t(SimpleGlyph().size()));
 }
 
 TEST(TrueTypeChecksums, MismatchOnlyRaisesWhenAsked) {
