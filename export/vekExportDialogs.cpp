@@ -7,6 +7,8 @@
 #include "rtl/Conversions.h"
 #include "rtl/Dialogs.h"
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -17,6 +19,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace vekora {
@@ -45,6 +48,9 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
         PageNumbers->setText(Filter->PageNumbers);
         Pages->setChecked(true);
     }
+    if (Spec.PageNumberKeys)
+        PageNumbers->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,\\-]*")), PageNumbers));
     QObject::connect(PageNumbers, &QLineEdit::textEdited, Pages, [Pages] { Pages->setChecked(true); });
     auto AddChecks = [](const std::vector<TvekExportDialogSpec::TCheck>& Checks, QWidget* Parent,
                         QVBoxLayout* To) {
@@ -86,6 +92,28 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
         SettingsLayout->addWidget(Separator);
     }
     Layout->addWidget(Settings);
+    std::vector<QRadioButton*> Radios;
+    QLineEdit* RadioNumber = nullptr;
+    if (!Spec.Radios.Items.isEmpty()) {
+        auto* Group = new QGroupBox(Spec.Radios.Caption, &Dialog);
+        auto* GroupLayout = new QVBoxLayout(Group);
+        for (const QString& Item : Spec.Radios.Items) {
+            Radios.push_back(new QRadioButton(Item, Group));
+            GroupLayout->addWidget(Radios.back());
+        }
+        const int Chosen = std::clamp(*Spec.Radios.Index, 0, int(Radios.size()) - 1);
+        Radios[size_t(Chosen)]->setChecked(true);
+        if (Spec.Radios.Number != nullptr) {
+            RadioNumber = new QLineEdit(Group);
+            if (*Spec.Radios.Number != 0) RadioNumber->setText(QString::number(*Spec.Radios.Number));
+            RadioNumber->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), RadioNumber));
+            GroupLayout->addWidget(RadioNumber);
+            QRadioButton* Last = Radios.back();
+            QObject::connect(RadioNumber, &QLineEdit::textEdited, Last, [Last] { Last->setChecked(true); });
+        }
+        Layout->addWidget(Group);
+    }
     QCheckBox* Open = nullptr;
     if (Spec.OpenAfterExport != nullptr) {
         Open = new QCheckBox(Spec.OpenAfterText.isEmpty() ? vekGet(8706) : Spec.OpenAfterText, &Dialog);
@@ -102,6 +130,11 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
 
     if (Dialog.exec() != QDialog::Accepted) return mrCancel;
     for (size_t I = 0; I < Numbers.size(); ++I) *Spec.Numbers[I].Value = StrToInt(Numbers[I]->text());
+    for (size_t I = 0; I < Radios.size(); ++I)
+        if (Radios[I]->isChecked()) *Spec.Radios.Index = int(I);
+    // The field is read only for its own choice: a rows count left in it otherwise means nothing.
+    if (RadioNumber != nullptr && Radios.back()->isChecked())
+        *Spec.Radios.Number = StrToInt(RadioNumber->text());
     Filter->PageNumbers.clear();
     Filter->CurPage = false;
     if (Current->isChecked()) Filter->CurPage = true;

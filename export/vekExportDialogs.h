@@ -33,9 +33,19 @@ struct TvekExportDialogSpec {
         int* Index; // the chosen item
     };
     std::vector<TChoice> Choices; // drop-down lists in the settings group
+    // A group of radio buttons below the settings; the last one may carry an integer field that
+    // accepts only digits and whose typing selects it.
+    struct TRadioGroup {
+        QString Caption;
+        QStringList Items;
+        int* Index = nullptr;  // the chosen item
+        int* Number = nullptr; // the last item's field, when set
+    };
+    TRadioGroup Radios;           // shown when Items is not empty
     QString* Separator = nullptr; // a separator field when set
     bool* OpenAfterExport = nullptr;
-    QString OpenAfterText; // the caption of the open-after box; empty for the common one
+    QString OpenAfterText;       // the caption of the open-after box; empty for the common one
+    bool PageNumberKeys = false; // the page-numbers field takes only digits, "," and "-"
     // The dialog is skipped (mrOk) when the filter writes into a stream.
     bool SkipWithStream = true;
 };

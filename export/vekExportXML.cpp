@@ -537,14 +537,18 @@ TModalResult TvekXMLExport::ShowModal() {
                    {vekGet(8950), &Continuous},
                    {vekGet(6), &PageBreaks},
                    {vekGet(8103), &Background}};
-    Spec.Numbers = {{vekGet(9000), &Rows, true}};
+    int Chosen = FRowsCount != 0 ? int(ssRowsCount) : int(Split);
+    Spec.Radios = {vekGet(9001), {vekGet(9002), vekGet(9003), vekGet(9004), vekGet(9000)}, &Chosen, &Rows};
     Spec.OpenAfterExport = &OpenExcelAfterExport;
+    Spec.OpenAfterText = vekGet(8104);
+    Spec.PageNumberKeys = true;
     const TModalResult Result = vekRunExportDialog(this, Spec);
     if (Result != mrOk) return Result;
     ExportPageBreaks = PageBreaks && !Continuous;
     EmptyLines = !Continuous;
     SuppressPageHeadersFooters = Continuous;
-    if (Rows != FRowsCount || Split == ssRowsCount) SetRowsCount(Rows);
+    Split = TvekSplitToSheet(Chosen);
+    if (Split == ssRowsCount) SetRowsCount(Rows);
     return Result;
 }
 

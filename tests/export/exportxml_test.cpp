@@ -4,12 +4,23 @@
 #include "core/objects/vekMemoView.h"
 #include "export/vekExportLibrary.h"
 #include "export/vekExportXML.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "tests/support/OfficeConvert.h"
+#include "tests/support/RecordingDialogs.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -194,10 +205,105 @@ TEST(XMLExport, LibreOfficeShowsTheNumberAndDateFormats) {
 TEST(XMLExport, RowsCountSplitsIntoWorksheets) {
     std::vector<TXmlCell> Cells;
     for (int I = 0; I < 250; ++I) Cells.push_back({QString::number(I), 0, I * 20.0, 100, 20});
-    const QString Book = ExportWorkbook(Cells, [](TvekXMLExport& F) { F.SetRowsCount(100); });
+    const QString Book = ExportWorkbook(Cells, [](TvekXMLExport& F) {
+        F.SetRowsCount(100);
+        F.CreationTime = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+    });
     EXPECT_EQ(Book.count(u"<Worksheet "), 3);
     EXPECT_TRUE(Book.contains(u"<Worksheet ss:Name=\"UnnamedPage_1\">")) << Book.left(4000).toStdString();
     EXPECT_TRUE(Book.contains(u"<Worksheet ss:Name=\"UnnamedPage_2\">"));
+    // A row break counts the rows of its own worksheet: the second sheet breaks after its 100th row,
+    // not at the workbook's row 199, which that sheet does not have.
+    EXPECT_EQ(Book.count(u"<Row>99</Row>"), 2);
+    EXPECT_FALSE(Book.contains(u"<Row>199</Row>"));
+    // The creation time as the date-time the format's readers take, whatever the locale's dates.
+    EXPECT_TRUE(Book.contains(u"<Created>2024-03-05T14:07:09Z</Created>"));
+}
+
+// The dialog's "Split To Sheet" group: the radio shown for the filter's settings, what a click or the
+// rows field sets, and a rows field left empty refused on OK.
+TEST(XMLExport, DialogSplitToSheetGroup) {
+    vekRegisterExportLibrary();
+    const struct {
+        TvekSplitToSheet Split;
+        int Rows;
+        const char* Shown; // the radio ticked when the dialog opens
+        const char* Field; // the rows field's text then
+        const char* Click; // the radio clicked, or none
+        const char* Type;  // keys typed into the rows field, or none
+        TvekSplitToSheet WantSplit;
+        int WantRows;
+    } Cases[] = {
+        {ssNotSplit, 0, "Don't split", "", "Use report pages", nullptr, ssRPages, 0},
+        {ssRPages, 0, "Use report pages", "", "Use print on parent", nullptr, ssPrintOnPrev, 0},
+        {ssPrintOnPrev, 0, "Use print on parent", "", "Don't split", nullptr, ssNotSplit, 0},
+        // A rows count chooses its radio; typing selects it, and only digits go in.
+        {ssRowsCount, 100, "Rows count:", "100", nullptr, nullptr, ssRowsCount, 100},
+        {ssNotSplit, 0, "Don't split", "", nullptr, "2x5-0", ssRowsCount, 250},
+        // Another choice keeps the rows count the field holds.
+        {ssRowsCount, 100, "Rows count:", "100", "Use report pages", nullptr, ssRPages, 100},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Shown);
+        std::unique_ptr<TvekXMLExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekXMLExport>());
+        Filter->SetRowsCount(C.Rows);
+        Filter->Split = C.Split;
+        auto Dialogs = std::make_unique<TRecordingDialogs>();
+        Dialogs->FileName = QStringLiteral("chosen.xls");
+        const TDialogServiceOverride Override(std::move(Dialogs));
+        QString Caption, Shown, Field;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* W : QApplication::topLevelWidgets())
+                if (auto* D = qobject_cast<QDialog*>(W); D != nullptr && D->isVisible()) {
+                    QGroupBox* Group = nullptr;
+                    for (QGroupBox* G : D->findChildren<QGroupBox*>())
+                        if (G->title() == u"Split To Sheet") Group = G;
+                    if (Group == nullptr) {
+                        D->reject();
+                        return;
+                    }
+                    Caption = Group->title();
+                    for (QRadioButton* R : Group->findChildren<QRadioButton*>())
+                        if (R->isChecked()) Shown = R->text();
+                    for (QRadioButton* R : Group->findChildren<QRadioButton*>())
+                        if (C.Click != nullptr && R->text() == QLatin1String(C.Click)) R->click();
+                    QLineEdit* Rows = Group->findChild<QLineEdit*>();
+                    Field = Rows->text();
+                    if (C.Type != nullptr) QTest::keyClicks(Rows, QLatin1String(C.Type));
+                    D->accept();
+                }
+        });
+        ASSERT_EQ(Filter->ShowModal(), mrOk);
+        EXPECT_EQ(Caption, u"Split To Sheet");
+        EXPECT_EQ(Shown, QLatin1String(C.Shown));
+        EXPECT_EQ(Field, QLatin1String(C.Field));
+        EXPECT_EQ(Filter->Split, C.WantSplit);
+        EXPECT_EQ(Filter->RowsCount(), C.WantRows);
+    }
+    // "Rows count:" with nothing in its field is no integer. The page-numbers field takes only what a
+    // page range is written with, and the open box names the program.
+    std::unique_ptr<TvekXMLExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekXMLExport>());
+    const TDialogServiceOverride Override(std::make_unique<TRecordingDialogs>());
+    QString Typed;
+    QStringList Boxes;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* D = qobject_cast<QDialog*>(W); D != nullptr && D->isVisible()) {
+                for (QGroupBox* G : D->findChildren<QGroupBox*>())
+                    if (G->title() == u"Page range") {
+                        QTest::keyClicks(G->findChild<QLineEdit*>(), QStringLiteral("1a,3-5x;"));
+                        Typed = G->findChild<QLineEdit*>()->text();
+                    }
+                for (QCheckBox* Box : D->findChildren<QCheckBox*>()) Boxes << Box->text();
+                for (QRadioButton* R : D->findChildren<QRadioButton*>())
+                    if (R->text() == u"Rows count:") R->click();
+                D->accept();
+            }
+    });
+    EXPECT_THROW(Filter->ShowModal(), EConvertError);
+    EXPECT_EQ(Typed, u"1,3-5");
+    EXPECT_EQ(Boxes,
+              (QStringList{"WYSIWYG", "Continuous", "Page breaks", "Background", "Open Excel after export"}));
 }
 
 TEST(XMLExport, ReportThroughTheCommandIsWellFormed) {

@@ -5,6 +5,7 @@
 #include "export/pdf/vekFontHeaderClass.h"
 #include "export/pdf/vekGlyphTableClass.h"
 #include "export/pdf/vekIndexToLocationClass.h"
+#include "export/pdf/vekNameTableClass.h"
 #include "export/pdf/vekTrueTypeCollection.h"
 #include "export/pdf/vekTrueTypeFont.h"
 #include "tests/export/pdf/ttf_builder.h"
@@ -301,9 +302,13 @@ TEST(TrueTypeTables, WidthsNamesAndEmptyGlyphs) {
     spec.cmap =
         Cmap({{3, 1,
                Format4(std::map<uint16_t, uint16_t>{{'a', 1}, {' ', 2}, {'b', 3}, {0x2002, 4}, {'\t', 5}})}});
-    spec.names = {{1, 0, 1, QStringLiteral("Arial")}, {3, 1, 1, QStringLiteral("Other")}};
+    // Name 257 (a font's own name) shares its low byte with the family name's 1 and is no family name.
+    spec.names = {{1, 0, 257, QStringLiteral("Instance")},
+                  {1, 0, 1, QStringLiteral("Arial")},
+                  {3, 1, 1, QStringLiteral("Other")}};
     Loaded l(BuildFont(spec), QStringLiteral("Arial"));
     EXPECT_EQ(l.font->FamilyName(), QStringLiteral("Arial"));
+    EXPECT_EQ(l.font->name_table->Item(257), QStringLiteral("Instance"));
     std::vector<uint32_t> widths;
     // 'a', blank (empty glyph, own width), 'b' past the metrics, en space (empty), tab (no entry, though
     // the font maps it), 'x' (not in the font: the missing-glyph box, glyph 0).
@@ -382,6 +387,15 @@ TEST(TrueTypeSubset, LocaFormatsEmptyKeepListAndPrep) {
         for (uint32_t i = 0; i < dir.at(TTFTag("loca")).second; ++i)
             EXPECT_EQ(empty[dir.at(TTFTag("loca")).first + i], 0);
     }
+    // A glyph of more than 64 KiB (long hinting programs) keeps its whole length: cut to 16 bits it
+    // would copy a few bytes of it into the subset.
+    FontSpec big;
+    big.glyphs = {SimpleGlyph(), SimpleGlyph() + QByteArray(70000, '\0')};
+    big.advances = {500};
+    Loaded b(BuildFont(big));
+    uint32_t offset = 0;
+    EXPECT_EQ(b.font->index_to_location->GetGlyph(1, offset), uint32_t(SimpleGlyph().size() + 70000));
+    EXPECT_EQ(offset, uint32_t(SimpleGlyph().size()));
 }
 
 TEST(TrueTypeChecksums, MismatchOnlyRaisesWhenAsked) {
