@@ -14,6 +14,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -91,9 +92,9 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
         Separator = new QLineEdit(*Spec.Separator, Settings);
         SettingsLayout->addWidget(Separator);
     }
-    Layout->addWidget(Settings);
     std::vector<QRadioButton*> Radios;
     QLineEdit* RadioNumber = nullptr;
+    if (Spec.Radios.Items.isEmpty()) Layout->addWidget(Settings);
     if (!Spec.Radios.Items.isEmpty()) {
         auto* Group = new QGroupBox(Spec.Radios.Caption, &Dialog);
         auto* GroupLayout = new QVBoxLayout(Group);
@@ -112,7 +113,12 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
             QRadioButton* Last = Radios.back();
             QObject::connect(RadioNumber, &QLineEdit::textEdited, Last, [Last] { Last->setChecked(true); });
         }
-        Layout->addWidget(Group);
+        // Beside the settings: one below the other, the dialog outgrows a small screen's height and
+        // the window squeezes the page-range hint.
+        auto* Row = new QHBoxLayout;
+        Row->addWidget(Settings);
+        Row->addWidget(Group, 0, Qt::AlignTop);
+        Layout->addLayout(Row);
     }
     QCheckBox* Open = nullptr;
     if (Spec.OpenAfterExport != nullptr) {
