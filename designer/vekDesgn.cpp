@@ -41,6 +41,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <QtGui/QDropEvent>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
@@ -572,6 +573,12 @@ void TvekDesignerForm::BuildLayout() {
     // Every keystroke reaches the report's script; the editor keeps its own undo for the typing.
     FCodeMemo->OnChange = [this](TObject*) { vekGuard([this] { CodeChanged(); }); };
     FCodeMemo->OnChangePos = [this](TObject*) { vekGuard([this] { OnChangePosition(); }); };
+    FCodeMemo->OnDragOver = [this](QDropEvent* Event) { return CodeDropAccepted(Event->source()); };
+    FCodeMemo->OnDragDrop = [this](QDropEvent* Event) {
+        if (!CodeDropAccepted(Event->source())) return;
+        CodeDrop(Event->position());
+        Event->acceptProposedAction();
+    };
     FCodePanel->hide();
     CenterLayout->addWidget(FCodePanel, 1);
     FRightDockTB = new QWidget(Split);
@@ -1121,8 +1128,7 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
         const bool Saved = Comp->OnSaveReport(R, SaveAs);
         if (Saved) {
             UpdateRecentFiles(R->FileName());
-            UpdateCaption();
-            SetModified(false);
+            MarkSaved();
         }
         return Saved;
     }
@@ -1154,7 +1160,7 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
     }
     if (Written) UpdateRecentFiles(R->FileName());
     UpdateCaption();
-    if (Written) SetModified(false);
+    if (Written) MarkSaved();
     return Written;
 }
 

@@ -7,21 +7,30 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekCtrls.h"
+#include "core/platform/vekFMXControls.h"
 #include "core/report/vekReport.h"
+#include "designer/tl_synmemo.h"
+#include "designer/vekDataTree.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditMemo.h"
+#include "designer/vekInsp.h"
 #include "rtl/Dialogs.h"
+#include "rtl/StringList.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -116,4 +125,153 @@ TEST(AuthorTextEditor, PastingAnEmptyClipboardAndACopiedLineInTheTextEditor) {
     ASSERT_TRUE(*Seen);
     EXPECT_EQ(Edited.toStdString(), "TotalMemo\nTotalMemo\n");
     EXPECT_EQ(Rig.Memo("Memo3")->Text().toStdString(), "TotalMemo\r\nTotalMemo\r\n");
+}
+
+namespace {
+
+// The left edge of Memo3 in the file as it is on disk.
+double SavedLeft(const QString& FileName) {
+    TvekReport Loaded;
+    if (!Loaded.LoadFromFile(FileName)) return -1;
+    auto* M = dynamic_cast<TvekMemoView*>(Loaded.FindObject(QStringLiteral("Memo3")));
+    return M != nullptr ? M->Left() : -1;
+}
+
+QString SavedScript(const QString& FileName) {
+    TvekReport Loaded;
+    return Loaded.LoadFromFile(FileName) ? Loaded.ScriptText()->Text() : QString();
+}
+
+// Save is within reach: File > Save shown and the Save button enabled.
+bool SaveReachable(TvekDesignerForm& Form) {
+    return Form.Action(QStringLiteral("SaveMI"))->isVisible() &&
+           Form.Action(QStringLiteral("SaveMI"))->isEnabled() &&
+           Form.Action(QStringLiteral("SaveB"))->isEnabled();
+}
+
+enum class TSaveBy { CtrlS, FileMenu, Button };
+
+void SaveBy(TAuthorRig& Rig, TSaveBy By) {
+    QWidget* Focus = Rig.Form->Page() == nullptr ? static_cast<QWidget*>(Rig.Form->CodeWindow())
+                                                 : static_cast<QWidget*>(Rig.W());
+    switch (By) {
+    case TSaveBy::CtrlS: QTest::keyClick(Focus, Qt::Key_S, Qt::ControlModifier); break;
+    case TSaveBy::FileMenu: Rig.Form->Action(QStringLiteral("SaveMI"))->trigger(); break;
+    case TSaveBy::Button: Rig.Form->Action(QStringLiteral("SaveB"))->trigger(); break;
+    }
+}
+
+} // namespace
+
+TEST(AuthorSave, ScriptTypedOnTheScriptPageIsSavedByEachWayOfSaving) {
+    for (const TSaveBy By : {TSaveBy::CtrlS, TSaveBy::FileMenu, TSaveBy::Button}) {
+        SCOPED_TRACE(int(By));
+        TAuthorRig Rig;
+        TvekDesignerForm& Form = *Rig.Form;
+        EXPECT_FALSE(Form.Action(QStringLiteral("SaveMI"))->isVisible());
+        Form.Tabs()->setCurrentIndex(0);
+        ASSERT_EQ(Form.Page(), nullptr);
+        Form.CodeWindow()->setFocus();
+        QTest::keyClick(Form.CodeWindow(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(Form.CodeWindow(), Qt::Key_Return);
+        QTest::keyClicks(Form.CodeWindow(), QStringLiteral("// kept by save"));
+        EXPECT_TRUE(Form.Modified());
+        EXPECT_TRUE(SaveReachable(Form));
+        SaveBy(Rig, By);
+        EXPECT_TRUE(SavedScript(Rig.FileName).contains(QStringLiteral("// kept by save")));
+        EXPECT_FALSE(Form.Modified());
+        EXPECT_FALSE(Form.Action(QStringLiteral("SaveMI"))->isVisible());
+    }
+}
+
+TEST(AuthorSave, SavingKeepsTheUndoStepsAndSaveWorksAfterUndoAndRedo) {
+    TAuthorRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    TvekUndoBuffer& Buffer = *Form.UndoBuffer();
+    TvekMemoView* Memo3 = Rig.Memo("Memo3");
+    Memo3->SetLeft(50);
+    Form.OnModify(Rig.W());
+    Rig.Memo("Memo3")->SetLeft(90);
+    Form.OnModify(Rig.W());
+    ASSERT_EQ(Buffer.UndoCount(), 3);
+    ASSERT_TRUE(Form.Undo());
+    ASSERT_EQ(Rig.Memo("Memo3")->Left(), 50);
+
+    // Saving writes the report and leaves its history as it was: the Redo step stays, and the next
+    // Undo goes back one change.
+    SaveBy(Rig, TSaveBy::CtrlS);
+    EXPECT_EQ(SavedLeft(Rig.FileName), 50);
+    EXPECT_EQ(Buffer.UndoCount(), 2);
+    EXPECT_EQ(Buffer.RedoCount(), 1);
+    EXPECT_TRUE(Form.Action(QStringLiteral("RedoMI"))->isEnabled());
+    EXPECT_FALSE(Form.Modified());
+
+    // Undo by its key, then save from the menu; Redo from the menu, then save by Ctrl+S: each time Save
+    // is there and writes the state shown, and the step beyond stays to be redone.
+    QTest::keyClick(Rig.W(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Rig.Memo("Memo3")->Left(), 10);
+    EXPECT_TRUE(Form.Modified());
+    ASSERT_TRUE(SaveReachable(Form));
+    SaveBy(Rig, TSaveBy::FileMenu);
+    EXPECT_EQ(SavedLeft(Rig.FileName), 10);
+    EXPECT_EQ(Buffer.RedoCount(), 2);
+
+    Form.Action(QStringLiteral("RedoMI"))->trigger();
+    EXPECT_EQ(Rig.Memo("Memo3")->Left(), 50);
+    ASSERT_TRUE(SaveReachable(Form));
+    SaveBy(Rig, TSaveBy::CtrlS);
+    EXPECT_EQ(SavedLeft(Rig.FileName), 50);
+    EXPECT_FALSE(Form.Modified());
+    ASSERT_TRUE(Form.Redo());
+    EXPECT_EQ(Rig.Memo("Memo3")->Left(), 90);
+}
+
+TEST(AuthorScriptPage, UndoThereUndoesTheTypingAndNotTheReport) {
+    TAuthorRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    TvekComponent* Band = Form.InsertBand(0);
+    ASSERT_NE(Band, nullptr);
+    const QString BandName = Band->Name();
+    const QString Script = Rig.Report.ScriptText()->Text();
+    Form.Tabs()->setCurrentIndex(0);
+    Form.CodeWindow()->setFocus();
+    EXPECT_FALSE(Form.Action(QStringLiteral("UndoMI"))->isEnabled()); // nothing typed yet
+    QTest::keyClick(Form.CodeWindow(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(Form.CodeWindow(), QStringLiteral("// one"));
+    EXPECT_TRUE(Form.Action(QStringLiteral("UndoMI"))->isEnabled());
+    // Edit > Undo takes the typing back a step at a time, and nothing else.
+    Form.Action(QStringLiteral("UndoMI"))->trigger();
+    EXPECT_TRUE(Form.CodeWindow()->Lines()->Text().contains(QStringLiteral("// on\n")));
+    int Steps = 1;
+    for (; Steps < 20 && Form.Action(QStringLiteral("UndoMI"))->isEnabled(); ++Steps)
+        Form.Action(QStringLiteral("UndoMI"))->trigger();
+    EXPECT_EQ(Steps, 6);
+    EXPECT_EQ(Form.CodeWindow()->Lines()->Text(), Script);
+    EXPECT_EQ(Rig.Report.ScriptText()->Text(), Script);
+    EXPECT_FALSE(Form.Undo()); // nothing left to undo there: the band stays
+    EXPECT_NE(Rig.Report.FindObject(BandName), nullptr);
+    // Back on the page, the first Undo takes the band away: the typing undone is no change of its own.
+    Form.SetPage(Rig.Page);
+    EXPECT_TRUE(Form.Undo());
+    EXPECT_EQ(Rig.Report.FindObject(BandName), nullptr);
+}
+
+TEST(AuthorScriptPage, AFieldDroppedFromTheDataTreeGoesInAsItsExpression) {
+    TAuthorRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.Tabs()->setCurrentIndex(0);
+    TvekDataTreeForm* Tree = Form.DataTree();
+    Tree->ShowTab(0);
+    QTreeWidgetItem* City = nullptr;
+    for (QTreeWidgetItemIterator It(Tree->DataTree); *It != nullptr && City == nullptr; ++It)
+        if ((*It)->text(0) == u"City") City = *It;
+    ASSERT_NE(City, nullptr);
+    EXPECT_FALSE(Form.CodeDropAccepted(Tree->DataTree)); // no item chosen yet
+    Tree->DataTree->setCurrentItem(City);
+    EXPECT_FALSE(Form.CodeDropAccepted(Form.Inspector()));
+    ASSERT_TRUE(Form.CodeDropAccepted(Tree->DataTree));
+    Form.CodeDrop(QPointF(2, 2));
+    EXPECT_TRUE(Form.CodeWindow()->Lines()->Text().startsWith(QStringLiteral("<Customers.\"City\">")))
+        << Form.CodeWindow()->Lines()->Text().toStdString();
+    EXPECT_TRUE(Form.Modified());
 }
