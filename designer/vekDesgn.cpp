@@ -933,6 +933,7 @@ void TvekDesignerForm::Lock() {
     FWorkspace->DisableUpdate();
     // The report may free its pages before the next SetPage: the surface must not reach the old one.
     FWorkspace->Page = nullptr;
+    FWorkspace->ForgetObjects();
 }
 
 void TvekDesignerForm::SetPage(TvekComponent* Value) {
@@ -1044,6 +1045,8 @@ void TvekDesignerForm::ReloadObjects() {
     Objects()->Add(Report());
     Objects()->Add(P);
     SelectedObjects()->Add(P);
+    // The lists are new: nothing the surface pointed at may be among them any more.
+    FWorkspace->ForgetObjects();
     FWorkspace->Page = P;
     FWorkspace->EnableUpdate();
     FWorkspace->AdjustBands(true);

@@ -275,3 +275,64 @@ TEST(AuthorScriptPage, AFieldDroppedFromTheDataTreeGoesInAsItsExpression) {
         << Form.CodeWindow()->Lines()->Text().toStdString();
     EXPECT_TRUE(Form.Modified());
 }
+
+// The field pop-up's marker points at a text object of the page shown; undo, redo, delete, a new
+// report and a page switch free or hide that object, and the surface must let go of it first.
+TEST(AuthorUndo, TheFieldMarkersObjectIsLetGoWhenUndoOrAPageSwitchTakesItAway) {
+    TAuthorRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    TDesignerWorkspace* W = Rig.W();
+    const double S = W->Scale();
+    const auto At = [S](double X, double Y) { return QPoint(int(X * S), int(Y * S)); };
+    // Insert a text object into the data band, as the text tool and a click do.
+    auto* Band = dynamic_cast<TvekBand*>(Rig.Report.FindObject(QStringLiteral("MasterData1")));
+    ASSERT_NE(Band, nullptr);
+    const double Row = Band->Top() + 12;
+    W->SetInsertion(TvekMemoView::StaticClass(), 94.5, 18.9, 0);
+    QTest::mouseMove(W, At(420, Row));
+    QTest::mouseClick(W, Qt::LeftButton, {}, At(420, Row));
+    ASSERT_EQ(Form.SelectedObjects()->Count(), 1);
+    auto* Inserted =
+        dynamic_cast<TvekMemoView*>(static_cast<TvekComponent*>(Form.SelectedObjects()->Items(0)));
+    ASSERT_NE(Inserted, nullptr);
+    const QString Name = Inserted->Name();
+    QTest::mouseMove(W, At(Inserted->Left() + 5, Inserted->AbsTop() + 5));
+    ASSERT_EQ(W->PopupMemo(), Inserted); // the marker shows on it
+    (void)W->grab();
+
+    QTest::keyClick(W, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Rig.Report.FindObject(Name), nullptr);
+    EXPECT_EQ(W->PopupMemo(), nullptr);
+    (void)W->grab(); // drawing reads nothing freed
+    QTest::mouseMove(W, At(420 + 5, Row + 5));
+    QTest::mouseClick(W, Qt::LeftButton, {}, At(420 + 90, Row + 2)); // where the marker was
+
+    // Redone, it offers its marker again; deleting it lets go of it as well.
+    ASSERT_TRUE(Form.Redo());
+    auto* Again = dynamic_cast<TvekMemoView*>(Rig.Report.FindObject(Name));
+    ASSERT_NE(Again, nullptr);
+    QTest::mouseMove(W, At(Again->Left() + 5, Again->AbsTop() + 5));
+    ASSERT_EQ(W->PopupMemo(), Again);
+    Rig.Select(Again);
+    Form.DeleteCmdExecute();
+    EXPECT_EQ(W->PopupMemo(), nullptr);
+    (void)W->grab();
+
+    // On the data page the marker of the report page's object is gone, and a choice from a pop-up
+    // left open binds nothing there.
+    TvekMemoView* Memo3 = Rig.Memo("Memo3");
+    QTest::mouseMove(W, At(Memo3->Left() + 5, Memo3->AbsTop() + 5));
+    ASSERT_EQ(W->PopupMemo(), Memo3);
+    int DataTab = -1;
+    for (int I = 0; I < Rig.Report.PagesCount(); ++I)
+        if (dynamic_cast<TvekDataPage*>(Rig.Report.Pages(I)) != nullptr) DataTab = I + 1;
+    ASSERT_GT(DataTab, 0);
+    Form.Tabs()->setCurrentIndex(DataTab);
+    ASSERT_NE(Form.Page(), Rig.Page);
+    EXPECT_EQ(W->PopupMemo(), nullptr);
+    QTest::mouseMove(W, At(Memo3->Left() + 5, Memo3->AbsTop() + 5));
+    EXPECT_EQ(W->PopupMemo(), nullptr);
+    W->DoLBClick(QStringLiteral("City"));
+    EXPECT_TRUE(Memo3->DataField().isEmpty());
+    (void)W->grab();
+}
