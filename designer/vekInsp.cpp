@@ -8,6 +8,7 @@
 #include "core/report/vekServices.h"
 #include "rtl/List.h"
 #include <QtCore/QPointer>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -742,7 +743,11 @@ void TvekObjectInspector::ShowValueList() {
     Editor->GetValues();
     QStringList Items;
     for (int I = 0; I < Editor->Values()->Count(); ++I) Items << Editor->Values()->Strings(I);
-    if (Items.isEmpty()) return;
+    // Nothing to choose from: no list opens, and the one button of every row stays usable.
+    if (Items.isEmpty()) {
+        FComboBtn->setEnabled(true);
+        return;
+    }
     QFont F(QStringLiteral("Segoe UI"));
     F.setPixelSize(11);
     const QFontMetricsF M(F);
@@ -838,6 +843,11 @@ bool TvekObjectInspector::eventFilter(QObject* Watched, QEvent* Event) {
         vekGuard([&] { Handled = Edit1Key(K->key()); });
         return Handled;
     }
+    // A value typed and left for the page, a tree or another window counts as entered; the value
+    // list's own pop-up takes the value itself.
+    if (Watched == FEdit1 && Event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason)
+        vekGuard([this] { FormDeactivate(); });
     if (Watched == FEdit1 && Event->type() == QEvent::MouseButtonDblClick) {
         vekGuard([this] { EditRow(); });
         return true;

@@ -3,6 +3,7 @@
 // typed into the inspector and left by a click on the page.
 
 #include "core/data/vekDataSets.h"
+#include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
@@ -335,4 +336,82 @@ TEST(AuthorUndo, TheFieldMarkersObjectIsLetGoWhenUndoOrAPageSwitchTakesItAway) {
     W->DoLBClick(QStringLiteral("City"));
     EXPECT_TRUE(Memo3->DataField().isEmpty());
     (void)W->grab();
+}
+
+namespace {
+
+// Selects the inspector's row Name (a sub-row of Parent when given), clicks into its value and types
+// Text without Enter.
+bool TypeIntoRow(TvekObjectInspector* I, const QString& Name, const QString& Text,
+                 const QString& Parent = {}) {
+    int Row = I->FindRow(Parent.isEmpty() ? Name : Parent);
+    if (Row < 0) return false;
+    if (!Parent.isEmpty()) {
+        I->Row(Row)->SetExpanded(true);
+        I->DoResize();
+        int Sub = -1;
+        for (int R = Row + 1; R < I->RowCount() && I->RowDepth(R) > 0 && Sub < 0; ++R)
+            if (I->Row(R)->Editor()->GetName() == Name) Sub = R;
+        if (Sub < 0) return false;
+        Row = Sub;
+    }
+    I->SetItemIndex(Row);
+    QTest::mouseClick(I->Edit1(), Qt::LeftButton);
+    I->Edit1()->setFocus();
+    QTest::keyClick(I->Edit1(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(I->Edit1(), Text);
+    return I->Edit1()->hasFocus();
+}
+
+} // namespace
+
+// A value typed into the inspector counts once the author clicks another object on the page, as it
+// does when they click another row.
+TEST(AuthorInspector, AValueTypedAndLeftByAClickOnThePageIsKept) {
+    struct Case {
+        const char* Selected;
+        const char* Parent;
+        const char* Row;
+        const char* Typed;
+    };
+    for (const Case& C : {Case{"Memo3", "", "GapX", "7"}, Case{"", "ReportOptions", "Author", "Kept"}}) {
+        SCOPED_TRACE(C.Row);
+        TAuthorRig Rig;
+        TvekObjectInspector* I = Rig.Form->Inspector();
+        if (*C.Selected != 0)
+            Rig.Select(Rig.Memo(C.Selected));
+        else
+            Rig.Select(&Rig.Report);
+        ASSERT_TRUE(TypeIntoRow(I, QLatin1String(C.Row), QLatin1String(C.Typed), QLatin1String(C.Parent)));
+        TvekMemoView* Memo4 = Rig.Memo("Memo4");
+        const double S = Rig.W()->Scale();
+        const QPoint OnMemo4(int((Memo4->Left() + 20) * S), int((Memo4->AbsTop() + 5) * S));
+        QTest::mouseMove(Rig.W(), OnMemo4);
+        QTest::mouseClick(Rig.W(), Qt::LeftButton, {}, OnMemo4);
+        ASSERT_EQ(Rig.Form->SelectedObjects()->Items(0), Memo4);
+        if (*C.Selected != 0)
+            EXPECT_EQ(Rig.Memo(C.Selected)->GapX(), 7);
+        else
+            EXPECT_EQ(Rig.Report.ReportOptions()->Author.toStdString(), C.Typed);
+        EXPECT_TRUE(Rig.Form->Modified());
+    }
+}
+
+// The DataField of a text object without a dataset has nothing to list; the drop-down button, one for
+// every row, still opens the lists of the other rows afterwards.
+TEST(AuthorInspector, AnEmptyValueListLeavesTheDropDownsUsable) {
+    TAuthorRig Rig;
+    TvekObjectInspector* I = Rig.Form->Inspector();
+    Rig.Select(Rig.Memo("Memo3"));
+    const int DataField = I->FindRow(QStringLiteral("DataField"));
+    ASSERT_GE(DataField, 0);
+    I->SetItemIndex(DataField);
+    ASSERT_TRUE(I->ComboBtn()->isVisible());
+    QTest::mouseClick(I->ComboBtn(), Qt::LeftButton);
+    EXPECT_EQ(I->ValueList(), nullptr);
+    EXPECT_TRUE(I->ComboBtn()->isEnabled());
+    I->SetItemIndex(I->FindRow(QStringLiteral("DataSet")));
+    QTest::mouseClick(I->ComboBtn(), Qt::LeftButton);
+    ASSERT_NE(I->ValueList(), nullptr);
+    I->ValueList()->close();
 }
