@@ -98,23 +98,21 @@ struct TAuthorRig {
 
 } // namespace
 
-// Ctrl+C with nothing selected leaves the clipboard empty; Qt's own paste of a clipboard without a
-// single format crashed the designer.
-TEST(AuthorTextEditor, PastingAnEmptyClipboardAndACopiedLineInTheTextEditor) {
-    TAuthorRig Rig;
+namespace {
+
+// Opens the text editor on Memo3 and, in it: Ctrl+A, a word, Return, Ctrl+C with nothing selected (the
+// clipboard stays empty), Ctrl+V and Shift+Insert; then a copied line pasted as usual.
+void PasteInTheTextEditor(TAuthorRig& Rig) {
     Rig.Select(Rig.Memo("Memo3"));
-    // What an empty X clipboard gives: data that lists no format at all.
-    QGuiApplication::clipboard()->setMimeData(new QMimeData);
     QString Edited;
     const auto Seen = vek_test::OnModal<TvekMemoEditorForm>([&](TvekMemoEditorForm* Editor) {
         QPlainTextEdit* Memo = Editor->Memo;
         QTest::keyClick(Memo, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(Memo, QStringLiteral("TotalMemo"));
         QTest::keyClick(Memo, Qt::Key_Return);
-        QTest::keyClick(Memo, Qt::Key_C, Qt::ControlModifier); // nothing selected: nothing copied
+        QTest::keyClick(Memo, Qt::Key_C, Qt::ControlModifier);
         QTest::keyClick(Memo, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(Memo, Qt::Key_Insert, Qt::ShiftModifier);
-        // A copied line pastes as usual.
         QTest::keyClick(Memo, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(Memo, Qt::Key_C, Qt::ControlModifier);
         QTest::keyClick(Memo, Qt::Key_End, Qt::ControlModifier);
@@ -126,6 +124,24 @@ TEST(AuthorTextEditor, PastingAnEmptyClipboardAndACopiedLineInTheTextEditor) {
     ASSERT_TRUE(*Seen);
     EXPECT_EQ(Edited.toStdString(), "TotalMemo\nTotalMemo\n");
     EXPECT_EQ(Rig.Memo("Memo3")->Text().toStdString(), "TotalMemo\r\nTotalMemo\r\n");
+}
+
+} // namespace
+
+// Qt's own paste of a clipboard that lists no format at all crashed the designer.
+TEST(AuthorTextEditor, PastingAClipboardWithoutAFormatPastesNothing) {
+    TAuthorRig Rig;
+    // What an empty X clipboard gives: data that lists no format.
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    PasteInTheTextEditor(Rig);
+}
+
+// The same on X, with no program owning the clipboard.
+TEST(AuthorTextEditorDisplay, PastingAnEmptyXClipboardPastesNothing) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TAuthorRig Rig;
+    QGuiApplication::clipboard()->clear();
+    PasteInTheTextEditor(Rig);
 }
 
 namespace {
