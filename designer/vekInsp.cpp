@@ -303,6 +303,8 @@ TvekObjectInspector::TvekObjectInspector(TvekCustomDesigner* ADesigner)
 }
 
 TvekObjectInspector::~TvekObjectInspector() {
+    // Nothing the panel does while it goes reaches the inspector.
+    FPanelGone = true;
     FList = nullptr;
     FRows.clear();
     // A docked panel goes with its inspector, whose grid paints through it.
@@ -843,11 +845,14 @@ bool TvekObjectInspector::eventFilter(QObject* Watched, QEvent* Event) {
         vekGuard([&] { Handled = Edit1Key(K->key()); });
         return Handled;
     }
-    // A value typed and left for the page, a tree or another window counts as entered; the value
-    // list's own pop-up takes the value itself.
-    if (Watched == FEdit1 && Event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason)
-        vekGuard([this] { FormDeactivate(); });
+    // A value typed and left by a click elsewhere (the page, a tree), a tab or another window counts as
+    // entered. The value list's pop-up takes the value itself; a focus lost because the edit is hidden
+    // or freed (no reason given) commits nothing.
+    if (Watched == FEdit1 && Event->type() == QEvent::FocusOut && FEditChanged) {
+        const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
+        if (Reason != Qt::PopupFocusReason && Reason != Qt::OtherFocusReason)
+            vekGuard([this] { FormDeactivate(); });
+    }
     if (Watched == FEdit1 && Event->type() == QEvent::MouseButtonDblClick) {
         vekGuard([this] { EditRow(); });
         return true;
