@@ -271,6 +271,12 @@ TEST(AuthorScriptPage, UndoThereUndoesTheTypingAndNotTheReport) {
     Form.SetPage(Rig.Page);
     EXPECT_TRUE(Form.Undo());
     EXPECT_EQ(Rig.Report.FindObject(BandName), nullptr);
+    // Redo on the script page redoes that report change, and the script page stays shown.
+    Form.Tabs()->setCurrentIndex(0);
+    ASSERT_TRUE(Form.Action(QStringLiteral("RedoMI"))->isEnabled());
+    Form.Action(QStringLiteral("RedoMI"))->trigger();
+    EXPECT_NE(Rig.Report.FindObject(BandName), nullptr);
+    EXPECT_EQ(Form.Page(), nullptr);
 }
 
 TEST(AuthorScriptPage, AFieldDroppedFromTheDataTreeGoesInAsItsExpression) {
