@@ -350,13 +350,24 @@ TEST(AuthorUndo, TheFieldMarkersObjectIsLetGoWhenUndoOrAPageSwitchTakesItAway) {
     for (int I = 0; I < Rig.Report.PagesCount(); ++I)
         if (dynamic_cast<TvekDataPage*>(Rig.Report.Pages(I)) != nullptr) DataTab = I + 1;
     ASSERT_GT(DataTab, 0);
+    // Undo and redo loaded the report anew: its page is found by name.
+    TvekComponent* Page1 = Rig.Report.FindObject(QStringLiteral("Page1"));
     Form.Tabs()->setCurrentIndex(DataTab);
-    ASSERT_NE(Form.Page(), Rig.Page);
+    ASSERT_NE(Form.Page(), Page1);
     EXPECT_EQ(W->PopupMemo(), nullptr);
     QTest::mouseMove(W, At(Memo3->Left() + 5, Memo3->AbsTop() + 5));
     EXPECT_EQ(W->PopupMemo(), nullptr);
     W->DoLBClick(QStringLiteral("City"));
     EXPECT_TRUE(Memo3->DataField().isEmpty());
+    (void)W->grab();
+
+    // A new report frees every object of the old one.
+    Form.SetPage(Page1);
+    QTest::mouseMove(W, At(Memo3->Left() + 5, Memo3->AbsTop() + 5));
+    ASSERT_EQ(W->PopupMemo(), Memo3);
+    Form.NewReportCmdExecute();
+    EXPECT_EQ(Rig.Report.FindObject(QStringLiteral("Memo3")), nullptr);
+    EXPECT_EQ(W->PopupMemo(), nullptr);
     (void)W->grab();
 }
 
