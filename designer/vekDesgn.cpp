@@ -42,6 +42,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <QtGui/QDropEvent>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
@@ -567,6 +568,12 @@ void TvekDesignerForm::BuildLayout() {
     // Every keystroke reaches the report's script; the editor keeps its own undo for the typing.
     FCodeMemo->OnChange = [this](TObject*) { vekGuard([this] { CodeChanged(); }); };
     FCodeMemo->OnChangePos = [this](TObject*) { vekGuard([this] { OnChangePosition(); }); };
+    FCodeMemo->OnDragOver = [this](QDropEvent* Event) { return CodeDropAccepted(Event->source()); };
+    FCodeMemo->OnDragDrop = [this](QDropEvent* Event) {
+        if (!CodeDropAccepted(Event->source())) return;
+        CodeDrop(Event->position());
+        Event->acceptProposedAction();
+    };
     FCodePanel->hide();
     CenterLayout->addWidget(FCodePanel, 1);
     FRightDockTB = new QWidget(Split);
@@ -921,6 +928,7 @@ void TvekDesignerForm::Lock() {
     FWorkspace->DisableUpdate();
     // The report may free its pages before the next SetPage: the surface must not reach the old one.
     FWorkspace->Page = nullptr;
+    FWorkspace->ForgetObjects();
 }
 
 void TvekDesignerForm::SetPage(TvekComponent* Value) {
@@ -1032,6 +1040,8 @@ void TvekDesignerForm::ReloadObjects() {
     Objects()->Add(Report());
     Objects()->Add(P);
     SelectedObjects()->Add(P);
+    // The lists are new: nothing the surface pointed at may be among them any more.
+    FWorkspace->ForgetObjects();
     FWorkspace->Page = P;
     FWorkspace->EnableUpdate();
     FWorkspace->AdjustBands(true);
@@ -1116,8 +1126,7 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
         const bool Saved = Comp->OnSaveReport(R, SaveAs);
         if (Saved) {
             UpdateRecentFiles(R->FileName());
-            UpdateCaption();
-            SetModified(false);
+            MarkSaved();
         }
         return Saved;
     }
@@ -1149,7 +1158,7 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
     }
     if (Written) UpdateRecentFiles(R->FileName());
     UpdateCaption();
-    if (Written) SetModified(false);
+    if (Written) MarkSaved();
     return Written;
 }
 

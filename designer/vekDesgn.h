@@ -266,6 +266,10 @@ public:
 
     // --- script page and search (vekDesgnPages.cpp) ---
     TtlSyntaxMemo* CodeWindow() const { return FCodeMemo; }
+    // Drops from the data tree into the script: accepted from the tree with a name to give, which goes
+    // in at Point (editor pixels) as the expression (<Customers."City">), not as the item's caption.
+    bool CodeDropAccepted(const QObject* Source) const;
+    void CodeDrop(QPointF Point);
     // The editor's colouring by the report's script language.
     void UpdateSyntaxType();
     // The language box shows the report's language (no entry for one it does not list), and the editor
@@ -575,6 +579,8 @@ private:
     void CreatePageTabs();
     void TabChanged(int Index);
     void UpdateUndoButtons();
+    // On the script page the code editor's own undo; on a page the report's snapshots.
+    bool CanUndo() const;
     void CodeChanged();
     // Yes, No, Cancel or All to replacing one occurrence.
     bool AskReplace(bool& ReplaceAll);
@@ -664,6 +670,10 @@ private:
     void BuildPaletteCommands();
     // Steps of SetModified after the snapshot: the Save entries, the tool bars and the other views.
     void SyncModified();
+    // File > Save shown and the Save button enabled exactly while the report is modified.
+    void UpdateSaveCommands();
+    // A written file is the report as it stands: not modified, with its undo and redo steps kept.
+    void MarkSaved();
     // Enables each entry that has its command when Enabled; a disabled one is also released.
     void SetEnabled(std::initializer_list<const char*> Names, bool Enabled);
     void SetPressed(const char* Name, bool Pressed);
@@ -706,6 +716,9 @@ private:
     QMenu* FPagePopup = nullptr;
     // Script typed since the last snapshot: undo records it first so redo can bring it back.
     bool FCodeTyped = false;
+    // The script as the last snapshot holds it, and the call that says a snapshot now holds it.
+    QString FRecordedScript;
+    void ScriptRecorded();
     // A preview designer's own settings component, and the one that was current before it.
     TvekDesigner* FPreviewDesignerComp = nullptr;
     TvekDesigner* FOldDesignerComp = nullptr;

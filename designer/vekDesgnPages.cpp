@@ -9,6 +9,7 @@
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "designer/tl_synmemo.h"
+#include "designer/vekDataTree.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnWorkspace1.h"
@@ -197,8 +198,20 @@ void TvekDesignerForm::NotifyPosition(const TvekRect& ARect, bool Scaling) {
 void TvekDesignerForm::CodeChanged() {
     Report()->SetScriptText(FCodeMemo->Lines());
     TvekCustomDesigner::SetModified(true);
-    FCodeTyped = true;
+    // Typing undone back to the recorded script is no change of its own.
+    FCodeTyped = FCodeMemo->Lines()->Text() != FRecordedScript;
     UpdateCaption();
+    UpdateSaveCommands();
+    UpdateUndoButtons();
+}
+
+bool TvekDesignerForm::CodeDropAccepted(const QObject* Source) const {
+    return FDataTree != nullptr && FDataTree->IsOwnTree(Source) && !FDataTree->GetFieldName().isEmpty();
+}
+
+void TvekDesignerForm::CodeDrop(QPointF Point) {
+    FCodeMemo->DropText(Point, FDataTree->GetFieldName());
+    FCodeMemo->setFocus();
 }
 
 void TvekDesignerForm::ShowScriptLanguage() {
@@ -366,7 +379,7 @@ void TvekDesignerForm::SetModified(bool Value) {
     if (FUndoBuffer != nullptr) {
         FUndoBuffer->AddUndo(UndoTarget());
         FUndoBuffer->ClearRedo();
-        FCodeTyped = false;
+        ScriptRecorded();
     }
     UpdateCaption();
     UpdateUndoButtons();
@@ -375,17 +388,40 @@ void TvekDesignerForm::SetModified(bool Value) {
     UpdateReportTree();
 }
 
+void TvekDesignerForm::ScriptRecorded() {
+    FCodeTyped = false;
+    FRecordedScript = Report()->ScriptText()->Text();
+}
+
+bool TvekDesignerForm::CanUndo() const {
+    if (Page() == nullptr) return FCodeMemo != nullptr && FCodeMemo->UndoCount() > 0;
+    return FUndoBuffer != nullptr && FUndoBuffer->UndoCount() > 1;
+}
+
 void TvekDesignerForm::UpdateUndoButtons() {
     if (FUndoBuffer == nullptr) return;
-    const bool CanUndo = FUndoBuffer->UndoCount() > 1, CanRedo = FUndoBuffer->RedoCount() > 0;
+    const bool CanRedo = FUndoBuffer->RedoCount() > 0;
     for (const char* Name : {"UndoMI", "UndoB"})
-        if (QAction* A = Action(QLatin1String(Name))) A->setEnabled(CanUndo);
+        if (QAction* A = Action(QLatin1String(Name))) A->setEnabled(CanUndo());
     for (const char* Name : {"RedoMI", "RedoB"})
         if (QAction* A = Action(QLatin1String(Name))) A->setEnabled(CanRedo);
 }
 
+void TvekDesignerForm::MarkSaved() {
+    TvekCustomDesigner::SetModified(false);
+    UpdateCaption();
+    UpdateSaveCommands();
+}
+
 bool TvekDesignerForm::Undo() {
     if (FUndoBuffer == nullptr) return false;
+    // On the script page the typing is undone, step by step, and nothing of the report.
+    if (Page() == nullptr) {
+        if (FCodeMemo->UndoCount() == 0) return false;
+        FCodeMemo->Undo();
+        UpdateUndoButtons();
+        return true;
+    }
     // Script typed since the last snapshot becomes a change of its own, so undo does not lose it.
     if (FCodeTyped) SetModified(true);
     if (FUndoBuffer->UndoCount() < 2) return false;
@@ -402,11 +438,12 @@ bool TvekDesignerForm::Undo() {
     FCodeMemo->SetLines(Report()->ScriptText());
     // The state brought back may have another script language.
     ShowScriptLanguage();
-    FCodeTyped = false;
+    ScriptRecorded();
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);
     SetViewportPosition(Viewport);
     UpdateCaption();
+    UpdateSaveCommands();
     UpdateUndoButtons();
     return true;
 }
@@ -440,11 +477,12 @@ bool TvekDesignerForm::Redo() {
     FCodeMemo->SetLines(Report()->ScriptText());
     // The state brought back may have another script language.
     ShowScriptLanguage();
-    FCodeTyped = false;
+    ScriptRecorded();
     TvekCustomDesigner::SetModified(true);
     ReloadPages(Index < 0 ? -1 : Index);
     SetViewportPosition(Viewport);
     UpdateCaption();
+    UpdateSaveCommands();
     UpdateUndoButtons();
     return true;
 }

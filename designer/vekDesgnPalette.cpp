@@ -357,9 +357,14 @@ void TvekDesignerForm::OnModify(QObject* Sender) {
     SetModified(true);
 }
 
-void TvekDesignerForm::SyncModified() {
+void TvekDesignerForm::UpdateSaveCommands() {
+    // Ctrl+S belongs to the menu entry: a hidden entry would leave a modified report without its key.
     if (QAction* Save = Action(QStringLiteral("SaveMI"))) Save->setVisible(Modified());
     SetEnabled({"SaveB"}, Modified() && CheckOp(drDontSaveReport));
+}
+
+void TvekDesignerForm::SyncModified() {
+    UpdateSaveCommands();
     QObject* By = FModifiedBy;
     FModifiedBy = nullptr;
     if (FWorkspace == nullptr) return;
@@ -515,7 +520,7 @@ void TvekDesignerForm::UpdateControls() {
     for (const auto& [Name, S] : Marks) SetPressed(Name, Style.Contains(S));
 
     const bool ScriptShown = P == nullptr;
-    SetEnabled({"UndoB"}, FUndoBuffer != nullptr && FUndoBuffer->UndoCount() > 1);
+    SetEnabled({"UndoMI", "UndoB"}, CanUndo());
     SetEnabled({"RedoB"}, FUndoBuffer != nullptr && FUndoBuffer->RedoCount() > 0 && OnPage);
     SetEnabled({"CutB", "CopyB"}, ScriptShown || (N > 0 && O != P));
     SetEnabled({"PageSettingsMI", "PageSettingsMI1", "PageSettingsB"}, CanEditPageSettings());

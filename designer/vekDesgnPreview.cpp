@@ -127,9 +127,11 @@ void TvekDesignerForm::PreviewCmdExecute() {
     }
     R->Script()->ClearItems(R);
     FCodeMemo->SetLines(R->ScriptText());
-    FCodeTyped = false;
+    ScriptRecorded();
     // Back on the tab the preview started from (the script page included).
     ReloadPages(Index);
+    // A run from the script page refreshes them itself once it has ended.
+    if (!FScriptRunning) UpdateWatches();
     if (!Failure.isEmpty()) vekErrorMsg(Failure);
 }
 

@@ -194,7 +194,8 @@ void TDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, doubl
     if (!FDisableUpdate) {
         if (FPopupForm != nullptr) FPopupForm->close();
         const double PX = X / FScale, PY = Y / FScale;
-        if (FMode == dmSelect && FMemo != nullptr && DropFields() && Button == mbLeft && !FSimulateMove) {
+        if (FMode == dmSelect && ShownMemo() != nullptr && DropFields() && Button == mbLeft &&
+            !FSimulateMove) {
             const double R = FMemo->Left() + FMemo->Width(), T = FMemo->AbsTop();
             if (PX >= R - 16 && PX <= R && PY >= T && PY <= T + 16) {
                 ShowFieldPopup();
@@ -227,9 +228,7 @@ void TDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
         return;
     }
     TvekDesignerWorkspace::MouseMove(Shift, X, Y);
-    if (FMouseDown || FMode != dmSelect || (FMode1 != M1::dmNone && FMode1 != M1::dmMoveGuide) ||
-        !OnReportPage())
-        return;
+    if (FMouseDown || FMode != dmSelect || (FMode1 != M1::dmNone && FMode1 != M1::dmMoveGuide)) return;
     const double PX = X / FScale, PY = Y / FScale;
     if (FMode1 == M1::dmNone && FPopupForm == nullptr && Objects != nullptr) {
         // The last text object under the mouse inside a data band whose dataset has fields offers
@@ -249,6 +248,9 @@ void TDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
             update();
         }
     }
+    // The search runs on every page, so no marker of another page stays drawn; guides are the report
+    // page's.
+    if (!OnReportPage()) return;
     for (const auto& [Index, G] : ReadGuides(GetHGuides()))
         if (G - 5 < PY && PY < G + 5) {
             FMode1 = M1::dmMoveGuide;
@@ -321,7 +323,7 @@ void TDesignerWorkspace::DrawObjects() {
         }
     }
     TvekDesignerWorkspace::DrawObjects();
-    if (FMemo != nullptr && DropFields()) {
+    if (ShownMemo() != nullptr && DropFields()) {
         // The pop-up marker: a small triangle in the text object's top-right corner.
         const double X0 = GuideNearest((FMemo->Left() + FMemo->Width()) * FScale) - 16;
         const double Y0 = GuideNearest(FMemo->AbsTop() * FScale);
@@ -686,7 +688,8 @@ void TDesignerWorkspace::ShowFieldPopup() {
 }
 
 void TDesignerWorkspace::DoLBClick(const QString& Field) {
-    if (FMemo != nullptr)
+    // Only the object the pop-up was opened on, and only while it is shown.
+    if (ShownMemo() != nullptr)
         if (auto* Band = dynamic_cast<TvekDataBand*>(FMemo->Parent())) {
             FMemo->SetDataSet(Band->DataSet());
             FMemo->SetDataField(Field);
@@ -694,6 +697,18 @@ void TDesignerWorkspace::DoLBClick(const QString& Field) {
     if (FPopupForm != nullptr) FPopupForm->close();
     FModifyFlag = true;
     DoModify();
+    update();
+}
+
+TvekMemoView* TDesignerWorkspace::ShownMemo() const {
+    return FMemo != nullptr && Objects != nullptr && Objects->IndexOf(FMemo) >= 0 ? FMemo : nullptr;
+}
+
+void TDesignerWorkspace::ForgetObjects() {
+    FMemo = nullptr;
+    if (FPopupForm != nullptr) FPopupForm->close();
+    FVirtualGuideObjects.clear();
+    FVirtualGuides.Clear();
     update();
 }
 

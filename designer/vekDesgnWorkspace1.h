@@ -89,6 +89,10 @@ public:
     QListWidget* PopupList() const { return FPopupForm != nullptr ? FListBox : nullptr; }
     // The pop-up's choice: the text object takes its band's dataset and the field.
     void DoLBClick(const QString& Field);
+    // Lets go of every object of the page shown (the pop-up's text object, the pop-up itself, the
+    // objects a gesture snaps to): undo, redo, a new report or a page switch is about to free or hide
+    // them.
+    void ForgetObjects();
     void DeleteObjects() override;
     void KeyDown(int& Key, TShiftState Shift) override;
 
@@ -128,6 +132,8 @@ private:
     bool FDataDrag = false;
     void ShowFieldPopup();
     bool DropFields() const;
+    // FMemo while it is one of the objects shown; nil otherwise.
+    TvekMemoView* ShownMemo() const;
 };
 
 } // namespace vekora

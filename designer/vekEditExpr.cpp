@@ -1,5 +1,6 @@
 #include "designer/vekEditExpr.h"
 
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekRes.h"
 #include "designer/vekDataTree.h"
 #include <QtGui/QDragEnterEvent>
@@ -34,7 +35,7 @@ TvekExprEditorForm::TvekExprEditorForm(QWidget* AOwner, TvekReport* AReport)
     auto* Panel2Layout = new QVBoxLayout(Panel2);
     Panel2Layout->setContentsMargins(0, 0, 0, 0);
     ExprL = new QLabel(vekGet(4401), Panel2);
-    ExprMemo = new QPlainTextEdit(Panel2);
+    ExprMemo = new TvekPlainTextEdit(Panel2);
     ExprMemo->setObjectName(QStringLiteral("ExprMemo"));
     ExprMemo->setAcceptDrops(true);
     // Drops are ours to check: the memo would take any text.

@@ -1,5 +1,6 @@
 #include "designer/vekEditMemo.h"
 #include "core/objects/vekMemoView.h"
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
@@ -92,7 +93,7 @@ TvekMemoEditorForm::~TvekMemoEditorForm() {
 }
 
 void TvekMemoEditorForm::FormShow() {
-    Memo = new QPlainTextEdit(FTextTS);
+    Memo = new TvekPlainTextEdit(FTextTS);
     FTextTS->layout()->addWidget(Memo);
     Memo->installEventFilter(this);
     QWidget* Owner = parentWidget();

@@ -1,6 +1,7 @@
 #include "designer/vekEditPage.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekPrinter.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
@@ -161,7 +162,7 @@ TvekPageEditorForm::TvekPageEditorForm(TvekDesignerForm* ADesigner)
     CG->addWidget(new QLabel(vekGet(2718), Columns), 0, 0);
     CG->addWidget(ColumnsNumberS, 0, 1);
     ColumnWidthE = Length(CG, 1, 0, vekGet(2719), Columns);
-    ColumnPositionsM = new QPlainTextEdit(Columns);
+    ColumnPositionsM = new TvekPlainTextEdit(Columns);
     ColumnPositionsM->setLineWrapMode(QPlainTextEdit::NoWrap);
     CG->addWidget(new QLabel(vekGet(2720), Columns), 2, 0);
     CG->addWidget(ColumnPositionsM, 3, 0, 1, 3);

@@ -1,5 +1,6 @@
 #include "designer/vekEditReport.h"
 
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekPrinter.h"
 #include "core/platform/vekRes.h"
@@ -80,7 +81,7 @@ TvekReportEditorForm::TvekReportEditorForm(TvekCustomDesigner* Designer, const Q
     auto* DescriptionL = new QGroupBox(vekGet(4720), Desc);
     auto* D1 = new QFormLayout(DescriptionL);
     NameE = new QLineEdit;
-    DescriptionE = new QPlainTextEdit;
+    DescriptionE = new TvekPlainTextEdit;
     AuthorE = new QLineEdit;
     D1->addRow(vekGet(4710), NameE);
     D1->addRow(vekGet(4711), DescriptionE);

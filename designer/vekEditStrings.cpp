@@ -1,4 +1,5 @@
 #include "designer/vekEditStrings.h"
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekRes.h"
 #include "designer/vekEditCommon.h"
 #include "rtl/StringList.h"
@@ -29,7 +30,7 @@ TvekStringsEditorForm::TvekStringsEditorForm(QWidget* AOwner) : TvekForm(AOwner)
     OkB = vekSheetButton(Bar, 21, 0, vekGet(1));
     Bar->addWidget(CancelB);
     Bar->addWidget(OkB);
-    Memo = new QPlainTextEdit(this);
+    Memo = new TvekPlainTextEdit(this);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->installEventFilter(this);
     auto* Main = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "designer/vekEditVar.h"
 
 #include "core/data/vekVariables.h"
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
@@ -149,7 +150,7 @@ TvekVarEditorForm::TvekVarEditorForm(TvekCustomDesigner* Designer)
     resize(std::max(width(), 2 * Panel->minimumWidth() + Split2->handleWidth()), height());
     Split2->setStretchFactor(0, 1);
     Split2->setStretchFactor(1, 1);
-    FExprMemo = new QPlainTextEdit(Split);
+    FExprMemo = new TvekPlainTextEdit(Split);
     FExprMemo->setObjectName(QStringLiteral("ExprMemo"));
     FExprMemo->installEventFilter(this);
     FExprMemo->setAcceptDrops(true);

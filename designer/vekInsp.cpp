@@ -8,6 +8,7 @@
 #include "core/report/vekServices.h"
 #include "rtl/List.h"
 #include <QtCore/QPointer>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -302,6 +303,8 @@ TvekObjectInspector::TvekObjectInspector(TvekCustomDesigner* ADesigner)
 }
 
 TvekObjectInspector::~TvekObjectInspector() {
+    // Nothing the panel does while it goes reaches the inspector.
+    FPanelGone = true;
     FList = nullptr;
     FRows.clear();
     // A docked panel goes with its inspector, whose grid paints through it.
@@ -742,7 +745,11 @@ void TvekObjectInspector::ShowValueList() {
     Editor->GetValues();
     QStringList Items;
     for (int I = 0; I < Editor->Values()->Count(); ++I) Items << Editor->Values()->Strings(I);
-    if (Items.isEmpty()) return;
+    // Nothing to choose from: no list opens, and the one button of every row stays usable.
+    if (Items.isEmpty()) {
+        FComboBtn->setEnabled(true);
+        return;
+    }
     QFont F(QStringLiteral("Segoe UI"));
     F.setPixelSize(11);
     const QFontMetricsF M(F);
@@ -837,6 +844,14 @@ bool TvekObjectInspector::eventFilter(QObject* Watched, QEvent* Event) {
         bool Handled = false;
         vekGuard([&] { Handled = Edit1Key(K->key()); });
         return Handled;
+    }
+    // A value typed and left by a click elsewhere (the page, a tree), a tab or another window counts as
+    // entered. The value list's pop-up takes the value itself; a focus lost because the edit is hidden
+    // or freed (no reason given) commits nothing.
+    if (Watched == FEdit1 && Event->type() == QEvent::FocusOut && FEditChanged) {
+        const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
+        if (Reason != Qt::PopupFocusReason && Reason != Qt::OtherFocusReason)
+            vekGuard([this] { FormDeactivate(); });
     }
     if (Watched == FEdit1 && Event->type() == QEvent::MouseButtonDblClick) {
         vekGuard([this] { EditRow(); });

@@ -1,5 +1,6 @@
 #include "objects/vekDCtrl.h"
 
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekRes.h"
@@ -286,7 +287,7 @@ QString TvekEditControl::GetDescription() {
 // ---------------------------------------------------------------- memo
 
 TvekMemoControl::TvekMemoControl(TComponent* AOwner)
-    : TvekChangeControl(AOwner), FMemo(new QPlainTextEdit()) {
+    : TvekChangeControl(AOwner), FMemo(new TvekPlainTextEdit()) {
     QPlainTextEdit* M = FMemo;
     FLines = std::make_unique<TvekWidgetStrings>(LinesAccess(
         [M] {

@@ -2,6 +2,7 @@
 
 #include "core/bindings/tl_iformsrtti.h"
 #include "core/bindings/tl_iwidgetevents.h"
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekGuard.h"
@@ -692,7 +693,7 @@ class TtlMemo : public TtlStyledControl {
     TL_NAMED_CLASS(TtlMemo, TtlStyledControl, "TMemo")
 public:
     explicit TtlMemo(TComponent* AOwner = nullptr) : TtlStyledControl(AOwner) {
-        auto* E = new QPlainTextEdit();
+        auto* E = new TvekPlainTextEdit();
         SetWidget(E);
         FLines = std::make_unique<vekora::TtlMemoStrings>(E);
         QObject::connect(E, &QPlainTextEdit::textChanged, E, [this] {

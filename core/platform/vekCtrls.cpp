@@ -1,6 +1,7 @@
 #include "core/platform/vekCtrls.h"
 
 #include "core/platform/vekUtils.h"
+#include <QtCore/QMimeData>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -165,6 +166,17 @@ TvekEditWithButton::TvekEditWithButton(QWidget* Parent)
 void TvekEditWithButton::resizeEvent(QResizeEvent* Event) {
     QLineEdit::resizeEvent(Event);
     FButton->move(width() - FButton->width() - 1, (height() - FButton->height()) / 2);
+}
+
+TvekPlainTextEdit::TvekPlainTextEdit(QWidget* Parent) : QPlainTextEdit(Parent) {}
+
+bool TvekPlainTextEdit::canInsertFromMimeData(const QMimeData* Source) const {
+    return Source != nullptr && !Source->formats().isEmpty() && QPlainTextEdit::canInsertFromMimeData(Source);
+}
+
+void TvekPlainTextEdit::insertFromMimeData(const QMimeData* Source) {
+    if (Source == nullptr || Source->formats().isEmpty()) return;
+    QPlainTextEdit::insertFromMimeData(Source);
 }
 
 } // namespace vekora

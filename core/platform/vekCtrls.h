@@ -1,9 +1,10 @@
 #pragma once
 // A scrolling window with its own scroll bars (the base of the preview's page area), a splitter that
-// reports its movement, and an edit with a small "..." button.
+// reports its movement, an edit with a small "..." button, and the plain-text box every editor uses.
 
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QToolButton>
 #include <functional>
@@ -77,6 +78,19 @@ protected:
 
 private:
     TvekEditButton* FButton;
+};
+
+// The plain-text box of every editor and dialog. A paste from a clipboard that offers no format at all
+// (an empty X clipboard, or an owner that lists nothing) is nothing to paste: Qt's own paste reads the
+// first format of that empty list and crashes.
+class TvekPlainTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TvekPlainTextEdit(QWidget* Parent = nullptr);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* Source) const override;
+    void insertFromMimeData(const QMimeData* Source) override;
 };
 
 } // namespace vekora

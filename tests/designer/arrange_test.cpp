@@ -272,11 +272,13 @@ TEST(DesignerArrange, UndoRecordsTypedScriptFirstAndUndoPastASaveAsksOnClose) {
         EXPECT_FALSE(Form.Redo());
         EXPECT_EQ(Rig.Snapshots(), 1);
 
-        // Script typed and never recorded is still there after undo and redo.
+        // Script typed and never recorded is still there after undo and redo on a page (on the script
+        // page Undo is the editor's own).
         Form.Tabs()->setCurrentIndex(0);
         const QString Old = Rig.Report.ScriptText()->Text();
         Form.CodeWindow()->setFocus();
         QTest::keyClicks(Form.CodeWindow(), "x:=1;");
+        Form.Tabs()->setCurrentIndex(2);
         ASSERT_TRUE(Form.Undo());
         EXPECT_EQ(Rig.Report.ScriptText()->Text(), Old);
         ASSERT_TRUE(Form.Redo());

@@ -4,11 +4,13 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekFMXControls.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "designer/tl_synmemo.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekWatchForm.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "script/runtime/tl_iinterpreter.h"
@@ -126,6 +128,18 @@ TEST(DesignerPreview, ABuildThatChangesTheTemplateLeavesNoTraceAlsoWhenItFails) 
         ASSERT_EQ(Rig.Dialogs->Messages.size(), Fails ? 1 : 0);
         if (Fails) EXPECT_TRUE(Rig.Dialogs->Messages[0].contains("the build broke"));
     }
+}
+
+TEST(DesignerPreview, APreviewFromTheMenuRefreshesTheWatchList) {
+    TPreviewRig Rig;
+    TvekWatchForm* Watches = Rig.Form->WatchForm();
+    Watches->SetWatchText(QStringLiteral("i"));
+    // What a run that stood at a line left in the list.
+    Watches->WatchLB->item(0)->setText(QStringLiteral("i: 1"));
+    Rig.Form->Action("PreviewMI")->trigger();
+    ASSERT_EQ(TPreviewTestForm::Shown, 1);
+    EXPECT_EQ(Watches->WatchLB->item(0)->text(), "i: not accessible");
+    EXPECT_EQ(Rig.Report.Errors()->Count(), 0);
 }
 
 TEST(DesignerPreview, APreviewThatRaisesShowsItsErrorAndRestoresOptionsAndTemplate) {
