@@ -1,5 +1,6 @@
 #include "core/data/vekAggregate.h"
 
+#include "core/objects/vekBands.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekUtils.h"
@@ -367,6 +368,14 @@ void TvekAggregateList::AddItem(const QString& CallText, TvekComponent* Memo, Tv
     Item->CountInvisibleBands = (Flags & 1) != 0;
     Item->DontReset = (Flags & 2) != 0;
     Item->ParentBand = Memo->Parent();
+    // A cell of a vertical band that was cut from a horizontal total band (summary, page footer,
+    // footer, group footer) shows that band's totals: the engine asks for them under that band.
+    const auto* Vertical = dynamic_cast<const TvekBand*>(Item->ParentBand);
+    auto* Original = dynamic_cast<TvekBand*>(Memo->FOriginalBand);
+    if (Vertical != nullptr && Vertical->Vertical() && Original != nullptr) {
+        const int Number = Original->BandNumber();
+        if (Number == 1 || Number == 3 || Number == 5 || Number == 13) Item->ParentBand = Original;
+    }
     Item->IsPageFooter =
         Item->ParentBand != nullptr && Item->ParentBand->ClassNameIs(QStringLiteral("TvekPageFooter"));
     Item->MemoName = Memo->Name();

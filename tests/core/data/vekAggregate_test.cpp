@@ -380,3 +380,35 @@ TEST(VekAggregate, AddItemsWalksFootersGroupsAndPageBands) {
         EXPECT_EQ(List.Items(I)->ParentBand, E[I].Parent) << I;
     }
 }
+
+TEST(VekAggregate, VerticalCellTakesTheTotalsOfTheBandItWasCutFrom) {
+    TvekAggTestReport Report(nullptr);
+    TAggHost Host;
+    TvekAggregateList List(&Host);
+    auto* Column = new TvekMasterData(&Report);
+    Column->SetVertical(true);
+    auto* Plain = new TvekMasterData(&Report);
+    // A cell kept from an earlier build sits in the vertical band and remembers its horizontal band.
+    struct Case {
+        TvekBand* Original;
+        bool Vertical;
+        bool TakesOriginal;
+    };
+    const Case Cases[] = {
+        {new TvekFooter(&Report), true, true},      {new TvekGroupFooter(&Report), true, true},
+        {new TvekPageFooter(&Report), true, true},  {new TvekReportSummary(&Report), true, true},
+        {new TvekMasterData(&Report), true, false}, {new TvekPageHeader(&Report), true, false},
+        {new TvekFooter(&Report), false, false},
+    };
+    for (const Case& C : Cases) {
+        auto* Memo = new TvekAggTestMemo(&Report);
+        Memo->SetParent(C.Vertical ? static_cast<TvekBand*>(Column) : Plain);
+        Memo->FOriginalBand = C.Original;
+        Memo->FText = QStringLiteral("[SUM(x)]");
+        List.FindAggregates(Memo, Column);
+        TvekAggregateItem* Item = List.Items(List.Count() - 1);
+        EXPECT_EQ(Item->ParentBand, C.TakesOriginal ? C.Original : Memo->Parent())
+            << C.Original->ClassName().toStdString();
+        EXPECT_EQ(Item->IsPageFooter, C.TakesOriginal && Is<TvekPageFooter>(C.Original));
+    }
+}
