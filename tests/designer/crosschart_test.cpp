@@ -4,11 +4,13 @@
 
 #include "core/data/vekDataSets.h"
 #include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/Graphics.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
+#include "core/report/vekServices.h"
 #include "core/report/vekStyles.h"
 #include "designer/vekChartEditor.h"
 #include "designer/vekChartGallery.h"
@@ -48,6 +50,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 using namespace vekora;
 
@@ -257,6 +260,77 @@ TEST(CrossEditor, DraggingFieldsFillsTheLevelsAndTheirCaptions) {
     EXPECT_EQ(CxLines(F.FieldsLB).size(), 4);
     EXPECT_EQ(R.Cross->ColumnFields()->Text(), QStringLiteral("Quarter\n"));
     EXPECT_TRUE(R.Dialogs->Messages.isEmpty()) << R.Dialogs->Messages.join(u'\n').toStdString();
+}
+
+// The subtotal box of a row level sits beside the level's button, where the row widget lets a click
+// through; what it switches is what the cross-tab prints.
+TEST(CrossEditor, AClickOnASubtotalBoxSwitchesTheSubtotalThatPrints) {
+    TCrossRig R;
+    // Two countries, two years each, one quarter.
+    const auto Feed = [](TvekUserDataSet* Sales) {
+        Sales->SetRangeEnd(reCount);
+        Sales->SetRangeEndCount(4);
+        Sales->OnGetValue = [Sales](const QString& Name, Variant& Value) {
+            const int Row = Sales->RecNo();
+            if (Name == u"Country") Value = Row < 2 ? QStringLiteral("DE") : QStringLiteral("FR");
+            if (Name == u"Year") Value = 2023 + Row % 2;
+            if (Name == u"Quarter") Value = QStringLiteral("Q1");
+            if (Name == u"Amount") Value = 10 * (Row + 1);
+        };
+    };
+    const auto Editor = CxEditor(R);
+    TvekCrossEditorForm& F = *Editor;
+    CxDrag(F, F.FieldsLB, QStringLiteral("Country"), F.RowsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Year"), F.RowsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Quarter"), F.ColumnsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Amount"), F.CellsLB);
+    F.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(F.RowsLB->CheckVisible(0));
+    ASSERT_FALSE(F.RowsLB->CheckVisible(1));
+    QCheckBox* Box = F.RowsLB->ItemCheck(0);
+    ASSERT_NE(Box, nullptr);
+    EXPECT_TRUE(Box->isVisible());
+    EXPECT_EQ(Box->text(), vekResources().Get(QStringLiteral("crSubtotal")));
+    ASSERT_NE(F.RowsLB->ItemCheck(1), nullptr);
+    ASSERT_NE(F.RowsLB->ItemButton(0), nullptr);
+    EXPECT_FALSE(F.RowsLB->ItemCheck(1)->isVisible());
+    // The box lies inside its row, right of the text, left of the button.
+    const QRect Row = F.RowsLB->visualItemRect(F.RowsLB->item(0));
+    const QPoint At = Box->mapTo(F.RowsLB->viewport(), Box->rect().center());
+    EXPECT_TRUE(Row.contains(At));
+    EXPECT_LT(Box->mapTo(F.RowsLB->viewport(), Box->rect().topRight()).x(),
+              F.RowsLB->ItemButton(0)->mapTo(F.RowsLB->viewport(), QPoint(0, 0)).x());
+    // The rows the saved template prints, built apart from the designer: rows of printed cells.
+    const auto PrintedRows = [&R, &Feed] {
+        TMemoryStream Saved;
+        R.Report.SaveToStream(&Saved);
+        Saved.SetPosition(0);
+        TvekReport Copy;
+        Copy.LoadFromStream(&Saved);
+        auto* Cross = dynamic_cast<TvekDBCrossView*>(Copy.FindObject(QStringLiteral("Cross1")));
+        auto* Sales = dynamic_cast<TvekUserDataSet*>(Copy.FindObject(QStringLiteral("Sales")));
+        if (Cross == nullptr || Sales == nullptr) return -1;
+        Feed(Sales);
+        std::set<int> Rows;
+        Cross->OnBeforePrintCell = [&Rows](TvekCustomMemoView*, int Row, int, int, const Variant&,
+                                           const Variant&, const Variant&) { Rows.insert(Row); };
+        EXPECT_TRUE(Copy.PrepareReport());
+        return int(Rows.size());
+    };
+    const bool First = R.Cross->RowTotalMemos(1)->Visible();
+    for (const bool Expected : {!First, First}) {
+        // The widget a press at that point reaches, as the window system would deliver it.
+        QWidget* Hit = F.RowsLB->viewport()->childAt(At);
+        ASSERT_NE(Hit, nullptr);
+        QTest::mouseClick(Hit, Qt::LeftButton, {}, Hit->mapFrom(F.RowsLB->viewport(), At));
+        EXPECT_EQ(F.RowsLB->Checked(0), Expected);
+        EXPECT_EQ(F.RowsLB->ItemCheck(0)->isChecked(), Expected);
+        EXPECT_EQ(R.Cross->RowTotalMemos(1)->Visible(), Expected);
+        // Four country-year rows and the grand total, and when on one subtotal row a country.
+        EXPECT_EQ(PrintedRows(), Expected ? 7 : 5);
+    }
+    F.hide();
 }
 
 // Dragging a level within its own list moves the item that was pressed to where it is dropped; a press
@@ -682,6 +756,8 @@ TEST(CrossSurface, ResizingAnAutoSizedCrossTabSaysHowAndAPressOffTheEdgesSelects
     S.Drag(S.RightEdge(Year), S.RightEdge(Year) + QPointF(12, 0));
     ASSERT_EQ(R.Dialogs->Messages.size(), 1);
     EXPECT_EQ(R.Dialogs->Messages[0], vekResources().Get(QStringLiteral("crResize")));
+    // It tells the way out: the switch that keeps the sample's size.
+    EXPECT_EQ(R.Dialogs->Messages[0], QStringLiteral("Switch AutoSize off to resize the cross-tab"));
     // A small move says nothing; a press away from the edges picks the memo under it.
     R.Dialogs->Messages.clear();
     S.Draw();
