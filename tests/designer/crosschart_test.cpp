@@ -748,6 +748,26 @@ TEST(CrossSurface, AnEdgeDraggedAtDoubleScaleFollowsTheMouse) {
     EXPECT_NEAR(R.Cross->CellMemos(0)->Height(), Height + 4, 1e-9);
 }
 
+// Moves smaller than a grid step reach the cross-tab too: its edge is where the mouse is after every one.
+TEST(CrossSurface, AnEdgeFollowsEachSmallStepOfTheMouseWithTheGridOn) {
+    TCrossRig R;
+    R.CountryByYear();
+    R.Cross->FAutoSize = false;
+    TCrossSurface S(R, 1);
+    S.W->GridAlign = true;
+    ASSERT_GT(S.W->GridX, 3);
+    TvekCustomMemoView* Year = R.Cross->ColumnMemos(0);
+    const double Width = Year->Width();
+    const QPointF From = S.RightEdge(Year);
+    S.Send(QEvent::MouseMove, From, Qt::NoButton);
+    S.Send(QEvent::MouseButtonPress, From, Qt::LeftButton);
+    for (int Step = 1; Step <= 4; ++Step) {
+        S.Send(QEvent::MouseMove, From + QPointF(2 * Step, 0), Qt::LeftButton);
+        EXPECT_NEAR(Year->Width(), Width + 2 * Step, 1e-9) << Step;
+    }
+    S.Send(QEvent::MouseButtonRelease, From + QPointF(8, 0), Qt::NoButton);
+}
+
 TEST(CrossSurface, ResizingAnAutoSizedCrossTabSaysHowAndAPressOffTheEdgesSelects) {
     TCrossRig R;
     R.CountryByYear();
