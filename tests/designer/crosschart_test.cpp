@@ -23,6 +23,7 @@
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -862,10 +863,9 @@ TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
         R.Chart->LoadFromStream(&S);
     }
     ASSERT_EQ(R.Chart->Chart()->SeriesCount(), 1);
-    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
     TCrossSurface Surface(R, 1);
     const QImage Loaded = ChartArea(Surface.Draw(), R.Chart, 1);
-    Loaded.save(Out.filePath(QStringLiteral("surface-chart-loaded.png")), "PNG");
+    vek_test::SavePicture(Loaded, QStringLiteral("surface-chart-loaded.png"));
     EXPECT_GT(Inked(Loaded), 500) << "the axes and walls of the empty bar chart";
 
     R.Chart->ClearSeries();
@@ -873,7 +873,7 @@ TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
     R.Chart->SeriesData()->GetSeries(0)->SetValues(1, vekJoinChartValues({"a", "b", "c"}));
     R.Chart->SeriesData()->GetSeries(0)->SetValues(2, vekJoinChartValues({"1", "2", "3"}));
     const QImage Pie = ChartArea(Surface.Draw(), R.Chart, 1);
-    Pie.save(Out.filePath(QStringLiteral("surface-chart-pie.png")), "PNG");
+    vek_test::SavePicture(Pie, QStringLiteral("surface-chart-pie.png"));
 
     TvekChartView Work(nullptr);
     Work.Assign(R.Chart);
@@ -881,7 +881,7 @@ TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
     Work.AddSeries(TvekChartSeries::csBar); // a new binding: no values yet
     R.Chart->Assign(&Work);
     const QImage Bars = ChartArea(Surface.Draw(), R.Chart, 1);
-    Bars.save(Out.filePath(QStringLiteral("surface-chart-bars.png")), "PNG");
+    vek_test::SavePicture(Bars, QStringLiteral("surface-chart-bars.png"));
 
     auto* Fresh = new TvekChartView(R.Data);
     Fresh->Assign(&Work);
@@ -1214,7 +1214,6 @@ TEST(CrossChartEditorsDisplay, TheCrossTabEditorWithItsSampleAndTheGallery) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
     TCrossRig R;
     R.CountryByYear();
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     auto Shoot = [&](TvekForm& F, const QString& Name, const std::function<void()>& Before) {
         CxRunModal(F, [&] {
             F.activateWindow();
@@ -1222,7 +1221,7 @@ TEST(CrossChartEditorsDisplay, TheCrossTabEditorWithItsSampleAndTheGallery) {
             if (Before) Before();
             QApplication::processEvents();
             const QImage Shot = F.grab().toImage();
-            EXPECT_TRUE(Shot.save(Out.filePath(Name), "PNG"));
+            EXPECT_TRUE(vek_test::SavePicture(Shot, Name));
             EXPECT_GT(Shot.width(), 500);
             F.SetModalResult(mrCancel);
         });
