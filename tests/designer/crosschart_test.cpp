@@ -1304,3 +1304,36 @@ TEST(CrossChartEditorsDisplay, ARealDragOfCountryFillsTheRows) {
         F.SetModalResult(mrOk);
     });
 }
+
+// The subtotal box of a row level switched by the X server's mouse, and a picture of the lists.
+TEST(CrossChartEditorsDisplay, ARealClickOnASubtotalBoxSwitchesIt) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TCrossRig R;
+    const auto Editor = CxEditor(R);
+    TvekCrossEditorForm& F = *Editor;
+    CxDrag(F, F.FieldsLB, QStringLiteral("Country"), F.RowsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Year"), F.RowsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Amount"), F.CellsLB);
+    CxRunModal(F, [&] {
+        F.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+        QApplication::processEvents();
+        QCheckBox* Box = F.RowsLB->ItemCheck(0);
+        ASSERT_NE(Box, nullptr);
+        const bool Before = R.Cross->RowTotalMemos(1)->Visible();
+        // The box's square, at the left of its text.
+        const QPoint At = Box->mapToGlobal(QPoint(8, Box->height() / 2));
+        QProcess X;
+        X.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(At.x()), QString::number(At.y()),
+                 QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        EXPECT_TRUE(X.waitForFinished(10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return R.Cross->RowTotalMemos(1)->Visible() != Before; }, 5000))
+            << "xdotool's click";
+        EXPECT_EQ(F.RowsLB->Checked(0), !Before);
+        QApplication::processEvents();
+        EXPECT_TRUE(vek_test::SavePicture(F.grab(), QStringLiteral("editor-crosstab-subtotal.png")));
+        F.SetModalResult(mrOk);
+    });
+}
