@@ -80,9 +80,9 @@ function(vekora_test name)
 endfunction()
 
 # The tests of a test program named *Display* on a real display: an X server with a window manager, X11
-# events from xdotool, the pictures kept in the build folder. The window manager gets a moment to start:
-# a window shown before it manages the screen is never exposed. Nothing without xvfb-run, xdotool and
-# openbox.
+# events from xdotool, pictures written only into the folder VEKORA_EDITOR_SCREENSHOTS names. The window
+# manager gets a moment to start: a window shown before it manages the screen is never exposed. Nothing
+# without xvfb-run, xdotool and openbox.
 function(vekora_display_test name program)
   find_program(XVFB_RUN xvfb-run)
   find_program(XDOTOOL xdotool)

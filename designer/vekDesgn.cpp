@@ -776,6 +776,7 @@ void TvekDesignerForm::FormShow(QObject* Sender) {
     FFontSizeCB->setMaxVisibleItems(FFontSizeCB->count());
     RestoreState(false, false);
     ReloadReport();
+    RememberFileOnDisk();
     RestoreState(false, true);
     SetScale(FScale);
     if (TvekDesigner* Comp = DesignerComponent()) {
@@ -1152,10 +1153,11 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
             R->SetFileName(Params.FileName);
             Written = true;
         }
-    } else {
+    } else if (OverwriteAllowed(R->FileName())) {
         R->SaveToFile(R->FileName());
         Written = true;
     }
+    if (Written) RememberFileOnDisk();
     if (Written) UpdateRecentFiles(R->FileName());
     UpdateCaption();
     if (Written) MarkSaved();

@@ -678,6 +678,14 @@ private:
     void SetEnabled(std::initializer_list<const char*> Names, bool Enabled);
     void SetPressed(const char* Name, bool Pressed);
     bool OfferToSave(bool UseEvents);
+    // What the report's file held when it was opened or last saved here, so that a save can tell
+    // when another program (a second designer) wrote it since.
+    void RememberFileOnDisk();
+    // Whether the report may be written to FileName: true unless that file changed on disk since it
+    // was opened or last saved here and the author, asked, keeps it.
+    bool OverwriteAllowed(const QString& FileName);
+    QString FDiskFile;
+    QByteArray FDiskDigest; // empty: no such file then
     QList<QAction*> FRecentActions;
     QList<QAction*> FPaletteButtons;
     QMenu* FObjectsPopup = nullptr;

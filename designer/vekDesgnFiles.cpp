@@ -4,6 +4,7 @@
 
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
+#include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekInsp.h"
@@ -11,7 +12,9 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
@@ -165,7 +168,38 @@ bool TvekDesignerForm::LoadFile(const QString& FileName, bool UseEvents) {
     R->SetReloading(false);
     R->SetFileName(Name);
     ReloadReport();
+    RememberFileOnDisk();
     return true;
+}
+
+// --- the file on disk -----------------------------------------------------------------------------------
+
+namespace {
+
+// The file's bytes as a digest; empty when it cannot be read (a file not there yet).
+QByteArray DigestOf(const QString& FileName) {
+    QFile F(FileName);
+    if (FileName.isEmpty() || !F.open(QIODevice::ReadOnly)) return QByteArray();
+    QCryptographicHash Hash(QCryptographicHash::Sha256);
+    Hash.addData(&F);
+    return Hash.result();
+}
+
+} // namespace
+
+void TvekDesignerForm::RememberFileOnDisk() {
+    FDiskFile = Report()->FileName();
+    FDiskDigest = DigestOf(FDiskFile);
+}
+
+bool TvekDesignerForm::OverwriteAllowed(const QString& FileName) {
+    // A file this window never read or wrote has nothing of its own to lose here.
+    if (FileName != FDiskFile) return true;
+    const QByteArray Now = DigestOf(FileName);
+    if (Now.isEmpty() || Now == FDiskDigest) return true;
+    const QString Text =
+        vekResources().Get(QStringLiteral("dsFileChanged")).replace(QStringLiteral("%s"), FileName);
+    return vekConfirmMsg(Text, mbYesNo) == mrYes;
 }
 
 // --- recent files ---------------------------------------------------------------------------------------

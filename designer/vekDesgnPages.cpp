@@ -22,7 +22,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vekora {
 
@@ -323,6 +325,73 @@ double TvekDesignerForm::FindFreeSpace() const {
     return std::nearbyint(Y * 100000000) / 100000000;
 }
 
+namespace {
+
+bool IsGroupBand(const TvekBand* B) {
+    return dynamic_cast<const TvekGroupHeader*>(B) != nullptr ||
+           dynamic_cast<const TvekGroupFooter*>(B) != nullptr;
+}
+
+// A data header prints with the data band right below it and a data footer with the one right above
+// it, group bands between them counting for nothing. A new one therefore goes where it connects: a
+// header above the first data band from the top that has none (and above that band's group headers),
+// a footer below the first from the bottom that has none (and below its group footers); the bands
+// from there down make room. False, and nothing moved, when no data band wants it there.
+bool PlaceBesideDataBand(TvekBand* Band, TvekComponent* Page, double Room) {
+    const bool Header = dynamic_cast<TvekHeader*>(Band) != nullptr;
+    if (Band->Vertical() || (!Header && dynamic_cast<TvekFooter*>(Band) == nullptr)) return false;
+    std::vector<TvekBand*> Bands; // every horizontal band of the page, top down
+    for (TvekComponent* C : Page->Objects())
+        if (auto* B = dynamic_cast<TvekBand*>(C); B != nullptr && B != Band && !B->Vertical())
+            Bands.push_back(B);
+    std::stable_sort(Bands.begin(), Bands.end(),
+                     [](const TvekBand* A, const TvekBand* B) { return A->Top() < B->Top(); });
+    // The bands that connect, as the engine sees them once the groups are taken out.
+    std::vector<TvekBand*> Chain;
+    for (TvekBand* B : Bands)
+        if (dynamic_cast<TvekHeader*>(B) != nullptr || dynamic_cast<TvekFooter*>(B) != nullptr ||
+            dynamic_cast<TvekDataBand*>(B) != nullptr)
+            Chain.push_back(B);
+    const auto IndexIn = [](const std::vector<TvekBand*>& List, const TvekBand* B) {
+        return int(std::find(List.begin(), List.end(), B) - List.begin());
+    };
+    const int N = int(Chain.size());
+    TvekBand* Target = nullptr;
+    for (int K = 0; K < N && Target == nullptr; ++K) {
+        const int I = Header ? K : N - 1 - K;
+        if (dynamic_cast<TvekDataBand*>(Chain[size_t(I)]) == nullptr) continue;
+        const int Next = Header ? I - 1 : I + 1;
+        const bool Taken = Next >= 0 && Next < N &&
+                           (Header ? dynamic_cast<TvekHeader*>(Chain[size_t(Next)]) != nullptr
+                                   : dynamic_cast<TvekFooter*>(Chain[size_t(Next)]) != nullptr);
+        if (!Taken) Target = Chain[size_t(I)];
+    }
+    if (Target == nullptr) return false;
+    int Pos = IndexIn(Bands, Target); // the new band goes in before Bands[Pos]
+    if (Header) {
+        for (int I = Pos - 1; I >= 0; --I) {
+            if (dynamic_cast<TvekGroupHeader*>(Bands[size_t(I)]) != nullptr)
+                Pos = I;
+            else if (dynamic_cast<TvekChild*>(Bands[size_t(I)]) == nullptr)
+                break;
+        }
+    } else {
+        ++Pos;
+        while (Pos < int(Bands.size()) &&
+               (IsGroupBand(Bands[size_t(Pos)]) || dynamic_cast<TvekChild*>(Bands[size_t(Pos)]) != nullptr))
+            ++Pos;
+        // Nothing below: the usual place under the last band connects already.
+        if (Pos == int(Bands.size())) return false;
+    }
+    const double Y = Bands[size_t(Pos)]->Top(), Shift = Band->Height() + Room;
+    for (size_t I = size_t(Pos); I < Bands.size(); ++I)
+        Bands[I]->SetTop(std::nearbyint((Bands[I]->Top() + Shift) * 100000000) / 100000000);
+    Band->SetTop(Y);
+    return true;
+}
+
+} // namespace
+
 double TvekDesignerForm::NewBandSize(TvekDesignerUnits Units) {
     switch (Units) {
     case duCM: return 6 * vekDesign01cm;
@@ -350,6 +419,11 @@ TvekComponent* TvekDesignerForm::InsertBand(int Tag) {
     } else {
         Band->SetTop(FWorkspace->FreeBandsPlacement ? FindFreeSpace() : 10000);
         Band->SetHeight(Size);
+        // Room for the caption strip as below the last band, in whole grid steps.
+        const double G = FWorkspace->GridY;
+        double Room = FWorkspace->BandHeader() + 4;
+        if (G > 0) Room = std::ceil((Size + Room) / G) * G - Size;
+        PlaceBesideDataBand(Band, P, Room);
     }
     Objects()->Add(Band);
     SelectedObjects()->Clear();

@@ -313,19 +313,8 @@ void TvekDesignerForm::OnInsertObject() {
         FSampleFormat->ApplySample(Memo);
         if (dynamic_cast<TvekDataPage*>(P) != nullptr) Memo->SetWysiwyg(false);
     }
-    bool Adopted = false;
-    for (int J = 0; J < Objects()->Count() && !Adopted; ++J) {
-        auto* C = static_cast<TvekComponent*>(Objects()->Items(J));
-        if (C == Obj || !C->vkComponentStyle().Contains(csContainer)) continue;
-        if (C->AbsLeft() <= Obj->Left() && C->AbsTop() <= Obj->Top() &&
-            C->AbsLeft() + C->Width() >= Obj->Left() + Obj->Width() &&
-            C->AbsTop() + C->Height() >= Obj->Top() + Obj->Height()) {
-            // The first container that encloses the object decides, whatever it answers.
-            C->ContainerAdd(Obj);
-            Adopted = true;
-        }
-    }
-    if (!Adopted) Objects()->Add(Obj);
+    // An object no container takes is the page's, or the band's under it.
+    if (!FWorkspace->OfferToContainer(Obj, true)) Objects()->Add(Obj);
     SelectedObjects()->Clear();
     SelectedObjects()->Add(Obj);
     if (TvekDesigner* Comp = DesignerComponent(); Comp != nullptr && Comp->OnInsertObject)

@@ -1357,7 +1357,9 @@ void TvekDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
         const TvekCursorType Before = FCT;
         CheckNegative(C);
         if (FCT != Before) SetCursorType(CursorOf(FCT));
-        if (C->Left() < 0) C->SetLeft(0);
+        // Sizing stops an edge at the band's left end; an object the author moved past it stays where
+        // it is.
+        if (C->Left() < 0 && C->Left() < Kept.Left) C->SetLeft(std::min(Kept.Left, 0.0));
         if (C->IsAncestor() && As<TvekView>(C) != nullptr && C->Parent() != nullptr &&
             (C->Top() < -0.0001 || C->Top() > C->Parent()->Height()))
             C->SetBounds(Kept.Left, Kept.Top, Kept.Right, Kept.Bottom);
@@ -1405,8 +1407,9 @@ void TvekDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
         update();
         break;
     case M1::dmContainer:
-        CheckMove(kx, ky, Skip, Alt);
-        if (Skip) break;
+        // The container takes the mouse as it is: snapped to the grid, an edge it drags would stay a
+        // step behind the pointer.
+        if (kx == 0 && ky == 0) break;
         FModifyFlag = true;
         if (SelectedObjects->Count() > 0)
             ItemOf(SelectedObjects, 0)

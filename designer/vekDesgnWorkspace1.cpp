@@ -285,7 +285,10 @@ void TDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, double 
     // The objects a simulated move placed are new: the click records them, moved or not. Only the left
     // button ends that move.
     if (Button == mbLeft) {
-        if (FSimulateMove) FModifyFlag = true;
+        if (FSimulateMove) {
+            FModifyFlag = true;
+            if (FMode1 == M1::dmMove) KeepPasteInBand(Y / FScale);
+        }
         FSimulateMove = false;
     }
     TvekDesignerWorkspace::MouseUp(Button, Shift, X, Y);
@@ -596,6 +599,28 @@ void TDesignerWorkspace::KeepDropInBand(TvekComponent* Field, TvekComponent* Cap
     if (Bottom > Band->Top() + Band->Height()) Band->SetHeight(double(Round8(Bottom - Band->Top())));
 }
 
+bool TDesignerWorkspace::OfferToContainer(TvekComponent* Obj, bool WholeInside) {
+    if (Objects == nullptr) return false;
+    const double Right = Obj->Left() + (WholeInside ? Obj->Width() : 0);
+    const double Bottom = Obj->Top() + (WholeInside ? Obj->Height() : 0);
+    for (int J = 0; J < Objects->Count(); ++J) {
+        auto* C = static_cast<TvekComponent*>(Objects->Items(J));
+        if (C == Obj || !C->vkComponentStyle().Contains(csContainer)) continue;
+        if (C->AbsLeft() > Obj->Left() || C->AbsTop() > Obj->Top() || C->AbsLeft() + C->Width() < Right ||
+            C->AbsTop() + C->Height() < Bottom)
+            continue;
+        if (C->ContainerAdd(Obj)) return true;
+        // A container may draw itself past its band (a cross-tab shows its whole sample): the band
+        // grows to hold what the container refused, or the band placement would leave it on the page.
+        auto* Band = dynamic_cast<TvekBand*>(C->Parent());
+        if (Band != nullptr && !Band->Vertical() && Obj->Top() >= Band->Top() &&
+            Obj->Top() + Obj->Height() > Band->Top() + Band->Height())
+            Band->SetHeight(double(Round8(Obj->Top() + Obj->Height() - Band->Top())));
+        return false;
+    }
+    return false;
+}
+
 void TDesignerWorkspace::DataDragDrop(QPointF Point) {
     TvekDataTreeForm* Tree = FDesigner->DataTree();
     TvekReport* Report = FDesigner->Report();
@@ -619,9 +644,13 @@ void TDesignerWorkspace::DataDragDrop(QPointF Point) {
                          double(Round8(FInsertion.Width)), double(Round8(FInsertion.Height)));
             // Dropped fields look like text objects drawn with the mouse.
             if (TSampleFormat* Sample = FDesigner->SampleFormat()) Sample->ApplySample(M);
-            Objects->Add(M);
+            // Dropped on a container, it may go into one of the container's parts: the drop point
+            // decides, as the field's size is not the author's.
+            const bool Adopted = OfferToContainer(M, false);
+            if (!Adopted) Objects->Add(M);
             SelectedObjects->Add(M);
             Last = M;
+            return Adopted;
         };
         if (!IsField || InsField) {
             TvekCustomMemoView* M = NewText();
@@ -630,16 +659,14 @@ void TDesignerWorkspace::DataDragDrop(QPointF Point) {
             M->SetDataField(Field);
             if (DS == nullptr && Field.isEmpty())
                 M->SetText(u'[' + (Name.startsWith(u'<') ? Inner : Name) + u']');
-            Place(M);
-            FieldMade = M;
+            if (!Place(M)) FieldMade = M;
             FInsertion.Top -= FInsertion.Height;
         }
         if (IsField && InsCaption) {
             TvekCustomMemoView* K = NewText();
             K->CreateUniqueName();
             K->SetText(Field);
-            Place(K);
-            CaptionMade = K;
+            if (!Place(K)) CaptionMade = K;
         }
         KeepDropInBand(FieldMade, CaptionMade, Point.y() / FScale);
         if (TvekDesigner* D = DesignerComponent(); D != nullptr && D->OnInsertObject && Last != nullptr)
@@ -741,6 +768,24 @@ void TDesignerWorkspace::SimulateMove() {
     const TvekRect R = GetSelectionBounds();
     FSimulateMove = true;
     MouseDown(mbLeft, {}, GuideNearest(R.Left * FScale) + 20, GuideNearest(R.Top * FScale) + 20);
+}
+
+// Pasted objects hang above and left of the pointer, so a click on a band's first row would leave them
+// in its caption strip, outside every band: the band clicked takes them, the selection moved down
+// to its top as one.
+void TDesignerWorkspace::KeepPasteInBand(double Y) {
+    TvekBand* Band = OnReportPage() ? BandAt(Objects, Y) : nullptr;
+    const int N = SelectedCount();
+    if (Band == nullptr || N == 0) return;
+    double Top = 1e10;
+    for (int I = 0; I < N; ++I)
+        Top = std::min(Top, static_cast<TvekComponent*>(SelectedObjects->Items(I))->AbsTop());
+    if (Top >= Band->Top()) return;
+    for (int I = 0; I < N; ++I) {
+        auto* C = static_cast<TvekComponent*>(SelectedObjects->Items(I));
+        if (C->Parent() == nullptr || SelectedObjects->IndexOf(C->Parent()) < 0)
+            C->SetTop(C->Top() + Band->Top() - Top);
+    }
 }
 
 void TDesignerWorkspace::EndSimulatedMove() {

@@ -73,6 +73,11 @@ public:
     // Creates the field object and its caption (as the data tree's boxes say), or one text object for
     // a variable or function, at the insertion; they go into the band under Point.
     void DataDragDrop(QPointF Point);
+    // A new object Obj on the page (page coordinates) goes to the first container of the page that
+    // encloses it (WholeInside), or its top-left corner, whose answer is final; true when one took it.
+    // When that container refuses, the band that holds the container grows to hold Obj, so that the
+    // band placement puts Obj in it.
+    bool OfferToContainer(TvekComponent* Obj, bool WholeInside);
     // Letters and "_" (digits too, after the first kept character) of Text; "Memo" when that keeps
     // less than two thirds of it.
     static QString ToIdent(const QString& Text);
@@ -114,6 +119,8 @@ private:
     void CheckVV(TvekComponent* O, double X, double Y, double kx);
     // Moves a dropped field and its caption into the band under the page position Y.
     void KeepDropInBand(TvekComponent* Field, TvekComponent* Caption, double Y);
+    // Moves the pasted selection into the band under the page position Y of the placing click.
+    void KeepPasteInBand(double Y);
 
     bool FShowGuides = false;
     int FGuide = -1;

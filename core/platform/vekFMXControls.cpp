@@ -6,9 +6,11 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <algorithm>
 
 namespace vekora {
@@ -381,6 +383,22 @@ namespace vekfmxcontrols {
 // carries a check state.
 constexpr int CheckVisibleRole = Qt::UserRole + 1;
 constexpr int ObjectRole = Qt::UserRole + 2;
+
+// An item with a row widget shows its check box there, beside the button, where a click reaches it:
+// the item's own box would lie under the row widget, drawn but out of the mouse's reach.
+class TRowItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TRowItemDelegate(TvekListBox* Parent) : QStyledItemDelegate(Parent), FList(Parent) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        if (FList->ShowButtons()) Option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    }
+
+private:
+    TvekListBox* FList;
+};
 } // namespace vekfmxcontrols
 } // namespace
 
@@ -470,6 +488,15 @@ TvekListBox::TvekListBox(QWidget* Parent)
     // Drops are offered to OnDragOver; without a handler every drop is refused.
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    setItemDelegate(new vekfmxcontrols::TRowItemDelegate(this));
+    // The item's state is the one kept; the row's check box shows it.
+    connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* Item) {
+        if (QCheckBox* Box = ItemCheck(row(Item))) {
+            const QSignalBlocker Quiet(Box);
+            Box->setVisible(CheckVisible(row(Item)));
+            Box->setChecked(Item->checkState() == Qt::Checked);
+        }
+    });
 }
 
 TvekListBox::~TvekListBox() {
@@ -496,6 +523,15 @@ void TvekListBox::UpdateItemWidget(QListWidgetItem* Item) {
     auto* Layout = new QHBoxLayout(Host);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addStretch();
+    auto* Check = new QCheckBox(FCheckBoxText, Host);
+    Check->setObjectName(QStringLiteral("ItemCheck"));
+    Check->setFixedWidth(90);
+    Check->setChecked(Item->checkState() == Qt::Checked);
+    Check->setVisible(Item->data(vekfmxcontrols::CheckVisibleRole).toBool());
+    Layout->addWidget(Check);
+    connect(Check, &QCheckBox::toggled, this, [Item](bool On) {
+        if ((Item->checkState() == Qt::Checked) != On) Item->setCheckState(On ? Qt::Checked : Qt::Unchecked);
+    });
     auto* Button = new QPushButton(FButtonText, Host);
     Button->setObjectName(QStringLiteral("ItemButton"));
     // Wide enough for its caption in the list's font ("Func", "A-Z").
@@ -527,6 +563,12 @@ void TvekListBox::SetShowButtons(bool Value) {
     for (int I = 0; I < count(); ++I) UpdateItemWidget(item(I));
 }
 
+void TvekListBox::SetCheckBoxText(const QString& Value) {
+    FCheckBoxText = Value;
+    for (int I = 0; I < count(); ++I)
+        if (QCheckBox* Box = ItemCheck(I)) Box->setText(Value);
+}
+
 void TvekListBox::SetButtonText(const QString& Value) {
     FButtonText = Value;
     for (int I = 0; I < count(); ++I)
@@ -552,6 +594,7 @@ void TvekListBox::SetCheckVisible(int Index, bool Value) {
         Item->setFlags(Item->flags() & ~Qt::ItemIsUserCheckable);
         Item->setData(Qt::CheckStateRole, QVariant());
     }
+    if (QCheckBox* Box = ItemCheck(Index)) Box->setVisible(Value);
 }
 
 bool TvekListBox::Checked(int Index) const {
@@ -568,6 +611,12 @@ QPushButton* TvekListBox::ItemButton(int Index) const {
     QListWidgetItem* Item = item(Index);
     QWidget* Host = Item ? itemWidget(Item) : nullptr;
     return Host ? Host->findChild<QPushButton*>(QStringLiteral("ItemButton")) : nullptr;
+}
+
+QCheckBox* TvekListBox::ItemCheck(int Index) const {
+    QListWidgetItem* Item = item(Index);
+    QWidget* Host = Item ? itemWidget(Item) : nullptr;
+    return Host ? Host->findChild<QCheckBox*>(QStringLiteral("ItemCheck")) : nullptr;
 }
 
 void TvekListBox::mousePressEvent(QMouseEvent* Event) {

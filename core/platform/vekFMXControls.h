@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QDrag;
 class QLineEdit;
 class QMimeData;
@@ -236,13 +237,16 @@ public:
     const QString& ButtonText() const { return FButtonText; }
     void SetButtonText(const QString& Value);
     const QString& CheckBoxText() const { return FCheckBoxText; }
-    void SetCheckBoxText(const QString& Value) { FCheckBoxText = Value; }
+    void SetCheckBoxText(const QString& Value);
     bool CheckVisible(int Index) const;
     void SetCheckVisible(int Index, bool Value);
     bool Checked(int Index) const;
     void SetChecked(int Index, bool Value);
     // The button of an item; nil while buttons are hidden.
     QPushButton* ItemButton(int Index) const;
+    // The check box an item shows beside its button, with CheckBoxText; nil while buttons are hidden
+    // (the item's own check box then serves).
+    QCheckBox* ItemCheck(int Index) const;
 
     std::function<void(TvekListBox* Sender, QPushButton* Button, int ItemIndex)> OnButtonClick;
     std::function<void(TvekListBox* Sender)> OnStringsChange;

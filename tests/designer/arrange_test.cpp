@@ -11,6 +11,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -315,9 +316,8 @@ TEST(DesignerArrangeDisplay, TheContextMenuOfABandWithAddChildBand) {
     bool HasChild = false;
     for (QAction* A : Menu->actions()) HasChild = HasChild || A->text() == "Add child band";
     EXPECT_TRUE(HasChild);
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     const QImage Shot = Form.screen()->grabWindow(0).toImage();
-    EXPECT_TRUE(Shot.save(Out.filePath("designer-band-menu.png"), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Shot, "designer-band-menu.png"));
     EXPECT_TRUE(Menu->isVisible());
     Menu->close();
     Form.hide();

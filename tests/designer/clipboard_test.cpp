@@ -14,6 +14,7 @@
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -583,9 +584,6 @@ TEST(DesignerClipboardDisplay, KeysOnTheSurfaceCopyAndPasteAndThePictureShowsThe
     Rig.Select({"Memo3"});
     QApplication::processEvents();
     const QImage Shot = Form.grab().toImage();
-    const QString Out = qEnvironmentVariable(
-        "VEKORA_CLIPBOARD_SCREENSHOT",
-        QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("designer_paste.png")));
-    EXPECT_TRUE(Shot.save(Out, "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Shot, QStringLiteral("designer_paste.png")));
     Form.SetModified(false);
 }

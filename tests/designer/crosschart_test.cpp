@@ -4,11 +4,13 @@
 
 #include "core/data/vekDataSets.h"
 #include "core/objects/vekBands.h"
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/Graphics.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
+#include "core/report/vekServices.h"
 #include "core/report/vekStyles.h"
 #include "designer/vekChartEditor.h"
 #include "designer/vekChartGallery.h"
@@ -21,6 +23,7 @@
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -48,6 +51,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 using namespace vekora;
 
@@ -257,6 +261,77 @@ TEST(CrossEditor, DraggingFieldsFillsTheLevelsAndTheirCaptions) {
     EXPECT_EQ(CxLines(F.FieldsLB).size(), 4);
     EXPECT_EQ(R.Cross->ColumnFields()->Text(), QStringLiteral("Quarter\n"));
     EXPECT_TRUE(R.Dialogs->Messages.isEmpty()) << R.Dialogs->Messages.join(u'\n').toStdString();
+}
+
+// The subtotal box of a row level sits beside the level's button, where the row widget lets a click
+// through; what it switches is what the cross-tab prints.
+TEST(CrossEditor, AClickOnASubtotalBoxSwitchesTheSubtotalThatPrints) {
+    TCrossRig R;
+    // Two countries, two years each, one quarter.
+    const auto Feed = [](TvekUserDataSet* Sales) {
+        Sales->SetRangeEnd(reCount);
+        Sales->SetRangeEndCount(4);
+        Sales->OnGetValue = [Sales](const QString& Name, Variant& Value) {
+            const int Row = Sales->RecNo();
+            if (Name == u"Country") Value = Row < 2 ? QStringLiteral("DE") : QStringLiteral("FR");
+            if (Name == u"Year") Value = 2023 + Row % 2;
+            if (Name == u"Quarter") Value = QStringLiteral("Q1");
+            if (Name == u"Amount") Value = 10 * (Row + 1);
+        };
+    };
+    const auto Editor = CxEditor(R);
+    TvekCrossEditorForm& F = *Editor;
+    CxDrag(F, F.FieldsLB, QStringLiteral("Country"), F.RowsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Year"), F.RowsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Quarter"), F.ColumnsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Amount"), F.CellsLB);
+    F.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(F.RowsLB->CheckVisible(0));
+    ASSERT_FALSE(F.RowsLB->CheckVisible(1));
+    QCheckBox* Box = F.RowsLB->ItemCheck(0);
+    ASSERT_NE(Box, nullptr);
+    EXPECT_TRUE(Box->isVisible());
+    EXPECT_EQ(Box->text(), vekResources().Get(QStringLiteral("crSubtotal")));
+    ASSERT_NE(F.RowsLB->ItemCheck(1), nullptr);
+    ASSERT_NE(F.RowsLB->ItemButton(0), nullptr);
+    EXPECT_FALSE(F.RowsLB->ItemCheck(1)->isVisible());
+    // The box lies inside its row, right of the text, left of the button.
+    const QRect Row = F.RowsLB->visualItemRect(F.RowsLB->item(0));
+    const QPoint At = Box->mapTo(F.RowsLB->viewport(), Box->rect().center());
+    EXPECT_TRUE(Row.contains(At));
+    EXPECT_LT(Box->mapTo(F.RowsLB->viewport(), Box->rect().topRight()).x(),
+              F.RowsLB->ItemButton(0)->mapTo(F.RowsLB->viewport(), QPoint(0, 0)).x());
+    // The rows the saved template prints, built apart from the designer: rows of printed cells.
+    const auto PrintedRows = [&R, &Feed] {
+        TMemoryStream Saved;
+        R.Report.SaveToStream(&Saved);
+        Saved.SetPosition(0);
+        TvekReport Copy;
+        Copy.LoadFromStream(&Saved);
+        auto* Cross = dynamic_cast<TvekDBCrossView*>(Copy.FindObject(QStringLiteral("Cross1")));
+        auto* Sales = dynamic_cast<TvekUserDataSet*>(Copy.FindObject(QStringLiteral("Sales")));
+        if (Cross == nullptr || Sales == nullptr) return -1;
+        Feed(Sales);
+        std::set<int> Rows;
+        Cross->OnBeforePrintCell = [&Rows](TvekCustomMemoView*, int Row, int, int, const Variant&,
+                                           const Variant&, const Variant&) { Rows.insert(Row); };
+        EXPECT_TRUE(Copy.PrepareReport());
+        return int(Rows.size());
+    };
+    const bool First = R.Cross->RowTotalMemos(1)->Visible();
+    for (const bool Expected : {!First, First}) {
+        // The widget a press at that point reaches, as the window system would deliver it.
+        QWidget* Hit = F.RowsLB->viewport()->childAt(At);
+        ASSERT_NE(Hit, nullptr);
+        QTest::mouseClick(Hit, Qt::LeftButton, {}, Hit->mapFrom(F.RowsLB->viewport(), At));
+        EXPECT_EQ(F.RowsLB->Checked(0), Expected);
+        EXPECT_EQ(F.RowsLB->ItemCheck(0)->isChecked(), Expected);
+        EXPECT_EQ(R.Cross->RowTotalMemos(1)->Visible(), Expected);
+        // Four country-year rows and the grand total, and when on one subtotal row a country.
+        EXPECT_EQ(PrintedRows(), Expected ? 7 : 5);
+    }
+    F.hide();
 }
 
 // Dragging a level within its own list moves the item that was pressed to where it is dropped; a press
@@ -674,6 +749,26 @@ TEST(CrossSurface, AnEdgeDraggedAtDoubleScaleFollowsTheMouse) {
     EXPECT_NEAR(R.Cross->CellMemos(0)->Height(), Height + 4, 1e-9);
 }
 
+// Moves smaller than a grid step reach the cross-tab too: its edge is where the mouse is after every one.
+TEST(CrossSurface, AnEdgeFollowsEachSmallStepOfTheMouseWithTheGridOn) {
+    TCrossRig R;
+    R.CountryByYear();
+    R.Cross->FAutoSize = false;
+    TCrossSurface S(R, 1);
+    S.W->GridAlign = true;
+    ASSERT_GT(S.W->GridX, 3);
+    TvekCustomMemoView* Year = R.Cross->ColumnMemos(0);
+    const double Width = Year->Width();
+    const QPointF From = S.RightEdge(Year);
+    S.Send(QEvent::MouseMove, From, Qt::NoButton);
+    S.Send(QEvent::MouseButtonPress, From, Qt::LeftButton);
+    for (int Step = 1; Step <= 4; ++Step) {
+        S.Send(QEvent::MouseMove, From + QPointF(2 * Step, 0), Qt::LeftButton);
+        EXPECT_NEAR(Year->Width(), Width + 2 * Step, 1e-9) << Step;
+    }
+    S.Send(QEvent::MouseButtonRelease, From + QPointF(8, 0), Qt::NoButton);
+}
+
 TEST(CrossSurface, ResizingAnAutoSizedCrossTabSaysHowAndAPressOffTheEdgesSelects) {
     TCrossRig R;
     R.CountryByYear();
@@ -682,6 +777,8 @@ TEST(CrossSurface, ResizingAnAutoSizedCrossTabSaysHowAndAPressOffTheEdgesSelects
     S.Drag(S.RightEdge(Year), S.RightEdge(Year) + QPointF(12, 0));
     ASSERT_EQ(R.Dialogs->Messages.size(), 1);
     EXPECT_EQ(R.Dialogs->Messages[0], vekResources().Get(QStringLiteral("crResize")));
+    // It tells the way out: the switch that keeps the sample's size.
+    EXPECT_EQ(R.Dialogs->Messages[0], QStringLiteral("Switch AutoSize off to resize the cross-tab"));
     // A small move says nothing; a press away from the edges picks the memo under it.
     R.Dialogs->Messages.clear();
     S.Draw();
@@ -766,10 +863,9 @@ TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
         R.Chart->LoadFromStream(&S);
     }
     ASSERT_EQ(R.Chart->Chart()->SeriesCount(), 1);
-    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
     TCrossSurface Surface(R, 1);
     const QImage Loaded = ChartArea(Surface.Draw(), R.Chart, 1);
-    Loaded.save(Out.filePath(QStringLiteral("surface-chart-loaded.png")), "PNG");
+    vek_test::SavePicture(Loaded, QStringLiteral("surface-chart-loaded.png"));
     EXPECT_GT(Inked(Loaded), 500) << "the axes and walls of the empty bar chart";
 
     R.Chart->ClearSeries();
@@ -777,7 +873,7 @@ TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
     R.Chart->SeriesData()->GetSeries(0)->SetValues(1, vekJoinChartValues({"a", "b", "c"}));
     R.Chart->SeriesData()->GetSeries(0)->SetValues(2, vekJoinChartValues({"1", "2", "3"}));
     const QImage Pie = ChartArea(Surface.Draw(), R.Chart, 1);
-    Pie.save(Out.filePath(QStringLiteral("surface-chart-pie.png")), "PNG");
+    vek_test::SavePicture(Pie, QStringLiteral("surface-chart-pie.png"));
 
     TvekChartView Work(nullptr);
     Work.Assign(R.Chart);
@@ -785,7 +881,7 @@ TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
     Work.AddSeries(TvekChartSeries::csBar); // a new binding: no values yet
     R.Chart->Assign(&Work);
     const QImage Bars = ChartArea(Surface.Draw(), R.Chart, 1);
-    Bars.save(Out.filePath(QStringLiteral("surface-chart-bars.png")), "PNG");
+    vek_test::SavePicture(Bars, QStringLiteral("surface-chart-bars.png"));
 
     auto* Fresh = new TvekChartView(R.Data);
     Fresh->Assign(&Work);
@@ -1118,7 +1214,6 @@ TEST(CrossChartEditorsDisplay, TheCrossTabEditorWithItsSampleAndTheGallery) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
     TCrossRig R;
     R.CountryByYear();
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     auto Shoot = [&](TvekForm& F, const QString& Name, const std::function<void()>& Before) {
         CxRunModal(F, [&] {
             F.activateWindow();
@@ -1126,7 +1221,7 @@ TEST(CrossChartEditorsDisplay, TheCrossTabEditorWithItsSampleAndTheGallery) {
             if (Before) Before();
             QApplication::processEvents();
             const QImage Shot = F.grab().toImage();
-            EXPECT_TRUE(Shot.save(Out.filePath(Name), "PNG"));
+            EXPECT_TRUE(vek_test::SavePicture(Shot, Name));
             EXPECT_GT(Shot.width(), 500);
             F.SetModalResult(mrCancel);
         });
@@ -1206,6 +1301,39 @@ TEST(CrossChartEditorsDisplay, ARealDragOfCountryFillsTheRows) {
         EXPECT_EQ(CxLines(F.RowsLB), QStringList({"Country"}));
         EXPECT_EQ(R.Cross->CornerMemos(3)->Text().trimmed(), QStringLiteral("Country"));
         EXPECT_EQ(F.FieldsLB->count(), 4);
+        F.SetModalResult(mrOk);
+    });
+}
+
+// The subtotal box of a row level switched by the X server's mouse, and a picture of the lists.
+TEST(CrossChartEditorsDisplay, ARealClickOnASubtotalBoxSwitchesIt) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TCrossRig R;
+    const auto Editor = CxEditor(R);
+    TvekCrossEditorForm& F = *Editor;
+    CxDrag(F, F.FieldsLB, QStringLiteral("Country"), F.RowsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Year"), F.RowsLB);
+    CxDrag(F, F.FieldsLB, QStringLiteral("Amount"), F.CellsLB);
+    CxRunModal(F, [&] {
+        F.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+        QApplication::processEvents();
+        QCheckBox* Box = F.RowsLB->ItemCheck(0);
+        ASSERT_NE(Box, nullptr);
+        const bool Before = R.Cross->RowTotalMemos(1)->Visible();
+        // The box's square, at the left of its text.
+        const QPoint At = Box->mapToGlobal(QPoint(8, Box->height() / 2));
+        QProcess X;
+        X.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(At.x()), QString::number(At.y()),
+                 QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        EXPECT_TRUE(X.waitForFinished(10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return R.Cross->RowTotalMemos(1)->Visible() != Before; }, 5000))
+            << "xdotool's click";
+        EXPECT_EQ(F.RowsLB->Checked(0), !Before);
+        QApplication::processEvents();
+        EXPECT_TRUE(vek_test::SavePicture(F.grab(), QStringLiteral("editor-crosstab-subtotal.png")));
         F.SetModalResult(mrOk);
     });
 }

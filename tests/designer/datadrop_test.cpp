@@ -12,6 +12,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditMemo.h"
 #include "rtl/Dialogs.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/XdoDrag.h"
 #include <QtCore/QDir>
@@ -272,8 +273,7 @@ TEST(DataDropDisplay, ARealDropADoubleClickAndOkInTheTextEditorKeepTheField) {
     ASSERT_NE(Caption, nullptr);
     EXPECT_EQ(Caption->Parent(), Data);
     QTest::qWait(300);
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
-    EXPECT_TRUE(Rig.Form->grab().save(Out.filePath(QStringLiteral("designer-city-dropped.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Rig.Form->grab(), QStringLiteral("designer-city-dropped.png")));
 
     // A click on the field selects it alone; a real double click opens the text editor, whose OK is
     // clicked with the mouse.
@@ -287,7 +287,7 @@ TEST(DataDropDisplay, ARealDropADoubleClickAndOkInTheTextEditorKeepTheField) {
             Answered = true;
             QTest::qWait(400);
             Shown = Editor->Memo->toPlainText();
-            Editor->grab().save(Out.filePath(QStringLiteral("text-editor-of-dropped-field.png")), "PNG");
+            vek_test::SavePicture(Editor->grab(), QStringLiteral("text-editor-of-dropped-field.png"));
             const QPoint Ok = Editor->OkB->mapToGlobal(Editor->OkB->rect().center());
             QProcess::execute(QStringLiteral("xdotool"),
                               {QStringLiteral("mousemove"), Arg(Ok.x()), Arg(Ok.y()), QStringLiteral("click"),
@@ -311,5 +311,5 @@ TEST(DataDropDisplay, ARealDropADoubleClickAndOkInTheTextEditorKeepTheField) {
     EXPECT_EQ(Shown, "[Customers.\"City\"]");
     EXPECT_EQ(Field->DataSet(), Rig.Customers);
     EXPECT_EQ(Field->DataField(), "City");
-    EXPECT_TRUE(Rig.Form->grab().save(Out.filePath(QStringLiteral("designer-city-after-ok.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Rig.Form->grab(), QStringLiteral("designer-city-after-ok.png")));
 }

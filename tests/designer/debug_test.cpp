@@ -16,6 +16,7 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -412,7 +413,7 @@ TEST(DesignerDebugDisplay, ARunStandingAtABreakpointAndTheEvaluateWindowPictures
     };
     const auto Picture = [](QWidget* W, const char* Name) {
         const QImage Shot = W->grab().toImage();
-        EXPECT_TRUE(Shot.save(QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QLatin1String(Name)), "PNG"));
+        EXPECT_TRUE(vek_test::SavePicture(Shot, QLatin1String(Name)));
         return Shot;
     };
     TDebugRig Rig;

@@ -118,8 +118,10 @@ TEST(DesignerStrings, TablesHoldEveryKeyOnceAndNoneOfTheCoreTable) {
     QFile CoreFile(QStringLiteral(":/vekora/vekrcClass.xml"));
     ASSERT_TRUE(CoreFile.open(QIODevice::ReadOnly));
     const QSet<QString> Core = TableKeys(CoreFile.readAll());
-    // 542 numbered and 306 named texts, less the 47 the report core's table holds already.
-    EXPECT_EQ(Designer.size(), 848 - 47);
+    // 542 numbered and 306 named texts, less the 47 the report core's table holds already, and the
+    // question asked before a file changed on disk is overwritten.
+    EXPECT_EQ(Designer.size(), 848 - 47 + 1);
+    EXPECT_TRUE(Designer.contains(QStringLiteral("dsFileChanged")));
     EXPECT_EQ(vekrcDesgnTable().count("<StrRes "), Designer.size());
     // 271 help texts, and 22 for the properties of charts and their series.
     EXPECT_EQ(Inspector.size(), 271 + 22);

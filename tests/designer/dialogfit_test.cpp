@@ -38,6 +38,7 @@
 #include "objects/vekDCtrl.h"
 #include "rtl/StringList.h"
 #include "tests/support/CutParts.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -283,7 +284,6 @@ TEST(DesignerDialogFit, EveryDialogShowsItsTextsWholeAt13Points) {
 // The pictures go to VEKORA_EDITOR_SCREENSHOTS (the build folder when unset).
 TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs a real display";
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     // QR Codes as the surface draws them, with their captions under the symbol: the default one, and a
     // web address whose caption is wider than the symbol, framed.
     const auto DrawQR = [&](const QString& Text, bool Framed, const char* File) {
@@ -300,7 +300,7 @@ TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
         QR.Draw(&C, 1, 1, 0, 0);
         C.EndScene();
         P.end();
-        EXPECT_TRUE(Surface.save(Out.filePath(QLatin1String(File)), "PNG"));
+        EXPECT_TRUE(vek_test::SavePicture(Surface, QLatin1String(File)));
     };
     DrawQR(QString(), false, "object-2d-barcode.png");
     DrawQR(QStringLiteral("https://example.com/invoices/2026/12345"), true, "object-qr-long-caption.png");
@@ -309,7 +309,7 @@ TEST(DesignerDialogFitDisplay, PicturesOfEveryDialog) {
             QString File = QStringLiteral("dialog-%1%2.png")
                                .arg(QLatin1String(Name), Size ? QStringLiteral("-13pt") : QString());
             File.replace(u' ', u'-');
-            EXPECT_TRUE(W->grab().save(Out.filePath(File), "PNG")) << File.toStdString();
+            EXPECT_TRUE(vek_test::SavePicture(W->grab(), File)) << File.toStdString();
         });
 }
 
@@ -412,11 +412,9 @@ TEST(DesignerValueListDisplay, AClickOnAFontNameChoosesTheEntryUnderTheMouse) {
     ASSERT_GT(Editor->Values()->Count(), 4);
     // One notch down first: the list then starts at its second entry.
     const QString Wanted = Editor->Values()->Strings(4);
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     QTest::qWait(200);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()
-                    ->grabWindow(0, 40, 40, 700, 700)
-                    .save(Out.filePath(QStringLiteral("inspector-font-list.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(QGuiApplication::primaryScreen()->grabWindow(0, 40, 40, 700, 700),
+                                      QStringLiteral("inspector-font-list.png")));
     const QPoint At = List->mapToGlobal(QPoint(20, int(1 + 3.5 * I->RowHeight())));
     QProcess Click;
     Click.start(QStringLiteral("xdotool"),
@@ -493,10 +491,8 @@ TEST(DesignerDialogFit, TheInspectorNamesTheQRObjectWhole) {
         EXPECT_GE(Field.width(), Box->fontMetrics().horizontalAdvance(Box->currentText()))
             << Box->width() << " px box";
         if (QGuiApplication::platformName() == u"xcb") {
-            const QDir Out(
-                qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
-            EXPECT_TRUE(R.Form->grab().save(
-                Out.filePath(QStringLiteral("designer-qr-object%1.png").arg(Size ? "-13pt" : "")), "PNG"));
+            EXPECT_TRUE(vek_test::SavePicture(
+                R.Form->grab(), QStringLiteral("designer-qr-object%1.png").arg(Size ? "-13pt" : "")));
         }
     }
 }

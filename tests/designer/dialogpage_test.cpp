@@ -7,6 +7,7 @@
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnWorkspace1.h"
 #include "rtl/List.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -187,7 +188,6 @@ TEST(DialogPageSurfaceDisplay, TheTabsOfSample43ShowItsDialogPageAndTheReportPag
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Rig.Form.get()));
     Rig.Form->activateWindow();
     QApplication::processEvents();
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     QTabBar* Tabs = Rig.Form->Tabs();
     const auto TabOf = [Tabs](const QString& Text) {
         for (int I = 0; I < Tabs->count(); ++I)
@@ -197,13 +197,13 @@ TEST(DialogPageSurfaceDisplay, TheTabsOfSample43ShowItsDialogPageAndTheReportPag
     ClickAt(TabOf(QStringLiteral("DialogPage1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Rig.Form->Page() == Rig.Dialog(); }, 8000));
     QTest::qWait(300);
-    EXPECT_TRUE(Rig.Form->grab().save(Out.filePath(QStringLiteral("designer-dialog-page-43.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Rig.Form->grab(), QStringLiteral("designer-dialog-page-43.png")));
     ClickAt(TabOf(QStringLiteral("ReportPage1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Rig.Form->Page() == Rig.ReportPage(); }, 8000));
     QTest::qWait(300);
     const QImage Screen = Rig.Form->screen()->grabWindow(0).toImage();
     const QRect Area(Rig.Form->mapToGlobal(QPoint(0, 0)), Rig.Form->size());
     EXPECT_TRUE(
-        Screen.copy(Area).save(Out.filePath(QStringLiteral("designer-report-page-43-after.png")), "PNG"));
+        vek_test::SavePicture(Screen.copy(Area), QStringLiteral("designer-report-page-43-after.png")));
     for (TvekComponent* C : Rig.Dialog()->AllObjects()) EXPECT_EQ(C->Page(), Rig.Dialog());
 }

@@ -30,6 +30,7 @@
 #include "rtl/IniFiles.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -825,14 +826,13 @@ TEST(EditorDialogsDisplay, TextEditorAndPageOptionsPictures) {
     TEditorRig R;
     R.Memo->SetText(
         QStringLiteral("Invoice [<Customers.\"Name\">]\r\nTotal: [SUM(<Customers.\"Total\">)]\r\n"));
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     auto Shoot = [&](TvekForm& F, const QString& Name) {
         RunModal(F, [&] {
             F.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&F));
             QApplication::processEvents();
             const QImage Shot = F.grab().toImage();
-            EXPECT_TRUE(Shot.save(Out.filePath(Name), "PNG"));
+            EXPECT_TRUE(vek_test::SavePicture(Shot, Name));
             EXPECT_GT(Shot.width(), 200);
             F.SetModalResult(mrCancel);
         });

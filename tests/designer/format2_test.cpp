@@ -16,6 +16,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditHighlight.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
@@ -519,17 +520,16 @@ TEST(DesignerFormatBarsDisplay, TypedSizesAndAClickedButtonOnTheShownBars) {
     EXPECT_TRUE(Rig.Act("TextAlignCenterB")->isChecked());
     Form.UpdatePage();
     QApplication::processEvents();
-    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
-    EXPECT_TRUE(Form.grab().save(Out.filePath(QStringLiteral("designer-format-bars.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Form.grab(), QStringLiteral("designer-format-bars.png")));
 
     // The colour selector under the fill button, taken from the screen (it is a window of its own).
     Form.FontColorBClick(Rig.Act("FillColorB"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.ColorSelector()));
     QApplication::processEvents();
     const QRect Around = Form.ColorSelector()->geometry().adjusted(-60, -60, 60, 60);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()
-                    ->grabWindow(0, Around.x(), Around.y(), Around.width(), Around.height())
-                    .save(Out.filePath(QStringLiteral("designer-format-colours.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(QGuiApplication::primaryScreen()->grabWindow(
+                                          0, Around.x(), Around.y(), Around.width(), Around.height()),
+                                      QStringLiteral("designer-format-colours.png")));
     Form.ColorSelector()->hide();
     Form.SetModified(false);
 }

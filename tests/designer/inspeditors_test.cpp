@@ -24,6 +24,7 @@
 #include "rtl/Dialogs.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -435,15 +436,13 @@ TEST(InspectorEditorsDisplay, TextEditorFromTheInspector) {
     Rig.Memo->SetText(
         QStringLiteral("Customer: [<Customers.\"Company\">]\r\nTotal: [SUM(<Orders.\"Total\">)]\r\n"));
     Rig.Select({Rig.Memo});
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     Rig.Form->resize(1200, 800);
     Rig.Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Rig.Form.get()));
     TvekObjectInspector* Inspector = Rig.Form->Inspector();
     Inspector->SetItemIndex(Inspector->FindRow(QStringLiteral("Memo")));
     QApplication::processEvents();
-    EXPECT_TRUE(
-        Rig.Form->grab().toImage().save(Out.filePath(QStringLiteral("inspector-memo-row.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Rig.Form->grab().toImage(), QStringLiteral("inspector-memo-row.png")));
     const auto Taken = WhenModal([&](QWidget* W) {
         auto* D = dynamic_cast<TvekMemoEditorForm*>(W);
         if (D == nullptr) return false;
@@ -451,7 +450,7 @@ TEST(InspectorEditorsDisplay, TextEditorFromTheInspector) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(D));
         QApplication::processEvents();
         const QImage Shot = D->grab().toImage();
-        EXPECT_TRUE(Shot.save(Out.filePath(QStringLiteral("inspector-memo-editor.png")), "PNG"));
+        EXPECT_TRUE(vek_test::SavePicture(Shot, QStringLiteral("inspector-memo-editor.png")));
         EXPECT_GT(Shot.width(), 200);
         D->CancelB->click();
         return true;

@@ -19,6 +19,7 @@
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
@@ -625,9 +626,8 @@ TEST(InspectorPicture, TheDockedInspectorOnATextObject) {
     R.Select({R.Memo1});
     R.Insp()->SetItemIndex(R.Insp()->FindRow(QStringLiteral("Left")));
     QTest::qWait(300);
-    const QString Dir = qEnvironmentVariable("VEK_PICTURE_DIR", QDir::tempPath());
     const QImage Shot = R.Form->grab().toImage();
-    EXPECT_TRUE(Shot.save(Dir + QStringLiteral("/designer_inspector.png")));
+    EXPECT_TRUE(vek_test::SavePicture(Shot, QStringLiteral("designer_inspector.png")));
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekInsp.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtGui/QAction>
@@ -490,9 +491,7 @@ TEST(DesignerPaletteDisplay, TheDesignerOnDemoSample1ShowsItsTabsPaletteAndStatu
     // The text object's font shows in the size box.
     EXPECT_FALSE(Form.findChild<QComboBox*>(QStringLiteral("FontSizeCB"))->currentText().isEmpty());
     QApplication::processEvents();
-    const QString Out =
-        QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("designer-sample1.png"));
-    EXPECT_TRUE(Form.grab().save(Out, "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Form.grab(), QStringLiteral("designer-sample1.png")));
     Form.SetModified(false);
 }
 

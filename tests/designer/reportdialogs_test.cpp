@@ -26,6 +26,7 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -848,7 +849,6 @@ TEST(ReportDialogsDisplay, VariablesEditorAndStyleSample) {
     V->Add()->SetName(" Money");
     V->AddVariable("Money", "Rate", Variant(QString("1.5")));
     V->AddVariable("Money", "Tax", Variant(QString("<Data.\"Tax\"> * 0.2")));
-    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
     {
         TvekVarEditorForm Editor(Rig.Form.get());
         Editor.show();
@@ -856,7 +856,7 @@ TEST(ReportDialogsDisplay, VariablesEditorAndStyleSample) {
         Editor.VarTree()->setCurrentItem(FindNode(Editor.VarTree(), "Tax"));
         QApplication::processEvents();
         EXPECT_EQ(Editor.ExprMemo()->toPlainText(), "<Data.\"Tax\"> * 0.2");
-        EXPECT_TRUE(Editor.grab().save(Out.filePath("vareditor.png"), "PNG"));
+        EXPECT_TRUE(vek_test::SavePicture(Editor.grab(), "vareditor.png"));
     }
     TvekStyles* S = Rig.Report.Styles();
     S->Add()->SetName("Header");
@@ -868,7 +868,7 @@ TEST(ReportDialogsDisplay, VariablesEditorAndStyleSample) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
     QApplication::processEvents();
     const QImage Shot = Editor.grab().toImage();
-    EXPECT_TRUE(Shot.save(Out.filePath("styleeditor.png"), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Shot, "styleeditor.png"));
     // The sample's fill shows in the middle of the paint box.
     const QPoint Mid = Editor.PaintBox()->geometry().center();
     EXPECT_EQ(Shot.pixelColor(Mid).rgb() & 0xFFFFFF, 0xFFE080u) << "sample fill";
@@ -887,8 +887,7 @@ TEST(PageSettingsCommandDisplay, ANewReportAndThePageOptionsFromTheToolButton) {
     Form.SetModified(false);
     Form.Action("NewReportMI")->trigger();
     QApplication::processEvents();
-    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
-    EXPECT_TRUE(Form.grab().save(Out.filePath("designer-newreport.png"), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Form.grab(), "designer-newreport.png"));
 
     QWidget* Button = nullptr;
     for (QToolBar* Bar : Form.findChildren<QToolBar*>())
@@ -904,7 +903,7 @@ TEST(PageSettingsCommandDisplay, ANewReportAndThePageOptionsFromTheToolButton) {
         if (Editor == nullptr || !Editor->isVisible()) return;
         Poll.stop();
         QTest::qWait(200);
-        EXPECT_TRUE(Editor->grab().save(Out.filePath("designer-pagesettings.png"), "PNG"));
+        EXPECT_TRUE(vek_test::SavePicture(Editor->grab(), "designer-pagesettings.png"));
         Shown = true;
         Editor->CancelB->click();
     });

@@ -14,6 +14,7 @@
 #include "designer/vekrcDesgn.h"
 #include "rtl/IniFiles.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDate>
 #include <QtCore/QDir>
@@ -537,13 +538,12 @@ TEST(DesignerSettingsDisplay, PicturesOfTheAboutBoxAndTheOptionsDialog) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
     TSettingsScope Scope;
     TRig Rig;
-    const QDir Out(QStringLiteral(VEKORA_BINARY_DIR));
     TvekAboutForm About(Rig.Form.get(), &Rig.Report);
     About.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&About));
-    EXPECT_TRUE(About.grab().save(Out.filePath(QStringLiteral("designer-about.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(About.grab(), QStringLiteral("designer-about.png")));
     TvekOptionsEditor Options(Rig.Form.get());
     Options.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&Options));
-    EXPECT_TRUE(Options.grab().save(Out.filePath(QStringLiteral("designer-options.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Options.grab(), QStringLiteral("designer-options.png")));
 }

@@ -6,6 +6,7 @@
 
 #include "core/platform/vekFMX.h"
 #include "designer/tl_synmemo.h"
+#include "tests/support/Pictures.h"
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
@@ -432,10 +433,8 @@ TEST(SynMemoDisplay, PictureAndXdotoolBookmark) {
     M.SetActiveLine(8);
     QApplication::processEvents();
     const QImage Shot = M.grab().toImage();
-    const QString Out =
-        qEnvironmentVariable("VEKORA_SYNMEMO_SCREENSHOT",
-                             QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("synmemo.png")));
-    EXPECT_TRUE(Shot.save(Out, "PNG"));
+    const QString Out = QStringLiteral("synmemo.png");
+    EXPECT_TRUE(vek_test::SavePicture(Shot, Out));
     // The bookmark's green square on line 3, navy key words, and the footer's grey.
     const int Y3 = int(M.Border()->Width() + 2 * M.CharHeight() + 11);
     EXPECT_EQ(Shot.pixelColor(11, Y3), QColor(0xFF008000u));
@@ -452,8 +451,8 @@ TEST(SynMemoDisplay, PictureAndXdotoolBookmark) {
     EXPECT_FALSE(M.Find(QStringLiteral("UserName")));
     M.SetSelection(QPoint(3, 4), QPoint(14, 4));
     QApplication::processEvents();
-    EXPECT_TRUE(
-        M.grab().save(QString(Out).replace(QStringLiteral(".png"), QStringLiteral("-message.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(
+        M.grab(), QString(Out).replace(QStringLiteral(".png"), QStringLiteral("-message.png"))));
 }
 
 } // namespace synmemo_test

@@ -6,6 +6,7 @@
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
 #include "rtl/Dialogs.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtGui/QMouseEvent>
@@ -167,8 +168,7 @@ TEST(PageTabsDisplay, AMovedTabAndTheTabMenuOnAShownDesigner) {
     Rig.Send(QEvent::MouseButtonRelease, P, Qt::RightButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Rig.Form->TabPopup()));
     QTest::qWait(200);
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     const QImage Shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    EXPECT_TRUE(Shot.save(Out.filePath(QStringLiteral("designer-tabs.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Shot, QStringLiteral("designer-tabs.png")));
     Rig.Form->TabPopup()->hide();
 }

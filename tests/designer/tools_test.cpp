@@ -28,6 +28,7 @@
 #include "script/runtime/tl_itools.h"
 #include "script/runtime/tl_xml.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/XdoDrag.h"
 #include <QtCore/QDir>
@@ -899,28 +900,27 @@ TEST(ToolWindowsDisplay, DataTreeAndReportTreeDockedInTheDesigner) {
     R.Data()->InsCaptionCB->setChecked(true);
     R.Data()->DataTree->setCurrentItem(ToolsFind(R.Data()->DataTree, "Company"));
     QApplication::processEvents();
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     const QImage Tree = R.Data()->MainDataPanel->grab().toImage();
-    EXPECT_TRUE(Tree.save(Out.filePath(QStringLiteral("designer-datatree.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Tree, QStringLiteral("designer-datatree.png")));
     EXPECT_GT(Tree.height(), 200);
     const QImage Whole = R.Form->grab().toImage();
-    EXPECT_TRUE(Whole.save(Out.filePath(QStringLiteral("designer-tools.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Whole, QStringLiteral("designer-tools.png")));
     R.Data()->ShowTab(2);
     QApplication::processEvents();
-    EXPECT_TRUE(R.Data()->MainDataPanel->grab().toImage().save(
-        Out.filePath(QStringLiteral("designer-functions.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(R.Data()->MainDataPanel->grab().toImage(),
+                                      QStringLiteral("designer-functions.png")));
     // The watch window under the data tree, the evaluate window and the expression editor.
     R.Form->WatchForm()->SetWatchText(QStringLiteral("1 = 1\n'text'\n<Sum>"));
     R.Form->WatchForm()->SetWatchEnabled(2, false);
     R.Form->Action(QStringLiteral("WatchesMI"))->trigger();
     QApplication::processEvents();
-    EXPECT_TRUE(R.Form->grab().toImage().save(Out.filePath(QStringLiteral("designer-watches.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(R.Form->grab().toImage(), QStringLiteral("designer-watches.png")));
     const auto Shoot = [&](TvekForm& F, const QString& Name, const std::function<void()>& Act) {
         ToolsRunModal(F, [&] {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&F));
             Act();
             QApplication::processEvents();
-            EXPECT_TRUE(F.grab().toImage().save(Out.filePath(Name), "PNG"));
+            EXPECT_TRUE(vek_test::SavePicture(F.grab().toImage(), Name));
             F.SetModalResult(mrCancel);
         });
     };
@@ -955,9 +955,8 @@ TEST(ToolWindowsDisplay, AFieldDraggedWithTheMouseOntoTheBandBecomesABoundObject
     EXPECT_EQ(Field->Parent(), R.Band);
     EXPECT_EQ(Field->DataField(), "Company");
     QApplication::processEvents();
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     EXPECT_TRUE(
-        R.Form->grab().toImage().save(Out.filePath(QStringLiteral("designer-field-dropped.png")), "PNG"));
+        vek_test::SavePicture(R.Form->grab().toImage(), QStringLiteral("designer-field-dropped.png")));
 }
 
 // A field pulled with the real mouse from the variables editor's data tree lands in the expression.
@@ -965,7 +964,6 @@ TEST(ToolWindowsDisplay, AFieldDraggedWithTheMouseOntoTheBandBecomesABoundObject
 TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
     TToolsRig R;
-    const QDir Out(qEnvironmentVariable("VEKORA_EDITOR_SCREENSHOTS", QStringLiteral(VEKORA_BINARY_DIR)));
     TvekVarEditorForm F(R.Form.get());
     ToolsPickVariable(F, QStringLiteral("Sum"));
     F.ExprMemo()->setPlainText(QStringLiteral("1 + "));
@@ -983,7 +981,7 @@ TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) 
         X->waitForFinished(10000);
         EXPECT_EQ(F.ExprMemo()->toPlainText(), "1 + <Customers.\"Company\">");
         QApplication::processEvents();
-        EXPECT_TRUE(F.grab().toImage().save(Out.filePath(QStringLiteral("designer-variables.png")), "PNG"));
+        EXPECT_TRUE(vek_test::SavePicture(F.grab().toImage(), QStringLiteral("designer-variables.png")));
     });
     QImage Picture(120, 80, QImage::Format_ARGB32);
     Picture.fill(QColor(0x2f, 0x6f, 0xbf));
@@ -999,8 +997,8 @@ TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) 
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&S));
             S.PageControl->setCurrentIndex(Tab);
             QApplication::processEvents();
-            EXPECT_TRUE(S.grab().toImage().save(
-                Out.filePath(QStringLiteral("designer-report-settings-%1.png").arg(Tab)), "PNG"));
+            EXPECT_TRUE(vek_test::SavePicture(S.grab().toImage(),
+                                              QStringLiteral("designer-report-settings-%1.png").arg(Tab)));
         });
     }
     // The tool bar's font list, each family in its own face.
@@ -1011,8 +1009,8 @@ TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) 
     ASSERT_NE(Fonts, nullptr);
     Fonts->showPopup();
     QApplication::processEvents();
-    EXPECT_TRUE(Fonts->view()->window()->grab().toImage().save(
-        Out.filePath(QStringLiteral("designer-font-names.png")), "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Fonts->view()->window()->grab().toImage(),
+                                      QStringLiteral("designer-font-names.png")));
     Fonts->hidePopup();
 }
 

@@ -12,6 +12,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QProcess>
@@ -738,10 +739,7 @@ TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
         << "xdotool's click";
     QApplication::processEvents();
     const QImage Shot = Form.grab().toImage();
-    const QString Out = qEnvironmentVariable(
-        "VEKORA_DESIGNER_SCREENSHOT",
-        QDir(QStringLiteral(VEKORA_BINARY_DIR)).filePath(QStringLiteral("designer.png")));
-    EXPECT_TRUE(Shot.save(Out, "PNG"));
+    EXPECT_TRUE(vek_test::SavePicture(Shot, QStringLiteral("designer.png")));
     // The handle in the middle of the selection's right edge.
     const QPoint Handle = W->mapTo(&Form, QPoint(int(std::nearbyint(Memo->AbsLeft() + Memo->Width())),
                                                  int(std::nearbyint(Memo->AbsTop() + Memo->Height() / 2))));
@@ -769,11 +767,8 @@ TEST(DesignSurface, AVerticalBandsCaptionStripShowsItsKindAndName) {
         R.W->SetScale(C.Scale);
         R.W->AdjustBands(true);
         const QImage Image = R.W->grab().toImage();
-        Image.save(
-            QDir(QStringLiteral(VEKORA_BINARY_DIR))
-                .filePath(
-                    QStringLiteral("surface-vertical-band-%1-%2.png").arg(C.Name).arg(C.Scale * C.Height)),
-            "PNG");
+        vek_test::SavePicture(
+            Image, QStringLiteral("surface-vertical-band-%1-%2.png").arg(C.Name).arg(C.Scale * C.Height));
         const double S = C.Scale, H = R.W->BandHeader();
         const int X0 = int(std::nearbyint((Band->Left() - H) * S)) + 2,
                   X1 = int(std::nearbyint(Band->Left() * S)) - 1;
