@@ -504,6 +504,21 @@ TEST(DemoDesktopDisplay, WindowAndZoomPictures) {
     Screen(QStringLiteral("preview-page2-whole.png"));
 }
 
+// Sample 24's charts in the preview at 65 % and 300 %, drawn at the zoom: the axis labels ("Jul") and
+// the legend's lines stay whole, and large they are sharp. Saved as pictures of the screen in "desktop/".
+TEST(DemoDesktopDisplay, ChartsAtTheZoomShown) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    Demo D;
+    D.Build(24);
+    TvekPreviewForm Form;
+    TvekPreview* P = ShowPreview(Form, D.Report());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    P->SetZoom(0.65);
+    Screen(QStringLiteral("preview-charts-65.png"));
+    P->SetZoom(3.0);
+    Screen(QStringLiteral("preview-charts-300.png"));
+}
+
 // The print dialog's "Pages from ... to ..." shows the report's range, while "All" stays chosen.
 TEST(DemoDesktop, PrintDialogFromToShowsTheReportsRange) {
     TQtDialogService Qt;
