@@ -24,9 +24,9 @@ QString vekChartSeriesNames() {
 
 namespace {
 
-// The most pixels a chart's picture takes at a large zoom or a printer's resolution; beyond it the
-// picture is drawn coarser and scaled.
-constexpr double kMostChartPixels = 16'000'000;
+// The most pixels a chart's picture takes at a large zoom or a printer's resolution (a page-wide chart
+// at about 300 dots per inch); beyond it the picture is drawn coarser and scaled.
+constexpr double kMostChartPixels = 4'000'000;
 
 QString EscapeValue(const QString& Value) {
     QString Result;
@@ -425,8 +425,10 @@ void TvekChartView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY
     // down loses the thin strokes of letters and lines, and scaled up it blurs.
     double Scale = double(std::max(ScaleX, ScaleY));
     if (!(Scale > 0) || !std::isfinite(Scale)) Scale = 1;
-    if (Width() > 0 && Height() > 0)
-        Scale = std::min(Scale, std::sqrt(kMostChartPixels / (Width() * Height())));
+    // Never coarser than the chart's own size; a side one longer, as sides round up to whole pixels.
+    if (Scale > 1 && Width() > 0 && Height() > 0)
+        Scale =
+            std::max(1.0, std::min(Scale, std::sqrt(kMostChartPixels / ((Width() + 1) * (Height() + 1)))));
     if (FSeriesData->Count() == 0) {
         FNormalSize = QImage();
     } else if (Changed || FNormalSize.isNull() || Scale != FNormalScale) {

@@ -268,6 +268,11 @@ TEST(ChartView, DrawsFromACachedPicture) {
             for (int X = 3; X < W - 3; ++X) Differ += Canvas.Image().pixel(X, Y) != Expected.pixel(X, Y);
         EXPECT_EQ(Differ, 0) << Zoom;
     }
+    // A printer's resolution or a great zoom: the picture stays within four million pixels.
+    DrawAt(20);
+    const QSize Large = View.NormalSize().size();
+    EXPECT_LE(qint64(Large.width()) * Large.height(), 4'000'000);
+    EXPECT_GT(qint64(Large.width()) * Large.height(), 3'900'000);
     View.SetWidth(150); // a new size renders again
     DrawAt(1);
     EXPECT_NE(View.NormalSize().cacheKey(), Key);
