@@ -216,6 +216,42 @@ TEST(CrossReport, CornerIsPrintedOnABandAboveTheRowHeader) {
     EXPECT_LE(Corner->AbsLeft() + Corner->Width(), East->AbsLeft() + 0.001);
 }
 
+// Equal neighbouring cells of a row print as one centred memo as wide as they are together; totals
+// never join, and a different value starts a new memo.
+TEST(CrossReport, EqualNeighbouringCellsJoinButTotalsNever) {
+    CrossReport R(TvekCrossView::StaticClass());
+    TvekCustomCrossView* C = R.Cross;
+    C->FJoinEqualCells = true;
+    C->FAutoSize = false;
+    C->FShowRowTotal = false;
+    C->ClearBeforePrint = false;
+    C->ColumnMemos(0)->SetBounds(0, 0, 50, 20);
+    C->CellMemos(0)->SetBounds(0, 0, 50, 20);
+    C->BeginMatrix();
+    const int Values[4] = {5, 5, 5, 7};
+    for (int Col = 0; Col < 4; ++Col)
+        C->AddValue({QStringLiteral("R1")}, {QStringLiteral("C%1").arg(Col)}, {Values[Col]});
+    C->AddValue({QStringLiteral("R2")}, {QStringLiteral("C3")}, {6});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    std::map<QString, std::vector<const TvekCustomMemoView*>> Cells;
+    for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
+        if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Cells[M->Text().trimmed()].push_back(M);
+    // Row 1: 5 5 5 | 7 | total 22; row 2: three empty cells, 6, and its total 6.
+    ASSERT_EQ(Cells["5"].size(), 1u) << R.Texts(0).join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(Cells["5"][0]->Width(), 150);
+    EXPECT_EQ(Cells["5"][0]->HAlign(), haCenter);
+    ASSERT_EQ(Cells["7"].size(), 1u);
+    EXPECT_DOUBLE_EQ(Cells["7"][0]->Width(), 50);
+    EXPECT_EQ(Cells["7"][0]->AbsLeft(), Cells["5"][0]->AbsLeft() + 150);
+    ASSERT_EQ(Cells["22"].size(), 1u);
+    EXPECT_DOUBLE_EQ(Cells["22"][0]->AbsLeft(), Cells["7"][0]->AbsLeft() + 50);
+    // The total equal to the cell beside it stays a memo of its own.
+    ASSERT_EQ(Cells["6"].size(), 2u);
+    EXPECT_DOUBLE_EQ(Cells["6"][0]->Width(), 50);
+    EXPECT_DOUBLE_EQ(Cells["6"][1]->AbsLeft() - Cells["6"][0]->AbsLeft(), 50);
+    EXPECT_DOUBLE_EQ(Cells["6"][1]->Width(), Cells["22"][0]->Width());
+}
+
 // In a band the engine prints while it starts or ends a page, a cross-tab cannot start a page (that page
 // would print the band and the cross-tab again, without end): it prints the rows and columns that fit.
 TEST(CrossReport, InAPageBandPrintsWhatFitsWithoutNewPages) {
