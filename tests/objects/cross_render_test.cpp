@@ -186,6 +186,45 @@ TEST(CrossReport, WideAndTallTablePrintsSlicesInPageOrder) {
     }
 }
 
+// Without repeated headers only the first row slice shows the column captions and only the first
+// column slice the row captions; the other slices' cells start where the headers would have stood.
+TEST(CrossReport, HeadersNotRepeatedShowOnTheFirstSlicesOnly) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->FRepeatHeaders = false;
+    FillLargeTable(R.Cross);
+    ASSERT_TRUE(R.Report->PrepareReport());
+    ASSERT_GE(R.PageCount(), 4);
+    const QRegularExpression Cell("^\\d{3,4}$");
+    double FirstTop = -1, FirstLeft = -1;
+    for (int P = 0; P < R.PageCount(); ++P) {
+        SCOPED_TRACE(P);
+        bool FirstRow = false, FirstColumn = false, ColumnCaptions = false, RowCaptions = false;
+        double Top = 1e9, Left = 1e9;
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects()) {
+            auto* M = dynamic_cast<TvekCustomMemoView*>(Obj);
+            if (M == nullptr) continue;
+            const QString T = M->Text().trimmed();
+            ColumnCaptions = ColumnCaptions || QRegularExpression("^C\\d\\d$").match(T).hasMatch();
+            RowCaptions = RowCaptions || QRegularExpression("^R\\d\\d$").match(T).hasMatch();
+            if (!Cell.match(T).hasMatch()) continue;
+            // A cell's value is its row number x 100 + its column number.
+            FirstRow = FirstRow || T.toInt() / 100 == 1;
+            FirstColumn = FirstColumn || T.toInt() % 100 == 1;
+            Top = std::min(Top, double(M->AbsTop()));
+            Left = std::min(Left, double(M->AbsLeft()));
+        }
+        EXPECT_EQ(ColumnCaptions, FirstRow);
+        EXPECT_EQ(RowCaptions, FirstColumn);
+        if (P == 0) {
+            FirstTop = Top;
+            FirstLeft = Left;
+            continue;
+        }
+        if (!FirstRow) EXPECT_LT(Top, FirstTop);
+        if (!FirstColumn) EXPECT_LT(Left, FirstLeft);
+    }
+}
+
 // The corner is printed on a band of the page, as the headers and cells are: an export filter sees a
 // page's bands and their objects only.
 TEST(CrossReport, CornerIsPrintedOnABandAboveTheRowHeader) {
