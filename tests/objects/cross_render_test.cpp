@@ -291,6 +291,37 @@ TEST(CrossReport, EqualNeighbouringCellsJoinButTotalsNever) {
     EXPECT_DOUBLE_EQ(Cells["6"][1]->Width(), Cells["22"][0]->Width());
 }
 
+// A cross-tab's NextCross prints beside it: from the same height, NextCrossGap to the right of its cells.
+TEST(CrossReport, TheNextCrossPrintsBesideTheCellsAtTheSameHeight) {
+    CrossReport R(TvekCrossView::StaticClass());
+    auto* Second = static_cast<TvekCustomCrossView*>(TvekCrossView::StaticClass()->Create(R.Band));
+    Second->SetName("Cross2");
+    Second->SetBounds(0, 0, 100, 40);
+    R.Cross->SetNextCross(Second);
+    R.Cross->FNextCrossGap = 20;
+    for (TvekCustomCrossView* C : {R.Cross, Second}) {
+        C->FAutoSize = false;
+        C->FShowColumnTotal = false;
+        C->FShowRowTotal = false;
+        C->ClearBeforePrint = false;
+        C->BeginMatrix();
+    }
+    R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("East")}, {5});
+    R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("West")}, {6});
+    Second->AddValue({QStringLiteral("Bert")}, {QStringLiteral("North")}, {7});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    ASSERT_EQ(R.PageCount(), 1);
+    std::map<QString, const TvekCustomMemoView*> Memos;
+    for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
+        if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Memos[M->Text().trimmed()] = M;
+    for (const char* Text : {"East", "West", "6", "Bert", "North", "7"})
+        ASSERT_TRUE(Memos.count(Text)) << Text << ": " << R.Texts(0).join(u'|').toStdString();
+    const double CellsRight = Memos["6"]->AbsLeft() + Memos["6"]->Width();
+    EXPECT_DOUBLE_EQ(Memos["Bert"]->AbsLeft(), CellsRight + 20);
+    EXPECT_DOUBLE_EQ(Memos["North"]->AbsTop(), Memos["East"]->AbsTop());
+    EXPECT_DOUBLE_EQ(Memos["7"]->AbsTop(), Memos["6"]->AbsTop());
+}
+
 // In a band the engine prints while it starts or ends a page, a cross-tab cannot start a page (that page
 // would print the band and the cross-tab again, without end): it prints the rows and columns that fit.
 TEST(CrossReport, InAPageBandPrintsWhatFitsWithoutNewPages) {
