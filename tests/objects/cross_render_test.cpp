@@ -125,11 +125,16 @@ namespace {
 
 // A table of 18 columns of 100 units and 70 rows of 20 units beside a row header of 50: three pages
 // wide and two high on A4.
-void FillLargeTable(TvekCustomCrossView* C) {
+// A table the test fills itself, sized by its memos, without totals.
+void StartPlainTable(TvekCustomCrossView* C) {
     C->FAutoSize = false;
     C->FShowColumnTotal = false;
     C->FShowRowTotal = false;
     C->ClearBeforePrint = false;
+}
+
+void FillLargeTable(TvekCustomCrossView* C) {
+    StartPlainTable(C);
     C->ColumnMemos(0)->SetBounds(0, 0, 100, 20);
     C->RowMemos(0)->SetBounds(0, 0, 50, 20);
     C->CornerMemos(1)->SetBounds(0, 0, 100, 20);
@@ -300,10 +305,7 @@ TEST(CrossReport, TheNextCrossPrintsBesideTheCellsAtTheSameHeight) {
     R.Cross->SetNextCross(Second);
     R.Cross->FNextCrossGap = 20;
     for (TvekCustomCrossView* C : {R.Cross, Second}) {
-        C->FAutoSize = false;
-        C->FShowColumnTotal = false;
-        C->FShowRowTotal = false;
-        C->ClearBeforePrint = false;
+        StartPlainTable(C);
         C->BeginMatrix();
     }
     R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("East")}, {5});
@@ -320,6 +322,46 @@ TEST(CrossReport, TheNextCrossPrintsBesideTheCellsAtTheSameHeight) {
     EXPECT_DOUBLE_EQ(Memos["Bert"]->AbsLeft(), CellsRight + 20);
     EXPECT_DOUBLE_EQ(Memos["North"]->AbsTop(), Memos["East"]->AbsTop());
     EXPECT_DOUBLE_EQ(Memos["7"]->AbsTop(), Memos["6"]->AbsTop());
+}
+
+// Two-level rows: with KeepRowsTogether a top-level group that would straddle a page break starts on
+// the next page, so each group's caption prints once; without it some group is cut in two.
+TEST(CrossReport, KeptRowGroupsStartOnTheNextPageWhole) {
+    for (const bool Keep : {false, true}) {
+        SCOPED_TRACE(Keep);
+        CrossReport R(TvekCrossView::StaticClass());
+        TvekCustomCrossView* C = R.Cross;
+        C->FKeepRowsTogether = Keep;
+        StartPlainTable(C);
+        C->SetRowLevels(2);
+        C->BeginMatrix();
+        for (int G = 1; G <= 20; ++G)
+            for (int Sub = 1; Sub <= 7; ++Sub)
+                C->AddValue(
+                    {QStringLiteral("G%1").arg(G, 2, 10, QChar(u'0')), QStringLiteral("S%1").arg(Sub)},
+                    {QStringLiteral("C1")}, {G * 10 + Sub});
+        for (int I = 0; I < 2; ++I) C->RowMemos(I)->SetBounds(0, 0, 50, 20);
+        ASSERT_TRUE(R.Report->PrepareReport());
+        ASSERT_GE(R.PageCount(), 3);
+        int GroupCaptions = 0;
+        bool PagesStartWithAGroup = true;
+        for (int P = 0; P < R.PageCount(); ++P) {
+            const TvekCustomMemoView* Topmost = nullptr;
+            for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects()) {
+                auto* M = dynamic_cast<TvekCustomMemoView*>(Obj);
+                if (M == nullptr) continue;
+                const QString T = M->Text().trimmed();
+                GroupCaptions += QRegularExpression("^G\\d\\d$").match(T).hasMatch();
+                if (QRegularExpression("^S\\d$").match(T).hasMatch() &&
+                    (Topmost == nullptr || M->AbsTop() < Topmost->AbsTop()))
+                    Topmost = M;
+            }
+            ASSERT_NE(Topmost, nullptr) << P;
+            PagesStartWithAGroup = PagesStartWithAGroup && Topmost->Text().trimmed() == u"S1";
+        }
+        EXPECT_EQ(GroupCaptions == 20, Keep) << GroupCaptions;
+        EXPECT_EQ(PagesStartWithAGroup, Keep);
+    }
 }
 
 // In a band the engine prints while it starts or ends a page, a cross-tab cannot start a page (that page
