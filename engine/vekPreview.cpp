@@ -863,6 +863,8 @@ void TvekPreview::Edit() {
         auto Temp = std::make_unique<TvekReport>(nullptr);
         auto* Page = static_cast<TvekReportPage*>(Source->ClassType()->Create(Temp.get()));
         Page->AssignAll(Source);
+        // A copied root keeps no name of its own; the designer's tree names the page by it.
+        Page->SetName(Source->Name());
         // The designer edits the page as printed: plain objects at their places, no bands.
         std::vector<TvekComponent*> Bands;
         for (TvekComponent* C : std::vector<TvekComponent*>(Page->AllObjects())) {

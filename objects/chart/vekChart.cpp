@@ -11,6 +11,7 @@
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace vekora {
@@ -22,6 +23,10 @@ QString vekChartSeriesNames() {
 // --- value lists ------------------------------------------------------------------------------------------
 
 namespace {
+
+// The most pixels a chart's picture takes at a large zoom or a printer's resolution (a page-wide chart
+// at about 300 dots per inch); beyond it the picture is drawn coarser and scaled.
+constexpr double kMostChartPixels = 4'000'000;
 
 QString EscapeValue(const QString& Value) {
     QString Result;
@@ -416,17 +421,28 @@ void TvekChartView::Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY
     // Without bindings there is nothing to chart: background and frame only. A chart with bindings read
     // without values, or whose series were replaced, has no picture of its own yet: it is made now, not
     // at the first value written.
+    // The picture is drawn at the zoom it is shown at, as every other object is: one picture scaled
+    // down loses the thin strokes of letters and lines, and scaled up it blurs.
+    double Scale = double(std::max(ScaleX, ScaleY));
+    if (!(Scale > 0) || !std::isfinite(Scale)) Scale = 1;
+    // Never coarser than the chart's own size; a side one longer, as sides round up to whole pixels.
+    if (Scale > 1 && Width() > 0 && Height() > 0)
+        Scale =
+            std::max(1.0, std::min(Scale, std::sqrt(kMostChartPixels / ((Width() + 1) * (Height() + 1)))));
     if (FSeriesData->Count() == 0) {
         FNormalSize = QImage();
-    } else if (Changed || FNormalSize.isNull()) {
-        try {
-            FillChart();
-        } catch (const Exception&) {
-            // Values are read leniently; whatever else goes wrong leaves the points filled so far.
+    } else if (Changed || FNormalSize.isNull() || Scale != FNormalScale) {
+        if (Changed || FNormalSize.isNull()) {
+            try {
+                FillChart();
+            } catch (const Exception&) {
+                // Values are read leniently; whatever else goes wrong leaves the points filled so far.
+            }
         }
         FChart->FColor = Color() == 0 ? TAlphaColor(0xFFFFFFFFu) : Color();
         FChart->FBufferedDisplay = true;
-        FNormalSize = FChart->TeeCreateBitmap(TAlphaColor(0), QRectF(0, 0, Width(), Height()));
+        FNormalSize = FChart->TeeCreateBitmap(TAlphaColor(0), QRectF(0, 0, Width(), Height()), Scale);
+        FNormalScale = Scale;
     }
     if (!FNormalSize.isNull())
         Canvas->DrawBitmap(FNormalSize, QRectF(0, 0, FNormalSize.width(), FNormalSize.height()),

@@ -201,6 +201,8 @@ private:
     std::unique_ptr<TChart> FChart;
     std::unique_ptr<TvekSeriesData> FSeriesData;
     QImage FNormalSize;
+    // The zoom FNormalSize was drawn at.
+    double FNormalScale = 0;
 };
 
 // Lets applications refer to the chart module.

@@ -1244,16 +1244,20 @@ void TCustomChart::Draw(QPainter& Painter, const QRectF& Rect) {
     ChartPainter(this, Painter).Paint(Rect);
 }
 
-QImage TCustomChart::TeeCreateBitmap(TAlphaColor BackColor, const QRectF& Rect) {
-    const int W = std::clamp(int(std::ceil(Rect.width())), 1, 8192);
-    const int H = std::clamp(int(std::ceil(Rect.height())), 1, 8192);
+QImage TCustomChart::TeeCreateBitmap(TAlphaColor BackColor, const QRectF& Rect, double Scale) {
+    if (!(Scale > 0) || !std::isfinite(Scale)) Scale = 1;
+    const double Side = 8192;
+    Scale = std::min({Scale, Side / std::max(1.0, Rect.width()), Side / std::max(1.0, Rect.height())});
+    const int W = std::clamp(int(std::ceil(Rect.width() * Scale - 1e-6)), 1, int(Side));
+    const int H = std::clamp(int(std::ceil(Rect.height() * Scale - 1e-6)), 1, int(Side));
     QImage Image(W, H, QImage::Format_ARGB32_Premultiplied);
     // 96 dots per inch: point sizes of texts come out as they do on report pages.
     Image.setDotsPerMeterX(3780);
     Image.setDotsPerMeterY(3780);
     Image.fill(ToQColor(BackColor));
     QPainter Painter(&Image);
-    Draw(Painter, QRectF(0, 0, W, H));
+    Painter.scale(Scale, Scale);
+    Draw(Painter, QRectF(0, 0, W / Scale, H / Scale));
     Painter.end();
     return Image;
 }

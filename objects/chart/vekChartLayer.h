@@ -412,8 +412,9 @@ public:
 
     // Draws the whole chart into Rect.
     void Draw(QPainter& Painter, const QRectF& Rect);
-    // An ARGB image of the chart at Rect's size (96 dots per inch), background BackColor first.
-    QImage TeeCreateBitmap(TAlphaColor BackColor, const QRectF& Rect);
+    // An ARGB image of the chart laid out at Rect's size (96 dots per inch) and drawn Scale times as
+    // large, background BackColor first.
+    QImage TeeCreateBitmap(TAlphaColor BackColor, const QRectF& Rect, double Scale = 1);
 
     TAlphaColor FColor = TAlphaColor(0xFFFFFFFFu);
     bool FView3D = true;

@@ -504,6 +504,27 @@ TEST(DemoDesktopDisplay, WindowAndZoomPictures) {
     Screen(QStringLiteral("preview-page2-whole.png"));
 }
 
+// The demo's sample Tag, built and shown in Form once the window is on the screen.
+TvekPreview* ShowBuiltOnScreen(Demo& D, int Tag, TvekPreviewForm& Form) {
+    D.Build(Tag);
+    TvekPreview* P = ShowPreview(Form, D.Report());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    return P;
+}
+
+// Sample 24's charts in the preview at 65 % and 300 %, drawn at the zoom: the axis labels ("Jul") and
+// the legend's lines stay whole, and large they are sharp. Saved as pictures of the screen in "desktop/".
+TEST(DemoDesktopDisplay, ChartsAtTheZoomShown) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    Demo D;
+    TvekPreviewForm Form;
+    TvekPreview* P = ShowBuiltOnScreen(D, 24, Form);
+    P->SetZoom(0.65);
+    Screen(QStringLiteral("preview-charts-65.png"));
+    P->SetZoom(3.0);
+    Screen(QStringLiteral("preview-charts-300.png"));
+}
+
 // The print dialog's "Pages from ... to ..." shows the report's range, while "All" stays chosen.
 TEST(DemoDesktop, PrintDialogFromToShowsTheReportsRange) {
     TQtDialogService Qt;
@@ -644,10 +665,8 @@ TEST(DemoDesktopDisplay, CopiesThroughASystemPrintQueue) {
 TEST(DemoDesktopDisplay, ThumbnailsAfterFullScreen) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
     Demo D;
-    D.Build(4);
     TvekPreviewForm Form;
-    TvekPreview* P = ShowPreview(Form, D.Report());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    TvekPreview* P = ShowBuiltOnScreen(D, 4, Form);
     P->SetThumbnailVisible(true);
     P->SetZoom(0.5);
     P->SetPageNo(2);

@@ -231,6 +231,20 @@ TEST(EngineRun, RowCountWithoutDatasetAndEmptyDatasetsByPrintIfEmpty) {
     }
 }
 
+// Bands are ordered by their position to two decimals; of two at one position only the first among the
+// page's children takes part, and the other is not an error.
+TEST(EngineRun, OfTwoBandsAtOnePositionOnlyTheFirstPrints) {
+    for (const double Second : {30.0, 30.004}) {
+        SCOPED_TRACE(Second);
+        EngineFixture F;
+        F.AddBand<TvekMasterData>("First", 30, 20)->SetRowCount(1);
+        F.AddBand<TvekMasterData>("Second", Second, 20)->SetRowCount(1);
+        F.AddBand<TvekMasterData>("Third", 60, 20)->SetRowCount(1);
+        ASSERT_TRUE(F.Run()) << engine_run_test::Errors(F.Report.get()).toStdString();
+        EXPECT_EQ(F.Dump(), "First Third");
+    }
+}
+
 TEST(EngineRun, LayoutErrorsAreReportedAndNothingIsBuilt) {
     struct Case {
         const char* Name;

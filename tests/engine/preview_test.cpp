@@ -625,10 +625,12 @@ TEST(PreviewControl, EditingAPageWithoutADesignerChangesNothing) {
 }
 
 // With the designer installed, Edit opens it as a preview designer on a copy of the page whose objects
-// stand on the page itself; closed unchanged, the prepared page stays as it was.
+// stand on the page itself and which keeps the page's name; closed unchanged, the prepared page stays
+// as it was.
 TEST(PreviewControl, EditingAPageOpensThePreviewDesignerOnACopy) {
     PreviewRig Rig(2);
     ASSERT_TRUE(DesignerFormClass);
+    Rig.Store.Pages[0]->SetName(QStringLiteral("ReportPage1"));
     auto* Band = new TvekMasterData(Rig.Store.Pages[0].get());
     Band->SetTop(50);
     auto* Memo = new TvekMemoView(Band);
@@ -637,6 +639,7 @@ TEST(PreviewControl, EditingAPageOpensThePreviewDesignerOnACopy) {
     bool Preview = false;
     double MemoTop = -1;
     bool OnPage = false;
+    QString PageName;
     QTimer Watch;
     QObject::connect(&Watch, &QTimer::timeout, [&] {
         auto* Designer = dynamic_cast<TvekCustomDesigner*>(QApplication::activeModalWidget());
@@ -645,6 +648,7 @@ TEST(PreviewControl, EditingAPageOpensThePreviewDesignerOnACopy) {
         Preview = Designer->IsPreviewDesigner();
         if (Designer->Report()->PagesCount() > 0) {
             TvekComponent* Page = Designer->Report()->Pages(0);
+            PageName = Page->Name();
             if (TvekComponent* Copy = Page->FindObject(QStringLiteral("Memo1"))) {
                 OnPage = Copy->Parent() == Page;
                 MemoTop = Copy->Top();
@@ -657,6 +661,7 @@ TEST(PreviewControl, EditingAPageOpensThePreviewDesignerOnACopy) {
     EXPECT_TRUE(Preview);
     EXPECT_TRUE(OnPage);
     EXPECT_DOUBLE_EQ(MemoTop, 60);
+    EXPECT_EQ(PageName, QStringLiteral("ReportPage1"));
     EXPECT_TRUE(Rig.Store.Modified.empty());
     EXPECT_FALSE(Rig.Preview.Locked());
     EXPECT_EQ(Memo->Parent(), Band);

@@ -13,6 +13,7 @@
 #include "objects/vekObjectsRegister.h"
 #include "rtl/ComponentStream.h"
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -246,8 +247,32 @@ TEST(ChartView, DrawsFromACachedPicture) {
     EXPECT_EQ(View.NormalSize().size(), QSize(200, 120));
     EXPECT_EQ(Dump(View.Chart()->Series(0)), "one=10 two=0 three=30");
     const qint64 Key = View.NormalSize().cacheKey();
-    DrawAt(2); // zoom: the same picture, scaled
+    DrawAt(1); // the same zoom again: the same picture
     EXPECT_EQ(View.NormalSize().cacheKey(), Key);
+    // Another zoom draws the chart at that zoom, as a memo is, and not its picture scaled: a picture
+    // scaled to 65 % loses letters of the axis labels, and at 200 % it blurs.
+    for (const double Zoom : {0.65, 2.0}) {
+        DrawAt(Zoom);
+        const int W = int(200 * Zoom), H = int(120 * Zoom);
+        EXPECT_EQ(View.NormalSize().size(), QSize(W, H)) << Zoom;
+        QImage Expected(W, H, QImage::Format_ARGB32_Premultiplied);
+        Expected.setDotsPerMeterX(3780);
+        Expected.setDotsPerMeterY(3780);
+        Expected.fill(Qt::white);
+        QPainter Painter(&Expected);
+        Painter.scale(Zoom, Zoom);
+        View.Chart()->Draw(Painter, QRectF(0, 0, W / Zoom, H / Zoom));
+        Painter.end();
+        int Differ = 0;
+        for (int Y = 3; Y < H - 3; ++Y) // inside the frame
+            for (int X = 3; X < W - 3; ++X) Differ += Canvas.Image().pixel(X, Y) != Expected.pixel(X, Y);
+        EXPECT_EQ(Differ, 0) << Zoom;
+    }
+    // A printer's resolution or a great zoom: the picture stays within four million pixels.
+    DrawAt(20);
+    const QSize Large = View.NormalSize().size();
+    EXPECT_LE(qint64(Large.width()) * Large.height(), 4'000'000);
+    EXPECT_GT(qint64(Large.width()) * Large.height(), 3'900'000);
     View.SetWidth(150); // a new size renders again
     DrawAt(1);
     EXPECT_NE(View.NormalSize().cacheKey(), Key);

@@ -125,11 +125,16 @@ namespace {
 
 // A table of 18 columns of 100 units and 70 rows of 20 units beside a row header of 50: three pages
 // wide and two high on A4.
-void FillLargeTable(TvekCustomCrossView* C) {
+// A table the test fills itself, sized by its memos, without totals.
+void StartPlainTable(TvekCustomCrossView* C) {
     C->FAutoSize = false;
     C->FShowColumnTotal = false;
     C->FShowRowTotal = false;
     C->ClearBeforePrint = false;
+}
+
+void FillLargeTable(TvekCustomCrossView* C) {
+    StartPlainTable(C);
     C->ColumnMemos(0)->SetBounds(0, 0, 100, 20);
     C->RowMemos(0)->SetBounds(0, 0, 50, 20);
     C->CornerMemos(1)->SetBounds(0, 0, 100, 20);
@@ -186,6 +191,45 @@ TEST(CrossReport, WideAndTallTablePrintsSlicesInPageOrder) {
     }
 }
 
+// Without repeated headers only the first row slice shows the column captions and only the first
+// column slice the row captions; the other slices' cells start where the headers would have stood.
+TEST(CrossReport, HeadersNotRepeatedShowOnTheFirstSlicesOnly) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->FRepeatHeaders = false;
+    FillLargeTable(R.Cross);
+    ASSERT_TRUE(R.Report->PrepareReport());
+    ASSERT_GE(R.PageCount(), 4);
+    const QRegularExpression Cell("^\\d{3,4}$");
+    double FirstTop = -1, FirstLeft = -1;
+    for (int P = 0; P < R.PageCount(); ++P) {
+        SCOPED_TRACE(P);
+        bool FirstRow = false, FirstColumn = false, ColumnCaptions = false, RowCaptions = false;
+        double Top = 1e9, Left = 1e9;
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects()) {
+            auto* M = dynamic_cast<TvekCustomMemoView*>(Obj);
+            if (M == nullptr) continue;
+            const QString T = M->Text().trimmed();
+            ColumnCaptions = ColumnCaptions || QRegularExpression("^C\\d\\d$").match(T).hasMatch();
+            RowCaptions = RowCaptions || QRegularExpression("^R\\d\\d$").match(T).hasMatch();
+            if (!Cell.match(T).hasMatch()) continue;
+            // A cell's value is its row number x 100 + its column number.
+            FirstRow = FirstRow || T.toInt() / 100 == 1;
+            FirstColumn = FirstColumn || T.toInt() % 100 == 1;
+            Top = std::min(Top, double(M->AbsTop()));
+            Left = std::min(Left, double(M->AbsLeft()));
+        }
+        EXPECT_EQ(ColumnCaptions, FirstRow);
+        EXPECT_EQ(RowCaptions, FirstColumn);
+        if (P == 0) {
+            FirstTop = Top;
+            FirstLeft = Left;
+            continue;
+        }
+        if (!FirstRow) EXPECT_LT(Top, FirstTop);
+        if (!FirstColumn) EXPECT_LT(Left, FirstLeft);
+    }
+}
+
 // The corner is printed on a band of the page, as the headers and cells are: an export filter sees a
 // page's bands and their objects only.
 TEST(CrossReport, CornerIsPrintedOnABandAboveTheRowHeader) {
@@ -214,6 +258,110 @@ TEST(CrossReport, CornerIsPrintedOnABandAboveTheRowHeader) {
     EXPECT_DOUBLE_EQ(Corner->AbsLeft(), Anna->AbsLeft());
     EXPECT_LE(Corner->AbsTop() + Corner->Height(), Anna->AbsTop() + 0.001);
     EXPECT_LE(Corner->AbsLeft() + Corner->Width(), East->AbsLeft() + 0.001);
+}
+
+// Equal neighbouring cells of a row print as one centred memo as wide as they are together; totals
+// never join, and a different value starts a new memo.
+TEST(CrossReport, EqualNeighbouringCellsJoinButTotalsNever) {
+    CrossReport R(TvekCrossView::StaticClass());
+    TvekCustomCrossView* C = R.Cross;
+    C->FJoinEqualCells = true;
+    C->FAutoSize = false;
+    C->FShowRowTotal = false;
+    C->ClearBeforePrint = false;
+    C->ColumnMemos(0)->SetBounds(0, 0, 50, 20);
+    C->CellMemos(0)->SetBounds(0, 0, 50, 20);
+    C->BeginMatrix();
+    const int Values[4] = {5, 5, 5, 7};
+    for (int Col = 0; Col < 4; ++Col)
+        C->AddValue({QStringLiteral("R1")}, {QStringLiteral("C%1").arg(Col)}, {Values[Col]});
+    C->AddValue({QStringLiteral("R2")}, {QStringLiteral("C3")}, {6});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    std::map<QString, std::vector<const TvekCustomMemoView*>> Cells;
+    for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
+        if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Cells[M->Text().trimmed()].push_back(M);
+    // Row 1: 5 5 5 | 7 | total 22; row 2: three empty cells, 6, and its total 6.
+    ASSERT_EQ(Cells["5"].size(), 1u) << R.Texts(0).join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(Cells["5"][0]->Width(), 150);
+    EXPECT_EQ(Cells["5"][0]->HAlign(), haCenter);
+    ASSERT_EQ(Cells["7"].size(), 1u);
+    EXPECT_DOUBLE_EQ(Cells["7"][0]->Width(), 50);
+    EXPECT_EQ(Cells["7"][0]->AbsLeft(), Cells["5"][0]->AbsLeft() + 150);
+    ASSERT_EQ(Cells["22"].size(), 1u);
+    EXPECT_DOUBLE_EQ(Cells["22"][0]->AbsLeft(), Cells["7"][0]->AbsLeft() + 50);
+    // The total equal to the cell beside it stays a memo of its own.
+    ASSERT_EQ(Cells["6"].size(), 2u);
+    EXPECT_DOUBLE_EQ(Cells["6"][0]->Width(), 50);
+    EXPECT_DOUBLE_EQ(Cells["6"][1]->AbsLeft() - Cells["6"][0]->AbsLeft(), 50);
+    EXPECT_DOUBLE_EQ(Cells["6"][1]->Width(), Cells["22"][0]->Width());
+}
+
+// A cross-tab's NextCross prints beside it: from the same height, NextCrossGap to the right of its cells.
+TEST(CrossReport, TheNextCrossPrintsBesideTheCellsAtTheSameHeight) {
+    CrossReport R(TvekCrossView::StaticClass());
+    auto* Second = static_cast<TvekCustomCrossView*>(TvekCrossView::StaticClass()->Create(R.Band));
+    Second->SetName("Cross2");
+    Second->SetBounds(0, 0, 100, 40);
+    R.Cross->SetNextCross(Second);
+    R.Cross->FNextCrossGap = 20;
+    for (TvekCustomCrossView* C : {R.Cross, Second}) {
+        StartPlainTable(C);
+        C->BeginMatrix();
+    }
+    R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("East")}, {5});
+    R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("West")}, {6});
+    Second->AddValue({QStringLiteral("Bert")}, {QStringLiteral("North")}, {7});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    ASSERT_EQ(R.PageCount(), 1);
+    std::map<QString, const TvekCustomMemoView*> Memos;
+    for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
+        if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Memos[M->Text().trimmed()] = M;
+    for (const char* Text : {"East", "West", "6", "Bert", "North", "7"})
+        ASSERT_TRUE(Memos.count(Text)) << Text << ": " << R.Texts(0).join(u'|').toStdString();
+    const double CellsRight = Memos["6"]->AbsLeft() + Memos["6"]->Width();
+    EXPECT_DOUBLE_EQ(Memos["Bert"]->AbsLeft(), CellsRight + 20);
+    EXPECT_DOUBLE_EQ(Memos["North"]->AbsTop(), Memos["East"]->AbsTop());
+    EXPECT_DOUBLE_EQ(Memos["7"]->AbsTop(), Memos["6"]->AbsTop());
+}
+
+// Two-level rows: with KeepRowsTogether a top-level group that would straddle a page break starts on
+// the next page, so each group's caption prints once; without it some group is cut in two.
+TEST(CrossReport, KeptRowGroupsStartOnTheNextPageWhole) {
+    for (const bool Keep : {false, true}) {
+        SCOPED_TRACE(Keep);
+        CrossReport R(TvekCrossView::StaticClass());
+        TvekCustomCrossView* C = R.Cross;
+        C->FKeepRowsTogether = Keep;
+        StartPlainTable(C);
+        C->SetRowLevels(2);
+        C->BeginMatrix();
+        for (int G = 1; G <= 20; ++G)
+            for (int Sub = 1; Sub <= 7; ++Sub)
+                C->AddValue(
+                    {QStringLiteral("G%1").arg(G, 2, 10, QChar(u'0')), QStringLiteral("S%1").arg(Sub)},
+                    {QStringLiteral("C1")}, {G * 10 + Sub});
+        for (int I = 0; I < 2; ++I) C->RowMemos(I)->SetBounds(0, 0, 50, 20);
+        ASSERT_TRUE(R.Report->PrepareReport());
+        ASSERT_GE(R.PageCount(), 3);
+        int GroupCaptions = 0;
+        bool PagesStartWithAGroup = true;
+        for (int P = 0; P < R.PageCount(); ++P) {
+            const TvekCustomMemoView* Topmost = nullptr;
+            for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects()) {
+                auto* M = dynamic_cast<TvekCustomMemoView*>(Obj);
+                if (M == nullptr) continue;
+                const QString T = M->Text().trimmed();
+                GroupCaptions += QRegularExpression("^G\\d\\d$").match(T).hasMatch();
+                if (QRegularExpression("^S\\d$").match(T).hasMatch() &&
+                    (Topmost == nullptr || M->AbsTop() < Topmost->AbsTop()))
+                    Topmost = M;
+            }
+            ASSERT_NE(Topmost, nullptr) << P;
+            PagesStartWithAGroup = PagesStartWithAGroup && Topmost->Text().trimmed() == u"S1";
+        }
+        EXPECT_EQ(GroupCaptions == 20, Keep) << GroupCaptions;
+        EXPECT_EQ(PagesStartWithAGroup, Keep);
+    }
 }
 
 // In a band the engine prints while it starts or ends a page, a cross-tab cannot start a page (that page
