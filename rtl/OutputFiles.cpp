@@ -104,6 +104,15 @@ QByteArray ResolvePath(const QString& Name, TKind Kind) {
             return Path;
         }
         if (S_ISLNK(Info.st_mode)) {
+            // The kernel's rule for links in shared folders such as /tmp, which a link followed here by
+            // hand would escape: one planted by another user is not followed.
+            struct stat Folder {};
+            if (::stat(ParentOf(Path).constData(), &Folder) == 0 && (Folder.st_mode & S_ISVTX) != 0 &&
+                (Folder.st_mode & S_IWOTH) != 0 && Info.st_uid != ::geteuid() && Info.st_uid != Folder.st_uid)
+                FailCreate(Kind, Name,
+                           QStringLiteral("The link \"%1\" lies in a folder anyone may write to and belongs "
+                                          "to another user: it is not followed")
+                               .arg(QFile::decodeName(Path)));
             QByteArray Link(PATH_MAX, '\0');
             const ssize_t N = ::readlink(Path.constData(), Link.data(), size_t(Link.size()));
             if (N < 0 || N >= Link.size()) FailCreate(Kind, Name, ErrnoText(N < 0 ? errno : ENAMETOOLONG));

@@ -14,7 +14,9 @@
 namespace vekora {
 
 // The file that writing FileName replaces or creates: symbolic links are followed to the file they name
-// (also to one that does not exist yet). Raises EFOpenError naming FileName when its folder does not
+// (also to one that does not exist yet), except, as the kernel's protection of such links has it, a link
+// in a sticky folder anyone may write to (/tmp) that belongs neither to this user nor to the folder's
+// owner. Raises EFOpenError naming FileName for such a link, when its folder does not
 // exist, when the name is a folder or anything but a regular file (a device, a FIFO, a socket), or when
 // an existing file is not writable: "Existing file "x" is not writable". A file without any write
 // permission bit counts as not writable also for root, whom the system itself would let through.

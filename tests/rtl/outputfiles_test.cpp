@@ -335,3 +335,56 @@ TEST(OutputFiles, OnlyTheTemporariesOfEndedRunsAreRemoved) {
     EndTemporaryRecord();
     EXPECT_EQ(OutputFilesEntries(T), UsersInTemp) << "the records go with the last run";
 }
+
+// The kernel's rule for links in shared folders, applied to the links a writer follows itself: in a
+// sticky folder anyone may write to, a link is followed only when it belongs to the writer or to the
+// folder's owner. Giving a link another owner takes root.
+TEST(OutputFiles, LinksInSharedFoldersAreFollowedOnlyForTheirOwners) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link another owner";
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString D = Dir.path() + u'/';
+    const QByteArray Shared = QFile::encodeName(D + "shared"), Link = Shared + "/planted.pdf";
+    const uid_t Other = 12345;
+    struct TCase {
+        const char* What;
+        mode_t Mode;
+        uid_t FolderOwner, LinkOwner;
+        bool Followed;
+    } Cases[] = {
+        {"another user's link in a sticky shared folder", 01777, 0, Other, false},
+        {"the writer's own link", 01777, 0, 0, true},
+        {"a link of the folder's owner", 01777, Other, Other, true},
+        {"a shared folder that is not sticky", 0777, 0, Other, true},
+        {"a sticky folder others may not write to", 01775, 0, Other, true},
+    };
+    ASSERT_EQ(::mkdir(Shared.constData(), 0700), 0);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        OutputFilesWrite(D + "victim.txt", "VICTIM");
+        ASSERT_EQ(::chmod(Shared.constData(), C.Mode), 0);
+        ASSERT_EQ(::chown(Shared.constData(), C.FolderOwner, C.FolderOwner), 0);
+        ::unlink(Link.constData());
+        ASSERT_EQ(::symlink(QFile::encodeName(D + "victim.txt").constData(), Link.constData()), 0);
+        ASSERT_EQ(::lchown(Link.constData(), C.LinkOwner, C.LinkOwner), 0);
+        if (C.Followed) {
+            WriteFileAtomically(QFile::decodeName(Link), "NEW");
+            EXPECT_EQ(OutputFilesBytes(D + "victim.txt"), QByteArray("NEW"));
+        } else {
+            try {
+                WriteFileAtomically(QFile::decodeName(Link), "NEW");
+                ADD_FAILURE() << "written through the link";
+            } catch (const EFOpenError& E) {
+                EXPECT_TRUE(
+                    E.Message().contains(QFile::decodeName(Link) + QStringLiteral("\" lies in a folder "
+                                                                                  "anyone may write to")))
+                    << E.Message().toStdString();
+            }
+            EXPECT_EQ(OutputFilesBytes(D + "victim.txt"), QByteArray("VICTIM"));
+            EXPECT_THROW(ResolveOutputFile(QFile::decodeName(Link)), EFOpenError);
+            TSafeFileSet Set;
+            EXPECT_THROW(Set.AddFile(QFile::decodeName(Link)), EFOpenError);
+        }
+        EXPECT_EQ(OutputFilesEntries(QFile::decodeName(Shared)), QStringList{"planted.pdf"});
+    }
+}
