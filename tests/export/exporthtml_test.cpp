@@ -369,8 +369,9 @@ TEST(HTMLExport, ThroughALinkThePicturesGoBesideTheFileWritten) {
                   QStringList{"link.html"});
         EXPECT_EQ(QFileInfo(E.Path(QStringLiteral("links/link.html"))).symLinkTarget(),
                   QFileInfo(Doc).absoluteFilePath());
-        if (!SameFolder)
+        if (!SameFolder) {
             EXPECT_EQ(QDir(E.Path(QStringLiteral("other/target.files"))).entryList(QDir::Files).size(), 4);
+        }
     }
 }
 
