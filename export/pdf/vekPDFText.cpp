@@ -66,6 +66,8 @@ template <typename TOut> void AppendHex(TOut& Out, const std::vector<uint16_t>& 
 template <typename TOut>
 void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,
                  double Adjustment) {
+    // Thousandths of the em between words: beyond a few million none shows on any page.
+    Adjustment = std::isnan(Adjustment) ? 0 : std::clamp(Adjustment, -1e9, 1e9);
     double Sum = 0;
     for (size_t P = 0; P < Glyphs.size(); ++P) {
         AppendHex4(Out, Glyphs[P]);

@@ -1245,8 +1245,13 @@ void TCustomChart::Draw(QPainter& Painter, const QRectF& Rect) {
 }
 
 QImage TCustomChart::TeeCreateBitmap(TAlphaColor BackColor, const QRectF& Rect) {
-    const int W = std::clamp(int(std::ceil(Rect.width())), 1, 8192);
-    const int H = std::clamp(int(std::ceil(Rect.height())), 1, 8192);
+    // Clamped before the conversion: a chart may be any size, even one no integer holds.
+    const auto Side = [](double Length) {
+        const double Pixels = std::ceil(Length);
+        return std::isnan(Pixels) ? 1 : int(std::clamp(Pixels, 1.0, 8192.0));
+    };
+    const int W = Side(Rect.width());
+    const int H = Side(Rect.height());
     QImage Image(W, H, QImage::Format_ARGB32_Premultiplied);
     // 96 dots per inch: point sizes of texts come out as they do on report pages.
     Image.setDotsPerMeterX(3780);

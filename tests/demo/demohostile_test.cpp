@@ -84,6 +84,17 @@ TEST(HostileInputs, EachEndsAsExpected) {
         {"400 empty cross-tabs of one name", {"build", "crosstabs_400_one_name.vk3"}, 0, "", "", ""},
         // Room added to each cell is bounded: the rows do not span millions of pages.
         {"cross-tab AddHeight 2^32-1", {"build", "crosstab_addheight_4294967295.vk3", "--data", kDataDir}, 0, "", "", ""},
+        // Sizes no integer holds are clamped before they become pixels or PDF numbers.
+        {"text 2^32 wide as PNG", {"export", "picture_memo_width_4294967296.vkp", "--format", "png"}, 0, "", "", ""},
+        {"text 2^32 wide as JPEG", {"export", "picture_memo_width_4294967296.vkp", "--format", "jpeg"}, 0, "", "", ""},
+        {"text 2^32 wide as GIF", {"export", "picture_memo_width_4294967296.vkp", "--format", "gif"}, 0, "", "", ""},
+        {"text 2^32 wide as BMP", {"export", "picture_memo_width_4294967296.vkp", "--format", "bmp"}, 0, "", "", ""},
+        {"text 2^32 wide as TIFF", {"export", "picture_memo_width_4294967296.vkp", "--format", "tif"}, 0, "", "", ""},
+        {"text 2^32 wide as PDF", {"export", "picture_memo_width_4294967296.vkp", "--format", "pdf"}, 0, "", "", "%%EOF"},
+        {"chart 1e308 tall in Excel XML", {"export", "chart_height_1e308.vkp", "--format", "xls"}, 0, "", "", ""},
+        {"chart 1e308 tall in HTML", {"export", "chart_height_1e308.vkp", "--format", "html"}, 0, "", "", ""},
+        {"chart 1e308 tall in PDF", {"export", "chart_height_1e308.vkp", "--format", "pdf"}, 0, "", "", "%%EOF"},
+        {"chart 1e308 tall as PNG", {"export", "chart_height_1e308.vkp", "--format", "png"}, 0, "", "", ""},
         // clang-format on
     };
     for (const Case& C : Cases) {
