@@ -2151,8 +2151,8 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
                 // A glyph of several characters (a ligature) keeps the font's own character in the
                 // map, which a reader that takes one character a glyph expects; the characters go
                 // with the glyph as its actual text, which readers take in its place.
-                const bool Several =
-                    Chars != nullptr && Chars->size() > (Chars->front().isHighSurrogate() ? 2 : 1);
+                const bool Several = Chars != nullptr && !Chars->isEmpty() &&
+                                     Chars->size() > (Chars->front().isHighSurrogate() ? 2 : 1);
                 if (Chars == nullptr || Chars->isEmpty() || Several)
                     Font->UseGlyph(G);
                 else
