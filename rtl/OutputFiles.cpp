@@ -208,6 +208,8 @@ struct TRecord {
         for (int Attempt = 0; Attempt < 10; ++Attempt) {
             QByteArray Path = Joined(Folder, "run-XXXXXX");
             const int Fd = ::mkostemp(Path.data(), O_CLOEXEC | O_APPEND);
+            // The folder goes with the last record of another run: it is made again.
+            if (Fd < 0 && errno == ENOENT && !RecordFolder().isEmpty()) continue;
             if (Fd < 0) return -1;
             // Another run may have taken the lock of the new, empty record before it was locked here, and
             // removed it: then a fresh one is made.
