@@ -19,15 +19,19 @@ using namespace vekora;
 
 namespace {
 
-QTemporaryDir* Scratch = nullptr;
+// Removed with what the filters wrote when the program ends.
+QTemporaryDir& Scratch() {
+    static QTemporaryDir Dir;
+    return Dir;
+}
+// Lives as long as the process, as the application the filters measure with does.
 std::vector<std::unique_ptr<TvekCustomExportFilter>>* Filters = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vekInitialize();
-    // Both live as long as the process: the folder goes when the program ends.
-    Scratch = new QTemporaryDir();
+    Scratch();
     Filters = new std::vector<std::unique_ptr<TvekCustomExportFilter>>();
     for (TvekCustomExportFilter* Filter : vekCreateExportFilters(nullptr)) Filters->emplace_back(Filter);
     return 0;
@@ -47,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Filter->ShowDialog = false;
         Filter->ShowProgress = false;
         Filter->OverwritePrompt = false;
-        Filter->FileName = Scratch->filePath(QStringLiteral("out") + Filter->DefaultExt);
+        Filter->FileName = Scratch().filePath(QStringLiteral("out") + Filter->DefaultExt);
         Filter->PageNumbers = QStringLiteral("1-2");
         if (auto* Image = dynamic_cast<TvekCustomImageExport*>(Filter.get())) Image->NumberFilesByPage = true;
         Filter->SetFiles(new TStringList());
