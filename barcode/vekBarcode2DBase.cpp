@@ -11,9 +11,11 @@ namespace vekora {
 
 namespace {
 
-// Halves round to the even neighbour, as everywhere in the library.
+// Halves round to the even neighbour, as everywhere in the library; a size no integer holds is clamped
+// first.
 int RoundEven(double Value) {
-    return int(std::nearbyint(Value));
+    const double Rounded = std::nearbyint(Value);
+    return std::isnan(Rounded) ? 0 : int(std::clamp(Rounded, -1e9, 1e9));
 }
 
 constexpr TAlphaColor DarkModule = TAlphaColor(0xFF000000u);

@@ -4,6 +4,7 @@
 #include "barcode/vekBarcodePDF417.h"
 #include "barcode/vekBarcodeQR.h"
 #include "core/data/vekDataSets.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/Graphics.h"
 #include "core/platform/vekDrawWarnings.h"
 #include "core/platform/vekRes.h"
@@ -158,7 +159,7 @@ void TvekBarcode2DView::GetData() {
 
 void TvekBarcode2DView::SizeToSymbol() {
     // Only the four right angles are drawn; others snap to the nearest (and read back so).
-    const int R = int(std::nearbyint(double(FBarCode->Rotation())));
+    const int R = vekViewRound(double(FBarCode->Rotation()));
     FBarCode->SetRotation(R < 45 ? 0 : R <= 135 ? 90 : R <= 224 ? 180 : R <= 315 ? 270 : 0);
     const int Rot = FBarCode->Rotation();
 

@@ -85,6 +85,7 @@ void vekCliEndNow(int Code) {
     std::fflush(stdout);
     std::fflush(stderr);
     vekRemoveTempFiles();
+    EndTemporaryRecord();
     std::_Exit(Code);
 }
 

@@ -779,7 +779,9 @@ bool TvekPreview::FindText(const QString& Text, bool FromTop, bool CaseSensitive
             SetPageNo(I + 1);
             // The find comes into view with a little of what stands above it; near the top of its
             // page the page's top edge stays in view.
-            const int Top = int(std::trunc(Memo->AbsTop())) - vekpreview::FoundContext;
+            // Clamped before the conversion: a prepared report may place a text anywhere.
+            const double Above = std::trunc(Memo->AbsTop());
+            const int Top = (Above < 1e9 ? int(std::max(Above, -1e9)) : int(1e9)) - vekpreview::FoundContext;
             if (Top > 0) SetPosition(I + 1, Top);
             FWorkspace->ClearBackBuffer();
             FWorkspace->viewport()->update();

@@ -26,7 +26,9 @@ constexpr double ReportDpi = 96;
 constexpr double SplitTolerance = 11.0;
 
 int TrySplit(double Length, double SheetLength) {
-    const double Q = Length / SheetLength;
+    double Q = Length / SheetLength;
+    // No page needs more sheets than this; past it (or for no number at all) the count would not fit.
+    if (!(Q < 1e6)) Q = 1e6;
     if (std::fabs(std::trunc(Q) * SheetLength - Length) < SplitTolerance)
         return std::max(1, int(std::nearbyint(Q)));
     return int(std::trunc(Q)) + 1;
@@ -34,7 +36,8 @@ int TrySplit(double Length, double SheetLength) {
 
 int FitCount(double SheetLength, double PageLength) {
     // A rounding error of the paper sizes must not cost a whole cell.
-    return std::max(1, int(std::floor(SheetLength / PageLength + 1e-6)));
+    const double Fit = std::floor(SheetLength / PageLength + 1e-6);
+    return Fit < 1e6 ? std::max(1, int(Fit)) : 1000000;
 }
 
 } // namespace vekPrintPagesImpl

@@ -416,8 +416,8 @@ QString TvekHTMLExport::GetDescription() {
 }
 
 QString TvekHTMLExport::GetPicsFolder() {
-    if (PicsInSameFolder) return vekChangeFileExt(FileName, QStringLiteral("."));
-    const QString Folder = vekChangeFileExt(FileName, QStringLiteral(".files"));
+    if (PicsInSameFolder) return vekChangeFileExt(Target(), QStringLiteral("."));
+    const QString Folder = vekChangeFileExt(Target(), QStringLiteral(".files"));
     // The folder is the export's own: staged whole, it replaces the old one at the end. Only it is made,
     // never the folders above it.
     if (FFileSet != nullptr) FFileSet->AddFolder(Folder);
@@ -425,7 +425,7 @@ QString TvekHTMLExport::GetPicsFolder() {
 }
 
 QString TvekHTMLExport::GetPicsFolderRel() const {
-    const QFileInfo Info(FileName);
+    const QFileInfo Info(Target());
     const QString Name = Info.completeBaseName();
     if (PicsInSameFolder) return Name + u'.';
     if (Multipage) return QString();
@@ -435,7 +435,7 @@ QString TvekHTMLExport::GetPicsFolderRel() const {
 }
 
 QString TvekHTMLExport::GetFrameFolder() const {
-    const QString Name = QFileInfo(FileName).completeBaseName();
+    const QString Name = QFileInfo(Target()).completeBaseName();
     return PicsInSameFolder ? Name + u'.' : Name + QStringLiteral(".files/");
 }
 
@@ -507,11 +507,13 @@ bool TvekHTMLExport::Start() {
         UseFileCache && !Multipage && Report != nullptr && Report->EngineOptions()->UseFileCache;
     if (Files() != nullptr) Files()->Clear();
     FFileSet.reset();
+    FTarget.clear();
     if (Stream == nullptr) {
         // Checked now, before any page is laid out: a missing folder, a device, a FIFO, a folder or a
         // read-only file ends the export here.
         FFileSet = std::make_unique<TSafeFileSet>();
         FFileSet->AddFile(FileName);
+        FTarget = ResolveOutputFile(FileName);
     }
     return true;
 }
@@ -919,7 +921,7 @@ void TvekHTMLExport::WriteNavigator() {
         ReportFile = Name.isEmpty() ? QFileInfo(ReportFile).completeBaseName() : Name;
     }
     const QString ReportName = HTMLCodeStr(ReportFile);
-    const QString BaseName = QFileInfo(FileName).completeBaseName();
+    const QString BaseName = QFileInfo(Target()).completeBaseName();
     QString Text;
     if (UseTemplates) {
         if (OnGetNavTemplate)

@@ -116,6 +116,9 @@ private:
     // The document and its companion files (the picture folder as a whole) take the old ones' places
     // together at the end of an export that wrote all of them.
     std::unique_ptr<TSafeFileSet> FFileSet;
+    // The file the document is written to, its links followed: its pictures and pages go beside it.
+    QString FTarget;
+    const QString& Target() const { return FTarget.isEmpty() ? FileName : FTarget; }
 };
 
 // --- escaping, shared with the tests ---------------------------------------------------------------------

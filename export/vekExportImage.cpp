@@ -27,8 +27,10 @@ constexpr int kMaxCombinedSide = 30000;
 constexpr int kMaxSeparateSide = 30000;
 constexpr qint64 kMaxSeparatePixels = 400'000'000;
 
+// Pixels from report units: a size far beyond any picture (a prepared report may say anything) is
+// clamped before it becomes an integer.
 int Rnd(long double Value) {
-    return int(std::nearbyint(Value));
+    return vekViewRound(Value);
 }
 
 // The name with the part from the last "." of its file name replaced by Tail ("a.jpg" -> "a.1.jpeg").
@@ -175,7 +177,7 @@ void TvekCustomImageExport::FinishPage(TvekComponent* Page, int) {
     else if (SeparateFiles)
         FinishExport();
     else
-        FYOffset += Rnd(FDiv * Page->Height());
+        FYOffset = int(std::min<qint64>(qint64(FYOffset) + Rnd(FDiv * Page->Height()), kMaxCombinedSide + 1));
 }
 
 void TvekCustomImageExport::Finish() {

@@ -451,8 +451,12 @@ void TvekIEMatrix::RenderPicture(TvekView* Obj, TvekIEMObject* Grid) {
     // strip at the picture's edge (or widen the cell it lies in). A huge one is drawn with fewer pixels.
     const long double Pixels = std::ceil(RW) * std::ceil(RH);
     const long double Scale = Pixels > kMostPicturePixels ? std::sqrt(kMostPicturePixels / Pixels) : 1;
-    TBitmapCanvas Canvas(std::max(1, int(std::ceil(double(RW * Scale) - 1e-6))),
-                         std::max(1, int(std::ceil(double(RH * Scale) - 1e-6))));
+    // Clamped before the conversion: a size past any picture (or past any number) is only a bound here.
+    const auto Side = [](long double Length) {
+        const double N = std::ceil(double(Length) - 1e-6);
+        return N >= 1 ? int(std::min(N, double(kMostPicturePixels))) : 1;
+    };
+    TBitmapCanvas Canvas(Side(RW * Scale), Side(RH * Scale));
     Canvas.Image().fill(QColor::fromRgba(0xFFFFFFFFu));
     // A line's frame width is its line width: it draws with it.
     if (IsLineView(Obj)) RestoreFrame();

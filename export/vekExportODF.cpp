@@ -2,6 +2,7 @@
 
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/Graphics.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekProgress.h"
@@ -397,8 +398,8 @@ void TvekODFExport::StartPage(TvekComponent* Page, int) {
     FThumbScale = 0.2L;
     const long double Longest = std::max(FPageWidth, FPageHeight) * FThumbScale;
     if (Longest > 2000) FThumbScale *= 2000 / Longest;
-    const int W = int(std::nearbyint(double(FPageWidth * FThumbScale)));
-    const int H = int(std::nearbyint(double(FPageHeight * FThumbScale)));
+    const int W = vekViewRound(FPageWidth * FThumbScale);
+    const int H = vekViewRound(FPageHeight * FThumbScale);
     FThumb.reset();
     if (W < 1 || H < 1) return;
     FThumb = std::make_unique<TBitmapCanvas>(W, H);

@@ -1,6 +1,7 @@
 #include "export/vekExportXML.h"
 
 #include "core/objects/vekPages.h"
+#include "core/objects/vekViews.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekProgress.h"
 #include "core/platform/vekRes.h"
@@ -668,7 +669,7 @@ void TvekXMLExport::ExportPage(TStream* Out) {
             W.Line(QStringLiteral("<Style ss:ID=\"s%1\">").arg(I));
             QString Font = QStringLiteral("<Font ss:FontName=\"%1\" ss:Size=\"%2\" ss:Color=\"%3\"")
                                .arg(vekXMLExportEscape(S->Font->Name()))
-                               .arg(int(std::nearbyint(S->Font->Size())))
+                               .arg(vekViewRound(S->Font->Size()))
                                .arg(HTMLRGBColor(S->Font->Color()));
             const TFontStyles FS = S->Font->Style();
             if (FS.Contains(fsBold)) Font += QStringLiteral(" ss:Bold=\"1\"");

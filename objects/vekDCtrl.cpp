@@ -1,5 +1,6 @@
 #include "objects/vekDCtrl.h"
 
+#include "core/objects/vekViews.h"
 #include "core/platform/vekCtrls.h"
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekForm.h"
@@ -209,7 +210,7 @@ void TvekLabelControl::FitLabel() {
         SetWidth(Needed.width());
         SetHeight(Needed.height());
     } else {
-        FLabel->resize(int(std::nearbyint(Width())), int(std::nearbyint(Height())));
+        FLabel->resize(vekViewRound(Width()), vekViewRound(Height()));
     }
 }
 

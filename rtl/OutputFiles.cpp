@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <signal.h>
 #include <sys/file.h>
@@ -59,25 +60,6 @@ QByteArray TempName(const QByteArray& Folder, const QByteArray& Hint) {
     return Joined(Folder, Stem + kTempMark + QByteArray::number(qint64(::getpid())) + '-' + Random);
 }
 
-// Whether Name is one of the temporaries named by TempName; Pid is its process then.
-bool IsTempName(const QByteArray& Name, pid_t& Pid) {
-    if (!Name.startsWith('.')) return false;
-    const qsizetype At = Name.lastIndexOf(kTempMark);
-    if (At < 0) return false;
-    const QByteArray Tail = Name.mid(At + qsizetype(sizeof(kTempMark) - 1));
-    const qsizetype Dash = Tail.indexOf('-');
-    if (Dash <= 0 || Tail.size() - Dash - 1 != 6) return false;
-    bool Ok = false;
-    const qint64 Id = Tail.left(Dash).toLongLong(&Ok);
-    if (!Ok || Id <= 0 || Id > INT_MAX) return false;
-    Pid = pid_t(Id);
-    return true;
-}
-
-bool ProcessRuns(pid_t Pid) {
-    return ::kill(Pid, 0) == 0 || errno == EPERM;
-}
-
 bool IsWritable(const struct stat& Info, const QByteArray& Path) {
     return (Info.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, Path.constData(), W_OK, AT_EACCESS) == 0;
 }
@@ -122,6 +104,15 @@ QByteArray ResolvePath(const QString& Name, TKind Kind) {
             return Path;
         }
         if (S_ISLNK(Info.st_mode)) {
+            // The kernel's rule for links in shared folders such as /tmp, which a link followed here by
+            // hand would escape: one planted by another user is not followed.
+            struct stat Folder {};
+            if (::stat(ParentOf(Path).constData(), &Folder) == 0 && (Folder.st_mode & S_ISVTX) != 0 &&
+                (Folder.st_mode & S_IWOTH) != 0 && Info.st_uid != ::geteuid() && Info.st_uid != Folder.st_uid)
+                FailCreate(Kind, Name,
+                           QStringLiteral("The link \"%1\" lies in a folder anyone may write to and belongs "
+                                          "to another user: it is not followed")
+                               .arg(QFile::decodeName(Path)));
             QByteArray Link(PATH_MAX, '\0');
             const ssize_t N = ::readlink(Path.constData(), Link.data(), size_t(Link.size()));
             if (N < 0 || N >= Link.size()) FailCreate(Kind, Name, ErrnoText(N < 0 ? errno : ENAMETOOLONG));
@@ -140,6 +131,174 @@ QByteArray ResolvePath(const QString& Name, TKind Kind) {
         return Path;
     }
     FailCreate(Kind, Name, ErrnoText(ELOOP));
+}
+
+void RemoveTree(const QByteArray& Path) {
+    if (!Path.isEmpty()) QDir(QFile::decodeName(Path)).removeRecursively();
+}
+
+// ---- What this process made, for the runs after it
+// A temporary name alone proves nothing: a user may name a file like one. So each process lists what it
+// makes in a record of its own, in a folder of this user's in the temporary folder ("vekora-UID", made
+// private), and keeps the record locked while it runs: a record whose lock can be taken belongs to a run
+// that ended, and what it lists (device, inode and name, so that a later file of that name is not taken
+// for it) is removed by the next run. A record is one line a temporary, "DEVICE INODE PERCENT-ENCODED-PATH".
+
+// The folder of the records, made if need be; empty when it is not this user's private folder (someone
+// else made it first): then nothing is recorded, and nothing removed.
+QByteArray RecordFolder() {
+    const QByteArray Path =
+        Joined(QFile::encodeName(QDir::tempPath()), "vekora-" + QByteArray::number(qint64(::geteuid())));
+    ::mkdir(Path.constData(), 0700);
+    struct stat Info {};
+    if (::lstat(Path.constData(), &Info) != 0 || !S_ISDIR(Info.st_mode) || Info.st_uid != ::geteuid() ||
+        (Info.st_mode & 077) != 0)
+        return QByteArray();
+    return Path;
+}
+
+// One line of a record.
+struct TRecorded {
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    QByteArray Path;
+};
+
+std::vector<TRecorded> ReadRecord(int Fd) {
+    QByteArray Text;
+    char Buffer[4096];
+    if (::lseek(Fd, 0, SEEK_SET) != 0) return {};
+    for (ssize_t N; (N = ::read(Fd, Buffer, sizeof(Buffer))) > 0;) Text.append(Buffer, qsizetype(N));
+    std::vector<TRecorded> Result;
+    for (const QByteArray& Line : Text.split('\n')) {
+        const QList<QByteArray> Fields = Line.split(' ');
+        if (Fields.size() != 3) continue;
+        bool DeviceOk = false, InodeOk = false;
+        TRecorded R{Fields[0].toULongLong(&DeviceOk), Fields[1].toULongLong(&InodeOk),
+                    QByteArray::fromPercentEncoding(Fields[2])};
+        if (DeviceOk && InodeOk && R.Path.startsWith('/')) Result.push_back(std::move(R));
+    }
+    return Result;
+}
+
+bool IsStill(const TRecorded& R, const struct stat& Info) {
+    return quint64(Info.st_dev) == R.Device && quint64(Info.st_ino) == R.Inode;
+}
+
+struct TRecord {
+    std::mutex Lock;
+    pid_t Owner = 0;
+    // A record a folder of records: the temporary folder may change while a process runs.
+    std::map<QByteArray, std::pair<int, QByteArray>> Open; // folder -> handle, record's name
+
+    // The open record in the current folder of records, made on first use; -1 when there is none.
+    int Handle(QByteArray* Name = nullptr) {
+        if (Owner != ::getpid()) {
+            // A forked child keeps its own record: its parent's stays its parent's.
+            for (auto& Entry : Open) ::close(Entry.second.first);
+            Open.clear();
+            Owner = ::getpid();
+        }
+        const QByteArray Folder = RecordFolder();
+        if (Folder.isEmpty()) return -1;
+        if (auto It = Open.find(Folder); It != Open.end()) {
+            if (Name != nullptr) *Name = It->second.second;
+            return It->second.first;
+        }
+        for (int Attempt = 0; Attempt < 10; ++Attempt) {
+            QByteArray Path = Joined(Folder, "run-XXXXXX");
+            const int Fd = ::mkostemp(Path.data(), O_CLOEXEC | O_APPEND);
+            // The folder goes with the last record of another run: it is made again.
+            if (Fd < 0 && errno == ENOENT && !RecordFolder().isEmpty()) continue;
+            if (Fd < 0) return -1;
+            // Another run may have taken the lock of the new, empty record before it was locked here, and
+            // removed it: then a fresh one is made.
+            struct stat Mine {
+            }, There{};
+            if (::flock(Fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(Fd, &Mine) == 0 &&
+                ::lstat(Path.constData(), &There) == 0 && Mine.st_dev == There.st_dev &&
+                Mine.st_ino == There.st_ino) {
+                Open[Folder] = {Fd, Path};
+                if (Name != nullptr) *Name = Path;
+                return Fd;
+            }
+            ::close(Fd);
+        }
+        return -1;
+    }
+
+    // Drops the records once nothing they list is left; one that still lists a temporary is kept for
+    // the next run. The caller holds Lock.
+    void End() {
+        if (Owner != ::getpid()) return;
+        for (auto& [Folder, Entry] : Open) {
+            bool Clean = true;
+            for (const TRecorded& R : ReadRecord(Entry.first)) {
+                struct stat Info {};
+                if (::lstat(R.Path.constData(), &Info) == 0 && IsStill(R, Info)) Clean = false;
+            }
+            if (Clean) ::unlink(Entry.second.constData());
+            ::close(Entry.first);
+            // The folder goes with its last record.
+            ::rmdir(Folder.constData());
+        }
+        Open.clear();
+    }
+    ~TRecord() { End(); }
+};
+
+TRecord& Record() {
+    static TRecord R;
+    return R;
+}
+
+QByteArray AbsolutePath(const QByteArray& Path) {
+    if (Path.startsWith('/')) return Path;
+    return QFile::encodeName(QDir::current().absoluteFilePath(QFile::decodeName(Path)));
+}
+
+// Lists the file or folder Fd has open, named Path, in this process's record.
+void NoteTemporary(int Fd, const QByteArray& Path) {
+    struct stat Info {};
+    if (::fstat(Fd, &Info) != 0) return;
+    TRecord& R = Record();
+    const std::lock_guard<std::mutex> Guard(R.Lock);
+    const int Handle = R.Handle();
+    if (Handle < 0) return;
+    const QByteArray Line = QByteArray::number(quint64(Info.st_dev)) + ' ' +
+                            QByteArray::number(quint64(Info.st_ino)) + ' ' +
+                            AbsolutePath(Path).toPercentEncoding("/") + '\n';
+    [[maybe_unused]] const ssize_t Written = ::write(Handle, Line.constData(), size_t(Line.size()));
+}
+
+// Lists Path, a temporary that now holds another file (an old folder swapped out), in the record.
+void NoteTemporary(const QByteArray& Path) {
+    const int Fd = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) return;
+    NoteTemporary(Fd, Path);
+    ::close(Fd);
+}
+
+// Removes what a record lists that is still the file it made, then the record; how many went.
+int RemoveRecorded(const QByteArray& RecordPath, int RecordFd) {
+    int Removed = 0;
+    for (const TRecorded& R : ReadRecord(RecordFd)) {
+        const int Fd = ::open(R.Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (Fd < 0) continue;
+        struct stat Info {};
+        // Only the same file, still this user's, and held by no one.
+        if (::fstat(Fd, &Info) == 0 && IsStill(R, Info) && (S_ISREG(Info.st_mode) || S_ISDIR(Info.st_mode)) &&
+            Info.st_uid == ::geteuid() && ::flock(Fd, LOCK_EX | LOCK_NB) == 0) {
+            if (S_ISDIR(Info.st_mode))
+                RemoveTree(R.Path);
+            else
+                ::unlink(R.Path.constData());
+            ++Removed;
+        }
+        ::close(Fd);
+    }
+    ::unlink(RecordPath.constData());
+    return Removed;
 }
 
 // The hidden temporaries this process made, for RemoveOwnTemporaries; those gone (renamed into place
@@ -188,6 +347,7 @@ int CreateTemp(const QByteArray& Folder, const QByteArray& Hint, TKind Kind, QBy
         if (Fd >= 0) {
             ::flock(Fd, LOCK_EX | LOCK_NB);
             MadeTemps().Add(Name);
+            NoteTemporary(Fd, Name);
             return Fd;
         }
         if (errno != EEXIST) return -1;
@@ -221,10 +381,6 @@ void GiveOldMode(const QByteArray& Path, const struct stat& Old) {
     ::close(Fd);
 }
 
-void RemoveTree(const QByteArray& Path) {
-    if (!Path.isEmpty()) QDir(QFile::decodeName(Path)).removeRecursively();
-}
-
 } // namespace outputfiles
 } // namespace
 
@@ -234,39 +390,57 @@ QString ResolveOutputFile(const QString& FileName) {
     return QFile::decodeName(ResolvePath(FileName, TKind::File));
 }
 
-void RemoveStaleTemporaries(const QString& Folder) {
+int RemoveStaleTemporaries() {
     static std::mutex Mutex;
     static QSet<QByteArray> Done;
-    const QByteArray Dir = Folder.isEmpty() ? QByteArrayLiteral(".") : QFile::encodeName(Folder);
+    static pid_t DoneBy = 0;
+    const QByteArray Folder = RecordFolder();
+    if (Folder.isEmpty()) return 0;
     {
         const std::lock_guard<std::mutex> Lock(Mutex);
-        if (Done.contains(Dir)) return;
-        Done.insert(Dir);
-    }
-    std::vector<QByteArray> Stale;
-    if (DIR* D = ::opendir(Dir.constData())) {
-        while (const dirent* E = ::readdir(D)) {
-            pid_t Pid = 0;
-            const QByteArray Name(E->d_name);
-            if (IsTempName(Name, Pid) && Pid != ::getpid() && !ProcessRuns(Pid)) Stale.push_back(Name);
+        // A forked child is a process of its own.
+        if (DoneBy != ::getpid()) {
+            Done.clear();
+            DoneBy = ::getpid();
         }
+        if (Done.contains(Folder)) return 0;
+        Done.insert(Folder);
+    }
+    QByteArray Own;
+    {
+        TRecord& R = Record();
+        const std::lock_guard<std::mutex> Guard(R.Lock);
+        R.Handle(&Own);
+    }
+    std::vector<QByteArray> Records;
+    if (DIR* D = ::opendir(Folder.constData())) {
+        while (const dirent* E = ::readdir(D))
+            if (std::strncmp(E->d_name, "run-", 4) == 0) Records.push_back(Joined(Folder, E->d_name));
         ::closedir(D);
     }
-    for (const QByteArray& Name : Stale) {
-        const QByteArray Path = Joined(Dir, Name);
+    int Removed = 0;
+    for (const QByteArray& Path : Records) {
+        if (Path == Own) continue;
         const int Fd = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (Fd < 0) continue;
         struct stat Info {};
-        // Only this user's own files and folders, and only when no one holds them.
-        if (::fstat(Fd, &Info) == 0 && (S_ISREG(Info.st_mode) || S_ISDIR(Info.st_mode)) &&
-            Info.st_uid == ::geteuid() && ::flock(Fd, LOCK_EX | LOCK_NB) == 0) {
-            if (S_ISDIR(Info.st_mode))
-                RemoveTree(Path);
-            else
-                ::unlink(Path.constData());
-        }
+        // A record that can be locked is one of a run that ended.
+        if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_uid == ::geteuid() &&
+            ::flock(Fd, LOCK_EX | LOCK_NB) == 0)
+            Removed += RemoveRecorded(Path, Fd);
         ::close(Fd);
     }
+    return Removed;
+}
+
+void RecordTemporary(int Fd, const QByteArray& Path) {
+    NoteTemporary(Fd, Path);
+}
+
+void EndTemporaryRecord() {
+    TRecord& R = Record();
+    const std::lock_guard<std::mutex> Guard(R.Lock);
+    R.End();
 }
 
 // ------------------------------------------------------------------------------------- TSafeFileStream
@@ -282,7 +456,7 @@ TSafeFileStream::TOpened TSafeFileStream::OpenTemporary(const QString& AFileName
     const QByteArray Target = ResolvePath(AFileName, TKind::File);
     const QByteArray Folder = ParentOf(Target);
     CheckFolderWritable(Folder);
-    RemoveStaleTemporaries(QFile::decodeName(Folder));
+    RemoveStaleTemporaries();
     if (CanLinkUnnamed()) {
         const int Fd = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (Fd >= 0) {
@@ -336,6 +510,7 @@ void TSafeFileStream::Commit() {
             if (errno != EEXIST || Attempt == 100) Fail(errno);
         }
         FTempName = Name;
+        NoteTemporary(Handle(), Name);
     }
     if (::rename(FTempName.constData(), Target.constData()) != 0) Fail(errno);
     FTempName.clear();
@@ -366,7 +541,7 @@ TSafeFileSet::~TSafeFileSet() = default;
 TSafeFileSet::TStaging& TSafeFileSet::FilesStagingIn(const QByteArray& Folder) {
     if (auto It = FFileStagings.find(Folder); It != FFileStagings.end()) return *It->second;
     CheckFolderWritable(Folder);
-    RemoveStaleTemporaries(QFile::decodeName(Folder));
+    RemoveStaleTemporaries();
     auto Staging = std::make_unique<TStaging>();
     Staging->Lock = CreateTemp(Folder, QByteArray(), TKind::Folder, Staging->Path);
     if (Staging->Lock < 0) {
@@ -411,7 +586,7 @@ QString TSafeFileSet::AddFolder(const QString& FolderName) {
     const QByteArray Target = ResolvePath(Name, TKind::Folder);
     const QByteArray Parent = ParentOf(Target);
     CheckFolderWritable(Parent);
-    RemoveStaleTemporaries(QFile::decodeName(Parent));
+    RemoveStaleTemporaries();
     auto Staging = std::make_unique<TStaging>();
     Staging->Lock = CreateTemp(Parent, BaseOf(Target), TKind::Folder, Staging->Path);
     if (Staging->Lock < 0) {
@@ -445,8 +620,11 @@ void TSafeFileSet::Commit() {
         }
         ::chmod(E.Staged.constData(), Old.st_mode & 07777);
         // Swapped in one step; the staged name then holds the old folder, removed with the staging.
-        if (::renameat2(AT_FDCWD, E.Staged.constData(), AT_FDCWD, E.Target.constData(), RENAME_EXCHANGE) == 0)
+        if (::renameat2(AT_FDCWD, E.Staged.constData(), AT_FDCWD, E.Target.constData(), RENAME_EXCHANGE) ==
+            0) {
+            NoteTemporary(E.Staged);
             continue;
+        }
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) Fail(E, errno);
         // Without the swap: the old folder steps aside first, and comes back when the new one cannot go in.
         QByteArray Aside;
@@ -458,6 +636,7 @@ void TSafeFileSet::Commit() {
             ::rmdir(Aside.constData());
             Fail(E, Error);
         }
+        NoteTemporary(Aside);
         if (::rename(E.Staged.constData(), E.Target.constData()) != 0) {
             const int Error = errno;
             ::rename(Aside.constData(), E.Target.constData());
@@ -494,11 +673,12 @@ void RemoveOwnTemporaries() {
             ::unlink(Name.constData());
     }
     Made.Names.clear();
+    EndTemporaryRecord();
 }
 
 TTemporaryFolder::TTemporaryFolder() {
     const QByteArray Base = QFile::encodeName(QDir::tempPath());
-    RemoveStaleTemporaries(QDir::tempPath());
+    RemoveStaleTemporaries();
     QByteArray Name;
     FLock = CreateTemp(Base, QByteArrayLiteral("vekora"), TKind::Folder, Name);
     if (FLock < 0)

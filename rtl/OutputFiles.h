@@ -14,7 +14,9 @@
 namespace vekora {
 
 // The file that writing FileName replaces or creates: symbolic links are followed to the file they name
-// (also to one that does not exist yet). Raises EFOpenError naming FileName when its folder does not
+// (also to one that does not exist yet), except, as the kernel's protection of such links has it, a link
+// in a sticky folder anyone may write to (/tmp) that belongs neither to this user nor to the folder's
+// owner. Raises EFOpenError naming FileName for such a link, when its folder does not
 // exist, when the name is a folder or anything but a regular file (a device, a FIFO, a socket), or when
 // an existing file is not writable: "Existing file "x" is not writable". A file without any write
 // permission bit counts as not writable also for root, whom the system itself would let through.
@@ -24,7 +26,7 @@ QString ResolveOutputFile(const QString& FileName);
 // place by Commit, with the old file's mode (and owner, as far as the user may keep it). Until then the
 // old file stays as it was; a stream destroyed without Commit leaves nothing. The temporary is unnamed
 // where the file system allows it, so even a killed process leaves nothing; elsewhere it has a hidden
-// name ending in ".vektmp-PID-XXXXXX" that the next writer into the folder removes.
+// name ending in ".vektmp-PID-XXXXXX", which a run after a killed one removes (RemoveStaleTemporaries).
 class TSafeFileStream : public TFileStream {
     VEK_CLASS(TSafeFileStream, TFileStream)
 public:
@@ -107,12 +109,22 @@ private:
     int FLock = -1;
 };
 
-// Removes what killed writers left in Folder (the hidden ".vektmp-" temporaries of processes that no
-// longer run), once per folder and process. Writers call it themselves; exposed for tests.
-void RemoveStaleTemporaries(const QString& Folder);
+// Removes what runs of this program that ended without cleaning up (killed ones) left: the temporaries
+// they listed in their records as they made them, wherever those are, and only those still the very
+// files they made. A file merely named like a temporary is never touched. Once per folder of records and
+// process; writers call it themselves. Returns how many went.
+int RemoveStaleTemporaries();
+
+// Lists a temporary file or folder another part of the library made (Fd open on it, named Path) in this
+// process's record, so that it is removed after a kill.
+void RecordTemporary(int Fd, const QByteArray& Path);
+
+// Drops this process's record once nothing it lists is left: for a process about to end, also one that
+// ends without freeing its objects. A record that still lists a temporary is kept for the next run.
+void EndTemporaryRecord();
 
 // Removes every hidden temporary this process made that is still there, files and folders, whoever
-// owns them: for a process about to end on a signal, which frees no objects.
+// owns them, then ends the record: for a process about to end on a signal, which frees no objects.
 void RemoveOwnTemporaries();
 
 } // namespace vekora

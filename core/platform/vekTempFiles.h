@@ -7,9 +7,9 @@ namespace vekora {
 // how many. Only for a program about to end without freeing the objects that own them.
 int vekRemoveTempFiles();
 
-// Removes what processes of this program that no longer run (killed ones) left in the temporary
-// folder: GetTempFile's files and the hidden temporaries of the output writers, only this user's.
-// Returns how many of GetTempFile's files went. Files of a process that still runs are kept.
+// Removes what processes of this program that no longer run (killed ones) left: GetTempFile's files and
+// the hidden temporaries of the output writers, those their records list and only this user's. Returns
+// how many went. Files of a process that still runs, and files merely named like ours, are kept.
 int vekRemoveStaleTempFiles();
 
 } // namespace vekora

@@ -12,7 +12,6 @@
 #include "rtl/OutputFiles.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -21,11 +20,8 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <sched.h>
 #include <stdlib.h>
@@ -637,7 +633,7 @@ TMadeFiles& MadeFiles() {
 QString GetTempFile() {
     // mkstemp creates the file exclusively with a fresh name, so no other process can slip a file or
     // a link in between choosing the name and opening it.
-    // The process id tells a later run whether the file is left over from a process that was killed.
+    // The process id in the name keeps the files of concurrent runs apart.
     QByteArray Template =
         QFile::encodeName(GetTemporaryFolder() + QStringLiteral("vek_%1_XXXXXX").arg(qint64(::getpid())));
     const int Fd = mkstemp(Template.data());
@@ -646,6 +642,8 @@ QString GetTempFile() {
                               .arg(GetTemporaryFolder(), QString::fromLocal8Bit(std::strerror(errno))));
     struct stat St {};
     const bool Known = ::fstat(Fd, &St) == 0;
+    // Listed as this run's, so that a later run removes it if this one is killed.
+    RecordTemporary(Fd, Template);
     ::close(Fd);
     if (Known) vek_temp_files::MadeFiles().Add({Template, St.st_dev, St.st_ino});
     return QFile::decodeName(Template);
@@ -663,34 +661,7 @@ int vekRemoveTempFiles() {
 }
 
 int vekRemoveStaleTempFiles() {
-    // The names GetTempFile gives: "vek_" PID "_" six characters, perhaps with an extension added.
-    static const QRegularExpression Ours(
-        QStringLiteral("^vek_([1-9][0-9]{0,9})_[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{1,8})?$"));
-    const QString Folder = GetTemporaryFolder();
-    RemoveStaleTemporaries(Folder);
-    int Removed = 0;
-    // Read as the folder lists them: a listing of files stats every entry, and a shared temporary
-    // folder holds many other programs' files, which the first letters turn away.
-    QStringList Names;
-    if (DIR* D = ::opendir(QFile::encodeName(Folder).constData())) {
-        while (const dirent* E = ::readdir(D))
-            if (std::strncmp(E->d_name, "vek_", 4) == 0) Names.append(QFile::decodeName(E->d_name));
-        ::closedir(D);
-    }
-    for (const QString& Name : Names) {
-        const QRegularExpressionMatch M = Ours.match(Name);
-        if (!M.hasMatch()) continue;
-        bool Ok = false;
-        const qint64 Pid = M.captured(1).toLongLong(&Ok);
-        if (!Ok || Pid > INT_MAX || pid_t(Pid) == ::getpid()) continue;
-        // A process that still runs (or one of another user, whom a signal may not reach) keeps its files.
-        if (::kill(pid_t(Pid), 0) == 0 || errno == EPERM) continue;
-        const QByteArray Path = QFile::encodeName(Folder + Name);
-        struct stat St {};
-        if (::lstat(Path.constData(), &St) != 0 || !S_ISREG(St.st_mode) || St.st_uid != ::geteuid()) continue;
-        if (::unlink(Path.constData()) == 0) ++Removed;
-    }
-    return Removed;
+    return RemoveStaleTemporaries();
 }
 
 QString vekCreateTempFile(const QString& TempDir) {

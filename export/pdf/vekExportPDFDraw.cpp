@@ -115,22 +115,29 @@ void TvekPDFExport::AddAsPicture(TvekView* Obj) {
         return (Real - Size) / 2;
     };
     const double DX = Shift(RW, W, AL, Real.Left, Real.Right), DY = Shift(RH, H, AT, Real.Top, Real.Bottom);
+    // An object no picture could hold (its size beyond any double's product) is left out.
+    if (!std::isfinite(RW * RH) || !std::isfinite(DX) || !std::isfinite(DY)) return;
 
     auto* Memo = dynamic_cast<TvekCustomMemoView*>(Obj);
     const bool PlainBrush = Obj->BrushStyle() == bkNone || Obj->BrushStyle() == bkSolid;
     double Scale = (PrintOptimized || Memo != nullptr) && PlainBrush ? 3 : 1;
     const bool Barcode = IsBarcode(Obj);
     // A picture is drawn with fewer pixels where it would not fit in memory or in a JPEG (65535
-    // pixels a side): the page shows it at its size all the same. Symbols and charts keep theirs.
-    if (!Barcode && RW > 0 && RH > 0) {
+    // pixels a side): the page shows it at its size all the same. Symbols and charts keep theirs, unless
+    // even at their own size they would not fit.
+    if (RW > 0 && RH > 0) {
         const double Fit = std::min(
             {kMostPictureSide / RW, kMostPictureSide / RH, std::sqrt(kMostPicturePixels / (RW * RH))});
-        if (Fit < Scale) Scale = Fit;
+        if (Fit < (Barcode ? 1 : Scale)) Scale = std::min(Scale, Fit);
     }
     // The bitmap holds the object's pixels and no more: a spare column or row would be squeezed into
     // the object as a white strip at its edge.
-    const int BW = std::max(1, int(std::ceil(Scale * RW - 1e-6)));
-    const int BH = std::max(1, int(std::ceil(Scale * RH - 1e-6)));
+    const auto Pixels = [](double Length) {
+        const double N = std::ceil(Length - 1e-6);
+        return N >= 1 ? int(std::min(N, kMostPictureSide)) : 1;
+    };
+    const int BW = Pixels(Scale * RW);
+    const int BH = Pixels(Scale * RH);
     const double PW = BW / Scale, PH = BH / Scale; // in report pixels
     auto* Picture = dynamic_cast<TvekPictureView*>(Obj);
     const bool Transparent = (Picture != nullptr && Picture->Transparent()) ||

@@ -18,10 +18,14 @@ public:
 
     // The header of the glyph whose data starts at offset of the table.
     void GetGlyphHeader(uint32_t offset, GlyphHeader& header) const;
-    // The direct components of the glyph at offset (empty for a simple glyph).
+    // The direct components of the glyph at offset (empty for a simple glyph). Raises for a glyph
+    // whose outline does not fit in its bytes.
     QList<uint16_t> CheckGlyph(uint32_t offset, uint32_t length) const;
 
     const uint8_t* glyph_table_ptr = nullptr;
+
+private:
+    static void CheckSimpleGlyph(const TTFView& glyph, uint16_t contours);
 };
 
 } // namespace vekora

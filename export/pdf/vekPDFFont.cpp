@@ -2,6 +2,7 @@
 
 #include "core/platform/vekRes.h"
 #include "core/xml/vekDeflate.h"
+#include "export/pdf/TTFHelpers.h"
 #include "export/pdf/vekCmapTableClass.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekTrueTypeCollection.h"
@@ -15,6 +16,12 @@
 namespace vekora {
 
 namespace {
+
+// A damaged part of the font met as its glyphs are read: the message names the file, as one met
+// while the file is loaded does.
+[[noreturn]] void RaiseNamingFile(const QString& FileName, const Exception& E) {
+    throw EInvalidTTFFormat(QStringLiteral("%1: %2").arg(FileName, E.Message()));
+}
 
 // Families that are always present where the program runs (Liberation Sans is metric-compatible with
 // Arial), tried in turn when a report's font has no usable TrueType file.
@@ -123,6 +130,7 @@ bool TvekPDFFont::LoadFamily(const QString& family, QString& failure) {
         TrueTypeTables = std::move(tables);
         FCurrentFont = font;
         FSubstituteName = font->FamilyName().isEmpty() ? wanted.Family : font->FamilyName();
+        FFileName = match.FileName;
         return true;
     } catch (const Exception& e) {
         failure = QStringLiteral("%1: %2").arg(match.FileName, e.Message());
@@ -159,7 +167,11 @@ int TvekPDFFont::GetGlyphIndices(const QString& text, std::vector<uint16_t>& gly
     widths.clear();
     if (characters) characters->clear();
     if (text.isEmpty() || !FCurrentFont) return 0;
-    return FCurrentFont->GetGlyphIndices(text, glyphs, widths, flag, FComposedList, characters);
+    try {
+        return FCurrentFont->GetGlyphIndices(text, glyphs, widths, flag, FComposedList, characters);
+    } catch (const EInvalidTTFFormat& E) {
+        RaiseNamingFile(FFileName, E);
+    }
 }
 
 const std::vector<uint16_t>& TvekPDFFont::RemapString(const QString& text, bool rtl) {
@@ -177,9 +189,10 @@ const std::vector<uint16_t>& TvekPDFFont::RemapString(const QString& text, bool 
         if (c == U' ') ++spaces;
         const uint16_t glyph = glyphs[size_t(j)];
         if (!FUsedGlyph[glyph]) {
+            const double advance = ReadAdvance(glyph);
             FUsedGlyph[glyph] = 1;
             UsedAlphabet.append(glyph);
-            Widths.append(FCurrentFont->GlyphAdvance(glyph));
+            Widths.append(advance);
             UsedAlphabetUnicode.append(QString::fromUcs4(&c, 1));
         }
     }
@@ -189,9 +202,10 @@ const std::vector<uint16_t>& TvekPDFFont::RemapString(const QString& text, bool 
 }
 
 void TvekPDFFont::AddUsedGlyph(uint16_t glyph, const QString& chars) {
+    const double advance = FCurrentFont != nullptr ? ReadAdvance(glyph) : 0;
     FUsedGlyph[glyph] = 1;
     UsedAlphabet.append(glyph);
-    Widths.append(FCurrentFont != nullptr ? FCurrentFont->GlyphAdvance(glyph) : 0);
+    Widths.append(advance);
     UsedAlphabetUnicode.append(chars.isEmpty() ? CharacterOfGlyph(glyph) : chars);
 }
 
@@ -218,7 +232,12 @@ bool TvekPDFFont::ReadGlyphBox(uint16_t glyph, double& xMin, double& yMin, doubl
 double TvekPDFFont::ReadAdvance(uint16_t glyph) const {
     if (FCurrentFont == nullptr) return 0;
     // A damaged file raises here each time, as before: only what was read is kept.
-    const double advance = FCurrentFont->GlyphAdvance(glyph);
+    double advance = 0;
+    try {
+        advance = FCurrentFont->GlyphAdvance(glyph);
+    } catch (const EInvalidTTFFormat& E) {
+        RaiseNamingFile(FFileName, E);
+    }
     if (glyph >= FAdvances.size()) FAdvances.resize(size_t(glyph) + 1, std::nan(""));
     FAdvances[glyph] = advance;
     return advance;
@@ -347,7 +366,11 @@ void TvekPDFFont::PackFontFile() {
     for (uint16_t g : FComposedList) keep.append(g);
     FCurrentFont->SetUsedGlyphs(keep);
     QByteArray result;
-    FCurrentFont->PackFont(false, true, nullptr, result);
+    try {
+        FCurrentFont->PackFont(false, true, nullptr, result);
+    } catch (const EInvalidTTFFormat& E) {
+        RaiseNamingFile(FFileName, E);
+    }
     if (result.isEmpty()) return;
     result = KeepDrawingTables(result);
     FSourceData = std::move(FontData);

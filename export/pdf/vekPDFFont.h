@@ -124,6 +124,8 @@ public:
 
 private:
     bool LoadFamily(const QString& family, QString& failure);
+    // The file FCurrentFont was read from, which every message about its damage names.
+    QString FFileName;
     void AddUsedGlyph(uint16_t glyph, const QString& chars);
     // The character the font maps to glyph, found once for every glyph of the font when first asked.
     QString CharacterOfGlyph(uint16_t glyph);

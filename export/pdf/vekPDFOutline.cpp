@@ -1,6 +1,7 @@
 // The document outline made from the prepared report's outline, and the link annotations made from the
 // hyperlinks of report objects.
 
+#include "core/objects/vekViews.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
@@ -148,7 +149,7 @@ void TvekPDFExport::WritePageAnchor(int Page, double Top, const QByteArray& Rect
     FPageAnnots += ObjNumberRef(A.Number) + "\r\n";
     A.Rect = Rect;
     A.DestPage = Page;
-    A.DestY = int(std::nearbyint(FHeight - FMarginTop - Top * 0.75));
+    A.DestY = vekViewRound(FHeight - FMarginTop - Top * 0.75);
     FAnnots.push_back(A);
 }
 

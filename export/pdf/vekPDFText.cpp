@@ -66,6 +66,8 @@ template <typename TOut> void AppendHex(TOut& Out, const std::vector<uint16_t>& 
 template <typename TOut>
 void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,
                  double Adjustment) {
+    // Thousandths of the em between words: beyond a few million none shows on any page.
+    Adjustment = std::isnan(Adjustment) ? 0 : std::clamp(Adjustment, -1e9, 1e9);
     double Sum = 0;
     for (size_t P = 0; P < Glyphs.size(); ++P) {
         AppendHex4(Out, Glyphs[P]);
@@ -2149,8 +2151,8 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
                 // A glyph of several characters (a ligature) keeps the font's own character in the
                 // map, which a reader that takes one character a glyph expects; the characters go
                 // with the glyph as its actual text, which readers take in its place.
-                const bool Several =
-                    Chars != nullptr && Chars->size() > (Chars->front().isHighSurrogate() ? 2 : 1);
+                const bool Several = Chars != nullptr && !Chars->isEmpty() &&
+                                     Chars->size() > (Chars->front().isHighSurrogate() ? 2 : 1);
                 if (Chars == nullptr || Chars->isEmpty() || Several)
                     Font->UseGlyph(G);
                 else

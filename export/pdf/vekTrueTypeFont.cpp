@@ -111,6 +111,12 @@ void TrueTypeFont::LoadCoreTables() {
     if ((index_to_location = static_cast<IndexToLocationClass*>(find(TTFTag("loca"))))) {
         if (!font_header) RaiseDamagedFont(QStringLiteral("the font has a loca table but no head table"));
         index_to_location->LoadIndexToLocation(file, *font_header);
+        // A loca table cut short would leave the glyphs past its end without outlines, drawn as
+        // nothing at all.
+        if (profile && index_to_location->GlyphCount() < profile->MaximumProfile.numGlyphs)
+            RaiseDamagedFont(QStringLiteral("the loca table holds %1 glyphs of %2")
+                                 .arg(index_to_location->GlyphCount())
+                                 .arg(profile->MaximumProfile.numGlyphs));
     }
     if ((cmap_table = static_cast<CmapTableClass*>(find(TTFTag("cmap"))))) cmap_table->Load(file);
     if ((name_table = static_cast<NameTableClass*>(find(TTFTag("name"))))) name_table->Load(file);

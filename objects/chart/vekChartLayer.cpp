@@ -1246,10 +1246,15 @@ void TCustomChart::Draw(QPainter& Painter, const QRectF& Rect) {
 
 QImage TCustomChart::TeeCreateBitmap(TAlphaColor BackColor, const QRectF& Rect, double Scale) {
     if (!(Scale > 0) || !std::isfinite(Scale)) Scale = 1;
-    const double Side = 8192;
-    Scale = std::min({Scale, Side / std::max(1.0, Rect.width()), Side / std::max(1.0, Rect.height())});
-    const int W = std::clamp(int(std::ceil(Rect.width() * Scale - 1e-6)), 1, int(Side));
-    const int H = std::clamp(int(std::ceil(Rect.height() * Scale - 1e-6)), 1, int(Side));
+    const double Most = 8192;
+    Scale = std::min({Scale, Most / std::max(1.0, Rect.width()), Most / std::max(1.0, Rect.height())});
+    // Clamped before the conversion: a chart may be any size, even one no integer holds.
+    const auto Side = [Most](double Length) {
+        const double Pixels = std::ceil(Length - 1e-6);
+        return std::isnan(Pixels) ? 1 : int(std::clamp(Pixels, 1.0, Most));
+    };
+    const int W = Side(Rect.width() * Scale);
+    const int H = Side(Rect.height() * Scale);
     QImage Image(W, H, QImage::Format_ARGB32_Premultiplied);
     // 96 dots per inch: point sizes of texts come out as they do on report pages.
     Image.setDotsPerMeterX(3780);

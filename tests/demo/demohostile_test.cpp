@@ -104,6 +104,17 @@ TEST(HostileInputs, EachEndsAsExpected) {
         // A text doubled without end stops at the length limit, at the line that doubled it.
         {"a text doubled 40 times", {"script", "string_doubling.pas"}, 2, "string_doubling.pas:4:23: A text of 536870912 characters is longer than the limit of 268435456", "", ""},
         {"a text doubled in a template's event", {"build", "event_string_doubling.vk3"}, 1, "Script error at 5:3: A text of 268435458 characters is longer than the limit of 268435456", "", ""},
+        // Sizes no integer holds are clamped before they become pixels or PDF numbers.
+        {"text 2^32 wide as PNG", {"export", "picture_memo_width_4294967296.vkp", "--format", "png"}, 0, "", "", ""},
+        {"text 2^32 wide as JPEG", {"export", "picture_memo_width_4294967296.vkp", "--format", "jpeg"}, 0, "", "", ""},
+        {"text 2^32 wide as GIF", {"export", "picture_memo_width_4294967296.vkp", "--format", "gif"}, 0, "", "", ""},
+        {"text 2^32 wide as BMP", {"export", "picture_memo_width_4294967296.vkp", "--format", "bmp"}, 0, "", "", ""},
+        {"text 2^32 wide as TIFF", {"export", "picture_memo_width_4294967296.vkp", "--format", "tif"}, 0, "", "", ""},
+        {"text 2^32 wide as PDF", {"export", "picture_memo_width_4294967296.vkp", "--format", "pdf"}, 0, "", "", "%%EOF"},
+        {"chart 1e308 tall in Excel XML", {"export", "chart_height_1e308.vkp", "--format", "xls"}, 0, "", "", ""},
+        {"chart 1e308 tall in HTML", {"export", "chart_height_1e308.vkp", "--format", "html"}, 0, "", "", ""},
+        {"chart 1e308 tall in PDF", {"export", "chart_height_1e308.vkp", "--format", "pdf"}, 0, "", "", "%%EOF"},
+        {"chart 1e308 tall as PNG", {"export", "chart_height_1e308.vkp", "--format", "png"}, 0, "", "", ""},
         // clang-format on
     };
     for (const Case& C : Cases) {

@@ -27,6 +27,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace vekora;
@@ -344,6 +345,34 @@ TEST(HTMLExport, ThreePagesInOneDocumentWithTheirPictures) {
     EXPECT_EQ(XPath(Doc, QStringLiteral("count(//td[contains(., '<script>evil()</script>')])")),
               QStringList{"3"});
     EXPECT_EQ(E.Written.size(), 5);
+}
+
+// Written through a link, the document lands where the link points, and its pictures beside it, where
+// its references find them; nothing is left beside the link.
+TEST(HTMLExport, ThroughALinkThePicturesGoBesideTheFileWritten) {
+    for (const bool SameFolder : {false, true}) {
+        SCOPED_TRACE(SameFolder ? "pictures in the same folder" : "pictures in the companion folder");
+        TFixtureExport E(
+            [SameFolder](TvekHTMLExport& F) {
+                F.Background = true;
+                F.PicsInSameFolder = SameFolder;
+                const QString Site = QFileInfo(QFileInfo(F.FileName).absolutePath()).absolutePath();
+                ASSERT_TRUE(QDir(Site).mkpath(QStringLiteral("links")) &&
+                            QDir(Site).mkpath(QStringLiteral("other")));
+                ASSERT_EQ(::symlink("../other/target.html", QFile::encodeName(F.FileName).constData()), 0);
+            },
+            QStringLiteral("links/link.html"));
+        const QString Doc = E.Path(QStringLiteral("other/target.html"));
+        ExpectPicturesExist(Doc, 4);
+        EXPECT_EQ(QDir(E.Path(QStringLiteral("links")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"link.html"});
+        EXPECT_EQ(QFileInfo(E.Path(QStringLiteral("links/link.html"))).symLinkTarget(),
+                  QFileInfo(Doc).absoluteFilePath());
+        if (!SameFolder) {
+            EXPECT_EQ(QDir(E.Path(QStringLiteral("other/target.files"))).entryList(QDir::Files).size(), 4);
+        }
+    }
 }
 
 TEST(HTMLExport, NavigatorFramesetAndPagesInTheCompanionFolder) {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace vekora;
@@ -159,8 +160,16 @@ public:
         else
             qunsetenv("TMPDIR");
     }
+    // What is there but the folder of the runs' records, which holds nothing else.
     QStringList Left() const {
-        return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QDir Dir(FDir.path());
+        QStringList Result = Dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QString Records = QStringLiteral("vekora-") + QString::number(::geteuid());
+        if (Result.contains(Records) &&
+            QDir(Dir.filePath(Records)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) ==
+                QDir(Dir.filePath(Records)).entryList({QStringLiteral("run-*")}, QDir::Files))
+            Result.removeOne(Records);
+        return Result;
     }
 
 private:

@@ -104,6 +104,8 @@ TEST_F(StopSignals, StoppedRunsLeaveNoTemporaryFile) {
     }
 }
 
+// What a killed run made is listed in its record; the next run removes that and nothing else: files of
+// users that are merely named like a run's temporaries, even of a process that ended, stay.
 TEST_F(StopSignals, TheNextRunRemovesWhatAKilledRunLeft) {
     // A process that no longer runs, and this one, which does.
     const pid_t Dead = ::fork();
@@ -117,34 +119,36 @@ TEST_F(StopSignals, TheNextRunRemovesWhatAKilledRunLeft) {
     ASSERT_TRUE(WaitFor(Killed, [&] { return !Entries(Temp).isEmpty(); }));
     Killed.kill();
     ASSERT_TRUE(Killed.waitForFinished(60000));
-    ASSERT_FALSE(Entries(Temp).isEmpty());
-    // A killed export of pictures leaves its staged folder beside the target.
-    ASSERT_TRUE(QDir(Out.path()).mkpath(".vektmp-" + QString::number(Dead) + "-AbCdEf/sub"));
-    Write(Out.filePath(".vektmp-" + QString::number(Dead) + "-AbCdEf/sub/out.1.png"), "a page");
-    Write(Out.filePath(".out.html.vektmp-" + Live + "-AbCdEf"), "a running export's");
+    const QStringList LeftInTemp = Entries(Temp), LeftInOut = Entries(Out);
+    ASSERT_FALSE(LeftInTemp.isEmpty());
 
-    // Leftovers of another dead run, of a running process and of no process of ours.
+    // Files of users named as a run's temporaries are: of a dead process, of a running one, of none.
     const QString D = QString::number(Dead);
-    Write(Temp.filePath("vek_" + D + "_aB3dE9"), "pages of a dead run");
+    ASSERT_TRUE(QDir(Out.path()).mkpath(".vektmp-" + D + "-AbCdEf/sub"));
+    Write(Out.filePath(".vektmp-" + D + "-AbCdEf/sub/out.1.png"), "a page");
+    Write(Out.filePath(".out.html.vektmp-" + Live + "-AbCdEf"), "a running export's");
+    Write(Out.filePath(".notes.vektmp-" + D + "-abcdef"), "a user's notes");
+    Write(Temp.filePath("vek_2024_report.pdf"), "a user's report");
+    Write(Temp.filePath("vek_" + D + "_aB3dE9"), "a user's file");
     ASSERT_TRUE(QDir(Temp.path()).mkpath(".vekora.vektmp-" + D + "-Zz0000/sub"));
-    Write(Temp.filePath("vek_" + Live + "_aB3dE9"), "pages of a running process");
+    Write(Temp.filePath("vek_" + Live + "_aB3dE9"), "a user's file");
     Write(Temp.filePath("vek_notours"), "another program's");
-    Write(Temp.filePath("vek_" + D + "_toolong7"), "not a name we give");
-    // Named as ours but no plain file: a folder, and a link whose target is someone else's.
-    Write(Temp.filePath("vek_" + D + "_aB3dE9.vkp"), "pages of a dead run, with an extension");
+    Write(Temp.filePath("vek_" + D + "_aB3dE9.vkp"), "a user's file, with an extension");
     ASSERT_TRUE(QDir(Temp.path()).mkpath("vek_" + D + "_dIr000"));
     Write(Out.filePath("linked.txt"), "a file a link points at");
     ASSERT_TRUE(QFile::link(Out.filePath("linked.txt"), Temp.filePath("vek_" + D + "_LiNk00")));
+    QStringList UsersInTemp = Entries(Temp), UsersInOut = Entries(Out);
+    for (const QString& Name : LeftInTemp) UsersInTemp.removeOne(Name);
+    for (const QString& Name : LeftInOut) UsersInOut.removeOne(Name);
 
     QProcess Next;
     Start(Next, {"export", Src.filePath("short.vk3"), "--format", "html", "-o", Out.filePath("out.html")});
     ASSERT_TRUE(Next.waitForFinished(120000));
     ASSERT_EQ(Next.exitCode(), 0) << Next.readAllStandardError().toStdString();
-    QStringList Kept{"vek_" + D + "_toolong7", "vek_" + Live + "_aB3dE9", "vek_notours",
-                     "vek_" + D + "_dIr000", "vek_" + D + "_LiNk00"};
-    Kept.sort();
-    EXPECT_EQ(Entries(Temp), Kept);
-    EXPECT_EQ(Entries(Out), QStringList({".out.html.vektmp-" + Live + "-AbCdEf", "linked.txt", "out.html"}));
+    EXPECT_EQ(Entries(Temp), UsersInTemp);
+    UsersInOut << "out.html";
+    UsersInOut.sort();
+    EXPECT_EQ(Entries(Out), UsersInOut);
 }
 
 } // namespace stopsignals_test

@@ -226,22 +226,165 @@ TEST(OutputFiles, ASetReplacesItsFilesAndFoldersTogether) {
     EXPECT_FALSE(QFileInfo::exists(D + "no"));
 }
 
-// What a killed writer leaves has its process's id in its name; the next writer into the folder removes
-// it when that process is gone, and leaves alone what a running process or another user holds.
-TEST(OutputFiles, TemporariesOfEndedProcessesAreRemoved) {
+// The temporary folder pointed elsewhere for as long as the object lives.
+struct OutputFilesTempDir {
+    explicit OutputFilesTempDir(const QString& Path) : Old(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(Path));
+    }
+    ~OutputFilesTempDir() { qputenv("TMPDIR", Old); }
+    QByteArray Old;
+};
+
+// A child that writes into D as an export does and ends without freeing anything, as a killed run ends:
+// a staged file, a staged folder and a scratch folder stay behind. With Hold it waits, still running,
+// until its pipe closes.
+pid_t OutputFilesAbandonedRun(const QString& D, int* Hold = nullptr) {
+    int Pipe[2] = {-1, -1};
+    if (Hold != nullptr && ::pipe(Pipe) != 0) return -1;
+    int Ready[2] = {-1, -1};
+    if (::pipe(Ready) != 0) return -1;
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        auto* Files = new TSafeFileSet;
+        WriteFileAtomically(Files->AddFile(D + "out.pdf"), "half a document");
+        auto* Folder = new TSafeFileSet;
+        WriteFileAtomically(Folder->AddFolder(D + "doc.files") + "page.png", "a page");
+        new TTemporaryFolder;
+        [[maybe_unused]] const ssize_t Said = ::write(Ready[1], "R", 1);
+        if (Hold != nullptr) {
+            ::close(Pipe[1]);
+            // Never outlives a test that failed before it let the child go.
+            ::alarm(60);
+            char C;
+            [[maybe_unused]] const ssize_t Read = ::read(Pipe[0], &C, 1);
+        }
+        ::_exit(0);
+    }
+    char C;
+    [[maybe_unused]] const ssize_t Read = ::read(Ready[0], &C, 1);
+    ::close(Ready[0]);
+    ::close(Ready[1]);
+    if (Hold != nullptr) {
+        ::close(Pipe[0]);
+        *Hold = Pipe[1];
+    } else {
+        ::waitpid(Child, nullptr, 0);
+    }
+    return Child;
+}
+
+// What a killed run leaves is listed in its record and removed by the next writer; what a running
+// process holds stays, and so does any file merely named like a temporary, which may be a user's.
+TEST(OutputFiles, OnlyTheTemporariesOfEndedRunsAreRemoved) {
+    QTemporaryDir Dir, Temp, LiveDir;
+    ASSERT_TRUE(Dir.isValid() && Temp.isValid() && LiveDir.isValid());
+    const OutputFilesTempDir Scratch(Temp.path());
+    const QString D = Dir.path() + u'/', T = Temp.path() + u'/';
+    const QString Dead = QString::number(OutputFilesDeadPid());
+    OutputFilesWrite(D + ".out.pdf.vektmp-" + Dead + "-aB3dE9", "a user's file");
+    ASSERT_TRUE(QDir(D).mkpath(".vektmp-" + Dead + "-Zz0000/sub"));
+    OutputFilesWrite(D + ".vektmp-" + Dead + "-Zz0000/sub/page.png", "a user's folder");
+    OutputFilesWrite(D + "plain.txt", "a user's file");
+    OutputFilesWrite(T + ".vekora.vektmp-" + Dead + "-Zz0000", "a user's file");
+    const QStringList Users = OutputFilesEntries(D), UsersInTemp = OutputFilesEntries(T);
+
+    int Hold = -1;
+    const pid_t Live = OutputFilesAbandonedRun(LiveDir.path() + u'/', &Hold);
+    ASSERT_GT(Live, 0);
+    struct TRelease {
+        int Fd;
+        pid_t Child;
+        ~TRelease() {
+            ::close(Fd);
+            ::waitpid(Child, nullptr, 0);
+        }
+    } Release{Hold, Live};
+    ASSERT_GT(OutputFilesAbandonedRun(D), 0);
+    const QStringList Held = OutputFilesEntries(LiveDir.path());
+    // Each run left a staged file's folder and a staged folder beside the outputs, and a scratch folder.
+    ASSERT_EQ(OutputFilesEntries(D).size(), Users.size() + 2);
+    ASSERT_EQ(Held.size(), 2);
+
+    WriteFileAtomically(D + "out.pdf", "DOC");
+    QStringList Expected = Users + QStringList{"out.pdf"};
+    Expected.sort();
+    EXPECT_EQ(OutputFilesEntries(D), Expected);
+    EXPECT_EQ(OutputFilesEntries(LiveDir.path()), Held);
+    // In the temporary folder: the user's file, the running child's scratch folder, the records.
+    const QString Records = "vekora-" + QString::number(::geteuid());
+    QStringList InTemp = OutputFilesEntries(T);
+    EXPECT_TRUE(InTemp.removeOne(Records));
+    EXPECT_EQ(InTemp.size(), UsersInTemp.size() + 1);
+    for (const QString& Name : UsersInTemp) EXPECT_TRUE(InTemp.contains(Name)) << Name.toStdString();
+    EXPECT_EQ(OutputFilesEntries(T + Records).size(), 2) << "this process's record and the child's";
+
+    // Once the child has ended as well, its leftovers go at the next removal (in a new process).
+    ::close(Hold);
+    ::waitpid(Live, nullptr, 0);
+    Release.Fd = -1;
+    const pid_t Next = ::fork();
+    if (Next == 0) {
+        const int Removed = RemoveStaleTemporaries();
+        EndTemporaryRecord();
+        ::_exit(Removed == 3 ? 0 : 1);
+    }
+    int Status = -1;
+    ::waitpid(Next, &Status, 0);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the child's three temporaries went";
+    EXPECT_EQ(OutputFilesEntries(LiveDir.path()), QStringList());
+    EndTemporaryRecord();
+    EXPECT_EQ(OutputFilesEntries(T), UsersInTemp) << "the records go with the last run";
+}
+
+// The kernel's rule for links in shared folders, applied to the links a writer follows itself: in a
+// sticky folder anyone may write to, a link is followed only when it belongs to the writer or to the
+// folder's owner. Giving a link another owner takes root.
+TEST(OutputFiles, LinksInSharedFoldersAreFollowedOnlyForTheirOwners) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link another owner";
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
     const QString D = Dir.path() + u'/';
-    const QString Dead = QString::number(OutputFilesDeadPid());
-    OutputFilesWrite(D + ".out.pdf.vektmp-" + Dead + "-aB3dE9", "half a document");
-    ASSERT_TRUE(QDir(D).mkpath(".vektmp-" + Dead + "-Zz0000/sub"));
-    OutputFilesWrite(D + ".vektmp-" + Dead + "-Zz0000/sub/page.png", "a page");
-    OutputFilesWrite(D + ".live.vektmp-1-abcdef", "held by a running process");
-    OutputFilesWrite(D + ".not.vektmp-" + Dead + "-toolong7", "not one of ours");
-    OutputFilesWrite(D + "plain.txt", "a user's file");
-
-    WriteFileAtomically(D + "out.pdf", "DOC");
-    EXPECT_EQ(
-        OutputFilesEntries(D),
-        QStringList({".live.vektmp-1-abcdef", ".not.vektmp-" + Dead + "-toolong7", "out.pdf", "plain.txt"}));
+    const QByteArray Shared = QFile::encodeName(D + "shared"), Link = Shared + "/planted.pdf";
+    const uid_t Other = 12345;
+    struct TCase {
+        const char* What;
+        mode_t Mode;
+        uid_t FolderOwner, LinkOwner;
+        bool Followed;
+    } Cases[] = {
+        {"another user's link in a sticky shared folder", 01777, 0, Other, false},
+        {"the writer's own link", 01777, 0, 0, true},
+        {"a link of the folder's owner", 01777, Other, Other, true},
+        {"a shared folder that is not sticky", 0777, 0, Other, true},
+        {"a sticky folder others may not write to", 01775, 0, Other, true},
+    };
+    ASSERT_EQ(::mkdir(Shared.constData(), 0700), 0);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        OutputFilesWrite(D + "victim.txt", "VICTIM");
+        ASSERT_EQ(::chmod(Shared.constData(), C.Mode), 0);
+        ASSERT_EQ(::chown(Shared.constData(), C.FolderOwner, C.FolderOwner), 0);
+        ::unlink(Link.constData());
+        ASSERT_EQ(::symlink(QFile::encodeName(D + "victim.txt").constData(), Link.constData()), 0);
+        ASSERT_EQ(::lchown(Link.constData(), C.LinkOwner, C.LinkOwner), 0);
+        if (C.Followed) {
+            WriteFileAtomically(QFile::decodeName(Link), "NEW");
+            EXPECT_EQ(OutputFilesBytes(D + "victim.txt"), QByteArray("NEW"));
+        } else {
+            try {
+                WriteFileAtomically(QFile::decodeName(Link), "NEW");
+                ADD_FAILURE() << "written through the link";
+            } catch (const EFOpenError& E) {
+                EXPECT_TRUE(
+                    E.Message().contains(QFile::decodeName(Link) + QStringLiteral("\" lies in a folder "
+                                                                                  "anyone may write to")))
+                    << E.Message().toStdString();
+            }
+            EXPECT_EQ(OutputFilesBytes(D + "victim.txt"), QByteArray("VICTIM"));
+            EXPECT_THROW(ResolveOutputFile(QFile::decodeName(Link)), EFOpenError);
+            TSafeFileSet Set;
+            EXPECT_THROW(Set.AddFile(QFile::decodeName(Link)), EFOpenError);
+        }
+        EXPECT_EQ(OutputFilesEntries(QFile::decodeName(Shared)), QStringList{"planted.pdf"});
+    }
 }

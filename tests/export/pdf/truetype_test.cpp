@@ -502,6 +502,16 @@ TEST(TrueTypeDamaged, ClearErrors) {
         {"no hmtx", [&](QByteArray& b) { Set32(b, tableRecord("hmtx"), TTFTag("xxxx")); }, "no hmtx table"},
         {"loca format 7", [&](QByteArray& b) { b[dir.at(TTFTag("head")).first + 51] = 7; },
          "Unsupported Index to Location format"},
+        // Embedded as they were, these drew nothing of the glyphs past the cut or of the outline.
+        {"loca cut short", [&](QByteArray& b) { Set32(b, tableRecord("loca") + 12, 4); },
+         "the loca table holds 0 glyphs of 3"},
+        {"contour end point past the outline",
+         [&](QByteArray& b) {
+             const uint32_t glyph1 =
+                 dir.at(TTFTag("glyf")).first + Get32(b, qsizetype(dir.at(TTFTag("loca")).first) + 4);
+             b[glyph1 + 10] = char(0xFF), b[glyph1 + 11] = char(0xFE);
+         },
+         "a glyph has 65535 points, more than its outline holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
