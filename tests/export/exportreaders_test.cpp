@@ -315,6 +315,57 @@ TEST(ExportReaders, GnumericReadsTheSpreadsheetsWithoutAWarning) {
     }
 }
 
+namespace {
+
+// The amounts ("1,870.53") a PDF's text holds, sorted; glued ones ("11,870.5314,992.21") are taken apart
+// the way a reader sees them, so a cut or glued amount differs from the report's.
+QStringList Amounts(const QString& Pdf) {
+    const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")}).Out;
+    static const QRegularExpression Amount(QStringLiteral("\\d[\\d,]*\\.\\d\\d"));
+    QStringList Found;
+    for (auto M = Amount.globalMatch(Text); M.hasNext();) Found << M.next().captured();
+    Found.sort();
+    return Found;
+}
+
+} // namespace
+
+// Amounts of the Excel XML workbook show whole in LibreOffice and Gnumeric, as the report's own PDF
+// shows them: columns narrower than the page made them ### or ran them into their neighbours.
+TEST(ExportReaders, SpreadsheetProgramsShowTheExcelXmlAmountsWhole) {
+    QTemporaryDir Dir;
+    Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
+    const QStringList Samples{QStringLiteral("65"), QStringLiteral("66")};
+    QStringList Files;
+    for (const QString& N : Samples) {
+        Files << Dir.filePath(QStringLiteral("s%1.xls").arg(N));
+        Export(N, QStringLiteral("xls"), Files.last());
+        Export(N, QStringLiteral("pdf"), Dir.filePath(QStringLiteral("s%1.pdf").arg(N)));
+    }
+    const QString Profile = QUrl::fromLocalFile(Dir.filePath(QStringLiteral("profile"))).toString();
+    RunTool(QStringLiteral("soffice"),
+            QStringList{QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
+                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                        QStringLiteral("--outdir"), Dir.filePath(QStringLiteral("office"))} +
+                Files,
+            600);
+    for (const QString& N : Samples) {
+        const QStringList Report = Amounts(Dir.filePath(QStringLiteral("s%1.pdf").arg(N)));
+        ASSERT_GT(Report.size(), 10) << N.toStdString();
+        const QString Office = Dir.filePath(QStringLiteral("office/s%1.pdf").arg(N));
+        const QString Gnumeric = Dir.filePath(QStringLiteral("gnumeric%1.pdf").arg(N));
+        const TRun R =
+            RunTool(QStringLiteral("ssconvert"), {Dir.filePath(QStringLiteral("s%1.xls").arg(N)), Gnumeric});
+        ASSERT_EQ(R.Code, 0) << R.Out.toStdString();
+        for (const QString& Pdf : {Office, Gnumeric}) {
+            ASSERT_TRUE(QFile::exists(Pdf)) << Pdf.toStdString();
+            const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")}).Out;
+            EXPECT_FALSE(Text.contains(QStringLiteral("###"))) << Pdf.toStdString();
+            EXPECT_EQ(Amounts(Pdf), Report) << Pdf.toStdString();
+        }
+    }
+}
+
 // Every sample page has more than 256 colours (its text is smoothed): the GIF reduces them and keeps the
 // white of the page white. A page of at most 256 colours keeps every colour (the converter's own test).
 TEST(ExportReaders, GifOfAPageKeepsItsWhite) {
