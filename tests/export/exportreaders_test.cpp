@@ -6,8 +6,10 @@
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QRect>
+#include <QtCore/QRectF>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
@@ -364,6 +366,50 @@ TEST(ExportReaders, SpreadsheetProgramsShowTheExcelXmlAmountsWhole) {
             EXPECT_EQ(Amounts(Pdf), Report) << Pdf.toStdString();
         }
     }
+}
+
+namespace {
+
+// The first box pdftotext gives each of Words in a PDF, as xMin, yMin, xMax, yMax.
+QHash<QString, QRectF> WordBoxes(const QString& Pdf, const QStringList& Words) {
+    const QString Boxes =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")}).Out;
+    static const QRegularExpression Word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QHash<QString, QRectF> Found;
+    for (auto M = Word.globalMatch(Boxes); M.hasNext();) {
+        const QRegularExpressionMatch W = M.next();
+        if (Words.contains(W.captured(5)) && !Found.contains(W.captured(5)))
+            Found.insert(W.captured(5), QRectF(QPointF(W.captured(1).toDouble(), W.captured(2).toDouble()),
+                                               QPointF(W.captured(3).toDouble(), W.captured(4).toDouble())));
+    }
+    return Found;
+}
+
+} // namespace
+
+// Gnumeric shows a four-line memo of the workbook on its four lines (its line feeds kept) and an 18-point
+// title as much larger than the 11-point text as the report's PDF does.
+TEST(ExportReaders, GnumericShowsTheExcelXmlLinesAndFontSizes) {
+    QTemporaryDir Dir;
+    const QString Xls = Dir.filePath(QStringLiteral("s43.xls")),
+                  Report = Dir.filePath(QStringLiteral("s43.pdf"));
+    Export(QStringLiteral("43"), QStringLiteral("xls"), Xls);
+    Export(QStringLiteral("43"), QStringLiteral("pdf"), Report);
+    const QString Shown = Dir.filePath(QStringLiteral("gnumeric43.pdf"));
+    const TRun R = RunTool(QStringLiteral("ssconvert"), {Xls, Shown});
+    ASSERT_EQ(R.Code, 0) << R.Out.toStdString();
+    const QStringList Words{QStringLiteral("Controls"), QStringLiteral("Name:"), QStringLiteral("Choice:"),
+                            QStringLiteral("Day:"), QStringLiteral("Notes:")};
+    const QHash<QString, QRectF> Page = WordBoxes(Report, Words), Gnumeric = WordBoxes(Shown, Words);
+    ASSERT_EQ(Page.size(), Words.size());
+    ASSERT_EQ(Gnumeric.size(), Words.size())
+        << RunTool(QStringLiteral("pdftotext"), {Shown, QStringLiteral("-")}).Out.toStdString();
+    for (int I = 2; I < Words.size(); ++I)
+        EXPECT_GT(Gnumeric[Words[I]].top(), Gnumeric[Words[I - 1]].bottom() - 1) << Words[I].toStdString();
+    const double PageRatio = Page[Words[0]].height() / Page[Words[1]].height();
+    const double GnumericRatio = Gnumeric[Words[0]].height() / Gnumeric[Words[1]].height();
+    EXPECT_NEAR(GnumericRatio, PageRatio, PageRatio * 0.1);
 }
 
 // Every sample page has more than 256 colours (its text is smoothed): the GIF reduces them and keeps the
