@@ -3,6 +3,7 @@
 #include "core/objects/vekPages.h"
 #include "core/objects/vekViews.h"
 #include "core/platform/vekFMX.h"
+#include "core/platform/vekPrinter.h"
 #include "core/platform/vekProgress.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
@@ -58,6 +59,29 @@ QString AlignV(TvekVAlign A) {
     case vaCenter: return QStringLiteral("Center");
     default: return QStringLiteral("Top");
     }
+}
+
+// Pixels at 96 per inch as the points spreadsheets measure columns and rows in.
+constexpr double kPointsPerPixel = 0.75;
+
+// The paper number a workbook can state for a page of Width x Height millimetres: its own when the table
+// has it, else the paper of that size, else the smallest paper that holds it (the format has no custom
+// size); 0 when none does.
+int WorkbookPaper(int PaperSize, double Width, double Height) {
+    const double Short = std::min(Width, Height), Long = std::max(Width, Height);
+    int Best = 0;
+    double BestArea = 0;
+    for (const TvekPaperInfo& P : vekPaperInfo) {
+        const double X = std::min(P.X, P.Y) / 10.0, Y = std::max(P.X, P.Y) / 10.0;
+        if (X + 0.5 < Short || Y + 0.5 < Long) continue;
+        if (X < Short + 1 && Y < Long + 1 && (P.Typ == PaperSize || PaperSize == vekCustomPaper))
+            return P.Typ; // the page's own paper, or one of its size
+        if (Best == 0 || X * Y < BestArea) {
+            Best = P.Typ;
+            BestArea = X * Y;
+        }
+    }
+    return Best;
 }
 
 // The workbook text, written line by line with CR LF.
@@ -580,6 +604,7 @@ void TvekXMLExport::StartPage(TvekComponent* Page, int) {
         FPageRight = P->RightMargin();
         FPageBottom = P->BottomMargin();
         FPageOrientation = P->Orientation();
+        FPaperIndex = WorkbookPaper(P->PaperSize(), P->PaperWidth(), P->PaperHeight());
     }
     FFirstPage = false;
 }
@@ -728,17 +753,27 @@ void TvekXMLExport::ExportPage(TStream* Out) {
                    .arg(M.Height()));
         for (int I = 1; I < M.Width(); ++I)
             W.Line(QStringLiteral("<Column ss:AutoFitWidth=\"0\" ss:Width=\"%1\"/>")
-                       .arg(Fixed2((M.GetXPosById(I) - M.GetXPosById(I - 1)) / 1.6)));
+                       .arg(Fixed2((M.GetXPosById(I) - M.GetXPosById(I - 1)) * kPointsPerPixel)));
     };
     auto FinishWorkSheet = [&](int RowsWritten) {
         W.Line(QStringLiteral("</Table>"));
         W.Line(QStringLiteral("<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">"));
         W.Line(QStringLiteral("<PageSetup>"));
         if (FPageOrientation == poLandscape) W.Line(QStringLiteral("<Layout x:Orientation=\"Landscape\"/>"));
+        // The page prints its own headers and footers: empty ones keep readers from adding theirs.
+        W.Line(QStringLiteral("<Header x:Margin=\"0\" x:Data=\"\"/>"));
+        W.Line(QStringLiteral("<Footer x:Margin=\"0\" x:Data=\"\"/>"));
+        // Margins in inches.
         W.Line(QStringLiteral("<PageMargins x:Bottom=\"%1\" x:Left=\"%2\" x:Right=\"%3\" x:Top=\"%4\"/>")
-                   .arg(Fixed2(FPageBottom / 26.6), Fixed2(FPageLeft / 26.6), Fixed2(FPageRight / 26.6),
-                        Fixed2(FPageTop / 26.6)));
+                   .arg(Fixed2(FPageBottom / 25.4), Fixed2(FPageLeft / 25.4), Fixed2(FPageRight / 25.4),
+                        Fixed2(FPageTop / 25.4)));
         W.Line(QStringLiteral("</PageSetup>"));
+        if (FPaperIndex > 0) {
+            W.Line(QStringLiteral("<Print>"));
+            W.Line(QStringLiteral("<ValidPrinterInfo/>"));
+            W.Line(QStringLiteral("<PaperSizeIndex>%1</PaperSizeIndex>").arg(FPaperIndex));
+            W.Line(QStringLiteral("</Print>"));
+        }
         W.Line(QStringLiteral("</WorksheetOptions>"));
         if (ExportPageBreaks) {
             W.Line(QStringLiteral("<PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\">"));
@@ -761,7 +796,7 @@ void TvekXMLExport::ExportPage(TStream* Out) {
     bool Cancelled = false;
     for (int y = 0; y < M.Height() - 1 && !Cancelled; ++y) {
         W.Line(QStringLiteral("<Row ss:Height=\"%1\">")
-                   .arg(Fixed2((M.GetYPosById(y + 1) - M.GetYPosById(y)) / 1.376)));
+                   .arg(Fixed2((M.GetYPosById(y + 1) - M.GetYPosById(y)) * kPointsPerPixel)));
         const bool PageEnds = Breaks < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Breaks);
         const bool RowsFull = FRowsCount > 0 && y + 1 - PrevRows >= FRowsCount;
         if (PageEnds || RowsFull) {

@@ -54,6 +54,7 @@ private:
     bool FFirstPage = true;
     long double FPageLeft = 0, FPageTop = 0, FPageRight = 0, FPageBottom = 0;
     TPrinterOrientation FPageOrientation = poPortrait;
+    int FPaperIndex = 0; // the paper number the workbook states; 0 for none
     int FRowsCount = 0;
 };
 

@@ -6,8 +6,10 @@
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QRect>
+#include <QtCore/QRectF>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
@@ -313,6 +315,101 @@ TEST(ExportReaders, GnumericReadsTheSpreadsheetsWithoutAWarning) {
         EXPECT_TRUE(QString::fromUtf8(F.readAll()).contains(QString::fromUtf8(C.Cell)))
             << C.Sample << " " << C.Cell;
     }
+}
+
+namespace {
+
+// The amounts ("1,870.53") a PDF's text holds, sorted; glued ones ("11,870.5314,992.21") are taken apart
+// the way a reader sees them, so a cut or glued amount differs from the report's.
+QStringList Amounts(const QString& Pdf) {
+    const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")}).Out;
+    static const QRegularExpression Amount(QStringLiteral("\\d[\\d,]*\\.\\d\\d"));
+    QStringList Found;
+    for (auto M = Amount.globalMatch(Text); M.hasNext();) Found << M.next().captured();
+    Found.sort();
+    return Found;
+}
+
+} // namespace
+
+// Amounts of the Excel XML workbook show whole in LibreOffice and Gnumeric, as the report's own PDF
+// shows them: columns narrower than the page made them ### or ran them into their neighbours.
+TEST(ExportReaders, SpreadsheetProgramsShowTheExcelXmlAmountsWhole) {
+    QTemporaryDir Dir;
+    Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
+    const QStringList Samples{QStringLiteral("65"), QStringLiteral("66")};
+    QStringList Files;
+    for (const QString& N : Samples) {
+        Files << Dir.filePath(QStringLiteral("s%1.xls").arg(N));
+        Export(N, QStringLiteral("xls"), Files.last());
+        Export(N, QStringLiteral("pdf"), Dir.filePath(QStringLiteral("s%1.pdf").arg(N)));
+    }
+    const QString Profile = QUrl::fromLocalFile(Dir.filePath(QStringLiteral("profile"))).toString();
+    RunTool(QStringLiteral("soffice"),
+            QStringList{QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
+                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                        QStringLiteral("--outdir"), Dir.filePath(QStringLiteral("office"))} +
+                Files,
+            600);
+    for (const QString& N : Samples) {
+        const QStringList Report = Amounts(Dir.filePath(QStringLiteral("s%1.pdf").arg(N)));
+        ASSERT_GT(Report.size(), 10) << N.toStdString();
+        const QString Office = Dir.filePath(QStringLiteral("office/s%1.pdf").arg(N));
+        const QString Gnumeric = Dir.filePath(QStringLiteral("gnumeric%1.pdf").arg(N));
+        const TRun R =
+            RunTool(QStringLiteral("ssconvert"), {Dir.filePath(QStringLiteral("s%1.xls").arg(N)), Gnumeric});
+        ASSERT_EQ(R.Code, 0) << R.Out.toStdString();
+        for (const QString& Pdf : {Office, Gnumeric}) {
+            ASSERT_TRUE(QFile::exists(Pdf)) << Pdf.toStdString();
+            const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")}).Out;
+            EXPECT_FALSE(Text.contains(QStringLiteral("###"))) << Pdf.toStdString();
+            EXPECT_EQ(Amounts(Pdf), Report) << Pdf.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// The first box pdftotext gives each of Words in a PDF, as xMin, yMin, xMax, yMax.
+QHash<QString, QRectF> WordBoxes(const QString& Pdf, const QStringList& Words) {
+    const QString Boxes =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")}).Out;
+    static const QRegularExpression Word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QHash<QString, QRectF> Found;
+    for (auto M = Word.globalMatch(Boxes); M.hasNext();) {
+        const QRegularExpressionMatch W = M.next();
+        if (Words.contains(W.captured(5)) && !Found.contains(W.captured(5)))
+            Found.insert(W.captured(5), QRectF(QPointF(W.captured(1).toDouble(), W.captured(2).toDouble()),
+                                               QPointF(W.captured(3).toDouble(), W.captured(4).toDouble())));
+    }
+    return Found;
+}
+
+} // namespace
+
+// Gnumeric shows a four-line memo of the workbook on its four lines (its line feeds kept) and an 18-point
+// title as much larger than the 11-point text as the report's PDF does.
+TEST(ExportReaders, GnumericShowsTheExcelXmlLinesAndFontSizes) {
+    QTemporaryDir Dir;
+    const QString Xls = Dir.filePath(QStringLiteral("s43.xls")),
+                  Report = Dir.filePath(QStringLiteral("s43.pdf"));
+    Export(QStringLiteral("43"), QStringLiteral("xls"), Xls);
+    Export(QStringLiteral("43"), QStringLiteral("pdf"), Report);
+    const QString Shown = Dir.filePath(QStringLiteral("gnumeric43.pdf"));
+    const TRun R = RunTool(QStringLiteral("ssconvert"), {Xls, Shown});
+    ASSERT_EQ(R.Code, 0) << R.Out.toStdString();
+    const QStringList Words{QStringLiteral("Controls"), QStringLiteral("Name:"), QStringLiteral("Choice:"),
+                            QStringLiteral("Day:"), QStringLiteral("Notes:")};
+    const QHash<QString, QRectF> Page = WordBoxes(Report, Words), Gnumeric = WordBoxes(Shown, Words);
+    ASSERT_EQ(Page.size(), Words.size());
+    ASSERT_EQ(Gnumeric.size(), Words.size())
+        << RunTool(QStringLiteral("pdftotext"), {Shown, QStringLiteral("-")}).Out.toStdString();
+    for (int I = 2; I < Words.size(); ++I)
+        EXPECT_GT(Gnumeric[Words[I]].top(), Gnumeric[Words[I - 1]].bottom() - 1) << Words[I].toStdString();
+    const double PageRatio = Page[Words[0]].height() / Page[Words[1]].height();
+    const double GnumericRatio = Gnumeric[Words[0]].height() / Gnumeric[Words[1]].height();
+    EXPECT_NEAR(GnumericRatio, PageRatio, PageRatio * 0.1);
 }
 
 // Every sample page has more than 256 colours (its text is smoothed): the GIF reduces them and keeps the

@@ -2,6 +2,7 @@
 // report is well-formed XML by xmllint and LibreOffice reads its values.
 
 #include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
 #include "export/vekExportLibrary.h"
 #include "export/vekExportXML.h"
 #include "rtl/DateUtils.h"
@@ -154,6 +155,68 @@ TEST(XMLExport, CellsMergeNumbersAndStrings) {
     EXPECT_TRUE(Book.contains(u"<Data ss:Type=\"String\">a &amp; b&#10;c</Data>"));
     // Five column positions: every row ends with the empty fifth cell.
     EXPECT_EQ(Book.count(u"<Cell ss:Index=\"5\" />"), Book.count(u"<Row "));
+}
+
+// Columns and rows are as wide and high as on the page (96 pixels to 72 points): narrower columns show
+// amounts as ### in spreadsheet programs.
+TEST(XMLExport, ColumnsAndRowsKeepThePageSize) {
+    const QString Book = ExportWorkbook({{"1,870.53", 0, 0, 80, 20}, {"b", 80, 0, 40, 32}});
+    EXPECT_TRUE(Book.contains(u"<Column ss:AutoFitWidth=\"0\" ss:Width=\"60.00\"/>")) << Book.toStdString();
+    EXPECT_TRUE(Book.contains(u"<Column ss:AutoFitWidth=\"0\" ss:Width=\"30.00\"/>"));
+    EXPECT_TRUE(Book.contains(u"<Row ss:Height=\"15.00\">"));
+    EXPECT_TRUE(Book.contains(u"<Row ss:Height=\"9.00\">"));
+}
+
+// The worksheet states the report's paper, margins in inches and empty headers and footers (the page
+// prints its own); a paper the format has no number for takes the smallest one that holds it.
+TEST(XMLExport, PageSetupStatesPaperMarginsAndEmptyHeaders) {
+    const struct {
+        int PaperSize;
+        double Width, Height;
+        bool Landscape;
+        const char* Index;
+    } Cases[] = {{9, 210, 297, false, "9"},   {9, 210, 297, true, "9"},     {1, 0, 0, false, "1"},
+                 {256, 210, 297, false, "9"}, {256, 331, 368, false, "24"}, {256, 90, 50, false, "43"},
+                 {256, 2000, 3000, false, ""}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.PaperSize << " " << C.Width << "x" << C.Height);
+        vekRegisterExportLibrary();
+        std::unique_ptr<TvekXMLExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekXMLExport>());
+        TMemoryStream Out;
+        Filter->Stream = &Out;
+        Filter->ShowProgress = false;
+        ASSERT_TRUE(Filter->Start());
+        TvekReportPage Page(nullptr);
+        Page.SetPaperSize(C.PaperSize);
+        if (C.Width > 0) {
+            Page.SetPaperWidth(C.Width);
+            Page.SetPaperHeight(C.Height);
+        }
+        if (C.Landscape) Page.SetOrientation(poLandscape);
+        Page.SetLeftMargin(25.4);
+        Page.SetTopMargin(12.7);
+        Page.SetRightMargin(10);
+        Page.SetBottomMargin(0);
+        Filter->StartPage(&Page, 0);
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 50, 20);
+        M.Memo()->SetText(QStringLiteral("x"));
+        Filter->ExportObject(&M);
+        Filter->FinishPage(&Page, 0);
+        Filter->Finish();
+        const QString Book = QString::fromUtf8(Out.Bytes());
+        EXPECT_TRUE(
+            Book.contains(u"<Header x:Margin=\"0\" x:Data=\"\"/>\r\n<Footer x:Margin=\"0\" x:Data=\"\"/>"))
+            << Book.toStdString();
+        EXPECT_TRUE(Book.contains(
+            u"<PageMargins x:Bottom=\"0.00\" x:Left=\"1.00\" x:Right=\"0.39\" x:Top=\"0.50\"/>"));
+        EXPECT_EQ(Book.contains(u"<Layout x:Orientation=\"Landscape\"/>"), C.Landscape);
+        if (*C.Index)
+            EXPECT_TRUE(Book.contains(
+                QStringLiteral("<PaperSizeIndex>%1</PaperSizeIndex>").arg(QLatin1String(C.Index))));
+        else
+            EXPECT_FALSE(Book.contains(u"PaperSizeIndex"));
+    }
 }
 
 TEST(XMLExport, StylesCarryRotationAndBorders) {
