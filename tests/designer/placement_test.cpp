@@ -12,6 +12,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "objects/vekCross.h"
 #include "rtl/List.h"
+#include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QTemporaryDir>
@@ -83,11 +84,18 @@ struct TBandsRig {
         for (TvekBand* B : BandsTopDown()) Names << B->Name();
         return Names.join(u' ');
     }
-    // What a preview or an export meets first: the engine's check of the band layout.
+    // What a preview or an export meets first: the engine's check of the band layout. The saved
+    // template is built apart, as `vekora export` builds it: a build of the report under the designer
+    // puts the template's objects back after it, and the designer would keep pointers to the old ones.
     QString BuildErrors() {
-        Report.PrepareReport();
+        TMemoryStream Stream;
+        Report.SaveToStream(&Stream);
+        Stream.SetPosition(0);
+        TvekReport Saved;
+        Saved.LoadFromStream(&Stream);
+        Saved.PrepareReport();
         QStringList Errors;
-        for (int I = 0; I < Report.Errors()->Count(); ++I) Errors << Report.Errors()->Strings(I);
+        for (int I = 0; I < Saved.Errors()->Count(); ++I) Errors << Saved.Errors()->Strings(I);
         return Errors.join(u'|');
     }
 };
