@@ -355,6 +355,21 @@ TEST_F(PDFTextTest, SimulatedStylesEmptyTextAndBarcodes) {
     EXPECT_FALSE(TvekPDFExport::IsBarCodeView(Memos.front()));
 }
 
+// A text that allows tags is read with them where the filter honours tags, and shows them as the
+// characters they are where it does not; either way the object keeps its own setting.
+TEST_F(PDFTextTest, TheFiltersTagOptionDecidesWhetherATextsTagsAreReadOrShown) {
+    auto* Tagged = Memo(40, 40, 500, 30, QStringLiteral("<b>Heavy</b> words"));
+    Tagged->SetAllowHTMLTags(true);
+    for (const bool Tags : {true, false}) {
+        SCOPED_TRACE(Tags);
+        Filter->HTMLTags = Tags;
+        Export();
+        const QString Shown = Text().simplified();
+        EXPECT_EQ(Shown, Tags ? QStringLiteral("Heavy words") : QStringLiteral("<b>Heavy</b> words"));
+        EXPECT_TRUE(Tagged->AllowHTMLTags());
+    }
+}
+
 namespace pdftext_test {
 
 // The font ("/F1 13.33") and fill colour in effect at each TJ of an uncompressed document's content
