@@ -213,6 +213,7 @@ TEST_F(PDFTextTest, LinksAndOutlineInTheDocument) {
     Memo(40, 40, 200, 20, QStringLiteral("web"))->SetURL(QStringLiteral("https://example.com/ü?q=(1)"));
     Memo(40, 80, 200, 20, QStringLiteral("page"))->SetURL(QStringLiteral("@2"));
     Memo(40, 120, 200, 20, QStringLiteral("nowhere"))->SetURL(QStringLiteral("#no such anchor"));
+    Memo(40, 160, 200, 20, QStringLiteral("odd"))->SetURL(QStringLiteral("https://example.com/a)b"));
     // Without the dialog the outline follows the report's setting, as the dialog proposes it.
     Report.PreviewOptions()->OutlineVisible = true;
     Export(2);
@@ -225,15 +226,20 @@ TEST_F(PDFTextTest, LinksAndOutlineInTheDocument) {
     EXPECT_EQ(Outlines[0].toObject().value(QStringLiteral("kids")).toArray().size(), 1);
     EXPECT_EQ(Outlines[1].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 2);
 
-    // Two links per page (the unknown anchor has none): a web link and a jump to page 2.
+    // Three links per page (the unknown anchor has none): two web links and a jump to page 2. A URI
+    // keeps its parentheses: as they stand where they pair up, escaped where they do not.
     const QJsonArray PageList = J.value(QStringLiteral("pages")).toArray();
     ASSERT_EQ(PageList.size(), 2);
     const QByteArray Pdf = [&] {
         QFile F(Filter->FileName);
         return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
     }();
-    EXPECT_EQ(Pdf.count("/Subtype /Link"), 4);
-    EXPECT_TRUE(Pdf.contains("/URI (https://example.com/%C3%BC?q=%281%29)")) << Pdf.constData();
+    EXPECT_EQ(Pdf.count("/Subtype /Link"), 6);
+    EXPECT_TRUE(Pdf.contains("/URI (https://example.com/%C3%BC?q=(1))")) << Pdf.constData();
+    EXPECT_TRUE(Pdf.contains("/URI (https://example.com/a\\)b)")) << Pdf.constData();
+    const QString Urls = Tool(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), Filter->FileName}).Out;
+    EXPECT_TRUE(Urls.contains(QStringLiteral(" https://example.com/%C3%BC?q=(1)\n"))) << Urls.toStdString();
+    EXPECT_TRUE(Urls.contains(QStringLiteral(" https://example.com/a)b\n"))) << Urls.toStdString();
     const QString Second =
         PageList[1].toObject().value(QStringLiteral("object")).toString().split(u' ').first();
     EXPECT_TRUE(Pdf.contains("/Dest [" + Second.toLatin1() + " 0 R /XYZ null "));
