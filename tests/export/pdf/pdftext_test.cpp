@@ -245,6 +245,47 @@ TEST_F(PDFTextTest, LinksAndOutlineInTheDocument) {
     EXPECT_TRUE(Pdf.contains("/Dest [" + Second.toLatin1() + " 0 R /XYZ null "));
 }
 
+// With a page range the outline keeps the items of the exported pages, each pointing to its page's
+// place in the file; items of pages left out go with their subtrees.
+TEST_F(PDFTextTest, AnOutlineKeepsTheItemsOfTheExportedPagesOnly) {
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Filter->Report = &Report;
+    TvekCustomPreviewPages* Pages = Report.PreviewPages();
+    for (int I = 0; I < 3; ++I) Pages->AddPage(Page.get());
+    ASSERT_EQ(Pages->Count(), 3);
+    TvekCustomOutline* Outline = Pages->Outline.get();
+    for (int I = 0; I < 3; ++I) {
+        Outline->LevelRoot();
+        Pages->CurPage = I;
+        Outline->AddItem(QStringLiteral("On page %1").arg(I + 1), 0);
+        Outline->AddItem(QStringLiteral("Under page %1").arg(I + 1), 0);
+    }
+    Outline->LevelRoot();
+    Report.PreviewOptions()->OutlineVisible = true;
+    Memo(40, 40, 200, 20, QStringLiteral("text"));
+    struct TCase {
+        const char* Range;
+        QStringList Titles; // top-level items, in order
+    };
+    for (const TCase& C :
+         {TCase{"2", {QStringLiteral("On page 2")}},
+          TCase{"1,3", {QStringLiteral("On page 1"), QStringLiteral("On page 3")}}, TCase{"4", {}}}) {
+        SCOPED_TRACE(C.Range);
+        Filter->PageNumbers = QString::fromLatin1(C.Range);
+        Export(int(C.Titles.size()));
+        EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
+        const QJsonArray Items = Json().value(QStringLiteral("outlines")).toArray();
+        ASSERT_EQ(Items.size(), C.Titles.size());
+        for (qsizetype I = 0; I < Items.size(); ++I) {
+            const QJsonObject Item = Items[I].toObject();
+            EXPECT_EQ(Item.value(QStringLiteral("title")).toString(), C.Titles[I]);
+            EXPECT_EQ(Item.value(QStringLiteral("destpageposfrom1")).toInt(), I + 1);
+            EXPECT_EQ(Item.value(QStringLiteral("kids")).toArray().size(), 1);
+        }
+    }
+}
+
 TEST_F(PDFTextTest, DialogSettingsReachTheFile) {
     vekRegisterEngineServices();
     TvekReport Report(nullptr);
