@@ -17,12 +17,22 @@ namespace vekora {
 namespace {
 
 // A URI is ASCII: the HTML export's check drops script and data links and percent-encodes what a URL
-// cannot hold (an existing escape stays as it is); the parentheses a literal string would have to
-// escape go percent-encoded too. Empty: no link.
+// cannot hold (an existing escape stays as it is). Empty: no link.
 QByteArray UriText(const QString& Url) {
-    QByteArray Result = vekHTMLSafeURL(Url).toLatin1();
-    Result.replace('(', "%28").replace(')', "%29");
-    return Result;
+    return vekHTMLSafeURL(Url).toLatin1();
+}
+
+// The URI as a literal string, as it stands where its parentheses pair up; else (and with a backslash)
+// escaped, so the string still ends where the URI does.
+QByteArray PdfString(const QByteArray& Uri) {
+    int Depth = 0;
+    bool Plain = !Uri.contains('\\');
+    for (const char C : Uri) {
+        if (C == '(') ++Depth;
+        if (C == ')' && --Depth < 0) break;
+    }
+    Plain = Plain && Depth == 0;
+    return '(' + (Plain ? Uri : TvekPDFExport::EscapeSpecialChar(Uri)) + ')';
 }
 
 } // namespace
@@ -175,7 +185,7 @@ void TvekPDFExport::WriteAnnots() {
             WriteLn(FOutput, QByteArray("/BS << /W 0 >>"));
             WriteLn(FOutput, QByteArray("/A <<"));
             const QByteArray Uri = UriText(A.Hyperlink);
-            WriteLn(FOutput, "/URI " + ByteString(Uri, A.Number));
+            WriteLn(FOutput, "/URI " + (FProtection ? ByteString(Uri, A.Number) : PdfString(Uri)));
             WriteLn(FOutput, QByteArray("/Type /Action"));
             WriteLn(FOutput, QByteArray("/S /URI"));
             WriteLn(FOutput, QByteArray(">>"));

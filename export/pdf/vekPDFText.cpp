@@ -1994,6 +1994,14 @@ void TvekPDFExport::AddTextObject(TvekCustomMemoView* Memo) {
     const double Left = Memo->AbsLeft(), Top = Memo->AbsTop(), W = Memo->Width(), H = Memo->Height();
     const double FW = Memo->Frame()->Width();
     const QRectF Box(Left - FW, Top - FW, W + FW * 2, H + FW * 2);
+    // With the filter's tags off, a text shows its tags as the characters they are: the object draws
+    // without them for the time of this drawing only.
+    struct TTagsOff {
+        TvekCustomMemoView* Memo;
+        bool Was;
+        ~TTagsOff() { Memo->SetAllowHTMLTags(Was); }
+    } Tags{Memo, Memo->AllowHTMLTags()};
+    if (!HTMLTags) Memo->SetAllowHTMLTags(false);
     DrawOnCanvas(Memo, &Box);
 }
 

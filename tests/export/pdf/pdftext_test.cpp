@@ -213,6 +213,7 @@ TEST_F(PDFTextTest, LinksAndOutlineInTheDocument) {
     Memo(40, 40, 200, 20, QStringLiteral("web"))->SetURL(QStringLiteral("https://example.com/ü?q=(1)"));
     Memo(40, 80, 200, 20, QStringLiteral("page"))->SetURL(QStringLiteral("@2"));
     Memo(40, 120, 200, 20, QStringLiteral("nowhere"))->SetURL(QStringLiteral("#no such anchor"));
+    Memo(40, 160, 200, 20, QStringLiteral("odd"))->SetURL(QStringLiteral("https://example.com/a)b"));
     // Without the dialog the outline follows the report's setting, as the dialog proposes it.
     Report.PreviewOptions()->OutlineVisible = true;
     Export(2);
@@ -225,18 +226,64 @@ TEST_F(PDFTextTest, LinksAndOutlineInTheDocument) {
     EXPECT_EQ(Outlines[0].toObject().value(QStringLiteral("kids")).toArray().size(), 1);
     EXPECT_EQ(Outlines[1].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 2);
 
-    // Two links per page (the unknown anchor has none): a web link and a jump to page 2.
+    // Three links per page (the unknown anchor has none): two web links and a jump to page 2. A URI
+    // keeps its parentheses: as they stand where they pair up, escaped where they do not.
     const QJsonArray PageList = J.value(QStringLiteral("pages")).toArray();
     ASSERT_EQ(PageList.size(), 2);
     const QByteArray Pdf = [&] {
         QFile F(Filter->FileName);
         return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
     }();
-    EXPECT_EQ(Pdf.count("/Subtype /Link"), 4);
-    EXPECT_TRUE(Pdf.contains("/URI (https://example.com/%C3%BC?q=%281%29)")) << Pdf.constData();
+    EXPECT_EQ(Pdf.count("/Subtype /Link"), 6);
+    EXPECT_TRUE(Pdf.contains("/URI (https://example.com/%C3%BC?q=(1))")) << Pdf.constData();
+    EXPECT_TRUE(Pdf.contains("/URI (https://example.com/a\\)b)")) << Pdf.constData();
+    const QString Urls = Tool(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), Filter->FileName}).Out;
+    EXPECT_TRUE(Urls.contains(QStringLiteral(" https://example.com/%C3%BC?q=(1)\n"))) << Urls.toStdString();
+    EXPECT_TRUE(Urls.contains(QStringLiteral(" https://example.com/a)b\n"))) << Urls.toStdString();
     const QString Second =
         PageList[1].toObject().value(QStringLiteral("object")).toString().split(u' ').first();
     EXPECT_TRUE(Pdf.contains("/Dest [" + Second.toLatin1() + " 0 R /XYZ null "));
+}
+
+// With a page range the outline keeps the items of the exported pages, each pointing to its page's
+// place in the file; items of pages left out go with their subtrees.
+TEST_F(PDFTextTest, AnOutlineKeepsTheItemsOfTheExportedPagesOnly) {
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Filter->Report = &Report;
+    TvekCustomPreviewPages* Pages = Report.PreviewPages();
+    for (int I = 0; I < 3; ++I) Pages->AddPage(Page.get());
+    ASSERT_EQ(Pages->Count(), 3);
+    TvekCustomOutline* Outline = Pages->Outline.get();
+    for (int I = 0; I < 3; ++I) {
+        Outline->LevelRoot();
+        Pages->CurPage = I;
+        Outline->AddItem(QStringLiteral("On page %1").arg(I + 1), 0);
+        Outline->AddItem(QStringLiteral("Under page %1").arg(I + 1), 0);
+    }
+    Outline->LevelRoot();
+    Report.PreviewOptions()->OutlineVisible = true;
+    Memo(40, 40, 200, 20, QStringLiteral("text"));
+    struct TCase {
+        const char* Range;
+        QStringList Titles; // top-level items, in order
+    };
+    for (const TCase& C :
+         {TCase{"2", {QStringLiteral("On page 2")}},
+          TCase{"1,3", {QStringLiteral("On page 1"), QStringLiteral("On page 3")}}, TCase{"4", {}}}) {
+        SCOPED_TRACE(C.Range);
+        Filter->PageNumbers = QString::fromLatin1(C.Range);
+        Export(int(C.Titles.size()));
+        EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
+        const QJsonArray Items = Json().value(QStringLiteral("outlines")).toArray();
+        ASSERT_EQ(Items.size(), C.Titles.size());
+        for (qsizetype I = 0; I < Items.size(); ++I) {
+            const QJsonObject Item = Items[I].toObject();
+            EXPECT_EQ(Item.value(QStringLiteral("title")).toString(), C.Titles[I]);
+            EXPECT_EQ(Item.value(QStringLiteral("destpageposfrom1")).toInt(), I + 1);
+            EXPECT_EQ(Item.value(QStringLiteral("kids")).toArray().size(), 1);
+        }
+    }
 }
 
 TEST_F(PDFTextTest, DialogSettingsReachTheFile) {
@@ -353,6 +400,21 @@ TEST_F(PDFTextTest, SimulatedStylesEmptyTextAndBarcodes) {
     pdftext_test::TvekBarCodeView Bar;
     EXPECT_TRUE(TvekPDFExport::IsBarCodeView(&Bar));
     EXPECT_FALSE(TvekPDFExport::IsBarCodeView(Memos.front()));
+}
+
+// A text that allows tags is read with them where the filter honours tags, and shows them as the
+// characters they are where it does not; either way the object keeps its own setting.
+TEST_F(PDFTextTest, TheFiltersTagOptionDecidesWhetherATextsTagsAreReadOrShown) {
+    auto* Tagged = Memo(40, 40, 500, 30, QStringLiteral("<b>Heavy</b> words"));
+    Tagged->SetAllowHTMLTags(true);
+    for (const bool Tags : {true, false}) {
+        SCOPED_TRACE(Tags);
+        Filter->HTMLTags = Tags;
+        Export();
+        const QString Shown = Text().simplified();
+        EXPECT_EQ(Shown, Tags ? QStringLiteral("Heavy words") : QStringLiteral("<b>Heavy</b> words"));
+        EXPECT_TRUE(Tagged->AllowHTMLTags());
+    }
 }
 
 namespace pdftext_test {
