@@ -2,6 +2,7 @@
 // them into cells, pieces and frame sides.
 
 #include "core/objects/vekBands.h"
+#include "core/objects/vekDialogControls.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekShapes.h"
 #include "core/report/vekReport.h"
@@ -398,6 +399,36 @@ TEST(ExportGrid, PagesStackAndKeepTheirMargins) {
         EXPECT_EQ(Grid.GetIEPages(Bad), nullptr);
         EXPECT_FALSE(Grid.GetPageMirrorMargin(Bad));
     }
+}
+
+// A dialog control stands in its cells as a picture-like cell that links to it; only the extents and
+// edges take it in, so it moves neither the stacked page nor the grid's own Left and Top.
+TEST(ExportGrid, DialogControlBecomesALinkedCellWithoutStyle) {
+    Objects O;
+    TvekIEMatrix Grid;
+    Grid.AddObject(O.Memo("Text", 40, 50, 10, 10));
+    Grid.AddPage(poPortrait, false, 794, 1123, 0, 0, 0, 0, 0);
+    TvekDialogControl Button(nullptr);
+    Button.SetBounds(5, 7, 100, 30);
+    Grid.AddDialogObject(&Button);
+    Grid.AddDialogObject(O.Memo("NotAControl", 0, 0, 10, 10));
+    Grid.AddDialogObject(nullptr);
+    ASSERT_EQ(Grid.GetObjectsCount(), 2);
+    const TvekIEMObject* Cell = Grid.GetObjectById(1);
+    EXPECT_FALSE(Cell->IsText);
+    EXPECT_EQ(Cell->StyleIndex, 0);
+    EXPECT_EQ(Cell->Style, nullptr);
+    EXPECT_TRUE(Cell->URL.isEmpty());
+    EXPECT_EQ(Cell->Link, &Button);
+    EXPECT_EQ(double(Cell->Top), 7) << "placed without the page's offset";
+    EXPECT_EQ(double(Grid.MinLeft()), 5);
+    EXPECT_EQ(double(Grid.MinTop()), 7);
+    EXPECT_EQ(double(Grid.MaxWidth()), 105);
+    EXPECT_EQ(double(Grid.Left()), 40);
+    EXPECT_EQ(double(Grid.Top()), 50);
+    Grid.ShowProgress = false;
+    Grid.Prepare();
+    EXPECT_EQ(Grid.GetObject(0, 0), Cell);
 }
 
 TEST(ExportGrid, HeaderAndFooterObjectsAreFlagged) {
