@@ -224,6 +224,38 @@ TEST(ExportGrid, StraightLinesAreBordersAndDiagonalOnesPictures) {
     EXPECT_TRUE(Drawn);
 }
 
+// Text stays text unless it is turned (and turned text is asked for as pictures) or its fill is one a
+// cell cannot show.
+TEST(ExportGrid, TurnedTextAndPatternFillsBecomePicturesWhenAsked) {
+    const struct {
+        int Rotation;
+        bool RotatedImage, RightAngles;
+        TBrushKind Brush;
+        bool BrushAsBitmap, Text;
+    } Cases[] = {
+        {0, true, false, bkSolid, true, true},      {45, false, false, bkSolid, true, true},
+        {45, true, false, bkSolid, true, false},    {-45, true, false, bkSolid, true, false},
+        {90, true, true, bkSolid, true, true},      {-90, true, true, bkSolid, true, true},
+        {90, true, false, bkSolid, true, false},    {45, true, true, bkSolid, true, false},
+        {0, false, false, bkGradient, true, false}, {0, false, false, bkBitmap, true, false},
+        {0, false, false, bkGradient, false, true}, {0, false, false, bkNone, true, true},
+    };
+    for (const auto& C : Cases) {
+        Objects O;
+        TvekMemoView* M = O.Memo("M", 0, 0, 40, 20, QStringLiteral("Turned"));
+        M->SetRotation(C.Rotation);
+        M->SetBrushStyle(C.Brush);
+        TvekIEMatrix Grid;
+        Grid.RotatedImage = C.RotatedImage;
+        Grid.RotatedRightAnglesAsText = C.RightAngles;
+        Grid.BrushAsBitmap = C.BrushAsBitmap;
+        Grid.AddObject(M);
+        const TvekIEMObject* Cell = Grid.GetObjectById(0);
+        EXPECT_EQ(Cell->IsText, C.Text) << C.Rotation << " " << int(C.Brush);
+        EXPECT_EQ(Cell->Image() == nullptr, C.Text) << C.Rotation << " " << int(C.Brush);
+    }
+}
+
 TEST(ExportGrid, PicturesAreDrawnUnlessImagesAreOff) {
     Objects O;
     TvekPictureView* P = O.Picture("Pic", 10, 10, 40, 20);
