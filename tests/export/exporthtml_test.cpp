@@ -483,6 +483,49 @@ TEST(HTMLExport, CompanionFilesBesideTheMainFile) {
     ExpectPicturesExist(E.Path(QStringLiteral("report.main.html")), 3);
 }
 
+// The navigator's script run by a JavaScript engine over a stand-in of its form and frames: a page typed
+// into the page field (a string) and then Next moves on by one page, and no further than the last.
+TEST(HTMLExport, NavigatorScriptMovesThroughThePages) {
+    const struct {
+        bool Multipage, SameFolder;
+        const char* NavFile;
+        const char* Visited;
+    } Cases[] = {
+        {true, true, "report.nav.html", "report.2.html report.3.html report.3.html 3 1 0"},
+        {false, false, "report.files/nav.html", "main.html#PageN2 main.html#PageN3 main.html#PageN3 3 1 0"},
+    };
+    for (const auto& C : Cases) {
+        TFixtureExport E([&C](TvekHTMLExport& F) {
+            F.Navigator = true;
+            F.Multipage = C.Multipage;
+            F.PicsInSameFolder = C.SameFolder;
+        });
+        const QString Nav = ReadFile(E.Path(QString::fromLatin1(C.NavFile)));
+        const QString Open = QStringLiteral("<script language=\"javascript\" type=\"text/javascript\">");
+        const qsizetype From = Nav.indexOf(Open) + Open.size();
+        const qsizetype To = Nav.indexOf(QStringLiteral("</script></head>"));
+        ASSERT_TRUE(From > Open.size() && To > From) << C.NavFile;
+        const QString Script =
+            QStringLiteral("var document = {PgForm: {PgEdit: {value: ''}, bFirst: {}, bPrev: {}, bNext: {}, "
+                           "bLast: {}}};\nvar parent = {mainFrame: {location: ''}, location: ''};\n") +
+            Nav.mid(From, To - From) +
+            QStringLiteral("\nvar Seen = []; UpdateNav(vkCurPage);\n"
+                           "DoPage('2'); Seen.push(parent.mainFrame.location);\n"
+                           "DoPage(vkCurPage + 1); Seen.push(parent.mainFrame.location);\n"
+                           "DoPage(vkCurPage + 1); Seen.push(parent.mainFrame.location);\n"
+                           "Seen.push(document.PgForm.PgEdit.value, document.PgForm.bNext.disabled, "
+                           "document.PgForm.bFirst.disabled);\nconsole.log(Seen.join(' '));\n");
+        QProcess Node;
+        Node.start(QStringLiteral("node"), {QStringLiteral("-")});
+        ASSERT_TRUE(Node.waitForStarted(30000)) << "node runs the navigator's script";
+        Node.write(Script.toUtf8());
+        Node.closeWriteChannel();
+        ASSERT_TRUE(Node.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(Node.readAllStandardOutput()).trimmed().toStdString(), C.Visited)
+            << QString::fromUtf8(Node.readAllStandardError()).toStdString();
+    }
+}
+
 // One document a page, without the navigator: the folder of pages and pictures is all there is.
 TEST(HTMLExport, PagesWithoutTheNavigatorAreTheirFolderOnly) {
     TFixtureExport E([](TvekHTMLExport& F) { F.Multipage = true; });
