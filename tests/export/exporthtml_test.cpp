@@ -517,7 +517,7 @@ TEST(HTMLExport, NavigatorScriptMovesThroughThePages) {
                            "document.PgForm.bFirst.disabled);\nconsole.log(Seen.join(' '));\n");
         QProcess Node;
         Node.start(QStringLiteral("node"), {QStringLiteral("-")});
-        ASSERT_TRUE(Node.waitForStarted(30000)) << "node runs the navigator's script";
+        ASSERT_TRUE(Node.waitForStarted(30000)) << "scripts/deps.sh installs node";
         Node.write(Script.toUtf8());
         Node.closeWriteChannel();
         ASSERT_TRUE(Node.waitForFinished(60000));
