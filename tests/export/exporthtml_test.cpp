@@ -386,6 +386,8 @@ TEST(HTMLExport, NavigatorFramesetAndPagesInTheCompanionFolder) {
     const QString Frameset = E.Path(QStringLiteral("report.html"));
     EXPECT_EQ(XPath(Frameset, QStringLiteral("//frame/@src")),
               (QStringList{"report.files/nav.html", "report.files/main.html"}));
+    // The title is text: the report's name cannot open markup in the frameset page.
+    EXPECT_EQ(XPath(Frameset, QStringLiteral("string(//title)")), QStringList{"Three <b>pages</b> & more"});
     const QString Main = E.Path(QStringLiteral("report.files/main.html"));
     ExpectTextNotMarkup(Main);
     ExpectPicturesExist(Main, 3);
