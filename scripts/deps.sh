@@ -7,7 +7,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils ghostscript mupdf-tools libzxing-dev xvfb xauth xdotool openbox unzip libxml2-utils
-  libreoffice-calc-nogui libreoffice-writer-nogui chromium gnumeric
+  libreoffice-calc-nogui libreoffice-writer-nogui chromium gnumeric nodejs
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -386,6 +386,8 @@ TEST(HTMLExport, NavigatorFramesetAndPagesInTheCompanionFolder) {
     const QString Frameset = E.Path(QStringLiteral("report.html"));
     EXPECT_EQ(XPath(Frameset, QStringLiteral("//frame/@src")),
               (QStringList{"report.files/nav.html", "report.files/main.html"}));
+    // The title is text: the report's name cannot open markup in the frameset page.
+    EXPECT_EQ(XPath(Frameset, QStringLiteral("string(//title)")), QStringList{"Three <b>pages</b> & more"});
     const QString Main = E.Path(QStringLiteral("report.files/main.html"));
     ExpectTextNotMarkup(Main);
     ExpectPicturesExist(Main, 3);
@@ -395,6 +397,12 @@ TEST(HTMLExport, NavigatorFramesetAndPagesInTheCompanionFolder) {
         u"var vkCurPage = 1; vkPgCnt = 3; var vkRepName = \"Three%20%3Cb%3Epages%3C%2Fb%3E%20%26%20more\"; "
         u"var vkMultipage = 0; var vkPrefix=\"\";"))
         << Nav.toStdString();
+    EXPECT_TRUE(Nav.startsWith(
+        u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head><meta "
+        u"http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><meta name=Generator "
+        u"content=\"Vekora FMX 2.0 https://example.org/vekora\"><title></title><style "
+        u"type=\"text/css\"><!--\r\n"))
+        << Nav.left(300).toStdString();
     EXPECT_TRUE(Nav.contains(u"parent.mainFrame.focus(); parent.mainFrame.print();"));
     EXPECT_FALSE(Nav.contains(u"bRefresh")) << "no server buttons";
     EXPECT_TRUE(Nav.contains(u"function RefreshRep()"));
@@ -475,6 +483,49 @@ TEST(HTMLExport, CompanionFilesBesideTheMainFile) {
               (QStringList{"report.nav.html", "report.main.html"}));
     EXPECT_TRUE(ReadFile(E.Path(QStringLiteral("report.nav.html"))).contains(u"var vkPrefix=\"report.\";"));
     ExpectPicturesExist(E.Path(QStringLiteral("report.main.html")), 3);
+}
+
+// The navigator's script run by a JavaScript engine over a stand-in of its form and frames: a page typed
+// into the page field (a string) and then Next moves on by one page, and no further than the last.
+TEST(HTMLExport, NavigatorScriptMovesThroughThePages) {
+    const struct {
+        bool Multipage, SameFolder;
+        const char* NavFile;
+        const char* Visited;
+    } Cases[] = {
+        {true, true, "report.nav.html", "report.2.html report.3.html report.3.html 3 1 0"},
+        {false, false, "report.files/nav.html", "main.html#PageN2 main.html#PageN3 main.html#PageN3 3 1 0"},
+    };
+    for (const auto& C : Cases) {
+        TFixtureExport E([&C](TvekHTMLExport& F) {
+            F.Navigator = true;
+            F.Multipage = C.Multipage;
+            F.PicsInSameFolder = C.SameFolder;
+        });
+        const QString Nav = ReadFile(E.Path(QString::fromLatin1(C.NavFile)));
+        const QString Open = QStringLiteral("<script language=\"javascript\" type=\"text/javascript\">");
+        const qsizetype From = Nav.indexOf(Open) + Open.size();
+        const qsizetype To = Nav.indexOf(QStringLiteral("</script></head>"));
+        ASSERT_TRUE(From > Open.size() && To > From) << C.NavFile;
+        const QString Script =
+            QStringLiteral("var document = {PgForm: {PgEdit: {value: ''}, bFirst: {}, bPrev: {}, bNext: {}, "
+                           "bLast: {}}};\nvar parent = {mainFrame: {location: ''}, location: ''};\n") +
+            Nav.mid(From, To - From) +
+            QStringLiteral("\nvar Seen = []; UpdateNav(vkCurPage);\n"
+                           "DoPage('2'); Seen.push(parent.mainFrame.location);\n"
+                           "DoPage(vkCurPage + 1); Seen.push(parent.mainFrame.location);\n"
+                           "DoPage(vkCurPage + 1); Seen.push(parent.mainFrame.location);\n"
+                           "Seen.push(document.PgForm.PgEdit.value, document.PgForm.bNext.disabled, "
+                           "document.PgForm.bFirst.disabled);\nconsole.log(Seen.join(' '));\n");
+        QProcess Node;
+        Node.start(QStringLiteral("node"), {QStringLiteral("-")});
+        ASSERT_TRUE(Node.waitForStarted(30000)) << "scripts/deps.sh installs node";
+        Node.write(Script.toUtf8());
+        Node.closeWriteChannel();
+        ASSERT_TRUE(Node.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(Node.readAllStandardOutput()).trimmed().toStdString(), C.Visited)
+            << QString::fromUtf8(Node.readAllStandardError()).toStdString();
+    }
 }
 
 // One document a page, without the navigator: the folder of pages and pictures is all there is.

@@ -2,6 +2,7 @@
 // them into cells, pieces and frame sides.
 
 #include "core/objects/vekBands.h"
+#include "core/objects/vekDialogControls.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekShapes.h"
 #include "core/report/vekReport.h"
@@ -223,6 +224,38 @@ TEST(ExportGrid, StraightLinesAreBordersAndDiagonalOnesPictures) {
     EXPECT_TRUE(Drawn);
 }
 
+// Text stays text unless it is turned (and turned text is asked for as pictures) or its fill is one a
+// cell cannot show.
+TEST(ExportGrid, TurnedTextAndPatternFillsBecomePicturesWhenAsked) {
+    const struct {
+        int Rotation;
+        bool RotatedImage, RightAngles;
+        TBrushKind Brush;
+        bool BrushAsBitmap, Text;
+    } Cases[] = {
+        {0, true, false, bkSolid, true, true},      {45, false, false, bkSolid, true, true},
+        {45, true, false, bkSolid, true, false},    {-45, true, false, bkSolid, true, false},
+        {90, true, true, bkSolid, true, true},      {-90, true, true, bkSolid, true, true},
+        {90, true, false, bkSolid, true, false},    {45, true, true, bkSolid, true, false},
+        {0, false, false, bkGradient, true, false}, {0, false, false, bkBitmap, true, false},
+        {0, false, false, bkGradient, false, true}, {0, false, false, bkNone, true, true},
+    };
+    for (const auto& C : Cases) {
+        Objects O;
+        TvekMemoView* M = O.Memo("M", 0, 0, 40, 20, QStringLiteral("Turned"));
+        M->SetRotation(C.Rotation);
+        M->SetBrushStyle(C.Brush);
+        TvekIEMatrix Grid;
+        Grid.RotatedImage = C.RotatedImage;
+        Grid.RotatedRightAnglesAsText = C.RightAngles;
+        Grid.BrushAsBitmap = C.BrushAsBitmap;
+        Grid.AddObject(M);
+        const TvekIEMObject* Cell = Grid.GetObjectById(0);
+        EXPECT_EQ(Cell->IsText, C.Text) << C.Rotation << " " << int(C.Brush);
+        EXPECT_EQ(Cell->Image() == nullptr, C.Text) << C.Rotation << " " << int(C.Brush);
+    }
+}
+
 TEST(ExportGrid, PicturesAreDrawnUnlessImagesAreOff) {
     Objects O;
     TvekPictureView* P = O.Picture("Pic", 10, 10, 40, 20);
@@ -398,6 +431,36 @@ TEST(ExportGrid, PagesStackAndKeepTheirMargins) {
         EXPECT_EQ(Grid.GetIEPages(Bad), nullptr);
         EXPECT_FALSE(Grid.GetPageMirrorMargin(Bad));
     }
+}
+
+// A dialog control stands in its cells as a picture-like cell that links to it; only the extents and
+// edges take it in, so it moves neither the stacked page nor the grid's own Left and Top.
+TEST(ExportGrid, DialogControlBecomesALinkedCellWithoutStyle) {
+    Objects O;
+    TvekIEMatrix Grid;
+    Grid.AddObject(O.Memo("Text", 40, 50, 10, 10));
+    Grid.AddPage(poPortrait, false, 794, 1123, 0, 0, 0, 0, 0);
+    TvekDialogControl Button(nullptr);
+    Button.SetBounds(5, 7, 100, 30);
+    Grid.AddDialogObject(&Button);
+    Grid.AddDialogObject(O.Memo("NotAControl", 0, 0, 10, 10));
+    Grid.AddDialogObject(nullptr);
+    ASSERT_EQ(Grid.GetObjectsCount(), 2);
+    const TvekIEMObject* Cell = Grid.GetObjectById(1);
+    EXPECT_FALSE(Cell->IsText);
+    EXPECT_EQ(Cell->StyleIndex, 0);
+    EXPECT_EQ(Cell->Style, nullptr);
+    EXPECT_TRUE(Cell->URL.isEmpty());
+    EXPECT_EQ(Cell->Link, &Button);
+    EXPECT_EQ(double(Cell->Top), 7) << "placed without the page's offset";
+    EXPECT_EQ(double(Grid.MinLeft()), 5);
+    EXPECT_EQ(double(Grid.MinTop()), 7);
+    EXPECT_EQ(double(Grid.MaxWidth()), 105);
+    EXPECT_EQ(double(Grid.Left()), 40);
+    EXPECT_EQ(double(Grid.Top()), 50);
+    Grid.ShowProgress = false;
+    Grid.Prepare();
+    EXPECT_EQ(Grid.GetObject(0, 0), Cell);
 }
 
 TEST(ExportGrid, HeaderAndFooterObjectsAreFlagged) {
