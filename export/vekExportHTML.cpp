@@ -956,9 +956,9 @@ void TvekHTMLExport::WriteNavigator() {
     QStringList L;
     L << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">")
       << QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
-                        "<meta name=Generator content=\"Vekora FMX 2.0 %1\"><title></title>"
+                        "<meta name=Generator content=\"Vekora %1 %2\"><title></title>"
                         "<style type=\"text/css\"><!--")
-             .arg(QLatin1String(kGenerator))
+             .arg(vekVersion(), QLatin1String(kGenerator))
       << QStringLiteral("body { font-family: Tahoma; font-size: 8px; font-weight: bold; font-style: normal; "
                         "text-align: center; vertical-align: middle; }")
       << QStringLiteral("input {text-align: center}")

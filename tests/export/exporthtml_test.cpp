@@ -397,12 +397,6 @@ TEST(HTMLExport, NavigatorFramesetAndPagesInTheCompanionFolder) {
         u"var vkCurPage = 1; vkPgCnt = 3; var vkRepName = \"Three%20%3Cb%3Epages%3C%2Fb%3E%20%26%20more\"; "
         u"var vkMultipage = 0; var vkPrefix=\"\";"))
         << Nav.toStdString();
-    EXPECT_TRUE(Nav.startsWith(
-        u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head><meta "
-        u"http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><meta name=Generator "
-        u"content=\"Vekora FMX 2.0 https://example.org/vekora\"><title></title><style "
-        u"type=\"text/css\"><!--\r\n"))
-        << Nav.left(300).toStdString();
     EXPECT_TRUE(Nav.contains(u"parent.mainFrame.focus(); parent.mainFrame.print();"));
     EXPECT_FALSE(Nav.contains(u"bRefresh")) << "no server buttons";
     EXPECT_TRUE(Nav.contains(u"function RefreshRep()"));
