@@ -815,6 +815,19 @@ QString TvekHTMLExport::OwnPlace(const TvekIEMObject* Obj, long double Left, lon
     return QStringLiteral("left:%1px; top:%2px").arg(Round(X)).arg(Round(Y));
 }
 
+// Printed from a browser, each page block goes onto one sheet of the report's paper at its margins. The
+// bottom margin is left to the block: it ends with the rows below the page's last object, and a sheet
+// a few pixels short would take them onto a sheet of their own.
+QString TvekHTMLExport::PrintStyle() const {
+    const TvekIEMatrix& M = *FMatrix;
+    if (M.GetPagesCount() == 0) return QString();
+    auto Mm = [](long double Value) { return CssPx(Value) + QStringLiteral("mm"); };
+    return QStringLiteral("<style type=\"text/css\" media=\"print\">@page {size: %1 %2; margin: %3 %4 0 %5;} "
+                          "body {margin: 0;}</style>")
+        .arg(Mm(M.GetPageWidth(0) * 25.4L / 96), Mm(M.GetPageHeight(0) * 25.4L / 96), Mm(M.GetPageTMargin(0)),
+             Mm(M.GetPageRMargin(0)), Mm(M.GetPageLMargin(0)));
+}
+
 void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
     TvekIEMatrix& M = *FMatrix;
     TDocument D(Out);
@@ -823,6 +836,7 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
         D.Line(QStringLiteral("<script language=\"javascript\" type=\"text/javascript\"> parent.focus(); "
                               "parent.print();</script>"));
     D.Line(QStringLiteral("<title>%1</title>").arg(vekHTMLEscapeText(ReportTitle())));
+    D.Line(PrintStyle());
     if (ExportStyles) {
         D.Line(QStringLiteral("<style type=\"text/css\"><!-- "));
         D.Line(QStringLiteral(".page_break {page-break-before: always;}"));

@@ -83,6 +83,7 @@ private:
     // A slave export writes one document with its pictures beside it, and opens nothing.
     void ApplySlaveOptions();
     // Writes one complete document from the grid.
+    QString PrintStyle() const;
     void ExportPage(TStream* Out, TvekProgress* Progress);
     // Writes a document of the export through Write: to the caller's stream when there is one and
     // ToStream is set, else to the file Name (staged with the others).

@@ -40,10 +40,15 @@ QString ReplaceExtension(const QString& FileName, const QString& Tail) {
     return (Dot > Slash ? FileName.left(Dot) : FileName) + Tail;
 }
 
+// A page stored raw is megabytes of mostly white; every TIFF reader takes LZW, which shrinks it to
+// about the size of the PNG.
+constexpr int kTiffLzw = 1;
+
 } // namespace
 
 QByteArray vekEncodeImage(const QImage& Image, const QString& Ext) {
     if (Ext == u"gif") return vekEncodeGIF(Image);
+    if (Ext == u"tif") return EncodeImage(Image, "tif", kTiffLzw);
     return EncodeImage(Image, Ext.toLatin1().constData());
 }
 

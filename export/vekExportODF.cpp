@@ -580,6 +580,12 @@ void TvekODFExport::CreateStyles(const QString& FileName) {
     auto Margin = [Whole](long double Millimetres) {
         return vkFloat2Str(Whole ? 0.0 : double(Millimetres / 10), 3) + QStringLiteral("cm");
     };
+    // A spreadsheet program moves every column that passes the printable width onto a sheet of its own,
+    // and rounds each width to its own units first: a grid exactly as wide as the printable area would
+    // lose its last column to a second sheet. The right margin gives the sheet half a millimetre more.
+    constexpr long double kSheetSlack = 0.5;
+    const long double Right =
+        !IsText() && FPageRight >= 2 * kSheetSlack ? FPageRight - kSheetSlack : FPageRight;
     Add(Layout, "style:page-layout-properties",
         {{"fo:page-width", vkFloat2Str(double(FPageWidth / 37.8L), 1) + QStringLiteral("cm")},
          {"fo:page-height", vkFloat2Str(double(FPageHeight / 37.8L), 1) + QStringLiteral("cm")},
@@ -589,7 +595,7 @@ void TvekODFExport::CreateStyles(const QString& FileName) {
          // left to it.
          {"fo:margin-bottom", IsText() ? QStringLiteral("0.000cm") : Margin(FPageBottom)},
          {"fo:margin-left", Margin(FPageLeft)},
-         {"fo:margin-right", Margin(FPageRight)}});
+         {"fo:margin-right", Margin(Right)}});
     Add(Add(Root, "office:master-styles"), "style:master-page",
         {{"style:name", "PageDef"}, {"style:page-layout-name", "pm1"}});
     SaveXML(Document, FileName);
@@ -598,7 +604,9 @@ void TvekODFExport::CreateStyles(const QString& FileName) {
 // ------------------------------------------------------------------------------------------ content
 
 QString TvekODFExport::ColumnWidth(int x) const {
-    return GridCm(FMatrix->GetXPosById(x + 1) - FMatrix->GetXPosById(x));
+    // From the rounded edges, so the widths add up to the grid's width rather than drift past it.
+    auto Edge = [this](int At) { return std::round(double(FMatrix->GetXPosById(At)) * 2.54 / 96 * 1000); };
+    return vkFloat2Str((Edge(x + 1) - Edge(x)) / 1000, 3);
 }
 
 std::pair<quint32, qint64> TvekODFExport::CreateContent(const QString& FileName) {

@@ -319,7 +319,9 @@ QString RtfLinkTarget(const TvekIEMObject* Obj) {
 QString TvekRTFExport::TextCell(const TvekIEMObject* Obj, long double f, const QString& Bookmarks) {
     static const TvekIEMStyle Plain;
     const TvekIEMStyle* S = Obj->Style != nullptr ? Obj->Style : &Plain;
-    const QString F = QStringLiteral("\\f%1\\fs%2%3\\cf%4")
+    // The same font and size for right-to-left and complex scripts (\af, \afs): without them readers
+    // show Hebrew or Arabic in their own default size.
+    const QString F = QStringLiteral("\\f%1\\fs%2\\af%1\\afs%2%3\\cf%4")
                           .arg(GetRTFFontName(S->Font->Name(), S->Charset))
                           .arg(RtfRound(S->Font->Size() * 2.0L))
                           .arg(GetRTFFontStyle(S->Font->Style()))
@@ -368,7 +370,8 @@ QString TvekRTFExport::TextCell(const TvekIEMObject* Obj, long double f, const Q
         long double B = (S->GapY + S->LineSpacing - 1) * f;
         if (B < 0) B = 0;
         const qint64 K = RtfRound(S->CharSpacing * 15);
-        P = QStringLiteral("\\sb%1\\li%2\\fi%3\\expnd%4\\expndtw%5\\sl-%6\\slmult0")
+        // The gap on the right as on the left (\ri): a number set to the right touched the border.
+        P = QStringLiteral("\\sb%1\\li%2\\ri%2\\fi%3\\expnd%4\\expndtw%5\\sl-%6\\slmult0")
                 .arg(RtfNum(B), RtfNum(S->GapX / 2 * kTwipsX), RtfNum(S->ParagraphGap * kTwipsX))
                 .arg(K / 5)
                 .arg(K)

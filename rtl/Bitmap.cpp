@@ -69,11 +69,12 @@ void TBitmap::LoadFromBytes(const QByteArray& Bytes) {
     SetImage(Loaded);
 }
 
-QByteArray EncodeImage(const QImage& Image, const char* Format) {
+QByteArray EncodeImage(const QImage& Image, const char* Format, int Compression) {
     QByteArray Bytes;
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::WriteOnly);
     QImageWriter Writer(&Buffer, Format);
+    if (Compression >= 0) Writer.setCompression(Compression);
     if (Writer.write(Image)) return Bytes;
     const QByteArray Kind = QByteArray(Format).toLower();
     // Qt says "Unknown error" for what its JPEG writer refuses.

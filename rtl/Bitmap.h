@@ -13,7 +13,8 @@ VEK_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
 
 // Image in Format ("PNG", "jpg", ...) as Qt writes it. Raises EWriteError naming the picture's size
 // and, where Qt gives none, the reason (a JPEG holds at most 65535 pixels a side).
-QByteArray EncodeImage(const QImage& Image, const char* Format);
+// Compression: the writer's own setting when negative, else the format's compression code.
+QByteArray EncodeImage(const QImage& Image, const char* Format, int Compression = -1);
 
 class TBitmap : public TPersistent {
     VEK_CLASS(TBitmap, TPersistent)

@@ -192,6 +192,13 @@ TEST(ImageExport, EveryFormatThroughTheCommand) {
             EXPECT_TRUE(C.red() > 200 && C.green() < 60 && C.blue() < 60) << Case.Format;
         }
     }
+    // A TIFF page is compressed the way every reader takes (ImageMagick names what the file says).
+    QProcess Identify;
+    Identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%C"),
+                                                Dir.filePath(QStringLiteral("rows.2.tif"))});
+    ASSERT_TRUE(Identify.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(Identify.readAllStandardOutput()).trimmed(), QStringLiteral("LZW"))
+        << Identify.readAllStandardError().toStdString();
     const vek_test::TVekoraRun Listed = vek_test::RunVekora({"export", "--list"});
     EXPECT_TRUE(Listed.Out.contains(QStringLiteral("\njpeg\tJPEG image\ngif\tGif image\npng\tPNG image\n")))
         << Listed.Out.toStdString();

@@ -28,6 +28,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -271,8 +272,9 @@ TEST(ODFExport, StylesAndMeta) {
                         u"fo:margin-top=\"1.000cm\" fo:margin-bottom=\"0.000cm\" fo:margin-left=\"1.000cm\" "
                         u"fo:margin-right=\"1.000cm\"/>"))
         << Styles.toStdString();
-    // A spreadsheet keeps all four; one whose cells start at the page's corner (its background fills
-    // the page) holds them in its cells and has none.
+    // A spreadsheet keeps all four, its right one half a millimetre narrower (a sheet exactly as wide as
+    // its cells lost the last column to a sheet of its own); one whose cells start at the page's corner
+    // (its background fills the page) holds them in its cells and has none.
     for (const bool Background : {false, true}) {
         auto Sheet = NewFilter<TvekODSExport>();
         const QString SheetStyles =
@@ -286,8 +288,11 @@ TEST(ODFExport, StylesAndMeta) {
                 .Part(QStringLiteral("styles.xml"));
         const QString Margin = Background ? QStringLiteral("0.000cm") : QStringLiteral("1.000cm");
         for (const char* Side : {"top", "bottom", "left", "right"})
-            EXPECT_TRUE(
-                SheetStyles.contains(QStringLiteral("fo:margin-%1=\"%2\"").arg(QLatin1String(Side), Margin)))
+            EXPECT_TRUE(SheetStyles.contains(
+                QStringLiteral("fo:margin-%1=\"%2\"")
+                    .arg(QLatin1String(Side), !Background && Side == std::string_view("right")
+                                                  ? QStringLiteral("0.950cm")
+                                                  : Margin)))
                 << Side << " " << Background << "\n"
                 << SheetStyles.toStdString();
     }

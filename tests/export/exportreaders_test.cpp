@@ -54,6 +54,17 @@ TRun RunTool(const QString& Program, const QStringList& Args, int Seconds = 180)
     return R;
 }
 
+// One LibreOffice run converts all Files to PDF, into the folder Out of Dir.
+void ConvertToPdf(const QTemporaryDir& Dir, const QStringList& Files, const QString& Out) {
+    const QString Profile = QUrl::fromLocalFile(Dir.filePath(QStringLiteral("profile"))).toString();
+    RunTool(QStringLiteral("soffice"),
+            QStringList{QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
+                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                        QStringLiteral("--outdir"), Dir.filePath(Out)} +
+                Files,
+            600);
+}
+
 void Export(const QString& N, const QString& Format, const QString& Out) {
     const vek_test::TVekoraRun R =
         vek_test::RunVekora({QStringLiteral("export"), Sample(N), QStringLiteral("--data"), Demo() + "/Data",
@@ -209,21 +220,27 @@ QString Browser() {
     return QString();
 }
 
-QImage Screenshot(const QString& Html, const QString& Dir, QSize Window) {
-    const QString Shot = Html + QStringLiteral(".png");
+// Headless Chromium on Html with the browser's own settings and the arguments that set what it makes.
+void RunBrowser(const QString& Html, const QString& Dir, const QStringList& Make) {
     QStringList Args{QStringLiteral("--headless"),
                      QStringLiteral("--disable-gpu"),
                      QStringLiteral("--no-first-run"),
                      QStringLiteral("--disable-background-networking"),
                      QStringLiteral("--disable-component-update"),
                      QStringLiteral("--disable-sync"),
-                     QStringLiteral("--hide-scrollbars"),
-                     QStringLiteral("--user-data-dir=") + Dir + QStringLiteral("/chromium"),
-                     QStringLiteral("--window-size=%1,%2").arg(Window.width()).arg(Window.height()),
-                     QStringLiteral("--screenshot=") + Shot};
+                     QStringLiteral("--user-data-dir=") + Dir + QStringLiteral("/chromium")};
+    Args << Make;
     if (geteuid() == 0) Args << QStringLiteral("--no-sandbox");
     Args << QUrl::fromLocalFile(Html).toString();
     RunTool(Browser(), Args);
+}
+
+QImage Screenshot(const QString& Html, const QString& Dir, QSize Window) {
+    const QString Shot = Html + QStringLiteral(".png");
+    RunBrowser(Html, Dir,
+               {QStringLiteral("--hide-scrollbars"),
+                QStringLiteral("--window-size=%1,%2").arg(Window.width()).arg(Window.height()),
+                QStringLiteral("--screenshot=") + Shot});
     return QImage(Shot).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -263,14 +280,7 @@ TEST(ExportReaders, LibreOfficeShowsTheOpenDocumentsAsThePage) {
             Files << Dir.filePath(QStringLiteral("%1%2.%1").arg(QLatin1String(Kind), QLatin1String(N)));
             Export(QLatin1String(N), QLatin1String(Kind), Files.last());
         }
-    // One LibreOffice run converts them all.
-    const QString Profile = QUrl::fromLocalFile(Dir.filePath(QStringLiteral("profile"))).toString();
-    RunTool(QStringLiteral("soffice"),
-            QStringList{QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
-                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                        QStringLiteral("--outdir"), Dir.filePath(QStringLiteral("pdf"))} +
-                Files,
-            600);
+    ConvertToPdf(Dir, Files, QStringLiteral("pdf"));
     for (const char* N : kOfficeSamples) {
         const QImage Page = Render(QLatin1String(N), Dir.path());
         for (const char* Kind : {"odt", "ods"}) {
@@ -293,6 +303,49 @@ TEST(ExportReaders, LibreOfficeShowsTheOpenDocumentsAsThePage) {
                 << Kind << " of sample " << N << ":\n  " << Off.mid(0, 12).join("\n  ").toStdString();
         }
     }
+}
+
+// A sheet as wide as the printable area: LibreOffice, rounding each column to its own units, moved the
+// last column onto a sheet of its own (a blank sheet or one column alone).
+TEST(ExportReaders, LibreOfficePrintsASpreadsheetPageOnOneSheet) {
+    QTemporaryDir Dir;
+    const char* const Samples[] = {"11", "66", "69", "101"};
+    QStringList Files;
+    for (const char* N : Samples) {
+        Files << Dir.filePath(QStringLiteral("s%1.ods").arg(QLatin1String(N)));
+        Export(QLatin1String(N), QStringLiteral("ods"), Files.last());
+    }
+    ConvertToPdf(Dir, Files, QStringLiteral("pdf"));
+    for (const char* N : Samples) {
+        const QString Pdf = Dir.filePath(QStringLiteral("pdf/s%1.pdf").arg(QLatin1String(N)));
+        ASSERT_TRUE(QFile::exists(Pdf)) << "LibreOffice wrote no " << Pdf.toStdString();
+        const QString Info = RunTool(QStringLiteral("pdfinfo"), {Pdf}).Out;
+        EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n"))))
+            << "sample " << N << ":\n"
+            << Info.toStdString();
+    }
+}
+
+// Printed from a browser with its own settings, each page of the report takes one sheet of the report's
+// paper: the browser's Letter sheets and margins split every page block in two.
+TEST(ExportReaders, ChromiumPrintsEachHtmlPageOnOneSheet) {
+    ASSERT_FALSE(Browser().isEmpty()) << "scripts/deps.sh installs chromium";
+    QTemporaryDir Dir;
+    const QString Html = Dir.filePath(QStringLiteral("s5.html")),
+                  Pdf = Dir.filePath(QStringLiteral("s5.pdf"));
+    const vek_test::TVekoraRun R = vek_test::RunVekora(
+        {QStringLiteral("export"), Sample(QStringLiteral("5")), QStringLiteral("--data"), Demo() + "/Data",
+         QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("-o"), Html});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    RunBrowser(Html, Dir.path(), {QStringLiteral("--print-to-pdf=") + Pdf});
+    const QString Info = RunTool(QStringLiteral("pdfinfo"), {Pdf}).Out;
+    EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+8\n")))) << Info.toStdString();
+    // A4, to a point.
+    const QRegularExpressionMatch Size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(Info);
+    ASSERT_TRUE(Size.hasMatch()) << Info.toStdString();
+    EXPECT_NEAR(Size.captured(1).toDouble(), 595.3, 1);
+    EXPECT_NEAR(Size.captured(2).toDouble(), 841.9, 1);
 }
 
 TEST(ExportReaders, GnumericReadsTheSpreadsheetsWithoutAWarning) {
@@ -344,13 +397,7 @@ TEST(ExportReaders, SpreadsheetProgramsShowTheExcelXmlAmountsWhole) {
         Export(N, QStringLiteral("xls"), Files.last());
         Export(N, QStringLiteral("pdf"), Dir.filePath(QStringLiteral("s%1.pdf").arg(N)));
     }
-    const QString Profile = QUrl::fromLocalFile(Dir.filePath(QStringLiteral("profile"))).toString();
-    RunTool(QStringLiteral("soffice"),
-            QStringList{QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
-                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                        QStringLiteral("--outdir"), Dir.filePath(QStringLiteral("office"))} +
-                Files,
-            600);
+    ConvertToPdf(Dir, Files, QStringLiteral("office"));
     for (const QString& N : Samples) {
         const QStringList Report = Amounts(Dir.filePath(QStringLiteral("s%1.pdf").arg(N)));
         ASSERT_GT(Report.size(), 10) << N.toStdString();

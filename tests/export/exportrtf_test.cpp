@@ -168,10 +168,14 @@ TEST(RTFExport, CellsCarryFillBordersAndFont) {
                                                                "\\\\brdrdashsm\\\\cltxlrtb"))));
     EXPECT_TRUE(Doc.contains(QRegularExpression(QStringLiteral("\\\\clbrdrb\\\\brdrs\\\\brdrw20\\\\brdrcf\\d+"
                                                                "\\\\brdrdb\\\\cltxlrtb"))));
-    EXPECT_TRUE(
-        Doc.contains(QRegularExpression(QStringLiteral("\\\\ql\\{\\\\f\\d+\\\\fs20\\\\cf\\d+\\\\sb"))));
+    // Right-to-left and complex scripts in the same font and size (\af, \afs), and the text's gap on the
+    // right as on the left (\ri): readers showed Hebrew in their own size and numbers against the border.
     EXPECT_TRUE(Doc.contains(
-        QRegularExpression(QStringLiteral("\\\\fs\\d+\\\\b\\\\cf\\d+\\\\sb[^ ]* red\\\\cell\\}"))));
+        QRegularExpression(QStringLiteral("\\\\ql\\{\\\\f(\\d+)\\\\fs20\\\\af\\1\\\\afs20\\\\cf\\d+\\\\sb"))))
+        << Doc.toStdString();
+    EXPECT_TRUE(Doc.contains(QRegularExpression(QStringLiteral("\\\\sb\\d+\\\\li(\\d+)\\\\ri\\1\\\\fi"))));
+    EXPECT_TRUE(Doc.contains(QRegularExpression(
+        QStringLiteral("\\\\fs(\\d+)\\\\af\\d+\\\\afs\\1\\\\b\\\\cf\\d+\\\\sb[^ ]* red\\\\cell\\}"))));
     // Each row is defined before its cells and again in the row group.
     EXPECT_EQ(Doc.count(u"\\trowd"), 2 * Doc.count(u"\\row}"));
     EXPECT_TRUE(Doc.startsWith(u"{\\rtf1\\ansi\r\n{\\fonttbl{\\f0\\fcharset0 "));
