@@ -11,6 +11,7 @@
 #include "tests/support/RunVekora.h"
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageReader>
@@ -20,6 +21,32 @@
 using namespace vekora;
 
 namespace {
+
+// The compression tag (259) of a TIFF file's first image directory, read as the format lays it out;
+// -1 when the file is no TIFF or the tag is missing.
+int TiffCompression(const QString& FileName) {
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray B = File.readAll();
+    if (B.size() < 8 || (B.left(2) != "II" && B.left(2) != "MM")) return -1;
+    const bool Little = B[0] == 'I';
+    const auto U = [&](qsizetype At, int Bytes) -> quint32 {
+        if (At < 0 || At + Bytes > B.size()) return 0;
+        quint32 V = 0;
+        for (int I = 0; I < Bytes; ++I) {
+            const quint32 Byte = quint8(B[At + (Little ? Bytes - 1 - I : I)]);
+            V = V << 8 | Byte;
+        }
+        return V;
+    };
+    const qsizetype Dir = U(4, 4);
+    const int Count = int(U(Dir, 2));
+    for (int I = 0; I < Count; ++I) {
+        const qsizetype Entry = Dir + 2 + qsizetype(I) * 12;
+        if (U(Entry, 2) == 259) return int(U(Entry + 8, 2));
+    }
+    return -1;
+}
 
 const QString ImageRowsTemplate = QStringLiteral(VEKORA_TEST_DATA "/engine/render_rows.vk3");
 
@@ -192,13 +219,8 @@ TEST(ImageExport, EveryFormatThroughTheCommand) {
             EXPECT_TRUE(C.red() > 200 && C.green() < 60 && C.blue() < 60) << Case.Format;
         }
     }
-    // A TIFF page is compressed the way every reader takes (ImageMagick names what the file says).
-    QProcess Identify;
-    Identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%C"),
-                                                Dir.filePath(QStringLiteral("rows.2.tif"))});
-    ASSERT_TRUE(Identify.waitForFinished(30000));
-    EXPECT_EQ(QString::fromUtf8(Identify.readAllStandardOutput()).trimmed(), QStringLiteral("LZW"))
-        << Identify.readAllStandardError().toStdString();
+    // A TIFF page is compressed the way every reader takes: the file's first directory says LZW (5).
+    EXPECT_EQ(TiffCompression(Dir.filePath(QStringLiteral("rows.2.tif"))), 5);
     const vek_test::TVekoraRun Listed = vek_test::RunVekora({"export", "--list"});
     EXPECT_TRUE(Listed.Out.contains(QStringLiteral("\njpeg\tJPEG image\ngif\tGif image\npng\tPNG image\n")))
         << Listed.Out.toStdString();
