@@ -732,3 +732,102 @@ TEST(CrossReport, AHeightEventThatChangesACellMemoIsMeasuredAfter) {
     ASSERT_EQ(Rows.size(), 3u);
     EXPECT_GT(Rows[1]->Size.y(), Rows[0]->Size.y() + 10);
 }
+
+// Cells and totals of memos that hide zeros print empty where their value is the number 0, an empty
+// cell (whose value is 0) included; a text "0" is not a zero and prints.
+TEST(CrossReport, MemosThatHideZerosPrintNumericZerosEmpty) {
+    struct Value {
+        const char *Row, *Column;
+        Variant V;
+    };
+    const struct {
+        const char* Case;
+        TvekCrossFunction Function;
+        bool Hide;
+        std::vector<Value> Values;
+        // Row by row, the total column last, the grand total row last.
+        QStringList Cells;
+    } Cases[] = {
+        {"a zero total",
+         cfSum,
+         true,
+         {{"R1", "A", 3}, {"R1", "B", -3}, {"R2", "B", 2}},
+         {"3", "-3", "", "", "2", "2", "3", "-1", "2"}},
+        {"shown when not hidden",
+         cfSum,
+         false,
+         {{"R1", "A", 3}, {"R1", "B", -3}, {"R2", "B", 2}},
+         {"3", "-3", "0", "0", "2", "2", "3", "-1", "2"}},
+        {"a zero cell", cfMax, true, {{"R1", "A", 0}}, {"", "", "", ""}},
+        {"a text zero", cfMax, true, {{"R1", "A", Variant(QStringLiteral("0"))}}, {"0", "0", "0", "0"}},
+    };
+    for (const auto& X : Cases) {
+        SCOPED_TRACE(X.Case);
+        CrossReport R(TvekCrossView::StaticClass());
+        TvekCustomCrossView* C = R.Cross;
+        C->FAutoSize = false;
+        C->ClearBeforePrint = false;
+        C->SetCellFunctions(0, X.Function);
+        for (int I = 0; I < C->CellMemoCount(); ++I) C->CellMemos(I)->SetHideZeros(X.Hide);
+        C->BeginMatrix();
+        for (const Value& V : X.Values)
+            C->AddValue({QString::fromLatin1(V.Row)}, {QString::fromLatin1(V.Column)}, {V.V});
+        ASSERT_TRUE(R.Report->PrepareReport());
+        // The cell bands print last, after the headers and the corner.
+        const QStringList T = R.Texts(0);
+        ASSERT_GE(T.size(), X.Cells.size());
+        EXPECT_EQ(T.mid(T.size() - X.Cells.size()), X.Cells) << T.join(u'|').toStdString();
+    }
+}
+
+// A first column wider than the page, or a first row taller than it, cannot share a slice with the row
+// (or column) header: the header prints alone on the first slice, the wide leaf fills the second one
+// whole, unclipped, and the next leaf starts the third.
+TEST(CrossReport, AFirstLeafLargerThanThePageHasASliceOfItsOwn) {
+    constexpr double Huge = 3000;
+    for (const bool Rows : {false, true}) {
+        SCOPED_TRACE(Rows ? "a tall first row" : "a wide first column");
+        CrossReport R(TvekCrossView::StaticClass());
+        TvekCustomCrossView* C = R.Cross;
+        StartPlainTable(C);
+        C->FAutoSize = true; // the width event is asked of a table that sizes itself
+        if (Rows)
+            C->OnBeforeCalcHeight = [](int Row, const Variant&, double& H) {
+                if (Row == 0) H = Huge;
+            };
+        else
+            C->OnBeforeCalcWidth = [](int Column, const Variant&, double& W) {
+                if (Column == 0) W = Huge;
+            };
+        C->BeginMatrix();
+        for (const char* Row : {"R1", "R2"})
+            for (const char* Column : {"C1", "C2"})
+                C->AddValue({QString::fromLatin1(Row)}, {QString::fromLatin1(Column)},
+                            {QString::fromLatin1(Row) + QString::fromLatin1(Column).mid(1)});
+        ASSERT_TRUE(R.Report->PrepareReport());
+        ASSERT_EQ(R.PageCount(), 3);
+        // The leaf across the slices: the column captions and the cells of one column, or of one row.
+        const QString Leaf = Rows ? QStringLiteral("R%1") : QStringLiteral("C%1");
+        const QString Other = Rows ? QStringLiteral("C%1") : QStringLiteral("R%1");
+        // A cell's text is its row caption followed by its column number.
+        const auto Cell = [Rows](int L, int O) {
+            return Rows ? QStringLiteral("R%1%2").arg(L).arg(O) : QStringLiteral("R%1%2").arg(O).arg(L);
+        };
+        const QStringList First = R.Texts(0);
+        EXPECT_TRUE(First.contains(Other.arg(1)) && First.contains(Other.arg(2)))
+            << First.join(u'|').toStdString();
+        for (int I = 1; I <= 2; ++I) {
+            EXPECT_FALSE(First.contains(Leaf.arg(I))) << First.join(u'|').toStdString();
+            EXPECT_FALSE(First.contains(Cell(I, 1))) << First.join(u'|').toStdString();
+            const QStringList T = R.Texts(I);
+            SCOPED_TRACE(T.join(u'|').toStdString());
+            EXPECT_TRUE(T.contains(Leaf.arg(I)));
+            EXPECT_FALSE(T.contains(Leaf.arg(3 - I)));
+            for (int J = 1; J <= 2; ++J) EXPECT_TRUE(T.contains(Cell(I, J)));
+        }
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(1)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj);
+                M != nullptr && M->Text().trimmed() == Leaf.arg(1))
+                EXPECT_DOUBLE_EQ(Rows ? M->Height() : M->Width(), Huge);
+    }
+}
