@@ -14,6 +14,7 @@
 #include "objects/vekObjectsRegister.h"
 #include "rtl/db/DBClient.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
@@ -829,5 +830,34 @@ TEST(CrossReport, AFirstLeafLargerThanThePageHasASliceOfItsOwn) {
             if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj);
                 M != nullptr && M->Text().trimmed() == Leaf.arg(1))
                 EXPECT_DOUBLE_EQ(Rows ? M->Height() : M->Width(), Huge);
+    }
+}
+
+// A stop the user asks for while a large table prints (an event waiting in the queue) is heard between
+// slice rows: the table ends after the slice row it was printing, across all its pages.
+TEST(CrossReport, AStopWaitingInTheQueueEndsTheTableAfterItsSliceRow) {
+    CrossReport R(TvekCrossView::StaticClass());
+    FillLargeTable(R.Cross);
+    bool Asked = false;
+    R.Cross->OnBeforePrintCell = [&](TvekCustomMemoView*, int, int, int, const Variant&, const Variant&,
+                                     const Variant&) {
+        if (Asked) return;
+        Asked = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&R] { R.Report->SetTerminated(true); }, Qt::QueuedConnection);
+    };
+    R.Report->PrepareReport();
+    ASSERT_TRUE(R.Report->Terminated());
+    // The first slice row prints whole, three pages across; no page shows a row of the second.
+    ASSERT_GE(R.PageCount(), 3);
+    const QRegularExpression RowCaption("^R\\d\\d$");
+    const QStringList FirstRows = R.Texts(0).filter(RowCaption);
+    ASSERT_FALSE(FirstRows.isEmpty());
+    for (int P = 0; P < R.PageCount(); ++P) {
+        const QStringList Rows = R.Texts(P).filter(RowCaption);
+        if (P < 3)
+            EXPECT_EQ(Rows, FirstRows) << P;
+        else
+            EXPECT_TRUE(Rows.isEmpty()) << P << ": " << Rows.join(u'|').toStdString();
     }
 }
