@@ -219,6 +219,11 @@ TEST(EnginePages, CancelledDialogStopsTheRunBeforeAnythingIsBuilt) {
         SCOPED_TRACE(Result);
         EngineFixture F;
         F.AddBand<TvekReportTitle>("Title", 0, 20);
+        // A hidden page is not shown, though it has controls.
+        auto* Hidden = new TvekDialogPage(F.Report.get());
+        Hidden->SetName("HiddenPage");
+        Hidden->SetVisible(false);
+        (new TvekDialogControl(Hidden))->SetName("HiddenButton");
         auto* Dialog = new TvekDialogPage(F.Report.get());
         Dialog->SetName("DialogPage1");
         auto* Empty = new TvekDialogPage(F.Report.get());
