@@ -861,3 +861,36 @@ TEST(CrossReport, AStopWaitingInTheQueueEndsTheTableAfterItsSliceRow) {
             EXPECT_TRUE(Rows.isEmpty()) << P << ": " << Rows.join(u'|').toStdString();
     }
 }
+
+// A data-bound table whose field lists do not match its levels is invalid and fills nothing; the
+// cross-tab named beside another one is forgotten by it when it is freed.
+TEST(CrossReport, MismatchedFieldListsFillNothingAndAFreedNextCrossIsForgotten) {
+    CrossReport R(TvekDBCrossView::StaticClass());
+    TClientDataSet Table(nullptr);
+    Table.FieldDefs()->Add(QStringLiteral("Name"), ftString, 10);
+    Table.FieldDefs()->Add(QStringLiteral("Amount"), ftFloat);
+    Table.CreateDataSet();
+    Table.AppendRecord({"Anna", 5.0});
+    auto* DS = new TvekDBDataset(R.Report.get());
+    DS->SetName("T");
+    DS->SetUserName("T");
+    DS->SetDataSet(&Table);
+    R.Report->DataSets()->Add(DS);
+    auto* C = static_cast<TvekDBCrossView*>(R.Cross);
+    C->SetDataSet(DS);
+    C->RowFields()->SetText("Name\nName\n");
+    C->ColumnFields()->SetText("Name\n");
+    C->CellFields()->SetText("Amount\n");
+    EXPECT_FALSE(C->IsCrossValid());
+    ASSERT_TRUE(R.Report->PrepareReport());
+    EXPECT_EQ(C->RowCount(), 0);
+    EXPECT_FALSE(R.Texts(0).contains("Anna"));
+    C->RowFields()->SetText("Name\n");
+    EXPECT_TRUE(C->IsCrossValid());
+
+    auto* Second = static_cast<TvekCustomCrossView*>(TvekCrossView::StaticClass()->Create(R.Band));
+    Second->SetName("Cross2");
+    C->SetNextCross(Second);
+    delete Second;
+    EXPECT_EQ(C->NextCross(), nullptr);
+}
