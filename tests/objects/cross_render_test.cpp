@@ -894,3 +894,24 @@ TEST(CrossReport, MismatchedFieldListsFillNothingAndAFreedNextCrossIsForgotten) 
     delete Second;
     EXPECT_EQ(C->NextCross(), nullptr);
 }
+
+// A column whose width event made it 0 wide prints nothing: its cells are invisible, the others print.
+TEST(CrossReport, ACellOfAColumnMadeZeroWideIsNotPrinted) {
+    CrossReport R(TvekCrossView::StaticClass());
+    TvekCustomCrossView* C = R.Cross;
+    StartPlainTable(C);
+    C->FAutoSize = true;
+    C->OnBeforeCalcWidth = [](int Column, const Variant&, double& W) {
+        if (Column == 1) W = 0;
+    };
+    C->BeginMatrix();
+    C->AddValue({QStringLiteral("R1")}, {QStringLiteral("A")}, {11});
+    C->AddValue({QStringLiteral("R1")}, {QStringLiteral("B")}, {22});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    std::map<QString, bool> Shown;
+    for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
+        if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Shown[M->Text().trimmed()] = M->Visible();
+    ASSERT_TRUE(Shown.count("11")) << R.Texts(0).join(u'|').toStdString();
+    EXPECT_TRUE(Shown["11"]);
+    EXPECT_FALSE(Shown.count("22") && Shown["22"]) << R.Texts(0).join(u'|').toStdString();
+}
