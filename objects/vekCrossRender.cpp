@@ -482,6 +482,8 @@ void TvekCustomCrossView::RenderMatrix() {
                 S.StartPage += ColumnSlices;
             }
             S.StartY = E->CurY;
+            // A large table takes long: a stop the user asks for is heard between slice rows.
+            S.Report->AppHandleMessage();
             if (S.Report->Terminated()) break;
         }
     } else {
@@ -499,6 +501,7 @@ void TvekCustomCrossView::RenderMatrix() {
             if (I != ColumnSlices - 1) E->NewPage();
             S.StartY = Y0;
             S.StartPage += RowSlices;
+            S.Report->AppHandleMessage();
             if (S.Report->Terminated()) break;
         }
     }

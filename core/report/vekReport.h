@@ -477,6 +477,8 @@ public:
     bool Terminated() const { return FTerminated; }
     // True also stops the running script.
     void SetTerminated(bool Value);
+    // Lets the user's pending events (a stop) be handled in a long build; none in a thread-safe one.
+    void AppHandleMessage();
     bool StreamLoaded() const { return FStreamLoaded; }
     int PagesCount() const { return int(Objects().size()); }
     TvekComponent* Pages(int Index) const { return Objects().at(size_t(Index)); }
@@ -547,7 +549,6 @@ private:
     void MergeSubreportPage(TvekSubreport* From, TvekSubreport* Into, TvekReport* Saved, bool DeleteMode,
                             std::vector<std::unique_ptr<TvekFixupItem>>& Pending);
     bool ProgressWindowWanted(TvekProgressType ProgressType) const;
-    void AppHandleMessage();
     void ClosePreviewForm();
     // Drops the script's symbols and readies the database datasets' field lists for the designer.
     void ReadyForDesign();

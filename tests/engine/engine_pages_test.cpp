@@ -31,6 +31,20 @@ TEST(EnginePages, StartNewPageBreaksBeforeEveryRecordButTheFirst) {
     EXPECT_EQ(F.Dump(), "MD | MD | MD");
 }
 
+// A band that is not a data band breaks the page each time it prints, the first time too, but not
+// when a new page reprints it from the header list: that page is already new.
+TEST(EnginePages, AReprintedHeaderThatStartsANewPageBreaksOnlyWhereItPrintsItself) {
+    EngineFixture F;
+    F.AddBand<TvekReportTitle>("Title", 0, 20);
+    auto* Header = F.AddBand<TvekHeader>("H", 30, 20);
+    Header->FStartNewPage = true;
+    static_cast<TvekHeader*>(Header)->FReprintOnNewPage = true;
+    auto* Master = F.AddBand<TvekMasterData>("MD", 60, 150);
+    Master->SetRowCount(3);
+    ASSERT_TRUE(F.Run());
+    EXPECT_EQ(F.Dump(), "Title | H MD MD | H MD");
+}
+
 TEST(EnginePages, GroupStartingANewPageRestartsPageNumbers) {
     EngineFixture F;
     auto* GH = F.AddBand<TvekGroupHeader>("GH", 0, 20);
@@ -219,6 +233,11 @@ TEST(EnginePages, CancelledDialogStopsTheRunBeforeAnythingIsBuilt) {
         SCOPED_TRACE(Result);
         EngineFixture F;
         F.AddBand<TvekReportTitle>("Title", 0, 20);
+        // A hidden page is not shown, though it has controls.
+        auto* Hidden = new TvekDialogPage(F.Report.get());
+        Hidden->SetName("HiddenPage");
+        Hidden->SetVisible(false);
+        (new TvekDialogControl(Hidden))->SetName("HiddenButton");
         auto* Dialog = new TvekDialogPage(F.Report.get());
         Dialog->SetName("DialogPage1");
         auto* Empty = new TvekDialogPage(F.Report.get());

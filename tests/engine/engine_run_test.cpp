@@ -340,4 +340,29 @@ TEST(EngineRun, TitleAndPageHeaderOrderAndPageFooterOnFirstPage) {
     }
 }
 
+// A page footer kept off the last page is still printed on a page that the report summary pushed into
+// existence: that page is finished while the summary prints, and it is not the last.
+TEST(EngineRun, PageFooterOffTheLastPageButOnPagesTheSummaryPushed) {
+    const struct {
+        double Summary; // height of the report summary; 0: none
+        const char* Pages;
+    } Cases[] = {
+        {0, "PH MD MD PF | PH MD"},
+        {20, "PH MD MD PF | PH MD Summary"},
+        {250, "PH MD MD PF | PH MD PF | PH Summary"},
+    };
+    for (const auto& X : Cases) {
+        SCOPED_TRACE(X.Summary);
+        EngineFixture F;
+        F.AddBand<TvekPageHeader>("PH", 0, 20);
+        auto* Footer = F.AddBand<TvekPageFooter>("PF", 300, 20);
+        static_cast<TvekPageFooter*>(Footer)->FPrintOnLastPage = false;
+        auto* Master = F.AddBand<TvekMasterData>("MD", 50, 150);
+        Master->SetRowCount(3);
+        if (X.Summary > 0) F.AddBand<TvekReportSummary>("Summary", 250, X.Summary);
+        ASSERT_TRUE(F.Run());
+        EXPECT_EQ(F.Dump(), X.Pages);
+    }
+}
+
 } // namespace engine_run_test

@@ -14,6 +14,7 @@
 #include "objects/vekObjectsRegister.h"
 #include "rtl/db/DBClient.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
@@ -731,4 +732,186 @@ TEST(CrossReport, AHeightEventThatChangesACellMemoIsMeasuredAfter) {
         if (H != C->RowHeader()) Rows.push_back(H);
     ASSERT_EQ(Rows.size(), 3u);
     EXPECT_GT(Rows[1]->Size.y(), Rows[0]->Size.y() + 10);
+}
+
+// Cells and totals of memos that hide zeros print empty where their value is the number 0, an empty
+// cell (whose value is 0) included; a text "0" is not a zero and prints.
+TEST(CrossReport, MemosThatHideZerosPrintNumericZerosEmpty) {
+    struct Value {
+        const char *Row, *Column;
+        Variant V;
+    };
+    const struct {
+        const char* Case;
+        TvekCrossFunction Function;
+        bool Hide;
+        std::vector<Value> Values;
+        // Row by row, the total column last, the grand total row last.
+        QStringList Cells;
+    } Cases[] = {
+        {"a zero total",
+         cfSum,
+         true,
+         {{"R1", "A", 3}, {"R1", "B", -3}, {"R2", "B", 2}},
+         {"3", "-3", "", "", "2", "2", "3", "-1", "2"}},
+        {"shown when not hidden",
+         cfSum,
+         false,
+         {{"R1", "A", 3}, {"R1", "B", -3}, {"R2", "B", 2}},
+         {"3", "-3", "0", "0", "2", "2", "3", "-1", "2"}},
+        {"a zero cell", cfMax, true, {{"R1", "A", 0}}, {"", "", "", ""}},
+        {"a text zero", cfMax, true, {{"R1", "A", Variant(QStringLiteral("0"))}}, {"0", "0", "0", "0"}},
+    };
+    for (const auto& X : Cases) {
+        SCOPED_TRACE(X.Case);
+        CrossReport R(TvekCrossView::StaticClass());
+        TvekCustomCrossView* C = R.Cross;
+        C->FAutoSize = false;
+        C->ClearBeforePrint = false;
+        C->SetCellFunctions(0, X.Function);
+        for (int I = 0; I < C->CellMemoCount(); ++I) C->CellMemos(I)->SetHideZeros(X.Hide);
+        C->BeginMatrix();
+        for (const Value& V : X.Values)
+            C->AddValue({QString::fromLatin1(V.Row)}, {QString::fromLatin1(V.Column)}, {V.V});
+        ASSERT_TRUE(R.Report->PrepareReport());
+        // The cell bands print last, after the headers and the corner.
+        const QStringList T = R.Texts(0);
+        ASSERT_GE(T.size(), X.Cells.size());
+        EXPECT_EQ(T.mid(T.size() - X.Cells.size()), X.Cells) << T.join(u'|').toStdString();
+    }
+}
+
+// A first column wider than the page, or a first row taller than it, cannot share a slice with the row
+// (or column) header: the header prints alone on the first slice, the wide leaf fills the second one
+// whole, unclipped, and the next leaf starts the third.
+TEST(CrossReport, AFirstLeafLargerThanThePageHasASliceOfItsOwn) {
+    constexpr double Huge = 3000;
+    for (const bool Rows : {false, true}) {
+        SCOPED_TRACE(Rows ? "a tall first row" : "a wide first column");
+        CrossReport R(TvekCrossView::StaticClass());
+        TvekCustomCrossView* C = R.Cross;
+        StartPlainTable(C);
+        C->FAutoSize = true; // the width event is asked of a table that sizes itself
+        if (Rows)
+            C->OnBeforeCalcHeight = [](int Row, const Variant&, double& H) {
+                if (Row == 0) H = Huge;
+            };
+        else
+            C->OnBeforeCalcWidth = [](int Column, const Variant&, double& W) {
+                if (Column == 0) W = Huge;
+            };
+        C->BeginMatrix();
+        for (const char* Row : {"R1", "R2"})
+            for (const char* Column : {"C1", "C2"})
+                C->AddValue({QString::fromLatin1(Row)}, {QString::fromLatin1(Column)},
+                            {QString::fromLatin1(Row) + QString::fromLatin1(Column).mid(1)});
+        ASSERT_TRUE(R.Report->PrepareReport());
+        ASSERT_EQ(R.PageCount(), 3);
+        // The leaf across the slices: the column captions and the cells of one column, or of one row.
+        const QString Leaf = Rows ? QStringLiteral("R%1") : QStringLiteral("C%1");
+        const QString Other = Rows ? QStringLiteral("C%1") : QStringLiteral("R%1");
+        // A cell's text is its row caption followed by its column number.
+        const auto Cell = [Rows](int L, int O) {
+            return Rows ? QStringLiteral("R%1%2").arg(L).arg(O) : QStringLiteral("R%1%2").arg(O).arg(L);
+        };
+        const QStringList First = R.Texts(0);
+        EXPECT_TRUE(First.contains(Other.arg(1)) && First.contains(Other.arg(2)))
+            << First.join(u'|').toStdString();
+        for (int I = 1; I <= 2; ++I) {
+            EXPECT_FALSE(First.contains(Leaf.arg(I))) << First.join(u'|').toStdString();
+            EXPECT_FALSE(First.contains(Cell(I, 1))) << First.join(u'|').toStdString();
+            const QStringList T = R.Texts(I);
+            SCOPED_TRACE(T.join(u'|').toStdString());
+            EXPECT_TRUE(T.contains(Leaf.arg(I)));
+            EXPECT_FALSE(T.contains(Leaf.arg(3 - I)));
+            for (int J = 1; J <= 2; ++J) EXPECT_TRUE(T.contains(Cell(I, J)));
+        }
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(1)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj);
+                M != nullptr && M->Text().trimmed() == Leaf.arg(1))
+                EXPECT_DOUBLE_EQ(Rows ? M->Height() : M->Width(), Huge);
+    }
+}
+
+// A stop the user asks for while a large table prints (an event waiting in the queue) is heard between
+// slice rows: the table ends after the slice row it was printing, across all its pages.
+TEST(CrossReport, AStopWaitingInTheQueueEndsTheTableAfterItsSliceRow) {
+    CrossReport R(TvekCrossView::StaticClass());
+    FillLargeTable(R.Cross);
+    bool Asked = false;
+    R.Cross->OnBeforePrintCell = [&](TvekCustomMemoView*, int, int, int, const Variant&, const Variant&,
+                                     const Variant&) {
+        if (Asked) return;
+        Asked = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&R] { R.Report->SetTerminated(true); }, Qt::QueuedConnection);
+    };
+    R.Report->PrepareReport();
+    ASSERT_TRUE(R.Report->Terminated());
+    // The first slice row prints whole, three pages across; no page shows a row of the second.
+    ASSERT_GE(R.PageCount(), 3);
+    const QRegularExpression RowCaption("^R\\d\\d$");
+    const QStringList FirstRows = R.Texts(0).filter(RowCaption);
+    ASSERT_FALSE(FirstRows.isEmpty());
+    for (int P = 0; P < R.PageCount(); ++P) {
+        const QStringList Rows = R.Texts(P).filter(RowCaption);
+        if (P < 3)
+            EXPECT_EQ(Rows, FirstRows) << P;
+        else
+            EXPECT_TRUE(Rows.isEmpty()) << P << ": " << Rows.join(u'|').toStdString();
+    }
+}
+
+// A data-bound table whose field lists do not match its levels is invalid and fills nothing; the
+// cross-tab named beside another one is forgotten by it when it is freed.
+TEST(CrossReport, MismatchedFieldListsFillNothingAndAFreedNextCrossIsForgotten) {
+    CrossReport R(TvekDBCrossView::StaticClass());
+    TClientDataSet Table(nullptr);
+    Table.FieldDefs()->Add(QStringLiteral("Name"), ftString, 10);
+    Table.FieldDefs()->Add(QStringLiteral("Amount"), ftFloat);
+    Table.CreateDataSet();
+    Table.AppendRecord({"Anna", 5.0});
+    auto* DS = new TvekDBDataset(R.Report.get());
+    DS->SetName("T");
+    DS->SetUserName("T");
+    DS->SetDataSet(&Table);
+    R.Report->DataSets()->Add(DS);
+    auto* C = static_cast<TvekDBCrossView*>(R.Cross);
+    C->SetDataSet(DS);
+    C->RowFields()->SetText("Name\nName\n");
+    C->ColumnFields()->SetText("Name\n");
+    C->CellFields()->SetText("Amount\n");
+    EXPECT_FALSE(C->IsCrossValid());
+    ASSERT_TRUE(R.Report->PrepareReport());
+    EXPECT_EQ(C->RowCount(), 0);
+    EXPECT_FALSE(R.Texts(0).contains("Anna"));
+    C->RowFields()->SetText("Name\n");
+    EXPECT_TRUE(C->IsCrossValid());
+
+    auto* Second = static_cast<TvekCustomCrossView*>(TvekCrossView::StaticClass()->Create(R.Band));
+    Second->SetName("Cross2");
+    C->SetNextCross(Second);
+    delete Second;
+    EXPECT_EQ(C->NextCross(), nullptr);
+}
+
+// A column whose width event made it 0 wide prints nothing: its cells are invisible, the others print.
+TEST(CrossReport, ACellOfAColumnMadeZeroWideIsNotPrinted) {
+    CrossReport R(TvekCrossView::StaticClass());
+    TvekCustomCrossView* C = R.Cross;
+    StartPlainTable(C);
+    C->FAutoSize = true;
+    C->OnBeforeCalcWidth = [](int Column, const Variant&, double& W) {
+        if (Column == 1) W = 0;
+    };
+    C->BeginMatrix();
+    C->AddValue({QStringLiteral("R1")}, {QStringLiteral("A")}, {11});
+    C->AddValue({QStringLiteral("R1")}, {QStringLiteral("B")}, {22});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    std::map<QString, bool> Shown;
+    for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
+        if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Shown[M->Text().trimmed()] = M->Visible();
+    ASSERT_TRUE(Shown.count("11")) << R.Texts(0).join(u'|').toStdString();
+    EXPECT_TRUE(Shown["11"]);
+    EXPECT_FALSE(Shown.count("22") && Shown["22"]) << R.Texts(0).join(u'|').toStdString();
 }
