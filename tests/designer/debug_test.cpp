@@ -134,12 +134,22 @@ struct TPauseDriver {
     std::vector<int> ActiveLines;
     size_t Next = 0;
     bool Busy = false;
+    // A pause whose action asked the run to go on is not counted again while it winds down: the run
+    // leaves its pause only when the key's command is handled, which comes later on a loaded machine.
+    // (The runs these tests drive never stop twice in a row on one line.)
+    int HandledLine = -1;
     QTimer Timer;
     TPauseDriver(TvekDesignerForm* F, std::vector<std::function<void()>> A) : Form(F), Actions(std::move(A)) {
         Timer.setInterval(0);
         QObject::connect(&Timer, &QTimer::timeout, [this] {
-            if (Busy || !Form->ScriptPaused()) return;
+            if (Busy) return;
+            if (!Form->ScriptPaused()) {
+                HandledLine = -1;
+                return;
+            }
+            if (Form->PausedLine() == HandledLine) return;
             Busy = true;
+            HandledLine = Form->PausedLine();
             Lines.push_back(Form->PausedLine());
             ActiveLines.push_back(Form->CodeWindow()->GetActiveLine());
             if (Next < Actions.size())
