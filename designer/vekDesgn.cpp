@@ -1370,6 +1370,19 @@ TvekDesignerSettings TvekDesignerForm::Settings() const {
     return S;
 }
 
+void TvekDesignerForm::ShareDockRoom(int LaidWidth) {
+    // A window restored narrower than the one the docks were laid out in shrinks all three parts alike:
+    // left alone, the splitter takes it all from the page view, and docks stored at their own widths
+    // leave it a strip.
+    const int Room = std::max(width() - FObjectsTB1->width(), 1), OldRoom = LaidWidth - FObjectsTB1->width();
+    if (Room >= OldRoom) return;
+    const double Share = double(Room) / OldRoom;
+    FLeftDockSize = std::max(20, int(FLeftDockSize * Share));
+    FRightDockSize = std::max(20, int(FRightDockSize * Share));
+    FDockSplit->setSizes(
+        {FLeftDockSize, std::max(Room - FLeftDockSize - FRightDockSize, 100), FRightDockSize});
+}
+
 void TvekDesignerForm::ApplySettings(const TvekDesignerSettings& S) {
     FSplitPos = S.SplitPos;
     FSplit1Pos = S.Split1Pos;
@@ -1434,7 +1447,9 @@ void TvekDesignerForm::RestoreState(bool UseDefaults, bool PositionOnly) {
         if (UseDefaults || !vekReadDesignerSettings(Ini.get(), S, size()))
             Defaults();
         else if (PositionOnly) {
+            const int LaidWidth = width();
             vekRestoreFormPosition(Ini.get(), this);
+            ShareDockRoom(LaidWidth);
             return;
         }
     } catch (const std::exception&) {

@@ -168,6 +168,8 @@ public:
     void UpdatePageDimensions();
     // The rulers follow the surface's place in the scroll box.
     void ScrollBoxResize();
+    // After the window was restored from LaidWidth to a smaller width.
+    void ShareDockRoom(int LaidWidth);
     void ReloadReport() override;
     void UpdateDataTree() override;
     void UpdatePage() override;

@@ -596,7 +596,9 @@ QString TvekGroupBoxControl::GetDescription() {
 }
 
 TvekBevelControl::TvekBevelControl(TComponent* AOwner) : TvekDialogControl(AOwner), FBevel(new QFrame()) {
-    FBevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // A panel's frame, as the panel control has: a sunken panel draws its right and bottom edges in the
+    // light colour, which vanishes on a light form, and the bevel looked cut off at the form's edge.
+    FBevel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     InitControl(FBevel);
     SetWidth(50);
     SetHeight(50);

@@ -185,7 +185,8 @@ private:
     QString DrawnText() const;
     double LinePitch() const;
     QString ShownText(const QString& S, double Pitch) const;
-    QRectF PlainTextBox() const;
+    // ToBounds: grown to the object's edges for drawing, the text staying where it was.
+    QRectF PlainTextBox(bool ToBounds = false) const;
     struct TTemplatePieces;
     std::shared_ptr<const TTemplatePieces> TemplatePieces();
     QString CalcFormatted(IvekCalcHost* Host, const QString& Expr, TvekFormat* Inline);

@@ -223,14 +223,17 @@ void TvekCustomMemoView::Draw(TCanvas* Canvas, long double ScaleX, long double S
             const TMatrix SavedMatrix = TextCanvas->Matrix();
             const int State = TextCanvas->SaveState();
             DrawUnderlines();
-            TextCanvas->IntersectClipRect(FTextRect);
+            // The gaps keep the text off the frame, but a line taller than the box (an 8-point line in a
+            // 14-high memo) still shows its descenders as far as the object's own bounds allow.
+            TextCanvas->IntersectClipRect(FRotation == 0 ? QRectF(QPointF(FX, FY), QPointF(FX1, FY1))
+                                                         : FTextRect);
             if (FRotation != 0) {
                 TMatrix M = CreateRotationMatrix(float(-FRotation * M_PI / 180.0));
                 M.M[2][0] = SavedMatrix.M[2][0] + float(FTextRect.center().x());
                 M.M[2][1] = SavedMatrix.M[2][1] + float(FTextRect.center().y());
                 TextCanvas->SetMatrix(M);
             }
-            const QRectF R = PlainTextBox();
+            const QRectF R = PlainTextBox(true);
             BaseFont->AssignToCanvas(TextCanvas, DrawSize);
             TextCanvas->FillText(R, Shown, FWordWrap, 1, {}, vekHAlignToTextAlign(FHAlign),
                                  vekVAlignToTextAlign(FVAlign));
@@ -264,8 +267,23 @@ QString TvekCustomMemoView::ShownText(const QString& S, double Pitch) const {
     return vekVisibleText(S, Extent, Extent, Pitch, FHAlign, FVAlign, FWordWrap);
 }
 
-QRectF TvekCustomMemoView::PlainTextBox() const {
-    if (FRotation == 0) return FTextRect;
+QRectF TvekCustomMemoView::PlainTextBox(bool ToBounds) const {
+    if (FRotation == 0) {
+        if (!ToBounds) return FTextRect;
+        // The platform text clips to its box: the box grows to the object's edges on the side away from
+        // the alignment, which keeps the text where the text rectangle puts it.
+        QRectF R = FTextRect;
+        switch (FVAlign) {
+        case vaTop: R.setBottom(std::max(R.bottom(), double(FY1))); break;
+        case vaBottom: R.setTop(std::min(R.top(), double(FY))); break;
+        case vaCenter: {
+            const double E = std::max(0.0, std::min(R.top() - FY, FY1 - R.bottom()));
+            R.adjust(0, -E, 0, E);
+            break;
+        }
+        }
+        return R;
+    }
     double W = FTextRect.width(), H = FTextRect.height();
     const int A = ((FRotation % 360) + 360) % 360;
     if ((A >= 90 && A < 180) || (A >= 270 && A < 360)) std::swap(W, H);

@@ -9,8 +9,10 @@
 #include "demo/vekDemoMain.h"
 #include "objects/vekDCtrl.h"
 #include "tests/support/AnswerDialogs.h"
+#include "tests/support/Pictures.h"
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -131,4 +133,29 @@ TEST(DemoDialogs, ControlsAndEventsAnswerTheUser) {
     EXPECT_TRUE(Text.contains(QStringLiteral("Name: Ann"))) << Text.toStdString();
     EXPECT_TRUE(Text.contains(QStringLiteral("Choice: Medium Blue Circle"))) << Text.toStdString();
     EXPECT_EQ(S.Report()->Errors()->Count(), 0) << S.Report()->Errors()->Text().toStdString();
+}
+
+// The controls sample on a real display: the bevel round "Clear name" shows its four edges inside the
+// form (a sunken frame drew its right and bottom edges in a colour the form's own fill hides).
+TEST(DemoDialogsDisplay, TheClearNameBevelShowsItsFourEdges) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    DialogSample S(43);
+    QImage Shot;
+    QRect Bevel;
+    ASSERT_TRUE(S.Build(mrOk, [&] {
+        QWidget* Form = S.Control<TvekBevelControl>("Bevel1")->Control()->window();
+        QTest::qWait(200);
+        Bevel = S.Control<TvekBevelControl>("Bevel1")->Control()->geometry();
+        Shot = Form->grab().toImage();
+        EXPECT_TRUE(vek_test::SavePicture(Shot, QStringLiteral("dialog-controls.png")));
+    }));
+    ASSERT_FALSE(Shot.isNull());
+    ASSERT_LE(Bevel.right(), Shot.width() - 1);
+    const QRgb Fill = Shot.pixel(Bevel.center().x(), Bevel.top() + 5);
+    const auto Edge = [&](int X, int Y) { return std::abs(qGray(Shot.pixel(X, Y)) - qGray(Fill)) >= 24; };
+    const int MidX = Bevel.center().x(), MidY = Bevel.top() + 5;
+    EXPECT_TRUE(Edge(Bevel.left(), MidY)) << "left";
+    EXPECT_TRUE(Edge(Bevel.right(), MidY)) << "right";
+    EXPECT_TRUE(Edge(MidX, Bevel.top())) << "top";
+    EXPECT_TRUE(Edge(MidX, Bevel.bottom())) << "bottom";
 }

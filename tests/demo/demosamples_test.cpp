@@ -1,6 +1,7 @@
 // The demo's samples as built pages: the multi-column list fills three columns, the rows of the
-// multi-column band show their descenders whole, the striped Unicode rows keep one font, and the charts
-// sample draws its three charts from the table, the band and typed-in values.
+// multi-column band show their descenders whole, so do the 8-point italic memos of the orders at 100 %,
+// the striped Unicode rows keep one font, and the charts sample draws its three charts from the table,
+// the band and typed-in values.
 
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
@@ -37,12 +38,13 @@ struct BuiltSample {
     TForm2 Form{QStringLiteral(VEKORA_DEMO_DIR "/samples")};
 };
 
-// The lowest pixel row with ink of a text object drawn alone at 100 %, with room below it, so that
-// nothing its own rectangle would cut is cut; -1 for no ink.
-int InkBottom(TvekMemoView* Memo) {
+// The lowest pixel row with ink of a text object drawn alone at 100 %, on a canvas with room below it;
+// the object itself keeps its own height when OwnHeight, else gets three times it, so that nothing its
+// own rectangle would cut is cut; -1 for no ink.
+int InkBottom(TvekMemoView* Memo, bool OwnHeight = false) {
     TvekMemoView Copy(nullptr);
     Copy.Assign(Memo);
-    Copy.SetBounds(0, 0, Memo->Width(), 3 * Memo->Height());
+    Copy.SetBounds(0, 0, Memo->Width(), (OwnHeight ? 1 : 3) * Memo->Height());
     TBitmapCanvas Canvas(int(Memo->Width()) + 2, int(3 * Memo->Height()) + 2);
     Canvas.BeginScene();
     Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
@@ -85,12 +87,28 @@ TEST(DemoSamples, RowsOfTheMultiColumnBandShowTheirDescendersWhole) {
         ASSERT_EQ(Memo->VAlign(), vaTop);
         const int Bottom = InkBottom(Memo);
         ASSERT_GE(Bottom, 0);
-        // The text is clipped to the rectangle less its gap and one pixel.
+        // The text ends inside the text rectangle (its gap and one pixel above the edge).
         EXPECT_LT(Bottom, Memo->Height() - Memo->GapY() - 1) << "height " << Memo->Height();
         ++Checked;
     }
     // Egypt, Germany, Kenya, Japan, Tokyo and more.
     EXPECT_GE(Checked, 5);
+}
+
+TEST(DemoSamples, ItalicMemosOfTheOrdersSampleKeepTheirDescendersAt100Percent) {
+    BuiltSample S(5);
+    int Checked = 0;
+    for (TvekComponent* C : S.Page(0)->AllObjects()) {
+        auto* Memo = dynamic_cast<TvekMemoView*>(C);
+        if (Memo == nullptr || !Memo->Font()->Style().Contains(fsItalic)) continue;
+        if (!Memo->Text().contains(QRegularExpression(QStringLiteral("[gjpqy,]")))) continue;
+        SCOPED_TRACE(Memo->Text().toStdString());
+        // At its own size, as the preview draws it at 100 %, the ink reaches as low as with room to spare.
+        EXPECT_EQ(InkBottom(Memo, true), InkBottom(Memo)) << "height " << Memo->Height();
+        ++Checked;
+    }
+    // "Compass Console Mount", "Regulator System", "list price …" and more.
+    EXPECT_GE(Checked, 10);
 }
 
 TEST(DemoSamples, StripedUnicodeRowsKeepOneFontFamily) {

@@ -2,6 +2,7 @@
 // bars, the close question, the key table and the wheel zoom.
 
 #include "core/objects/vekPages.h"
+#include "core/platform/vekForm.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
@@ -9,6 +10,7 @@
 #include "designer/vekrcInsp.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
+#include "tests/support/Pictures.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -601,4 +603,38 @@ TEST(DesignerWindow, TheHintBalloonShowsUnderAToolButton) {
     QApplication::sendEvent(Form.ScaleCB(), &Enter);
     EXPECT_EQ(Balloon->text(), "Zoom");
     Form.hide();
+}
+
+// Opened from a preview's Edit Page or for a template, the designer restores the window that was
+// stored; docks laid out for the wider first window shrink with it instead of squeezing the page view.
+TEST(DesignerWindowDisplay, ARestoredNarrowWindowLeavesThePageViewItsRoom) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    QTemporaryDir Dir;
+    const QString Ini = Dir.filePath(QStringLiteral("settings.ini"));
+    QFile F(Ini);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("[TvekDesignerForm]\nLeftDockSize=248\nRightDockSize=292\nScale=1\n"
+            "[Form.TvekDesignerForm]\nLeft=0\nTop=90\nWidth=800\nHeight=610\nMaximized=0\n");
+    F.close();
+    for (bool Preview : {false, true}) {
+        SCOPED_TRACE(Preview);
+        TvekReport Report;
+        Report.SetIniFile(Ini);
+        (new TvekReportPage(&Report))->SetName(QStringLiteral("Page1"));
+        TvekDesignerForm Form(nullptr, &Report, Preview);
+        Form.FormShow(&Form);
+        Form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+        QTest::qWait(200);
+        EXPECT_EQ(Form.width(), 800);
+        const QWidget* View = Form.ScrollBox();
+        ASSERT_NE(View, nullptr);
+        EXPECT_GE(View->width(), 300) << "the docks squeeze the page";
+        EXPECT_GE(View->height(), 300);
+        EXPECT_TRUE(vek_test::SavePicture(Form.grab().toImage(),
+                                          Preview ? QStringLiteral("designer-edit-page-800.png")
+                                                  : QStringLiteral("designer-800.png")));
+        Form.Done();
+    }
+    vekSetIniFileName(QString());
 }

@@ -358,6 +358,39 @@ TEST(VekMemoView, CalcHeightMatchesTheDrawnHeight) {
     }
 }
 
+TEST(VekMemoView, ALineTallerThanTheTextRectangleKeepsItsDescendersInsideTheObject) {
+    // An 8-point italic line (about 12 pixels) in a 14-high object leaves the text rectangle (its gaps
+    // and one pixel) too short for the descenders; the object's own bounds still hold them.
+    const auto Ink = [](TvekVAlign Align, double Height) {
+        TvekMemoView M(nullptr);
+        M.SetBounds(10, 20, 120, Height);
+        M.Font()->SetName(QStringLiteral("Liberation Sans"));
+        M.Font()->SetSize(8);
+        M.Font()->SetStyle({fsItalic});
+        M.SetVAlign(Align);
+        M.SetText(QStringLiteral("Regulator gauge"));
+        TBitmapCanvas Canvas(140, 120);
+        Canvas.BeginScene();
+        Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+        M.Draw(&Canvas, 1, 1, 0, 0);
+        Canvas.EndScene();
+        return vekMemoInkRows(Canvas.Image());
+    };
+    const auto [FreeTop, FreeBottom] = Ink(vaTop, 60);
+    ASSERT_GE(FreeTop, 0);
+    const int InkHeight = FreeBottom - FreeTop;
+    ASSERT_GT(FreeBottom, 20 + 14 - 1 - 1 - 2) << "the fixture no longer reaches past the text rectangle";
+    for (TvekVAlign Align : {vaTop, vaCenter, vaBottom}) {
+        SCOPED_TRACE(int(Align));
+        const auto [Top, Bottom] = Ink(Align, 14);
+        EXPECT_GE(Top, 20);
+        EXPECT_LT(Bottom, 20 + 14);
+        // Cut by at most the pixel the line reaches over the object's top when it sits at the bottom.
+        EXPECT_GE(Bottom - Top, InkHeight - 1);
+    }
+    EXPECT_EQ(Ink(vaTop, 14), std::make_pair(FreeTop, FreeBottom));
+}
+
 TEST(VekMemoView, RotatedTextLandsOnItsSide) {
     TvekMemoView M(nullptr);
     M.SetBounds(0, 0, 60, 200);

@@ -599,16 +599,17 @@ TEST_F(PDFTextTest, AnObjectsOperatorsDoNotDependOnTheObjectsBeforeIt) {
         const QList<QByteArray> Clip = Forward[I].split('\n').last().split(' ');
         if (Clip.size() == 1) continue;
         ++Clipped;
-        // The last clip before the text is the box inside the object's gaps: a few pixels less than
-        // the object (the widths of the objects differ by 11.5).
+        // The last clip before the text is the object's own box in whole pixels, or the box inside its
+        // gaps: less than a pixel more than the object, a few less at most (widths differ by 11.5).
         const TvekMemoView* M = Memos[size_t(I)];
         ASSERT_EQ(Clip.size(), 5) << Forward[I].constData();
         const double W = Clip[2].toDouble() / 0.75, H = Clip[3].toDouble() / 0.75;
-        EXPECT_TRUE(W < M->Width() && W > M->Width() - 6) << I << ' ' << W;
-        EXPECT_TRUE(H < M->Height() && H > M->Height() - 6) << I << ' ' << H;
+        EXPECT_TRUE(W < M->Width() + 1 && W > M->Width() - 6) << I << ' ' << W;
+        EXPECT_TRUE(H < M->Height() + 1 && H > M->Height() - 6) << I << ' ' << H;
     }
-    // The boxes are lower than the font's lines: each keeps its clip.
-    EXPECT_EQ(Clipped, 300);
+    // The boxes are about as high as the font's lines: the lines that reach past their box keep a clip
+    // (168 of them; the others lie inside the box and need none).
+    EXPECT_EQ(Clipped, 168);
     std::reverse(Memos.begin(), Memos.end());
     QList<QByteArray> Backward = Blocks();
     std::reverse(Backward.begin(), Backward.end());
