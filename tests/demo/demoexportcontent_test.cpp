@@ -230,7 +230,9 @@ TEST_F(DemoExportContent, CrossTabSamplesExportWhatThePageShows) {
 // them), the gradients keep their colours, and every CSS length carries its unit.
 TEST_F(DemoExportContent, HtmlShapesAndGradientsOfSample31) {
     const QString Html = QString::fromUtf8(FileBytes(Export(QStringLiteral("31"), QStringLiteral("html"))));
-    const qsizetype From = Html.indexOf(u"<style"), To = Html.indexOf(u"</style>");
+    // The page's own style sheet, not the print one before it.
+    const qsizetype From = Html.indexOf(u"<style type=\"text/css\"><!--"),
+                    To = Html.indexOf(u"</style>", From);
     ASSERT_TRUE(From >= 0 && To > From);
     const QString Css = Html.mid(From, To - From);
     QHash<QString, QString> Rules;
