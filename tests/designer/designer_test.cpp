@@ -6,6 +6,7 @@
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekDesgnCtrls.h"
 #include "designer/vekrcDesgn.h"
 #include "designer/vekrcInsp.h"
 #include "rtl/Dialogs.h"
