@@ -132,4 +132,87 @@ inline QString PlainListTemplate(bool TotalPages) {
              TotalPages ? "True" : "False");
 }
 
+// A second list shape, of another make than the plain list: five columns (No., Company, Contact, City,
+// Phone) in Arial 9 pt, rows of 23.4 pixels, a coloured header row, a title and "Page N of M" over two
+// passes, on the dataset Customers.
+inline QString CompanyListTemplate() {
+    const QStringList Titles = {"No.", "Company", "Contact", "City", "Phone"};
+    const QStringList Names = {"CustNo", "Company", "Contact", "City", "Phone"};
+    const int Lefts[] = {0, 60, 290, 470, 600};
+    const int Widths[] = {60, 230, 180, 130, 118};
+    const QString Font =
+        R"(Font.Name="Arial" Font.PixelsPerInch="96" Font.Height="-12" ParentFont="False" VAlign="vaCenter")";
+    QString Header;
+    QString Row;
+    for (int I = 0; I < Names.size(); ++I) {
+        Header +=
+            QString(
+                R"(<TvekMemoView Name="C%1" Left="%2" Top="0" Width="%3" Height="23.4" Color="-14730657" Font.Color="-1" Font.Style="1" %4 Text="%5"/>)")
+                .arg(I)
+                .arg(Lefts[I])
+                .arg(Widths[I])
+                .arg(Font, Titles[I]);
+        Row +=
+            QString(
+                R"(<TvekMemoView Name="F%1" Left="%2" Top="0" Width="%3" Height="23.4" %4 Text="[Customers.&#34;%5&#34;]"/>)")
+                .arg(I)
+                .arg(Lefts[I])
+                .arg(Widths[I])
+                .arg(Font, Names[I]);
+    }
+    return QString(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TvekReport Version="2022.1.2" EngineOptions.DoublePass="True" ReportOptions.Name="Companies" ScriptLanguage="PascalScript" ScriptText.Text="begin&#10;end.">
+  <TvekReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TvekReportTitle Name="ReportTitle1" Height="34" Left="0" Top="10" Width="718.1107"><TvekMemoView Name="T1" Left="0" Top="4" Width="718.1107" Height="26" Font.Name="Arial" Font.PixelsPerInch="96" Font.Style="1" Font.Height="-19" ParentFont="False" Text="Customers"/></TvekReportTitle>
+    <TvekHeader Name="Header1" Height="23.4" Left="0" Top="60" Width="718.1107" ReprintOnNewPage="True">%1</TvekHeader>
+    <TvekMasterData Name="MasterData1" Height="23.4" Left="0" Top="100" Width="718.1107" DataSetName="Customers">%2</TvekMasterData>
+    <TvekPageFooter Name="PageFooter1" Height="22" Left="0" Top="200" Width="718.1107"><TvekMemoView Name="P1" Left="518.1107" Top="2" Width="200" Height="18" HAlign="haRight" %3 Text="Page [Page#] of [TotalPages#]"/></TvekPageFooter>
+  </TvekReportPage>
+</TvekReport>
+)")
+        .arg(Header, Row, Font);
+}
+
+// Customers records for CompanyListTemplate, written straight to Name: numbers, company names, contacts,
+// cities and phone numbers varied as in a real customer table.
+inline void WriteCompanyPacket(const QString& Name, int Rows) {
+    QFile F(Name);
+    if (!F.open(QIODevice::WriteOnly)) return;
+    F.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="CustNo" fieldtype="i4"/><FIELD attrname="Company" fieldtype="string" WIDTH="40"/><FIELD attrname="Contact" fieldtype="string" WIDTH="30"/><FIELD attrname="City" fieldtype="string" WIDTH="20"/><FIELD attrname="Phone" fieldtype="string" WIDTH="16"/></FIELDS><PARAMS/></METADATA><ROWDATA>
+)");
+    static const char* const Words[] = {"Blue",   "North",   "Harbor", "Summit",  "Cedar",
+                                        "Silver", "Pioneer", "Atlas",  "Coastal", "Granite",
+                                        "Maple",  "Union",   "Eagle",  "Lakeside"};
+    static const char* const Kinds[] = {"Traders",   "Supply", "Marine",   "Holdings", "Outfitters", "Works",
+                                        "Logistics", "Foods",  "Electric", "Partners", "Imports"};
+    static const char* const Forms[] = {"Ltd", "Inc.", "Co.", "LLC", "GmbH"};
+    static const char* const First[] = {"Anna",  "Brian", "Carla", "David", "Elena", "Frank", "Grace",
+                                        "Henry", "Irene", "Jorge", "Karin", "Louis", "Maria", "Nils"};
+    static const char* const Last[] = {"Anderson", "Becker", "Castillo", "Dubois", "Evans",    "Fischer",
+                                       "Garcia",   "Hansen", "Ivanova",  "Jensen", "Kowalski", "Larsen"};
+    static const char* const Cities[] = {
+        "Kapaa Kauai", "Freeport", "Sarasota",     "St. Thomas",    "Kato Paphos", "Largo",  "Bogota",
+        "Paget",       "Marathon", "Grand Cayman", "Christiansted", "Waipahu",     "Eugene", "Giribaldi"};
+    QByteArray Chunk;
+    for (int I = 0; I < Rows; ++I) {
+        const unsigned H = unsigned(I) * 2654435761u;
+        const QByteArray Company =
+            QByteArray(Words[H % 14]) + ' ' + Kinds[(H >> 8) % 11] + ' ' + Forms[(H >> 16) % 5];
+        const QByteArray Contact = QByteArray(First[(H >> 4) % 14]) + ' ' + Last[(H >> 12) % 12];
+        const QByteArray Phone = "(" + QByteArray::number(200 + (H >> 20) % 800) + ") " +
+                                 QByteArray::number(100 + (H >> 6) % 900) + "-" +
+                                 QByteArray::number(1000 + (H >> 10) % 9000);
+        Chunk += "<ROW CustNo=\"" + QByteArray::number(1000 + I) + "\" Company=\"" + Company +
+                 "\" Contact=\"" + Contact + "\" City=\"" + Cities[(H >> 24) % 14] + "\" Phone=\"" + Phone +
+                 "\"/>\n";
+        if (Chunk.size() > (1 << 20)) {
+            F.write(Chunk);
+            Chunk.clear();
+        }
+    }
+    Chunk += "</ROWDATA></DATAPACKET>\n";
+    F.write(Chunk);
+}
+
 } // namespace bench_list
