@@ -1015,6 +1015,10 @@ void TvekReport::SetParentReport(const QString& Value) {
     FParentReportObject = std::make_unique<TvekReport>();
     FParentReportObject->SetFileName(Loaded);
     FParentReportObject->AssignAll(this, true);
+    // The ancestor's pages read as custom-sized: an inheriting page then always writes its own paper
+    // size, which a reload would otherwise turn to custom when only its dimensions differ.
+    for (TvekComponent* Obj : FParentReportObject->AllObjects())
+        if (auto* Page = dynamic_cast<TvekReportPage*>(Obj)) Page->SetPaperSize(vekCustomPaperSize);
     FFileName = SavedFileName;
     SetAncestorFlags(true);
     FParentReport = Value;
