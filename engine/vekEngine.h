@@ -80,7 +80,7 @@ public:
     bool Run() override;
 
     // The current page's first band of that class (or a descendant), printed with its children.
-    void ShowBand(TClass BandClass);
+    void ShowBand(TClass BandClass) override;
     TvekBand* FindBand(TClass BandClass) const;
 
     // --- band tree ---
@@ -112,10 +112,6 @@ public:
     bool Keeping() const { return FKeeping; }
     TvekReportPage* Page() const { return FPage; }
     bool TitlePrinted() const { return FTitlePrinted; }
-
-    // Shows a dialog page instead of its own modal display; a page left with the modal result
-    // mrCancel stops the run.
-    std::function<void(TvekDialogPage* DialogPage)> OnRunDialog;
 
 private:
     friend class TvekEngineSplitter;

@@ -1,6 +1,7 @@
 #include "core/objects/vekDialogComponent.h"
 
 #include "rtl/ComponentStream.h"
+#include "rtl/TypInfo.h"
 #include <cmath>
 
 namespace vekora {
@@ -13,6 +14,10 @@ TvekDialogComponent::TvekDialogComponent(TComponent* AOwner)
 }
 
 TvekDialogComponent::~TvekDialogComponent() = default;
+
+void TvekDialogComponent::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop(QStringLiteral("Description"), &TvekComponent::Description, &TvekComponent::SetDescription);
+}
 
 void TvekDialogComponent::SetComponent(TComponent* Value) {
     if (Value == FComponent.get()) return;

@@ -14,6 +14,8 @@ class TvekDialogComponent : public TvekComponent {
 public:
     explicit TvekDialogComponent(TComponent* AOwner);
     ~TvekDialogComponent() override;
+    // The description every printable object has, though these print nothing.
+    static void DeclareProperties(TPropertyBuilder& P);
 
     // The wrapped platform component, owned (give one without an owner); nil when there is none.
     TComponent* Component() const { return FComponent.get(); }

@@ -23,6 +23,21 @@ bool vekMemoFloatDiffers(double A, double B) {
     return std::fabs(A - B) > 0.0001;
 }
 
+// Whether a format's conversions ask for an integer (%d, %u): its literal text ("%2.2f EUR") does not.
+bool vekMemoIntegerFormat(const QString& F) {
+    for (qsizetype I = 0; I < F.size(); ++I) {
+        if (F[I] != u'%') continue;
+        ++I;
+        while (I < F.size() &&
+               (F[I].isDigit() || F[I] == u'-' || F[I] == u'.' || F[I] == u':' || F[I] == u'*'))
+            ++I;
+        if (I >= F.size()) break;
+        const char16_t Type = F[I].toLower().unicode();
+        if (Type == u'd' || Type == u'u') return true;
+    }
+    return false;
+}
+
 // A value that is a number equal to zero (strings never are).
 bool vekMemoIsZero(const Variant& V) {
     if (V.IsString() || V.IsNull() || V.IsEmpty()) return false;
@@ -192,7 +207,7 @@ QString TvekCustomMemoView::FormatData(const Variant& Value, TvekFormat* Format)
             QString Result;
             if (F.contains(u'#') || F.startsWith(u'0'))
                 Result = FormatFloat(F, Value.ToDouble());
-            else if (F.contains(u'd', Qt::CaseInsensitive) || F.contains(u'u', Qt::CaseInsensitive))
+            else if (vekMemoIntegerFormat(F))
                 Result = vekora::Format(F, {Variant(qint64(Value.ToInt64()))});
             else
                 Result = vekora::Format(F, {Variant(Value.ToDouble())});

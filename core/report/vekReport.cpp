@@ -746,6 +746,14 @@ void vekCheckNesting(TvekComponent* Parent, bool InContainer, TStrings* Errors) 
         vekCheckNesting(Child, InContainer, Errors);
     }
 }
+
+// Runs a template service's factory from a copy: the instance it makes installs its own factory in
+// the global while the call still runs, which would free the function being run.
+template <class TService>
+std::unique_ptr<TService> vekMakeService(const std::function<TService*()>& Factory) {
+    const std::function<TService*()> Make = Factory;
+    return std::unique_ptr<TService>(Make());
+}
 } // namespace
 
 void TvekReport::DoLoadFromStream() {
@@ -762,11 +770,21 @@ void TvekReport::LoadFromStream(TStream* Stream) {
     std::unique_ptr<TvekCustomCompressor> Compressor;
     if (CompressorClass) {
         try {
-            Compressor.reset(CompressorClass());
-            Compressor->Report = this;
-            Compressor->IsVK3File = true;
-            Compressor->CreateStream();
-            if (Compressor->Decompress(Source)) Source = Compressor->Stream.get();
+            // A factory that gives no instance leaves the template as it is.
+            Compressor = vekMakeService(CompressorClass);
+            if (Compressor) {
+                Compressor->Report = this;
+                Compressor->IsVK3File = true;
+                Compressor->CreateStream();
+                // What each service reads starts at the template: an unpacked one at its start, a
+                // stream it did not take where the template began.
+                const qint64 Start = Source->Position();
+                if (Compressor->Decompress(Source)) {
+                    Source = Compressor->Stream.get();
+                    Source->SetPosition(0);
+                } else
+                    Source->SetPosition(Start);
+            }
         } catch (const Exception&) {
             Compressor.reset();
             FErrors->Add(vekResources().Get(QStringLiteral("clDecompressError")));
@@ -780,10 +798,17 @@ void TvekReport::LoadFromStream(TStream* Stream) {
     bool Decrypted = false;
     if (CrypterClass) {
         try {
-            Crypter.reset(CrypterClass());
-            Crypter->CreateStream();
-            Decrypted = Crypter->Decrypt(Source, FReportOptions->Password.toUtf8());
-            if (Decrypted) Source = Crypter->Stream.get();
+            Crypter = vekMakeService(CrypterClass);
+            if (Crypter) {
+                Crypter->CreateStream();
+                const qint64 Start = Source->Position();
+                Decrypted = Crypter->Decrypt(Source, FReportOptions->Password.toUtf8());
+                if (Decrypted) {
+                    Source = Crypter->Stream.get();
+                    Source->SetPosition(0);
+                } else
+                    Source->SetPosition(Start);
+            }
         } catch (const Exception&) {
             Crypter.reset();
             FErrors->Add(vekResources().Get(QStringLiteral("clDecryptError")));
@@ -791,10 +816,6 @@ void TvekReport::LoadFromStream(TStream* Stream) {
             return;
         }
     }
-    if (Decrypted)
-        Source->SetPosition(0);
-    else if (Compressor && Source == Compressor->Stream.get())
-        Source->SetPosition(0);
 
     // What a template may not change.
     TvekEngineOptions SavedEngine;
@@ -868,16 +889,16 @@ void TvekReport::LoadFromStream(TStream* Stream) {
 void TvekReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues, bool Streaming) {
     TStream* Target = Stream;
     std::unique_ptr<TvekCustomCompressor> Compressor;
-    if (FReportOptions->Compressed && CompressorClass) {
-        Compressor.reset(CompressorClass());
+    if (FReportOptions->Compressed && CompressorClass) Compressor = vekMakeService(CompressorClass);
+    if (Compressor) {
         Compressor->Report = this;
         Compressor->IsVK3File = true;
         Compressor->CreateStream();
         Target = Compressor->Stream.get();
     }
     std::unique_ptr<TvekCustomCrypter> Crypter;
-    if (!FReportOptions->Password.isEmpty() && CrypterClass) {
-        Crypter.reset(CrypterClass());
+    if (!FReportOptions->Password.isEmpty() && CrypterClass) Crypter = vekMakeService(CrypterClass);
+    if (Crypter) {
         Crypter->CreateStream();
         Target = Crypter->Stream.get();
     }
@@ -1015,6 +1036,10 @@ void TvekReport::SetParentReport(const QString& Value) {
     FParentReportObject = std::make_unique<TvekReport>();
     FParentReportObject->SetFileName(Loaded);
     FParentReportObject->AssignAll(this, true);
+    // The ancestor's pages read as custom-sized: an inheriting page then always writes its own paper
+    // size, which a reload would otherwise turn to custom when only its dimensions differ.
+    for (TvekComponent* Obj : FParentReportObject->AllObjects())
+        if (auto* Page = dynamic_cast<TvekReportPage*>(Obj)) Page->SetPaperSize(vekCustomPaperSize);
     FFileName = SavedFileName;
     SetAncestorFlags(true);
     FParentReport = Value;

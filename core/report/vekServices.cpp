@@ -61,6 +61,9 @@ void TvekCustomEngine::NewPage() {
 void TvekCustomEngine::ShowBand(TvekComponent*) {
     vekServiceAbstract("ShowBand");
 }
+void TvekCustomEngine::ShowBand(TClass) {
+    vekServiceAbstract("ShowBand");
+}
 double TvekCustomEngine::HeaderHeight() {
     vekServiceAbstract("HeaderHeight");
 }

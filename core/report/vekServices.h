@@ -34,6 +34,7 @@ class TvekCustomPreviewPages;
 class TvekReportPage;
 class TvekBand;
 class TvekPictureView;
+class TvekDialogPage;
 
 class TvekCustomEngine : public TPersistent {
     VEK_CLASS(TvekCustomEngine, TPersistent)
@@ -51,6 +52,8 @@ public:
     virtual void NewColumn();
     virtual void NewPage();
     virtual void ShowBand(TvekComponent* Band);
+    // The current page's band of that class.
+    virtual void ShowBand(TClass BandClass);
     virtual double HeaderHeight();
     virtual double FooterHeight();
     virtual double FreeSpace();
@@ -80,6 +83,9 @@ public:
     TDateTime StartDate = 0;
     TDateTime StartTime = 0;
     int TotalPages = 0;
+    // Shows a dialog page instead of the engine's own modal display; a page left with the modal result
+    // mrCancel stops the run.
+    std::function<void(TvekDialogPage* DialogPage)> OnRunDialog;
     bool SecondScriptCall = false;
 };
 

@@ -15,6 +15,7 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/ShownDesigner.h"
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -137,33 +138,15 @@ TEST(DesignerPlacement, AHeaderOrFooterFromTheBandMenuConnectsToADataBand) {
 namespace {
 
 // A page with a page header and a master-data band holding a text object, and a designer over it.
-struct TPasteRig {
-    TvekReport Report;
-    TvekReportPage* Page;
-    TvekMasterData* Band;
-    std::unique_ptr<TvekDesignerForm> Form;
-
+struct TPasteRig : TShownDesigner {
     TPasteRig() {
-        Page = new TvekReportPage(&Report);
-        Page->SetName(QStringLiteral("Page1"));
         auto* Header = new TvekPageHeader(Page);
         Header->SetName(QStringLiteral("PageHeader1"));
         Header->SetBounds(0, 20, 700, 40);
-        Band = new TvekMasterData(Page);
-        Band->SetName(QStringLiteral("MasterData1"));
-        Band->SetBounds(0, 100, 700, 60);
-        auto* Memo = new TvekMemoView(Band);
-        Memo->SetName(QStringLiteral("Memo1"));
-        Memo->SetBounds(20, 4, 100, 20);
-        Form = std::make_unique<TvekDesignerForm>(nullptr, &Report);
-        Form->FormShow(Form.get());
-        Form->SetPage(Page);
-        Form->resize(1100, 800);
-        Form->show();
-        QApplication::processEvents();
+        AddBand(100, 60);
+        AddMemo("Memo1", 20, 4);
+        Show();
     }
-    ~TPasteRig() { Form->SetModified(false); }
-    TvekComponent* Find(const char* Name) const { return Report.FindObject(QLatin1String(Name)); }
 };
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekReportTree.h"
 #include "rtl/List.h"
-#include "tests/support/RecordingDialogs.h"
+#include "tests/support/ShownDesigner.h"
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
@@ -22,34 +22,14 @@ using namespace vekora;
 namespace {
 
 // A master-data band with two text objects, in a designer shown at 100 %.
-struct TViewsRig {
-    TDialogServiceOverride Dialogs{std::make_unique<TRecordingDialogs>()};
-    TvekReport Report;
-    TvekReportPage* Page;
-    TvekMasterData* Band;
-    std::unique_ptr<TvekDesignerForm> Form;
-
-    TViewsRig() {
-        Page = new TvekReportPage(&Report);
-        Page->SetName(QStringLiteral("Page1"));
-        Band = new TvekMasterData(Page);
-        Band->SetName(QStringLiteral("MasterData1"));
-        Band->SetBounds(0, 40, 700, 80);
-        for (const char* Name : {"Memo1", "Memo2"}) {
-            auto* M = new TvekMemoView(Band);
-            M->SetName(QLatin1String(Name));
-            M->SetBounds(Band->Objects().size() == 1 ? 40 : 300, 10, 100, 20);
-        }
-        Form = std::make_unique<TvekDesignerForm>(nullptr, &Report);
-        Form->FormShow(Form.get());
-        Form->SetPage(Page);
-        Form->resize(1100, 800);
-        Form->show();
-        QApplication::processEvents();
+struct TViewsRig : TShownDesigner {
+    TViewsRig() : TShownDesigner(true) {
+        AddBand(40, 80);
+        AddMemo("Memo1", 40, 10);
+        AddMemo("Memo2", 300, 10);
+        Show();
         Form->Workspace()->GridAlign = false;
     }
-    ~TViewsRig() { Form->SetModified(false); }
-    TvekComponent* Find(const char* Name) const { return Report.FindObject(QLatin1String(Name)); }
     TDesignerWorkspace* W() const { return Form->Workspace(); }
     QPoint Pixel(double X, double Y) const { return QPoint(int(X * W()->Scale()), int(Y * W()->Scale())); }
     void ClickAt(double X, double Y) { QTest::mouseClick(W(), Qt::LeftButton, {}, Pixel(X, Y)); }

@@ -275,12 +275,14 @@ TEST(EnginePages, ManualBuildPrintsWhatTheHostAsksFor) {
     EngineFixture F;
     auto* Band = F.AddBand<TvekChild>("Manual", 0, 20);
     F.AddBand<TvekPageFooter>("PF", 300, 20);
+    // The host reaches the engine as the report gives it: through the engine interface.
     F.Report->OnManualBuild = [&](TvekComponent* Page) {
         EXPECT_EQ(Page, F.Page);
-        F.Engine->ShowBand(Band);
-        F.Engine->NewPage();
-        F.Engine->ShowBandByName("Manual");
-        F.Engine->ShowBand(TvekPageFooter::StaticClass());
+        TvekCustomEngine* Engine = F.Engine.get();
+        Engine->ShowBand(Band);
+        Engine->NewPage();
+        Engine->ShowBandByName("Manual");
+        Engine->ShowBand(TvekPageFooter::StaticClass());
     };
     ASSERT_TRUE(F.Run());
     EXPECT_EQ(F.Dump(), "Manual PF | Manual PF");

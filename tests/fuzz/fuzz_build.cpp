@@ -2,13 +2,9 @@
 // pages, which are saved as a prepared report. The template's script is dropped, since any script may
 // loop for ever, and a build stops after a few pages, since a data band may ask for any number of rows.
 
-#include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "init/vekInitialize.h"
-#include "rtl/Streams.h"
-#include <QtCore/QByteArray>
-#include <cstddef>
-#include <cstdint>
+#include "tests/fuzz/FuzzTemplate.h"
 
 using namespace vekora;
 
@@ -22,10 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    TMemoryStream Input(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
     TvekReport Report(nullptr);
-    Report.EngineOptions()->NewSilentMode = simSilent;
-    Report.LoadFromStream(&Input);
+    vekFuzzLoadTemplate(Report, vekFuzzBytes(Data, Size));
     Report.ScriptText()->Clear();
     Report.OnProgress = [](TvekReport* Sender, TvekProgressType Type, int Progress) {
         if (Type == ptRunning && Progress > kMaxPages) Sender->SetTerminated(true);

@@ -7,6 +7,7 @@
 #include "core/bindings/vekClassRTTI.h"
 #include "core/data/vekDataSets.h"
 #include "core/report/vekReport.h"
+#include "rtl/Streams.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -144,6 +145,25 @@ TEST(VekDialogControls, DialogComponentDrawsAsIcon) {
     EXPECT_EQ(Image.pixel(23, 12), qRgb(245, 245, 245)); // the fill inside, outside the icon
     EXPECT_EQ(Image.pixel(60, 24), qRgb(255, 255, 255)); // nothing beyond 28 units
     EXPECT_TRUE(DS->ImageIsLoaded());
+}
+
+// Like every object of a page, a non-visual component has a description, kept by the template.
+TEST(VekDialogControls, DialogComponentKeepsItsDescription) {
+    TvekReport Saved;
+    auto* Page = new TvekDataPage(&Saved);
+    Page->SetName(QStringLiteral("Data"));
+    auto* DS = new TvekUserDataSet(Page);
+    DS->SetName(QStringLiteral("Customers"));
+    DS->SetDescription(QStringLiteral("Who buys"));
+    TMemoryStream Stream;
+    Saved.SaveToStream(&Stream);
+    ASSERT_TRUE(Stream.Bytes().contains("Description=\"Who buys\""));
+    Stream.SetPosition(0);
+    TvekReport Loaded;
+    Loaded.LoadFromStream(&Stream);
+    TvekComponent* Back = Loaded.FindObject(QStringLiteral("Customers"));
+    ASSERT_NE(Back, nullptr);
+    EXPECT_EQ(Back->Description(), QStringLiteral("Who buys"));
 }
 
 // In the designer a control paints its widget at its own place on the page.

@@ -48,6 +48,7 @@ TEST(VekMemoView, ExpressionsWithInlineAndDisplayFormats) {
     Report.Values[QStringLiteral("No")] = false;
     Report.Values[QStringLiteral("Day")] = Variant(double(QDate(1899, 12, 30).daysTo(QDate(2024, 3, 5))));
     Report.Values[QStringLiteral("Zero")] = 0;
+    Report.Values[QStringLiteral("One")] = 1;
     Report.Values[QStringLiteral("ZeroText")] = QStringLiteral("0");
     Report.Values[QStringLiteral("Name")] = QStringLiteral("Ann");
     struct Case {
@@ -57,7 +58,15 @@ TEST(VekMemoView, ExpressionsWithInlineAndDisplayFormats) {
         {u"[Sum #n%2.2f]", u"1234.50"},
         {u"[Sum #n%2,2f]", u"1234,50"},
         {u"[Sum #n0.0]", u"1234.5"},
+        // A conversion %d or %u asks for an integer; the letters of the text around it do not.
+        {u"[Sum #n%2.2f EUR]", u"1234.50 EUR"},
+        {u"[Sum #n%2.2f eur]", u"1234.50 eur"},
+        {u"[Sum #n%d pcs]", u"1234 pcs"},
+        {u"[Sum #n%5D]", u" 1234"},
+        {u"[Sum #n100%% = %.0f]", u"100% = 1234"},
         {u"[Yes #bNo,Yes] [No #bNo,Yes]", u"Yes No"},
+        // A flag kept as the number 1 is true, though it is not equal to True (-1).
+        {u"[One #bNo,Yes] [Zero #bNo,Yes]", u"Yes No"},
         {u"[Day #dd.mm.yyyy]", u"5.03.2024"},
         {u"Hello [Name]!", u"Hello Ann!"},
         {u"[Name #x]", u"Ann"},

@@ -243,3 +243,37 @@ TEST(VekInherit, SubreportKeepsItsOwnPage) {
     EXPECT_EQ(R.FindObject("Base2")->Parent(), R.FindObject("Page2"));
     EXPECT_EQ(R.FindObject("Page2")->Objects().size(), 1u);
 }
+
+// An inherited page turned to landscape gets new paper dimensions, which alone would make its size
+// read "custom" after a reload: the paper size it has must be written too, and come back.
+TEST(VekInherit, InheritedPageKeepsItsPaperSize) {
+    QTemporaryDir Dir;
+    {
+        TvekReport Base;
+        auto* Page = new TvekReportPage(&Base);
+        Page->SetName("Page1");
+        Base.SaveToFile(Dir.filePath("base.vk3"));
+    }
+    {
+        TvekReport R;
+        R.SetFileName(Dir.filePath("child.vk3"));
+        R.EngineOptions()->NewSilentMode = simReThrow;
+        R.SetParentReport("base.vk3");
+        for (TvekComponent* Obj : R.ParentReportObject()->AllObjects())
+            if (auto* Page = dynamic_cast<TvekReportPage*>(Obj)) EXPECT_EQ(Page->PaperSize(), 256);
+        auto* Page = dynamic_cast<TvekReportPage*>(R.FindObject("Page1"));
+        ASSERT_NE(Page, nullptr);
+        EXPECT_EQ(Page->PaperSize(), 9);
+        Page->SetOrientation(poLandscape);
+        R.SaveToFile(Dir.filePath("child.vk3"));
+    }
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    ASSERT_TRUE(R.LoadFromFile(Dir.filePath("child.vk3")));
+    auto* Page = dynamic_cast<TvekReportPage*>(R.FindObject("Page1"));
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(Page->Orientation(), poLandscape);
+    EXPECT_EQ(Page->PaperSize(), 9);
+    EXPECT_DOUBLE_EQ(Page->PaperWidth(), 297);
+    EXPECT_DOUBLE_EQ(Page->PaperHeight(), 210);
+}

@@ -21,6 +21,55 @@ public:
         : TvekCustomCompressor(nullptr, [] { return new TvekServicesTestCompressor(); }) {}
 };
 
+// Counts the factories freed while they run: the instance a factory makes installs a factory anew.
+struct TFactoryWitness {
+    static inline const TFactoryWitness* Running = nullptr;
+    static inline int FreedWhileRunning = 0;
+    ~TFactoryWitness() {
+        if (Running == this) ++FreedWhileRunning;
+    }
+};
+template <class T> auto vekWitnessedFactory() {
+    return [W = TFactoryWitness()]() {
+        TFactoryWitness::Running = &W;
+        T* Made = new T();
+        TFactoryWitness::Running = nullptr;
+        return Made;
+    };
+}
+
+// Packs by a marker before the text; unpacks only what carries it.
+class TMarkingCompressor : public TvekCustomCompressor {
+public:
+    TMarkingCompressor() : TvekCustomCompressor(nullptr, vekWitnessedFactory<TMarkingCompressor>()) {}
+    bool Decompress(TStream* Source) override {
+        const QByteArray Data = Source->ReadRemaining();
+        if (!Data.startsWith("ZIP:")) return false;
+        Stream->WriteBuffer(Data.mid(4));
+        return true;
+    }
+    void Compress(TStream* Dest) override { Dest->WriteBuffer("ZIP:" + Stream->ReadRemaining()); }
+};
+
+// Flips every byte by the key's first one, after a marker.
+class TFlippingCrypter : public TvekCustomCrypter {
+public:
+    TFlippingCrypter() : TvekCustomCrypter(nullptr, vekWitnessedFactory<TFlippingCrypter>()) {}
+    static QByteArray Flip(QByteArray Data, const QByteArray& Key) {
+        for (char& C : Data) C = char(C ^ Key.at(0));
+        return Data;
+    }
+    bool Decrypt(TStream* Source, const QByteArray& Key) override {
+        const QByteArray Data = Source->ReadRemaining();
+        if (!Data.startsWith("ENC:") || Key.isEmpty()) return false;
+        Stream->WriteBuffer(Flip(Data.mid(4), Key));
+        return true;
+    }
+    void Crypt(TStream* Dest, const QByteArray& Key) override {
+        Dest->WriteBuffer("ENC:" + Flip(Stream->ReadRemaining(), Key));
+    }
+};
+
 // The filters the registry lists.
 std::vector<TvekCustomExportFilter*> vekServicesListed() {
     std::vector<TvekCustomExportFilter*> Result;
@@ -91,6 +140,47 @@ TEST(VekServices, CompressorClassComesBackWhenItsInstanceGoes) {
         EXPECT_TRUE(CompressorClass);
     }
     EXPECT_FALSE(CompressorClass);
+}
+
+// A template goes through the compressor and crypter the program installed and comes back; the
+// factory that made an instance is never freed while it runs, and factories that give no instance
+// leave templates plain.
+TEST(VekServices, TemplatesPassThroughTheInstalledCompressorAndCrypter) {
+    // A service reads what it is given to the end, also when it finds nothing of its own there.
+    const auto RoundTrip = [](QByteArray& Written, bool Packed = true) {
+        TvekReport Saved;
+        Saved.ReportOptions()->Name = QStringLiteral("packed");
+        Saved.ReportOptions()->Compressed = Packed;
+        Saved.ReportOptions()->Password = Packed ? QStringLiteral("pw") : QString();
+        TMemoryStream Out;
+        Saved.SaveToStream(&Out);
+        Written = Out.Bytes();
+        TvekReport Loaded;
+        Loaded.ReportOptions()->HiddenPassword = QStringLiteral("pw");
+        Out.SetPosition(0);
+        Loaded.LoadFromStream(&Out);
+        EXPECT_TRUE(Loaded.Errors()->Text().isEmpty()) << Loaded.Errors()->Text().toStdString();
+        return Loaded.ReportOptions()->Name;
+    };
+    {
+        TMarkingCompressor Compressor;
+        TFlippingCrypter Crypter;
+        TFactoryWitness::FreedWhileRunning = 0;
+        QByteArray Written;
+        EXPECT_EQ(RoundTrip(Written), "packed");
+        EXPECT_TRUE(Written.startsWith("ZIP:ENC:"));
+        EXPECT_FALSE(Written.contains("packed"));
+        EXPECT_EQ(TFactoryWitness::FreedWhileRunning, 0);
+        EXPECT_EQ(RoundTrip(Written, false), "packed");
+        EXPECT_TRUE(Written.contains("packed"));
+    }
+    CrypterClass = nullptr; // a crypter leaves its factory behind
+    TvekCustomCompressor NoCompressor(nullptr, [] { return nullptr; });
+    CrypterClass = [] { return nullptr; };
+    QByteArray Written;
+    EXPECT_EQ(RoundTrip(Written), "packed");
+    EXPECT_TRUE(Written.contains("packed"));
+    CrypterClass = nullptr;
 }
 
 TEST(VekServices, DesignerWizardAndPreviewBases) {
