@@ -2,6 +2,7 @@
 // splitting over pages and subreports.
 
 #include "core/data/vekAggregate.h"
+#include "core/objects/vekDMPClass.h"
 #include "engine_fixture.h"
 #include "rtl/SysUtils.h"
 #include <gtest/gtest.h>
@@ -530,6 +531,30 @@ TEST(EngineOutput, ChildBandsFollowTheirBandHiddenOrKeptTogether) {
             };
         ASSERT_TRUE(F.Run());
         EXPECT_EQ(F.Dump(false), QString::fromLatin1(C.Pages));
+    }
+}
+
+// A dot-matrix text object draws its bottom frame line one character (17 units) below itself: a
+// stretched band whose lowest object it is makes room for the line, and one with smMaxHeight stops a
+// line above the band's bottom. Such objects stand on a grid of characters: 17 units a line.
+TEST(EngineOutput, ADotMatrixBottomLineTakesOneCharacterBelowTheObject) {
+    for (const bool Line : {false, true}) {
+        SCOPED_TRACE(Line);
+        EngineFixture F;
+        auto* Band = F.AddBand<TvekMasterData>("MD", 0, 100);
+        Band->SetRowCount(1);
+        Band->FStretched = true;
+        auto* Lowest = new TvekDMPMemoView(Band);
+        Lowest->SetBounds(0, 17, 100, 34);
+        if (Line) Lowest->Frame()->SetTyp({ftBottom});
+        auto* Max = new TvekDMPMemoView(Band);
+        Max->SetBounds(200, 0, 100, 17);
+        Max->SetStretchMode(smMaxHeight);
+        if (Line) Max->Frame()->SetTyp({ftBottom});
+        ASSERT_TRUE(F.Run());
+        const RecordedBand& R = engine_output_test::Only(F.Store);
+        EXPECT_DOUBLE_EQ(R.Height, Line ? 68 : 51);
+        EXPECT_DOUBLE_EQ(R.ObjectHeights[1], 51);
     }
 }
 
