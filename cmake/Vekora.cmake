@@ -82,8 +82,16 @@ endfunction()
 # The tests of a test program named *Display* on a real display: an X server with a window manager, X11
 # events from xdotool, pictures written only into the folder VEKORA_EDITOR_SCREENSHOTS names. The window
 # manager gets a moment to start: a window shown before it manages the screen is never exposed. Nothing
-# without xvfb-run, xdotool and openbox.
+# without xvfb-run, xdotool and openbox. SCREEN (default 1600x1000x24) and FILTER (default *Display*) run
+# chosen tests on a screen of another size.
 function(vekora_display_test name program)
+  cmake_parse_arguments(ARG "" "SCREEN;FILTER" "" ${ARGN})
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1600x1000x24)
+  endif()
+  if(NOT ARG_FILTER)
+    set(ARG_FILTER *Display*)
+  endif()
   find_program(XVFB_RUN xvfb-run)
   find_program(XDOTOOL xdotool)
   find_program(OPENBOX openbox)
@@ -91,8 +99,8 @@ function(vekora_display_test name program)
     return()
   endif()
   add_test(NAME ${name}
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" sh -c
-                   "openbox >/dev/null 2>&1 & sleep 1; \"$0\" --gtest_filter=*Display*" $<TARGET_FILE:${program}>)
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}" sh -c
+                   "openbox >/dev/null 2>&1 & sleep 1; \"$0\" --gtest_filter=${ARG_FILTER}" $<TARGET_FILE:${program}>)
   # The X11 platform's D-Bus library keeps a buffer to the end that the leak checker reports; leaks of
   # the program itself are checked by the offscreen run.
   set_tests_properties(${name} PROPERTIES

@@ -1,10 +1,22 @@
-// `vekora design`: what it says without a template, without a display, and for a broken template.
+// `vekora design`: what it says without a template, without a display, and for a broken template; and
+// on a display, the export filters its preview offers.
 
+#include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
+#include "designer/vekDesgn.h"
+#include "engine/vekPreviewForm.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RunVekora.h"
+#include "tests/support/Xdo.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QToolBar>
 #include <gtest/gtest.h>
 
 using vek_test::RunVekora;
@@ -128,4 +140,121 @@ TEST(DesignCommand, ATemplateSavedAgainWithoutItsDataKeepsItsDatasetReferences) 
         Report.SaveToFile(Again);
     }
     EXPECT_EQ(DesignPropData(Again), DesignPropData(Good));
+}
+
+namespace {
+
+using vek_test::Xdo;
+
+// The shown windows of a process (menus that pop up among them).
+QStringList ShownWindows(qint64 Pid) {
+    return Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(Pid)})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString WaitForWindow(const QString& Name) {
+    for (int I = 0; I < 100; ++I) {
+        const QString W =
+            Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), Name})
+                .section(u'\n', 0, 0);
+        if (!W.isEmpty()) return W;
+        QTest::qWait(200);
+    }
+    return QString();
+}
+
+QSize WindowSize(const QString& Window) {
+    QSize Size;
+    for (const QString& Line :
+         Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), Window}).split(u'\n')) {
+        if (Line.startsWith(QLatin1String("WIDTH="))) Size.setWidth(Line.mid(6).toInt());
+        if (Line.startsWith(QLatin1String("HEIGHT="))) Size.setHeight(Line.mid(7).toInt());
+    }
+    return Size;
+}
+
+// Moves the real pointer to a point of a window and clicks there.
+void ClickIn(const QString& Window, QPoint P) {
+    Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), Window, QString::number(P.x()),
+         QString::number(P.y()), QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("click"),
+         QStringLiteral("1")});
+}
+
+} // namespace
+
+// As a user meets it: `vekora design` on a sample, its Preview button, and in the preview the Export
+// button, whose menu lists the export filters. The places of the buttons come from windows of this
+// program laid out alike; what is asked of the other program goes through the X server only.
+TEST(DesignCommandDisplay, TheDesignersPreviewHasTheExportButtonWithItsFilters) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    QTemporaryDir Home;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("HOME"), Home.path());
+    QProcess Designer;
+    Designer.setProcessEnvironment(Env);
+    Designer.start(QStringLiteral(VEKORA_BINARY_DIR "/cli/vekora"),
+                   {QStringLiteral("design"), QStringLiteral(VEKORA_TEST_DATA "/../../demo/samples/1.vk3"),
+                    QStringLiteral("--data"), QStringLiteral(VEKORA_TEST_DATA "/../../demo/Data")});
+    ASSERT_TRUE(Designer.waitForStarted(10000));
+    const auto Stop = qScopeGuard([&Designer] {
+        if (Designer.state() == QProcess::NotRunning) return;
+        Designer.kill();
+        Designer.waitForFinished(10000);
+    });
+    const QString Window = WaitForWindow(QStringLiteral("1.vk3"));
+    ASSERT_FALSE(Window.isEmpty()) << "no designer window";
+    QTest::qWait(500);
+
+    QPoint PreviewAt;
+    {
+        vekora::TvekReport Report;
+        new vekora::TvekReportPage(&Report);
+        vekora::TvekDesignerForm Twin(nullptr, &Report);
+        Twin.FormShow(&Twin);
+        Twin.show();
+        Twin.resize(WindowSize(Window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Twin));
+        QTest::qWait(200);
+        QWidget* Button = Twin.findChild<QToolBar*>(QStringLiteral("StandardTB"))
+                              ->widgetForAction(Twin.Action(QStringLiteral("PreviewB")));
+        ASSERT_NE(Button, nullptr);
+        PreviewAt = Button->mapTo(&Twin, Button->rect().center());
+    }
+    QPoint ExportAt;
+    {
+        vekora::TvekPreviewForm Twin;
+        ExportAt = Twin.ExportB->geometry().center() + Twin.ExportB->parentWidget()->pos();
+    }
+
+    ClickIn(Window, PreviewAt);
+    // The preview takes the report's name as its title.
+    const QString Preview = WaitForWindow(QStringLiteral("Simple list"));
+    ASSERT_FALSE(Preview.isEmpty()) << "no preview";
+    QTest::qWait(500);
+    const QStringList Before = ShownWindows(Designer.processId());
+    ClickIn(Preview, ExportAt);
+    QString Menu;
+    for (int I = 0; I < 25 && Menu.isEmpty(); ++I) {
+        for (const QString& W : ShownWindows(Designer.processId()))
+            if (!Before.contains(W)) Menu = W;
+        if (Menu.isEmpty()) QTest::qWait(200);
+    }
+    ASSERT_FALSE(Menu.isEmpty()) << "the Export button is missing or shows no menu";
+    // Text, HTML, pictures, PDF and the office files: a dozen lines, far more than one.
+    EXPECT_GE(WindowSize(Menu).height(), 150) << "the Export menu lists too few filters";
+    QTest::qWait(300);
+    EXPECT_TRUE(vek_test::SavePicture(QGuiApplication::primaryScreen()->grabWindow(0),
+                                      QStringLiteral("design-preview-export-menu.png")));
+
+    // Closed as the user closes them: the menu, the preview's Close button, the window manager's key.
+    Xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTest::qWait(300);
+    Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), Preview});
+    Xdo({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    QTest::qWait(500);
+    Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), Window});
+    Xdo({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    ASSERT_TRUE(Designer.waitForFinished(20000)) << "the designer did not close";
+    EXPECT_EQ(Designer.exitCode(), 0) << Designer.readAllStandardError().toStdString();
 }

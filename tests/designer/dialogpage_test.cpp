@@ -9,6 +9,7 @@
 #include "rtl/List.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RunVekora.h"
+#include "tests/support/Xdo.h"
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -66,13 +67,7 @@ struct TDialogPageRig {
     }
 };
 
-// xdotool's answer, trimmed.
-QString Xdo(const QStringList& Args) {
-    QProcess P;
-    P.start(QStringLiteral("xdotool"), Args);
-    if (!P.waitForFinished(20000)) P.kill();
-    return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-}
+using vek_test::Xdo;
 
 } // namespace
 

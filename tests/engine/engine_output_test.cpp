@@ -2,6 +2,7 @@
 // splitting over pages and subreports.
 
 #include "core/data/vekAggregate.h"
+#include "core/objects/vekDMPClass.h"
 #include "engine_fixture.h"
 #include "rtl/SysUtils.h"
 #include <gtest/gtest.h>
@@ -473,6 +474,88 @@ TEST(EngineOutput, HiddenBandAddsNoOutlineLevel) {
         Tree << S;
     }
     EXPECT_EQ(Tree.join(' '), "1[1x] 2x 3[3x]");
+}
+
+// The band's height is known before objects with smMaxHeight take it: they reach the lowest bottom of
+// the band's objects, the grown one's included, wherever they start.
+TEST(EngineOutput, MaxHeightObjectsReachTheLowestBottomOfTheGrownBand) {
+    for (const bool Stretched : {true, false}) {
+        SCOPED_TRACE(Stretched);
+        EngineFixture F;
+        auto* Band = F.AddBand<TvekMasterData>("MD", 0, 40);
+        Band->SetRowCount(1);
+        Band->FStretched = Stretched;
+        TvekMemoView* Grown = engine_output_test::GrowingMemo(F, Band, "Grown", 0, 12);
+        TvekMemoView* Max = F.AddMemo(Band, "Max", nullptr, "x", 5, 10, 100, 50);
+        Max->SetStretchMode(smMaxHeight);
+        ASSERT_TRUE(F.Run());
+        const RecordedBand& R = engine_output_test::Only(F.Store);
+        const double GrownHeight = R.ObjectHeights[0];
+        ASSERT_GT(GrownHeight, 40);
+        EXPECT_DOUBLE_EQ(R.ObjectHeights[1], GrownHeight - 5);
+        EXPECT_DOUBLE_EQ(R.Height, Stretched ? GrownHeight : 40);
+        // Both go back to their template heights after the print.
+        EXPECT_DOUBLE_EQ(Grown->Height(), 20);
+        EXPECT_DOUBLE_EQ(Max->Height(), 10);
+    }
+}
+
+// A band's child follows it; a hidden band's child only with PrintChildIfInvisible. KeepChild moves a
+// record to the next page with a child that does not fit below it (not the first record: nothing is
+// kept before a record has printed).
+TEST(EngineOutput, ChildBandsFollowTheirBandHiddenOrKeptTogether) {
+    struct Case {
+        const char* Name;
+        bool Hidden, PrintChildIfInvisible, KeepChild;
+        const char* Pages;
+    };
+    const Case Cases[] = {
+        {"shown", false, false, false, "Title MD Child MD | Child"},
+        {"kept together", false, false, true, "Title MD Child | MD Child"},
+        {"hidden", true, false, false, "Title"},
+        {"hidden, child printed", true, true, false, "Title Child Child"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EngineFixture F;
+        F.AddBand<TvekReportTitle>("Title", 0, 50);
+        auto* Band = F.AddBand<TvekMasterData>("MD", 60, 60);
+        Band->SetRowCount(2);
+        auto* Child = F.AddBand<TvekChild>("Child", 130, 120);
+        Band->SetChild(Child);
+        Band->FPrintChildIfInvisible = C.PrintChildIfInvisible;
+        Band->FKeepChild = C.KeepChild;
+        if (C.Hidden)
+            F.Report->OnBeforePrint = [Band](TvekComponent* O) {
+                if (O == Band) Band->SetVisible(false);
+            };
+        ASSERT_TRUE(F.Run());
+        EXPECT_EQ(F.Dump(false), QString::fromLatin1(C.Pages));
+    }
+}
+
+// A dot-matrix text object draws its bottom frame line one character (17 units) below itself: a
+// stretched band whose lowest object it is makes room for the line, and one with smMaxHeight stops a
+// line above the band's bottom. Such objects stand on a grid of characters: 17 units a line.
+TEST(EngineOutput, ADotMatrixBottomLineTakesOneCharacterBelowTheObject) {
+    for (const bool Line : {false, true}) {
+        SCOPED_TRACE(Line);
+        EngineFixture F;
+        auto* Band = F.AddBand<TvekMasterData>("MD", 0, 100);
+        Band->SetRowCount(1);
+        Band->FStretched = true;
+        auto* Lowest = new TvekDMPMemoView(Band);
+        Lowest->SetBounds(0, 17, 100, 34);
+        if (Line) Lowest->Frame()->SetTyp({ftBottom});
+        auto* Max = new TvekDMPMemoView(Band);
+        Max->SetBounds(200, 0, 100, 17);
+        Max->SetStretchMode(smMaxHeight);
+        if (Line) Max->Frame()->SetTyp({ftBottom});
+        ASSERT_TRUE(F.Run());
+        const RecordedBand& R = engine_output_test::Only(F.Store);
+        EXPECT_DOUBLE_EQ(R.Height, Line ? 68 : 51);
+        EXPECT_DOUBLE_EQ(R.ObjectHeights[1], 51);
+    }
 }
 
 } // namespace engine_output_test
