@@ -226,8 +226,13 @@ public:
     // The rectangle of the object in (x, y) that starts there: the run along row y, and the rows below
     // whose run from column x is at least as long.
     void FindRectArea(int x, int y, int& dx, int& dy) const;
-    // Makes the visible piece (x, y, dx, dy) of a partly covered object.
-    void CutObject(int ObjId, int x, int y, int dx, int dy);
+    // Makes the visible piece (x, y, dx, dy) of a partly covered object; with TakesContent the piece
+    // carries the object's text, picture and link, and the object keeps none.
+    void CutObject(int ObjId, int x, int y, int dx, int dy, bool TakesContent);
+    // The piece of a partly covered object that is to carry its content: of the rectangles of its
+    // cells (x, y being its first cell left), the one that covers most of what it shows (the text's
+    // lines, else the whole object), the larger of two alike.
+    void ContentPiece(int ObjId, int x, int y, int& cx, int& cy, int& cdx, int& cdy) const;
     // Keeps on the piece only the frame sides that lie on the cut object's edges.
     void CloneFrames(int Obj1, int Obj2);
     // Drops a top or left frame side that the neighbour above or to the left already draws.
@@ -311,6 +316,9 @@ private:
     void AddDropShadow(TvekView* Obj);
     void AddShapeSubstitutes(TvekView* Obj);
     void RenderPicture(TvekView* Obj, TvekIEMObject* Grid);
+    // Where an object's content lies: the box of a text's lines as its style places them, or the whole
+    // object.
+    TvekRect ContentBox(const TvekIEMObject* Obj) const;
     // Sizes and positions beyond what the grid lays out are cut to its limits, and said in the
     // report's errors.
     void BoundExtents(TvekView* Obj, TvekIEMObject* Grid);

@@ -2,8 +2,11 @@
 // written into cells (later ones over earlier ones), empty rows dropped, partly covered objects cut
 // into rectangular pieces and doubled frame lines removed.
 
+#include "core/platform/Graphics.h"
 #include "core/platform/vekRes.h"
 #include "export/vekExportMatrix.h"
+#include <QtCore/QRegularExpression>
+#include <QtGui/QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +16,15 @@ namespace {
 
 // Eleven steps of Prepare advance the progress window.
 constexpr int kPrepareSteps = 11;
+
+// Whether a grid object still has something for one of its pieces to show.
+bool HoldsContent(const TvekIEMObject* Obj) {
+    if (Obj->Link != nullptr || Obj->Image() != nullptr) return true;
+    const TvekWideStrings* Memo = Obj->Memo();
+    for (int I = 0; I < Memo->Count(); ++I)
+        if (!Memo->Get(I).trimmed().isEmpty()) return true;
+    return false;
+}
 
 } // namespace
 
@@ -259,15 +271,107 @@ void TvekIEMatrix::Analyse() {
                 P->x = x;
                 P->y = y;
             }
-            if (P->x == x && P->y == y && P->dx == dx && P->dy == dy)
+            if (P->x == x && P->y == y && P->dx == dx && P->dy == dy) {
                 P->Exist = true;
-            else
-                CutObject(Id, x, y, dx, dy);
+                continue;
+            }
+            // The first cell of an object that is cut: its content goes to the piece that shows it
+            // (a thin strip above a marker drawn over a number would clip the number away), which is
+            // cut first; the other pieces stay empty.
+            if (HoldsContent(P->Obj.get())) {
+                int cx = 0, cy = 0, cdx = 0, cdy = 0;
+                ContentPiece(Id, x, y, cx, cy, cdx, cdy);
+                const bool Here = cx == x && cy == y && cdx == dx && cdy == dy;
+                CutObject(Id, cx, cy, cdx, cdy, true);
+                if (Here || GetCell(x, y) != Id) continue;
+                FindRectArea(x, y, dx, dy);
+            }
+            CutObject(Id, x, y, dx, dy, false);
         }
     Tick();
 }
 
-void TvekIEMatrix::CutObject(int ObjId, int x, int y, int dx, int dy) {
+TvekRect TvekIEMatrix::ContentBox(const TvekIEMObject* Obj) const {
+    const TvekRect Whole{double(Obj->Left), double(Obj->Top), double(Obj->Left + Obj->Width),
+                         double(Obj->Top + Obj->Height)};
+    const TvekIEMStyle* S = Obj->Style;
+    if (!Obj->IsText || S == nullptr || S->Rotation % 360 != 0 || S->Font->Size() <= 0) return Whole;
+    QStringList Lines;
+    for (int I = 0; I < Obj->Memo()->Count(); ++I) Lines << Obj->Memo()->Get(I);
+    while (!Lines.isEmpty() && Lines.last().trimmed().isEmpty()) Lines.removeLast();
+    if (Lines.isEmpty()) return Whole;
+    static const QRegularExpression Tag(QStringLiteral("<[^<>]*>"));
+    const QFontMetricsF Metrics(vekMakeQFont(S->Font->Name(), S->Font->GetHeight(), S->Font->Style()),
+                                vekTextDevice());
+    const double Room = std::max(1.0, double(Obj->Width - 2 * S->GapX));
+    const double LineHeight = std::max(1.0, Metrics.height() + double(S->LineSpacing));
+    double Wide = 0, Count = 0;
+    for (QString Line : Lines) {
+        if (Obj->HTMLTags) Line.remove(Tag);
+        const double W = Metrics.horizontalAdvance(Line);
+        // A line wider than the box wraps when the object wraps, else runs out of it.
+        Count += S->WordWrap && W > Room ? std::ceil(W / Room) : 1;
+        Wide = std::max(Wide, W);
+    }
+    const double W = S->HAlign == haBlock ? Room : std::min(Wide, Room);
+    const double H = std::min(Count * LineHeight, std::max(1.0, double(Obj->Height - 2 * S->GapY)));
+    double L = Whole.Left + double(S->GapX);
+    if (S->HAlign == haRight) L = Whole.Right - double(S->GapX) - W;
+    if (S->HAlign == haCenter) L = Whole.Left + (Whole.Right - Whole.Left - W) / 2;
+    double T = Whole.Top + double(S->GapY);
+    if (S->VAlign == vaBottom) T = Whole.Bottom - double(S->GapY) - H;
+    if (S->VAlign == vaCenter) T = Whole.Top + (Whole.Bottom - Whole.Top - H) / 2;
+    return TvekRect{L, T, L + W, T + H};
+}
+
+void TvekIEMatrix::ContentPiece(int ObjId, int x, int y, int& cx, int& cy, int& cdx, int& cdy) const {
+    const TvekIEMObjectList* P = FIEMObjectList[size_t(ObjId)].get();
+    const TvekRect Box = ContentBox(P->Obj.get());
+    // The object's cells lie in its columns and, from its first row with a cell left, in as many
+    // rows as it spans.
+    int From = std::clamp(P->x, 0, FWidth), To = std::clamp(P->x + P->dx, 0, FWidth);
+    if (x < From || x >= To) From = 0, To = FWidth;
+    const int Last = std::min(FHeight, y + std::max(P->dy, 1));
+    const int N = To - From;
+    cx = x, cy = y;
+    FindRectArea(x, y, cdx, cdy);
+    double BestShown = -1, BestArea = -1;
+    // Every largest rectangle of the object's cells, found at its bottom row by the column that
+    // limits its height: Up holds each column's run of the object's cells ending at the row.
+    std::vector<int> Up(size_t(N), 0), Left(size_t(N), 0), Right(size_t(N), 0), Stack;
+    auto X = [this](int Col) { return double(GetXPosById(Col)); };
+    auto Y = [this](int Row) { return double(GetYPosById(Row)); };
+    for (int Row = y; Row < Last; ++Row) {
+        for (int C = 0; C < N; ++C) Up[size_t(C)] = GetCell(From + C, Row) == ObjId ? Up[size_t(C)] + 1 : 0;
+        Stack.clear();
+        for (int C = 0; C < N; ++C) {
+            while (!Stack.empty() && Up[size_t(Stack.back())] >= Up[size_t(C)]) Stack.pop_back();
+            Left[size_t(C)] = Stack.empty() ? 0 : Stack.back() + 1;
+            Stack.push_back(C);
+        }
+        Stack.clear();
+        for (int C = N - 1; C >= 0; --C) {
+            while (!Stack.empty() && Up[size_t(Stack.back())] >= Up[size_t(C)]) Stack.pop_back();
+            Right[size_t(C)] = Stack.empty() ? N : Stack.back();
+            Stack.push_back(C);
+        }
+        for (int C = 0; C < N; ++C) {
+            const int Height = Up[size_t(C)];
+            if (Height == 0) continue;
+            const int L = From + Left[size_t(C)], R = From + Right[size_t(C)], T = Row + 1 - Height;
+            const double PL = X(L), PR = X(R), PT = Y(T), PB = Y(Row + 1);
+            const double Shown = std::max(0.0, std::min(PR, Box.Right) - std::max(PL, Box.Left)) *
+                                 std::max(0.0, std::min(PB, Box.Bottom) - std::max(PT, Box.Top));
+            const double Area = (PR - PL) * (PB - PT);
+            if (Shown > BestShown || (Shown == BestShown && Area > BestArea)) {
+                BestShown = Shown, BestArea = Area;
+                cx = L, cy = T, cdx = R - L, cdy = Height;
+            }
+        }
+    }
+}
+
+void TvekIEMatrix::CutObject(int ObjId, int x, int y, int dx, int dy, bool TakesContent) {
     TvekIEMObject* Cut = FIEMObjectList[size_t(ObjId)]->Obj.get();
     auto Piece = std::make_unique<TvekIEMObject>();
     Piece->StyleIndex = Cut->StyleIndex;
@@ -282,9 +386,7 @@ void TvekIEMatrix::CutObject(int ObjId, int x, int y, int dx, int dy) {
     Piece->HTMLTags = Cut->HTMLTags;
     Piece->Header = Cut->Header;
     Piece->Footer = Cut->Footer;
-    // The piece that holds enough of the object carries its content; the others stay empty.
-    if (Cut->Top + Cut->Height - Piece->Top > Cut->Height / 3 &&
-        Cut->Left + Cut->Width - Piece->Left > Cut->Width / 3) {
+    if (TakesContent) {
         Piece->SetImage(Cut->ReleaseImage());
         Piece->Link = Cut->Link;
         Cut->Link = nullptr;

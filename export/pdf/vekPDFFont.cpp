@@ -70,6 +70,8 @@ void TvekPDFFont::Cleanup() {
     UsedAlphabetUnicode.clear();
     FUsedGlyph.assign(FUsedGlyph.size(), 0);
     FComposedList.clear();
+    Fillers.clear();
+    FFillerCodes.clear();
 }
 
 TvekFontFileMatch TvekPDFFont::FindFontFile(const QString& family, bool bold, bool italic) {
@@ -207,6 +209,17 @@ void TvekPDFFont::AddUsedGlyph(uint16_t glyph, const QString& chars) {
     UsedAlphabet.append(glyph);
     Widths.append(advance);
     UsedAlphabetUnicode.append(chars.isEmpty() ? CharacterOfGlyph(glyph) : chars);
+}
+
+uint16_t TvekPDFFont::FillerCode(char32_t c) {
+    if (const auto It = FFillerCodes.find(c); It != FFillerCodes.end()) return It->second;
+    // The codes follow the font's glyphs, and the document's glyph map sends them to the blank.
+    if (FCurrentFont == nullptr || BlankGlyph() == 0) return 0;
+    const unsigned Code = unsigned(FCurrentFont->NumGlyphs()) + unsigned(Fillers.size());
+    if (Code > 0xFFFF) return 0;
+    Fillers.push_back({uint16_t(Code), QString::fromUcs4(&c, 1)});
+    FFillerCodes.emplace(c, uint16_t(Code));
+    return uint16_t(Code);
 }
 
 uint16_t TvekPDFFont::BlankGlyph() {
@@ -466,6 +479,17 @@ QByteArray ToUnicodeMap(const TvekPDFFont& Font, const QByteArray& Name) {
         }
         Line("endbfchar");
     }
+    for (size_t Start = 0; Start < Font.Fillers.size(); Start += 100) {
+        const size_t End = std::min(Font.Fillers.size(), Start + 100);
+        Line(QByteArray::number(qsizetype(End - Start)) + " beginbfchar");
+        for (size_t I = Start; I < End; ++I) {
+            std::vector<uint16_t> Units;
+            for (QChar C : Font.Fillers[I].Char) Units.push_back(C.unicode());
+            Line('<' + TvekPDFExport::StrToHex({Font.Fillers[I].Code}) + "> <" +
+                 TvekPDFExport::StrToHex(Units) + '>');
+        }
+        Line("endbfchar");
+    }
     Line("endcmap");
     Line("CMapName currentdict /CMap defineresource pop");
     Line("end");
@@ -529,6 +553,22 @@ void TvekPDFExport::WriteFont(TvekPDFFont* Font) {
     WriteLn(FOutput, QByteArray(">>"));
     WriteLn(FOutput, QByteArray("endobj"));
 
+    // Glyphs are their own codes; the filler codes after them draw the blank.
+    int GlyphMap = 0;
+    if (!Font->Fillers.empty()) {
+        GlyphMap = UpdateXRef();
+        WriteLn(FOutput, ObjNumber(GlyphMap));
+        const uint16_t Blank = Font->BlankGlyph();
+        QByteArray Map;
+        Map.reserve(2 * (qsizetype(Font->Fillers.back().Code) + 1));
+        for (unsigned Code = 0; Code <= Font->Fillers.back().Code; ++Code) {
+            const unsigned Glyph = Code < Font->Fillers.front().Code ? Code : Blank;
+            Map += char(Glyph >> 8);
+            Map += char(Glyph & 0xFF);
+        }
+        WriteFontStream(*this, GlyphMap, Map, false);
+    }
+
     const int CIDFont = UpdateXRef();
     WriteLn(FOutput, ObjNumber(CIDFont));
     WriteLn(FOutput, QByteArray("<<"));
@@ -540,7 +580,9 @@ void TvekPDFExport::WriteFont(TvekPDFFont* Font) {
     QByteArray W = "/W [ ";
     for (qsizetype I = 0; I < Font->UsedAlphabet.size(); ++I)
         W += QByteArray::number(Font->UsedAlphabet[I]) + " [" + GlyphWidthText(Font->Widths[I]) + "] ";
+    for (const TvekPDFFont::TFiller& F : Font->Fillers) W += QByteArray::number(F.Code) + " [0] ";
     WriteLn(FOutput, W + ']');
+    if (!Font->Fillers.empty()) WriteLn(FOutput, "/CIDToGIDMap " + ObjNumberRef(GlyphMap));
     WriteLn(FOutput, QByteArray(">>"));
     WriteLn(FOutput, QByteArray("endobj"));
 

@@ -58,6 +58,17 @@ public:
     void UseGlyph(uint16_t glyph) {
         if (!FUsedGlyph[glyph]) AddUsedGlyph(glyph, QString());
     }
+    // A code that draws nothing and takes no room, standing for the character c. A glyph shaped from
+    // several characters (a ligature) stands for the first of them, and one such code follows it for
+    // each other: a reader then takes one character a code, which all of them read alike (a code of
+    // several characters is misread by some). 0 when the font can have none.
+    uint16_t FillerCode(char32_t c);
+    struct TFiller {
+        uint16_t Code;
+        QString Char;
+    };
+    // The filler codes made, in the order made.
+    std::vector<TFiller> Fillers;
     // Whether glyph indices of a face Qt shaped a text with (known by its head table and the start of
     // its maxp) are this font's own: both read the same face.
     bool SameFace(const QByteArray& Head, const QByteArray& Maxp);
@@ -130,6 +141,7 @@ private:
     // The character the font maps to glyph, found once for every glyph of the font when first asked.
     QString CharacterOfGlyph(uint16_t glyph);
     std::unordered_map<uint16_t, char32_t> FGlyphCharacters;
+    std::unordered_map<char32_t, uint16_t> FFillerCodes;
     // The first character not searched yet.
     char32_t FGlyphCharactersNext = 0x20;
     // BlankGlyph's answer once the font file is read; -1 before.

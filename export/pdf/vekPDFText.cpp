@@ -2104,6 +2104,14 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         double Thickness;
     };
     std::vector<TDecoration> Decorations;
+    // A line turned by other than a right angle is read by some readers glyph by glyph, each a line of
+    // its own ("R / ot / at / ed"): its characters go with it as its actual text.
+    const bool Slanted = M.m11() != 0 && M.m12() != 0 && !Text.isEmpty();
+    if (Slanted) {
+        C.Text("/Span <</ActualText <FEFF");
+        for (const QChar U : Text) AppendHex4(C, U.unicode());
+        C.Text(">>> BDC\r\n");
+    }
     for (const TvekPDFGlyphRun& Run : Runs) {
         const std::vector<uint16_t>& Glyphs = Run.Glyphs;
         const std::vector<QPointF>& Positions = Run.Positions;
@@ -2148,29 +2156,53 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
         } else {
             StartAt(Positions[Order.front()]);
         }
-        if (Run.BodyFont == Font && Run.BodyDocument == FDocument) {
+        if (Run.BodyFont == Font && Run.BodyDocument == FDocument && !Slanted) {
             C.append(Run.Body.data(), Run.Body.size());
         } else {
             const size_t From = C.size();
             bool Kept = true;
+            std::vector<uint16_t> Fillers;
             for (size_t K = 0; K < Order.size(); ++K) {
                 const uint16_t G = Glyphs[Order[K]];
                 const QString* Chars = Run.Chars.empty() ? nullptr : &Run.Chars[Order[K]];
-                // A glyph of several characters (a ligature) keeps the font's own character in the
-                // map, which a reader that takes one character a glyph expects; the characters go
-                // with the glyph as its actual text, which readers take in its place.
-                const bool Several = Chars != nullptr && !Chars->isEmpty() &&
-                                     Chars->size() > (Chars->front().isHighSurrogate() ? 2 : 1);
-                if (Chars == nullptr || Chars->isEmpty() || Several)
+                // A glyph of several characters (a ligature) stands for the first of them, and codes
+                // that draw nothing follow it for the others; the characters also go with the glyph as
+                // its actual text, which some readers take in its place. A font that can have no such
+                // codes keeps its own character of the glyph.
+                const qsizetype FirstSize =
+                    Chars != nullptr && !Chars->isEmpty() && Chars->front().isHighSurrogate() ? 2 : 1;
+                const bool Several = Chars != nullptr && Chars->size() > FirstSize;
+                Fillers.clear();
+                if (Several)
+                    for (const char32_t U : Chars->mid(FirstSize).toUcs4()) {
+                        const uint16_t F = Font->FillerCode(U);
+                        if (F == 0) {
+                            Fillers.clear();
+                            break;
+                        }
+                        Fillers.push_back(F);
+                    }
+                if (Chars == nullptr || Chars->isEmpty() || (Several && Fillers.empty()))
                     Font->UseGlyph(G);
                 else
-                    Font->UseGlyph(G, *Chars);
+                    Font->UseGlyph(G, Chars->left(FirstSize));
                 if (Several) {
-                    C.Text(">] TJ\r\n/Span <</ActualText <FEFF");
-                    for (const QChar U : *Chars) AppendHex4(C, U.unicode());
-                    C.Text(">>> BDC\r\n[<");
+                    // Within a slanted line's actual text a glyph's own would not be read.
+                    if (Slanted) {
+                        C.Text(">] TJ\r\n[<");
+                    } else {
+                        C.Text(">] TJ\r\n/Span <</ActualText <FEFF");
+                        for (const QChar U : *Chars) AppendHex4(C, U.unicode());
+                        C.Text(">>> BDC\r\n[<");
+                    }
+                    // The others follow the glyph in the order written, right to left too: readers take
+                    // a line's characters in that order.
                     AppendHex4(C, G);
-                    C.Text(">] TJ\r\nEMC\r\n[<");
+                    for (const uint16_t F : Fillers) AppendHex4(C, F);
+                    if (Slanted)
+                        C.Text(">] TJ\r\n[<");
+                    else
+                        C.Text(">] TJ\r\nEMC\r\n[<");
                 } else {
                     AppendHex4(C, G);
                 }
@@ -2191,7 +2223,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
                     C.push_back('<');
                 }
             }
-            if (Kept) {
+            if (Kept && !Slanted) {
                 Run.Body.assign(C.data() + From, C.size() - From);
                 Run.BodyFont = Font;
                 Run.BodyDocument = FDocument;
@@ -2215,6 +2247,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
                     {QPointF(First, Y - Run.Ascent / 3), QPointF(End, Y - Run.Ascent / 3), Thick});
         }
     }
+    if (Slanted) C.Text("EMC\r\n");
     C.Op("ET");
     for (const TDecoration& Line : Decorations) {
         C.Raw(Fill).Op("RG");

@@ -435,6 +435,96 @@ QHash<QString, QRectF> WordBoxes(const QString& Pdf, const QStringList& Words) {
 
 } // namespace
 
+namespace {
+
+struct TWord {
+    QString Text;
+    QRectF Box;
+};
+
+// Every word pdftotext finds on the first page of a PDF, with its box in points.
+std::vector<TWord> PageWords(const QString& Pdf) {
+    const QString Boxes =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), Pdf, QStringLiteral("-")})
+            .Out;
+    static const QRegularExpression Word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<TWord> Found;
+    for (auto M = Word.globalMatch(Boxes); M.hasNext();) {
+        const QRegularExpressionMatch W = M.next();
+        Found.push_back({W.captured(5), QRectF(QPointF(W.captured(1).toDouble(), W.captured(2).toDouble()),
+                                               QPointF(W.captured(3).toDouble(), W.captured(4).toDouble()))});
+    }
+    return Found;
+}
+
+// The first page of a PDF at 72 dpi, a pixel a point.
+QImage FirstPage(const QString& Pdf) {
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), Pdf, Pdf});
+    return QImage(Pdf + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Markers drawn over a cross-tab's amounts (sample 64) cut the amounts' cells. Each amount goes with the
+// piece of its cell that shows it, not with the strip above the marker, where LibreOffice clipped it to
+// a sliver (text document), moved it onto a row of its own (spreadsheet) or hid it in a row too low
+// (RTF): every amount shows whole, on the line of its salesperson.
+TEST(ExportReaders, LibreOfficeShowsTheAmountsBesideMarkersWhole) {
+    QTemporaryDir Dir;
+    Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
+    const QString Report = Dir.filePath(QStringLiteral("s64.pdf"));
+    Export(QStringLiteral("64"), QStringLiteral("pdf"), Report);
+    QStringList Files;
+    for (const char* Kind : {"odt", "ods", "rtf"}) {
+        Files << Dir.filePath(QStringLiteral("%1.%1").arg(QLatin1String(Kind)));
+        Export(QStringLiteral("64"), QLatin1String(Kind), Files.last());
+    }
+    ConvertToPdf(Dir, Files, QStringLiteral("office"));
+    static const QRegularExpression Amount(QStringLiteral("^\\d[\\d,]*\\.\\d\\d$"));
+    const QStringList Names{QStringLiteral("Anna"), QStringLiteral("Carlos"), QStringLiteral("Mei"),
+                            QStringLiteral("Olga"), QStringLiteral("Tom")};
+    // Each amount with the salesperson on whose line it stands (none for the totals' line).
+    auto Lines = [&](const std::vector<TWord>& Words) {
+        QStringList Found;
+        for (const TWord& W : Words) {
+            if (!Amount.match(W.Text).hasMatch()) continue;
+            QString On;
+            for (const TWord& N : Words)
+                if (Names.contains(N.Text) &&
+                    std::fabs(N.Box.center().y() - W.Box.center().y()) < N.Box.height() / 2)
+                    On = N.Text;
+            Found << On + u' ' + W.Text;
+        }
+        Found.sort();
+        return Found;
+    };
+    const QStringList Page = Lines(PageWords(Report));
+    ASSERT_EQ(Page.size(), 30);
+    for (const char* Kind : {"odt", "ods", "rtf"}) {
+        SCOPED_TRACE(Kind);
+        const QString Pdf = Dir.filePath(QStringLiteral("office/%1.pdf").arg(QLatin1String(Kind)));
+        ASSERT_TRUE(QFile::exists(Pdf)) << "LibreOffice wrote no " << Pdf.toStdString();
+        const std::vector<TWord> Words = PageWords(Pdf);
+        EXPECT_EQ(Lines(Words).join(QStringLiteral(", ")).toStdString(),
+                  Page.join(QStringLiteral(", ")).toStdString());
+        // pdftotext reads a clipped text too: the lower half of each amount must have ink.
+        const QImage Shown = FirstPage(Pdf);
+        ASSERT_FALSE(Shown.isNull());
+        for (const TWord& W : Words) {
+            if (!Amount.match(W.Text).hasMatch()) continue;
+            int Ink = 0;
+            for (int Y = int(W.Box.center().y()); Y < int(W.Box.bottom()); ++Y)
+                for (int X = int(W.Box.left()); X < int(W.Box.right()); ++X)
+                    Ink += Shown.valid(X, Y) && qGray(Shown.pixel(X, Y)) < 160;
+            EXPECT_GE(Ink, W.Text.size()) << W.Text.toStdString() << " shows its top only";
+        }
+    }
+}
+
 // Gnumeric shows a four-line memo of the workbook on its four lines (its line feeds kept) and an 18-point
 // title as much larger than the 11-point text as the report's PDF does.
 TEST(ExportReaders, GnumericShowsTheExcelXmlLinesAndFontSizes) {

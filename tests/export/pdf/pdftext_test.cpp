@@ -145,6 +145,8 @@ TEST_F(PDFTextTest, AlignedRotatedAndJustifiedTextsComeBackInOrder) {
                         "but the last line of a paragraph keeps its natural spacing."),
          haBlock);
     Memo(400, 400, 200, 200, QStringLiteral("Rotated text"))->SetRotation(90);
+    // A slanted text was read a glyph or two a line ("R / ot / at / ed").
+    Memo(100, 700, 200, 200, QStringLiteral("Slanted words"))->SetRotation(45);
     for (bool Compressed : {true, false}) {
         SCOPED_TRACE(Compressed ? "compressed" : "plain");
         Filter->Compressed = Compressed;
@@ -179,6 +181,7 @@ TEST_F(PDFTextTest, AlignedRotatedAndJustifiedTextsComeBackInOrder) {
             At = std::max(At, Next);
         }
         EXPECT_TRUE(T.contains(QStringLiteral("Rotated text"))) << T.toStdString();
+        EXPECT_TRUE(T.contains(QStringLiteral("Slanted words"))) << T.toStdString();
     }
     const QByteArray Pdf = [&] {
         QFile F(Filter->FileName);
@@ -1209,6 +1212,26 @@ TEST_F(PDFTextTest, LigaturesAndJoinedLettersCopyAsTheCharactersTheyWereShapedFr
     const QString T = Text();
     EXPECT_EQ(T.count(Latin), 3) << T.toStdString();
     for (const QString& Word : Arabic.split(u' ')) EXPECT_TRUE(T.contains(Word)) << T.toStdString();
+    // Ghostscript misread a code of several characters (byte-swapped: "o\u6600\ucf00ce"), and gives a
+    // ligature's own character ("o\ufb03ce") where the map has one; MuPDF takes no actual text.
+    const struct {
+        const char* Reader;
+        QString Program;
+        QStringList Args;
+    } Readers[] = {
+        {"Ghostscript",
+         QStringLiteral("gs"),
+         {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+          QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-sOutputFile=-"), Filter->FileName}},
+        {"MuPDF",
+         QStringLiteral("mutool"),
+         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+          Filter->FileName}},
+    };
+    for (const auto& R : Readers) {
+        const QString Read = Tool(R.Program, R.Args).Out;
+        EXPECT_EQ(Read.count(Latin), 3) << R.Reader << ":\n" << Read.toStdString();
+    }
     EXPECT_EQ(T, T.normalized(QString::NormalizationForm_C));
     for (const QChar C : T)
         EXPECT_FALSE((C.unicode() >= 0xFB00 && C.unicode() <= 0xFDFF) ||
