@@ -62,6 +62,38 @@ template <typename TOut> void AppendHex(TOut& Out, const std::vector<uint16_t>& 
     for (uint16_t G : Glyphs) P = WriteHex4(P, G);
 }
 
+// A glyph's two bytes within a literal string: half the bytes of its hex digits. A reader gives
+// meaning to the parentheses and the backslash there, and reads a carriage return as a line feed:
+// those go escaped.
+char* WriteGlyph(char* Out, uint16_t Value) {
+    for (const auto Byte : {uint8_t(Value >> 8), uint8_t(Value & 0xFF)}) {
+        if (Byte == '(' || Byte == ')' || Byte == '\\') {
+            *Out++ = '\\';
+            *Out++ = char(Byte);
+        } else if (Byte == '\r') {
+            *Out++ = '\\';
+            *Out++ = 'r';
+        } else {
+            *Out++ = char(Byte);
+        }
+    }
+    return Out;
+}
+
+template <typename TOut> void AppendGlyph(TOut& Out, uint16_t Value) {
+    char Text[4];
+    Out.append(Text, decltype(Out.size())(WriteGlyph(Text, Value) - Text));
+}
+
+template <typename TOut> void AppendGlyphs(TOut& Out, const std::vector<uint16_t>& Glyphs) {
+    const auto Start = Out.size();
+    Out.resize(Start + decltype(Out.size())(Glyphs.size() * 4));
+    char* const From = Out.data() + Start;
+    char* P = From;
+    for (uint16_t G : Glyphs) P = WriteGlyph(P, G);
+    Out.resize(Start + decltype(Out.size())(P - From));
+}
+
 // The TJ array body of StrToHexSp, appended to Out.
 template <typename TOut>
 void AppendHexSp(TOut& Out, const std::vector<uint16_t>& Glyphs, const std::vector<char32_t>& Chars,
@@ -167,7 +199,7 @@ public:
     // Room for Count bytes at the end, which Commit then takes (as many as were written there).
     char* Reserve(size_t Count) { return Room(Count); }
     void Commit(size_t Count) { P += Count; }
-    // What AppendHex and AppendHexSp write through.
+    // What AppendGlyphs and AppendHex4 write through.
     size_t size() const { return size_t(P - T.Data); }
     char* data() { return T.Data; }
     void resize(size_t Count) {
@@ -2122,7 +2154,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             const QPointF Page = MapPoint(M, Origin + P);
             C.append(FTextMatrixText.data(), FTextMatrixText.size());
             C.N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
-            C.Text("[<");
+            C.Text("[(");
         };
         if (!Same) {
             // Qt drew with a face other than the file found for its family: the characters are looked
@@ -2130,8 +2162,8 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             const std::vector<uint16_t>& Mapped = Font->RemapString(Text, false);
             if (Mapped.empty()) continue;
             StartAt(Positions[Order.front()]);
-            AppendHex(C, Mapped);
-            C.Op(">] TJ");
+            AppendGlyphs(C, Mapped);
+            C.Op(")] TJ");
             continue;
         }
         // Words that the canvas draws one by one (texts with tags, justified lines) keep the blank
@@ -2144,7 +2176,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             Gap > 0.1 * Size && Gap < 3 * Size && M.m12() == 0) {
             StartAt(Positions[Order.front()] - QPointF(Font->WidthOf(Blank) * Size / 1000, 0));
             Font->UseGlyph(Blank, QStringLiteral(" "));
-            AppendHex4(C, Blank);
+            AppendGlyph(C, Blank);
         } else {
             StartAt(Positions[Order.front()]);
         }
@@ -2166,29 +2198,29 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
                 else
                     Font->UseGlyph(G, *Chars);
                 if (Several) {
-                    C.Text(">] TJ\r\n/Span <</ActualText <FEFF");
+                    C.Text(")] TJ\r\n/Span <</ActualText <FEFF");
                     for (const QChar U : *Chars) AppendHex4(C, U.unicode());
-                    C.Text(">>> BDC\r\n[<");
-                    AppendHex4(C, G);
-                    C.Text(">] TJ\r\nEMC\r\n[<");
+                    C.Text(">>> BDC\r\n[(");
+                    AppendGlyph(C, G);
+                    C.Text(")] TJ\r\nEMC\r\n[(");
                 } else {
-                    AppendHex4(C, G);
+                    AppendGlyph(C, G);
                 }
                 if (K + 1 == Order.size()) break;
                 const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
                 if (std::fabs(Next.y() - Here.y()) > 0.01) {
                     // A run over several baselines places each part on the page: nothing to keep.
                     Kept = false;
-                    C.Op(">] TJ");
+                    C.Op(")] TJ");
                     StartAt(Next);
                     continue;
                 }
                 // The glyph's own advance, less the step to the next glyph, in thousandths of the size.
                 const double Shift = std::nearbyint(Font->WidthOf(G) - (Next.x() - Here.x()) * 1000 / Size);
                 if (Shift != 0) {
-                    C.push_back('>');
+                    C.push_back(')');
                     C.Whole(Shift);
-                    C.push_back('<');
+                    C.push_back('(');
                 }
             }
             if (Kept) {
@@ -2197,7 +2229,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
                 Run.BodyDocument = FDocument;
             }
         }
-        C.Op(">] TJ");
+        C.Op(")] TJ");
         FLastTextEnd = MapPoint(M, Origin + Positions[Order.back()] + QPointF(Run.FaceLastAdvance, 0));
         if (Run.Underline || Run.StrikeOut) {
             double First = Positions[0].x(), End = First;
