@@ -309,11 +309,13 @@ void TRun::ExportPage(int Index) {
 
 bool TRun::PageThreadPays() const {
     if (FLinks.PageThread >= 0) return FLinks.PageThread > 0;
-    // Rebuilt on a thread of its own, a page's objects are made and freed beside the drawing thread's
-    // own work in the same heap: on three cores the pages cost twice the processor time and the export
-    // took longer. Only with a core to spare for each of the drawing, the page thread and the text
-    // layouts' two workers is the page rebuilt apart there; else here, as that thread would.
-    return vekSpareCores() >= 4;
+    // A page rebuilt on a thread of its own while the one before is drawn takes about a fifth of the
+    // export's wall time off on three cores. The thread sleeps while it waits, so on cores that other
+    // programs keep busy it takes only the share of a core the scheduler gives it. The machine's load
+    // average says nothing of the cores this process may run on: a loaded machine with free cores
+    // kept every document on one. With fewer than three pages there is no page to rebuild ahead.
+    const size_t Pages = FPageIndexes.empty() ? size_t(FPages.GetCount()) : FPageIndexes.size();
+    return vekUsableCores() >= 2 && Pages >= 3;
 }
 
 TAheadPage TRun::AheadPage(int Index) {

@@ -219,13 +219,6 @@ int vekUsableCores() {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-int vekSpareCores() {
-    const int Cores = std::max(1, int(std::thread::hardware_concurrency()));
-    double Load = 0;
-    if (getloadavg(&Load, 1) != 1 || !(Load >= 0)) Load = 0;
-    return std::min(vekUsableCores(), Cores - int(std::ceil(std::min(Load, double(Cores)))));
-}
-
 bool vekIsValidFloat(const QString& S) {
     try {
         vekStrToFloat(S);

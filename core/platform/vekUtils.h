@@ -69,9 +69,6 @@ double vekStrToFloat(const QString& S);
 // The cores this process may run on: its affinity, which a container or `taskset` narrows below the
 // machine's count.
 int vekUsableCores();
-// The usable cores that the last minute's load leaves free (at least 0): those a helper thread would
-// have to itself.
-int vekSpareCores();
 bool vekIsValidFloat(const QString& S);
 // A whole number as FloatToStr gives it, anything else with two decimals.
 QString vekFloatToStr(double D);

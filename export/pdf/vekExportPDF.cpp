@@ -17,9 +17,7 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QUuid>
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -39,18 +37,16 @@ constexpr double MmToPoints = 72 / 25.4;
 } // namespace
 
 // A thread that deflates one page's content at a time. Its result is handed over under a mutex and
-// a condition variable (rather than a future), so thread checkers see every hand-over.
-// Waking a sleeping thread costs about as much as deflating a page here, and a page's deflate is waited
-// for when the next page starts, a page's drawing later: with a core to spare (Awake), the worker waits
-// for the next page awake for a while, and the caller for the deflate it waits for.
+// a condition variable (rather than a future), so thread checkers see every hand-over. Both sides
+// sleep while they wait: waiting awake took four times the wall time on cores that other programs
+// kept busy, and no less on idle ones, as a page's deflate is waited for a page's drawing later.
 class TvekPDFExport::TDeflateWorker {
 public:
-    explicit TDeflateWorker(bool Awake) : FAwake(Awake), FThread([this] { Loop(); }) {}
+    TDeflateWorker() : FThread([this] { Loop(); }) {}
     ~TDeflateWorker() {
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
             FStop = true;
-            FStopping.store(true, std::memory_order_relaxed);
             FWake.notify_all();
         }
         FThread.join();
@@ -62,43 +58,20 @@ public:
             FSource = Source;
             FDest = Dest;
             FError = nullptr;
-            FBusy.store(true, std::memory_order_release);
             FWake.notify_all();
         }
     }
     // Waits until the deflate started last is done; raises what it raised.
     void Wait() {
-        if (FAwake) SpinWhile([this] { return FBusy.load(std::memory_order_acquire); }, 1);
         std::unique_lock<std::mutex> Lock(FMutex);
         FWake.wait(Lock, [this] { return FSource == nullptr; });
         if (FError != nullptr) std::rethrow_exception(std::exchange(FError, nullptr));
     }
 
 private:
-    template <class TBusy> static void SpinWhile(TBusy Busy, int Milliseconds) {
-        const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-        for (unsigned Spin = 1; Busy(); ++Spin) {
-            if (Spin % 64 == 0 && std::chrono::steady_clock::now() >= Until) return;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#else
-            std::this_thread::yield();
-#endif
-        }
-    }
     void Loop() {
         std::unique_lock<std::mutex> Lock(FMutex);
         for (;;) {
-            if (FAwake && FSource == nullptr && !FStop) {
-                Lock.unlock();
-                SpinWhile(
-                    [this] {
-                        return !FBusy.load(std::memory_order_acquire) &&
-                               !FStopping.load(std::memory_order_relaxed);
-                    },
-                    3);
-                Lock.lock();
-            }
             FWake.wait(Lock, [this] { return FSource != nullptr || FStop; });
             if (FSource == nullptr) return;
             Lock.unlock();
@@ -112,7 +85,6 @@ private:
             FError = Error;
             FSource = nullptr;
             FDest = nullptr;
-            FBusy.store(false, std::memory_order_release);
             FWake.notify_all();
         }
     }
@@ -123,9 +95,6 @@ private:
     TMemoryStream* FDest = nullptr;
     std::exception_ptr FError;
     bool FStop = false;
-    std::atomic<bool> FBusy{false};     // FSource set, for those who wait awake
-    std::atomic<bool> FStopping{false}; // FStop, for the worker awake
-    const bool FAwake;
     std::thread FThread; // last: it starts when the rest is ready
 };
 
@@ -510,8 +479,7 @@ void TvekPDFExport::FinishPage(TvekComponent* Page, int Index) {
     // On one core a worker only takes turns with this thread, each turn a cost of its own.
     bool Here = FWorker == nullptr && vekUsableCores() <= 1;
     try {
-        // Awake with a core for each of the drawing, the layouts and the deflate.
-        if (!Here && FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>(SpareCores() >= 4);
+        if (!Here && FWorker == nullptr) FWorker = std::make_unique<TDeflateWorker>();
     } catch (const std::system_error&) {
         Here = true; // no thread to be had
     }

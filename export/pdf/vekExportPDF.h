@@ -114,9 +114,6 @@ public:
     bool LooksAhead() override { return true; }
     std::shared_ptr<void> ReadAhead(TvekComponent* Page) override;
     void NextPage(TvekComponent* Page, int Index, const std::shared_ptr<void>& Read) override;
-    // The cores free for this process: within its affinity, less those other programs kept busy over
-    // the last minute (its load).
-    static int SpareCores();
     void ExportObject(TvekComponent* Obj) override;
     void FinishPage(TvekComponent* Page, int Index) override;
     void Finish() override;

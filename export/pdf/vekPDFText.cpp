@@ -22,7 +22,6 @@
 #include <atomic>
 #include <bit>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -60,6 +59,38 @@ template <typename TOut> void AppendHex(TOut& Out, const std::vector<uint16_t>& 
     Out.resize(Start + decltype(Out.size())(Glyphs.size() * 4));
     char* P = Out.data() + Start;
     for (uint16_t G : Glyphs) P = WriteHex4(P, G);
+}
+
+// A glyph's two bytes within a literal string: half the bytes of its hex digits. A reader gives
+// meaning to the parentheses and the backslash there, and reads a carriage return as a line feed:
+// those go escaped.
+char* WriteGlyph(char* Out, uint16_t Value) {
+    for (const auto Byte : {uint8_t(Value >> 8), uint8_t(Value & 0xFF)}) {
+        if (Byte == '(' || Byte == ')' || Byte == '\\') {
+            *Out++ = '\\';
+            *Out++ = char(Byte);
+        } else if (Byte == '\r') {
+            *Out++ = '\\';
+            *Out++ = 'r';
+        } else {
+            *Out++ = char(Byte);
+        }
+    }
+    return Out;
+}
+
+template <typename TOut> void AppendGlyph(TOut& Out, uint16_t Value) {
+    char Text[4];
+    Out.append(Text, decltype(Out.size())(WriteGlyph(Text, Value) - Text));
+}
+
+template <typename TOut> void AppendGlyphs(TOut& Out, const std::vector<uint16_t>& Glyphs) {
+    const auto Start = Out.size();
+    Out.resize(Start + decltype(Out.size())(Glyphs.size() * 4));
+    char* const From = Out.data() + Start;
+    char* P = From;
+    for (uint16_t G : Glyphs) P = WriteGlyph(P, G);
+    Out.resize(Start + decltype(Out.size())(P - From));
 }
 
 // The TJ array body of StrToHexSp, appended to Out.
@@ -167,7 +198,7 @@ public:
     // Room for Count bytes at the end, which Commit then takes (as many as were written there).
     char* Reserve(size_t Count) { return Room(Count); }
     void Commit(size_t Count) { P += Count; }
-    // What AppendHex and AppendHexSp write through.
+    // What AppendGlyphs and AppendHex4 write through.
     size_t size() const { return size_t(P - T.Data); }
     char* data() { return T.Data; }
     void resize(size_t Count) {
@@ -1047,15 +1078,14 @@ private:
 // engines belong to the thread that made them) and hands over plain copies of the runs.
 // A page's jobs go to the workers as one batch, under the lock once; a job is then claimed by whoever
 // comes first (a worker, or the caller that needs it before any worker began it) by its state alone, so
-// the texts of a page take no lock. Waking a sleeping thread costs the waker tens of microseconds here,
-// so the drawing wakes nobody when it can help it: with a core to spare (Awake), one worker waits for
-// the next batch awake for a while (the others sleep, and each that takes a batch wakes the next), and
-// the caller waits awake for a layout under way before it sleeps on it.
+// the texts of a page take no lock. Workers sleep while they wait for a batch (the drawing wakes one,
+// and each that takes a batch wakes the next): one waiting awake took four times the wall time on
+// cores that other programs kept busy.
 class TvekPDFLayoutPool {
     struct TJob;
 
 public:
-    TvekPDFLayoutPool(unsigned Workers, bool Awake) : FAwakeWaits(Awake) {
+    explicit TvekPDFLayoutPool(unsigned Workers) {
         try {
             for (unsigned I = 0; I < Workers; ++I) FThreads.emplace_back([this] { Loop(); });
         } catch (const std::system_error&) {
@@ -1066,7 +1096,6 @@ public:
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
             FStop = true;
-            FStopping.store(true, std::memory_order_relaxed);
             for (const auto& Batch : {FBatch, FDrawn})
                 if (Batch != nullptr) Batch->Dropped.store(true, std::memory_order_relaxed);
         }
@@ -1108,16 +1137,15 @@ public:
         if (New) It->second = &FBatch->Jobs.emplace_back(It->first, Font);
         return It->second;
     }
-    // Hands the batch to the workers: wakes one only when none waits awake for it.
+    // Hands the batch to the workers.
     void Publish() {
         if (FBatch == nullptr || FBatch->Jobs.empty()) return;
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
             FPublished = FBatch;
             ++FSerial;
-            FLatest.store(FSerial, std::memory_order_release);
         }
-        if (FAwake.load(std::memory_order_acquire) == 0) FWake.notify_one();
+        FWake.notify_one();
     }
     // Moves Job's layout into Laid: waits while a worker lays it out, lays it out here (in Font, the
     // QFont of the key's font) when none has begun. False when the job was taken before.
@@ -1126,10 +1154,9 @@ public:
         Job.Taken = true;
         int State = sQueued;
         if (!Job.State.compare_exchange_strong(State, sTaken, std::memory_order_acquire)) {
-            const auto Until =
-                std::chrono::steady_clock::now() + std::chrono::microseconds(FAwakeWaits ? 200 : 0);
+            // A few pauses before sleeping on it: most layouts under way end within them.
             for (unsigned Spin = 1; State != sDone; ++Spin) {
-                if (Spin % 64 != 0 || std::chrono::steady_clock::now() < Until)
+                if (Spin % 64 != 0)
                     vekSpinPause();
                 else
                     Job.State.wait(State, std::memory_order_acquire);
@@ -1199,19 +1226,6 @@ private:
         std::this_thread::yield();
 #endif
     }
-    // One worker at a time waits awake, a little longer than a page takes to draw, for the next batch.
-    void WaitAwake(uint64_t Seen) {
-        int None = 0;
-        if (!FAwake.compare_exchange_strong(None, 1, std::memory_order_acq_rel)) return;
-        const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
-        for (unsigned Spin = 1;
-             FLatest.load(std::memory_order_acquire) == Seen && !FStopping.load(std::memory_order_relaxed);
-             ++Spin) {
-            if (Spin % 64 == 0 && std::chrono::steady_clock::now() >= Until) break;
-            vekSpinPause();
-        }
-        FAwake.store(0, std::memory_order_release);
-    }
     void Loop() {
         TvekPDFRunReader Reader;
         // The worker's own QFont for the font number it was given last.
@@ -1220,7 +1234,6 @@ private:
         bool Known = false;
         uint64_t Seen = 0;
         for (;;) {
-            if (FAwakeWaits) WaitAwake(Seen);
             std::shared_ptr<TBatch> Batch;
             std::vector<std::shared_ptr<void>> Garbage;
             {
@@ -1273,11 +1286,7 @@ private:
     uint64_t FSerial = 0;                        // under FMutex: counts the batches published
     std::vector<std::shared_ptr<void>> FGarbage; // under FMutex: for a worker to free
     bool FStop = false;
-    std::atomic<uint64_t> FLatest{0};   // FSerial, for the worker awake
-    std::atomic<int> FAwake{0};         // 1 while a worker waits awake
-    std::atomic<bool> FStopping{false}; // FStop, for the worker awake
-    const bool FAwakeWaits;             // whether anyone waits awake
-    std::vector<std::thread> FThreads;  // last: they start when the rest is ready
+    std::vector<std::thread> FThreads; // last: they start when the rest is ready
 };
 
 } // namespace
@@ -1522,11 +1531,7 @@ public:
             FPoolChosen = true;
             const unsigned Workers =
                 FFilter.LayoutThreads >= 0 ? unsigned(FFilter.LayoutThreads) : IdleWorkers();
-            // Waiting awake only pays with a core to spare besides the drawing and the workers: else
-            // it takes the core that one of them needs.
-            if (Workers > 0)
-                FPool = std::make_unique<TvekPDFLayoutPool>(Workers,
-                                                            TvekPDFExport::SpareCores() > int(Workers) + 1);
+            if (Workers > 0) FPool = std::make_unique<TvekPDFLayoutPool>(Workers);
             FFilter.FPlainTextsAhead.store(FPool != nullptr && FPool->Working(), std::memory_order_relaxed);
         }
         std::vector<TPlanned>& Plan = Ahead ? FAheadPlan : FPlan;
@@ -1575,14 +1580,14 @@ public:
             }
         }
     }
-    // By default two workers, on cores the machine has free: one for the drawing, one for the page
-    // thread, and none of those that other programs keep busy (the last minute's load), as workers that
-    // wait for a core only hold the drawing up. Cores outside the process's affinity are never free for
-    // it. One worker lays out a page's new texts in about the time the page takes to draw; two keep
-    // ahead of it, and a third only competes for the cores. With fewer than four cores free, reading
-    // each page's texts ahead and handing them over cost more than the layouts the workers take: texts
-    // that differ in their digits, most of a list's, are laid out from their patterns anyway.
-    static unsigned IdleWorkers() { return TvekPDFExport::SpareCores() >= 4 ? 2 : 0; }
+    // By default two workers when the process may run on four cores or more (its affinity): one core
+    // for the drawing, one for the page thread. One worker lays out a page's new texts in about the
+    // time the page takes to draw; two keep ahead of it, and a third only competes for the cores. On
+    // two or three cores, reading each page's texts ahead and handing them over cost more than the
+    // layouts the workers take (lists of 10,000 rows on three cores: no faster, an eighth more
+    // processor time): texts that differ in their digits, most of a list's, are laid out from their
+    // patterns anyway, and most others were laid out before.
+    static unsigned IdleWorkers() { return vekUsableCores() >= 4 ? 2 : 0; }
     // Ends the workers (the document is done).
     void StopLayouts() {
         FPool.reset();
@@ -1940,10 +1945,6 @@ std::shared_ptr<void> TvekPDFExport::ReadAhead(TvekComponent* Page) {
     return Texts;
 }
 
-int TvekPDFExport::SpareCores() {
-    return vekSpareCores();
-}
-
 void TvekPDFExport::StopTextLayouts() {
     if (auto* Canvas = dynamic_cast<TvekPDFCanvas*>(FCanvas.get())) Canvas->StopLayouts();
 }
@@ -2130,7 +2131,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             const QPointF Page = MapPoint(M, Origin + P);
             C.append(FTextMatrixText.data(), FTextMatrixText.size());
             C.N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
-            C.Text("[<");
+            C.Text("[(");
         };
         if (!Same) {
             // Qt drew with a face other than the file found for its family: the characters are looked
@@ -2138,8 +2139,8 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             const std::vector<uint16_t>& Mapped = Font->RemapString(Text, false);
             if (Mapped.empty()) continue;
             StartAt(Positions[Order.front()]);
-            AppendHex(C, Mapped);
-            C.Op(">] TJ");
+            AppendGlyphs(C, Mapped);
+            C.Op(")] TJ");
             continue;
         }
         // Words that the canvas draws one by one (texts with tags, justified lines) keep the blank
@@ -2152,7 +2153,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             Gap > 0.1 * Size && Gap < 3 * Size && M.m12() == 0) {
             StartAt(Positions[Order.front()] - QPointF(Font->WidthOf(Blank) * Size / 1000, 0));
             Font->UseGlyph(Blank, QStringLiteral(" "));
-            AppendHex4(C, Blank);
+            AppendGlyph(C, Blank);
         } else {
             StartAt(Positions[Order.front()]);
         }
@@ -2189,38 +2190,38 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
                 if (Several) {
                     // Within a slanted line's actual text a glyph's own would not be read.
                     if (Slanted) {
-                        C.Text(">] TJ\r\n[<");
+                        C.Text(")] TJ\r\n[(");
                     } else {
-                        C.Text(">] TJ\r\n/Span <</ActualText <FEFF");
+                        C.Text(")] TJ\r\n/Span <</ActualText <FEFF");
                         for (const QChar U : *Chars) AppendHex4(C, U.unicode());
-                        C.Text(">>> BDC\r\n[<");
+                        C.Text(">>> BDC\r\n[(");
                     }
                     // The others follow the glyph in the order written, right to left too: readers take
                     // a line's characters in that order.
-                    AppendHex4(C, G);
-                    for (const uint16_t F : Fillers) AppendHex4(C, F);
+                    AppendGlyph(C, G);
+                    for (const uint16_t F : Fillers) AppendGlyph(C, F);
                     if (Slanted)
-                        C.Text(">] TJ\r\n[<");
+                        C.Text(")] TJ\r\n[(");
                     else
-                        C.Text(">] TJ\r\nEMC\r\n[<");
+                        C.Text(")] TJ\r\nEMC\r\n[(");
                 } else {
-                    AppendHex4(C, G);
+                    AppendGlyph(C, G);
                 }
                 if (K + 1 == Order.size()) break;
                 const QPointF Here = Positions[Order[K]], Next = Positions[Order[K + 1]];
                 if (std::fabs(Next.y() - Here.y()) > 0.01) {
                     // A run over several baselines places each part on the page: nothing to keep.
                     Kept = false;
-                    C.Op(">] TJ");
+                    C.Op(")] TJ");
                     StartAt(Next);
                     continue;
                 }
                 // The glyph's own advance, less the step to the next glyph, in thousandths of the size.
                 const double Shift = std::nearbyint(Font->WidthOf(G) - (Next.x() - Here.x()) * 1000 / Size);
                 if (Shift != 0) {
-                    C.push_back('>');
+                    C.push_back(')');
                     C.Whole(Shift);
-                    C.push_back('<');
+                    C.push_back('(');
                 }
             }
             if (Kept && !Slanted) {
@@ -2229,7 +2230,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
                 Run.BodyDocument = FDocument;
             }
         }
-        C.Op(">] TJ");
+        C.Op(")] TJ");
         FLastTextEnd = MapPoint(M, Origin + Positions[Order.back()] + QPointF(Run.FaceLastAdvance, 0));
         if (Run.Underline || Run.StrikeOut) {
             double First = Positions[0].x(), End = First;

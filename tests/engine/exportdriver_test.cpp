@@ -101,8 +101,28 @@ protected:
         }
     }
     bool Export() { return vekExportPreviewPages(Pages, Filter.get()); }
-    // Exports pages rebuilt apart with the links' PageThread (-1 on one core: the drawing thread).
-    void RebuildApartInTurn(int PageThread);
+    // Exports pages rebuilt apart with the links' PageThread (-1: as the cores allow), Here whether the
+    // drawing thread rebuilds them.
+    void RebuildApartInTurn(int PageThread, bool Here);
+    // Pins the process to its first Count cores (false when it has fewer) until the test ends.
+    bool PinToFirstCores(int Count) {
+        CPU_ZERO(&Own);
+        if (sched_getaffinity(0, sizeof Own, &Own) != 0 || CPU_COUNT(&Own) < Count) return false;
+        cpu_set_t First;
+        CPU_ZERO(&First);
+        for (int Cpu = 0, Left = Count; Cpu < CPU_SETSIZE && Left > 0; ++Cpu)
+            if (CPU_ISSET(Cpu, &Own)) {
+                CPU_SET(Cpu, &First);
+                --Left;
+            }
+        Pinned = sched_setaffinity(0, sizeof First, &First) == 0;
+        return Pinned;
+    }
+    ~ExportDriverTest() override {
+        if (Pinned) sched_setaffinity(0, sizeof Own, &Own);
+    }
+    cpu_set_t Own;
+    bool Pinned = false;
 
     TvekReport Report;
     TTestPages Pages{&Report};
@@ -363,35 +383,28 @@ TEST_F(ExportDriverTest, AFilterThatLooksAheadSeesEachNextPageBeforeThePageInHan
 // each once and in page order; what a rebuild reports reaches the report, and a rebuild that fails
 // ends the export when that page's turn comes, the pages before it exported.
 TEST_F(ExportDriverTest, PagesRebuiltApartComeFromAnotherThreadAndTheirErrorsInTurn) {
-    RebuildApartInTurn(1);
+    RebuildApartInTurn(1, false);
 }
 
 // Without cores to spare for a page thread, the drawing thread rebuilds the pages apart itself, with
 // the same pages, reports and failures; on a single core it always does.
 TEST_F(ExportDriverTest, WithoutCoresToSpareTheDrawingThreadRebuildsThePagesApart) {
-    RebuildApartInTurn(0);
+    RebuildApartInTurn(0, true);
 }
 
 TEST_F(ExportDriverTest, OnOneCoreTheDrawingThreadRebuildsThePagesApart) {
-    cpu_set_t Own, One;
-    CPU_ZERO(&Own);
-    CPU_ZERO(&One);
-    ASSERT_EQ(sched_getaffinity(0, sizeof Own, &Own), 0);
-    for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu)
-        if (CPU_ISSET(Cpu, &Own)) {
-            CPU_SET(Cpu, &One);
-            break;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof One, &One), 0);
-    struct TBack {
-        cpu_set_t& Own;
-        ~TBack() { sched_setaffinity(0, sizeof Own, &Own); }
-    } Back{Own};
-    RebuildApartInTurn(-1);
+    ASSERT_TRUE(PinToFirstCores(1));
+    RebuildApartInTurn(-1, true);
 }
 
-void ExportDriverTest::RebuildApartInTurn(int PageThread) {
-    const bool Here = PageThread <= 0;
+// Two cores the process may run on are enough for the page thread, however busy the rest of the
+// machine is (its load average once kept every export on one core).
+TEST_F(ExportDriverTest, OnTwoCoresAPageThreadRebuildsThePagesApart) {
+    if (!PinToFirstCores(2)) GTEST_SKIP() << "fewer than two cores to run on";
+    RebuildApartInTurn(-1, false);
+}
+
+void ExportDriverTest::RebuildApartInTurn(int PageThread, bool Here) {
     MakePages(6);
     Filter->Ahead = true;
     const std::thread::id Drawing = std::this_thread::get_id();

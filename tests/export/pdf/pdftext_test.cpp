@@ -23,6 +23,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QGlyphRun>
+#include <QtGui/QRawFont>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace vekora;
 
@@ -1333,4 +1335,41 @@ TEST_F(PDFTextTest, TextsWithKernedDigitPairsAreWrittenAsEachTextAloneIs) {
                                   .arg(Number(I * 7 + int(C), 2 + int(C) % 3)));
     };
     ExpectPagesWrittenAsAlone(Pages, SetTexts);
+}
+
+// Glyph numbers go into the page as two bytes each within literal strings: those whose bytes are a
+// parenthesis, a backslash, a carriage return (which a reader takes for a line feed) or a line feed
+// still read back as their characters in poppler and MuPDF.
+TEST_F(PDFTextTest, GlyphNumbersWhoseBytesAStringWouldReadOtherwiseComeBackAsTheirCharacters) {
+    QFont Face(QStringLiteral("Arial"));
+    Face.setPixelSize(16);
+    const QRawFont Raw = QRawFont::fromFont(Face);
+    const QByteArray Special("()\\\r\n", 5);
+    QString Picked;
+    QByteArray Found;
+    for (const auto& [From, To] : {std::pair{0x21, 0x7E}, std::pair{0xA1, 0xFF}, std::pair{0x400, 0x4FF}})
+        for (int U = From; U <= To; ++U) {
+            const QList<quint32> Glyph = Raw.glyphIndexesForString(QString(QChar(U)));
+            if (Glyph.size() != 1 || Glyph[0] == 0) continue;
+            for (const char Byte : {char(Glyph[0] >> 8), char(Glyph[0] & 0xFF)})
+                if (Special.contains(Byte) && !Found.contains(Byte)) {
+                    Found += Byte;
+                    Picked += QChar(U);
+                }
+        }
+    ASSERT_EQ(Found.size(), Special.size()) << "the font lacks glyphs numbered with some of the bytes";
+    // Between letters of other numbers, and alone.
+    const QString Line = QStringLiteral("a") + Picked + QStringLiteral("\u0416z ") + Picked;
+    Memo(40, 40, 700, 30, Line);
+    const QByteArray Pdf = ExportUncompressed();
+    for (const char* Escaped : {"\\(", "\\)", "\\\\", "\\r"}) EXPECT_TRUE(Pdf.contains(Escaped)) << Escaped;
+    EXPECT_FALSE(Pdf.contains(">] TJ"));
+    EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
+    EXPECT_EQ(Text().trimmed(), Line);
+    const ToolRun MuPdf =
+        Tool(QStringLiteral("mutool"),
+             {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+              QStringLiteral("-o"), QStringLiteral("-"), Filter->FileName});
+    // Its warnings follow the text.
+    EXPECT_EQ(MuPdf.Out.section(u'\n', 0, 0).trimmed(), Line) << MuPdf.Out.toStdString();
 }
