@@ -201,7 +201,13 @@ TtlSysFunctions::TtlSysFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
         S->AddMethod(Syntax, Event, Category)->FRunsNoScript = true;
     };
 
-    AddComputing(QStringLiteral("function IntToStr(i: Integer): String"), M1, FCatConv);
+    // IntToStr, what building a text calls most, has a handler of its own: no name to compare and no
+    // copy of its argument.
+    const TtlCallMethodNewEvent IntToStrEvent = [](TObject*, TClass, const QString&,
+                                                   TtlMethodHelper* Caller) {
+        return Variant(DecimalText(static_cast<TtlParamItem*>(Caller->FItems[0])->FValue.ToInt64()));
+    };
+    AddComputing(QStringLiteral("function IntToStr(i: Integer): String"), IntToStrEvent, FCatConv);
     AddComputing(QStringLiteral("function FloatToStr(e: Extended): String"), M1, FCatConv);
     AddComputing(QStringLiteral("function DateToStr(e: Extended): String"), M1, FCatConv);
     AddComputing(QStringLiteral("function TimeToStr(e: Extended): String"), M1, FCatConv);
@@ -296,7 +302,6 @@ TtlSysFunctions::TtlSysFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
 
 Variant TtlSysFunctions::CallMethod1(TObject*, TClass, const QString& MethodName, TtlMethodHelper* Caller) {
     const Variant A = Caller->GetVParam(0);
-    if (MethodName == "INTTOSTR"_L1) return DecimalText(A.ToInt64());
     if (MethodName == "FLOATTOSTR"_L1) return FloatToStr(A.ToDouble());
     if (MethodName == "DATETOSTR"_L1) return DateToStr(A.ToDateTime());
     if (MethodName == "TIMETOSTR"_L1) return TimeToStr(A.ToDateTime());

@@ -182,6 +182,7 @@ void TtlExpressionNode::ReplaceNode(TtlExpressionNode* Old, TtlExpressionNode* N
 TtlOperandNode::TtlOperandNode(const Variant& AValue) {
     SetValue(AValue);
     FDirect = &FValue;
+    FSymbolClass = tlscConstant;
     switch (AValue.Kind()) {
     case VarKind::Bool: FTyp = fvtBool; break;
     case VarKind::Double:
@@ -201,6 +202,7 @@ TtlDesignatorNode::TtlDesignatorNode(TtlDesignator* ADesignator)
     // A parameter reads its stored value; a variable (other than a string one, whose text lives apart)
     // too unless the host gave it a value event.
     FDirect = nullptr;
+    FSymbolClass = 0;
     if (FVar != ADesignator && FVar->Is(tlscParam)) {
         FDirect = &FVar->FValue;
     } else if (FVar != ADesignator && FVar->Is(tlscVariable) && !FVar->Is(tlscStringVariable)) {
@@ -217,6 +219,7 @@ TtlSetNode::TtlSetNode(TtlSetExpression* ASetExpression)
     : TtlOperandNode(Variant(0)), FSetExpression(ASetExpression) {
     FTyp = fvtVariant;
     FDirect = nullptr;
+    FSymbolClass = 0;
 }
 
 TtlSetNode::~TtlSetNode() {
@@ -293,6 +296,26 @@ TtlOperatorNode* tlCreateOperatorNode(const QString& Op) {
 
 // --- operator values --------------------------------------------------------------------------------------
 
+namespace {
+
+// Two 32-bit integers with a divisor other than 0 and -1 (which take the general rules) have a quotient
+// and a remainder of 32 bits: computed here without the call the general division makes.
+bool PlainIntDivision(const Variant& L, const Variant& R) {
+    return L.Kind() == VarKind::Int && R.Kind() == VarKind::Int && R.RawInt64() != 0 && R.RawInt64() != -1;
+}
+
+Variant IntDivValue(const Variant& L, const Variant& R) {
+    if (PlainIntDivision(L, R)) return Variant(static_cast<int>(L.RawInt64() / R.RawInt64()));
+    return VarIntDiv(L, R);
+}
+
+Variant ModValue(const Variant& L, const Variant& R) {
+    if (PlainIntDivision(L, R)) return Variant(static_cast<int>(L.RawInt64() % R.RawInt64()));
+    return VarMod(L, R);
+}
+
+} // namespace
+
 // Binary operators evaluate the left operand before the right one. Operands that need no evaluation
 // are read where they lie; the left one only when reading the right one cannot change it.
 #define TL_BINARY_VALUE(Node, Fn)                                                                            \
@@ -338,8 +361,8 @@ TL_BINARY_VALUE(TMinusNode, VarSub)
 TL_BINARY_VALUE(TXorNode, VarXor)
 TL_BINARY_VALUE(TMulNode, VarMul)
 TL_BINARY_VALUE(TDivFloatNode, VarDivide)
-TL_BINARY_VALUE(TDivIntNode, VarIntDiv)
-TL_BINARY_VALUE(TModNode, VarMod)
+TL_BINARY_VALUE(TDivIntNode, IntDivValue)
+TL_BINARY_VALUE(TModNode, ModValue)
 TL_BINARY_VALUE(TShlNode, VarShl)
 TL_BINARY_VALUE(TShrNode, VarShr)
 

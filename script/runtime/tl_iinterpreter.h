@@ -130,6 +130,7 @@ enum TtlSymbolClass : quint16 {
     tlscClass = 1 << 6,          // TtlClassVariable
     tlscType = 1 << 7,           // TtlTypeVariable
     tlscExpression = 1 << 8,     // TtlCustomExpression and descendants
+    tlscConstant = 1 << 9,       // TtlOperandNode itself, a constant (not the nodes derived from it)
 };
 
 // Base of every symbol and value holder. Its items are its parameters (TtlParamItem).

@@ -57,9 +57,17 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
         if (Concat && !V.IsString()) V = Variant(V.ToString());
         return V;
     };
+    // A constant text is appended from where it lies: copying it would only count a reference up and
+    // down again. Reading it writes nothing.
+    const QString* Constant =
+        Expr->Is(tlscConstant) && Expr->FValue.IsString() ? &Expr->FValue.RawString() : nullptr;
     if (Target->Is(tlscStringVariable)) {
         auto* Var = static_cast<TtlStringVariable*>(Target);
         if (Var->FOnGetVarValue) return false;
+        if (Constant != nullptr) {
+            Append(Var->FStr, *Constant);
+            return true;
+        }
         if (Alone) {
             const Variant V = ValueOf();
             if (V.IsString())
@@ -83,6 +91,10 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
     if (Target->FValue.IsString() && Target->Is(tlscVariable) &&
         (Target->FTyp == fvtVariant || Target->FTyp == fvtString) && !Target->FIsReadOnly &&
         !Target->FOnGetVarValue) {
+        if (Constant != nullptr) {
+            Append(const_cast<QString&>(Target->FValue.RawString()), *Constant);
+            return true;
+        }
         if (Alone) {
             const Variant V = ValueOf();
             if (V.IsString())

@@ -97,7 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "begin s := 'ab'; a[0] := s; s := s + 'x'; t := a[0]; end.",
                    "abx", "ab"},
         AppendCase{"VariantVariable", "PascalScript",
-                   "var s, t: Variant;\nbegin s := 'ab'; t := s; s := s + 'x'; end.", "abx", "ab"}),
+                   "var s, t: Variant;\nbegin s := 'ab'; t := s; s := s + 'x'; end.", "abx", "ab"},
+        // An empty text takes the appended constant's own text; the constant must still read 'ab' in
+        // the next round.
+        AppendCase{"ConstantOntoAnEmptyText", "PascalScript",
+                   "var i: Integer; s, t: String;\nbegin s := '';\n"
+                   "for i := 1 to 3 do begin s := s + 'ab'; if i = 1 then t := s; end; end.",
+                   "ababab", "ab"},
+        AppendCase{"ConstantOntoAnEmptyVariant", "PascalScript",
+                   "var i: Integer; s, t: Variant;\nbegin s := '';\n"
+                   "for i := 1 to 3 do begin s := s + 'ab'; if i = 1 then t := s; end; end.",
+                   "ababab", "ab"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
