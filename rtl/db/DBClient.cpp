@@ -17,18 +17,26 @@
 namespace vekora {
 
 // Records live in columns, one per field definition, each in the compact form its type allows: numbers,
-// dates and Booleans as plain values with a null flag, texts packed one after another in one buffer,
-// blobs as byte arrays; any other type as variants. A million-row packet then costs tens of megabytes
-// rather than a variant object per cell. Rows are only ever appended.
+// dates and Booleans as plain values with a null flag, blobs as byte arrays, any other type as variants.
+// A text column first keeps each distinct text once and a code a row (names, cities and kinds repeat
+// down a table); once most of its texts differ it packs them one after another in one buffer instead.
+// A million-row packet then costs tens of megabytes rather than a variant object per cell. Rows are only
+// ever appended.
 struct TClientDataSet::TStore {
     enum TColumnKind : quint8 { ckInt, ckInt64, ckDouble, ckDate, ckBool, ckText, ckVariant, ckBlob };
+    static constexpr quint32 kNullCode = 0xFFFFFFFFu;
     struct TColumn {
         TColumnKind Kind = ckVariant;
-        std::vector<quint8> Null;      // the typed scalar kinds: 1 where the cell is null
-        std::vector<qint64> Numbers;   // ckInt, ckInt64, ckBool
+        bool Packed = false;           // ckText: texts in Chars rather than in Words
+        std::vector<quint8> Null;      // the typed scalar kinds and packed texts: 1 where the cell is null
+        std::vector<qint32> Ints;      // ckInt
+        std::vector<qint64> Numbers;   // ckInt64, ckBool
         std::vector<double> Doubles;   // ckDouble, ckDate
-        std::vector<char16_t> Chars;   // ckText: every row's text, one after another
-        std::vector<qint64> Ends;      // ckText: where each row's text ends in Chars
+        std::vector<quint32> Codes;    // ckText with words: the row's index in Words, kNullCode for null
+        std::vector<QString> Words;    // ckText with words: each distinct text once
+        std::vector<quint32> Slots;    // ckText with words: hash table of Words indexes + 1 (0 free)
+        std::vector<char16_t> Chars;   // packed ckText: every row's text, one after another
+        std::vector<quint32> Ends;     // packed ckText: where each row's text ends in Chars
         std::vector<Variant> Values;   // ckVariant
         std::vector<QByteArray> Blobs; // ckBlob
     };
@@ -93,6 +101,9 @@ struct TClientDataSet::TStore {
     int AddRow() {
         for (TColumn& C : Columns) switch (C.Kind) {
             case ckInt:
+                C.Null.push_back(1);
+                C.Ints.push_back(0);
+                break;
             case ckInt64:
             case ckBool:
                 C.Null.push_back(1);
@@ -104,8 +115,11 @@ struct TClientDataSet::TStore {
                 C.Doubles.push_back(0);
                 break;
             case ckText:
-                C.Null.push_back(1);
-                C.Ends.push_back(C.Ends.empty() ? 0 : C.Ends.back());
+                if (C.Packed) {
+                    C.Null.push_back(1);
+                    C.Ends.push_back(quint32(C.Chars.size()));
+                } else
+                    C.Codes.push_back(kNullCode);
                 break;
             case ckVariant: C.Values.push_back(Variant::Null()); break;
             case ckBlob: C.Blobs.emplace_back(); break;
@@ -119,25 +133,30 @@ struct TClientDataSet::TStore {
             const Variant& V = C.Values[size_t(Row)];
             return V.IsNull() || V.IsEmpty();
         }
+        if (C.Kind == ckText && !C.Packed) return C.Codes[size_t(Row)] == kNullCode;
         return C.Kind != ckBlob && C.Null[size_t(Row)] != 0;
     }
     // The text of a non-null cell of a text column.
     QStringView Text(int Row, int Def) const {
         const TColumn& C = Columns[size_t(Def)];
-        const qint64 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
-        return QStringView(C.Chars.data() + Start, C.Ends[size_t(Row)] - Start);
+        if (!C.Packed) return C.Words[C.Codes[size_t(Row)]];
+        const quint32 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
+        return QStringView(C.Chars.data() + Start, qsizetype(C.Ends[size_t(Row)] - Start));
     }
     Variant Value(int Row, int Def) const {
         const TColumn& C = Columns[size_t(Def)];
         if (C.Kind == ckVariant) return C.Values[size_t(Row)];
-        if (C.Kind == ckBlob || C.Null[size_t(Row)] != 0) return Variant::Null();
+        if (C.Kind == ckBlob || IsNullAt(Row, Def)) return Variant::Null();
         switch (C.Kind) {
-        case ckInt: return Variant(int(C.Numbers[size_t(Row)]));
+        case ckInt: return Variant(int(C.Ints[size_t(Row)]));
         case ckInt64: return Variant((long long)C.Numbers[size_t(Row)]);
         case ckBool: return Variant(C.Numbers[size_t(Row)] != 0);
         case ckDouble: return Variant(C.Doubles[size_t(Row)]);
         case ckDate: return Variant::FromDate(C.Doubles[size_t(Row)]);
-        default: return Variant(Text(Row, Def).toString());
+        default:
+            // A shared word costs no copy.
+            if (!C.Packed) return Variant(C.Words[C.Codes[size_t(Row)]]);
+            return Variant(Text(Row, Def).toString());
         }
     }
     // Sets a cell of the last row (the one being read or appended) to the text.
@@ -147,10 +166,24 @@ struct TClientDataSet::TStore {
             SetValue(Row, Def, Variant(Value.toString()));
             return;
         }
-        const qint64 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
+        if (!C.Packed) {
+            C.Codes[size_t(Row)] = WordCode(C, Value);
+            // Mostly distinct texts are smaller packed than as words and their table.
+            if (C.Words.size() > kMostWords ||
+                (C.Words.size() > kFewWords && C.Words.size() * 4 > size_t(RowCount)))
+                PackColumn(C, Def);
+            return;
+        }
+        const quint32 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
+        if (qint64(Start) + Value.size() > qint64(0xFFFFFFFFu)) {
+            // Past what the ends can count: the column keeps variants instead.
+            MakeVariantColumn(C, Def);
+            C.Values[size_t(Row)] = Variant(Value.toString());
+            return;
+        }
         C.Chars.resize(size_t(Start));
         C.Chars.insert(C.Chars.end(), Value.utf16(), Value.utf16() + Value.size());
-        C.Ends[size_t(Row)] = Start + Value.size();
+        C.Ends[size_t(Row)] = Start + quint32(Value.size());
         C.Null[size_t(Row)] = 0;
     }
     // Sets a cell to a value in its stored form (null, or the variant kind the field type keeps).
@@ -168,13 +201,18 @@ struct TClientDataSet::TStore {
         case ckText:
             if (Null) {
                 SetText(Row, Def, QStringView());
-                C.Null[size_t(Row)] = 1;
+                if (C.Kind != ckText) return;
+                if (C.Packed)
+                    C.Null[size_t(Row)] = 1;
+                else
+                    C.Codes[size_t(Row)] = kNullCode;
             } else
                 SetText(Row, Def, V.RawString());
             return;
         case ckDouble:
         case ckDate: C.Doubles[size_t(Row)] = Null ? 0 : V.RawDouble(); break;
         case ckBool: C.Numbers[size_t(Row)] = !Null && V.RawBool() ? 1 : 0; break;
+        case ckInt: C.Ints[size_t(Row)] = Null ? 0 : qint32(V.RawInt64()); break;
         default: C.Numbers[size_t(Row)] = Null ? 0 : V.RawInt64(); break;
         }
         C.Null[size_t(Row)] = Null ? 1 : 0;
@@ -189,6 +227,63 @@ struct TClientDataSet::TStore {
     }
     QByteArray& Blob(int Row, int Def) { return Columns[size_t(Def)].Blobs[size_t(Row)]; }
     const QByteArray& Blob(int Row, int Def) const { return Columns[size_t(Def)].Blobs[size_t(Row)]; }
+
+private:
+    // A column keeps words while it has at most kFewWords of them, or while they are fewer than a
+    // quarter of its rows and at most kMostWords.
+    static constexpr size_t kFewWords = 4096;
+    static constexpr size_t kMostWords = size_t(1) << 22;
+
+    // The code of Value among the column's words, added when new.
+    static quint32 WordCode(TColumn& C, QStringView Value) {
+        if (C.Slots.size() < (C.Words.size() + 1) * 2) {
+            std::vector<quint32> Slots(std::max<size_t>(64, C.Slots.size() * 2), 0);
+            for (size_t W = 0; W < C.Words.size(); ++W) {
+                size_t S = qHash(QStringView(C.Words[W])) & (Slots.size() - 1);
+                while (Slots[S] != 0) S = (S + 1) & (Slots.size() - 1);
+                Slots[S] = quint32(W + 1);
+            }
+            C.Slots = std::move(Slots);
+        }
+        const size_t Mask = C.Slots.size() - 1;
+        for (size_t S = qHash(Value) & Mask;; S = (S + 1) & Mask) {
+            const quint32 Slot = C.Slots[S];
+            if (Slot == 0) {
+                C.Words.emplace_back(Value.toString());
+                C.Slots[S] = quint32(C.Words.size());
+                return quint32(C.Words.size() - 1);
+            }
+            if (QStringView(C.Words[Slot - 1]) == Value) return Slot - 1;
+        }
+    }
+    // The words of a column become packed texts (variants past what the ends can count).
+    void PackColumn(TColumn& C, int Def) {
+        std::vector<quint8> Null(C.Codes.size(), 0);
+        std::vector<quint32> Ends(C.Codes.size(), 0);
+        std::vector<char16_t> Chars;
+        qint64 End = 0;
+        for (size_t Row = 0; Row < C.Codes.size(); ++Row) {
+            if (C.Codes[Row] == kNullCode)
+                Null[Row] = 1;
+            else {
+                const QString& Word = C.Words[C.Codes[Row]];
+                End += Word.size();
+                if (End > qint64(0xFFFFFFFFu)) {
+                    MakeVariantColumn(C, Def);
+                    return;
+                }
+                Chars.insert(Chars.end(), Word.utf16(), Word.utf16() + Word.size());
+            }
+            Ends[Row] = quint32(End);
+        }
+        C.Packed = true;
+        C.Null = std::move(Null);
+        C.Ends = std::move(Ends);
+        C.Chars = std::move(Chars);
+        std::vector<quint32>().swap(C.Codes);
+        std::vector<QString>().swap(C.Words);
+        std::vector<quint32>().swap(C.Slots);
+    }
 };
 
 namespace {
