@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QStringDecoder>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 #include <algorithm>
@@ -19,7 +20,8 @@ namespace vekora {
 // Records live in columns, one per field definition, each in the compact form its type allows: numbers,
 // dates and Booleans as plain values with a null flag, blobs as byte arrays, any other type as variants.
 // A text column first keeps each distinct text once and a code a row (names, cities and kinds repeat
-// down a table); once most of its texts differ it packs them one after another in one buffer instead.
+// down a table); once most of its texts differ it packs them one after another in one buffer instead,
+// a byte a character while every text is Latin-1 (numbers, codes and most Western names are).
 // A million-row packet then costs tens of megabytes rather than a variant object per cell. Rows are only
 // ever appended.
 struct TClientDataSet::TStore {
@@ -27,7 +29,8 @@ struct TClientDataSet::TStore {
     static constexpr quint32 kNullCode = 0xFFFFFFFFu;
     struct TColumn {
         TColumnKind Kind = ckVariant;
-        bool Packed = false;           // ckText: texts in Chars rather than in Words
+        bool Packed = false;           // ckText: texts in Narrow or Chars rather than in Words
+        bool Wide = false;             // packed ckText: texts in Chars rather than in Narrow
         std::vector<quint8> Null;      // the typed scalar kinds and packed texts: 1 where the cell is null
         std::vector<qint32> Ints;      // ckInt
         std::vector<qint64> Numbers;   // ckInt64, ckBool
@@ -35,8 +38,9 @@ struct TClientDataSet::TStore {
         std::vector<quint32> Codes;    // ckText with words: the row's index in Words, kNullCode for null
         std::vector<QString> Words;    // ckText with words: each distinct text once
         std::vector<quint32> Slots;    // ckText with words: hash table of Words indexes + 1 (0 free)
-        std::vector<char16_t> Chars;   // packed ckText: every row's text, one after another
-        std::vector<quint32> Ends;     // packed ckText: where each row's text ends in Chars
+        std::vector<char> Narrow;      // packed Latin-1 ckText: every row's text, one after another
+        std::vector<char16_t> Chars;   // packed wide ckText: every row's text, one after another
+        std::vector<quint32> Ends;     // packed ckText: where each row's text ends in Narrow or Chars
         std::vector<Variant> Values;   // ckVariant
         std::vector<QByteArray> Blobs; // ckBlob
     };
@@ -117,7 +121,7 @@ struct TClientDataSet::TStore {
             case ckText:
                 if (C.Packed) {
                     C.Null.push_back(1);
-                    C.Ends.push_back(quint32(C.Chars.size()));
+                    C.Ends.push_back(quint32(C.Wide ? C.Chars.size() : C.Narrow.size()));
                 } else
                     C.Codes.push_back(kNullCode);
                 break;
@@ -136,12 +140,37 @@ struct TClientDataSet::TStore {
         if (C.Kind == ckText && !C.Packed) return C.Codes[size_t(Row)] == kNullCode;
         return C.Kind != ckBlob && C.Null[size_t(Row)] != 0;
     }
-    // The text of a non-null cell of a text column.
-    QStringView Text(int Row, int Def) const {
+    // The text of a non-null cell of a text column, in the form it is kept.
+    struct TText {
+        QStringView Wide;
+        QLatin1StringView Narrow;
+        bool IsNarrow = false;
+        QString ToString() const { return IsNarrow ? QString(Narrow) : Wide.toString(); }
+        // As UTF-16, widened into Room when kept narrow.
+        QStringView Widened(QVarLengthArray<char16_t, 128>& Room) const {
+            if (!IsNarrow) return Wide;
+            Room.resize(Narrow.size());
+            std::transform(Narrow.begin(), Narrow.end(), Room.data(),
+                           [](char C) { return char16_t(quint8(C)); });
+            return QStringView(Room.data(), Room.size());
+        }
+    };
+    TText Text(int Row, int Def) const {
         const TColumn& C = Columns[size_t(Def)];
-        if (!C.Packed) return C.Words[C.Codes[size_t(Row)]];
+        TText T;
+        if (!C.Packed) {
+            T.Wide = C.Words[C.Codes[size_t(Row)]];
+            return T;
+        }
         const quint32 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
-        return QStringView(C.Chars.data() + Start, qsizetype(C.Ends[size_t(Row)] - Start));
+        const qsizetype Size = qsizetype(C.Ends[size_t(Row)] - Start);
+        if (C.Wide)
+            T.Wide = QStringView(C.Chars.data() + Start, Size);
+        else {
+            T.Narrow = QLatin1StringView(C.Narrow.data() + Start, Size);
+            T.IsNarrow = true;
+        }
+        return T;
     }
     Variant Value(int Row, int Def) const {
         const TColumn& C = Columns[size_t(Def)];
@@ -156,7 +185,7 @@ struct TClientDataSet::TStore {
         default:
             // A shared word costs no copy.
             if (!C.Packed) return Variant(C.Words[C.Codes[size_t(Row)]]);
-            return Variant(Text(Row, Def).toString());
+            return Variant(Text(Row, Def).ToString());
         }
     }
     // Sets a cell of the last row (the one being read or appended) to the text.
@@ -181,8 +210,15 @@ struct TClientDataSet::TStore {
             C.Values[size_t(Row)] = Variant(Value.toString());
             return;
         }
-        C.Chars.resize(size_t(Start));
-        C.Chars.insert(C.Chars.end(), Value.utf16(), Value.utf16() + Value.size());
+        if (!C.Wide && !IsLatin1(Value)) Widen(C);
+        if (C.Wide) {
+            C.Chars.resize(size_t(Start));
+            C.Chars.insert(C.Chars.end(), Value.utf16(), Value.utf16() + Value.size());
+        } else {
+            C.Narrow.resize(size_t(Start) + size_t(Value.size()));
+            std::transform(Value.begin(), Value.end(), C.Narrow.begin() + Start,
+                           [](QChar Ch) { return char(Ch.unicode()); });
+        }
         C.Ends[size_t(Row)] = Start + quint32(Value.size());
         C.Null[size_t(Row)] = 0;
     }
@@ -256,11 +292,25 @@ private:
             if (QStringView(C.Words[Slot - 1]) == Value) return Slot - 1;
         }
     }
+    static bool IsLatin1(QStringView Value) {
+        return std::all_of(Value.begin(), Value.end(), [](QChar Ch) { return Ch.unicode() < 0x100; });
+    }
+    // A packed column of Latin-1 texts takes its first other text: every text becomes UTF-16.
+    static void Widen(TColumn& C) {
+        C.Chars.resize(C.Narrow.size());
+        std::transform(C.Narrow.begin(), C.Narrow.end(), C.Chars.begin(),
+                       [](char Ch) { return char16_t(quint8(Ch)); });
+        std::vector<char>().swap(C.Narrow);
+        C.Wide = true;
+    }
     // The words of a column become packed texts (variants past what the ends can count).
     void PackColumn(TColumn& C, int Def) {
         std::vector<quint8> Null(C.Codes.size(), 0);
         std::vector<quint32> Ends(C.Codes.size(), 0);
+        const bool Wide =
+            !std::all_of(C.Words.begin(), C.Words.end(), [](const QString& W) { return IsLatin1(W); });
         std::vector<char16_t> Chars;
+        std::vector<char> Narrow;
         qint64 End = 0;
         for (size_t Row = 0; Row < C.Codes.size(); ++Row) {
             if (C.Codes[Row] == kNullCode)
@@ -272,14 +322,19 @@ private:
                     MakeVariantColumn(C, Def);
                     return;
                 }
-                Chars.insert(Chars.end(), Word.utf16(), Word.utf16() + Word.size());
+                if (Wide)
+                    Chars.insert(Chars.end(), Word.utf16(), Word.utf16() + Word.size());
+                else
+                    for (const QChar Ch : Word) Narrow.push_back(char(Ch.unicode()));
             }
             Ends[Row] = quint32(End);
         }
         C.Packed = true;
+        C.Wide = Wide;
         C.Null = std::move(Null);
         C.Ends = std::move(Ends);
         C.Chars = std::move(Chars);
+        C.Narrow = std::move(Narrow);
         std::vector<quint32>().swap(C.Codes);
         std::vector<QString>().swap(C.Words);
         std::vector<quint32>().swap(C.Slots);
@@ -666,7 +721,8 @@ int CompareStored(const TClientDataSet::TStore& S, int RowA, int RowB, int Def) 
     if (S.Columns[size_t(Def)].Kind == TClientDataSet::TStore::ckText) {
         const bool NullA = S.IsNullAt(RowA, Def), NullB = S.IsNullAt(RowB, Def);
         if (NullA || NullB) return NullA == NullB ? 0 : (NullA ? -1 : 1);
-        const QStringView A = S.Text(RowA, Def), B = S.Text(RowB, Def);
+        QVarLengthArray<char16_t, 128> RoomA, RoomB;
+        const QStringView A = S.Text(RowA, Def).Widened(RoomA), B = S.Text(RowB, Def).Widened(RoomB);
         int C = A.compare(B, Qt::CaseInsensitive);
         if (C == 0) C = A.compare(B, Qt::CaseSensitive);
         return C < 0 ? -1 : (C > 0 ? 1 : 0);
