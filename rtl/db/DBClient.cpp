@@ -1562,14 +1562,14 @@ void TClientDataSet::AppendRecord(const std::vector<Variant>& Values) {
     FPositionsValid = false;
     int Pos = -1;
     if (FMasterState == 0) {
-        // Everything is shown: the view takes the row where the sorted order did.
-        FView.insert(FView.begin() + SortedPos, Row);
+        // Everything is shown: the view is the sorted order.
         Pos = SortedPos;
     } else {
         FMasterState = -1;
         BuildView(false);
-        for (size_t I = 0; I < FView.size() && Pos < 0; ++I)
-            if (FView[I] == Row) Pos = int(I);
+        const std::vector<int>& Shown = View();
+        for (size_t I = 0; I < Shown.size() && Pos < 0; ++I)
+            if (Shown[I] == Row) Pos = int(I);
     }
     Resync(Pos < 0 ? 0 : Pos);
 }
@@ -1668,8 +1668,9 @@ void TClientDataSet::SetIndexFieldNames(const QString& Value) {
     FMasterState = -1;
     BuildView(false);
     int Pos = 0;
-    for (size_t I = 0; I < FView.size(); ++I)
-        if (FView[I] == Row) Pos = int(I);
+    const std::vector<int>& Shown = View();
+    for (size_t I = 0; I < Shown.size(); ++I)
+        if (Shown[I] == Row) Pos = int(I);
     Resync(Pos);
 }
 
@@ -1726,7 +1727,7 @@ void TClientDataSet::BuildView(bool Validate) {
     FMasterKey = Key;
     FPositionsValid = false;
     if (State == 0) {
-        FView = FSorted;
+        std::vector<int>().swap(FView);
         return;
     }
     FView.clear();
@@ -1760,9 +1761,9 @@ void TClientDataSet::MasterChanged() {
     if (!Active() || !FStore) return;
     const int OldState = FMasterState;
     const std::vector<Variant> OldKey = FMasterKey;
-    const auto OldSize = FView.size();
+    const auto OldSize = View().size();
     BuildView(false);
-    const bool Changed = OldState != FMasterState || OldSize != FView.size() ||
+    const bool Changed = OldState != FMasterState || OldSize != View().size() ||
                          OldKey.size() != FMasterKey.size() ||
                          !std::equal(OldKey.begin(), OldKey.end(), FMasterKey.begin(),
                                      [](const Variant& A, const Variant& B) { return VarSameValue(A, B); });
@@ -1794,14 +1795,15 @@ int TClientDataSet::PositionOf(const TBookmark& Bookmark) const {
     qint32 Row = 0;
     std::memcpy(&Row, Bookmark.constData(), sizeof(Row));
     if (Row < 0 || Row >= FStore->RowCount) return -1;
-    if (FView.size() <= 32) {
-        for (size_t I = 0; I < FView.size(); ++I)
-            if (FView[I] == Row) return int(I);
+    const std::vector<int>& Shown = View();
+    if (Shown.size() <= 32) {
+        for (size_t I = 0; I < Shown.size(); ++I)
+            if (Shown[I] == Row) return int(I);
         return -1;
     }
     if (!FPositionsValid) {
         FPositionOfRow.assign(size_t(FStore->RowCount), -1);
-        for (size_t I = 0; I < FView.size(); ++I) FPositionOfRow[size_t(FView[I])] = int(I);
+        for (size_t I = 0; I < Shown.size(); ++I) FPositionOfRow[size_t(Shown[I])] = int(I);
         FPositionsValid = true;
     }
     return FPositionOfRow[size_t(Row)];
