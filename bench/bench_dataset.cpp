@@ -1,9 +1,14 @@
 // Speed of the client dataset over a 100,000-row data packet: reading the file, walking every record
-// while reading its fields, sorting by an index, and a detail following its master.
+// while reading its fields, sorting by an index, and a detail following its master; and the memory a
+// row of each list shape of bench_list.h keeps once read (PacketBytesPerRow/plain and /customers,
+// counter bytes_per_row: the heap the open dataset holds over the rows; the goal is a million-row
+// export under 150 MB, so a few dozen bytes a row).
 
+#include "bench/bench_list.h"
 #include "rtl/db/DBClient.h"
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 using namespace vekora;
 
@@ -45,6 +50,32 @@ void BM_LoadPacket100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * BenchRows);
 }
 BENCHMARK(BM_LoadPacket100k)->Unit(benchmark::kMillisecond);
+
+// Bytes in use on the heap, every arena and mapped block counted.
+double HeapInUse() {
+    const struct mallinfo2 Info = mallinfo2();
+    return double(Info.uordblks) + double(Info.hblkhd);
+}
+
+void BM_PacketBytesPerRow(benchmark::State& state, bool Customers) {
+    static QTemporaryDir Dir;
+    const QString Path =
+        Dir.filePath(Customers ? QStringLiteral("customers.xml") : QStringLiteral("plain.xml"));
+    if (Customers)
+        bench_list::WriteCompanyPacket(Path, BenchRows);
+    else
+        bench_list::WritePacket(Path, BenchRows);
+    for (auto _ : state) {
+        const double Before = HeapInUse();
+        TClientDataSet DS(nullptr);
+        DS.LoadFromFile(Path);
+        state.counters["bytes_per_row"] = (HeapInUse() - Before) / BenchRows;
+        benchmark::DoNotOptimize(DS.RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * BenchRows);
+}
+BENCHMARK_CAPTURE(BM_PacketBytesPerRow, plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PacketBytesPerRow, customers, true)->Unit(benchmark::kMillisecond);
 
 void BM_WalkPacket100k(benchmark::State& state) {
     TClientDataSet DS(nullptr);

@@ -11,6 +11,9 @@
 // - The same at 1,000,000 rows (ExportProcessLarge, BuildSaveProcessLarge, PreparedExportLarge,
 //   PreparedRenderLarge) only when the environment holds VEKORA_BENCH_LARGE=1 (each run takes about a
 //   minute), e.g. VEKORA_BENCH_LARGE=1 bench_process --benchmark_filter=Large/pdf
+// - CustomersExportProcess/FORMAT/N and CustomersBuildSaveProcess/N: the same on the customers list of
+//   bench_list.h (No., Company, Contact, City, Phone in Arial 9 pt, a coloured header row, "Page N of
+//   M"), whose texts repeat far less than the first list's regions.
 // - HostileExport/CASE: small hostile prepared reports and templates of tests/data/hostile whose sizes
 //   no grid lays out (cut to the grid's limits) or whose text export once removed empty columns one at
 //   a time. Goal: each within a few seconds and 300 MB, and the text without width within twice the
@@ -31,31 +34,42 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench_process {
 
 const char* const kFormats[] = {"pdf", "csv", "html", "ods"};
 
-// One packet and template a row count, shared by the formats.
+enum class Shape { Plain, Customers };
+
+// One packet and template a shape and row count, shared by the formats.
 struct ListFiles {
     QTemporaryDir Dir;
+    Shape Kind = Shape::Plain;
 };
 
-ListFiles& Files(int Rows) {
-    static std::map<int, std::unique_ptr<ListFiles>> Made;
-    auto& Slot = Made[Rows];
+ListFiles& Files(int Rows, Shape Kind = Shape::Plain) {
+    static std::map<std::pair<int, Shape>, std::unique_ptr<ListFiles>> Made;
+    auto& Slot = Made[{Rows, Kind}];
     if (!Slot) {
         Slot = std::make_unique<ListFiles>();
-        bench_list::WritePacket(Slot->Dir.filePath("rows.xml"), Rows);
-        bench_list::WriteFile(Slot->Dir.filePath("list.vk3"), bench_list::PlainListTemplate(true));
+        Slot->Kind = Kind;
+        if (Kind == Shape::Plain) {
+            bench_list::WritePacket(Slot->Dir.filePath("rows.xml"), Rows);
+            bench_list::WriteFile(Slot->Dir.filePath("list.vk3"), bench_list::PlainListTemplate(true));
+        } else {
+            bench_list::WriteCompanyPacket(Slot->Dir.filePath("rows.xml"), Rows);
+            bench_list::WriteFile(Slot->Dir.filePath("list.vk3"), bench_list::CompanyListTemplate());
+        }
     }
     return *Slot;
 }
 
 std::vector<std::string> BuildArgs(ListFiles& F) {
+    const std::string DataSet = F.Kind == Shape::Plain ? "Rows=" : "Customers=";
     return {F.Dir.filePath("list.vk3").toStdString(), "--dataset",
-            "Rows=" + F.Dir.filePath("rows.xml").toStdString()};
+            DataSet + F.Dir.filePath("rows.xml").toStdString()};
 }
 
 // One child run of `vekora Args`, with a temporary folder of its own; Out is the file it writes.
@@ -85,8 +99,8 @@ std::vector<std::string> ExportArgs(const std::string& Source, const char* Forma
     return Args;
 }
 
-void ExportProcess(benchmark::State& State, const char* Format) {
-    ListFiles& F = Files(int(State.range(0)));
+void ExportProcess(benchmark::State& State, const char* Format, Shape Kind) {
+    ListFiles& F = Files(int(State.range(0)), Kind);
     const QString Out = F.Dir.filePath(QStringLiteral("out.") + QString::fromLatin1(Format));
     std::vector<std::string> Args = ExportArgs(BuildArgs(F)[0], Format, Out);
     const std::vector<std::string> Data = BuildArgs(F);
@@ -98,8 +112,8 @@ QString PreparedFile(ListFiles& F) {
     return F.Dir.filePath("list.vkp");
 }
 
-void BuildSaveProcess(benchmark::State& State) {
-    ListFiles& F = Files(int(State.range(0)));
+void BuildSaveProcess(benchmark::State& State, Shape Kind) {
+    ListFiles& F = Files(int(State.range(0)), Kind);
     std::vector<std::string> Args = {"build"};
     for (const std::string& A : BuildArgs(F)) Args.push_back(A);
     Args.insert(Args.end(), {"-o", PreparedFile(F).toStdString()});
@@ -194,8 +208,11 @@ const bool Registered = [] {
         }
     };
     for (const char* Format : kFormats)
-        Register(std::string("ExportProcess/") + Format, ExportProcess, Format);
-    Register("BuildSaveProcess", BuildSaveProcess);
+        Register(std::string("ExportProcess/") + Format, ExportProcess, Format, Shape::Plain);
+    Register("BuildSaveProcess", BuildSaveProcess, Shape::Plain);
+    for (const char* Format : kFormats)
+        Register(std::string("CustomersExportProcess/") + Format, ExportProcess, Format, Shape::Customers);
+    Register("CustomersBuildSaveProcess", BuildSaveProcess, Shape::Customers);
     for (const char* Format : kFormats)
         Register(std::string("PreparedExport/") + Format, PreparedExport, Format);
     Register("PreparedRender", PreparedRender);

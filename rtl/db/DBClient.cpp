@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QStringDecoder>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 #include <algorithm>
@@ -17,18 +18,29 @@
 namespace vekora {
 
 // Records live in columns, one per field definition, each in the compact form its type allows: numbers,
-// dates and Booleans as plain values with a null flag, texts packed one after another in one buffer,
-// blobs as byte arrays; any other type as variants. A million-row packet then costs tens of megabytes
-// rather than a variant object per cell. Rows are only ever appended.
+// dates and Booleans as plain values with a null flag, blobs as byte arrays, any other type as variants.
+// A text column first keeps each distinct text once and a code a row (names, cities and kinds repeat
+// down a table); once most of its texts differ it packs them one after another in one buffer instead,
+// a byte a character while every text is Latin-1 (numbers, codes and most Western names are).
+// A million-row packet then costs tens of megabytes rather than a variant object per cell. Rows are only
+// ever appended.
 struct TClientDataSet::TStore {
     enum TColumnKind : quint8 { ckInt, ckInt64, ckDouble, ckDate, ckBool, ckText, ckVariant, ckBlob };
+    static constexpr quint32 kNullCode = 0xFFFFFFFFu;
     struct TColumn {
         TColumnKind Kind = ckVariant;
-        std::vector<quint8> Null;      // the typed scalar kinds: 1 where the cell is null
-        std::vector<qint64> Numbers;   // ckInt, ckInt64, ckBool
+        bool Packed = false;           // ckText: texts in Narrow or Chars rather than in Words
+        bool Wide = false;             // packed ckText: texts in Chars rather than in Narrow
+        std::vector<quint8> Null;      // the typed scalar kinds and packed texts: 1 where the cell is null
+        std::vector<qint32> Ints;      // ckInt
+        std::vector<qint64> Numbers;   // ckInt64, ckBool
         std::vector<double> Doubles;   // ckDouble, ckDate
-        std::vector<char16_t> Chars;   // ckText: every row's text, one after another
-        std::vector<qint64> Ends;      // ckText: where each row's text ends in Chars
+        std::vector<quint32> Codes;    // ckText with words: the row's index in Words, kNullCode for null
+        std::vector<QString> Words;    // ckText with words: each distinct text once
+        std::vector<quint32> Slots;    // ckText with words: hash table of Words indexes + 1 (0 free)
+        std::vector<char> Narrow;      // packed Latin-1 ckText: every row's text, one after another
+        std::vector<char16_t> Chars;   // packed wide ckText: every row's text, one after another
+        std::vector<quint32> Ends;     // packed ckText: where each row's text ends in Narrow or Chars
         std::vector<Variant> Values;   // ckVariant
         std::vector<QByteArray> Blobs; // ckBlob
     };
@@ -93,6 +105,9 @@ struct TClientDataSet::TStore {
     int AddRow() {
         for (TColumn& C : Columns) switch (C.Kind) {
             case ckInt:
+                C.Null.push_back(1);
+                C.Ints.push_back(0);
+                break;
             case ckInt64:
             case ckBool:
                 C.Null.push_back(1);
@@ -104,8 +119,11 @@ struct TClientDataSet::TStore {
                 C.Doubles.push_back(0);
                 break;
             case ckText:
-                C.Null.push_back(1);
-                C.Ends.push_back(C.Ends.empty() ? 0 : C.Ends.back());
+                if (C.Packed) {
+                    C.Null.push_back(1);
+                    C.Ends.push_back(quint32(C.Wide ? C.Chars.size() : C.Narrow.size()));
+                } else
+                    C.Codes.push_back(kNullCode);
                 break;
             case ckVariant: C.Values.push_back(Variant::Null()); break;
             case ckBlob: C.Blobs.emplace_back(); break;
@@ -119,25 +137,55 @@ struct TClientDataSet::TStore {
             const Variant& V = C.Values[size_t(Row)];
             return V.IsNull() || V.IsEmpty();
         }
+        if (C.Kind == ckText && !C.Packed) return C.Codes[size_t(Row)] == kNullCode;
         return C.Kind != ckBlob && C.Null[size_t(Row)] != 0;
     }
-    // The text of a non-null cell of a text column.
-    QStringView Text(int Row, int Def) const {
+    // The text of a non-null cell of a text column, in the form it is kept.
+    struct TText {
+        QStringView Wide;
+        QLatin1StringView Narrow;
+        bool IsNarrow = false;
+        QString ToString() const { return IsNarrow ? QString(Narrow) : Wide.toString(); }
+        // As UTF-16, widened into Room when kept narrow.
+        QStringView Widened(QVarLengthArray<char16_t, 128>& Room) const {
+            if (!IsNarrow) return Wide;
+            Room.resize(Narrow.size());
+            std::transform(Narrow.begin(), Narrow.end(), Room.data(),
+                           [](char C) { return char16_t(quint8(C)); });
+            return QStringView(Room.data(), Room.size());
+        }
+    };
+    TText Text(int Row, int Def) const {
         const TColumn& C = Columns[size_t(Def)];
-        const qint64 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
-        return QStringView(C.Chars.data() + Start, C.Ends[size_t(Row)] - Start);
+        TText T;
+        if (!C.Packed) {
+            T.Wide = C.Words[C.Codes[size_t(Row)]];
+            return T;
+        }
+        const quint32 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
+        const qsizetype Size = qsizetype(C.Ends[size_t(Row)] - Start);
+        if (C.Wide)
+            T.Wide = QStringView(C.Chars.data() + Start, Size);
+        else {
+            T.Narrow = QLatin1StringView(C.Narrow.data() + Start, Size);
+            T.IsNarrow = true;
+        }
+        return T;
     }
     Variant Value(int Row, int Def) const {
         const TColumn& C = Columns[size_t(Def)];
         if (C.Kind == ckVariant) return C.Values[size_t(Row)];
-        if (C.Kind == ckBlob || C.Null[size_t(Row)] != 0) return Variant::Null();
+        if (C.Kind == ckBlob || IsNullAt(Row, Def)) return Variant::Null();
         switch (C.Kind) {
-        case ckInt: return Variant(int(C.Numbers[size_t(Row)]));
+        case ckInt: return Variant(int(C.Ints[size_t(Row)]));
         case ckInt64: return Variant((long long)C.Numbers[size_t(Row)]);
         case ckBool: return Variant(C.Numbers[size_t(Row)] != 0);
         case ckDouble: return Variant(C.Doubles[size_t(Row)]);
         case ckDate: return Variant::FromDate(C.Doubles[size_t(Row)]);
-        default: return Variant(Text(Row, Def).toString());
+        default:
+            // A shared word costs no copy.
+            if (!C.Packed) return Variant(C.Words[C.Codes[size_t(Row)]]);
+            return Variant(Text(Row, Def).ToString());
         }
     }
     // Sets a cell of the last row (the one being read or appended) to the text.
@@ -147,10 +195,31 @@ struct TClientDataSet::TStore {
             SetValue(Row, Def, Variant(Value.toString()));
             return;
         }
-        const qint64 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
-        C.Chars.resize(size_t(Start));
-        C.Chars.insert(C.Chars.end(), Value.utf16(), Value.utf16() + Value.size());
-        C.Ends[size_t(Row)] = Start + Value.size();
+        if (!C.Packed) {
+            C.Codes[size_t(Row)] = WordCode(C, Value);
+            // Mostly distinct texts are smaller packed than as words and their table.
+            if (C.Words.size() > kMostWords ||
+                (C.Words.size() > kFewWords && C.Words.size() * 4 > size_t(RowCount)))
+                PackColumn(C, Def);
+            return;
+        }
+        const quint32 Start = Row == 0 ? 0 : C.Ends[size_t(Row) - 1];
+        if (qint64(Start) + Value.size() > qint64(0xFFFFFFFFu)) {
+            // Past what the ends can count: the column keeps variants instead.
+            MakeVariantColumn(C, Def);
+            C.Values[size_t(Row)] = Variant(Value.toString());
+            return;
+        }
+        if (!C.Wide && !IsLatin1(Value)) Widen(C);
+        if (C.Wide) {
+            C.Chars.resize(size_t(Start));
+            C.Chars.insert(C.Chars.end(), Value.utf16(), Value.utf16() + Value.size());
+        } else {
+            C.Narrow.resize(size_t(Start) + size_t(Value.size()));
+            std::transform(Value.begin(), Value.end(), C.Narrow.begin() + Start,
+                           [](QChar Ch) { return char(Ch.unicode()); });
+        }
+        C.Ends[size_t(Row)] = Start + quint32(Value.size());
         C.Null[size_t(Row)] = 0;
     }
     // Sets a cell to a value in its stored form (null, or the variant kind the field type keeps).
@@ -168,13 +237,18 @@ struct TClientDataSet::TStore {
         case ckText:
             if (Null) {
                 SetText(Row, Def, QStringView());
-                C.Null[size_t(Row)] = 1;
+                if (C.Kind != ckText) return;
+                if (C.Packed)
+                    C.Null[size_t(Row)] = 1;
+                else
+                    C.Codes[size_t(Row)] = kNullCode;
             } else
                 SetText(Row, Def, V.RawString());
             return;
         case ckDouble:
         case ckDate: C.Doubles[size_t(Row)] = Null ? 0 : V.RawDouble(); break;
         case ckBool: C.Numbers[size_t(Row)] = !Null && V.RawBool() ? 1 : 0; break;
+        case ckInt: C.Ints[size_t(Row)] = Null ? 0 : qint32(V.RawInt64()); break;
         default: C.Numbers[size_t(Row)] = Null ? 0 : V.RawInt64(); break;
         }
         C.Null[size_t(Row)] = Null ? 1 : 0;
@@ -189,6 +263,82 @@ struct TClientDataSet::TStore {
     }
     QByteArray& Blob(int Row, int Def) { return Columns[size_t(Def)].Blobs[size_t(Row)]; }
     const QByteArray& Blob(int Row, int Def) const { return Columns[size_t(Def)].Blobs[size_t(Row)]; }
+
+private:
+    // A column keeps words while it has at most kFewWords of them, or while they are fewer than a
+    // quarter of its rows and at most kMostWords.
+    static constexpr size_t kFewWords = 4096;
+    static constexpr size_t kMostWords = size_t(1) << 22;
+
+    // The code of Value among the column's words, added when new.
+    static quint32 WordCode(TColumn& C, QStringView Value) {
+        if (C.Slots.size() < (C.Words.size() + 1) * 2) {
+            std::vector<quint32> Slots(std::max<size_t>(64, C.Slots.size() * 2), 0);
+            for (size_t W = 0; W < C.Words.size(); ++W) {
+                size_t S = qHash(QStringView(C.Words[W])) & (Slots.size() - 1);
+                while (Slots[S] != 0) S = (S + 1) & (Slots.size() - 1);
+                Slots[S] = quint32(W + 1);
+            }
+            C.Slots = std::move(Slots);
+        }
+        const size_t Mask = C.Slots.size() - 1;
+        for (size_t S = qHash(Value) & Mask;; S = (S + 1) & Mask) {
+            const quint32 Slot = C.Slots[S];
+            if (Slot == 0) {
+                C.Words.emplace_back(Value.toString());
+                C.Slots[S] = quint32(C.Words.size());
+                return quint32(C.Words.size() - 1);
+            }
+            if (QStringView(C.Words[Slot - 1]) == Value) return Slot - 1;
+        }
+    }
+    static bool IsLatin1(QStringView Value) {
+        return std::all_of(Value.begin(), Value.end(), [](QChar Ch) { return Ch.unicode() < 0x100; });
+    }
+    // A packed column of Latin-1 texts takes its first other text: every text becomes UTF-16.
+    static void Widen(TColumn& C) {
+        C.Chars.resize(C.Narrow.size());
+        std::transform(C.Narrow.begin(), C.Narrow.end(), C.Chars.begin(),
+                       [](char Ch) { return char16_t(quint8(Ch)); });
+        std::vector<char>().swap(C.Narrow);
+        C.Wide = true;
+    }
+    // The words of a column become packed texts (variants past what the ends can count).
+    void PackColumn(TColumn& C, int Def) {
+        std::vector<quint8> Null(C.Codes.size(), 0);
+        std::vector<quint32> Ends(C.Codes.size(), 0);
+        const bool Wide =
+            !std::all_of(C.Words.begin(), C.Words.end(), [](const QString& W) { return IsLatin1(W); });
+        std::vector<char16_t> Chars;
+        std::vector<char> Narrow;
+        qint64 End = 0;
+        for (size_t Row = 0; Row < C.Codes.size(); ++Row) {
+            if (C.Codes[Row] == kNullCode)
+                Null[Row] = 1;
+            else {
+                const QString& Word = C.Words[C.Codes[Row]];
+                End += Word.size();
+                if (End > qint64(0xFFFFFFFFu)) {
+                    MakeVariantColumn(C, Def);
+                    return;
+                }
+                if (Wide)
+                    Chars.insert(Chars.end(), Word.utf16(), Word.utf16() + Word.size());
+                else
+                    for (const QChar Ch : Word) Narrow.push_back(char(Ch.unicode()));
+            }
+            Ends[Row] = quint32(End);
+        }
+        C.Packed = true;
+        C.Wide = Wide;
+        C.Null = std::move(Null);
+        C.Ends = std::move(Ends);
+        C.Chars = std::move(Chars);
+        C.Narrow = std::move(Narrow);
+        std::vector<quint32>().swap(C.Codes);
+        std::vector<QString>().swap(C.Words);
+        std::vector<quint32>().swap(C.Slots);
+    }
 };
 
 namespace {
@@ -571,7 +721,8 @@ int CompareStored(const TClientDataSet::TStore& S, int RowA, int RowB, int Def) 
     if (S.Columns[size_t(Def)].Kind == TClientDataSet::TStore::ckText) {
         const bool NullA = S.IsNullAt(RowA, Def), NullB = S.IsNullAt(RowB, Def);
         if (NullA || NullB) return NullA == NullB ? 0 : (NullA ? -1 : 1);
-        const QStringView A = S.Text(RowA, Def), B = S.Text(RowB, Def);
+        QVarLengthArray<char16_t, 128> RoomA, RoomB;
+        const QStringView A = S.Text(RowA, Def).Widened(RoomA), B = S.Text(RowB, Def).Widened(RoomB);
         int C = A.compare(B, Qt::CaseInsensitive);
         if (C == 0) C = A.compare(B, Qt::CaseSensitive);
         return C < 0 ? -1 : (C > 0 ? 1 : 0);
@@ -1411,14 +1562,14 @@ void TClientDataSet::AppendRecord(const std::vector<Variant>& Values) {
     FPositionsValid = false;
     int Pos = -1;
     if (FMasterState == 0) {
-        // Everything is shown: the view takes the row where the sorted order did.
-        FView.insert(FView.begin() + SortedPos, Row);
+        // Everything is shown: the view is the sorted order.
         Pos = SortedPos;
     } else {
         FMasterState = -1;
         BuildView(false);
-        for (size_t I = 0; I < FView.size() && Pos < 0; ++I)
-            if (FView[I] == Row) Pos = int(I);
+        const std::vector<int>& Shown = View();
+        for (size_t I = 0; I < Shown.size() && Pos < 0; ++I)
+            if (Shown[I] == Row) Pos = int(I);
     }
     Resync(Pos < 0 ? 0 : Pos);
 }
@@ -1517,8 +1668,9 @@ void TClientDataSet::SetIndexFieldNames(const QString& Value) {
     FMasterState = -1;
     BuildView(false);
     int Pos = 0;
-    for (size_t I = 0; I < FView.size(); ++I)
-        if (FView[I] == Row) Pos = int(I);
+    const std::vector<int>& Shown = View();
+    for (size_t I = 0; I < Shown.size(); ++I)
+        if (Shown[I] == Row) Pos = int(I);
     Resync(Pos);
 }
 
@@ -1575,7 +1727,7 @@ void TClientDataSet::BuildView(bool Validate) {
     FMasterKey = Key;
     FPositionsValid = false;
     if (State == 0) {
-        FView = FSorted;
+        std::vector<int>().swap(FView);
         return;
     }
     FView.clear();
@@ -1609,9 +1761,9 @@ void TClientDataSet::MasterChanged() {
     if (!Active() || !FStore) return;
     const int OldState = FMasterState;
     const std::vector<Variant> OldKey = FMasterKey;
-    const auto OldSize = FView.size();
+    const auto OldSize = View().size();
     BuildView(false);
-    const bool Changed = OldState != FMasterState || OldSize != FView.size() ||
+    const bool Changed = OldState != FMasterState || OldSize != View().size() ||
                          OldKey.size() != FMasterKey.size() ||
                          !std::equal(OldKey.begin(), OldKey.end(), FMasterKey.begin(),
                                      [](const Variant& A, const Variant& B) { return VarSameValue(A, B); });
@@ -1643,14 +1795,15 @@ int TClientDataSet::PositionOf(const TBookmark& Bookmark) const {
     qint32 Row = 0;
     std::memcpy(&Row, Bookmark.constData(), sizeof(Row));
     if (Row < 0 || Row >= FStore->RowCount) return -1;
-    if (FView.size() <= 32) {
-        for (size_t I = 0; I < FView.size(); ++I)
-            if (FView[I] == Row) return int(I);
+    const std::vector<int>& Shown = View();
+    if (Shown.size() <= 32) {
+        for (size_t I = 0; I < Shown.size(); ++I)
+            if (Shown[I] == Row) return int(I);
         return -1;
     }
     if (!FPositionsValid) {
         FPositionOfRow.assign(size_t(FStore->RowCount), -1);
-        for (size_t I = 0; I < FView.size(); ++I) FPositionOfRow[size_t(FView[I])] = int(I);
+        for (size_t I = 0; I < Shown.size(); ++I) FPositionOfRow[size_t(Shown[I])] = int(I);
         FPositionsValid = true;
     }
     return FPositionOfRow[size_t(Row)];

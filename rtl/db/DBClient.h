@@ -130,7 +130,7 @@ protected:
     void InternalClose() override {}
     // The structure of the records held, or of the file named by FileName, without opening.
     void InternalInitFieldDefs() override;
-    int ViewCount() const override { return int(FView.size()); }
+    int ViewCount() const override { return int(View().size()); }
     Variant GetRecordValue(int Pos, int DefIndex) const override;
     QByteArray GetRecordBlob(int Pos, int DefIndex) const override;
     TBookmark BookmarkAt(int Pos) const override;
@@ -143,7 +143,9 @@ private:
     std::vector<int> SortedRows(const QString& IndexNames) const;
     void BuildView(bool Validate);
     void MasterChanged();
-    int RowAt(int Pos) const { return FView[size_t(Pos)]; }
+    int RowAt(int Pos) const { return View()[size_t(Pos)]; }
+    // The rows shown: with every row shown, the sorted rows themselves rather than a copy of them.
+    const std::vector<int>& View() const { return FMasterState == 0 ? FSorted : FView; }
 
     std::unique_ptr<TStore> FStore;
     std::unique_ptr<TClientMasterLink> FMasterLink;
@@ -152,7 +154,7 @@ private:
     QString FMasterFields;
     int FPacketRecords = -1;
     std::vector<int> FSorted;                // every row in index order
-    std::vector<int> FView;                  // the rows shown
+    std::vector<int> FView;                  // the rows shown while a master picks them
     mutable std::vector<int> FPositionOfRow; // built on demand for bookmark lookups
     mutable bool FPositionsValid = false;
     std::vector<Variant> FMasterKey; // the master values the view was built for

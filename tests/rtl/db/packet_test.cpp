@@ -6,6 +6,7 @@
 #include "rtl/db/DBClient.h"
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -460,6 +461,70 @@ TEST(PacketStore, CellsReadBackInTheKindsTheirTypesKeep) {
     Copy.LoadFromBytes(DS.SaveToBytes(), QStringLiteral("copy"));
     Copy.SetIndexFieldNames(QStringLiteral("Name"));
     EXPECT_EQ(CellKinds(DS, 8), CellKinds(Copy, 8));
+}
+
+// A text column keeps its repeated texts once and packs mostly distinct ones, switching over while rows
+// are added, a byte a character while its texts are Latin-1: every cell, null and empty text reads back
+// the same on both sides of each switch, a text index orders them as texts compare (case folding beyond
+// Latin-1 included: the micro sign folds to a Greek letter), and a saved copy reads back equal.
+TEST(PacketStore, SharedAndPackedTextsReadBackAlike) {
+    struct TCase {
+        const char* Name;
+        int WideRow; // the row of the first text beyond Latin-1, -1 for none
+    };
+    const TCase Cases[] = {{"Latin-1 only", -1}, {"wide among the words", 5}, {"wide once packed", 8000}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TClientDataSet DS(nullptr);
+        DS.FieldDefs()->Add(QStringLiteral("Repeated"), ftString, 20);
+        DS.FieldDefs()->Add(QStringLiteral("Distinct"), ftWideString, 20);
+        DS.CreateDataSet();
+        const int Rows = 9000;
+        const auto Cell = [&](int I, bool Distinct) -> Variant {
+            if (I % 97 == 0) return Variant::Null();
+            if (I % 89 == 0) return Variant(QString());
+            if (!Distinct) return Variant(QStringLiteral("City %1").arg(I % 13));
+            if (I == Case.WideRow) return Variant(QStringLiteral("Łódź %1").arg(I));
+            if (I % 101 == 0) return Variant(QStringLiteral("µ %1").arg(I));
+            if (I % 103 == 0) return Variant(QStringLiteral("À %1").arg(I));
+            return Variant((I % 2 ? QStringLiteral("Ärzte %1") : QStringLiteral("ärzte %1")).arg(Rows - I));
+        };
+        for (int I = 0; I < Rows; ++I) DS.AppendRecord({Cell(I, false), Cell(I, true)});
+        TField* Repeated = DS.FieldByName(QStringLiteral("Repeated"));
+        TField* Distinct = DS.FieldByName(QStringLiteral("Distinct"));
+        const auto Same = [](TField* F, const Variant& V) {
+            return V.IsNull() ? F->IsNull()
+                              : !F->IsNull() && F->Value().IsString() && F->AsString() == V.ToString();
+        };
+        int I = 0;
+        for (DS.First(); !DS.Eof(); DS.Next(), ++I) {
+            ASSERT_TRUE(Same(Repeated, Cell(I, false))) << "row " << I;
+            ASSERT_TRUE(Same(Distinct, Cell(I, true))) << "row " << I;
+        }
+        EXPECT_EQ(I, Rows);
+
+        // Null first, then ignoring case, then by case; ties in their order.
+        std::vector<int> Expected(Rows);
+        for (int R = 0; R < Rows; ++R) Expected[size_t(R)] = R;
+        std::stable_sort(Expected.begin(), Expected.end(), [&](int A, int B) {
+            const Variant X = Cell(A, true), Y = Cell(B, true);
+            if (X.IsNull() || Y.IsNull()) return X.IsNull() && !Y.IsNull();
+            int C = X.ToString().compare(Y.ToString(), Qt::CaseInsensitive);
+            if (C == 0) C = X.ToString().compare(Y.ToString(), Qt::CaseSensitive);
+            return C < 0;
+        });
+        DS.SetIndexFieldNames(QStringLiteral("Distinct"));
+        I = 0;
+        for (DS.First(); !DS.Eof(); DS.Next(), ++I)
+            ASSERT_TRUE(Same(Distinct, Cell(Expected[size_t(I)], true))) << "position " << I;
+
+        TClientDataSet Copy(nullptr);
+        Copy.LoadFromBytes(DS.SaveToBytes(), QStringLiteral("copy"));
+        EXPECT_EQ(Copy.SaveToBytes(), DS.SaveToBytes());
+        I = 0;
+        for (Copy.First(); !Copy.Eof(); Copy.Next(), ++I)
+            ASSERT_TRUE(Same(Copy.FieldByName(QStringLiteral("Distinct")), Cell(I, true))) << "row " << I;
+    }
 }
 
 TEST(PacketRoundTrip, TextsWithMarkupAndLineBreaksSurvive) {
