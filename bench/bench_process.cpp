@@ -40,6 +40,7 @@ const char* const kFormats[] = {"pdf", "csv", "html", "ods"};
 // One packet and template a row count, shared by the formats.
 struct ListFiles {
     QTemporaryDir Dir;
+    std::string DataSet = "Rows";
 };
 
 ListFiles& Files(int Rows) {
@@ -55,7 +56,7 @@ ListFiles& Files(int Rows) {
 
 std::vector<std::string> BuildArgs(ListFiles& F) {
     return {F.Dir.filePath("list.vk3").toStdString(), "--dataset",
-            "Rows=" + F.Dir.filePath("rows.xml").toStdString()};
+            F.DataSet + "=" + F.Dir.filePath("rows.xml").toStdString()};
 }
 
 // One child run of `vekora Args`, with a temporary folder of its own; Out is the file it writes.
@@ -85,13 +86,33 @@ std::vector<std::string> ExportArgs(const std::string& Source, const char* Forma
     return Args;
 }
 
-void ExportProcess(benchmark::State& State, const char* Format) {
-    ListFiles& F = Files(int(State.range(0)));
+void ExportList(benchmark::State& State, ListFiles& F, const char* Format) {
     const QString Out = F.Dir.filePath(QStringLiteral("out.") + QString::fromLatin1(Format));
     std::vector<std::string> Args = ExportArgs(BuildArgs(F)[0], Format, Out);
     const std::vector<std::string> Data = BuildArgs(F);
     Args.insert(Args.begin() + 2, Data.begin() + 1, Data.end());
     MeasureRun(State, F, Args, Out);
+}
+
+void ExportProcess(benchmark::State& State, const char* Format) {
+    ExportList(State, Files(int(State.range(0))), Format);
+}
+
+// The customers list of the other shape (CompanyListTemplate), under the same names of files.
+ListFiles& CompanyFiles(int Rows) {
+    static std::map<int, std::unique_ptr<ListFiles>> Made;
+    auto& Slot = Made[Rows];
+    if (!Slot) {
+        Slot = std::make_unique<ListFiles>();
+        Slot->DataSet = "Customers";
+        bench_list::WriteCompanyPacket(Slot->Dir.filePath("rows.xml"), Rows);
+        bench_list::WriteFile(Slot->Dir.filePath("list.vk3"), bench_list::CompanyListTemplate());
+    }
+    return *Slot;
+}
+
+void ExportCompanyProcess(benchmark::State& State, const char* Format) {
+    ExportList(State, CompanyFiles(int(State.range(0))), Format);
 }
 
 QString PreparedFile(ListFiles& F) {
@@ -195,6 +216,8 @@ const bool Registered = [] {
     };
     for (const char* Format : kFormats)
         Register(std::string("ExportProcess/") + Format, ExportProcess, Format);
+    for (const char* Format : kFormats)
+        Register(std::string("ExportCompany/") + Format, ExportCompanyProcess, Format);
     Register("BuildSaveProcess", BuildSaveProcess);
     for (const char* Format : kFormats)
         Register(std::string("PreparedExport/") + Format, PreparedExport, Format);
