@@ -892,9 +892,20 @@ QByteArray InflatedAt(TStream* Source, qint64 Offset) {
         if (std::memcmp(KeyHeader.constData(), DeflatedMagic, 4) != 0) Fail();
         const quint64 KeyPacked = qFromLittleEndian<quint64>(KeyHeader.constData() + 8);
         if (KeyPacked > quint64(Offset - KeyOffset - TvekXMLPacked::HeaderSize)) Fail();
-        const QByteArray Key =
-            vekUnpackBlock(BytesAt(Source, KeyOffset + TvekXMLPacked::HeaderSize, KeyPacked));
-        if (Key.isEmpty()) Fail();
+        // Pages are mostly read in order, many after the same key: the last key unpacked is kept with
+        // its packed bytes, and serves again when those are the same.
+        struct TLastKey {
+            QByteArray Packed, Unpacked;
+        };
+        thread_local TLastKey Last;
+        const QByteArray KeyBytes = BytesAt(Source, KeyOffset + TvekXMLPacked::HeaderSize, KeyPacked);
+        if (KeyBytes != Last.Packed) {
+            Last.Packed.clear();
+            Last.Unpacked = vekUnpackBlock(KeyBytes);
+            if (Last.Unpacked.isEmpty()) Fail();
+            Last.Packed = KeyBytes;
+        }
+        const QByteArray& Key = Last.Unpacked;
         Whole = vekUnpackBlockWith(BytesAt(Source, Offset + KeyedHeaderSize, Packed), Key);
     }
     if (Whole.size() < TvekXMLPacked::HeaderSize) Fail();
@@ -1246,7 +1257,9 @@ void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
     };
     const qint64 Offset = FTempStream->Seek(0, soEnd);
     if (TvekXMLPacked::Pack(Item, Resolve, Record)) {
-        if (FSwapKey.isEmpty() || FSwapSinceKey >= TvekXMLPacked::KeyEvery - 1) {
+        if (Offset < FSwapKeyedFrom) {
+            TvekXMLPacked::Deflate(Record);
+        } else if (FSwapKey.isEmpty() || FSwapSinceKey >= TvekXMLPacked::KeyEvery - 1) {
             FSwapKey = Record;
             FSwapKeyOffset = Offset;
             FSwapSinceKey = 0;

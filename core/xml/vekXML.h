@@ -309,6 +309,9 @@ public:
     bool VisitStoredItem(const TvekXMLItem* Item, TvekXMLVisitor& Visitor) const;
     // Moves a loaded, unloadable item's children to the temporary file.
     void UnloadItem(TvekXMLItem* Item);
+    // From what size of the temporary file on records take keys: below it each is deflated alone,
+    // which is faster, and the file of a short report is small anyway.
+    void SetSwapKeyedFrom(qint64 Bytes) { FSwapKeyedFrom = Bytes; }
 
     bool AutoIndent() const { return FAutoIndent; }
     void SetAutoIndent(bool Value) { FAutoIndent = Value; }
@@ -337,6 +340,7 @@ private:
     QByteArray FSwapKey; // the last key record, unpacked, and where it is stored
     qint64 FSwapKeyOffset = -1;
     int FSwapSinceKey = 0; // records deflated with it
+    qint64 FSwapKeyedFrom = qint64(4) << 20;
     bool FOldVersion = false;
 };
 

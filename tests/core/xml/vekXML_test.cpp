@@ -928,6 +928,8 @@ TEST(vekXMLDocument, ManySwappedPagesReadBackInAnyOrder) {
     using namespace vek_xml_test;
     constexpr int Pages = 3 * TvekXMLPacked::KeyEvery + 5;
     TvekXMLDocument Doc;
+    // Past the first few pages, as a long report's are.
+    Doc.SetSwapKeyedFrom(2000);
     Doc.Root()->SetName("r");
     for (int N = 0; N < Pages; ++N) {
         TvekXMLItem* P = Doc.Root()->Add("p");
