@@ -340,7 +340,7 @@ private:
     QByteArray FSwapKey; // the last key record, unpacked, and where it is stored
     qint64 FSwapKeyOffset = -1;
     int FSwapSinceKey = 0; // records deflated with it
-    qint64 FSwapKeyedFrom = qint64(4) << 20;
+    qint64 FSwapKeyedFrom = qint64(2) << 20;
     bool FOldVersion = false;
 };
 
