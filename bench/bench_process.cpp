@@ -5,12 +5,14 @@
 // from the template and from its prepared report alike.
 // - ExportProcess/FORMAT/N: the template exported to PDF (fonts embedded as subsets), CSV, HTML and
 //   ODS at 10,000 and 100,000 rows.
+// - ExportCompany/FORMAT/N: the same exports of the customers list of another shape
+//   (CompanyListTemplate: five columns in Arial 9 pt, a coloured header row, "Page N of M").
 // - BuildSaveProcess/N: `vekora build -o` writing the prepared report (.vkp).
 // - PreparedExport/FORMAT/N and PreparedRender/N: that .vkp exported, and its first page rendered,
 //   read page by page from the file.
-// - The same at 1,000,000 rows (ExportProcessLarge, BuildSaveProcessLarge, PreparedExportLarge,
-//   PreparedRenderLarge) only when the environment holds VEKORA_BENCH_LARGE=1 (each run takes about a
-//   minute), e.g. VEKORA_BENCH_LARGE=1 bench_process --benchmark_filter=Large/pdf
+// - The same at 1,000,000 rows (ExportProcessLarge, ExportCompanyLarge, BuildSaveProcessLarge,
+//   PreparedExportLarge, PreparedRenderLarge) only when the environment holds VEKORA_BENCH_LARGE=1
+//   (each run takes about a minute), e.g. VEKORA_BENCH_LARGE=1 bench_process --benchmark_filter=Large/pdf
 // - HostileExport/CASE: small hostile prepared reports and templates of tests/data/hostile whose sizes
 //   no grid lays out (cut to the grid's limits) or whose text export once removed empty columns one at
 //   a time. Goal: each within a few seconds and 300 MB, and the text without width within twice the
