@@ -41,9 +41,21 @@ public:
         std::memcpy(Bytes, &V, sizeof Bytes);
         FBytes.append(Bytes, sizeof Bytes);
     }
+    // A text of units below U+0100 a byte a unit, the lowest bit of its length saying so: most texts
+    // of a report are, and half the bytes pack smaller and faster.
     void Str(const QString& V) {
-        Int(V.size());
-        Raw(V.constData(), qint64(V.size()) * qint64(sizeof(QChar)));
+        const char16_t* Units = reinterpret_cast<const char16_t*>(V.constData());
+        char16_t Wide = 0;
+        for (qsizetype I = 0; I < V.size(); ++I) Wide |= Units[I] & 0xFF00;
+        Int(qint64(V.size()) * 2 + (Wide == 0 ? 1 : 0));
+        if (Wide != 0) {
+            Raw(V.constData(), qint64(V.size()) * qint64(sizeof(QChar)));
+            return;
+        }
+        const qsizetype At = FBytes.size();
+        FBytes.resize(At + V.size());
+        char* To = FBytes.data() + At;
+        for (qsizetype I = 0; I < V.size(); ++I) To[I] = char(Units[I]);
     }
     void Bytes(const QByteArray& V) {
         Int(V.size());
@@ -81,10 +93,19 @@ public:
         return V;
     }
     QString Str() {
-        const qint64 N = Int();
-        if (N < 0 || N > (FBytes.size() - FAt) / 2) Damaged();
+        const qint64 Word = Int();
+        const qint64 N = Word >> 1;
+        const bool Narrow = (Word & 1) != 0;
+        if (N < 0 || N > (FBytes.size() - FAt) / (Narrow ? 1 : 2)) Damaged();
         QString V(qsizetype(N), Qt::Uninitialized);
-        Raw(V.data(), N * qint64(sizeof(QChar)));
+        if (!Narrow) {
+            Raw(V.data(), N * qint64(sizeof(QChar)));
+            return V;
+        }
+        const auto* From = reinterpret_cast<const unsigned char*>(FBytes.constData() + FAt);
+        char16_t* To = reinterpret_cast<char16_t*>(V.data());
+        for (qint64 I = 0; I < N; ++I) To[I] = From[I];
+        FAt += N;
         return V;
     }
     QByteArray Bytes() {

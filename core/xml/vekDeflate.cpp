@@ -103,6 +103,96 @@ QByteArray vekUnpackBlock(const QByteArray& Packed) {
     return Out;
 }
 
+namespace {
+namespace vekDeflateImpl {
+
+// zlib's window: a longer dictionary is only used for its end.
+constexpr qsizetype kWindow = qsizetype(1) << 15;
+
+const Bytef* DictionaryEnd(const QByteArray& Dictionary, uInt& Size) {
+    const qsizetype Used = std::min(Dictionary.size(), kWindow);
+    Size = uInt(Used);
+    return reinterpret_cast<const Bytef*>(Dictionary.constData() + Dictionary.size() - Used);
+}
+
+} // namespace vekDeflateImpl
+} // namespace
+
+QByteArray vekPackBlockWith(const QByteArray& Data, const QByteArray& Dictionary, int Level) {
+    using namespace vekDeflateImpl;
+    if (quint64(Data.size()) > 0x7fffffffU)
+        throw EZCompressionError(QStringLiteral("Compression error: block too large"));
+    // One state a thread, reset for each block: making one costs more than packing a short page.
+    struct TState {
+        z_stream Z{};
+        int Level = -1;
+        ~TState() {
+            if (Level >= 0) deflateEnd(&Z);
+        }
+    };
+    thread_local TState S;
+    const int Wanted = std::clamp(Level, 1, 9);
+    if (S.Level != Wanted) {
+        if (S.Level >= 0) deflateEnd(&S.Z);
+        S.Z = z_stream{};
+        S.Level = -1;
+        const int Init = deflateInit2(&S.Z, Wanted, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+        if (Init != Z_OK) RaiseZLibError(Init, S.Z);
+        S.Level = Wanted;
+    } else if (const int Reset = deflateReset(&S.Z); Reset != Z_OK) {
+        RaiseZLibError(Reset, S.Z);
+    }
+    uInt DictSize = 0;
+    const Bytef* Dict = DictionaryEnd(Dictionary, DictSize);
+    if (DictSize > 0)
+        if (const int Set = deflateSetDictionary(&S.Z, Dict, DictSize); Set != Z_OK) RaiseZLibError(Set, S.Z);
+    QByteArray Out(4 + qsizetype(deflateBound(&S.Z, uLong(Data.size()))), Qt::Uninitialized);
+    qToBigEndian(quint32(Data.size()), Out.data());
+    S.Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+    S.Z.avail_in = uInt(Data.size());
+    S.Z.next_out = reinterpret_cast<Bytef*>(Out.data() + 4);
+    S.Z.avail_out = uInt(Out.size() - 4);
+    if (const int Done = deflate(&S.Z, Z_FINISH); Done != Z_STREAM_END) RaiseZLibError(Done, S.Z);
+    Out.resize(4 + qsizetype(S.Z.total_out));
+    return Out;
+}
+
+QByteArray vekUnpackBlockWith(const QByteArray& Packed, const QByteArray& Dictionary) {
+    using namespace vekDeflateImpl;
+    struct TState {
+        z_stream Z{};
+        bool Made = false;
+        ~TState() {
+            if (Made) inflateEnd(&Z);
+        }
+    };
+    thread_local TState S;
+    if (!S.Made) {
+        if (inflateInit2(&S.Z, 15) != Z_OK) return {};
+        S.Made = true;
+    } else if (inflateReset(&S.Z) != Z_OK) {
+        return {};
+    }
+    if (Packed.size() < 4) return {};
+    const quint32 Size = qFromBigEndian<quint32>(Packed.constData());
+    if (Size > 0x7fffffffU || quint64(Size) > quint64(Packed.size()) * 1032 + 64) return {};
+    QByteArray Out(qsizetype(Size), Qt::Uninitialized);
+    S.Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.constData() + 4));
+    S.Z.avail_in = uInt(Packed.size() - 4);
+    S.Z.next_out = reinterpret_cast<Bytef*>(Out.data());
+    S.Z.avail_out = uInt(Size);
+    int Code = inflate(&S.Z, Z_FINISH);
+    if (Code == Z_NEED_DICT) {
+        uInt DictSize = 0;
+        const Bytef* Dict = DictionaryEnd(Dictionary, DictSize);
+        if (DictSize == 0 || inflateSetDictionary(&S.Z, Dict, DictSize) != Z_OK) return {};
+        Code = inflate(&S.Z, Z_FINISH);
+    }
+    // All of it, and nothing after the stream's end.
+    if (Code != Z_STREAM_END || S.Z.total_out != Size || S.Z.avail_in != 0) return {};
+    return Out;
+}
+
 void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level) {
     using namespace vekDeflateImpl;
     if (Source == nullptr || Dest == nullptr)

@@ -23,6 +23,11 @@ void vekDeflateStream(TStream* Source, TStream* Dest, TZCompressionLevel Level);
 QByteArray vekPackBlock(const QByteArray& Data, int Level);
 // What vekPackBlock packed (or qCompress); empty when Packed is damaged.
 QByteArray vekUnpackBlock(const QByteArray& Packed);
+// The same with a preset dictionary (its last 32 KB count): a short block much like an earlier one
+// packs to a fraction of what it packs to alone. Only vekUnpackBlockWith and the same dictionary read
+// it back; that gives empty when Packed is damaged.
+QByteArray vekPackBlockWith(const QByteArray& Data, const QByteArray& Dictionary, int Level);
+QByteArray vekUnpackBlockWith(const QByteArray& Packed, const QByteArray& Dictionary);
 
 // Deflates what is written to it into Dest as it comes, as raw deflate data (no zlib header or trailer:
 // a ZIP entry's form), with the CRC-32 and the count of the bytes written. Finish ends the data;

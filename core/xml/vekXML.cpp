@@ -1,6 +1,7 @@
 #include "core/xml/vekXML.h"
 
 #include "core/platform/vekUtils.h"
+#include "core/xml/vekDeflate.h"
 #include "rtl/Conversions.h"
 #include "rtl/DateUtils.h"
 #include "rtl/OutputFiles.h"
@@ -789,6 +790,10 @@ namespace {
 namespace vek_xml_packed {
 
 constexpr char Magic[4] = {'\x01', 'V', 'K', '1'};
+constexpr char DeflatedMagic[4] = {'\x01', 'V', 'K', 'Z'};
+constexpr char KeyedMagic[4] = {'\x01', 'V', 'K', 'D'};
+// A keyed record's header: the key's offset follows the usual header.
+constexpr int KeyedHeaderSize = TvekXMLPacked::HeaderSize + 8;
 constexpr quint16 NewName = 0xFFFF;
 constexpr quint32 UnloadableBit = 0x80000000u;
 constexpr quint32 NarrowBit = 0x40000000u;
@@ -857,21 +862,88 @@ bool PlainText(const QString& Text, QStringView& Plain, bool Open, bool& Narrow)
     return !Open || !HasMarker(Plain);
 }
 
+// Bytes of Source from Offset on, Size of them; damage raises.
+QByteArray BytesAt(TStream* Source, qint64 Offset, quint64 Size) {
+    const qint64 Room = Source->Size() - Offset;
+    if (Offset < 0 || Room < 0 || Size > quint64(Room) || Size > 0x7fffffffU) throw TvekInvalidXMLException();
+    QByteArray Bytes(qsizetype(Size), Qt::Uninitialized);
+    Source->Seek(Offset, soBeginning);
+    if (Source->Read(Bytes.data(), qint64(Size)) != qint64(Size)) throw TvekInvalidXMLException();
+    return Bytes;
+}
+
+// The unpacked bytes of the deflated record at Offset, header and all, or empty when it is not one;
+// a keyed record may only take a key that ends before it. Damage raises.
+QByteArray InflatedAt(TStream* Source, qint64 Offset) {
+    const auto Fail = [] { throw TvekInvalidXMLException(); };
+    const QByteArray Header = BytesAt(Source, Offset, TvekXMLPacked::HeaderSize);
+    const bool Alone = std::memcmp(Header.constData(), DeflatedMagic, 4) == 0;
+    const bool Keyed = std::memcmp(Header.constData(), KeyedMagic, 4) == 0;
+    if (!Alone && !Keyed) return {};
+    const quint64 Packed = qFromLittleEndian<quint64>(Header.constData() + 8);
+    QByteArray Whole;
+    if (Alone) {
+        Whole = vekUnpackBlock(BytesAt(Source, Offset + TvekXMLPacked::HeaderSize, Packed));
+    } else {
+        const qint64 KeyOffset =
+            qFromLittleEndian<qint64>(BytesAt(Source, Offset + TvekXMLPacked::HeaderSize, 8).constData());
+        if (KeyOffset < 0 || KeyOffset > Offset - TvekXMLPacked::HeaderSize) Fail();
+        const QByteArray KeyHeader = BytesAt(Source, KeyOffset, TvekXMLPacked::HeaderSize);
+        if (std::memcmp(KeyHeader.constData(), DeflatedMagic, 4) != 0) Fail();
+        const quint64 KeyPacked = qFromLittleEndian<quint64>(KeyHeader.constData() + 8);
+        if (KeyPacked > quint64(Offset - KeyOffset - TvekXMLPacked::HeaderSize)) Fail();
+        // Pages are mostly read in order, many after the same key: the last key unpacked is kept with
+        // its packed bytes, and serves again when those are the same.
+        struct TLastKey {
+            QByteArray Packed, Unpacked;
+        };
+        thread_local TLastKey Last;
+        const QByteArray KeyBytes = BytesAt(Source, KeyOffset + TvekXMLPacked::HeaderSize, KeyPacked);
+        if (KeyBytes != Last.Packed) {
+            Last.Packed.clear();
+            Last.Unpacked = vekUnpackBlock(KeyBytes);
+            if (Last.Unpacked.isEmpty()) Fail();
+            Last.Packed = KeyBytes;
+        }
+        const QByteArray& Key = Last.Unpacked;
+        Whole = vekUnpackBlockWith(BytesAt(Source, Offset + KeyedHeaderSize, Packed), Key);
+    }
+    if (Whole.size() < TvekXMLPacked::HeaderSize) Fail();
+    return Whole;
+}
+
+// The record at Offset whole, unpacked first when it was deflated: its element count and the bytes
+// after its header. Damage raises.
+quint32 RecordAt(TStream* Source, qint64 Offset, QByteArray& Payload) {
+    const auto Fail = [] { throw TvekInvalidXMLException(); };
+    char Header[TvekXMLPacked::HeaderSize];
+    Source->Seek(Offset, soBeginning);
+    if (Source->Read(Header, sizeof Header) != qint64(sizeof Header)) Fail();
+    const qint64 Room = Source->Size() - Offset - TvekXMLPacked::HeaderSize;
+    const QByteArray Whole = std::memcmp(Header, Magic, 4) == 0 ? QByteArray() : InflatedAt(Source, Offset);
+    const char* Head = Whole.isEmpty() ? Header : Whole.constData();
+    const qint64 Left = Whole.isEmpty() ? Room : Whole.size() - TvekXMLPacked::HeaderSize;
+    if (std::memcmp(Head, Magic, 4) != 0) Fail();
+    const quint32 Count = qFromLittleEndian<quint32>(Head + 4);
+    const quint64 Length = qFromLittleEndian<quint64>(Head + 8);
+    // Each element takes 8 bytes at least.
+    if (Left < 0 || Length > quint64(Left) || quint64(Count) * 8 > Length) Fail();
+    if (Whole.isEmpty()) {
+        Payload = QByteArray(qsizetype(Length), Qt::Uninitialized);
+        if (Source->Read(Payload.data(), qint64(Length)) != qint64(Length)) Fail();
+    } else {
+        if (Length != quint64(Left)) Fail();
+        Payload = Whole.sliced(TvekXMLPacked::HeaderSize);
+    }
+    return Count;
+}
+
 // Reads a record's elements in order, checking each, and gives them to Element(Depth, Name, Units,
 // Length, Narrow, Unloadable).
 template <typename TElement> void WalkRecord(TStream* Source, qint64 Offset, TElement&& Element) {
     const auto Fail = [] { throw TvekInvalidXMLException(); };
-    char Header[TvekXMLPacked::HeaderSize];
-    Source->Seek(Offset, soBeginning);
-    if (Source->Read(Header, sizeof Header) != qint64(sizeof Header) || std::memcmp(Header, Magic, 4) != 0)
-        Fail();
-    const quint32 Count = qFromLittleEndian<quint32>(Header + 4);
-    const quint64 Length = qFromLittleEndian<quint64>(Header + 8);
-    const qint64 Room = Source->Size() - Offset - TvekXMLPacked::HeaderSize;
-    // Each element takes 8 bytes at least.
-    if (Room < 0 || Length > quint64(Room) || quint64(Count) * 8 > Length) Fail();
-    QByteArray Payload(qsizetype(Length), Qt::Uninitialized);
-    if (Source->Read(Payload.data(), qint64(Length)) != qint64(Length)) Fail();
+    QByteArray Payload;
+    const quint32 Count = RecordAt(Source, Offset, Payload);
     const char* P = Payload.constData();
     const char* End = P + Payload.size();
     std::vector<QString> Names;
@@ -1018,10 +1090,28 @@ bool TvekXMLPacked::Pack(const TvekXMLItem* Item, const TResolve& Resolve, QByte
     return true;
 }
 
+void TvekXMLPacked::Deflate(QByteArray& Record, const QByteArray& Key, qint64 KeyOffset) {
+    // Swapped pages repeat the same names and attributes row after row: deflated, the file of a long
+    // report shrinks to a fraction, for little time against building the pages. Each page alone is
+    // too short for deflate to find much; with a page much like it for dictionary it packs to about
+    // two thirds of that.
+    const bool Keyed = !Key.isEmpty();
+    const QByteArray Packed =
+        Keyed ? vekPackBlockWith(Record, Key, SwapLevel) : vekPackBlock(Record, SwapLevel);
+    QByteArray Out(Keyed ? vek_xml_packed::KeyedHeaderSize : HeaderSize, '\0');
+    std::memcpy(Out.data(), Keyed ? vek_xml_packed::KeyedMagic : vek_xml_packed::DeflatedMagic, 4);
+    qToLittleEndian(quint64(Packed.size()), Out.data() + 8);
+    if (Keyed) qToLittleEndian(KeyOffset, Out.data() + HeaderSize);
+    Out.append(Packed);
+    Record = std::move(Out);
+}
+
 bool TvekXMLPacked::IsPacked(TStream* Source, qint64 Offset) {
     char First[4];
     Source->Seek(Offset, soBeginning);
-    return Source->Read(First, 4) == 4 && std::memcmp(First, vek_xml_packed::Magic, 4) == 0;
+    return Source->Read(First, 4) == 4 && (std::memcmp(First, vek_xml_packed::Magic, 4) == 0 ||
+                                           std::memcmp(First, vek_xml_packed::DeflatedMagic, 4) == 0 ||
+                                           std::memcmp(First, vek_xml_packed::KeyedMagic, 4) == 0);
 }
 
 void TvekXMLPacked::ReadStored(const TvekXMLItem* Item, TStream* TempStream, TStream* SourceStream,
@@ -1087,6 +1177,9 @@ void TvekXMLDocument::DropStreams() {
     }
     FTempFileCreated = false;
     FTempFileName.clear();
+    FSwapKey.clear();
+    FSwapKeyOffset = -1;
+    FSwapSinceKey = 0;
 }
 
 void TvekXMLDocument::Clear() {
@@ -1162,7 +1255,20 @@ void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
     const auto Resolve = [this](const TvekXMLItem* Inner, TvekXMLItem* Into) {
         TvekXMLPacked::ReadStored(Inner, FTempStream.get(), FSourceStream.get(), FOldVersion, Into);
     };
-    if (!TvekXMLPacked::Pack(Item, Resolve, Record)) {
+    const qint64 Offset = FTempStream->Seek(0, soEnd);
+    if (TvekXMLPacked::Pack(Item, Resolve, Record)) {
+        if (Offset < FSwapKeyedFrom) {
+            TvekXMLPacked::Deflate(Record);
+        } else if (FSwapKey.isEmpty() || FSwapSinceKey >= TvekXMLPacked::KeyEvery - 1) {
+            FSwapKey = Record;
+            FSwapKeyOffset = Offset;
+            FSwapSinceKey = 0;
+            TvekXMLPacked::Deflate(Record);
+        } else {
+            ++FSwapSinceKey;
+            TvekXMLPacked::Deflate(Record, FSwapKey, FSwapKeyOffset);
+        }
+    } else {
         TMemoryStream Buffer;
         {
             TvekXMLWriter Writer(&Buffer);
@@ -1172,7 +1278,7 @@ void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
         }
         Record = Buffer.Bytes();
     }
-    const qint64 Offset = FTempStream->Seek(0, soEnd);
+    FTempStream->Seek(Offset, soBeginning);
     FTempStream->WriteBuffer(Record);
     Item->Clear();
     Item->SetOffset(Offset);

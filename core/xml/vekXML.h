@@ -199,7 +199,11 @@ private:
 // before in the record, or FFFF for a new one, whose length in UTF-16 units (32 bits) and units
 // follow), its text's length in UTF-16 units (32 bits: 30 for the length; the top bit marks an
 // unloadable item, the next a text kept a byte a unit, every unit being below U+0100) and the text's
-// units. Numbers are little-endian. A record that does not start so is XML.
+// units. Numbers are little-endian. Such a record is mostly stored deflated: the bytes 01 'V' 'K' 'Z',
+// four zero bytes and the length of what follows (64 bits), then the record as vekPackBlock packs it;
+// or 01 'V' 'K' 'D', four zero bytes, the length of what follows (64 bits) and the offset of a 'VKZ'
+// record before it (64 bits, its key), then the record as vekPackBlockWith packs it with the key's
+// unpacked bytes for dictionary. A record that starts none of these ways is XML.
 class TvekXMLPacked {
 public:
     // Reads an unloaded item's children back into Into.
@@ -208,6 +212,13 @@ public:
     // Item's children as a record; false (Out half written) when any of them would not read back from
     // XML as it is held (a name or text the XML of it would change): such an item is written as XML.
     static bool Pack(const TvekXMLItem* Item, const TResolve& Resolve, QByteArray& Out);
+    // A packed record made its deflated form: alone when Key is empty, else with Key (the unpacked
+    // record stored at KeyOffset as its deflated form alone) for dictionary.
+    static void Deflate(QByteArray& Record, const QByteArray& Key = QByteArray(), qint64 KeyOffset = 0);
+    // zlib's level for Deflate.
+    static constexpr int SwapLevel = 1;
+    // One record in this many is a key, deflated alone; those after it take it for dictionary.
+    static constexpr int KeyEvery = 16;
     // Whether Source holds a record at Offset.
     static bool IsPacked(TStream* Source, qint64 Offset);
     // An unloaded item's children, from the temporary file (a record, or XML) or the source of a
@@ -298,6 +309,9 @@ public:
     bool VisitStoredItem(const TvekXMLItem* Item, TvekXMLVisitor& Visitor) const;
     // Moves a loaded, unloadable item's children to the temporary file.
     void UnloadItem(TvekXMLItem* Item);
+    // From what size of the temporary file on records take keys: below it each is deflated alone,
+    // which is faster, and the file of a short report is small anyway.
+    void SetSwapKeyedFrom(qint64 Bytes) { FSwapKeyedFrom = Bytes; }
 
     bool AutoIndent() const { return FAutoIndent; }
     void SetAutoIndent(bool Value) { FAutoIndent = Value; }
@@ -323,6 +337,10 @@ private:
     std::unique_ptr<TStream> FTempStream;   // the temporary file
     std::unique_ptr<TStream> FSourceStream; // kept by a partial load
     bool FTempFileCreated = false;
+    QByteArray FSwapKey; // the last key record, unpacked, and where it is stored
+    qint64 FSwapKeyOffset = -1;
+    int FSwapSinceKey = 0; // records deflated with it
+    qint64 FSwapKeyedFrom = qint64(2) << 20;
     bool FOldVersion = false;
 };
 

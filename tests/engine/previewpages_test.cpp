@@ -289,15 +289,16 @@ TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
         ~TBack() { qputenv("TMPDIR", Old); }
     } Back{OldTemp};
 
-    // A page is kept packed; damage to XML text is tried on the page kept as XML (as what packing
-    // cannot keep is), damage to the packed form on the record: at an offset into it, a number of so
-    // many bytes.
+    // A page is kept packed and deflated; damage to XML text is tried on the page kept as XML (as what
+    // packing cannot keep is), damage to the packed form on the record kept plain, damage to the
+    // deflated form on the stored record: at an offset into it, a number of so many bytes.
     const struct {
         const char* What;
         QString From, To;
         int At = 0;
         quint32 Value = 0;
         int Size = 0;
+        bool Deflated = false;
     } Cases[] = {
         {"whole", {}, {}},
         {"whole, as XML", "<", "<"},
@@ -311,6 +312,9 @@ TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
         {"packed: the first element too deep", {}, {}, 16, 1, 2},
         {"packed: a name not met before", {}, {}, 18, 7, 2},
         {"packed: a text beyond the record", {}, {}, 20, 0x7FFFFFFF, 4},
+        {"deflated: longer than the file", {}, {}, 8, 100000000, 4, true},
+        {"deflated: damaged deflate data", {}, {}, 22, 0xFF, 1, true},
+        {"deflated: unpacks to more than it holds", {}, {}, 16, 0x7FFFFFFF, 4, true},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -327,7 +331,16 @@ TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
         ASSERT_TRUE(File.open(QIODevice::ReadOnly));
         QByteArray Bytes = File.readAll();
         File.close();
-        ASSERT_TRUE(Bytes.mid(Page3->Offset(), 4) == QByteArray("\x01VK1"));
+        ASSERT_TRUE(Bytes.mid(Page3->Offset(), 4) == QByteArray("\x01VKZ"));
+        if (C.Size > 0 && !C.Deflated) {
+            // Page 3 as a plain record at the file's end.
+            TvekXMLItem Copy;
+            ASSERT_TRUE(S->XMLDoc()->ReadStoredItem(Page3, &Copy));
+            QByteArray Record;
+            ASSERT_TRUE(TvekXMLPacked::Pack(&Copy, {}, Record));
+            Page3->SetOffset(Bytes.size());
+            Bytes += Record;
+        }
         if (C.Size > 0) {
             for (int I = 0; I < C.Size; ++I)
                 Bytes[Page3->Offset() + C.At + I] = char((C.Value >> (8 * I)) & 0xFF);

@@ -924,6 +924,15 @@ TEST(ExportGridFileCache, PagedGridReadsAsTheWholeGrid) {
              G.AddObject(O.Picture("Large", 0, 40, 400, 400));
              G.AddObject(O.Memo("Below", 0, 450, 100, 20, QStringLiteral("below %1").arg(P)));
          }},
+        {"texts and names within a byte a unit and beyond it", 2, true,
+         [](Objects& O, TvekIEMatrix& G, int P) {
+             G.AddObject(O.Memo("Latin", 0, 10, 100, 20, QStringLiteral("caf\u00E9 \u00FF%1").arg(P)));
+             G.AddObject(
+                 O.Memo("Wide", 0, 40, 100, 20, QStringLiteral("\u20AC \u65E5\u672C \U0001F600 %1").arg(P)));
+             G.AddObject(O.Memo(QStringLiteral("N\u00E4me\u0100"), 0, 70, 100, 20));
+             G.AddObject(O.Memo(QStringLiteral("Sp\u00E4t"), 0, 100, 100, 20, QStringLiteral("\u0100")));
+             G.AddAnchor(QStringLiteral("vk_\u00E9%1").arg(P), 40);
+         }},
         {"a page without objects between two", 3, true,
          [](Objects& O, TvekIEMatrix& G, int P) {
              if (P != 1) G.AddObject(O.Memo("Only", 0, 10, 100, 20, QStringLiteral("p%1").arg(P)));

@@ -52,22 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const Exception&) {
         // Refused input.
     }
-    // And as a page swapped to the temporary file in its packed form, as items and element by element.
-    try {
-        TMemoryStream Input(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
-        TvekXMLItem Into;
-        TvekXMLPacked::Read(&Input, 0, &Into);
-    } catch (const Exception&) {
-        // Refused input.
-    }
-    try {
-        TMemoryStream Input(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
-        struct : TvekXMLVisitor {
-            void Element(int, const QString&, const QString&) override {}
-        } Ignored;
-        TvekXMLPacked::Visit(&Input, 0, Ignored);
-    } catch (const Exception&) {
-        // Refused input.
+    // And as a page swapped to the temporary file in its packed form, as items and element by element:
+    // from the start, and from the last record's mark, whose key may stand before it.
+    const QByteArray Bytes(reinterpret_cast<const char*>(Data), qsizetype(Size));
+    for (const qint64 At : {qint64(0), qint64(std::max<qsizetype>(0, Bytes.lastIndexOf("\x01VK")))}) {
+        try {
+            TMemoryStream Input(Bytes);
+            TvekXMLItem Into;
+            TvekXMLPacked::Read(&Input, At, &Into);
+        } catch (const Exception&) {
+            // Refused input.
+        }
+        try {
+            TMemoryStream Input(Bytes);
+            struct : TvekXMLVisitor {
+                void Element(int, const QString&, const QString&) override {}
+            } Ignored;
+            TvekXMLPacked::Visit(&Input, At, Ignored);
+        } catch (const Exception&) {
+            // Refused input.
+        }
     }
     return 0;
 }

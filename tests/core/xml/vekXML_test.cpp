@@ -7,6 +7,9 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace vekora;
 
@@ -847,4 +850,117 @@ TEST(vekXMLDocument, DamagedSwappedRecordsRaiseInvalidFileFormat) {
     XmlElementLines Elements;
     TvekXMLPacked::Visit(&Stream, 4, Elements);
     EXPECT_EQ(Elements.Lines, QStringList({"0 a[x=\"1\"]", "1 b", "0 a"}));
+}
+
+// Deflated records, alone or with an earlier one for dictionary, read as the record they hold; damage
+// to them, to what they unpack to or to the key they name is refused as any broken file is.
+TEST(vekXMLDocument, DeflatedSwappedRecordsReadBackAndRefuseDamage) {
+    using namespace vek_xml_test;
+    const QByteArray Good = XmlSmallRecord();
+    QByteArray Key = Good;
+    TvekXMLPacked::Deflate(Key);
+    QByteArray Keyed = Good;
+    TvekXMLPacked::Deflate(Keyed, Good, 4);
+    ASSERT_EQ(Key.left(4), QByteArray("\x01VKZ"));
+    ASSERT_EQ(Keyed.left(4), QByteArray("\x01VKD"));
+    // "junk", the key, the keyed record: the keyed one at 4 + Key.size().
+    const QByteArray File = "junk" + Key + Keyed;
+    const qint64 KeyedAt = 4 + Key.size();
+    const auto Reads = [](const QByteArray& Bytes, qint64 At) {
+        TMemoryStream Stream(Bytes);
+        EXPECT_TRUE(TvekXMLPacked::IsPacked(&Stream, At));
+        TvekXMLItem Into;
+        TvekXMLPacked::Read(&Stream, At, &Into);
+        XmlElementLines Elements;
+        TvekXMLPacked::Visit(&Stream, At, Elements);
+        EXPECT_EQ(Elements.Lines, QStringList({"0 a[x=\"1\"]", "1 b", "0 a"}));
+        return XmlDump(&Into);
+    };
+    EXPECT_EQ(Reads(File, 4), "(a[x=\"1\"](b),a)");
+    EXPECT_EQ(Reads(File, KeyedAt), "(a[x=\"1\"](b),a)");
+
+    const auto Patched = [](QByteArray Bytes, qint64 At, quint64 Value, int Size) {
+        for (int I = 0; I < Size; ++I) Bytes[qsizetype(At) + I] = char((Value >> (8 * I)) & 0xFF);
+        return Bytes;
+    };
+    QByteArray Inner = Patched(Good, 4, 4, 4); // one element more than there are
+    TvekXMLPacked::Deflate(Inner);
+    QByteArray NotARecord("\x01VK2 not a record at all");
+    TvekXMLPacked::Deflate(NotARecord);
+    QByteArray OtherKey = Patched(Good, 20, 0x40000002, 4);
+    QByteArray KeyedOnOther = Good;
+    TvekXMLPacked::Deflate(KeyedOnOther, OtherKey, 4);
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        qint64 At;
+    } Cases[] = {
+        {"packed longer than the file", Patched(File, 4 + 8, 100000, 8), 4},
+        {"packed shorter than its data", Patched(File, 4 + 8, quint64(Key.size() - 17), 8), 4},
+        {"a damaged deflate stream", Patched(File, 4 + 22, 0xFF, 1), 4},
+        {"a damaged record inside", "junk" + Inner, 4},
+        {"no record inside", "junk" + NotARecord, 4},
+        {"a key after the record", Patched(File, KeyedAt + 16, quint64(KeyedAt), 8), KeyedAt},
+        {"a key before the file", Patched(File, KeyedAt + 16, quint64(-4), 8), KeyedAt},
+        {"a key that is no deflated record", Patched(File, KeyedAt + 16, 0, 8), KeyedAt},
+        {"a key of other bytes than the dictionary", "junk" + Key + KeyedOnOther, KeyedAt},
+        {"a keyed record longer than the file", Patched(File, KeyedAt + 8, 100000, 8), KeyedAt},
+    };
+    std::vector<std::tuple<std::string, QByteArray, qint64>> All;
+    for (const auto& C : Cases) All.emplace_back(C.What, C.Bytes, C.At);
+    for (qsizetype Cut = KeyedAt; Cut < File.size(); ++Cut)
+        All.emplace_back("cut at " + std::to_string(Cut), File.left(Cut), KeyedAt);
+    for (qsizetype Cut = 4; Cut < KeyedAt; ++Cut)
+        All.emplace_back("key cut at " + std::to_string(Cut), File.left(Cut), 4);
+    for (const auto& [What, Bytes, At] : All) {
+        SCOPED_TRACE(What);
+        TMemoryStream Stream(Bytes);
+        TvekXMLItem Into;
+        EXPECT_THROW(TvekXMLPacked::Read(&Stream, At, &Into), TvekInvalidXMLException);
+        XmlElementLines Elements;
+        EXPECT_THROW(TvekXMLPacked::Visit(&Stream, At, Elements), TvekInvalidXMLException);
+    }
+}
+
+// Many pages swapped: those deflated with a key and the keys themselves read back in any order, again
+// after being read, and in the saved document, as the pages were.
+TEST(vekXMLDocument, ManySwappedPagesReadBackInAnyOrder) {
+    using namespace vek_xml_test;
+    constexpr int Pages = 3 * TvekXMLPacked::KeyEvery + 5;
+    TvekXMLDocument Doc;
+    // Past the first few pages, as a long report's are.
+    Doc.SetSwapKeyedFrom(2000);
+    Doc.Root()->SetName("r");
+    for (int N = 0; N < Pages; ++N) {
+        TvekXMLItem* P = Doc.Root()->Add("p");
+        P->SetUnloadable(true);
+        for (int Row = 0; Row < 4 + N % 3; ++Row) {
+            TvekXMLItem* Band = P->Add("b");
+            Band->SetText(QStringLiteral("t=\"%1\"").arg(Row * 23.4));
+            Band->Add("m")->SetText(QStringLiteral("u=\"Row %1 of page %2\"").arg(Row).arg(N));
+        }
+    }
+    const QByteArray Reference = XmlSave(Doc);
+    QStringList Dumps;
+    for (int N = 0; N < Pages; ++N) Dumps << XmlDump(Doc.Root()->Items(N));
+    for (int N = 0; N < Pages; ++N) Doc.UnloadItem(Doc.Root()->Items(N));
+    EXPECT_EQ(XmlSave(Doc), Reference);
+    // Backwards, then every seventh again after it was loaded and swapped anew.
+    for (int N = Pages - 1; N >= 0; --N) {
+        SCOPED_TRACE(N);
+        TvekXMLItem Copy;
+        ASSERT_TRUE(Doc.ReadStoredItem(Doc.Root()->Items(N), &Copy));
+        EXPECT_EQ(XmlDump(&Copy), Dumps[N]);
+    }
+    for (int N = 0; N < Pages; N += 7) {
+        Doc.LoadItem(Doc.Root()->Items(N));
+        EXPECT_EQ(XmlDump(Doc.Root()->Items(N)), Dumps[N]);
+        Doc.UnloadItem(Doc.Root()->Items(N));
+    }
+    for (int N = 0; N < Pages; ++N) {
+        TvekXMLItem Copy;
+        ASSERT_TRUE(Doc.ReadStoredItem(Doc.Root()->Items(N), &Copy));
+        EXPECT_EQ(XmlDump(&Copy), Dumps[N]) << N;
+    }
+    EXPECT_EQ(XmlSave(Doc), Reference);
 }
