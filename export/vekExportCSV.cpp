@@ -64,6 +64,9 @@ QByteArray TvekCSVExport::PrepareString(const QByteArray& Text) const {
 }
 
 void TvekCSVExport::ExportPage(TStream* Out) {
+    // A field is counted by the cells before it: an amount cut by a marker drawn over it stays under
+    // its column's heading.
+    FMatrix->ContentInFirstPiece = true;
     FMatrix->Prepare();
     const QByteArray SpanSeparator = Separator.toUtf8();
     for (int y = 0; y < FMatrix->Height() - 1; ++y) {

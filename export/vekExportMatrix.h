@@ -273,6 +273,10 @@ public:
     bool FillArea = false; // Prepare puts a white object under everything
     bool OptFrames = false;
     bool DeleteHTMLTags = false;
+    // A cut object's content stays with its first piece (its first row, from its first column left)
+    // rather than going to the piece that shows it: a data file's fields keep the object's place
+    // among its row's fields and under its column's heading.
+    bool ContentInFirstPiece = false;
     bool BackImage = false;
     bool Background = false;
     TvekReport* Report = nullptr;

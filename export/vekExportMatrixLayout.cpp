@@ -278,7 +278,7 @@ void TvekIEMatrix::Analyse() {
             // The first cell of an object that is cut: its content goes to the piece that shows it
             // (a thin strip above a marker drawn over a number would clip the number away), which is
             // cut first; the other pieces stay empty.
-            if (HoldsContent(P->Obj.get())) {
+            if (HoldsContent(P->Obj.get()) && !ContentInFirstPiece) {
                 int cx = 0, cy = 0, cdx = 0, cdy = 0;
                 ContentPiece(Id, x, y, cx, cy, cdx, cdy);
                 const bool Here = cx == x && cy == y && cdx == dx && cdy == dy;
@@ -286,7 +286,7 @@ void TvekIEMatrix::Analyse() {
                 if (Here || GetCell(x, y) != Id) continue;
                 FindRectArea(x, y, dx, dy);
             }
-            CutObject(Id, x, y, dx, dy, false);
+            CutObject(Id, x, y, dx, dy, ContentInFirstPiece && HoldsContent(P->Obj.get()));
         }
     Tick();
 }

@@ -6,6 +6,7 @@
 #include "export/vekExportLibrary.h"
 #include "rtl/Streams.h"
 #include "tests/support/RunVekora.h"
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -136,4 +137,34 @@ TEST(CSVExport, ReportThroughTheCommandReadsBackWithAStandardReader) {
                              "csv", "--pages", "9-", "-o", Dir.filePath(QStringLiteral("none.csv"))});
     EXPECT_EQ(BadRange.Code, 2) << BadRange.Err.toStdString();
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("none.csv"))));
+}
+
+// Markers drawn over a cross-tab's amounts cut the amounts' cells; each amount still stands under its
+// region's heading, on its salesperson's line, as a spreadsheet program or Python's reader sees it.
+TEST(CSVExport, AmountsCutByMarkersStayUnderTheirHeadings) {
+    QTemporaryDir Dir;
+    const QString Demo = QDir::cleanPath(QStringLiteral(VEKORA_TEST_DATA "/../../demo"));
+    const QString Out = Dir.filePath(QStringLiteral("s64.csv"));
+    const vek_test::TVekoraRun R =
+        vek_test::RunVekora({"export", Demo + "/samples/64.vk3", "--data", Demo + "/Data", "--format", "csv",
+                             "--pages", "1", "-o", Out});
+    ASSERT_EQ(R.Code, 0) << R.Err.toStdString();
+    QProcess Python;
+    Python.start(QStringLiteral("python3"),
+                 {"-c",
+                  "import csv,re,sys\n"
+                  "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+                  "head = next(r for r in rows if 'East' in r)\n"
+                  "cols = [head.index(n) for n in ('East', 'North', 'South', 'West', 'Grand Total')]\n"
+                  "amount = re.compile(r'^\\d[\\d,]*\\.\\d\\d$')\n"
+                  "for r in rows:\n"
+                  "    found = [c for c, f in enumerate(r) if amount.match(f)]\n"
+                  "    if found:\n"
+                  "        print(r[0] + ':' + ('ok' if found == cols else ' '.join(map(str, found))\n"
+                  "              + ' against ' + ' '.join(map(str, cols))))\n",
+                  Out});
+    ASSERT_TRUE(Python.waitForFinished(60000));
+    ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(Python.readAllStandardOutput()).trimmed().toStdString(),
+              "Anna Berg:ok\nCarlos Ruiz:ok\nMei Lin:ok\nOlga Ivanova:ok\nTom Harris:ok\nGrand Total:ok");
 }
