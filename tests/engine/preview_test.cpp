@@ -459,6 +459,29 @@ TEST(PreviewControl, OutlineAndThumbnailsShareTheSidePane) {
     EXPECT_EQ(P.OutlineWidth(), 150);
 }
 
+// A program's control outlives the reports it served: a report lets go of the control it no longer
+// drives, and leaves alone one that another report has taken since.
+TEST(PreviewControl, AReportLetsGoOnlyOfTheControlsItStillDrives) {
+    TvekPreview First, Second;
+    auto Old = std::make_unique<TvekReport>();
+    Old->SetPreview(&First);
+    ASSERT_EQ(First.Report, Old.get());
+    Old->SetPreview(&Second);
+    EXPECT_EQ(First.Report, nullptr);
+    EXPECT_EQ(First.PreviewPages, nullptr);
+    EXPECT_EQ(Second.Report, Old.get());
+
+    TvekReport New;
+    New.SetPreview(&Second);
+    Old.reset();
+    EXPECT_EQ(Second.Report, &New);
+    EXPECT_EQ(Second.PreviewPages, New.PreviewPages());
+    // The released control's commands find no report and do nothing.
+    First.RefreshReport();
+    First.Print();
+    EXPECT_EQ(First.PageCount(), 0);
+}
+
 TEST(PreviewControl, CommandsAreRefusedWhileABuildRuns) {
     PreviewRig Rig(4);
     TvekPreview& P = Rig.Preview;
