@@ -313,6 +313,21 @@ TEST(PreviewWorkspace, MovesAndClicksReachObjectOverWithThePageAndItsOffset) {
     EXPECT_TRUE(Rig.Store.Over.empty());
 }
 
+TEST(PreviewControl, ItsMouseDownEventIsTheMainWorkspacesOnly) {
+    PreviewRig Rig(2);
+    Rig.Preview.SetThumbnailVisible(true);
+    QApplication::processEvents();
+    std::vector<TMouseButton> Pressed;
+    Rig.Preview.OnMouseDown() = [&](TvekPreviewWorkspace* Sender, TMouseButton Button, TShiftState, QPointF) {
+        EXPECT_EQ(Sender, Rig.Preview.Workspace());
+        Pressed.push_back(Button);
+    };
+    QTest::mousePress(Rig.Preview.Workspace()->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(60, 60));
+    QTest::mousePress(Rig.Preview.Thumbnail()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(Pressed, (std::vector<TMouseButton>{mbRight}));
+    EXPECT_TRUE(bool(Rig.Preview.OnMouseDown()));
+}
+
 TEST(PreviewWorkspace, HandScrollingFollowsThePointer) {
     PreviewRig Rig(3, QSize(700, 500));
     TvekPreviewWorkspace* W = Rig.Preview.Workspace();
