@@ -878,6 +878,21 @@ TEST(PreviewWindow, ExportMenusListTheRegisteredFiltersInOrder) {
     EXPECT_EQ(Rig.Store.Exported[0], &Csv);
 }
 
+TEST(PreviewWindow, TheExportButtonOpensItsMenuAtTheButtonWhileNothingWasAddedToIt) {
+    PreviewMenuFilter Html(QStringLiteral("HTML file"));
+    FormRig Rig(2);
+    Rig.Init();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Rig.Form));
+    QTest::mouseClick(Rig.Form.ExportB, Qt::LeftButton);
+    ASSERT_TRUE(Rig.Form.ExportPopup->isVisible());
+    EXPECT_EQ(Rig.Form.ExportPopup->pos(), Rig.Form.ExportB->mapToGlobal(QPoint(0, 0)));
+    Rig.Form.ExportPopup->hide();
+    // A menu that someone filled further is not the window's any more.
+    Rig.Form.ExportPopup->addAction(QStringLiteral("Other"));
+    QTest::mouseClick(Rig.Form.ExportB, Qt::LeftButton);
+    EXPECT_FALSE(Rig.Form.ExportPopup->isVisible());
+}
+
 // Known to the window by its class name only.
 class TvekPDFExport : public TvekCustomExportFilter {
     VEK_CLASS(TvekPDFExport, TvekCustomExportFilter)
