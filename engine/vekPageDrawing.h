@@ -5,8 +5,9 @@
 //
 // Hyperlinks of views: "@" + a page number shows that page, "#" + an anchor name shows the anchor's
 // page at its top; any other address opens through vekOpenUrl, and only for http, https, mailto and
-// file URLs; when nothing on the computer opens it, the user gets an error message. A link to a page
-// outside the report, a non-numeric page or a missing anchor does nothing.
+// file URLs; when nothing on the computer opens it, the user gets an error message. A page number past
+// either end shows the first or last page; a missing anchor does nothing; a page that is no number
+// raises a conversion error to the caller, which reports it.
 
 #include "core/report/vekServices.h"
 #include <QtCore/QRectF>

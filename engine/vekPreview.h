@@ -143,6 +143,8 @@ public:
     QFrame* HintPanel() const { return FHintPanel; }
     QLabel* HintLabel() const { return FHintLabel; }
 
+    // The main workspace's own mouse-down event: reading and setting it here reach the workspace's.
+    decltype(TvekPreviewWorkspace::OnMouseDown)& OnMouseDown() { return FWorkspace->OnMouseDown; }
     std::function<void(TvekPreview* Sender, int PageNo)> OnPageChanged;
     std::function<void(TvekPreview* Sender)> OnClick;
     std::function<void(TvekPreview* Sender)> OnDblClick;

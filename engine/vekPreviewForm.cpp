@@ -179,7 +179,7 @@ void TvekPreviewForm::FormCreate() {
     Wire(SaveMI, &QAction::triggered, [this] { SaveClick(); });
     Wire(ExportB, &QToolButton::clicked, [this] {
         if (ExportPopup->actions().size() == FPopUpExporttemsCount)
-            ExportPopup->popup(ExportB->mapToGlobal(QPoint(0, ExportB->height())));
+            ExportPopup->popup(ExportB->mapToGlobal(QPoint(0, 0)));
     });
     Wire(ExportPDFMI, &QAction::triggered, [this] {
         if (FPDFExport != nullptr) FPreview->Export(FPDFExport);

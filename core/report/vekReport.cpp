@@ -532,10 +532,14 @@ void TvekReport::SetCaseSensitiveExpressions(bool Value) {
 }
 
 void TvekReport::SetPreview(TvekCustomPreview* Value) {
-    if (FPreview && Value == nullptr) {
-        FPreview->Report = nullptr;
-        FPreview->PreviewPages = nullptr;
-        FPreviewForm = nullptr;
+    // A control the report lets go of forgets it, or it would reach a freed report and store later;
+    // one that another report has taken meanwhile stays with that report.
+    if (FPreview && FPreview != Value) {
+        if (FPreview->Report == this) {
+            FPreview->Report = nullptr;
+            FPreview->PreviewPages = nullptr;
+        }
+        if (Value == nullptr) FPreviewForm = nullptr;
     }
     FPreview = Value;
     if (Value == nullptr) return;

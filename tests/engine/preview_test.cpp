@@ -313,6 +313,21 @@ TEST(PreviewWorkspace, MovesAndClicksReachObjectOverWithThePageAndItsOffset) {
     EXPECT_TRUE(Rig.Store.Over.empty());
 }
 
+TEST(PreviewControl, ItsMouseDownEventIsTheMainWorkspacesOnly) {
+    PreviewRig Rig(2);
+    Rig.Preview.SetThumbnailVisible(true);
+    QApplication::processEvents();
+    std::vector<TMouseButton> Pressed;
+    Rig.Preview.OnMouseDown() = [&](TvekPreviewWorkspace* Sender, TMouseButton Button, TShiftState, QPointF) {
+        EXPECT_EQ(Sender, Rig.Preview.Workspace());
+        Pressed.push_back(Button);
+    };
+    QTest::mousePress(Rig.Preview.Workspace()->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(60, 60));
+    QTest::mousePress(Rig.Preview.Thumbnail()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(Pressed, (std::vector<TMouseButton>{mbRight}));
+    EXPECT_TRUE(bool(Rig.Preview.OnMouseDown()));
+}
+
 TEST(PreviewWorkspace, HandScrollingFollowsThePointer) {
     PreviewRig Rig(3, QSize(700, 500));
     TvekPreviewWorkspace* W = Rig.Preview.Workspace();
@@ -457,6 +472,29 @@ TEST(PreviewControl, OutlineAndThumbnailsShareTheSidePane) {
     EXPECT_FALSE(P.SplitterVisible());
     P.SetOutlineWidth(150);
     EXPECT_EQ(P.OutlineWidth(), 150);
+}
+
+// A program's control outlives the reports it served: a report lets go of the control it no longer
+// drives, and leaves alone one that another report has taken since.
+TEST(PreviewControl, AReportLetsGoOnlyOfTheControlsItStillDrives) {
+    TvekPreview First, Second;
+    auto Old = std::make_unique<TvekReport>();
+    Old->SetPreview(&First);
+    ASSERT_EQ(First.Report, Old.get());
+    Old->SetPreview(&Second);
+    EXPECT_EQ(First.Report, nullptr);
+    EXPECT_EQ(First.PreviewPages, nullptr);
+    EXPECT_EQ(Second.Report, Old.get());
+
+    TvekReport New;
+    New.SetPreview(&Second);
+    Old.reset();
+    EXPECT_EQ(Second.Report, &New);
+    EXPECT_EQ(Second.PreviewPages, New.PreviewPages());
+    // The released control's commands find no report and do nothing.
+    First.RefreshReport();
+    First.Print();
+    EXPECT_EQ(First.PageCount(), 0);
 }
 
 TEST(PreviewControl, CommandsAreRefusedWhileABuildRuns) {
@@ -838,6 +876,21 @@ TEST(PreviewWindow, ExportMenusListTheRegisteredFiltersInOrder) {
     Rig.Form.ExportMI->actions().at(Before + 1)->trigger();
     ASSERT_EQ(Rig.Store.Exported.size(), 1u);
     EXPECT_EQ(Rig.Store.Exported[0], &Csv);
+}
+
+TEST(PreviewWindow, TheExportButtonOpensItsMenuAtTheButtonWhileNothingWasAddedToIt) {
+    PreviewMenuFilter Html(QStringLiteral("HTML file"));
+    FormRig Rig(2);
+    Rig.Init();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Rig.Form));
+    QTest::mouseClick(Rig.Form.ExportB, Qt::LeftButton);
+    ASSERT_TRUE(Rig.Form.ExportPopup->isVisible());
+    EXPECT_EQ(Rig.Form.ExportPopup->pos(), Rig.Form.ExportB->mapToGlobal(QPoint(0, 0)));
+    Rig.Form.ExportPopup->hide();
+    // A menu that someone filled further is not the window's any more.
+    Rig.Form.ExportPopup->addAction(QStringLiteral("Other"));
+    QTest::mouseClick(Rig.Form.ExportB, Qt::LeftButton);
+    EXPECT_FALSE(Rig.Form.ExportPopup->isVisible());
 }
 
 // Known to the window by its class name only.
