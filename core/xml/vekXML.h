@@ -258,6 +258,7 @@ public:
 
 private:
     void WriteItem(TvekXMLItem* Item, int Level);
+    void WritePackedItem(TvekXMLItem* Item, int Level);
 
     bool FAutoIndent = false;
     const TvekXMLRawItems* FRawItems = nullptr;
