@@ -4,6 +4,8 @@
 // - Build10kList: 10,000 records from an XML data packet, load included, as a plain list: a title, a
 //   column header, five fields a row with an alternating-row highlight, and "Page N of M" in the page
 //   footer (two passes).
+// - Build10kCompanies: the customers list of bench_list.h (Arial 9 pt, a coloured header row, "Page N
+//   of M") over 10,000 records, saved with -o as a prepared report.
 // - BuildLowMemory/N: N rows from a user dataset's row count (no data file to read) with
 //   --max-memory 5; the goal is a peak under 500 MB at 1,000,000 rows while the page count grows.
 // - BuildPacketLowMemory/N: N five-field rows read from an XML data packet (83 MB at 1,000,000 rows)
@@ -80,6 +82,18 @@ void Build10kList(benchmark::State& State) {
     for (auto _ : State) Report(State, RunBuild(Dir, Args));
 }
 BENCHMARK(Build10kList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The customers list, of another make than the plain list, built and saved as a prepared report.
+void Build10kCompanies(benchmark::State& State) {
+    QTemporaryDir Dir;
+    WriteCompanyPacket(Dir.filePath("customers.xml"), 10000);
+    WriteFile(Dir.filePath("customers.vk3"), CompanyListTemplate());
+    const std::vector<std::string> Args = {Dir.filePath("customers.vk3").toStdString(), "--dataset",
+                                           "Customers=" + Dir.filePath("customers.xml").toStdString(), "-o",
+                                           Dir.filePath("customers.vkp").toStdString()};
+    for (auto _ : State) Report(State, RunBuild(Dir, Args));
+}
+BENCHMARK(Build10kCompanies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BuildPacketLowMemory(benchmark::State& State) {
     QTemporaryDir Dir;

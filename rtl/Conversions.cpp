@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -228,16 +229,11 @@ QString FloatToStr(double value) {
     return FloatToStr(value, FormatSettings);
 }
 
-QString FloatToStr(double value, const TFormatSettings& settings) {
-    if (!std::isfinite(value)) return FloatSpecialText(value);
-    // A whole number of up to 15 digits is written as one (positions and sizes mostly are); zero of
-    // either sign is "0".
-    const double magnitude = std::fabs(value);
-    if (magnitude < 1e15 && std::trunc(magnitude) == magnitude)
-        return ConversionsImpl::WholeText(static_cast<quint64>(magnitude), magnitude != 0 && value < 0);
-    if (QString text;
-        ConversionsImpl::FewBinaryPlacesText(magnitude, value < 0, settings.DecimalSeparator, text))
-        return text;
+namespace {
+namespace ConversionsImpl {
+
+// A value that is neither whole nor a short binary fraction, written from its 15 significant digits.
+QString GeneralFloatText(double value, const TFormatSettings& settings) {
     const TFloatDecimal d = FloatToDecimal(value);
     if (d.Digits.empty()) return QStringLiteral("0");
     // Plain notation from 0.00001 up to 15 integer digits, as the classic general format.
@@ -272,6 +268,40 @@ QString FloatToStr(double value, const TFormatSettings& settings) {
         for (int i = e; i < n; ++i) *out++ = QLatin1Char(digits[i]);
     }
     return result;
+}
+
+// The texts of values written the general way, by their bits and separator: a report writes the same
+// positions (a band's top on every page) thousands of times, and the digits cost far more than a look.
+struct TFloatTextSlot {
+    quint64 Bits = 0;
+    char16_t Separator = 0;
+    QString Text; // null while the slot is unused
+};
+thread_local TFloatTextSlot FloatTextSlots[256];
+
+} // namespace ConversionsImpl
+} // namespace
+
+QString FloatToStr(double value, const TFormatSettings& settings) {
+    if (!std::isfinite(value)) return FloatSpecialText(value);
+    // A whole number of up to 15 digits is written as one (positions and sizes mostly are); zero of
+    // either sign is "0".
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && std::trunc(magnitude) == magnitude)
+        return ConversionsImpl::WholeText(static_cast<quint64>(magnitude), magnitude != 0 && value < 0);
+    if (QString text;
+        ConversionsImpl::FewBinaryPlacesText(magnitude, value < 0, settings.DecimalSeparator, text))
+        return text;
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    ConversionsImpl::TFloatTextSlot& slot =
+        ConversionsImpl::FloatTextSlots[(bits * 0x9E3779B97F4A7C15ull) >> 56];
+    const char16_t separator = settings.DecimalSeparator.unicode();
+    if (slot.Bits == bits && slot.Separator == separator && !slot.Text.isNull()) return slot.Text;
+    slot.Text = ConversionsImpl::GeneralFloatText(value, settings);
+    slot.Bits = bits;
+    slot.Separator = separator;
+    return slot.Text;
 }
 
 double StrToFloat(const QString& text) {

@@ -740,6 +740,11 @@ void TvekXMLWriter::WriteItem(TvekXMLItem* Item, int Level) {
                           : Item->FStore == TvekXMLItem::StoreSource ? FSourceStream
                                                                      : nullptr;
         if (Source != nullptr) {
+            if (Item->FStore == TvekXMLItem::StoreTemp && (FRawItems == nullptr || !*FRawItems) &&
+                TvekXMLPacked::IsPacked(FTempStream, Item->Offset())) {
+                WritePackedItem(Item, Level);
+                return;
+            }
             Restored = std::make_unique<TvekXMLItem>();
             TvekXMLPacked::ReadStored(Item, FTempStream, FSourceStream, FSourceOldFormat, Restored.get());
             Children = Restored->FItems.get();
@@ -1159,6 +1164,98 @@ void TvekXMLPacked::Visit(TStream* Source, qint64 Offset, TvekXMLVisitor& Visito
             vek_xml_packed::UnitsInto(Text, Units, Length, Narrow, true);
             Visitor.Element(Depth, Name, Text);
         });
+}
+
+// An unloaded item whose children are a record of the temporary file, written as WriteItem writes
+// the items read back from the record, without making them: saving a long report spills every page.
+// A damaged record raises before any of the item is kept in the buffer.
+void TvekXMLWriter::WritePackedItem(TvekXMLItem* Item, int Level) {
+    using vek_xml::AppendUtf8;
+    const qsizetype Mark = FBuffer.size();
+    const auto StartLine = [&](int At) {
+        if (FAutoIndent) FBuffer.append(2 * qsizetype(At), ' ');
+    };
+    const auto EndLine = [&] {
+        if (FAutoIndent) FBuffer.append("\r\n", 2);
+    };
+    const auto OpenTag = [&](int At, const QString& Name, const QString& Text, bool Unloadable) {
+        StartLine(At);
+        FBuffer.append('<');
+        AppendUtf8(FBuffer, Name);
+        if (!Text.isEmpty()) {
+            if (!Text.startsWith(u' ')) FBuffer.append(' ');
+            AppendUtf8(FBuffer, Text);
+        }
+        if (Unloadable) FBuffer.append(" ld=\"0\"");
+    };
+    const auto CloseTag = [&](int At, const QString& Name) {
+        StartLine(At);
+        FBuffer.append("</", 2);
+        AppendUtf8(FBuffer, Name);
+        FBuffer.append('>');
+        EndLine();
+    };
+    // An element's tag ends once the next one tells whether it has children.
+    struct TPending {
+        int Depth = -1;
+        QString Name, Text;
+        bool Unloadable = false;
+    } Pending;
+    std::vector<QString> Open; // the names of the elements open, by depth
+    const auto PutPending = [&](bool HasChildren) {
+        OpenTag(Level + 1 + Pending.Depth, Pending.Name, Pending.Text, Pending.Unloadable);
+        if (HasChildren) {
+            FBuffer.append('>');
+            Open.push_back(Pending.Name);
+        } else {
+            FBuffer.append("/>", 2);
+        }
+        EndLine();
+    };
+    const auto CloseFrom = [&](int Depth) {
+        while (int(Open.size()) > Depth) {
+            CloseTag(Level + int(Open.size()), Open.back());
+            Open.pop_back();
+        }
+    };
+    try {
+        OpenTag(Level, Item->FName, Item->FText, true);
+        bool Any = false;
+        vek_xml_packed::WalkRecord(FTempStream, Item->Offset(),
+                                   [&](int Depth, const QString& Name, const char* Units, qsizetype Length,
+                                       bool Narrow, bool Unloadable) {
+                                       if (!Any) {
+                                           FBuffer.append('>');
+                                           EndLine();
+                                           Any = true;
+                                       }
+                                       if (Pending.Depth >= 0) PutPending(Depth == Pending.Depth + 1);
+                                       CloseFrom(Depth);
+                                       Pending.Depth = Depth;
+                                       Pending.Name = Name;
+                                       vek_xml_packed::UnitsInto(Pending.Text, Units, Length, Narrow, true);
+                                       Pending.Unloadable = Unloadable;
+                                   });
+        if (Pending.Depth >= 0) PutPending(false);
+        CloseFrom(0);
+        if (Any) {
+            CloseTag(Level, Item->FName);
+        } else if (!Item->Value().isEmpty()) {
+            FBuffer.append('>');
+            AppendUtf8(FBuffer, Item->Value());
+            FBuffer.append("</", 2);
+            AppendUtf8(FBuffer, Item->FName);
+            FBuffer.append('>');
+            EndLine();
+        } else {
+            FBuffer.append("/>", 2);
+            EndLine();
+        }
+    } catch (...) {
+        FBuffer.truncate(Mark);
+        throw;
+    }
+    if (FBuffer.size() > BlockSize) Flush();
 }
 
 // --- document ---------------------------------------------------------------------------------------

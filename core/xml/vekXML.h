@@ -269,6 +269,7 @@ public:
 
 private:
     void WriteItem(TvekXMLItem* Item, int Level);
+    void WritePackedItem(TvekXMLItem* Item, int Level);
 
     bool FAutoIndent = false;
     const TvekXMLRawItems* FRawItems = nullptr;

@@ -10,6 +10,7 @@
 #include "rtl/Conversions.h"
 #include "rtl/Format.h"
 #include "rtl/Handles.h"
+#include "rtl/TypInfo.h"
 #include "rtl/Variant.h"
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
@@ -661,6 +662,13 @@ void ConvertOnce(const TvekXMLObjectText::TAttribute& A) {
                 // The Boolean a name such as "False" gives the property through a Variant.
                 A.Ordinal = Flag ? 1 : 0;
                 A.Converted = TAttribute::cvBoolean;
+            } else if (Type != TypeInfoBoolean()) {
+                // A name (VAlign="vaCenter") is looked up once: every copy of the object carries it.
+                const int Named = GetEnumValue(Type, A.Value);
+                if (Named >= 0) {
+                    A.Ordinal = Named;
+                    A.Converted = TAttribute::cvOrdinal;
+                }
             }
         } else if (Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkSet ||
                    Kind == tkInt64) {

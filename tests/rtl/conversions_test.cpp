@@ -164,6 +164,25 @@ TEST(Conversions, FloatToStrAgreesWithTheCLibraryOnWholeAndBinaryFractions) {
     }
 }
 
+// Values that come back (a band's top on every page), many more of them than a short memory of texts
+// holds, in turn with a comma as separator: each gets its own text, as C's "%.15g" spells it.
+TEST(Conversions, FloatToStrGivesValuesThatComeBackTheirOwnText) {
+    std::vector<double> Values;
+    for (int I = 0; I < 3000; ++I) Values.push_back(34 + 23.4 * I + (I % 7) * 0.01);
+    TFormatSettings Comma = TFormatSettings::Invariant();
+    Comma.DecimalSeparator = u',';
+    for (int Round = 0; Round < 3; ++Round)
+        for (size_t K = 0; K < Values.size(); ++K) {
+            const double V = Values[Round == 1 ? Values.size() - 1 - K : K];
+            char Expected[64];
+            std::snprintf(Expected, sizeof Expected, "%.15g", V);
+            const QString Point = QString::fromLatin1(Expected);
+            ASSERT_EQ(FloatToStr(V), Point);
+            ASSERT_EQ(FloatToStr(V, Comma), QString(Point).replace(u'.', u','));
+            ASSERT_EQ(FloatToStr(-V), u'-' + Point);
+        }
+}
+
 TEST_F(ConversionsSettings, FloatToStrWritesTheSettingsDecimalSeparator) {
     TFormatSettings comma = TFormatSettings::Invariant();
     comma.DecimalSeparator = u',';

@@ -437,6 +437,8 @@ TEST(vekXMLSerializer, ASplitTextReadsAsTheJoinedText) {
         {"TvekTestMemoView Visible=\"False\" AutoWidth=\"1\" Kind=\"tskTwo\" Kinds=\"3\" Big=\"-8\" "
          "Ratio=\"0.25\"",
          "Kind=\"1\""},
+        // A name in other letters and with blanks around it reads as it does joined.
+        {"TvekTestMemoView Kind=\" TSKTWO \" Count=\"2\"", "u=\"x\""},
         {"TvekTestMemoView Visible=\"maybe\" Count=\"1x\" Ratio=\"r\" Kind=\"tskNope\" Letter=\"99\"",
          "w=\"3\""},
         // Coordinates of the printed object, a broken one too.

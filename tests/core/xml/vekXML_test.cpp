@@ -785,6 +785,12 @@ TEST(vekXMLDocument, SwappedItemsReadBackAsTheirXmlWould) {
         Copy.SetUnloadable(true);
         EXPECT_EQ(XmlItemBytes(&Copy), XmlItemBytes(Expected));
         EXPECT_EQ(Saved, XmlSave(Reference));
+        // Indented, each element on a line of its own at its depth.
+        Doc.SetAutoIndent(true);
+        Reference.SetAutoIndent(true);
+        EXPECT_EQ(XmlSave(Doc), XmlSave(Reference));
+        Doc.SetAutoIndent(false);
+        Reference.SetAutoIndent(false);
         Doc.LoadItem(P);
         EXPECT_TRUE(P->Loaded());
         EXPECT_EQ(XmlSave(Doc), XmlSave(Reference));
