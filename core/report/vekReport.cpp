@@ -1396,8 +1396,8 @@ void TvekReport::InternalOnProgressStart(TvekProgressType ProgressType) {
         FProgressType = ProgressType;
         FProgress = std::make_unique<TvekProgress>();
         FProgress->OnTerminate = [this](TvekProgress*) { SetTerminated(true); };
-        // The window says what runs from the start: the first page is on its way.
-        FProgress->Execute(0, vekReportProgress::ProgressText(this, ProgressType, 1), true, false);
+        // Empty until the first progress call says which page runs.
+        FProgress->Execute(0, QString(), true, false);
     }
     if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStart(this, ProgressType, 0);
     AppHandleMessage();

@@ -181,6 +181,72 @@ TEST(ImageExport, FileNamesCountTheExportedPages) {
     EXPECT_FALSE(MakeFilter<TvekGIFExport>()->Start()); // nothing to write to
 }
 
+TEST(ImageExport, EachFormatsTextsAndExtensions) {
+    vekRegisterExportLibrary();
+    const struct {
+        std::unique_ptr<TvekCustomImageExport> Filter;
+        QString Description, Mask, DefaultExt;
+    } Cases[] = {
+        {MakeFilter<TvekBMPExport>(), TvekBMPExport::GetDescription(), "BMP image (*.bmp)|*.bmp", ".bmp"},
+        {MakeFilter<TvekTIFFExport>(), TvekTIFFExport::GetDescription(), "Tiff image (*.tif)|*.tif", ".tif"},
+        {MakeFilter<TvekJPEGExport>(), TvekJPEGExport::GetDescription(), "Jpeg image (*.jpg)|*.jpg", ".jpg"},
+        {MakeFilter<TvekGIFExport>(), TvekGIFExport::GetDescription(), "Gif file (*.gif)|*.gif", ".gif"},
+        // The string table has no PNG texts: the keys stand for themselves.
+        {MakeFilter<TvekPNGExport>(), TvekPNGExport::GetDescription(), "PNGexportFilter", ".png"},
+    };
+    const QStringList Descriptions = {"BMP image", "TIFF image", "JPEG image", "Gif image", "PNGexport"};
+    for (int I = 0; I < 5; ++I) {
+        const auto& C = Cases[I];
+        SCOPED_TRACE(Descriptions[I].toStdString());
+        EXPECT_EQ(C.Description, Descriptions[I]);
+        EXPECT_EQ(C.Filter->FilterDescription(), Descriptions[I]);
+        EXPECT_EQ(C.Filter->FilterDesc, C.Mask);
+        EXPECT_EQ(C.Filter->DefaultExt, C.DefaultExt);
+    }
+}
+
+// One picture for the whole export is cut off at 30000 pixels: a page of 10 x 40000 units gives a
+// picture 30000 high, and a box below that line is not in it.
+TEST(ImageExport, CombinedPictureStopsAt30000Pixels) {
+    auto Filter = MakeFilter<TvekPNGExport>();
+    Filter->SeparateFiles = false;
+    TPage P;
+    P.Page.SetBounds(0, 0, 10, 40000);
+    P.Box.SetBounds(0, 29990, 10, 5);
+    const QImage Image = ExportToStream(*Filter, P);
+    ASSERT_EQ(Image.size(), QSize(10, 30000));
+    EXPECT_EQ(Image.pixelColor(5, 29992), QColor(Qt::red));
+}
+
+// A slave export writes one combined picture, named after the report, into the temporary folder.
+TEST(ImageExport, SlaveExportWritesOnePictureIntoTheTemporaryFolder) {
+    QTemporaryDir Temp;
+    const QByteArray OldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(Temp.path()));
+    TvekReport Report(nullptr);
+    Report.SetFileName(QStringLiteral("/nowhere/sales.vk3"));
+    auto Filter = MakeFilter<TvekGIFExport>();
+    Filter->Report = &Report;
+    Filter->SlaveExport = true;
+    TPage P;
+    ASSERT_TRUE(Filter->Start());
+    EXPECT_FALSE(Filter->SeparateFiles);
+    EXPECT_EQ(Filter->FileName, QDir(Temp.path()).filePath(QStringLiteral("sales.gif")));
+    for (int I = 0; I < 2; ++I) {
+        Filter->StartPage(&P.Page, I);
+        Filter->ExportObject(&P.Box);
+        Filter->FinishPage(&P.Page, I);
+    }
+    Filter->Finish();
+    if (OldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", OldTemp);
+    EXPECT_EQ(Files(Temp), QStringList({"sales.gif"}));
+    // No prepared pages: the picture is the page's size.
+    EXPECT_EQ(QImage(QDir(Temp.path()).filePath(QStringLiteral("sales.gif"))).size(), QSize(400, 300));
+}
+
 TEST(ImageExport, OversizedPageIsAClearError) {
     auto Filter = MakeFilter<TvekPNGExport>();
     Filter->Resolution = 96 * 100;
@@ -222,7 +288,7 @@ TEST(ImageExport, EveryFormatThroughTheCommand) {
     // A TIFF page is compressed the way every reader takes: the file's first directory says LZW (5).
     EXPECT_EQ(TiffCompression(Dir.filePath(QStringLiteral("rows.2.tif"))), 5);
     const vek_test::TVekoraRun Listed = vek_test::RunVekora({"export", "--list"});
-    EXPECT_TRUE(Listed.Out.contains(QStringLiteral("\njpeg\tJPEG image\ngif\tGif image\npng\tPNG image\n")))
+    EXPECT_TRUE(Listed.Out.contains(QStringLiteral("\njpeg\tJPEG image\ngif\tGif image\npng\tPNGexport\n")))
         << Listed.Out.toStdString();
 }
 

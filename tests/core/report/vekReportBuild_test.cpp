@@ -904,9 +904,12 @@ TEST(VekReportBuild, OldStyleShowReportBuildsWithProgressThenPreviews) {
         R.EngineOptions()->NewSilentMode = simSilent;
         R.PreviewOptions()->Modal = false;
         vekBuildEngine(R)->Result = C.EngineResult;
+        QString StartMessage = QStringLiteral("unset");
         QString Message;
         vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine*) {
             R.InternalOnProgressStart(ptRunning);
+            ASSERT_NE(R.Progress(), nullptr);
+            StartMessage = R.Progress()->Message();
             R.InternalOnProgress(ptRunning, 1);
             ASSERT_NE(R.Progress(), nullptr);
             Message = R.Progress()->Message();
@@ -916,6 +919,7 @@ TEST(VekReportBuild, OldStyleShowReportBuildsWithProgressThenPreviews) {
         Made = 0;
         R.ShowReport();
         EXPECT_EQ(vekBuildEngine(R)->RunCount, 1);
+        EXPECT_EQ(StartMessage, QString());
         EXPECT_EQ(Message, "Preparing page 1");
         EXPECT_EQ(R.Terminated(), C.Cancel);
         EXPECT_EQ(R.Progress(), nullptr);
