@@ -1095,18 +1095,26 @@ QString SourceText(const QStringList& Lines) {
     return Text;
 }
 
-// The function text that Evaluate compiles around an expression; empty for an unknown language.
+// The variable that receives an evaluated expression's value.
+const QString EvaluateResultName = QStringLiteral("tlEvaluateRES");
+
+// The program text that Evaluate compiles around an expression; empty for an unknown language. The
+// expression stands in a main block, not in a function: a function's own Result would hide a script's
+// `result` and, in a paused routine, that routine's Result from the expression.
 QString EvaluateWrapper(const QString& Language, const QString& Expression) {
+    const QString& Res = EvaluateResultName;
     if (Language.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("function tlEvaluateFUNC: Variant; begin Result := ") + Expression +
-               QStringLiteral(" end; begin end.");
+        return QStringLiteral("var ") + Res + QStringLiteral(": Variant; begin ") + Res +
+               QStringLiteral(" := ") + Expression + QStringLiteral(" end.");
     if (Language.compare(QLatin1String("C++Script"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Variant tlEvaluateFUNC() { return ") + Expression + QStringLiteral("; } {}");
+        return QStringLiteral("Variant ") + Res + QStringLiteral("; { ") + Res + QStringLiteral(" = ") +
+               Expression + QStringLiteral("; }");
     if (Language.compare(QLatin1String("BasicScript"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("function tlEvaluateFUNC\r\nreturn ") + Expression +
-               QStringLiteral("\r\nend function");
+        return QStringLiteral("dim ") + Res + QStringLiteral("\r\n") + Res + QStringLiteral(" = ") +
+               Expression;
     if (Language.compare(QLatin1String("JScript"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("function tlEvaluateFUNC() { return (") + Expression + QStringLiteral("); }");
+        return QStringLiteral("var ") + Res + QStringLiteral("; ") + Res + QStringLiteral(" = (") +
+               Expression + QStringLiteral(");");
     return QString();
 }
 
@@ -1165,8 +1173,9 @@ Variant TtlScript::Evaluate(const QString& Expression) {
     if (!Temp->Compile()) {
         Result = Variant(Temp->FErrorMsg);
         FEvaluteRiseError = true;
-    } else if (TtlCustomVariable* Func = Temp->FindLocal(QStringLiteral("tlEvaluateFUNC"))) {
-        Result = Func->GetValue();
+    } else if (TtlCustomVariable* Res = Temp->FindLocal(EvaluateResultName)) {
+        Temp->Execute();
+        Result = Res->GetValue();
     }
     return Result;
 }

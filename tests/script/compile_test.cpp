@@ -344,6 +344,67 @@ TEST(EvaluateTest, SeesTheScriptsSymbolsAndTheRunningRoutinesLocals) {
     EXPECT_EQ(S->Evaluate("g * 2").ToInt(), 14);
 }
 
+// The expression is compiled inside a program of Evaluate's own; no name of that program may hide the
+// evaluated script's, least of all the Result every routine holds.
+TEST(EvaluateTest, ScriptNamedResultIsNotHiddenByTheEvaluation) {
+    const struct {
+        const char* Language;
+        const char* Source;
+        const char* Expression;
+        int Expected;
+    } Cases[] = {
+        {"PascalScript", "var result: Integer;\nbegin\n  result := 5;\nend.", "result", 5},
+        {"PascalScript", "var result: Integer;\nbegin\n  result := 5;\nend.", "result + 1", 6},
+        {"PascalScript", "var Result: Integer;\nbegin\n  Result := 5;\nend.", "RESULT * 3", 15},
+        {"PascalScript", "var total: Integer;\nbegin\n  total := 5;\nend.", "total", 5},
+        {"C++Script", "int result;\n{\n  result = 5;\n}", "result + 1", 6},
+        {"BasicScript", "dim result\nresult = 5", "result + 1", 6},
+        {"JScript", "var result = 5;", "result + 1", 6},
+        {"JScript", "var total = 5;", "total * 2", 10},
+    };
+    for (const auto& C : Cases) {
+        auto S = RunScript(QString::fromLatin1(C.Language), QString::fromLatin1(C.Source));
+        const Variant V = S->Evaluate(QString::fromLatin1(C.Expression));
+        EXPECT_FALSE(S->EvaluteRiseError())
+            << C.Language << " " << C.Expression << ": " << Str(V).toStdString();
+        EXPECT_EQ(V.ToInt(), C.Expected) << C.Language << " " << C.Expression;
+    }
+}
+
+// A watch on Result while a function is paused shows that function's Result, in every language.
+TEST(EvaluateTest, WatchOfResultInAPausedFunctionSeesThatFunctionsResult) {
+    const struct {
+        const char* Language;
+        const char* Source;
+        const char* PauseLine; // the line whose start is reached after Result holds 10
+    } Cases[] = {
+        {"PascalScript",
+         "function F(n: Integer): Integer;\nbegin\n  Result := n * 2;\n  Result := Result + "
+         "1;\nend;\nbegin\n  "
+         "F(5);\nend.",
+         "4:"},
+        {"C++Script",
+         "int F(int n) {\n  Result = n * 2;\n  Result = Result + 1;\n  return Result;\n}\n{\n  F(5);\n}",
+         "3:"},
+        {"BasicScript", "function F(n)\n  Result = n * 2\n  Result = Result + 1\nend function\nF(5)", "3:"},
+        {"JScript", "function F(n) {\n  Result = n * 2;\n  Result = Result + 1;\n  return Result;\n}\nF(5);",
+         "3:"},
+    };
+    for (const auto& C : Cases) {
+        auto S = NewScript(QString::fromLatin1(C.Language), QString::fromLatin1(C.Source));
+        ASSERT_TRUE(S->Compile()) << C.Language << ": " << S->ErrorMsg().toStdString();
+        QStringList Seen;
+        TtlScript* Main = S.get();
+        S->SetOnRunLine([&](TtlScript*, const QString&, const QString& Pos) {
+            if (Pos.startsWith(QLatin1String(C.PauseLine)))
+                Seen << Str(Main->Evaluate(QStringLiteral("Result")))
+                     << Str(Main->Evaluate(QStringLiteral("n")));
+        });
+        S->Execute();
+        EXPECT_EQ(Seen, (QStringList{QStringLiteral("10"), QStringLiteral("5")})) << C.Language;
+    }
+}
+
 TEST(EvaluateTest, RunTimeErrorsPropagate) {
     auto S = RunScript("PascalScript", "begin end.");
     EXPECT_THROW(S->Evaluate("StrToInt('abc')"), Exception);
