@@ -259,7 +259,7 @@ TEST_F(DemoMainWindow, PreviewExportMenuOffersTheThirteenFiltersInOrder) {
                                                            {"TvekHTMLExport", "HTML file..."},
                                                            {"TvekJPEGExport", "JPEG image..."},
                                                            {"TvekGIFExport", "Gif image..."},
-                                                           {"TvekPNGExport", "PNGexport..."},
+                                                           {"TvekPNGExport", "PNG image..."},
                                                            {"TvekTIFFExport", "TIFF image..."},
                                                            {"TvekBMPExport", "BMP image..."},
                                                            {"TvekXMLExport", "Excel table (XML)..."},

@@ -191,10 +191,11 @@ TEST(ImageExport, EachFormatsTextsAndExtensions) {
         {MakeFilter<TvekTIFFExport>(), TvekTIFFExport::GetDescription(), "Tiff image (*.tif)|*.tif", ".tif"},
         {MakeFilter<TvekJPEGExport>(), TvekJPEGExport::GetDescription(), "Jpeg image (*.jpg)|*.jpg", ".jpg"},
         {MakeFilter<TvekGIFExport>(), TvekGIFExport::GetDescription(), "Gif file (*.gif)|*.gif", ".gif"},
-        // The string table has no PNG texts: the keys stand for themselves.
-        {MakeFilter<TvekPNGExport>(), TvekPNGExport::GetDescription(), "PNGexportFilter", ".png"},
+        // The PNG filter has texts of its own, as the others do: a key shown in a menu or a save
+        // dialog's filter (which then lists every file) would be no name at all.
+        {MakeFilter<TvekPNGExport>(), TvekPNGExport::GetDescription(), "PNG image (*.png)|*.png", ".png"},
     };
-    const QStringList Descriptions = {"BMP image", "TIFF image", "JPEG image", "Gif image", "PNGexport"};
+    const QStringList Descriptions = {"BMP image", "TIFF image", "JPEG image", "Gif image", "PNG image"};
     for (int I = 0; I < 5; ++I) {
         const auto& C = Cases[I];
         SCOPED_TRACE(Descriptions[I].toStdString());
@@ -288,7 +289,7 @@ TEST(ImageExport, EveryFormatThroughTheCommand) {
     // A TIFF page is compressed the way every reader takes: the file's first directory says LZW (5).
     EXPECT_EQ(TiffCompression(Dir.filePath(QStringLiteral("rows.2.tif"))), 5);
     const vek_test::TVekoraRun Listed = vek_test::RunVekora({"export", "--list"});
-    EXPECT_TRUE(Listed.Out.contains(QStringLiteral("\njpeg\tJPEG image\ngif\tGif image\npng\tPNGexport\n")))
+    EXPECT_TRUE(Listed.Out.contains(QStringLiteral("\njpeg\tJPEG image\ngif\tGif image\npng\tPNG image\n")))
         << Listed.Out.toStdString();
 }
 

@@ -43,7 +43,7 @@ TEST(ExportResources, TableHoldsEveryKeyOnceInStoredOrder) {
     QString CodePage;
     const std::vector<TRow> Rows = ReadRows(&CodePage);
     EXPECT_EQ(CodePage, u"1252");
-    ASSERT_EQ(Rows.size(), 243u);
+    ASSERT_EQ(Rows.size(), 245u);
     QStringList Names;
     for (const TRow& Row : Rows) {
         EXPECT_FALSE(Names.contains(Row.Name)) << Row.Name.toStdString();
@@ -78,9 +78,9 @@ TEST(ExportResources, StoreGivesTheFiltersTexts) {
         {"XlsXMLexport", "Excel table (XML)"},
         {"ProgressWait", "Please wait"},
         {"HTMLNavTotal", "Total pages"},
-        // The table holds no PNG texts: the PNG filter's description and mask are its keys.
-        {"PNGexport", "PNGexport"},
-        {"PNGexportFilter", "PNGexportFilter"},
+        // The PNG filter's texts, which the image filters need like every other filter.
+        {"PNGexport", "PNG image"},
+        {"PNGexportFilter", "PNG image (*.png)|*.png"},
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(vekResources().Get(Case.Key), Case.Text) << Case.Key.toStdString();
