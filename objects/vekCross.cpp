@@ -34,6 +34,8 @@ void FillFieldNames(TStringList* List, const QString& Stem, int Count) {
         for (int I = 1; I <= Count; ++I) List->Add(Stem + QString::number(I));
 }
 
+void SetupCornerMemo(TvekCustomMemoView* M, int);
+
 } // namespace
 
 // --- construction and properties ------------------------------------------------------------------------
@@ -53,7 +55,7 @@ TvekCustomCrossView::TvekCustomCrossView(TComponent* AOwner)
     }
     Frame()->SetTyp(CrossAllSides);
     SetColor(TAlphaColor(0xFFFFFFFFu));
-    GrowList(FCornerMemos, 3, [](TvekCustomMemoView*, int) {});
+    GrowList(FCornerMemos, 3, SetupCornerMemo);
     SetCellLevels(1);
     SetColumnLevels(1);
     SetRowLevels(1);

@@ -278,6 +278,8 @@ TEST(CrossObject, MemoListsFollowTheLevels) {
     EXPECT_EQ(C->ColumnMemoCount(), 1);
     EXPECT_EQ(C->ColumnTotalMemos(0)->Text(), "Grand Total\r\n");
     EXPECT_TRUE(C->RowTotalMemos(0)->Font()->Style().Contains(fsBold));
+    // The first corner memos, made before the levels, start centred as the later ones do.
+    for (int I = 0; I < C->CornerMemoCount(); ++I) EXPECT_EQ(C->CornerMemos(I)->HAlign(), haCenter) << I;
     C->SetRowLevels(3);
     C->SetRowLevels(1);
     EXPECT_EQ(C->CornerMemoCount(), 6);
