@@ -890,8 +890,10 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
             Break = true;
         }
         PageDown += M.GetYPosById(y + 1) - M.GetYPosById(y);
+        // A row at least a pixel high: after rows of less than a pixel were raised to one, the table
+        // runs ahead of the page and the difference could be negative, which a browser ignores.
         long long H = Round(PageDown / kRowScale) - TableDown;
-        if (H == 0) H = 1;
+        if (H < 1) H = 1;
         TableDown += H;
         D.Line(QStringLiteral("<tr style=\"height:%1px\">").arg(H));
         QString Row;

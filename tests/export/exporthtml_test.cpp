@@ -24,6 +24,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -309,6 +311,40 @@ TEST(HTMLExport, PageTableCellsStylesAndLinks) {
     QTemporaryDir Dir;
     ExpectValidHtml(WriteTemp(Dir, QStringLiteral("cells.html"), Doc));
     ExpectValidHtml(WriteTemp(Dir, QStringLiteral("quoted.html"), Quoted));
+}
+
+// Rows follow the page's heights, rounded as they add up, and none is less than a pixel high: rows of
+// less than a pixel each once put the table ahead of the page and gave a negative height.
+TEST(HTMLExport, RowHeightsAddUpToThePageAndNoneIsBelowAPixel) {
+    const struct {
+        const char* Name;
+        std::vector<double> Heights;
+    } Cases[] = {
+        {"thin rows", {0.6, 0.6, 0.6, 0.6, 0.6, 0.6}},
+        {"thin among whole rows", {20, 0.6, 0.6, 0.6, 0.6, 10, 0.4, 0.4, 0.4, 0.4, 20}},
+        {"whole rows", {20, 10, 20, 10}},
+    };
+    const QRegularExpression RowHeight(QStringLiteral("<tr style=\"height:(-?[0-9]+)px\">"));
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<TCell> Cells;
+        double Top = 0;
+        for (double H : C.Heights) {
+            Cells.push_back({QStringLiteral("r"), 0, Top, 100, H});
+            Top += H;
+        }
+        const QString Doc = ExportCells(Cells);
+        long long Sum = 0;
+        for (auto It = RowHeight.globalMatch(Doc); It.hasNext();) {
+            const long long H = It.next().captured(1).toLongLong();
+            EXPECT_GE(H, 1) << Doc.toStdString();
+            Sum += H;
+        }
+        // Rounded as they add up, the rows end within a pixel a raised row of where the page ends.
+        const long long Raised =
+            std::count_if(C.Heights.begin(), C.Heights.end(), [](double H) { return H < 1; });
+        EXPECT_LE(std::llabs(Sum - std::llround(Top / 1.03)), 1 + Raised) << Doc.toStdString();
+    }
 }
 
 TEST(HTMLExport, EmptyReportIsAHeadABodyAndAnEmptyTable) {
