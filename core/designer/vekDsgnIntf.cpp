@@ -510,15 +510,17 @@ void TvekSetElementProperty::GetValues() {
 
 void TvekSetElementProperty::SetValue(const QString& Value) {
     if (FElement < 0 || FElement >= 64) DsgnInvProp();
-    quint64 Bits = quint64(GetOrdValue());
+    RequiredPropInfo();
+    const bool On = DsgnSameTextAscii(Value, QStringLiteral("True"));
+    if (!On && !DsgnSameTextAscii(Value, QStringLiteral("False"))) DsgnInvProp();
+    // Each selected object's own set gains or loses the element: writing the first object's whole
+    // set to the others would drop their other elements.
     const quint64 Bit = quint64(1) << FElement;
-    if (DsgnSameTextAscii(Value, QStringLiteral("True")))
-        Bits |= Bit;
-    else if (DsgnSameTextAscii(Value, QStringLiteral("False")))
-        Bits &= ~Bit;
-    else
-        DsgnInvProp();
-    SetOrdValue(qint64(Bits));
+    for (size_t I = 0; I < FCompList.size(); ++I) {
+        if (FPropList[I]->IsReadOnly()) continue;
+        const quint64 Bits = quint64(FPropList[I]->GetOrd(FCompList[I]));
+        FPropList[I]->SetOrd(FCompList[I], qint64(On ? Bits | Bit : Bits & ~Bit));
+    }
 }
 
 QString TvekClassProperty::GetValue() {

@@ -496,7 +496,7 @@ TEST(DsgnEditors, EnumAndSetTexts) {
     EXPECT_FALSE(DsgnTestEditor<TvekStringProperty>(&Text, "DataField")->Edit());
 }
 
-TEST(DsgnEditors, SetElementWritesTheFirstObjectsSetToAll) {
+TEST(DsgnEditors, SetElementSwitchesThatElementInEachObjectsOwnSet) {
     TDsgnTestShape First(nullptr), Second(nullptr);
     First.Options = {dtoFirst};
     Second.Options = {dtoSecond, dtoThird};
@@ -507,12 +507,18 @@ TEST(DsgnEditors, SetElementWritesTheFirstObjectsSetToAll) {
     Editor.FElement = 2;
     EXPECT_EQ(Editor.GetName(), QStringLiteral("dtoThird"));
     EXPECT_EQ(Editor.GetValue(), QStringLiteral("False"));
+    // The other elements of each object stay its own: the second object keeps dtoSecond.
     Editor.SetValue(QStringLiteral("true"));
     EXPECT_EQ(First.Options, (TDsgnTestOptions{dtoFirst, dtoThird}));
-    EXPECT_EQ(Second.Options, (TDsgnTestOptions{dtoFirst, dtoThird}));
+    EXPECT_EQ(Second.Options, (TDsgnTestOptions{dtoSecond, dtoThird}));
     EXPECT_THROW(Editor.SetValue(QStringLiteral("yes")), Exception);
+    EXPECT_EQ(Second.Options, (TDsgnTestOptions{dtoSecond, dtoThird}));
     Editor.SetValue(QStringLiteral("False"));
-    EXPECT_EQ(Second.Options, TDsgnTestOptions{dtoFirst});
+    EXPECT_EQ(First.Options, TDsgnTestOptions{dtoFirst});
+    EXPECT_EQ(Second.Options, TDsgnTestOptions{dtoSecond});
+    Editor.FElement = 0;
+    Editor.SetValue(QStringLiteral("True"));
+    EXPECT_EQ(Second.Options, (TDsgnTestOptions{dtoFirst, dtoSecond}));
 }
 
 TEST(DsgnEditors, NumbersColoursCursorsModalResultsAndDates) {
@@ -752,7 +758,8 @@ TEST(DsgnPropertyList, SeveralObjectsShareTheCommonRowsAndAllReceiveWrites) {
     EXPECT_EQ(Options->Editor()->ObjectCount(), 2);
     Options->SubProperty()->FindItem(QStringLiteral("dtoFirst"))->Editor()->SetValue(QStringLiteral("True"));
     EXPECT_EQ(Shape->Options, (TDsgnTestOptions{dtoFirst, dtoSecond}));
-    EXPECT_EQ(Other->Options, (TDsgnTestOptions{dtoFirst, dtoSecond}));
+    // Each object gains the element in its own set.
+    EXPECT_EQ(Other->Options, TDsgnTestOptions{dtoFirst});
     Same->FindItem(QStringLiteral("Count"))->Editor()->SetValue(QStringLiteral("7"));
     EXPECT_EQ(Other->Count, 7);
     EXPECT_EQ(Same->FindItem(QStringLiteral("Caption"))->Editor()->GetValue(), QStringLiteral("fixed"));
