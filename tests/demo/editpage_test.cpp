@@ -2,6 +2,7 @@
 // a page view a person can work in, without settings and with a stored narrow window. CTest runs the
 // display case on screens of 1024 x 768, 1280 x 800 and 1366 x 768 (see CMakeLists.txt).
 
+#include "core/platform/vekFMXControls.h"
 #include "core/platform/vekForm.h"
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"

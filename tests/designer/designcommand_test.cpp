@@ -2,6 +2,7 @@
 // on a display, the export filters its preview offers.
 
 #include "core/objects/vekPages.h"
+#include "core/platform/vekFMXControls.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
 #include "engine/vekPreviewForm.h"
