@@ -52,7 +52,8 @@ TvekIEMatrix::TViewKind TvekIEMatrix::Classify(TvekView* Obj) const {
     // Only straight lines are cell borders; a diagonal one becomes a picture.
     if (IsLineView(Obj) && (Obj->Width() == 0 || Obj->Height() == 0)) return TViewKind::Line;
     if (Obj->InheritsFrom(TvekShapeView::StaticClass()) &&
-        static_cast<TvekShapeView*>(Obj)->FShape == skRectangle)
+        (static_cast<TvekShapeView*>(Obj)->FShape == skRectangle ||
+         (RoundedAsRect && static_cast<TvekShapeView*>(Obj)->FShape == skRoundRectangle)))
         return TViewKind::Rect;
     return TViewKind::Other;
 }

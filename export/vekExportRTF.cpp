@@ -222,6 +222,7 @@ bool TvekRTFExport::Start() {
     FMatrix->ShowProgress = ShowProgress;
     FMatrix->Inaccuracy = Wysiwyg ? 0.5 : 5;
     FMatrix->RotatedImage = true;
+    FMatrix->RoundedAsRect = true;
     FMatrix->RichText = true;
     FMatrix->PlainRich = false;
     FMatrix->FillArea = true;

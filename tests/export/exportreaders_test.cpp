@@ -525,6 +525,68 @@ TEST(ExportReaders, LibreOfficeShowsTheAmountsBesideMarkersWhole) {
     }
 }
 
+// Rounded boxes drawn under texts (sample 7): as a picture the texts' cells cut them to their top edge,
+// and as a shape floating behind the table they narrowed the texts on the row below their tops. In
+// LibreOffice each name stands in its box's fill, with the frame at its left, and every line of the
+// page keeps its words, as the report's PDF shows them.
+TEST(ExportReaders, LibreOfficeShowsTheRtfBoxesUnderTheirTexts) {
+    QTemporaryDir Dir;
+    Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
+    const QString Report = Dir.filePath(QStringLiteral("s7.pdf")),
+                  Rtf = Dir.filePath(QStringLiteral("s7.rtf"));
+    Export(QStringLiteral("7"), QStringLiteral("pdf"), Report);
+    Export(QStringLiteral("7"), QStringLiteral("rtf"), Rtf);
+    ConvertToPdf(Dir, {Rtf}, QStringLiteral("office"));
+    const QString Pdf = Dir.filePath(QStringLiteral("office/s7.pdf"));
+    ASSERT_TRUE(QFile::exists(Pdf)) << "LibreOffice wrote no " << Pdf.toStdString();
+    // The page's lines, top to bottom, each its words left to right: a narrowed cell wraps a name or
+    // moves a word to a line of its own.
+    auto Lines = [](std::vector<TWord> Words) {
+        std::sort(Words.begin(), Words.end(),
+                  [](const TWord& A, const TWord& B) { return A.Box.center().y() < B.Box.center().y(); });
+        std::vector<std::vector<TWord>> Rows;
+        for (const TWord& W : Words) {
+            if (Rows.empty() ||
+                std::fabs(Rows.back().front().Box.center().y() - W.Box.center().y()) > W.Box.height() / 2)
+                Rows.emplace_back();
+            Rows.back().push_back(W);
+        }
+        QStringList Out;
+        for (auto& Row : Rows) {
+            std::sort(Row.begin(), Row.end(),
+                      [](const TWord& A, const TWord& B) { return A.Box.left() < B.Box.left(); });
+            QStringList Texts;
+            for (const TWord& W : Row) Texts << W.Text;
+            Out << Texts.join(u' ');
+        }
+        return Out;
+    };
+    const std::vector<TWord> Words = PageWords(Pdf);
+    EXPECT_EQ(Lines(Words).join(QStringLiteral(" | ")).toStdString(),
+              Lines(PageWords(Report)).join(QStringLiteral(" | ")).toStdString());
+    const QImage Shown = FirstPage(Pdf);
+    ASSERT_FALSE(Shown.isNull());
+    const QStringList Countries{QStringLiteral("Egypt"),  QStringLiteral("Thailand"),
+                                QStringLiteral("Canada"), QStringLiteral("Argentina"),
+                                QStringLiteral("Brazil"), QStringLiteral("Chile")};
+    int Checked = 0;
+    for (const TWord& W : Words) {
+        if (!Countries.contains(W.Text)) continue;
+        SCOPED_TRACE(W.Text.toStdString());
+        ++Checked;
+        // The box's light blue just right of the name, where no letter is.
+        const QRgb Fill = Shown.pixel(int(W.Box.right()) + 4, int(W.Box.center().y()));
+        EXPECT_GT(qBlue(Fill), qRed(Fill) + 8) << "no fill beside the name";
+        EXPECT_GT(qRed(Fill), 200) << "no fill beside the name";
+        bool Frame = false;
+        for (int X = int(W.Box.left()) - 1; X > int(W.Box.left()) - 12 && !Frame; --X)
+            Frame = Shown.valid(X, int(W.Box.center().y())) &&
+                    qGray(Shown.pixel(X, int(W.Box.center().y()))) < 120;
+        EXPECT_TRUE(Frame) << "no frame left of the name";
+    }
+    EXPECT_EQ(Checked, Countries.size());
+}
+
 // Gnumeric shows a four-line memo of the workbook on its four lines (its line feeds kept) and an 18-point
 // title as much larger than the 11-point text as the report's PDF does.
 TEST(ExportReaders, GnumericShowsTheExcelXmlLinesAndFontSizes) {
