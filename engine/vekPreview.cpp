@@ -701,16 +701,21 @@ void TvekPreview::Clear() {
     ClearPanes();
 }
 
-void TvekPreview::ClearPointerTexts() {
+void TvekPreview::ClearPointerTexts(bool RunEvents) {
     HideHint();
     if (TvekPreviewForm* Form = PreviewForm()) {
-        Form->SetMessageText(QString(), false);
-        Form->SetMessageText(QString(), true);
+        if (RunEvents) {
+            Form->SetMessageText(QString(), false);
+            Form->SetMessageText(QString(), true);
+        } else {
+            Form->Panel1->clear();
+            Form->Panel2->clear();
+        }
     }
 }
 
-void TvekPreview::ClearPanes() {
-    ClearPointerTexts();
+void TvekPreview::ClearPanes(bool RunEvents) {
+    ClearPointerTexts(RunEvents);
     ClearFound();
     FWorkspace->ClearPageList();
     FThumbnail->ClearPageList();
@@ -723,6 +728,29 @@ void TvekPreview::ClearPanes() {
     if (ThumbnailVisible()) {
         FThumbnail->SetHorzRange(0);
         FThumbnail->SetVertRange(0);
+    }
+}
+
+void TvekPreview::ReportRemoved() {
+    // No report drives the control any more: a build it was showing will not report its end here.
+    const bool WasBuilding = Building();
+    FRunning = false;
+    FRefreshing = false;
+    FWorkspace->SetPreviewPages(nullptr);
+    FThumbnail->SetPreviewPages(nullptr);
+    ClearPanes(false);
+    FLocked = false;
+    FWorkspace->SetLocked(false);
+    FThumbnail->SetLocked(false);
+    HideMessage();
+    FWorkspace->ClearBackBuffer();
+    FThumbnail->ClearBackBuffer();
+    FWorkspace->viewport()->update();
+    FThumbnail->viewport()->update();
+    UpdatePageNumbers();
+    if (TvekPreviewForm* Form = PreviewForm()) {
+        if (WasBuilding) Form->SetCancelText(vekResources().Get(QStringLiteral("clClose")));
+        Form->UpdateControls();
     }
 }
 

@@ -47,6 +47,8 @@ public:
     void SetPageNo(int Value) override;
     // Scrolls so that the point Top report units below the top margin of page PageN is at the top.
     void SetPosition(int PageN, int Top) override;
+    // Empties the outline, both page lists and the page numbers; a build left running ends here.
+    void ReportRemoved() override;
 
     // --- navigation ---
     void First() { SetPageNo(1); }
@@ -171,10 +173,11 @@ private:
     void FitOutlineWidth();
     void OnOutlineClick(QTreeWidgetItem* Item);
     void ApplySplitterSizes();
-    // Empty page lists and outline, page 1, no scroll range.
-    void ClearPanes();
+    // Empty page lists and outline, page 1, no scroll range. RunEvents as in ClearPointerTexts.
+    void ClearPanes(bool RunEvents = true);
     // The link address and hint of the object under the pointer leave the status bar, the callout goes.
-    void ClearPointerTexts();
+    // The window's message setter runs pending events; without RunEvents its panels are emptied directly.
+    void ClearPointerTexts(bool RunEvents = true);
     void SetPanesVisible(bool Outline, bool Thumbnails);
     void KeyDown(QKeyEvent* Event);
 

@@ -538,6 +538,7 @@ void TvekReport::SetPreview(TvekCustomPreview* Value) {
         if (FPreview->Report == this) {
             FPreview->Report = nullptr;
             FPreview->PreviewPages = nullptr;
+            FPreview->ReportRemoved();
         }
         if (Value == nullptr) FPreviewForm = nullptr;
     }

@@ -225,6 +225,10 @@ public:
         Q_UNUSED(PageN);
         Q_UNUSED(Top);
     }
+    // The report has let go of the control (it is being freed or took another control): Report and
+    // PreviewPages are nil already, and nothing of its pages may stay on view. The report may be in
+    // its destructor, so no events may run here.
+    virtual void ReportRemoved() {}
 
     TvekCustomPreviewPages* PreviewPages = nullptr;
     TvekReport* Report = nullptr;

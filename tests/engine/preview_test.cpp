@@ -7,6 +7,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMXControls.h"
+#include "core/platform/vekRes.h"
 #include "engine/vekOutline.h"
 #include "engine/vekPreview.h"
 #include "engine/vekPreviewForm.h"
@@ -495,6 +496,93 @@ TEST(PreviewControl, AReportLetsGoOnlyOfTheControlsItStillDrives) {
     First.RefreshReport();
     First.Print();
     EXPECT_EQ(First.PageCount(), 0);
+}
+
+TEST(PreviewControl, AReportThatLetsGoEmptiesTheWindowUnlessAnotherReportTookIt) {
+    enum THow { Freed, OtherControl, TakenThenFreed };
+    struct Case {
+        const char* Name;
+        THow How;
+        bool Emptied;
+    };
+    const std::vector<Case> Cases = {
+        {"report freed", Freed, true},
+        {"report given another control", OtherControl, true},
+        {"control taken by another report, first one freed", TakenThenFreed, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Old = std::make_unique<TvekReport>();
+        TvekReport Taker;
+        PreviewTestPages Store(4, Old.get());
+        TvekXMLItem Root;
+        Store.Outline = std::make_unique<TvekOutline>(&Store, &Root);
+        Store.Outline->LevelRoot();
+        Store.Outline->AddItem(QStringLiteral("Chapter 1"), 0);
+        TvekPreviewForm Form;
+        TvekPreview* P = Form.PreviewControl();
+        TvekPreview Other;
+        // The report links the control to its own store; the double stands in with pages and an outline.
+        TvekReport* Driver = C.How == TakenThenFreed ? &Taker : Old.get();
+        Old->SetPreview(P);
+        if (C.How == TakenThenFreed) Taker.SetPreview(P);
+        P->PreviewPages = &Store;
+        Form.Init();
+        Form.show();
+        P->SetThumbnailVisible(true);
+        P->SetPageNo(3);
+        QApplication::processEvents();
+        ASSERT_EQ(P->Report, Driver);
+        ASSERT_EQ(P->OutlineTree()->topLevelItemCount(), 1);
+        ASSERT_EQ(P->Workspace()->PageList().Count(), 4);
+        ASSERT_EQ(P->Thumbnail()->PageList().Count(), 4);
+        ASSERT_EQ(Form.PageE->text(), QStringLiteral("3"));
+        ASSERT_TRUE(Form.PrintB->isEnabled());
+
+        if (C.How == OtherControl)
+            Old->SetPreview(&Other);
+        else
+            Old.reset();
+        QApplication::processEvents();
+
+        const int Pages = C.Emptied ? 0 : 4;
+        EXPECT_EQ(P->Report, C.Emptied ? nullptr : &Taker);
+        EXPECT_EQ(P->PageCount(), Pages);
+        EXPECT_EQ(P->OutlineTree()->topLevelItemCount(), C.Emptied ? 0 : 1);
+        EXPECT_EQ(P->Workspace()->PageList().Count(), Pages);
+        EXPECT_EQ(P->Thumbnail()->PageList().Count(), Pages);
+        EXPECT_EQ(P->PageNo(), C.Emptied ? 1 : 3);
+        EXPECT_EQ(Form.PageE->text(), C.Emptied ? QStringLiteral("1") : QStringLiteral("3"));
+        EXPECT_EQ(Form.Panel0->text(),
+                  vekResFormat(QStringLiteral("clPageOf"), {Variant(C.Emptied ? 1 : 3), Variant(Pages)}));
+        EXPECT_NE(Form.PrintB->isEnabled(), C.Emptied);
+        EXPECT_NE(Form.NextB->isEnabled(), C.Emptied);
+    }
+}
+
+TEST(PreviewControl, AReportFreedDuringItsBuildLeavesTheControlIdle) {
+    TvekPreviewForm Form;
+    TvekPreview* P = Form.PreviewControl();
+    {
+        TvekReport Old;
+        Old.SetPreview(P);
+        P->InternalOnProgressStart(&Old, ptRunning, 0);
+        P->ShowMessage(QStringLiteral("Building"));
+        ASSERT_TRUE(P->Building());
+    }
+    // The build's end never comes: the control must not refuse commands for good.
+    EXPECT_FALSE(P->Building());
+    EXPECT_TRUE(P->MessagePanel()->isHidden());
+    PreviewTestPages Store(2);
+    TvekReport New;
+    New.SetPreview(P);
+    P->PreviewPages = &Store;
+    P->Init();
+    P->Print();
+    EXPECT_EQ(Store.Printed, 1);
+    // A control still building would keep the strip empty.
+    P->SetThumbnailVisible(true);
+    EXPECT_EQ(P->Thumbnail()->PageList().Count(), 2);
 }
 
 TEST(PreviewControl, CommandsAreRefusedWhileABuildRuns) {
