@@ -19,6 +19,7 @@
 #include "designer/vekInsp.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
+#include "tests/support/IniFileScope.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QMimeData>
@@ -43,6 +44,7 @@ namespace {
 // Memo4, saved in a folder of its own and opened in a designer window that is shown.
 struct TAuthorRig {
     std::unique_ptr<TDialogService> Saved = SetDialogService(std::make_unique<TRecordingDialogs>());
+    vek_test::TIniFileScope IniFile;
     QTemporaryDir Dir;
     TvekReport Report;
     TvekReportPage* Page = nullptr;

@@ -12,6 +12,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditMemo.h"
 #include "rtl/Dialogs.h"
+#include "tests/support/IniFileScope.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/XdoDrag.h"
@@ -40,6 +41,7 @@ namespace {
 // of three cities; its designer window (not shown).
 struct TDropRig {
     std::unique_ptr<TDialogService> Saved = SetDialogService(std::make_unique<TRecordingDialogs>());
+    vek_test::TIniFileScope IniFile;
     QTemporaryDir Dir;
     TvekReport Report;
     TvekReportPage* Page;

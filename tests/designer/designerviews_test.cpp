@@ -18,6 +18,7 @@
 #include "rtl/Dialogs.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
+#include "tests/support/IniFileScope.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -59,6 +60,7 @@ public:
 struct TViewsRig {
     TViewsDialogs* Dialogs;
     std::unique_ptr<TDialogService> Saved;
+    vek_test::TIniFileScope IniFile;
     QTemporaryDir Dir;
     TvekReport Report;
     TvekReportPage* Page;

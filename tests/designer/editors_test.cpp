@@ -30,6 +30,7 @@
 #include "rtl/IniFiles.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
+#include "tests/support/IniFileScope.h"
 #include "tests/support/Pictures.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -95,6 +96,7 @@ public:
 struct TEditorRig {
     TEditorDialogs* Dialogs;
     std::unique_ptr<TDialogService> SavedService;
+    vek_test::TIniFileScope IniFile;
     QTemporaryDir Dir;
     TvekReport Report;
     TvekReportPage* Page;

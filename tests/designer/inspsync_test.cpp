@@ -11,6 +11,7 @@
 #include "designer/vekEditPage.h"
 #include "designer/vekInsp.h"
 #include "rtl/Dialogs.h"
+#include "tests/support/IniFileScope.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -42,6 +43,7 @@ public:
 struct TSyncRig {
     TAskingDialogs* Dialogs;
     std::unique_ptr<TDialogService> Saved;
+    vek_test::TIniFileScope IniFile;
     QTemporaryDir Dir;
     TvekReport Report;
     TvekReportPage* Page;

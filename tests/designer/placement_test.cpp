@@ -14,6 +14,7 @@
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "tests/support/IniFileScope.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/ShownDesigner.h"
 #include <QtCore/QTemporaryDir>
@@ -200,6 +201,7 @@ namespace {
 // band, on a page shown in a designer; the Sales dataset feeds the cross-tab and the data tree.
 struct TCrossRig {
     TDialogServiceOverride Dialogs{std::make_unique<TRecordingDialogs>()};
+    vek_test::TIniFileScope IniFile;
     QTemporaryDir Dir;
     TvekReport Report;
     TvekReportPage* Page;

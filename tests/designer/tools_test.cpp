@@ -27,6 +27,7 @@
 #include "script/runtime/tl_iinterpreter.h"
 #include "script/runtime/tl_itools.h"
 #include "script/runtime/tl_xml.h"
+#include "tests/support/IniFileScope.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
@@ -80,6 +81,7 @@ public:
 struct TToolsRig {
     TToolsDialogs* Dialogs;
     std::unique_ptr<TDialogService> Saved;
+    vek_test::TIniFileScope IniFile;
     QTemporaryDir Dir;
     TvekReport Report;
     TvekReportPage* Page;

@@ -7,6 +7,7 @@
 #include "engine/vekSearchDialog.h"
 #include "rtl/Conversions.h"
 #include "rtl/Dialogs.h"
+#include "tests/support/IniFileScope.h"
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -137,6 +138,7 @@ protected:
         F.write(QStringLiteral("[TvekDesignerForm]\nUnits=%1\n").arg(Units).toUtf8());
     }
 
+    vek_test::TIniFileScope IniFile;
     QTemporaryDir Dir;
     QStringList Messages;
     TDialogServiceOverride Dialogs{std::make_unique<PageSettingsMessages>(&Messages)};
