@@ -841,10 +841,10 @@ void TvekBarcode::DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, fl
 }
 
 void TvekBarcode::DoLines(TCanvas* Canvas, const QString& Data, const QRectF& Area, double K) const {
-    // Full bars hang from the top and stop two modules short of the bottom; short bars stand on the
-    // bottom edge.
-    const double Full = Area.height() - 2 * K * FModules[0];
-    const double Short = Area.height() * 2 / 5 - 2 * K * FModules[0];
+    // Full bars hang from the top and stop two units short of the bottom (two modules at a module of
+    // one unit, as the report object draws them); short bars stand on the bottom edge.
+    const double Full = Area.height() - 2 * K;
+    const double Short = Area.height() * 2 / 5 - 2 * K;
     double X = Area.left();
     Canvas->Fill.Kind = bkSolid;
     Canvas->Fill.Color = FColorBar;

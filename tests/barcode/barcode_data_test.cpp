@@ -395,17 +395,20 @@ TEST(BarcodeData, DigitsAndShortBarsWhereTheSymbolPutsThem) {
         EXPECT_EQ(qGray(I.pixel(2, 240 - Band + 1)), 255) << int(Typ);
     }
 
-    // PostNet without text: full bars hang from the top and stop 2 modules short of the bottom; short bars
-    // (two fifths, less the same 2 modules) stand on the bottom edge.
-    {
+    // PostNet without text: full bars hang from the top and stop 2 units short of the bottom; short bars
+    // (two fifths, less the same 2 units) stand on the bottom edge. A wider module leaves the gap at 2
+    // units.
+    for (const int Modul : {1, 2}) {
         TvekBarcode B(nullptr);
         B.FTyp = bcCodePostNet;
         B.FText = "1";
+        B.FModul = Modul;
         const int K = 4, H = 100 * K;
         const QImage I = DrawEngine(B, int(B.GetWidth()) * K, H, false, K);
         // Modules: frame bar "5" (0), "1" (1-2), then digit 1 = "A1A1A15151": short bar at module 3.
-        EXPECT_EQ(InkRows(I, 0, K, 0, H), std::make_pair(0, H - 2 * K - 1));
-        EXPECT_EQ(InkRows(I, 3 * K, 4 * K, 0, H), std::make_pair(H - (H * 2 / 5 - 2 * K), H - 1));
+        const int M = K * Modul;
+        EXPECT_EQ(InkRows(I, 0, M, 0, H), std::make_pair(0, H - 2 * K - 1)) << Modul;
+        EXPECT_EQ(InkRows(I, 3 * M, 4 * M, 0, H), std::make_pair(H - (H * 2 / 5 - 2 * K), H - 1)) << Modul;
     }
 
     // The digits grow with the canvas scale and the object's zoom alike, on screen and on paper, and stay
