@@ -831,7 +831,13 @@ void TvekBarcode::DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, fl
             FUnitWidth > 0 && std::abs(Exact - Area.width()) <= 1 ? FUnitWidth : Area.width() / W;
         FHeight = Area.height() / K;
         Canvas->Stroke.Dash = sdSolid;
-        DoLines(Canvas, Data, Area, K);
+        // Short bars stand on the bottom edge, where the text's box would paint them over: with the text
+        // shown every short bar of a PostNet symbol would vanish and the tall ones alone be left. Such a
+        // symbol keeps its bars above the text band.
+        QRectF Bars = Area;
+        if (ShowText && std::any_of(Data.begin(), Data.end(), [](QChar C) { return C >= u'A' && C <= u'D'; }))
+            Bars.setBottom(Area.bottom() - TextBand(Zoom));
+        DoLines(Canvas, Data, Bars, K);
         if (ShowText) OutText(Canvas, Area, K, Zoom);
     } catch (...) {
         Canvas->RestoreState(State);

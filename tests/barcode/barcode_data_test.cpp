@@ -410,6 +410,19 @@ TEST(BarcodeData, DigitsAndShortBarsWhereTheSymbolPutsThem) {
         EXPECT_EQ(InkRows(I, 0, M, 0, H), std::make_pair(0, H - 2 * K - 1)) << Modul;
         EXPECT_EQ(InkRows(I, 3 * M, 4 * M, 0, H), std::make_pair(H - (H * 2 / 5 - 2 * K), H - 1)) << Modul;
     }
+    // With its text the symbol keeps every bar above the text's band, the short ones standing on it: the
+    // band's box would otherwise paint over all the short bars.
+    {
+        TvekBarcode B(nullptr);
+        B.FTyp = bcCodePostNet;
+        B.FText = "1";
+        B.FColor = TAlphaColor(0xFFFFFFFFu);
+        const int K = 4, H = 100 * K, Band = (12 + 4) * K, Top = H - Band;
+        const QImage I = DrawEngine(B, int(B.GetWidth()) * K, H, true, K);
+        EXPECT_EQ(InkRows(I, 0, K, 0, H), std::make_pair(0, Top - 2 * K - 1));
+        EXPECT_EQ(InkRows(I, 3 * K, 4 * K, 0, Top), std::make_pair(Top - (Top * 2 / 5 - 2 * K), Top - 1));
+        EXPECT_GT(DarkPixels(I.copy(0, Top, I.width(), Band)), 20); // the digit
+    }
 
     // The digits grow with the canvas scale and the object's zoom alike, on screen and on paper, and stay
     // in their band: their ink's height is proportional to scale x zoom.
