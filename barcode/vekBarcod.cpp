@@ -831,7 +831,13 @@ void TvekBarcode::DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, fl
             FUnitWidth > 0 && std::abs(Exact - Area.width()) <= 1 ? FUnitWidth : Area.width() / W;
         FHeight = Area.height() / K;
         Canvas->Stroke.Dash = sdSolid;
-        DoLines(Canvas, Data, Area, K);
+        // Short bars stand on the bottom edge, where the text's box would paint them over: with the text
+        // shown every short bar of a PostNet symbol would vanish and the tall ones alone be left. Such a
+        // symbol keeps its bars above the text band.
+        QRectF Bars = Area;
+        if (ShowText && std::any_of(Data.begin(), Data.end(), [](QChar C) { return C >= u'A' && C <= u'D'; }))
+            Bars.setBottom(Area.bottom() - TextBand(Zoom));
+        DoLines(Canvas, Data, Bars, K);
         if (ShowText) OutText(Canvas, Area, K, Zoom);
     } catch (...) {
         Canvas->RestoreState(State);
@@ -841,10 +847,10 @@ void TvekBarcode::DrawBarcode(TCanvas* Canvas, const QRect& R, bool ShowText, fl
 }
 
 void TvekBarcode::DoLines(TCanvas* Canvas, const QString& Data, const QRectF& Area, double K) const {
-    // Full bars hang from the top and stop two modules short of the bottom; short bars stand on the
-    // bottom edge.
-    const double Full = Area.height() - 2 * K * FModules[0];
-    const double Short = Area.height() * 2 / 5 - 2 * K * FModules[0];
+    // Full bars hang from the top and stop two units short of the bottom (two modules at a module of
+    // one unit, as the report object draws them); short bars stand on the bottom edge.
+    const double Full = Area.height() - 2 * K;
+    const double Short = Area.height() * 2 / 5 - 2 * K;
     double X = Area.left();
     Canvas->Fill.Kind = bkSolid;
     Canvas->Fill.Color = FColorBar;

@@ -395,17 +395,33 @@ TEST(BarcodeData, DigitsAndShortBarsWhereTheSymbolPutsThem) {
         EXPECT_EQ(qGray(I.pixel(2, 240 - Band + 1)), 255) << int(Typ);
     }
 
-    // PostNet without text: full bars hang from the top and stop 2 modules short of the bottom; short bars
-    // (two fifths, less the same 2 modules) stand on the bottom edge.
+    // PostNet without text: full bars hang from the top and stop 2 units short of the bottom; short bars
+    // (two fifths, less the same 2 units) stand on the bottom edge. A wider module leaves the gap at 2
+    // units.
+    for (const int Modul : {1, 2}) {
+        TvekBarcode B(nullptr);
+        B.FTyp = bcCodePostNet;
+        B.FText = "1";
+        B.FModul = Modul;
+        const int K = 4, H = 100 * K;
+        const QImage I = DrawEngine(B, int(B.GetWidth()) * K, H, false, K);
+        // Modules: frame bar "5" (0), "1" (1-2), then digit 1 = "A1A1A15151": short bar at module 3.
+        const int M = K * Modul;
+        EXPECT_EQ(InkRows(I, 0, M, 0, H), std::make_pair(0, H - 2 * K - 1)) << Modul;
+        EXPECT_EQ(InkRows(I, 3 * M, 4 * M, 0, H), std::make_pair(H - (H * 2 / 5 - 2 * K), H - 1)) << Modul;
+    }
+    // With its text the symbol keeps every bar above the text's band, the short ones standing on it: the
+    // band's box would otherwise paint over all the short bars.
     {
         TvekBarcode B(nullptr);
         B.FTyp = bcCodePostNet;
         B.FText = "1";
-        const int K = 4, H = 100 * K;
-        const QImage I = DrawEngine(B, int(B.GetWidth()) * K, H, false, K);
-        // Modules: frame bar "5" (0), "1" (1-2), then digit 1 = "A1A1A15151": short bar at module 3.
-        EXPECT_EQ(InkRows(I, 0, K, 0, H), std::make_pair(0, H - 2 * K - 1));
-        EXPECT_EQ(InkRows(I, 3 * K, 4 * K, 0, H), std::make_pair(H - (H * 2 / 5 - 2 * K), H - 1));
+        B.FColor = TAlphaColor(0xFFFFFFFFu);
+        const int K = 4, H = 100 * K, Band = (12 + 4) * K, Top = H - Band;
+        const QImage I = DrawEngine(B, int(B.GetWidth()) * K, H, true, K);
+        EXPECT_EQ(InkRows(I, 0, K, 0, H), std::make_pair(0, Top - 2 * K - 1));
+        EXPECT_EQ(InkRows(I, 3 * K, 4 * K, 0, Top), std::make_pair(Top - (Top * 2 / 5 - 2 * K), Top - 1));
+        EXPECT_GT(DarkPixels(I.copy(0, Top, I.width(), Band)), 20); // the digit
     }
 
     // The digits grow with the canvas scale and the object's zoom alike, on screen and on paper, and stay
