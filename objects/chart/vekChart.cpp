@@ -179,10 +179,12 @@ void SortLists(std::vector<QStringList>& L, TvekSeriesSortOrder Order) {
     }
 }
 
-// The TopN - 1 largest values and one point (TopNCaption) holding the sum of the rest.
-void MakeTopN(std::vector<QStringList>& L, int TopN, const QString& Caption) {
+// The TopN - 1 largest values and one point (TopNCaption) holding the sum of the rest. The binding's
+// order becomes descending, the order the points now have.
+void MakeTopN(std::vector<QStringList>& L, int TopN, const QString& Caption, TvekSeriesSortOrder& Order) {
     if (L[0].size() != L[1].size()) return;
-    SortLists(L, TvekSeriesSortOrder::soDescending);
+    Order = TvekSeriesSortOrder::soDescending;
+    SortLists(L, Order);
     double Others = 0;
     for (int I = int(L[1].size()) - 1; I >= TopN - 1; --I) {
         Others += vekChartValue(L[1][I]);
@@ -201,9 +203,8 @@ void TvekSeriesItem::FillSeries(TChartSeries* Series) {
     for (int K = 0; K < 6; ++K) L[size_t(K)] = vekSplitChartValues(FValues[K]);
     const std::unique_ptr<TvekSeriesHelper> Helper = vekFindSeriesHelper(Series);
     if (!L[1].isEmpty()) {
-        // The top-N view orders by value for itself; the binding's own order stays what the user chose.
         if (FTopN > 0 && L[1].size() > FTopN)
-            MakeTopN(L, FTopN, FTopNCaption);
+            MakeTopN(L, FTopN, FTopNCaption, FSortOrder);
         else if (FSortOrder != TvekSeriesSortOrder::soNone)
             SortLists(L, FSortOrder);
     }
@@ -255,11 +256,13 @@ void TvekChartView::CreateChart() {
 }
 
 void TvekChartView::AddSeries(TvekChartSeries Series) {
-    // Kinds csLine ... csPie map onto the first six classes, csFastLine onto the seventh.
+    // A kind's ordinal picks its row of the series classes: csLine ... csPie their own classes, and the
+    // seventh row (the fast line) serves ordinal 6, csGantt, so that a script asking for it gets a series
+    // rather than an error. csFastLine gets the fast line too.
     const auto& Classes = vekChartSeriesClasses();
     const int Kind = int(Series);
     TClass Class = nullptr;
-    if (Kind >= 0 && Kind <= int(TvekChartSeries::csPie))
+    if (Kind >= 0 && Kind < int(Classes.size()))
         Class = Classes[size_t(Kind)];
     else if (Series == TvekChartSeries::csFastLine)
         Class = TFastLineSeries::StaticClass();
@@ -389,10 +392,12 @@ void TvekChartView::GetData() {
             break;
         }
         case TvekSeriesDataType::dtFixedData:
-            // Fixed data is typed as values separated by ";".
+            // Fixed data is typed as values separated by ";"; a leading ";" opens the list, as it opens
+            // a gathered one, and gives no empty first value.
             for (int K = 1; K <= 6; ++K) {
                 TStringList Pieces;
-                vekSetCommaText(Item->Source(K), &Pieces, u';');
+                const QString& Source = Item->Source(K);
+                vekSetCommaText(Source.startsWith(u';') ? Source.mid(1) : Source, &Pieces, u';');
                 QStringList Values;
                 for (int J = 0; J < Pieces.Count(); ++J) Values << Pieces.Strings(J);
                 Item->SetValues(K, vekJoinChartValues(Values));

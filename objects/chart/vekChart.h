@@ -28,8 +28,8 @@ VEK_ENUM_INFO(TvekSeriesDataType, dtDBData, dtBandData, dtFixedData)
 enum class TvekSeriesSortOrder { soNone, soAscending, soDescending };
 VEK_ENUM_INFO(TvekSeriesSortOrder, soNone, soAscending, soDescending)
 
-// The kinds of series scripts and the designer may ask a chart view for. Only the first six and
-// csFastLine have a series class here; AddSeries refuses the others.
+// The kinds of series scripts and the designer may ask a chart view for. The first six have their own
+// series class, csGantt and csFastLine give the fast line; AddSeries refuses the others.
 enum class TvekChartSeries {
     csLine,
     csArea,

@@ -154,15 +154,20 @@ TEST(ChartBindings, SortingAndTopN) {
                      TvekSeriesSortOrder::soDescending),
               "a=1 b=3 =2");
 
-    // The top-N view does not change the order the user chose for the binding.
+    // A top-N view leaves the binding ordered the way its points are: descending. Where the values
+    // fit, the order the user chose stays.
     TvekChartView View(nullptr);
     View.AddSeries(TvekChartSeries::csPie);
     TvekSeriesItem* Item = View.SeriesData()->GetSeries(0);
     Item->SetValues(1, Labels);
     Item->SetValues(2, Values);
+    Item->FTopN = 7;
+    Item->FSortOrder = TvekSeriesSortOrder::soAscending;
+    View.FillChart();
+    EXPECT_EQ(Item->FSortOrder, TvekSeriesSortOrder::soAscending);
     Item->FTopN = 2;
     View.FillChart();
-    EXPECT_EQ(Item->FSortOrder, TvekSeriesSortOrder::soNone);
+    EXPECT_EQ(Item->FSortOrder, TvekSeriesSortOrder::soDescending);
     EXPECT_EQ(View.Chart()->Series(0)->Count(), 2);
 }
 
@@ -183,27 +188,28 @@ TEST(ChartView, AddSeriesByKind) {
         {TvekChartSeries::csArea, TAreaSeries::StaticClass()},
         {TvekChartSeries::csPoint, TPointSeries::StaticClass()},
         {TvekChartSeries::csHorizBar, THorizBarSeries::StaticClass()},
+        {TvekChartSeries::csGantt, TFastLineSeries::StaticClass()}, // the seventh row, by its ordinal
         {TvekChartSeries::csFastLine, TFastLineSeries::StaticClass()},
     };
     for (const auto& [Kind, Class] : Kinds) {
         View.AddSeries(Kind);
         EXPECT_EQ(View.Chart()->Series(View.Chart()->SeriesCount() - 1)->ClassType(), Class);
     }
-    EXPECT_EQ(View.Chart()->SeriesCount(), 7);
+    EXPECT_EQ(View.Chart()->SeriesCount(), 8);
     // Kinds without a class here are refused with their name, and add nothing.
-    for (TvekChartSeries Kind : {TvekChartSeries::csGantt, TvekChartSeries::csArrow, TvekChartSeries::csBar3D,
-                                 static_cast<TvekChartSeries>(99)}) {
+    for (TvekChartSeries Kind : {TvekChartSeries::csArrow, TvekChartSeries::csBubble,
+                                 TvekChartSeries::csBar3D, static_cast<TvekChartSeries>(99)}) {
         try {
             View.AddSeries(Kind);
             ADD_FAILURE() << int(Kind);
         } catch (const EChartError& E) {
-            if (Kind == TvekChartSeries::csGantt) {
-                EXPECT_TRUE(E.Message().contains("csGantt"));
+            if (Kind == TvekChartSeries::csArrow) {
+                EXPECT_TRUE(E.Message().contains("csArrow"));
             }
         }
     }
-    EXPECT_EQ(View.Chart()->SeriesCount(), 7);
-    EXPECT_EQ(View.SeriesData()->Count(), 7);
+    EXPECT_EQ(View.Chart()->SeriesCount(), 8);
+    EXPECT_EQ(View.SeriesData()->Count(), 8);
     View.ClearSeries();
     EXPECT_EQ(View.Chart()->SeriesCount(), 0);
     EXPECT_EQ(View.SeriesData()->Count(), 0);
@@ -353,7 +359,7 @@ TEST(ChartView, BindingsGiveTheirPointsInABuiltReport) {
         R.Bind(TvekChartSeries::csBar, TvekSeriesDataType::dtDBData);
         R.Bind(TvekChartSeries::csLine, TvekSeriesDataType::dtBandData);
         TvekSeriesItem* Fixed = R.Bind(TvekChartSeries::csPoint, TvekSeriesDataType::dtFixedData);
-        Fixed->SetSource(1, "a;b;c");
+        Fixed->SetSource(1, ";a;b;c"); // a leading ";" opens the list and adds no empty label
         Fixed->SetSource(2, "1;2;3;");
         ASSERT_TRUE(R.Report->PrepareReport());
         TvekChartView* Built = R.Built();
