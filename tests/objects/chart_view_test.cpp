@@ -154,6 +154,40 @@ TEST(ChartBindings, SortingAndTopN) {
                      TvekSeriesSortOrder::soDescending),
               "a=1 b=3 =2");
 
+    // A colour list shorter than the values: an entry moves with its point only when the list holds
+    // the place the point moves from; otherwise the place keeps its entry.
+    const struct {
+        const char *Values, *Colours, *Expected;
+    } Short[] = {
+        {"1;2;3;4", "1;2;3", "d:1 c:2 b:3 a:-"},
+        {"1;3;2", "1;2", "b:2 c:1 a:-"},
+        {"3;1;2", "1;2", "a:1 c:2 b:-"},
+        {"2;1;4;3", "1;2;3;4;5", "c:3 d:4 a:1 b:2"}, // a longer list moves alike, its tail stays
+    };
+    for (const auto& C : Short) {
+        TvekChartView View(nullptr);
+        View.AddSeries(TvekChartSeries::csBar);
+        TvekSeriesItem* Item = View.SeriesData()->GetSeries(0);
+        const QStringList Values = QString::fromLatin1(C.Values).split(u';');
+        QStringList Names, Colours;
+        for (int I = 0; I < int(Values.size()); ++I) Names << QString(QChar(char16_t(u'a' + I)));
+        for (const QString& N : QString::fromLatin1(C.Colours).split(u';'))
+            Colours << QStringLiteral("#00000") + N;
+        Item->SetValues(1, vekJoinChartValues(Names));
+        Item->SetValues(2, vekJoinChartValues(Values));
+        Item->SetValues(4, vekJoinChartValues(Colours));
+        Item->FSortOrder = TvekSeriesSortOrder::soDescending;
+        View.FillChart();
+        TChartSeries* S = View.Chart()->Series(0);
+        QStringList Got;
+        for (int I = 0; I < S->Count(); ++I) {
+            const quint32 Colour = quint32(S->PointColor(I));
+            Got << S->Label(I) + u':' +
+                       (Colour == 0x00FFFFFFu ? QStringLiteral("-") : QString::number(Colour & 0xFFFFFF));
+        }
+        EXPECT_EQ(Got.join(u' ').toStdString(), C.Expected) << C.Values << " / " << C.Colours;
+    }
+
     // A top-N view leaves the binding ordered the way its points are: descending. Where the values
     // fit, the order the user chose stays.
     TvekChartView View(nullptr);
