@@ -459,11 +459,14 @@ TEST(CrossEditor, LevelCountsAreCheckedBeforeAnythingChanges) {
     F.FormShow();
     ASSERT_TRUE(F.DimensionsL->isVisibleTo(&F));
     EXPECT_FALSE(F.SwapB->isVisibleTo(&F));
+    ASSERT_EQ(R.ScriptCross->DataSet(), nullptr);
     F.RowsE->setText(QStringLiteral("2"));
     EXPECT_EQ(R.ScriptCross->RowLevels(), 2);
     EXPECT_EQ(CxLines(F.RowsLB), QStringList({"Row1", "Row2"}));
     EXPECT_EQ(R.ScriptCross->CornerMemos(3)->Text().trimmed(), QStringLiteral("Row1"));
     EXPECT_EQ(R.ScriptCross->CornerMemos(4)->Text().trimmed(), QStringLiteral("Row2"));
+    // A script-filled cross-tab takes the dataset the (hidden) box holds, as a dataset-driven one does.
+    EXPECT_EQ(R.ScriptCross->DataSet(), R.Sales);
 
     const QByteArray Before = TCrossRig::Stored(R.ScriptCross);
     const struct {
@@ -471,8 +474,8 @@ TEST(CrossEditor, LevelCountsAreCheckedBeforeAnythingChanges) {
         const char* Text;
         bool Reported;
     } Cases[] = {
-        {F.RowsE, "x", true},   {F.RowsE, "-1", true},   {F.ColumnsE, "1.5", true}, {F.CellsE, "2x", true},
-        {F.CellsE, "99", true}, {F.ColumnsE, "", false}, {F.RowsE, "  ", false},
+        {F.RowsE, "x", true},   {F.RowsE, "-1", true},  {F.ColumnsE, "1.5", true}, {F.CellsE, "2x", true},
+        {F.CellsE, "99", true}, {F.ColumnsE, "", true}, {F.RowsE, "  ", true}, // emptied: no count either
     };
     for (const auto& C : Cases) {
         R.Dialogs->Messages.clear();
