@@ -58,7 +58,8 @@ QStringList vekSplitChartValues(const QString& Text) {
     QString Piece;
     for (qsizetype I = Gathered ? 1 : 0; I < Text.size(); ++I) {
         const QChar C = Text.at(I);
-        if (C == u'\\' && I + 1 < Text.size() && (Text.at(I + 1) == u';' || Text.at(I + 1) == u'\\')) {
+        if (Gathered && C == u'\\' && I + 1 < Text.size() &&
+            (Text.at(I + 1) == u';' || Text.at(I + 1) == u'\\')) {
             Piece += Text.at(++I);
         } else if (C == u';') {
             Result << Piece;

@@ -89,7 +89,7 @@ QString vekChartSeriesNames();
 // A value list as the bindings keep it (see the header comment), and back.
 QString vekJoinChartValues(const QStringList& Values);
 // Gathered lists (starting with ";") keep every value, an empty last one too; a text written by hand
-// ("1;2;3") is cut at every ";" with no final empty piece.
+// ("1;2;3") knows no escapes and is cut at every ";", with no final empty piece.
 QStringList vekSplitChartValues(const QString& Text);
 // One more value at the end of a gathered list.
 void vekAppendChartValue(QString& List, const QString& Value);

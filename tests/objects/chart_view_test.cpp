@@ -82,9 +82,10 @@ TEST(ChartValues, ListsKeepEveryValueWhole) {
         EXPECT_EQ(vekJoinChartValues(C.Values), QString::fromUtf8(C.Stored));
         EXPECT_EQ(vekSplitChartValues(QString::fromUtf8(C.Stored)), C.Values) << C.Stored;
     }
-    // Written by hand: cut at every ";", no final empty piece, a lone backslash is just a character.
+    // Written by hand: cut at every ";", no final empty piece, a backslash is just a character.
     EXPECT_EQ(vekSplitChartValues("1;2;3;"), QStringList({"1", "2", "3"}));
     EXPECT_EQ(vekSplitChartValues("a\\b;c"), QStringList({"a\\b", "c"}));
+    EXPECT_EQ(vekSplitChartValues("C:\\;D:\\\\"), QStringList({"C:\\", "D:\\\\"}));
 }
 
 TEST(ChartHelpers, ValuesBecomePoints) {
