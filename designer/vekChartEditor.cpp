@@ -287,11 +287,6 @@ void TvekChartEditorForm::ShowSeriesData() {
 
 void TvekChartEditorForm::UpdateSeriesData() {
     if (FCurSeries != nullptr) {
-        // Checked first: a bad count leaves every field of the binding as it was.
-        bool Ok = false;
-        const int TopN = TopNE->text().trimmed().toInt(&Ok);
-        if (!Ok || TopN < 0)
-            throw EConvertError(QStringLiteral("'%1' is not a valid TopN value").arg(TopNE->text()));
         TvekSeriesItem* S = FCurSeries;
         if (DBSourceRB->isChecked()) S->FDataType = TvekSeriesDataType::dtDBData;
         if (BandSourceRB->isChecked()) S->FDataType = TvekSeriesDataType::dtBandData;
@@ -304,6 +299,11 @@ void TvekChartEditorForm::UpdateSeriesData() {
                           : FReport->GetDataset(DatasetsCB->currentText()));
         for (int K = 1; K <= 6; ++K) S->SetSource(K, ValuesCB[size_t(K - 1)]->currentText());
         S->FSortOrder = TvekSeriesSortOrder(std::max(0, SortCB->currentIndex()));
+        // The fields go in in the dialog's order: a count that is no whole number stops here, and the
+        // binding keeps what came before it. The dialog stays modified, so the count is asked again.
+        bool Ok = false;
+        const int TopN = TopNE->text().trimmed().toInt(&Ok);
+        if (!Ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(TopNE->text()));
         S->FTopN = TopN;
         S->FTopNCaption = TopNCaptionE->text();
         S->FXType = TvekSeriesXType(std::max(0, XTypeCB->currentIndex()));

@@ -451,12 +451,12 @@ void TvekCrossEditorForm::DatasetCBClick(QObject* Sender) {
 }
 
 void TvekCrossEditorForm::ReflectChanges(QObject* List, bool UpdateTexts) {
-    const bool DB = Is<TvekDBCrossView>(FCross);
-    if (DB) {
-        const int I = DatasetCB->currentIndex();
-        FCross->SetDataSet(DatasetCB->count() == 0 || I < 0
-                               ? nullptr
-                               : static_cast<TvekDataSet*>(DatasetCB->itemData(I).value<void*>()));
+    // Either kind of cross-tab takes the chosen dataset; only the dataset-driven one reads it.
+    const int Chosen = DatasetCB->currentIndex();
+    FCross->SetDataSet(DatasetCB->count() == 0 || Chosen < 0
+                           ? nullptr
+                           : static_cast<TvekDataSet*>(DatasetCB->itemData(Chosen).value<void*>()));
+    if (Is<TvekDBCrossView>(FCross)) {
         FCross->RowFields()->Assign(RowsLB->Items());
         FCross->ColumnFields()->Assign(ColumnsLB->Items());
         FCross->CellFields()->Assign(CellsLB->Items());
@@ -656,8 +656,8 @@ void TvekCrossEditorForm::CBClick(QObject* Sender) {
 
 void TvekCrossEditorForm::DimensionsChange(QLineEdit* Edit) {
     if (FUpdating) return;
+    // An emptied edit is no count either: it is refused like any other text that is no number.
     const QString Text = Edit->text().trimmed();
-    if (Text.isEmpty()) return;
     bool Ok = false;
     const int N = Text.toInt(&Ok);
     // Checked before the object is touched: a bad count leaves every level as it was.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vekora {
 
@@ -57,7 +58,8 @@ QStringList vekSplitChartValues(const QString& Text) {
     QString Piece;
     for (qsizetype I = Gathered ? 1 : 0; I < Text.size(); ++I) {
         const QChar C = Text.at(I);
-        if (C == u'\\' && I + 1 < Text.size() && (Text.at(I + 1) == u';' || Text.at(I + 1) == u'\\')) {
+        if (Gathered && C == u'\\' && I + 1 < Text.size() &&
+            (Text.at(I + 1) == u';' || Text.at(I + 1) == u'\\')) {
             Piece += Text.at(++I);
         } else if (C == u';') {
             Result << Piece;
@@ -151,10 +153,45 @@ void TvekSeriesItem::ClearValues() {
 
 namespace {
 
-// Orders the points by value (L[1]), stably: equal values keep their order, and points without a
-// comparable value (not a number, or beyond the largest double) follow the others in their order. Every
-// list is reordered alike, so each value stays with its point; a list shorter than the points keeps
-// the entries it has, in their points' new order.
+// Counts of the positions still in use, for the rank of a position and the position of a rank in
+// logarithmic time.
+class TPositionCounts {
+public:
+    explicit TPositionCounts(qsizetype N) : FTree(size_t(N) + 1, 0) {
+        for (qsizetype I = 0; I < N; ++I) Change(I, 1);
+    }
+    void Change(qsizetype Pos, int Delta) {
+        for (size_t I = size_t(Pos) + 1; I < FTree.size(); I += I & (~I + 1)) FTree[I] += Delta;
+    }
+    // How many positions in use lie before Pos.
+    qsizetype Before(qsizetype Pos) const {
+        qsizetype Sum = 0;
+        for (size_t I = size_t(Pos); I > 0; I -= I & (~I + 1)) Sum += FTree[I];
+        return Sum;
+    }
+    // The position in use with Rank positions in use before it.
+    qsizetype Find(qsizetype Rank) const {
+        size_t Pos = 0;
+        size_t Step = 1;
+        while (Step * 2 < FTree.size()) Step *= 2;
+        for (; Step > 0; Step /= 2)
+            if (Pos + Step < FTree.size() && FTree[Pos + Step] <= Rank) {
+                Pos += Step;
+                Rank -= FTree[Pos];
+            }
+        return qsizetype(Pos);
+    }
+
+private:
+    std::vector<qsizetype> FTree;
+};
+
+// Orders the points by value (L[1]) as a selection sort does that takes, for each place from the
+// first, the first smallest (or largest) value left and moves it there: equal values keep their order,
+// and points without a comparable value (not a number, or beyond the largest double) follow the others
+// in their order. A list at least as long as the values moves alike; a shorter one takes part in a move
+// only when it holds the entry moved, and otherwise keeps the entry it has at that place. Computed from
+// the final order, so that a long list costs no quadratic time.
 void SortLists(std::vector<QStringList>& L, TvekSeriesSortOrder Order) {
     if (L[0].size() != L[1].size()) return;
     const double Sign = Order == TvekSeriesSortOrder::soAscending ? 1 : -1;
@@ -168,21 +205,38 @@ void SortLists(std::vector<QStringList>& L, TvekSeriesSortOrder Order) {
         if (Comparable(A) && Comparable(B)) return Key[size_t(A)] < Key[size_t(B)];
         return Comparable(A) && !Comparable(B);
     });
+    // The entry chosen for place I stands Offset[I] places after I when it is moved.
+    std::vector<qsizetype> Offset(static_cast<size_t>(N));
+    {
+        TPositionCounts Left(N);
+        for (qsizetype I = 0; I < N; ++I) {
+            Offset[size_t(I)] = Left.Before(Points[size_t(I)]);
+            Left.Change(Points[size_t(I)], -1);
+        }
+    }
     for (QStringList& List : L) {
-        if (List.isEmpty()) continue;
+        const qsizetype M = List.size();
+        if (M == 0) continue;
+        TPositionCounts Left(M);
         QStringList Sorted;
-        Sorted.reserve(List.size());
-        for (qsizetype From : Points)
-            if (From < List.size()) Sorted << List[From];
-        for (qsizetype I = N; I < List.size(); ++I) Sorted << List[I];
+        Sorted.reserve(M);
+        for (qsizetype I = 0; I < M; ++I) {
+            // Past the values' count nothing moves; a list too short for the moved entry keeps its own.
+            const qsizetype Rank = I < N && Offset[size_t(I)] < M - I ? Offset[size_t(I)] : 0;
+            const qsizetype From = Left.Find(Rank);
+            Sorted << List[From];
+            Left.Change(From, -1);
+        }
         List = std::move(Sorted);
     }
 }
 
-// The TopN - 1 largest values and one point (TopNCaption) holding the sum of the rest.
-void MakeTopN(std::vector<QStringList>& L, int TopN, const QString& Caption) {
+// The TopN - 1 largest values and one point (TopNCaption) holding the sum of the rest. The binding's
+// order becomes descending, the order the points now have.
+void MakeTopN(std::vector<QStringList>& L, int TopN, const QString& Caption, TvekSeriesSortOrder& Order) {
     if (L[0].size() != L[1].size()) return;
-    SortLists(L, TvekSeriesSortOrder::soDescending);
+    Order = TvekSeriesSortOrder::soDescending;
+    SortLists(L, Order);
     double Others = 0;
     for (int I = int(L[1].size()) - 1; I >= TopN - 1; --I) {
         Others += vekChartValue(L[1][I]);
@@ -201,9 +255,8 @@ void TvekSeriesItem::FillSeries(TChartSeries* Series) {
     for (int K = 0; K < 6; ++K) L[size_t(K)] = vekSplitChartValues(FValues[K]);
     const std::unique_ptr<TvekSeriesHelper> Helper = vekFindSeriesHelper(Series);
     if (!L[1].isEmpty()) {
-        // The top-N view orders by value for itself; the binding's own order stays what the user chose.
         if (FTopN > 0 && L[1].size() > FTopN)
-            MakeTopN(L, FTopN, FTopNCaption);
+            MakeTopN(L, FTopN, FTopNCaption, FSortOrder);
         else if (FSortOrder != TvekSeriesSortOrder::soNone)
             SortLists(L, FSortOrder);
     }
@@ -255,11 +308,13 @@ void TvekChartView::CreateChart() {
 }
 
 void TvekChartView::AddSeries(TvekChartSeries Series) {
-    // Kinds csLine ... csPie map onto the first six classes, csFastLine onto the seventh.
+    // A kind's ordinal picks its row of the series classes: csLine ... csPie their own classes, and the
+    // seventh row (the fast line) serves ordinal 6, csGantt, so that a script asking for it gets a series
+    // rather than an error. csFastLine gets the fast line too.
     const auto& Classes = vekChartSeriesClasses();
     const int Kind = int(Series);
     TClass Class = nullptr;
-    if (Kind >= 0 && Kind <= int(TvekChartSeries::csPie))
+    if (Kind >= 0 && Kind < int(Classes.size()))
         Class = Classes[size_t(Kind)];
     else if (Series == TvekChartSeries::csFastLine)
         Class = TFastLineSeries::StaticClass();
@@ -389,10 +444,12 @@ void TvekChartView::GetData() {
             break;
         }
         case TvekSeriesDataType::dtFixedData:
-            // Fixed data is typed as values separated by ";".
+            // Fixed data is typed as values separated by ";"; a leading ";" opens the list, as it opens
+            // a gathered one, and gives no empty first value.
             for (int K = 1; K <= 6; ++K) {
                 TStringList Pieces;
-                vekSetCommaText(Item->Source(K), &Pieces, u';');
+                const QString& Source = Item->Source(K);
+                vekSetCommaText(Source.startsWith(u';') ? Source.mid(1) : Source, &Pieces, u';');
                 QStringList Values;
                 for (int J = 0; J < Pieces.Count(); ++J) Values << Pieces.Strings(J);
                 Item->SetValues(K, vekJoinChartValues(Values));

@@ -28,8 +28,8 @@ VEK_ENUM_INFO(TvekSeriesDataType, dtDBData, dtBandData, dtFixedData)
 enum class TvekSeriesSortOrder { soNone, soAscending, soDescending };
 VEK_ENUM_INFO(TvekSeriesSortOrder, soNone, soAscending, soDescending)
 
-// The kinds of series scripts and the designer may ask a chart view for. Only the first six and
-// csFastLine have a series class here; AddSeries refuses the others.
+// The kinds of series scripts and the designer may ask a chart view for. The first six have their own
+// series class, csGantt and csFastLine give the fast line; AddSeries refuses the others.
 enum class TvekChartSeries {
     csLine,
     csArea,
@@ -89,7 +89,7 @@ QString vekChartSeriesNames();
 // A value list as the bindings keep it (see the header comment), and back.
 QString vekJoinChartValues(const QStringList& Values);
 // Gathered lists (starting with ";") keep every value, an empty last one too; a text written by hand
-// ("1;2;3") is cut at every ";" with no final empty piece.
+// ("1;2;3") knows no escapes and is cut at every ";", with no final empty piece.
 QStringList vekSplitChartValues(const QString& Text);
 // One more value at the end of a gathered list.
 void vekAppendChartValue(QString& List, const QString& Value);

@@ -459,11 +459,14 @@ TEST(CrossEditor, LevelCountsAreCheckedBeforeAnythingChanges) {
     F.FormShow();
     ASSERT_TRUE(F.DimensionsL->isVisibleTo(&F));
     EXPECT_FALSE(F.SwapB->isVisibleTo(&F));
+    ASSERT_EQ(R.ScriptCross->DataSet(), nullptr);
     F.RowsE->setText(QStringLiteral("2"));
     EXPECT_EQ(R.ScriptCross->RowLevels(), 2);
     EXPECT_EQ(CxLines(F.RowsLB), QStringList({"Row1", "Row2"}));
     EXPECT_EQ(R.ScriptCross->CornerMemos(3)->Text().trimmed(), QStringLiteral("Row1"));
     EXPECT_EQ(R.ScriptCross->CornerMemos(4)->Text().trimmed(), QStringLiteral("Row2"));
+    // A script-filled cross-tab takes the dataset the (hidden) box holds, as a dataset-driven one does.
+    EXPECT_EQ(R.ScriptCross->DataSet(), R.Sales);
 
     const QByteArray Before = TCrossRig::Stored(R.ScriptCross);
     const struct {
@@ -471,8 +474,8 @@ TEST(CrossEditor, LevelCountsAreCheckedBeforeAnythingChanges) {
         const char* Text;
         bool Reported;
     } Cases[] = {
-        {F.RowsE, "x", true},   {F.RowsE, "-1", true},   {F.ColumnsE, "1.5", true}, {F.CellsE, "2x", true},
-        {F.CellsE, "99", true}, {F.ColumnsE, "", false}, {F.RowsE, "  ", false},
+        {F.RowsE, "x", true},   {F.RowsE, "-1", true},  {F.ColumnsE, "1.5", true}, {F.CellsE, "2x", true},
+        {F.CellsE, "99", true}, {F.ColumnsE, "", true}, {F.RowsE, "  ", true}, // emptied: no count either
     };
     for (const auto& C : Cases) {
         R.Dialogs->Messages.clear();
@@ -975,7 +978,7 @@ TEST(ChartEditor, ThePieShowsThreeValueRowsAndTheOthersFour) {
     EXPECT_TRUE(C.F->HintL->isVisibleTo(C.F.get()));
 }
 
-TEST(ChartEditor, ABadTopNChangesNothingAndKeepsTheDialogOpen) {
+TEST(ChartEditor, ABadTopNStopsTheCommitThereAndKeepsTheDialogOpen) {
     TChartRig C;
     C.Add(TBarSeries::StaticClass());
     TvekSeriesItem* S = C.F->FCurSeries;
@@ -991,23 +994,28 @@ TEST(ChartEditor, ABadTopNChangesNothingAndKeepsTheDialogOpen) {
     EXPECT_EQ(S->Source(1), QStringLiteral("Sales.\"Country\""));
     EXPECT_EQ(S->DataSet(), C.R.Sales);
 
-    for (const char* Bad : {"x", "-1", "2.5", ""}) {
+    for (const char* Bad : {"x", "2.5", ""}) {
         C.R.Dialogs->Messages.clear();
         C.F->ValuesCB[1]->setEditText(QStringLiteral("Sales.\"Amount\""));
         C.F->TopNCaptionE->setText(QStringLiteral("Others"));
         C.F->TopNE->setText(QString::fromLatin1(Bad));
-        // Choosing the chart in the tree tries to commit; the check fails first.
+        // Choosing the chart in the tree tries to commit; it stops at the count: the fields before it
+        // are in, the caption after it is not.
         C.F->ChartTree->setCurrentItem(C.F->ChartTree->topLevelItem(0));
         EXPECT_EQ(C.R.Dialogs->Messages.size(), 1) << Bad;
         EXPECT_EQ(C.F->FCurSeries, S) << Bad;
         EXPECT_EQ(S->FTopN, 3) << Bad;
-        EXPECT_TRUE(S->Source(2).isEmpty()) << Bad;
+        EXPECT_EQ(S->Source(2), QStringLiteral("Sales.\"Amount\"")) << Bad;
         EXPECT_TRUE(S->FTopNCaption.isEmpty()) << Bad;
         // OK does not close either.
         const TModalResult Got = CxRunModal(*C.F, [&] { C.F->OkB->click(); });
         EXPECT_EQ(Got, mrAbort) << Bad;
         EXPECT_EQ(S->FTopN, 3) << Bad;
     }
+    // A negative count is a whole number: taken, it asks for no top-N view.
+    C.F->TopNE->setText(QStringLiteral("-1"));
+    C.F->SetCurSeries(S);
+    EXPECT_EQ(S->FTopN, -1);
     C.F->TopNE->setText(QStringLiteral("5"));
     EXPECT_EQ(CxRunModal(*C.F, [&] { C.F->OkB->click(); }), mrOk);
     EXPECT_EQ(S->FTopN, 5);

@@ -99,7 +99,7 @@ TEST(ChartScript, ScriptErrors) {
         const char* Script;
         const char* Message;
     } Cases[] = {
-        {"begin Chart1.AddSeries(csGantt); end.", "csGantt"},
+        {"begin Chart1.AddSeries(csArrow); end.", "csArrow"},
         {"begin Chart1.AddSeries(csLine); Chart1.Series[1].Clear; end.", "out of bounds"},
         {"begin Chart1.SeriesData.Items[0].TopN := 3; end.", "out of bounds"},
         {"begin Chart1.AddSeries(csPie); Chart1.Series[0].Delete(0); end.", "out of bounds"},

@@ -82,9 +82,10 @@ TEST(ChartValues, ListsKeepEveryValueWhole) {
         EXPECT_EQ(vekJoinChartValues(C.Values), QString::fromUtf8(C.Stored));
         EXPECT_EQ(vekSplitChartValues(QString::fromUtf8(C.Stored)), C.Values) << C.Stored;
     }
-    // Written by hand: cut at every ";", no final empty piece, a lone backslash is just a character.
+    // Written by hand: cut at every ";", no final empty piece, a backslash is just a character.
     EXPECT_EQ(vekSplitChartValues("1;2;3;"), QStringList({"1", "2", "3"}));
     EXPECT_EQ(vekSplitChartValues("a\\b;c"), QStringList({"a\\b", "c"}));
+    EXPECT_EQ(vekSplitChartValues("C:\\;D:\\\\"), QStringList({"C:\\", "D:\\\\"}));
 }
 
 TEST(ChartHelpers, ValuesBecomePoints) {
@@ -154,15 +155,54 @@ TEST(ChartBindings, SortingAndTopN) {
                      TvekSeriesSortOrder::soDescending),
               "a=1 b=3 =2");
 
-    // The top-N view does not change the order the user chose for the binding.
+    // A colour list shorter than the values: an entry moves with its point only when the list holds
+    // the place the point moves from; otherwise the place keeps its entry.
+    const struct {
+        const char *Values, *Colours, *Expected;
+    } Short[] = {
+        {"1;2;3;4", "1;2;3", "d:1 c:2 b:3 a:-"},
+        {"1;3;2", "1;2", "b:2 c:1 a:-"},
+        {"3;1;2", "1;2", "a:1 c:2 b:-"},
+        {"2;1;4;3", "1;2;3;4;5", "c:3 d:4 a:1 b:2"}, // a longer list moves alike, its tail stays
+    };
+    for (const auto& C : Short) {
+        TvekChartView View(nullptr);
+        View.AddSeries(TvekChartSeries::csBar);
+        TvekSeriesItem* Item = View.SeriesData()->GetSeries(0);
+        const QStringList Values = QString::fromLatin1(C.Values).split(u';');
+        QStringList Names, Colours;
+        for (int I = 0; I < int(Values.size()); ++I) Names << QString(QChar(char16_t(u'a' + I)));
+        for (const QString& N : QString::fromLatin1(C.Colours).split(u';'))
+            Colours << QStringLiteral("#00000") + N;
+        Item->SetValues(1, vekJoinChartValues(Names));
+        Item->SetValues(2, vekJoinChartValues(Values));
+        Item->SetValues(4, vekJoinChartValues(Colours));
+        Item->FSortOrder = TvekSeriesSortOrder::soDescending;
+        View.FillChart();
+        TChartSeries* S = View.Chart()->Series(0);
+        QStringList Got;
+        for (int I = 0; I < S->Count(); ++I) {
+            const quint32 Colour = quint32(S->PointColor(I));
+            Got << S->Label(I) + u':' +
+                       (Colour == 0x00FFFFFFu ? QStringLiteral("-") : QString::number(Colour & 0xFFFFFF));
+        }
+        EXPECT_EQ(Got.join(u' ').toStdString(), C.Expected) << C.Values << " / " << C.Colours;
+    }
+
+    // A top-N view leaves the binding ordered the way its points are: descending. Where the values
+    // fit, the order the user chose stays.
     TvekChartView View(nullptr);
     View.AddSeries(TvekChartSeries::csPie);
     TvekSeriesItem* Item = View.SeriesData()->GetSeries(0);
     Item->SetValues(1, Labels);
     Item->SetValues(2, Values);
+    Item->FTopN = 7;
+    Item->FSortOrder = TvekSeriesSortOrder::soAscending;
+    View.FillChart();
+    EXPECT_EQ(Item->FSortOrder, TvekSeriesSortOrder::soAscending);
     Item->FTopN = 2;
     View.FillChart();
-    EXPECT_EQ(Item->FSortOrder, TvekSeriesSortOrder::soNone);
+    EXPECT_EQ(Item->FSortOrder, TvekSeriesSortOrder::soDescending);
     EXPECT_EQ(View.Chart()->Series(0)->Count(), 2);
 }
 
@@ -183,27 +223,28 @@ TEST(ChartView, AddSeriesByKind) {
         {TvekChartSeries::csArea, TAreaSeries::StaticClass()},
         {TvekChartSeries::csPoint, TPointSeries::StaticClass()},
         {TvekChartSeries::csHorizBar, THorizBarSeries::StaticClass()},
+        {TvekChartSeries::csGantt, TFastLineSeries::StaticClass()}, // the seventh row, by its ordinal
         {TvekChartSeries::csFastLine, TFastLineSeries::StaticClass()},
     };
     for (const auto& [Kind, Class] : Kinds) {
         View.AddSeries(Kind);
         EXPECT_EQ(View.Chart()->Series(View.Chart()->SeriesCount() - 1)->ClassType(), Class);
     }
-    EXPECT_EQ(View.Chart()->SeriesCount(), 7);
+    EXPECT_EQ(View.Chart()->SeriesCount(), 8);
     // Kinds without a class here are refused with their name, and add nothing.
-    for (TvekChartSeries Kind : {TvekChartSeries::csGantt, TvekChartSeries::csArrow, TvekChartSeries::csBar3D,
-                                 static_cast<TvekChartSeries>(99)}) {
+    for (TvekChartSeries Kind : {TvekChartSeries::csArrow, TvekChartSeries::csBubble,
+                                 TvekChartSeries::csBar3D, static_cast<TvekChartSeries>(99)}) {
         try {
             View.AddSeries(Kind);
             ADD_FAILURE() << int(Kind);
         } catch (const EChartError& E) {
-            if (Kind == TvekChartSeries::csGantt) {
-                EXPECT_TRUE(E.Message().contains("csGantt"));
+            if (Kind == TvekChartSeries::csArrow) {
+                EXPECT_TRUE(E.Message().contains("csArrow"));
             }
         }
     }
-    EXPECT_EQ(View.Chart()->SeriesCount(), 7);
-    EXPECT_EQ(View.SeriesData()->Count(), 7);
+    EXPECT_EQ(View.Chart()->SeriesCount(), 8);
+    EXPECT_EQ(View.SeriesData()->Count(), 8);
     View.ClearSeries();
     EXPECT_EQ(View.Chart()->SeriesCount(), 0);
     EXPECT_EQ(View.SeriesData()->Count(), 0);
@@ -353,7 +394,7 @@ TEST(ChartView, BindingsGiveTheirPointsInABuiltReport) {
         R.Bind(TvekChartSeries::csBar, TvekSeriesDataType::dtDBData);
         R.Bind(TvekChartSeries::csLine, TvekSeriesDataType::dtBandData);
         TvekSeriesItem* Fixed = R.Bind(TvekChartSeries::csPoint, TvekSeriesDataType::dtFixedData);
-        Fixed->SetSource(1, "a;b;c");
+        Fixed->SetSource(1, ";a;b;c"); // a leading ";" opens the list and adds no empty label
         Fixed->SetSource(2, "1;2;3;");
         ASSERT_TRUE(R.Report->PrepareReport());
         TvekChartView* Built = R.Built();
