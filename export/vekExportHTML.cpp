@@ -27,8 +27,8 @@ namespace {
 
 const char kGenerator[] = "https://example.org/vekora";
 
-// The table's rows are this much lower than the page's; text lines and pictures are drawn as much lower,
-// so that they stay within their rows.
+// The table's rows are this much lower than the page's; text lines are drawn as much lower, so that they
+// stay within their rows. Pictures keep their own heights: squeezed, a picture's proportions change.
 constexpr long double kRowScale = 1.03L;
 
 long long Round(long double Value) {
@@ -154,9 +154,9 @@ private:
     QByteArray FBytes;
 };
 
-QString LinesText(const QStringList& Lines) {
+QString LinesText(const TStrings* Lines) {
     QString Text;
-    for (const QString& L : Lines) Text += L + u'\n';
+    for (int I = 0; I < Lines->Count(); ++I) Text += Lines->Get(I) + u'\n';
     return Text;
 }
 
@@ -274,6 +274,11 @@ QString vekHTMLScriptString(const QString& S) {
     return Result;
 }
 
+bool vekHTMLScriptScheme(const QString& Scheme) {
+    const QString S = Scheme.toLower();
+    return S == u"javascript" || S == u"vbscript" || S == u"data" || S == u"livescript";
+}
+
 QString vekHTMLSafeURL(const QString& URL) {
     QString U;
     for (QChar C : URL)
@@ -289,8 +294,8 @@ QString vekHTMLSafeURL(const QString& URL) {
     const qsizetype Colon = U.indexOf(u':');
     if (Colon >= 0 && Colon < Delimiter) {
         const QString Scheme = U.left(Colon).toLower();
-        if (Scheme != u"http" && Scheme != u"https" && Scheme != u"mailto" && Scheme != u"file")
-            return QString();
+        // Only the schemes that run code in the reader are refused; every other address is linked.
+        if (vekHTMLScriptScheme(Scheme)) return QString();
     }
     QString Result;
     for (const char B : U.toUtf8()) {
@@ -381,13 +386,14 @@ QString vekHTMLTaggedText(const QString& S, TAlphaColor DefColor, int DefSize, T
 TvekHTMLExport::TvekHTMLExport(TComponent* AOwner) : TvekCustomExportFilter(AOwner) {
     FilterDesc = vekGet(8210);
     DefaultExt = vekGet(8211);
-    HTMLDocumentBegin << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">")
-                      << QStringLiteral("<html><head>")
-                      << QStringLiteral(
-                             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">")
-                      << QStringLiteral("<meta name=Generator content=\"Vekora %1 %2\">")
-                             .arg(vekVersion(), QLatin1String(kGenerator));
-    HTMLDocumentEnd << QStringLiteral("</body></html>");
+    FHTMLDocumentBegin->Add(
+        QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"));
+    FHTMLDocumentBegin->Add(QStringLiteral("<html><head>"));
+    FHTMLDocumentBegin->Add(
+        QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
+    FHTMLDocumentBegin->Add(QStringLiteral("<meta name=Generator content=\"Vekora %1 %2\">")
+                                .arg(vekVersion(), QLatin1String(kGenerator)));
+    FHTMLDocumentEnd->Add(QStringLiteral("</body></html>"));
 }
 
 TvekHTMLExport::~TvekHTMLExport() = default;
@@ -406,6 +412,9 @@ void TvekHTMLExport::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("Background", &C::Background, &C::Background).Default(false);
     P.Prop("Centered", &C::Centered, &C::Centered).Default(false);
     P.Prop("EmptyLines", &C::EmptyLines, &C::EmptyLines).Default(true);
+    P.Prop("HTMLDocumentBegin", &C::HTMLDocumentBegin, &C::SetHTMLDocumentBegin);
+    P.Prop("HTMLDocumentBody", &C::HTMLDocumentBody, &C::SetHTMLDocumentBody);
+    P.Prop("HTMLDocumentEnd", &C::HTMLDocumentEnd, &C::SetHTMLDocumentEnd);
     P.Prop("URLTarget", &C::URLTarget, &C::URLTarget);
     P.Prop("Print", &C::Print, &C::Print).Default(false);
     P.Prop("PictureType", &C::PictureType, &C::PictureType).Default(gpPNG);
@@ -771,8 +780,7 @@ QString TvekHTMLExport::PageTableCell(int x, int y) {
                                "width=\"%2\" height=\"%3\" alt=\"\" style=\"position:absolute; %4; "
                                "z-index:-1\"></div>")
                     .arg(vekHTMLEscapeAttr(Ref), QString::number(qRound64(Shown.width())),
-                         QString::number(qRound64(Shown.height() / double(kRowScale))),
-                         OwnPlace(Obj, Whole->Left, Whole->Top));
+                         QString::number(qRound64(Shown.height())), OwnPlace(Obj, Whole->Left, Whole->Top));
         ++FPicturesCount;
     }
     if (!Link.isEmpty()) Cell += QStringLiteral("</a>");
@@ -831,7 +839,7 @@ QString TvekHTMLExport::PrintStyle() const {
 void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
     TvekIEMatrix& M = *FMatrix;
     TDocument D(Out);
-    D.Line(LinesText(HTMLDocumentBegin));
+    D.Line(LinesText(HTMLDocumentBegin()));
     if (Print)
         D.Line(QStringLiteral("<script language=\"javascript\" type=\"text/javascript\"> parent.focus(); "
                               "parent.print();</script>"));
@@ -855,7 +863,7 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
                    .arg(vekHTMLEscapeAttr(SavePicture(FBackground.get(), Name))));
     }
     D.Line(QStringLiteral(" bgcolor=\"#FFFFFF\" text=\"#000000\">"));
-    D.Line(LinesText(HTMLDocumentBody));
+    D.Line(LinesText(HTMLDocumentBody()));
     D.Line(QStringLiteral("<a name=\"PageN1\"></a>"));
 
     QString Attrs;
@@ -915,7 +923,7 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
     }
     // A table the last page break did not close (one document per page, a grid without rows, or a stop).
     if (TableOpen) D.Line(QStringLiteral("</table>"));
-    D.Line(LinesText(HTMLDocumentEnd));
+    D.Line(LinesText(HTMLDocumentEnd()));
     D.Flush();
 }
 

@@ -3,8 +3,7 @@
 // per grid style, pictures as files in a companion folder, page anchors and page links; optionally one
 // document per page, and a frameset page with a navigator bar above the report.
 // Report text never reaches a document as markup: it is escaped for where it goes, texts that allow
-// formatting tags have those tags translated into HTML of their own, and links go only to web, mail,
-// file and relative addresses.
+// formatting tags have those tags translated into HTML of their own, and no link runs a script.
 
 #include "core/platform/vekProgress.h"
 #include "core/report/vekServices.h"
@@ -13,6 +12,7 @@
 #include "rtl/Bitmap.h"
 #include "rtl/OutputFiles.h"
 #include "rtl/Streams.h"
+#include "rtl/StringList.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QString>
@@ -63,9 +63,13 @@ public:
     bool Background = false;
     bool Centered = false;
     bool EmptyLines = true;
-    QStringList HTMLDocumentBegin;
-    QStringList HTMLDocumentBody;
-    QStringList HTMLDocumentEnd;
+    // The lines written at the top of every document, after its opening body tag, and at its end.
+    TStrings* HTMLDocumentBegin() const { return FHTMLDocumentBegin.get(); }
+    void SetHTMLDocumentBegin(TStrings* Value) { FHTMLDocumentBegin->Assign(Value); }
+    TStrings* HTMLDocumentBody() const { return FHTMLDocumentBody.get(); }
+    void SetHTMLDocumentBody(TStrings* Value) { FHTMLDocumentBody->Assign(Value); }
+    TStrings* HTMLDocumentEnd() const { return FHTMLDocumentEnd.get(); }
+    void SetHTMLDocumentEnd(TStrings* Value) { FHTMLDocumentEnd->Assign(Value); }
     QString URLTarget;
     bool Print = false;
     TvekPictureType PictureType = gpPNG;
@@ -105,6 +109,9 @@ private:
     void WriteFrameset();
     QString ReportTitle() const;
 
+    std::unique_ptr<TStringList> FHTMLDocumentBegin = std::make_unique<TStringList>();
+    std::unique_ptr<TStringList> FHTMLDocumentBody = std::make_unique<TStringList>();
+    std::unique_ptr<TStringList> FHTMLDocumentEnd = std::make_unique<TStringList>();
     std::unique_ptr<TvekIEMatrix> FMatrix;
     int FCurrentPage = 0;
     int FPicturesCount = 0;
@@ -134,8 +141,10 @@ QString vekHTMLEscapeAttr(const QString& S);
 // Text inside a double-quoted script string: backslash escapes for quotes and backslashes, and \uXXXX for
 // control characters, markup characters and everything outside ASCII, so the string cannot end the script.
 QString vekHTMLScriptString(const QString& S);
+// The schemes whose links run code in the reader (script and data addresses), in any case.
+bool vekHTMLScriptScheme(const QString& Scheme);
 // A link address fit for an href attribute (not yet attribute-escaped), or an empty text when the
-// address is not to be linked: only http, https, mailto and file addresses and relative addresses pass.
+// address is not to be linked: every address but those of the script and data schemes passes.
 // Tabs, line ends and other control characters are removed first, as browsers do; characters that a URL
 // cannot hold as they stand are percent-encoded as UTF-8.
 QString vekHTMLSafeURL(const QString& URL);

@@ -204,6 +204,7 @@ TModalResult TvekRTFExport::ShowModal() {
                    {vekGet(8950), &Continuous}};
     Spec.Choices = {{vekGet(8951), {vekGet(8952), vekGet(8953), vekGet(8954)}, &Mode}};
     Spec.OpenAfterExport = &OpenAfterExport;
+    Spec.OpenAfterText = vekGet(8503);
     Spec.PageNumberKeys = true;
     const TModalResult Result = vekRunExportDialog(this, Spec);
     if (Result != mrOk) return Result;

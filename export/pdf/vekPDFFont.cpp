@@ -301,76 +301,6 @@ QByteArray TvekPDFFont::SubsetTag() const {
     return Tag;
 }
 
-namespace {
-
-// The tables a PDF reader draws TrueType glyphs with (glyph indices are the character codes, so no
-// cmap, names or layout tables are read), written as a font file of its own.
-QByteArray KeepDrawingTables(const QByteArray& Font) {
-    static const char* const Kept[] = {"OS/2", "cvt ", "fpgm", "glyf", "head", "hhea",
-                                       "hmtx", "loca", "maxp", "post", "prep"};
-    const auto* P = reinterpret_cast<const uint8_t*>(Font.constData());
-    const auto U32 = [&](qsizetype At) {
-        return (uint32_t(P[At]) << 24) | (uint32_t(P[At + 1]) << 16) | (uint32_t(P[At + 2]) << 8) | P[At + 3];
-    };
-    if (Font.size() < 12) return Font;
-    const int Count = (P[4] << 8) | P[5];
-    if (Font.size() < 12 + 16 * qsizetype(Count)) return Font;
-    struct TTable {
-        QByteArray Tag, Data;
-    };
-    std::vector<TTable> Tables;
-    for (int I = 0; I < Count; ++I) {
-        const qsizetype R = 12 + 16 * qsizetype(I);
-        const QByteArray Tag = Font.mid(R, 4);
-        const uint32_t Offset = U32(R + 8), Length = U32(R + 12);
-        if (qsizetype(Offset) + qsizetype(Length) > Font.size()) return Font;
-        if (std::any_of(std::begin(Kept), std::end(Kept), [&](const char* K) { return Tag == K; }))
-            Tables.push_back({Tag, Font.mid(Offset, Length)});
-    }
-    const auto Put32 = [](QByteArray& B, qsizetype At, uint32_t V) {
-        B[At] = char(V >> 24), B[At + 1] = char(V >> 16), B[At + 2] = char(V >> 8), B[At + 3] = char(V);
-    };
-    const auto Sum = [](const QByteArray& B) {
-        uint32_t S = 0;
-        for (qsizetype I = 0; I < B.size(); I += 4) {
-            uint32_t W = 0;
-            for (int K = 0; K < 4; ++K) W = (W << 8) | (I + K < B.size() ? uint8_t(B[I + K]) : 0);
-            S += W;
-        }
-        return S;
-    };
-    const uint16_t N = uint16_t(Tables.size());
-    uint16_t Selector = 0;
-    while ((2u << Selector) <= N) ++Selector;
-    const uint16_t Range = uint16_t(16u << Selector);
-    QByteArray Out(12 + 16 * qsizetype(N), '\0');
-    Out.replace(0, 4, Font.left(4));
-    Out[4] = char(N >> 8), Out[5] = char(N);
-    Out[6] = char(Range >> 8), Out[7] = char(Range);
-    Out[8] = char(Selector >> 8), Out[9] = char(Selector);
-    const uint16_t Shift = uint16_t(N * 16 - Range);
-    Out[10] = char(Shift >> 8), Out[11] = char(Shift);
-    qsizetype HeadAt = -1;
-    for (uint16_t I = 0; I < N; ++I) {
-        TTable& T = Tables[I];
-        if (T.Tag == "head" && T.Data.size() >= 12) {
-            Put32(T.Data, 8, 0);
-            HeadAt = Out.size();
-        }
-        const qsizetype R = 12 + 16 * qsizetype(I);
-        Out.replace(R, 4, T.Tag);
-        Put32(Out, R + 4, Sum(T.Data));
-        Put32(Out, R + 8, uint32_t(Out.size()));
-        Put32(Out, R + 12, uint32_t(T.Data.size()));
-        Out += T.Data;
-        while (Out.size() % 4) Out += '\0';
-    }
-    if (HeadAt >= 0) Put32(Out, HeadAt + 8, 0xB1B0AFBAu - Sum(Out));
-    return Out;
-}
-
-} // namespace
-
 void TvekPDFFont::PackFontFile() {
     if (!PackFont || FPacked || !FCurrentFont) return;
     FPacked = true;
@@ -385,7 +315,6 @@ void TvekPDFFont::PackFontFile() {
         RaiseNamingFile(FFileName, E);
     }
     if (result.isEmpty()) return;
-    result = KeepDrawingTables(result);
     FSourceData = std::move(FontData);
     FontData = std::make_unique<TMemoryStream>(result);
     FontDataSize = result.size();

@@ -9,6 +9,7 @@
 #include "export/vekExportLibrary.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "rtl/TypInfo.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
@@ -19,6 +20,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -209,7 +211,7 @@ TEST(HTMLExport, EscapingForEachPlace) {
     for (const auto& C : Codes) EXPECT_EQ(HTMLCodeStr(C.In), QString::fromLatin1(C.Out)) << C.Out;
 }
 
-TEST(HTMLExport, OnlyWebMailFileAndRelativeAddressesAreLinked) {
+TEST(HTMLExport, EveryAddressButScriptAndDataOnesIsLinked) {
     const struct {
         QString URL;
         const char* Href; // empty: no link
@@ -229,7 +231,10 @@ TEST(HTMLExport, OnlyWebMailFileAndRelativeAddressesAreLinked) {
         {QStringLiteral("\x01javascript:alert(1)"), ""},
         {QStringLiteral("vbscript:msgbox"), ""},
         {QStringLiteral("data:text/html,<script>x</script>"), ""},
-        {QStringLiteral("c:\\evil.exe"), ""},
+        {QStringLiteral("c:\\report.pdf"), "c:%5Creport.pdf"},
+        {QStringLiteral("ftp://example.com/a b"), "ftp://example.com/a%20b"},
+        {QStringLiteral("tel:+49 30 1234\"><script>"), "tel:+49%2030%201234%22%3E%3Cscript%3E"},
+        {QStringLiteral("LiveScript:x"), ""},
         {QStringLiteral("   "), ""},
     };
     for (const auto& C : Cases)
@@ -313,6 +318,30 @@ TEST(HTMLExport, PageTableCellsStylesAndLinks) {
     ExpectValidHtml(WriteTemp(Dir, QStringLiteral("quoted.html"), Quoted));
 }
 
+// The lines above, at the top of and below every document are options a script or a stored filter sets
+// by name.
+TEST(HTMLExport, DocumentBeginBodyAndEndLinesAreOptions) {
+    auto Lines = [](TvekHTMLExport& F, const char* Name) {
+        return dynamic_cast<TStrings*>(GetObjectProp(&F, QLatin1String(Name)));
+    };
+    const QString Doc = ExportCells({{QStringLiteral("t"), 0, 0, 100, 20}}, [&](TvekHTMLExport& F) {
+        ASSERT_NE(Lines(F, "HTMLDocumentBegin"), nullptr);
+        EXPECT_EQ(Lines(F, "HTMLDocumentBegin")->Count(), 4);
+        EXPECT_EQ(Lines(F, "HTMLDocumentBody")->Count(), 0);
+        EXPECT_EQ(Lines(F, "HTMLDocumentEnd")->Text(), u"</body></html>\n");
+        Lines(F, "HTMLDocumentBegin")->SetText(QStringLiteral("<html>\n<head>"));
+        Lines(F, "HTMLDocumentBody")->SetText(QStringLiteral("<h1>Report</h1>\n<hr>"));
+        TStringList End;
+        End.SetText(QStringLiteral("<p>end</p>\n</body>\n</html>"));
+        SetObjectProp(&F, QStringLiteral("HTMLDocumentEnd"), &End);
+    });
+    EXPECT_TRUE(Doc.startsWith(u"<html>\n<head>\n\r\n<title>")) << Doc.toStdString();
+    EXPECT_TRUE(Doc.contains(u" bgcolor=\"#FFFFFF\" text=\"#000000\">\r\n<h1>Report</h1>\n<hr>\n\r\n"
+                             u"<a name=\"PageN1\"></a>"))
+        << Doc.toStdString();
+    EXPECT_TRUE(Doc.endsWith(u"</table>\r\n<p>end</p>\n</body>\n</html>\n\r\n")) << Doc.toStdString();
+}
+
 // Rows follow the page's heights, rounded as they add up, and none is less than a pixel high: rows of
 // less than a pixel each once put the table ahead of the page and gave a negative height.
 TEST(HTMLExport, RowHeightsAddUpToThePageAndNoneIsBelowAPixel) {
@@ -367,6 +396,16 @@ TEST(HTMLExport, ThreePagesInOneDocumentWithTheirPictures) {
     EXPECT_EQ(XPath(Doc, QStringLiteral("//a/@name")), (QStringList{"PageN1", "PageN2", "PageN3"}));
     EXPECT_EQ(XPath(Doc, QStringLiteral("count(//table[@class='page_break'])")), QStringList{"2"});
     EXPECT_EQ(XPath(Doc, QStringLiteral("//img/@src")).first(), u"report.files/img0.png");
+    // Each picture is shown at its own size, in pixels.
+    const QStringList Sources = XPath(Doc, QStringLiteral("//img/@src"));
+    const QStringList Widths = XPath(Doc, QStringLiteral("//img/@width"));
+    const QStringList Heights = XPath(Doc, QStringLiteral("//img/@height"));
+    ASSERT_EQ(Heights.size(), Sources.size());
+    for (qsizetype I = 0; I < Sources.size(); ++I) {
+        const QImage Picture(E.Path(Sources[I]));
+        EXPECT_EQ(Widths[I].toInt(), Picture.width()) << Sources[I].toStdString();
+        EXPECT_EQ(Heights[I].toInt(), Picture.height()) << Sources[I].toStdString();
+    }
     // Links: only the web address and the page jump; the report title is text.
     EXPECT_EQ(XPath(Doc, QStringLiteral("//a/@href")).join(u' ').toStdString(),
               QStringList(3, QStringLiteral("https://example.com/a%20b?q=%C3%A9&x=%221%22 #PageN2"))

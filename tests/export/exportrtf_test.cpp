@@ -5,6 +5,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekRes.h"
 #include "export/vekExportLibrary.h"
 #include "export/vekExportRTF.h"
 #include "rtl/Streams.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
@@ -356,10 +358,16 @@ TEST(RTFExport, DialogChoosesTheHeaderModeAndPrintingSuppressesRepeats) {
     vekRegisterExportLibrary();
     std::unique_ptr<TvekRTFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekRTFExport>());
     Filter->SlaveExport = true; // no save dialog afterwards
+    // The open-after box has this dialog's own caption.
+    const QString OpenAfter = vekResources().Get(QStringLiteral("8503"));
+    vekResources().Add(QStringLiteral("8503"), QStringLiteral("Open the RTF file"));
     QTimer::singleShot(0, [] {
         for (QWidget* W : QApplication::topLevelWidgets()) {
             auto* Dialog = qobject_cast<QDialog*>(W);
             if (Dialog == nullptr || !Dialog->isVisible()) continue;
+            QStringList Boxes;
+            for (const QCheckBox* Box : Dialog->findChildren<QCheckBox*>()) Boxes << Box->text();
+            EXPECT_TRUE(Boxes.contains(u"Open the RTF file")) << Boxes.join(u", ").toStdString();
             auto* Modes = Dialog->findChild<QComboBox*>();
             EXPECT_NE(Modes, nullptr);
             if (Modes != nullptr) {
@@ -371,6 +379,7 @@ TEST(RTFExport, DialogChoosesTheHeaderModeAndPrintingSuppressesRepeats) {
         }
     });
     EXPECT_EQ(Filter->ShowModal(), mrOk);
+    vekResources().Add(QStringLiteral("8503"), OpenAfter);
     EXPECT_EQ(Filter->HeaderFooterMode, hfPrint);
     EXPECT_TRUE(Filter->SuppressPageHeadersFooters);
 }

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (Colon >= 0) {
             const QString Scheme = Href.left(Colon).toLower();
             const bool InPath = Href.left(Colon).contains(QRegularExpression(QStringLiteral("[/?#%]")));
-            if (!InPath && Scheme != u"http" && Scheme != u"https" && Scheme != u"mailto" &&
-                Scheme != u"file")
+            if (!InPath && (Scheme == u"javascript" || Scheme == u"vbscript" || Scheme == u"data" ||
+                            Scheme == u"livescript"))
                 std::abort();
         }
     }

@@ -22,6 +22,18 @@ TFont PdfTestFont(const QString& family, TFontStyles style = {}) {
     return f;
 }
 
+// The tables of a single-font file by tag.
+std::map<QByteArray, QByteArray> FontTables(const QByteArray& font) {
+    std::map<QByteArray, QByteArray> tables;
+    const int count = ttftest::Get16(font, 4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = 12 + 16 * qsizetype(i);
+        tables[font.mid(record, 4)] =
+            font.mid(ttftest::Get32(font, record + 8), ttftest::Get32(font, record + 12));
+    }
+    return tables;
+}
+
 } // namespace
 
 TEST(PDFFont, FamilyResolvedByFontconfigIsUsed) {
@@ -175,6 +187,8 @@ TEST(PDFFont, AnswersKeptFromAFileGoWithIt) {
 TEST(PDFFont, PackedFileIsTheSubsetOfTheUsedGlyphs) {
     TvekPDFFont f(PdfTestFont(QStringLiteral("DejaVu Sans")));
     const qint64 whole = f.FontDataSize;
+    // A copy of its own: packing works in the file's bytes.
+    const QByteArray source(f.FontData->Bytes().constData(), f.FontData->Bytes().size());
     f.RemapString(QStringLiteral("Ǖǖ Ḗ Привет"), false);
     f.PackFontFile();
     EXPECT_LT(f.FontDataSize, whole / 4);
@@ -187,6 +201,21 @@ TEST(PDFFont, PackedFileIsTheSubsetOfTheUsedGlyphs) {
         if (f.UsedAlphabetUnicode[i] != QStringLiteral(" ")) {
             EXPECT_FALSE(raw.pathForGlyph(f.UsedAlphabet[i]).isEmpty()) << f.UsedAlphabet[i];
         }
+    // Only the glyph data is reduced: every other table of the file is kept as the file holds it.
+    const std::map<QByteArray, QByteArray> before = FontTables(source), after = FontTables(subset);
+    std::set<QByteArray> expected;
+    for (const auto& [tag, data] : before)
+        if (tag != "EBLC" && tag != "EBDT" && tag != "hdmx" && tag != "VDMX" && tag != "DSIG")
+            expected.insert(tag);
+    std::set<QByteArray> kept;
+    for (const auto& [tag, data] : after) kept.insert(tag);
+    EXPECT_EQ(kept, expected);
+    for (const char* tag : {"cmap", "name", "hmtx", "hhea", "maxp", "OS/2", "GSUB", "GPOS", "kern"})
+        if (before.count(tag) != 0 && after.count(tag) != 0) {
+            EXPECT_EQ(after.at(tag), before.at(tag)) << tag;
+        }
+    EXPECT_LT(after.at("glyf").size(), before.at("glyf").size() / 20);
+    EXPECT_EQ(after.at("post").size(), 32);
     f.PackFontFile(); // once only
     EXPECT_EQ(f.FontData->Bytes(), subset);
 }
