@@ -487,6 +487,11 @@ TEST(DesignerWindow, KeyTable) {
     const Case Cases[] = {
         {Qt::Key_C, Qt::ControlModifier, Surface, K::Copy},
         {Qt::Key_C, Qt::MetaModifier, Surface, K::Copy}, // Command is Ctrl
+        {Qt::Key_X, Qt::MetaModifier, Surface, K::Cut},
+        {Qt::Key_C, Qt::ControlModifier | Qt::MetaModifier, Surface, K::None}, // neither only
+        {Qt::Key_Insert, Qt::MetaModifier, Surface, K::None}, // Command in the clipboard letters only
+        {Qt::Key_E, Qt::MetaModifier, Inspector, K::None},
+        {Qt::Key_F2, Qt::MetaModifier, Inspector, K::None},
         {Qt::Key_V, Qt::ControlModifier | Qt::KeypadModifier, Surface, K::Paste},
         {Qt::Key_X, Qt::ControlModifier, Surface, K::Cut},
         {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, Surface, K::None}, // exact modifiers only
