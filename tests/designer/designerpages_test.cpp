@@ -10,6 +10,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -186,6 +187,18 @@ TEST(DesignerUnits, StatusTextsShowPositionSizeAndScaling) {
     Form.NotifyPosition(TvekRect{100, 40, 95, 33}, false);
     EXPECT_EQ(Form.StatusText(0), "10.00; 2.00");
     EXPECT_EQ(Form.StatusText(1), "9.00; 1.00");
+    // The user's decimal separator, not always a point.
+    const QChar Separator = FormatSettings.DecimalSeparator;
+    FormatSettings.DecimalSeparator = u',';
+    Form.SetUnits(duPixels);
+    Form.NotifyPosition(TvekRect{10.5, 20, 30.25, 40}, false);
+    Form.NotifyPosition(TvekRect{0, 0, 1.5, 0.8}, true);
+    const QString Scaled = Form.StatusText(2);
+    Form.NotifyPosition(TvekRect{10.5, 20, 30.25, 40}, false);
+    FormatSettings.DecimalSeparator = Separator;
+    EXPECT_EQ(Form.StatusText(0), "10,50; 20,00");
+    EXPECT_EQ(Form.StatusText(1), "30,25; 40,00");
+    EXPECT_EQ(Scaled, "%150,00; %80,00");
 }
 
 TEST(DesignerUndo, OneSnapshotPerChangeUndoAndRedo) {
