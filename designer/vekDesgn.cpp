@@ -1228,7 +1228,8 @@ double TvekDesignerForm::mmToUnits(double Value, bool IsX) const {
     case duPixels: return Value * 96 / 25.4;
     case duChars: return std::nearbyint(Value * vk01cm / (IsX ? 9.6 : 17));
     }
-    return Value;
+    // No length in units that are none of the four.
+    return 0;
 }
 
 double TvekDesignerForm::UnitsTomm(double Value, bool IsX) const {
@@ -1238,7 +1239,8 @@ double TvekDesignerForm::UnitsTomm(double Value, bool IsX) const {
     case duPixels: return Value / 96 * 25.4;
     case duChars: return std::nearbyint(Value) * (IsX ? 9.6 : 17) / vk01cm;
     }
-    return Value;
+    // No length in units that are none of the four.
+    return 0;
 }
 
 void TvekDesignerForm::SetGridSize1(double Value) {
