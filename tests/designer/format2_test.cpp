@@ -190,7 +190,12 @@ TEST(DesignerFormatBars, EachCommandOnAMixedSelectionIsOneChangeAndOneUpdate) {
         EXPECT_EQ(C.Done(Rig.Picture), C.Both);
         EXPECT_FALSE(C.Done(Rig.Locked)) << "an object that may not be modified keeps its look";
         EXPECT_EQ(Rig.Snapshots(), Snapshots + 1);
-        EXPECT_EQ(Rig.Form->UpdateControlsCount(), Updates + 1);
+        // The bars are brought up to date once where a button group or the font name box must follow;
+        // a toggled button, a typed box or a picked colour already shows the choice.
+        const QString Name = QLatin1String(C.Name);
+        const bool Refreshes = Name.startsWith(QLatin1String("TextAlign")) ||
+                               Name == QLatin1String("FrameAllB") || Name == QLatin1String("FontNameCB");
+        EXPECT_EQ(Rig.Form->UpdateControlsCount(), Updates + (Refreshes ? 1 : 0));
         EXPECT_TRUE(Rig.Form->Modified());
     }
 }
