@@ -709,11 +709,17 @@ TEST(PictureAndFrameEditors, LoadingClearingAndLines) {
     P.ClearBClick();
     EXPECT_TRUE(P.Picture()->IsEmpty());
     const QString Filter = R.Dialogs->Filters.value(0);
-    EXPECT_TRUE(Filter.startsWith(QLatin1String("Pictures (*.bmp"))) << Filter.toStdString();
-    EXPECT_TRUE(Filter.contains(QLatin1String("*.png;"))) << Filter.toStdString();
-    EXPECT_FALSE(Filter.contains(QLatin1String("wmf")));
-    EXPECT_FALSE(Filter.contains(QLatin1String("emf")));
-    EXPECT_TRUE(Filter.endsWith(QLatin1String("|All files|*.*")));
+    EXPECT_EQ(Filter, QLatin1String("Pictures (*.bmp *.jpg *.png *.ico *.wmf *.emf)|"
+                                    "*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf|All files|*.*"));
+    // A kind offered that the codecs cannot read is said, and the picture stays.
+    QFile Meta(R.Dir.filePath(QStringLiteral("drawing.wmf")));
+    ASSERT_TRUE(Meta.open(QIODevice::WriteOnly));
+    Meta.write("\xd7\xcd\xc6\x9a\0\0");
+    Meta.close();
+    R.Dialogs->FileName = Meta.fileName();
+    P.LoadBClick();
+    EXPECT_EQ(R.Dialogs->Messages.size(), 2);
+    EXPECT_TRUE(P.Picture()->IsEmpty());
 
     R.Dialogs->Messages.clear();
     TvekFrameEditorForm F(R.Designer.get());
