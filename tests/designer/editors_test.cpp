@@ -698,12 +698,16 @@ TEST(PictureAndFrameEditors, LoadingClearingAndLines) {
     R.Dialogs->FileName = Good;
     P.LoadBClick();
     EXPECT_EQ(P.Picture()->Width(), 5);
-    QFile Bad(R.Dir.filePath(QStringLiteral("bad.png")));
-    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
-    Bad.write("not a picture");
-    Bad.close();
-    R.Dialogs->FileName = Bad.fileName();
-    P.LoadBClick();
+    // Loads a file of these bytes through the dialog.
+    const auto LoadBytes = [&](const char* Name, const QByteArray& Bytes) {
+        QFile F(R.Dir.filePath(QLatin1String(Name)));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Bytes);
+        F.close();
+        R.Dialogs->FileName = F.fileName();
+        P.LoadBClick();
+    };
+    LoadBytes("bad.png", "not a picture");
     EXPECT_EQ(R.Dialogs->Messages.size(), 1);
     EXPECT_EQ(P.Picture()->Width(), 5); // the old picture stays
     P.ClearBClick();
@@ -712,12 +716,7 @@ TEST(PictureAndFrameEditors, LoadingClearingAndLines) {
     EXPECT_EQ(Filter, QLatin1String("Pictures (*.bmp *.jpg *.png *.ico *.wmf *.emf)|"
                                     "*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf|All files|*.*"));
     // A kind offered that the codecs cannot read is said, and the picture stays.
-    QFile Meta(R.Dir.filePath(QStringLiteral("drawing.wmf")));
-    ASSERT_TRUE(Meta.open(QIODevice::WriteOnly));
-    Meta.write("\xd7\xcd\xc6\x9a\0\0");
-    Meta.close();
-    R.Dialogs->FileName = Meta.fileName();
-    P.LoadBClick();
+    LoadBytes("drawing.wmf", QByteArray("\xd7\xcd\xc6\x9a\0\0", 6));
     EXPECT_EQ(R.Dialogs->Messages.size(), 2);
     EXPECT_TRUE(P.Picture()->IsEmpty());
 
