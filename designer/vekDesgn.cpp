@@ -787,6 +787,8 @@ void TvekDesignerForm::FormShow(QObject* Sender) {
     if (FTemplatePath.isEmpty()) FTemplatePath = Report()->GetApplicationFolder();
     FFileMenu->menuAction()->setVisible(true);
     Action(QStringLiteral("OpenMI"))->setVisible(true);
+    // A report designed inside a host's own designer opens this window from there: it is not put away.
+    if (Report()->ComponentState().Contains(csDesigning)) setWindowFlag(Qt::WindowMinimizeButtonHint, false);
 }
 
 void TvekDesignerForm::Init() {

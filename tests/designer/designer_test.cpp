@@ -531,6 +531,14 @@ TEST(DesignerWindow, EscapeKeepsItOpenAndItHasMinimiseAndMaximise) {
     // Exit closes it through the close question; unmodified, nothing is asked.
     Form.Action("ExitMI")->trigger();
     EXPECT_FALSE(Form.isVisible());
+
+    // A report in the host's design state opens a window that cannot be minimised.
+    TvekReport Designed;
+    Designed.SetDesigning(true);
+    TvekDesignerForm Hosted(nullptr, &Designed);
+    Hosted.FormShow(&Hosted);
+    EXPECT_FALSE(Hosted.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(Hosted.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST(DesignerWindow, DesignReportOpensTheWindowModallyAndClosesIt) {
