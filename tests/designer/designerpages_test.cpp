@@ -11,10 +11,15 @@
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/Pictures.h"
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
 #include <gtest/gtest.h>
 #include <memory>
@@ -370,4 +375,31 @@ TEST(DesignerFiles, AnUnreadableTemplateLeavesTheOpenReportAndAGoodOneReplacesIt
     EXPECT_EQ(TabCaptions(Form), (QStringList{"Code", "Data", "Only"}));
     EXPECT_EQ(Rig.Report.FileName(), Good);
     EXPECT_EQ(Form.UndoBuffer()->UndoCount(), 1);
+}
+
+// What a person reads in the status bar while the mouse crosses the page: centimetres with the
+// user's decimal separator.
+TEST(DesignerUnitsDisplay, TheStatusBarShowsPlacesWithTheUsersDecimalSeparator) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    const QChar Separator = FormatSettings.DecimalSeparator;
+    FormatSettings.DecimalSeparator = u',';
+    const auto Restore = qScopeGuard([Separator] { FormatSettings.DecimalSeparator = Separator; });
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_NE(Form.InsertBand(6), nullptr);
+    QWidget* W = Form.Workspace();
+    QTest::mouseMove(W, QPoint(137, 211));
+    QTest::qWait(200);
+    const QString Place = Form.StatusText(0), Size = Form.StatusText(1);
+    EXPECT_TRUE(Place.contains(u',')) << Place.toStdString();
+    EXPECT_FALSE(Place.contains(u'.')) << Place.toStdString();
+    EXPECT_TRUE(Size.contains(u',')) << Size.toStdString();
+    auto* Label = Form.findChild<QLabel*>(QStringLiteral("Coord1"));
+    ASSERT_NE(Label, nullptr);
+    EXPECT_TRUE(Label->isVisible());
+    EXPECT_EQ(Label->text(), Place);
+    EXPECT_TRUE(vek_test::SavePicture(Form.screen()->grabWindow(0).toImage(), "designer-status-comma.png"));
+    Form.hide();
 }
