@@ -308,10 +308,10 @@ void TvekDesignerForm::ToolButtonClick(QObject* Sender) {
     FModifiedBy = this;
     SetModified(true);
     // Only the button groups and menu checks need the new state shown, once for the whole selection; the
-    // other controls already show what was chosen (a font name not in the list too, so the box is made
-    // to show the font the objects kept).
+    // other controls already show what was chosen. A font name not in the list and a style (which brings
+    // its own font and frame) would leave the bars showing a look the objects do not have.
     if ((Tag >= tgAlignLeft && Tag <= tgAlignBottom) || Tag == tgFrameAll || Tag == tgFrameNo ||
-        (Tag >= tgDMPFirst && Tag <= tgFontDialog) || Tag == tgFontName)
+        (Tag >= tgDMPFirst && Tag <= tgFontDialog) || Tag == tgFontName || Tag == tgStyle)
         UpdateControls();
 }
 
