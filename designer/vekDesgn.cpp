@@ -149,10 +149,11 @@ TvekDesignerKeyCommand vekDesignerKeyCommand(int Key, Qt::KeyboardModifiers Shif
     using K = TvekDesignerKeyCommand;
     // The modifier tests compare the whole state; the keypad flag is no modifier of its own.
     Shift &= ~Qt::KeypadModifier;
-    if (Shift & Qt::MetaModifier) Shift = (Shift & ~Qt::MetaModifier) | Qt::ControlModifier;
     const bool None = Shift == Qt::NoModifier;
     const bool CtrlOnly = Shift == Qt::ControlModifier;
     const bool ShiftOnly = Shift == Qt::ShiftModifier;
+    // Command stands for Ctrl in the clipboard keys only; Ctrl with Command is neither.
+    const bool ClipboardKey = CtrlOnly || Shift == Qt::MetaModifier;
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         if (Context.FocusInFontSize) return K::ApplyFontSize;
         if (Context.FocusInScale) return K::ApplyScale;
@@ -162,9 +163,9 @@ TvekDesignerKeyCommand vekDesignerKeyCommand(int Key, Qt::KeyboardModifiers Shif
         if (Key == Qt::Key_Insert && ShiftOnly) return K::Paste;
         if (Key == Qt::Key_Insert && CtrlOnly) return K::Copy;
         if (Key == Qt::Key_Delete && ShiftOnly) return K::Cut;
-        if (CtrlOnly && Key == Qt::Key_C) return K::Copy;
-        if (CtrlOnly && Key == Qt::Key_V) return K::Paste;
-        if (CtrlOnly && Key == Qt::Key_X) return K::Cut;
+        if (ClipboardKey && Key == Qt::Key_C) return K::Copy;
+        if (ClipboardKey && Key == Qt::Key_V) return K::Paste;
+        if (ClipboardKey && Key == Qt::Key_X) return K::Cut;
     }
     if (Key == Qt::Key_E && CtrlOnly) return K::ScriptPage;
     if (Key == Qt::Key_F4 && None && Context.ScriptShown) return K::RunToCursor;
@@ -786,6 +787,8 @@ void TvekDesignerForm::FormShow(QObject* Sender) {
     if (FTemplatePath.isEmpty()) FTemplatePath = Report()->GetApplicationFolder();
     FFileMenu->menuAction()->setVisible(true);
     Action(QStringLiteral("OpenMI"))->setVisible(true);
+    // A report designed inside a host's own designer opens this window from there: it is not put away.
+    if (Report()->ComponentState().Contains(csDesigning)) setWindowFlag(Qt::WindowMinimizeButtonHint, false);
 }
 
 void TvekDesignerForm::Init() {
@@ -1227,7 +1230,8 @@ double TvekDesignerForm::mmToUnits(double Value, bool IsX) const {
     case duPixels: return Value * 96 / 25.4;
     case duChars: return std::nearbyint(Value * vk01cm / (IsX ? 9.6 : 17));
     }
-    return Value;
+    // No length in units that are none of the four.
+    return 0;
 }
 
 double TvekDesignerForm::UnitsTomm(double Value, bool IsX) const {
@@ -1237,7 +1241,8 @@ double TvekDesignerForm::UnitsTomm(double Value, bool IsX) const {
     case duPixels: return Value / 96 * 25.4;
     case duChars: return std::nearbyint(Value) * (IsX ? 9.6 : 17) / vk01cm;
     }
-    return Value;
+    // No length in units that are none of the four.
+    return 0;
 }
 
 void TvekDesignerForm::SetGridSize1(double Value) {

@@ -57,7 +57,8 @@ enum : int {
     tgShadow = 32,
     tgStyle = 33,
     tgDMPFirst = 34,
-    tgDMPLast = 42
+    tgDMPLast = 42,
+    tgFontDialog = 43
 };
 
 // Buttons and menu entries that run ToolButtonClick, with their Tag.
@@ -306,8 +307,12 @@ void TvekDesignerForm::ToolButtonClick(QObject* Sender) {
     if (!Changed) return;
     FModifiedBy = this;
     SetModified(true);
-    // The window set FModifiedBy to itself: the tool bars follow here, once for the whole selection.
-    UpdateControls();
+    // Only the button groups and menu checks need the new state shown, once for the whole selection; the
+    // other controls already show what was chosen. A font name not in the list and a style (which brings
+    // its own font and frame) would leave the bars showing a look the objects do not have.
+    if ((Tag >= tgAlignLeft && Tag <= tgAlignBottom) || Tag == tgFrameAll || Tag == tgFrameNo ||
+        (Tag >= tgDMPFirst && Tag <= tgFontDialog) || Tag == tgFontName || Tag == tgStyle)
+        UpdateControls();
 }
 
 bool TvekDesignerForm::ApplyFormat(int Tag, QObject* Sender, TvekComponent* C) {

@@ -15,6 +15,7 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "engine/vekSearchDialog.h"
 #include "rtl/Dialogs.h"
+#include "rtl/Format.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -170,11 +171,10 @@ void TvekDesignerForm::NotifyPosition(const TvekRect& ARect, bool Scaling) {
     }
     if (FUnits == duChars)
         for (double* V : {&X, &Y, &W, &H}) *V = std::trunc(*V);
-    const auto Pair = [](double A, double B) {
-        return QString::number(A, 'f', 2) + QStringLiteral("; ") + QString::number(B, 'f', 2);
-    };
+    // Fixed notation with two decimals and the user's decimal separator, as every number the window shows.
+    const auto Pair = [](double A, double B) { return Format(QStringLiteral("%f; %f"), {A, B}); };
     const auto Percent = [](double Factor) {
-        return QStringLiteral("%") + QString::number(Factor * 100, 'f', 2);
+        return QStringLiteral("%") + Format(QStringLiteral("%f"), {Factor * 100});
     };
     QString Texts[3];
     if (!Down && Mode != M::dmInsertObject) {

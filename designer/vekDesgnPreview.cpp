@@ -159,6 +159,8 @@ void TvekDesignerForm::LangCBClick() {
     UpdateSyntaxType();
     SetModified(true);
     ShowCurrent();
+    // The new empty script is there to be written.
+    if (isVisible()) FCodeMemo->setFocus();
 }
 
 void TvekDesignerForm::OpenScriptBClick() {

@@ -84,8 +84,8 @@ void TvekDesignerForm::NewReportCmdExecute() {
         if (Answer == mrYes && !SaveFile(false, true)) return;
     }
     const double H = FWorkspace != nullptr ? FWorkspace->BandHeader() : 0;
-    // Sized for the units the new report page is shown in, whatever page is shown now.
-    const double S = NewBandSize(FOldUnits);
+    // Sized like a band from the band menu: in the units of the page shown now.
+    const double S = NewBandSize(FUnits);
     Lock();
     TvekReport* R = Report();
     R->Clear();

@@ -367,7 +367,7 @@ TEST(DesignerDebug, KeysOfTheScriptPageDriveTheRun) {
     TDebugRig Rig;
     Rig.Form->show();
     Rig.Form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Rig.Form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Rig.Form.get()));
     TtlSyntaxMemo* Memo = Rig.Memo();
     Memo->setFocus();
     // F5 sets a breakpoint on the caret's line and clears it again.
@@ -508,11 +508,18 @@ TEST(DesignerDebug, TheLanguageBoxTakesTheSameLanguageInAnotherCaseAsNoChange) {
     EXPECT_EQ(Rig.Memo()->Lines()->Strings(11), QStringLiteral("  i := 1;"));
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     EXPECT_EQ(Box->currentText(), QStringLiteral("PascalScript"));
-    // Another language, typed in any case, is taken under its registered name with its empty script.
+    // Another language, typed in any case, is taken under its registered name with its empty script,
+    // and the script editor takes the focus from the box.
+    Rig.Form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Rig.Form.get()));
+    Rig.Form->SetPage(nullptr);
+    Box->setFocus();
     Box->setEditText(QStringLiteral("c++SCRIPT"));
     Rig.Form->LangCBClick();
     EXPECT_EQ(Rig.Report.ScriptLanguage(), QStringLiteral("C++Script"));
     EXPECT_EQ(Dialogs->Messages.size(), 1);
     EXPECT_NE(Rig.Memo()->Lines()->Count(), Before.size());
+    EXPECT_TRUE(Rig.Memo()->hasFocus());
+    Rig.Form->hide();
     SetDialogService(std::move(Previous));
 }

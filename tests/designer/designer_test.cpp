@@ -487,6 +487,11 @@ TEST(DesignerWindow, KeyTable) {
     const Case Cases[] = {
         {Qt::Key_C, Qt::ControlModifier, Surface, K::Copy},
         {Qt::Key_C, Qt::MetaModifier, Surface, K::Copy}, // Command is Ctrl
+        {Qt::Key_X, Qt::MetaModifier, Surface, K::Cut},
+        {Qt::Key_C, Qt::ControlModifier | Qt::MetaModifier, Surface, K::None}, // neither only
+        {Qt::Key_Insert, Qt::MetaModifier, Surface, K::None}, // Command in the clipboard letters only
+        {Qt::Key_E, Qt::MetaModifier, Inspector, K::None},
+        {Qt::Key_F2, Qt::MetaModifier, Inspector, K::None},
         {Qt::Key_V, Qt::ControlModifier | Qt::KeypadModifier, Surface, K::Paste},
         {Qt::Key_X, Qt::ControlModifier, Surface, K::Cut},
         {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, Surface, K::None}, // exact modifiers only
@@ -526,6 +531,14 @@ TEST(DesignerWindow, EscapeKeepsItOpenAndItHasMinimiseAndMaximise) {
     // Exit closes it through the close question; unmodified, nothing is asked.
     Form.Action("ExitMI")->trigger();
     EXPECT_FALSE(Form.isVisible());
+
+    // A report in the host's design state opens a window that cannot be minimised.
+    TvekReport Designed;
+    Designed.SetDesigning(true);
+    TvekDesignerForm Hosted(nullptr, &Designed);
+    Hosted.FormShow(&Hosted);
+    EXPECT_FALSE(Hosted.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(Hosted.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST(DesignerWindow, DesignReportOpensTheWindowModallyAndClosesIt) {

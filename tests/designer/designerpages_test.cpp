@@ -10,10 +10,16 @@
 #include "designer/vekDesgnWorkspace1.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
+#include "tests/support/Pictures.h"
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
 #include <gtest/gtest.h>
 #include <memory>
@@ -140,6 +146,11 @@ TEST(DesignerUnits, MillimetresInEachUnitAndDefaultSizes) {
         EXPECT_NEAR(Form.GetDefaultObjectSize().x(), C.Width, 1e-9);
         EXPECT_NEAR(Form.GetDefaultObjectSize().y(), C.Height, 1e-9);
     }
+    // Units that are none of the four (a stored value out of range) measure nothing, not millimetres.
+    Form.SetUnits(TvekDesignerUnits(7));
+    EXPECT_EQ(Form.mmToUnits(25.4, true), 0);
+    EXPECT_EQ(Form.UnitsTomm(10, false), 0);
+    Form.SetUnits(duChars);
     // Characters snap the surface's grid to the character cell.
     EXPECT_DOUBLE_EQ(Form.Workspace()->GridX, 9.6);
     EXPECT_DOUBLE_EQ(Form.Workspace()->GridY, 17);
@@ -186,6 +197,18 @@ TEST(DesignerUnits, StatusTextsShowPositionSizeAndScaling) {
     Form.NotifyPosition(TvekRect{100, 40, 95, 33}, false);
     EXPECT_EQ(Form.StatusText(0), "10.00; 2.00");
     EXPECT_EQ(Form.StatusText(1), "9.00; 1.00");
+    // The user's decimal separator, not always a point.
+    const QChar Separator = FormatSettings.DecimalSeparator;
+    FormatSettings.DecimalSeparator = u',';
+    Form.SetUnits(duPixels);
+    Form.NotifyPosition(TvekRect{10.5, 20, 30.25, 40}, false);
+    Form.NotifyPosition(TvekRect{0, 0, 1.5, 0.8}, true);
+    const QString Scaled = Form.StatusText(2);
+    Form.NotifyPosition(TvekRect{10.5, 20, 30.25, 40}, false);
+    FormatSettings.DecimalSeparator = Separator;
+    EXPECT_EQ(Form.StatusText(0), "10,50; 20,00");
+    EXPECT_EQ(Form.StatusText(1), "30,25; 40,00");
+    EXPECT_EQ(Scaled, "%150,00; %80,00");
 }
 
 TEST(DesignerUndo, OneSnapshotPerChangeUndoAndRedo) {
@@ -352,4 +375,31 @@ TEST(DesignerFiles, AnUnreadableTemplateLeavesTheOpenReportAndAGoodOneReplacesIt
     EXPECT_EQ(TabCaptions(Form), (QStringList{"Code", "Data", "Only"}));
     EXPECT_EQ(Rig.Report.FileName(), Good);
     EXPECT_EQ(Form.UndoBuffer()->UndoCount(), 1);
+}
+
+// What a person reads in the status bar while the mouse crosses the page: centimetres with the
+// user's decimal separator.
+TEST(DesignerUnitsDisplay, TheStatusBarShowsPlacesWithTheUsersDecimalSeparator) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    const QChar Separator = FormatSettings.DecimalSeparator;
+    FormatSettings.DecimalSeparator = u',';
+    const auto Restore = qScopeGuard([Separator] { FormatSettings.DecimalSeparator = Separator; });
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_NE(Form.InsertBand(6), nullptr);
+    QWidget* W = Form.Workspace();
+    QTest::mouseMove(W, QPoint(137, 211));
+    QTest::qWait(200);
+    const QString Place = Form.StatusText(0), Size = Form.StatusText(1);
+    EXPECT_TRUE(Place.contains(u',')) << Place.toStdString();
+    EXPECT_FALSE(Place.contains(u'.')) << Place.toStdString();
+    EXPECT_TRUE(Size.contains(u',')) << Size.toStdString();
+    auto* Label = Form.findChild<QLabel*>(QStringLiteral("Coord1"));
+    ASSERT_NE(Label, nullptr);
+    EXPECT_TRUE(Label->isVisible());
+    EXPECT_EQ(Label->text(), Place);
+    EXPECT_TRUE(vek_test::SavePicture(Form.screen()->grabWindow(0).toImage(), "designer-status-comma.png"));
+    Form.hide();
 }

@@ -698,22 +698,27 @@ TEST(PictureAndFrameEditors, LoadingClearingAndLines) {
     R.Dialogs->FileName = Good;
     P.LoadBClick();
     EXPECT_EQ(P.Picture()->Width(), 5);
-    QFile Bad(R.Dir.filePath(QStringLiteral("bad.png")));
-    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
-    Bad.write("not a picture");
-    Bad.close();
-    R.Dialogs->FileName = Bad.fileName();
-    P.LoadBClick();
+    // Loads a file of these bytes through the dialog.
+    const auto LoadBytes = [&](const char* Name, const QByteArray& Bytes) {
+        QFile F(R.Dir.filePath(QLatin1String(Name)));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Bytes);
+        F.close();
+        R.Dialogs->FileName = F.fileName();
+        P.LoadBClick();
+    };
+    LoadBytes("bad.png", "not a picture");
     EXPECT_EQ(R.Dialogs->Messages.size(), 1);
     EXPECT_EQ(P.Picture()->Width(), 5); // the old picture stays
     P.ClearBClick();
     EXPECT_TRUE(P.Picture()->IsEmpty());
     const QString Filter = R.Dialogs->Filters.value(0);
-    EXPECT_TRUE(Filter.startsWith(QLatin1String("Pictures (*.bmp"))) << Filter.toStdString();
-    EXPECT_TRUE(Filter.contains(QLatin1String("*.png;"))) << Filter.toStdString();
-    EXPECT_FALSE(Filter.contains(QLatin1String("wmf")));
-    EXPECT_FALSE(Filter.contains(QLatin1String("emf")));
-    EXPECT_TRUE(Filter.endsWith(QLatin1String("|All files|*.*")));
+    EXPECT_EQ(Filter, QLatin1String("Pictures (*.bmp *.jpg *.png *.ico *.wmf *.emf)|"
+                                    "*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf|All files|*.*"));
+    // A kind offered that the codecs cannot read is said, and the picture stays.
+    LoadBytes("drawing.wmf", QByteArray("\xd7\xcd\xc6\x9a\0\0", 6));
+    EXPECT_EQ(R.Dialogs->Messages.size(), 2);
+    EXPECT_TRUE(P.Picture()->IsEmpty());
 
     R.Dialogs->Messages.clear();
     TvekFrameEditorForm F(R.Designer.get());

@@ -4,6 +4,7 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekDMPClass.h"
 #include "core/objects/vekDialogControls.h"
+#include "core/objects/vekFrames.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
@@ -100,7 +101,7 @@ QPointF CellOf(TAlphaColor Color) {
 
 } // namespace
 
-TEST(DesignerFormatBars, EachCommandOnAMixedSelectionIsOneChangeAndOneUpdate) {
+TEST(DesignerFormatBars, EachCommandOnAMixedSelectionIsOneChangeAndAtMostOneUpdate) {
     struct Case {
         const char* Name;
         std::function<void(TFormatRig&)> Run;
@@ -190,9 +191,36 @@ TEST(DesignerFormatBars, EachCommandOnAMixedSelectionIsOneChangeAndOneUpdate) {
         EXPECT_EQ(C.Done(Rig.Picture), C.Both);
         EXPECT_FALSE(C.Done(Rig.Locked)) << "an object that may not be modified keeps its look";
         EXPECT_EQ(Rig.Snapshots(), Snapshots + 1);
-        EXPECT_EQ(Rig.Form->UpdateControlsCount(), Updates + 1);
+        // The bars are brought up to date once where a button group, the font name box or a style's
+        // look must follow; a toggled button, a typed box or a picked colour already shows the choice.
+        const QString Name = QLatin1String(C.Name);
+        const bool Refreshes = Name.startsWith(QLatin1String("TextAlign")) ||
+                               Name == QLatin1String("FrameAllB") || Name == QLatin1String("FontNameCB") ||
+                               Name == QLatin1String("StyleCB");
+        EXPECT_EQ(Rig.Form->UpdateControlsCount(), Updates + (Refreshes ? 1 : 0));
         EXPECT_TRUE(Rig.Form->Modified());
     }
+}
+
+// A style brings its own font and frame: the bars show the look the text object took, not the one before.
+TEST(DesignerFormatBars, AStyleChosenShowsItsLookInTheBars) {
+    TFormatRig Rig;
+    TvekStyleItem* Title = Rig.Report.Styles()->Find(QStringLiteral("Title"));
+    ASSERT_NE(Title, nullptr);
+    Title->Font()->SetSize(14);
+    Title->Font()->SetStyle(TFontStyles{fsBold});
+    auto* Frame = dynamic_cast<TvekFrame*>(Title->Frame());
+    ASSERT_NE(Frame, nullptr);
+    Frame->SetTyp(TvekFrameTypes{ftTop});
+    Rig.Select({Rig.Memo});
+    ASSERT_FALSE(Rig.Act("BoldB")->isChecked());
+    Rig.Box("StyleCB")->setCurrentIndex(1);
+    emit Rig.Box("StyleCB")->activated(1);
+    EXPECT_EQ(Rig.Memo->Font()->Size(), 14);
+    EXPECT_EQ(Rig.Box("FontSizeCB")->currentText(), "14");
+    EXPECT_TRUE(Rig.Act("BoldB")->isChecked());
+    EXPECT_TRUE(Rig.Act("FrameTopB")->isChecked());
+    EXPECT_FALSE(Rig.Act("FrameLeftB")->isChecked());
 }
 
 TEST(DesignerFormatBars, ABoxTextThatIsNoSizeOrWidthChangesNothing) {

@@ -624,9 +624,9 @@ TEST(ReportCommands, NewReportMakesDataAndPage1WithBandsAndMemo) {
     EXPECT_FALSE(Rig.Form->Modified());
 }
 
-// The bands go one caption strip and one band apart, by the caption height the surface has when the
-// command runs and the band size of the report page's units; showing the new page keeps them there,
-// and the surface stacks them by its own rule again from the first edit on.
+// The bands go one caption strip and one band apart, by the caption height and the band size of the
+// units the surface has when the command runs (a dialog page's pixels too); showing the new page keeps
+// them there, and the surface stacks them by its own rule again from the first edit on.
 TEST(ReportCommands, NewReportPlacesItsBandsByCaptionHeightAndUnits) {
     const double Cm = 6 * vk01cm;
     const struct {
@@ -637,7 +637,7 @@ TEST(ReportCommands, NewReportPlacesItsBandsByCaptionHeightAndUnits) {
         bool FreeBands;
         double H, S;
     } Cases[] = {
-        {"centimetres, from a dialog page", duCM, true, 0, false, 16, Cm},
+        {"centimetres, from a dialog page", duCM, true, 0, false, 16, 20},
         {"centimetres, caption 16", duCM, false, 16, false, 16, Cm},
         {"centimetres", duCM, false, 0, false, 5 * vk01cm, Cm},
         {"inches", duInches, false, 0, false, 19.2, 28.8},
