@@ -185,6 +185,14 @@ void TtlPropertyHelper::SetValue(const Variant& Value) {
         if (Obj == nullptr) return;
         const TPropInfo* P = GetPropInfo(Obj, FName);
         if (P == nullptr || P->Kind() == tkMethod || P->IsReadOnly()) return;
+        // A text given to a character property sets its first character, as a character of a string
+        // variable does; a number stays a character code.
+        const TTypeKind Kind = P->PropType()->Underlying()->Kind;
+        if ((Kind == tkChar || Kind == tkWChar) && !Value.IsOrdinal()) {
+            const QString Text = Value.ToString();
+            P->SetValue(Obj, Variant(Text.left(1)));
+            return;
+        }
         P->SetValue(Obj, Value);
     } else if (FOnSetValue || FOnSetValueNew) {
         TObject* Obj = CallbackInstance(this, FClassRef);
