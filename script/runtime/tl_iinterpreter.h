@@ -1125,27 +1125,30 @@ public:
     QString GetProgName() const;
     void SetProgName(const QString& Name);
 
-    // Registration.
-    void AddType(const QString& TypeName, TtlVarType Typ);
-    void AddConst(const QString& Name, const QString& TypeName, const Variant& Value);
-    void AddEnum(const QString& TypeName, const QString& Names);
-    void AddEnumSet(const QString& TypeName, const QString& Names);
-    void AddVariable(const QString& Name, const QString& TypeName, const Variant& Value);
-
-    // Host classes, objects and binding modules (tl_iinterpreter_classes.cpp).
+    // Registration. Each is virtual so that a host's own script class can replace any of them; the
+    // registrations that build on others (AddObject on AddVariable, AddForm on AddComponent, a new name
+    // given to SetVariables) go through the replacement too. Classes, routines, objects and components
+    // are in tl_iinterpreter_classes.cpp.
     // The new class variable, or nil when a symbol of the class's name exists already.
-    TtlClassVariable* AddClass(TClass AClass, const QString& Ancestor);
-    // A routine served by a host callback; the description defaults to the routine's name.
-    TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodNewEvent CallEvent,
-                               const QString& Category = QString(), const QString& Description = QString());
-    TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodEvent CallEvent,
-                               const QString& Category = QString(), const QString& Description = QString());
-    // A variable of the object's class holding its handle.
-    void AddObject(const QString& Name, TObject* Obj);
+    virtual TtlClassVariable* AddClass(TClass AClass, const QString& Ancestor);
+    virtual void AddConst(const QString& Name, const QString& TypeName, const Variant& Value);
+    virtual void AddEnum(const QString& TypeName, const QString& Names);
+    virtual void AddEnumSet(const QString& TypeName, const QString& Names);
     // The component under its name, its owned components as members of its class (forms and data
     // modules of unregistered classes get their class registered first).
-    void AddComponent(TComponent* Component);
-    void AddForm(TComponent* Form);
+    virtual void AddComponent(TComponent* Component);
+    virtual void AddForm(TComponent* Form);
+    // A routine served by a host callback; the description defaults to the routine's name.
+    virtual TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodNewEvent CallEvent,
+                                       const QString& Category = QString(),
+                                       const QString& Description = QString());
+    virtual TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodEvent CallEvent,
+                                       const QString& Category = QString(),
+                                       const QString& Description = QString());
+    // A variable of the object's class holding its handle.
+    virtual void AddObject(const QString& Name, TObject* Obj);
+    virtual void AddVariable(const QString& Name, const QString& TypeName, const Variant& Value);
+    virtual void AddType(const QString& TypeName, TtlVarType Typ);
     // Creates the binding modules of tlRTTIModules for this script (once); ClearRTTI frees them and
     // everything they registered.
     void AddRTTI();

@@ -19,3 +19,38 @@ TEST(ScriptComponent, OwnerFreesItsScript) {
     EXPECT_TRUE(Script->Compile()) << Script->ErrorMsg().toStdString();
     delete Owner; // AddressSanitizer reports the script if it were left behind
 }
+
+// A host's script class that replaces registrations: the ones built on others, and those made by the
+// binding modules and by SetVariables, reach the replacement.
+class TPrefixingScript : public TtlScript {
+public:
+    void AddVariable(const QString& Name, const QString& TypeName, const Variant& Value) override {
+        Seen << QStringLiteral("var ") + Name;
+        TtlScript::AddVariable(QStringLiteral("host_") + Name, TypeName, Value);
+    }
+    TtlClassVariable* AddClass(TClass AClass, const QString& Ancestor) override {
+        Seen << QStringLiteral("class ") + (AClass != nullptr ? AClass->ClassName() : QString());
+        return TtlScript::AddClass(AClass, Ancestor);
+    }
+    void AddType(const QString& TypeName, TtlVarType Typ) override {
+        if (TypeName == QLatin1String("Integer")) Seen << QStringLiteral("type Integer");
+        TtlScript::AddType(TypeName, Typ);
+    }
+    QStringList Seen;
+};
+
+TEST(ScriptComponent, DescendantsReplaceTheRegistrations) {
+    TPrefixingScript S;
+    S.AddRTTI(); // the standard library registers its types through AddType
+    EXPECT_TRUE(S.Seen.contains(QStringLiteral("type Integer")));
+    TComponent Owner(nullptr);
+    Owner.SetName(QStringLiteral("Owner1"));
+    S.Seen.clear();
+    S.AddClass(TComponent::StaticClass(), QString());
+    S.AddComponent(&Owner);
+    S.SetVariables(QStringLiteral("Fresh"), Variant(3));
+    EXPECT_EQ(S.Seen, QStringList({"class TComponent", "var Owner1", "var Fresh"}));
+    EXPECT_NE(S.FindLocal(QStringLiteral("host_Owner1")), nullptr);
+    EXPECT_EQ(S.GetVariables(QStringLiteral("host_Fresh")).ToInt(), 3);
+    EXPECT_EQ(S.FindLocal(QStringLiteral("Fresh")), nullptr);
+}
