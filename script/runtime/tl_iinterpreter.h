@@ -1079,6 +1079,10 @@ std::vector<TtlRTTIModuleClass>& tlRTTIModules();
 // Appends a module class unless it is listed already. Modules in static libraries register from code
 // that the program runs (a static initialiser there may be dropped by the linker).
 void tlRegisterRTTIModule(TtlRTTIModuleClass AClass);
+// The script engine's start-up: registers the script component and the language components for
+// component streaming, and the built-in languages. Run by the program's start-up; running it again
+// does nothing.
+void tlRegisterScriptEngine();
 
 // Name upper-cased as symbol tables compare names. ASCII names (nearly all) skip the full case mapping,
 // and one without lower-case letters comes back shared, without a copy: the binding modules upper-case

@@ -6,6 +6,7 @@
 #include "rtl/TypInfo.h"
 #include "script/bindings/tl_isysrtti.h"
 #include "script/compiler/tl_iconst.h"
+#include "script/compiler/tl_ilanguages.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include "script/runtime/tl_itools.h"
 #include <QtCore/QHash>
@@ -627,6 +628,11 @@ void tlRegisterRTTIModule(TtlRTTIModuleClass AClass) {
     auto& Modules = tlRTTIModules();
     if (AClass != nullptr && std::find(Modules.begin(), Modules.end(), AClass) == Modules.end())
         Modules.push_back(AClass);
+}
+
+void tlRegisterScriptEngine() {
+    RegisterClass(TtlScript::StaticClass());
+    tlRegisterBuiltInLanguages();
 }
 
 void TtlScript::AddRTTI() {

@@ -1,7 +1,9 @@
 #include "rtl/Component.h"
+#include "rtl/TypInfo.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vekora;
 
@@ -18,6 +20,19 @@ TEST(ScriptComponent, OwnerFreesItsScript) {
     Script->AddRTTI();
     EXPECT_TRUE(Script->Compile()) << Script->ErrorMsg().toStdString();
     delete Owner; // AddressSanitizer reports the script if it were left behind
+}
+
+// After the engine's start-up a stream that names the script class makes a script, owned like any
+// component.
+TEST(ScriptComponent, StartUpRegistersTheScriptClassForStreaming) {
+    tlRegisterScriptEngine();
+    tlRegisterScriptEngine();
+    ASSERT_EQ(GetClass(QStringLiteral("ttlscript")), TtlScript::StaticClass());
+    const auto Owner = std::make_unique<TComponent>(nullptr);
+    TObject* Made = FindClass(QStringLiteral("TtlScript"))->Create(Owner.get());
+    ASSERT_EQ(Made->ClassType(), TtlScript::StaticClass());
+    EXPECT_EQ(Owner->ComponentCount(), 1);
+    EXPECT_EQ(static_cast<TtlScript*>(Made)->SyntaxType(), QStringLiteral("PascalScript"));
 }
 
 // A host's script class that replaces registrations: the ones built on others, and those made by the
