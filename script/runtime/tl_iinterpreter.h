@@ -1105,6 +1105,8 @@ class TtlScript : public TComponent {
     VEK_CLASS(TtlScript, TComponent)
 public:
     explicit TtlScript(TComponent* AOwner = nullptr);
+    // Published: Lines (as text), SyntaxType and the four events, for component streams.
+    static void DeclareProperties(TPropertyBuilder& P);
     TtlScript(const TtlScript&) = delete;
     TtlScript& operator=(const TtlScript&) = delete;
     virtual ~TtlScript();
@@ -1176,6 +1178,10 @@ public:
     bool SetILCode(TStream* Stream);
     QStringList& Lines() { return FLines; }
     void SetLines(const QStringList& Value) { FLines = Value; }
+    // The source as one text, a line feed after every line (as the grammars expect of a last line);
+    // set, it is split at CR LF, LF or CR.
+    QString LinesText() const;
+    void SetLinesText(const QString& Value);
     QStringList& Macros() { return FMacros; }
     QStringList& IncludePath() { return FIncludePath; }
     bool ExtendedCharset() const { return FExtendedCharset; }

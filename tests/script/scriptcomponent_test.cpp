@@ -35,6 +35,31 @@ TEST(ScriptComponent, StartUpRegistersTheScriptClassForStreaming) {
     EXPECT_EQ(static_cast<TtlScript*>(Made)->SyntaxType(), QStringLiteral("PascalScript"));
 }
 
+// What a component stream writes and reads: the source as text, the language, and the events.
+TEST(ScriptComponent, PublishedPropertiesForStreams) {
+    QStringList Names;
+    for (const TPropInfo* P : GetPropInfos(TtlScript::StaticClass())) Names << P->Name();
+    EXPECT_EQ(Names.mid(Names.indexOf(QStringLiteral("Lines"))),
+              QStringList({"Lines", "SyntaxType", "OnGetILUnit", "OnGetUnit", "OnRunLine", "OnGetVarValue"}));
+    TtlScript S;
+    const TPropInfo* Lines = GetPropInfo(&S, QStringLiteral("lines"));
+    ASSERT_NE(Lines, nullptr);
+    Lines->SetValue(&S, Variant(QStringLiteral("var i: Integer;\r\nbegin\n  i := 4;\rend.\n")));
+    EXPECT_EQ(S.Lines(), QStringList({"var i: Integer;", "begin", "  i := 4;", "end."}));
+    EXPECT_EQ(Lines->GetValue(&S).ToString(), QStringLiteral("var i: Integer;\nbegin\n  i := 4;\nend.\n"));
+    GetPropInfo(&S, QStringLiteral("SyntaxType"))->SetValue(&S, Variant(QStringLiteral("JScript")));
+    EXPECT_EQ(S.SyntaxType(), QStringLiteral("JScript"));
+    QStringList Lines2;
+    GetPropInfo(&S, QStringLiteral("OnRunLine"))
+        ->SetMethod(&S, std::any(TtlRunLineEvent(
+                            [&](TtlScript*, const QString&, const QString& Pos) { Lines2 << Pos; })));
+    S.SetLines({"var i = 1;", "i = i + 1;"});
+    S.AddRTTI();
+    ASSERT_TRUE(S.Compile()) << S.ErrorMsg().toStdString();
+    S.Execute();
+    EXPECT_EQ(Lines2.size(), 2);
+}
+
 // A host's script class that replaces registrations: the ones built on others, and those made by the
 // binding modules and by SetVariables, reach the replacement.
 class TPrefixingScript : public TtlScript {
