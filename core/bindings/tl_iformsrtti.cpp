@@ -1801,6 +1801,7 @@ void vekRegisterReportBindings(); // core/bindings/vekClassRTTI.h
 void vekRegisterScriptBindings() {
     // Scripts get the modules in this order; an enumeration value registered again by a later module
     // hides the earlier one.
+    tlRegisterScriptEngine();
     tlRegisterClassesRTTI();
     RegisterClasses({TtlGraphicsRTTI::StaticClass(), TtlFormsRTTI::StaticClass()});
     tlRegisterRTTIModule(&tlCreateRTTIModule<TtlGraphicsFunctions>);

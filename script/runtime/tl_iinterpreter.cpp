@@ -4,6 +4,7 @@
 #include "rtl/Handles.h"
 #include "script/runtime/tl_iexpression.h"
 #include "script/runtime/tl_itools.h"
+#include <QtCore/QRegularExpression>
 #include <QtCore/QVarLengthArray>
 #include <algorithm>
 #include <utility>
@@ -404,6 +405,28 @@ TtlRTTIModule::~TtlRTTIModule() = default;
 
 TtlScript::TtlScript(TComponent* AOwner)
     : TComponent(AOwner), FStatement(new TtlStatement(this, QString(), QString())) {}
+
+void TtlScript::DeclareProperties(TPropertyBuilder& P) {
+    P.Prop("Lines", &TtlScript::LinesText, &TtlScript::SetLinesText);
+    P.Prop("SyntaxType", &TtlScript::SyntaxType, &TtlScript::SetSyntaxType);
+    P.Event("OnGetILUnit", &TtlScript::FOnGetILUnit, &TtlScript::SetOnGetILUnit);
+    P.Event("OnGetUnit", &TtlScript::FOnGetUnit, &TtlScript::SetOnGetUnit);
+    P.Event("OnRunLine", &TtlScript::FOnRunLine, &TtlScript::SetOnRunLine);
+    P.Event("OnGetVarValue", &TtlScript::FOnGetVarValue, &TtlScript::SetOnGetVarValue);
+}
+
+QString TtlScript::LinesText() const {
+    QString Text;
+    for (const QString& Line : FLines) Text += Line + u'\n';
+    return Text;
+}
+
+void TtlScript::SetLinesText(const QString& Value) {
+    static const QRegularExpression LineEnd(QStringLiteral("\\r\\n|\\n|\\r"));
+    FLines = Value.split(LineEnd);
+    // A final line end closes the last line rather than starting an empty one.
+    if (!FLines.isEmpty() && FLines.last().isEmpty()) FLines.removeLast();
+}
 
 TtlScript::~TtlScript() {
     ClearStatements();

@@ -1079,6 +1079,10 @@ std::vector<TtlRTTIModuleClass>& tlRTTIModules();
 // Appends a module class unless it is listed already. Modules in static libraries register from code
 // that the program runs (a static initialiser there may be dropped by the linker).
 void tlRegisterRTTIModule(TtlRTTIModuleClass AClass);
+// The script engine's start-up: registers the script component and the language components for
+// component streaming, and the built-in languages. Run by the program's start-up; running it again
+// does nothing.
+void tlRegisterScriptEngine();
 
 // Name upper-cased as symbol tables compare names. ASCII names (nearly all) skip the full case mapping,
 // and one without lower-case letters comes back shared, without a copy: the binding modules upper-case
@@ -1101,6 +1105,8 @@ class TtlScript : public TComponent {
     VEK_CLASS(TtlScript, TComponent)
 public:
     explicit TtlScript(TComponent* AOwner = nullptr);
+    // Published: Lines (as text), SyntaxType and the four events, for component streams.
+    static void DeclareProperties(TPropertyBuilder& P);
     TtlScript(const TtlScript&) = delete;
     TtlScript& operator=(const TtlScript&) = delete;
     virtual ~TtlScript();
@@ -1125,27 +1131,30 @@ public:
     QString GetProgName() const;
     void SetProgName(const QString& Name);
 
-    // Registration.
-    void AddType(const QString& TypeName, TtlVarType Typ);
-    void AddConst(const QString& Name, const QString& TypeName, const Variant& Value);
-    void AddEnum(const QString& TypeName, const QString& Names);
-    void AddEnumSet(const QString& TypeName, const QString& Names);
-    void AddVariable(const QString& Name, const QString& TypeName, const Variant& Value);
-
-    // Host classes, objects and binding modules (tl_iinterpreter_classes.cpp).
+    // Registration. Each is virtual so that a host's own script class can replace any of them; the
+    // registrations that build on others (AddObject on AddVariable, AddForm on AddComponent, a new name
+    // given to SetVariables) go through the replacement too. Classes, routines, objects and components
+    // are in tl_iinterpreter_classes.cpp.
     // The new class variable, or nil when a symbol of the class's name exists already.
-    TtlClassVariable* AddClass(TClass AClass, const QString& Ancestor);
-    // A routine served by a host callback; the description defaults to the routine's name.
-    TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodNewEvent CallEvent,
-                               const QString& Category = QString(), const QString& Description = QString());
-    TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodEvent CallEvent,
-                               const QString& Category = QString(), const QString& Description = QString());
-    // A variable of the object's class holding its handle.
-    void AddObject(const QString& Name, TObject* Obj);
+    virtual TtlClassVariable* AddClass(TClass AClass, const QString& Ancestor);
+    virtual void AddConst(const QString& Name, const QString& TypeName, const Variant& Value);
+    virtual void AddEnum(const QString& TypeName, const QString& Names);
+    virtual void AddEnumSet(const QString& TypeName, const QString& Names);
     // The component under its name, its owned components as members of its class (forms and data
     // modules of unregistered classes get their class registered first).
-    void AddComponent(TComponent* Component);
-    void AddForm(TComponent* Form);
+    virtual void AddComponent(TComponent* Component);
+    virtual void AddForm(TComponent* Form);
+    // A routine served by a host callback; the description defaults to the routine's name.
+    virtual TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodNewEvent CallEvent,
+                                       const QString& Category = QString(),
+                                       const QString& Description = QString());
+    virtual TtlMethodHelper* AddMethod(const QString& Syntax, TtlCallMethodEvent CallEvent,
+                                       const QString& Category = QString(),
+                                       const QString& Description = QString());
+    // A variable of the object's class holding its handle.
+    virtual void AddObject(const QString& Name, TObject* Obj);
+    virtual void AddVariable(const QString& Name, const QString& TypeName, const Variant& Value);
+    virtual void AddType(const QString& TypeName, TtlVarType Typ);
     // Creates the binding modules of tlRTTIModules for this script (once); ClearRTTI frees them and
     // everything they registered.
     void AddRTTI();
@@ -1169,6 +1178,10 @@ public:
     bool SetILCode(TStream* Stream);
     QStringList& Lines() { return FLines; }
     void SetLines(const QStringList& Value) { FLines = Value; }
+    // The source as one text, a line feed after every line (as the grammars expect of a last line);
+    // set, it is split at CR LF, LF or CR.
+    QString LinesText() const;
+    void SetLinesText(const QString& Value);
     QStringList& Macros() { return FMacros; }
     QStringList& IncludePath() { return FIncludePath; }
     bool ExtendedCharset() const { return FExtendedCharset; }

@@ -6,6 +6,7 @@
 #include "rtl/TypInfo.h"
 #include "script/bindings/tl_isysrtti.h"
 #include "script/compiler/tl_iconst.h"
+#include "script/compiler/tl_ilanguages.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include "script/runtime/tl_itools.h"
 #include <QtCore/QHash>
@@ -185,6 +186,14 @@ void TtlPropertyHelper::SetValue(const Variant& Value) {
         if (Obj == nullptr) return;
         const TPropInfo* P = GetPropInfo(Obj, FName);
         if (P == nullptr || P->Kind() == tkMethod || P->IsReadOnly()) return;
+        // A text given to a character property sets its first character, as a character of a string
+        // variable does; a number stays a character code.
+        const TTypeKind Kind = P->PropType()->Underlying()->Kind;
+        if ((Kind == tkChar || Kind == tkWChar) && !Value.IsOrdinal()) {
+            const QString Text = Value.ToString();
+            P->SetValue(Obj, Variant(Text.left(1)));
+            return;
+        }
         P->SetValue(Obj, Value);
     } else if (FOnSetValue || FOnSetValueNew) {
         TObject* Obj = CallbackInstance(this, FClassRef);
@@ -619,6 +628,11 @@ void tlRegisterRTTIModule(TtlRTTIModuleClass AClass) {
     auto& Modules = tlRTTIModules();
     if (AClass != nullptr && std::find(Modules.begin(), Modules.end(), AClass) == Modules.end())
         Modules.push_back(AClass);
+}
+
+void tlRegisterScriptEngine() {
+    RegisterClass(TtlScript::StaticClass());
+    tlRegisterBuiltInLanguages();
 }
 
 void TtlScript::AddRTTI() {

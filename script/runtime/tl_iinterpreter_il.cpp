@@ -1085,16 +1085,6 @@ void FillILHost(TtlScript* Script, TtlILHost& Host) {
         };
 }
 
-// The source as one text with a line break after every line, as the grammars expect of a last line.
-QString SourceText(const QStringList& Lines) {
-    QString Text;
-    for (const QString& Line : Lines) {
-        Text += Line;
-        Text += u'\n';
-    }
-    return Text;
-}
-
 // The variable that receives an evaluated expression's value.
 const QString EvaluateResultName = QStringLiteral("tlEvaluateRES");
 
@@ -1127,7 +1117,7 @@ bool TtlScript::Compile() {
     FillILHost(this, Host);
     TtlILParser Parser(&Host, this);
     Parser.SelectLanguage(FSyntaxType);
-    const QString Text = SourceText(FLines);
+    const QString Text = LinesText();
     const bool Translated = Parser.MakeILScript(Text);
     FErrorMsg = Host.ErrorMsg;
     FErrorPos = Host.ErrorPos;
@@ -1186,7 +1176,7 @@ void TtlScript::GetILCode(TStream* Stream) {
     FillILHost(this, Host);
     TtlILParser Parser(&Host, this);
     Parser.SelectLanguage(FSyntaxType);
-    const bool Translated = Parser.MakeILScript(SourceText(FLines));
+    const bool Translated = Parser.MakeILScript(LinesText());
     FErrorMsg = Host.ErrorMsg;
     FErrorPos = Host.ErrorPos;
     FErrorUnit = Host.ErrorUnit;

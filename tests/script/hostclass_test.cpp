@@ -4,6 +4,7 @@
 
 #include "rtl/Component.h"
 #include "rtl/Handles.h"
+#include "rtl/ShiftState.h"
 #include "rtl/TypInfo.h"
 #include "script/compiler/tl_iconst.h"
 #include "script_builders.h"
@@ -60,6 +61,19 @@ public:
         CallHandler(Args);
         Value = Args[1].ToInt();
     }
+};
+
+// A character and a set, published.
+class THostMarker : public TComponent {
+    VEK_CLASS(THostMarker, TComponent)
+public:
+    explicit THostMarker(TComponent* AOwner) : TComponent(AOwner) {}
+    static void DeclareProperties(TPropertyBuilder& P) {
+        P.Prop("Mark", &THostMarker::FMark, &THostMarker::FMark);
+        P.Prop("Keys", &THostMarker::FKeys, &THostMarker::FKeys);
+    }
+    QChar FMark = u'-';
+    TShiftState FKeys;
 };
 
 class HostClassTest : public ::testing::Test {
@@ -468,4 +482,28 @@ TEST_F(HostClassTest, ScriptSourceUsesTheHostObject) {
     EXPECT_THROW(S.Execute(), EInvalidPointer);
     EXPECT_EQ(S.ErrorPos(), "11:17") << S.ErrorPos().toStdString();
     EXPECT_EQ(Widget->Compute(2), 4 + 20); // the second run added 5 again
+}
+
+// A text given to a character property sets its first character, a number its code; a set reads and
+// writes its bit mask.
+TEST(HostClassValues, CharacterAndSetPropertiesFromScripts) {
+    THostMarker Marker(nullptr);
+    const std::pair<const char*, QChar> Marks[] = {
+        {"'xyz'", u'x'}, {"'Q'", u'Q'}, {"65", u'A'}, {"2.5", u'2'}};
+    for (const auto& [Value, Expected] : Marks) {
+        TtlScript S;
+        S.AddRTTI();
+        ASSERT_NE(S.AddClass(THostMarker::StaticClass(), QString()), nullptr);
+        S.AddObject("M", &Marker);
+        // Through a variant, as the compiler takes only texts for a character.
+        S.SetLines(QStringList{"var k: Integer; c: String; v: Variant;", "begin",
+                               QStringLiteral("  v := %1;").arg(QLatin1String(Value)), "  M.Mark := v;",
+                               "  c := M.Mark;", "  M.Keys := 5;", "  k := M.Keys;", "end."});
+        ASSERT_TRUE(S.Compile()) << S.ErrorMsg().toStdString();
+        S.Execute();
+        EXPECT_EQ(Marker.FMark, Expected) << Value;
+        EXPECT_EQ(S.GetVariables("c").ToString(), QString(Expected)) << Value;
+        EXPECT_EQ(Marker.FKeys, TShiftState({ssShift, ssCtrl})) << Value;
+        EXPECT_EQ(S.GetVariables("k").ToInt(), 5) << Value;
+    }
 }

@@ -1,7 +1,9 @@
 #include "rtl/Component.h"
+#include "rtl/TypInfo.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vekora;
 
@@ -18,4 +20,77 @@ TEST(ScriptComponent, OwnerFreesItsScript) {
     Script->AddRTTI();
     EXPECT_TRUE(Script->Compile()) << Script->ErrorMsg().toStdString();
     delete Owner; // AddressSanitizer reports the script if it were left behind
+}
+
+// After the engine's start-up a stream that names the script class makes a script, owned like any
+// component.
+TEST(ScriptComponent, StartUpRegistersTheScriptClassForStreaming) {
+    tlRegisterScriptEngine();
+    tlRegisterScriptEngine();
+    ASSERT_EQ(GetClass(QStringLiteral("ttlscript")), TtlScript::StaticClass());
+    const auto Owner = std::make_unique<TComponent>(nullptr);
+    TObject* Made = FindClass(QStringLiteral("TtlScript"))->Create(Owner.get());
+    ASSERT_EQ(Made->ClassType(), TtlScript::StaticClass());
+    EXPECT_EQ(Owner->ComponentCount(), 1);
+    EXPECT_EQ(static_cast<TtlScript*>(Made)->SyntaxType(), QStringLiteral("PascalScript"));
+}
+
+// What a component stream writes and reads: the source as text, the language, and the events.
+TEST(ScriptComponent, PublishedPropertiesForStreams) {
+    QStringList Names;
+    for (const TPropInfo* P : GetPropInfos(TtlScript::StaticClass())) Names << P->Name();
+    EXPECT_EQ(Names.mid(Names.indexOf(QStringLiteral("Lines"))),
+              QStringList({"Lines", "SyntaxType", "OnGetILUnit", "OnGetUnit", "OnRunLine", "OnGetVarValue"}));
+    TtlScript S;
+    const TPropInfo* Lines = GetPropInfo(&S, QStringLiteral("lines"));
+    ASSERT_NE(Lines, nullptr);
+    Lines->SetValue(&S, Variant(QStringLiteral("var i: Integer;\r\nbegin\n  i := 4;\rend.\n")));
+    EXPECT_EQ(S.Lines(), QStringList({"var i: Integer;", "begin", "  i := 4;", "end."}));
+    EXPECT_EQ(Lines->GetValue(&S).ToString(), QStringLiteral("var i: Integer;\nbegin\n  i := 4;\nend.\n"));
+    GetPropInfo(&S, QStringLiteral("SyntaxType"))->SetValue(&S, Variant(QStringLiteral("JScript")));
+    EXPECT_EQ(S.SyntaxType(), QStringLiteral("JScript"));
+    QStringList Lines2;
+    GetPropInfo(&S, QStringLiteral("OnRunLine"))
+        ->SetMethod(&S, std::any(TtlRunLineEvent(
+                            [&](TtlScript*, const QString&, const QString& Pos) { Lines2 << Pos; })));
+    S.SetLines({"var i = 1;", "i = i + 1;"});
+    S.AddRTTI();
+    ASSERT_TRUE(S.Compile()) << S.ErrorMsg().toStdString();
+    S.Execute();
+    EXPECT_EQ(Lines2.size(), 2);
+}
+
+// A host's script class that replaces registrations: the ones built on others, and those made by the
+// binding modules and by SetVariables, reach the replacement.
+class TPrefixingScript : public TtlScript {
+public:
+    void AddVariable(const QString& Name, const QString& TypeName, const Variant& Value) override {
+        Seen << QStringLiteral("var ") + Name;
+        TtlScript::AddVariable(QStringLiteral("host_") + Name, TypeName, Value);
+    }
+    TtlClassVariable* AddClass(TClass AClass, const QString& Ancestor) override {
+        Seen << QStringLiteral("class ") + (AClass != nullptr ? AClass->ClassName() : QString());
+        return TtlScript::AddClass(AClass, Ancestor);
+    }
+    void AddType(const QString& TypeName, TtlVarType Typ) override {
+        if (TypeName == QLatin1String("Integer")) Seen << QStringLiteral("type Integer");
+        TtlScript::AddType(TypeName, Typ);
+    }
+    QStringList Seen;
+};
+
+TEST(ScriptComponent, DescendantsReplaceTheRegistrations) {
+    TPrefixingScript S;
+    S.AddRTTI(); // the standard library registers its types through AddType
+    EXPECT_TRUE(S.Seen.contains(QStringLiteral("type Integer")));
+    TComponent Owner(nullptr);
+    Owner.SetName(QStringLiteral("Owner1"));
+    S.Seen.clear();
+    S.AddClass(TComponent::StaticClass(), QString());
+    S.AddComponent(&Owner);
+    S.SetVariables(QStringLiteral("Fresh"), Variant(3));
+    EXPECT_EQ(S.Seen, QStringList({"class TComponent", "var Owner1", "var Fresh"}));
+    EXPECT_NE(S.FindLocal(QStringLiteral("host_Owner1")), nullptr);
+    EXPECT_EQ(S.GetVariables(QStringLiteral("host_Fresh")).ToInt(), 3);
+    EXPECT_EQ(S.FindLocal(QStringLiteral("Fresh")), nullptr);
 }
