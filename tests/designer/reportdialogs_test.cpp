@@ -308,10 +308,13 @@ TEST(StyleEditor, WorksOnACopyAndRefusesDuplicateNames) {
 
     TvekStyleEditorForm Editor(Rig.Form.get());
     Editor.FormShow();
+    // The edited text is the name as typed; only an empty one is refused.
+    EXPECT_FALSE(Editor.RenameStyle(0, ""));
+    EXPECT_EQ(Editor.Styles()->Items(0)->Name(), "Header");
     EXPECT_TRUE(Editor.RenameStyle(0, " Title "));
     Editor.Styles()->Items(0)->SetColor(0xFF112233u);
     Editor.OkBClick();
-    EXPECT_EQ(Names(S), (QStringList{"Title/ff112233", Before[1]}));
+    EXPECT_EQ(Names(S), (QStringList{" Title /ff112233", Before[1]}));
 }
 
 // "Frame..." opens the frame editor on the selected style's frame; OK stores the edited frame in that
