@@ -831,6 +831,27 @@ TEST(VariablesEditorDataTree, ADoubleClickedFieldReplacesTheSelectionAndStranger
               "1 + <Customers.\"Company\">");
 }
 
+// A field double-clicked into the box of one variable stays in it when another variable is picked next:
+// the box takes the focus as the field goes in, and that focus must not count the box as unedited.
+TEST(VariablesEditorDataTree, ADoubleClickedFieldIsKeptWhenTheNextVariableIsPicked) {
+    TToolsRig R;
+    TvekVarEditorForm F(R.Form.get());
+    F.show();
+    F.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    ToolsPickVariable(F, QStringLiteral("Sum"));
+    F.DataTree()->ShowTab(0);
+    F.DataTree()->DataTree->setFocus();
+    F.DataTree()->DataTree->setCurrentItem(ToolsFind(F.DataTree()->DataTree, "Company"));
+    F.DataTree()->OnDblClick();
+    ASSERT_TRUE(F.ExprMemo()->hasFocus());
+    ToolsPickVariable(F, QStringLiteral("Heading"));
+    EXPECT_TRUE(
+        F.Variables()->Variables(QStringLiteral("Sum")).ToString().contains(u"<Customers.\"Company\">"))
+        << F.Variables()->Variables(QStringLiteral("Sum")).ToString().toStdString();
+    F.hide();
+}
+
 // The list command edits the variables as lines in the designer's lines editor; OK there rebuilds the
 // tree, Cancel keeps it.
 TEST(VariablesEditorDataTree, TheListCommandOpensTheLinesEditor) {
