@@ -4,7 +4,6 @@
 #include "designer/vekEditCommon.h"
 #include "rtl/Bitmap.h"
 #include "rtl/Dialogs.h"
-#include <QtGui/QImageReader>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStatusBar>
@@ -52,12 +51,9 @@ void TvekPictureEditorForm::UpdateImage() {
 }
 
 QString TvekPictureEditorForm::PictureFilter() {
-    const QList<QByteArray> Readable = QImageReader::supportedImageFormats();
-    QStringList Patterns;
-    for (const char* Ext : {"bmp", "jpg", "png", "ico"})
-        if (Readable.contains(QByteArray(Ext))) Patterns << QStringLiteral("*.") + QLatin1String(Ext);
-    return vekResources().Get(QStringLiteral("ftPictures")) + QStringLiteral(" (") + Patterns.join(u' ') +
-           QStringLiteral(")|") + Patterns.join(u';') + u'|' +
+    // The usual picture kinds all show; what a file really holds decides whether it loads.
+    return vekResources().Get(QStringLiteral("ftPictures")) +
+           QStringLiteral(" (*.bmp *.jpg *.png *.ico *.wmf *.emf)|*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf|") +
            vekResources().Get(QStringLiteral("ftAllFiles")) + QStringLiteral("|*.*");
 }
 

@@ -709,11 +709,8 @@ TEST(PictureAndFrameEditors, LoadingClearingAndLines) {
     P.ClearBClick();
     EXPECT_TRUE(P.Picture()->IsEmpty());
     const QString Filter = R.Dialogs->Filters.value(0);
-    EXPECT_TRUE(Filter.startsWith(QLatin1String("Pictures (*.bmp"))) << Filter.toStdString();
-    EXPECT_TRUE(Filter.contains(QLatin1String("*.png;"))) << Filter.toStdString();
-    EXPECT_FALSE(Filter.contains(QLatin1String("wmf")));
-    EXPECT_FALSE(Filter.contains(QLatin1String("emf")));
-    EXPECT_TRUE(Filter.endsWith(QLatin1String("|All files|*.*")));
+    EXPECT_EQ(Filter, "Pictures (*.bmp *.jpg *.png *.ico *.wmf *.emf)|*.bmp;*.jpg;*.png;*.ico;*.wmf;*.emf|"
+                      "All files|*.*");
 
     R.Dialogs->Messages.clear();
     TvekFrameEditorForm F(R.Designer.get());
