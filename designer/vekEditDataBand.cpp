@@ -5,6 +5,7 @@
 #include "core/report/vekReport.h"
 #include "designer/vekEditCommon.h"
 #include "rtl/StringList.h"
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -46,7 +47,9 @@ TvekDataBandEditorForm::TvekDataBandEditorForm(QWidget* AOwner) : TvekForm(AOwne
     auto* Main = new QVBoxLayout(this);
     Main->addWidget(Group, 1);
     Main->addLayout(Buttons);
+    // Picking by the arrow keys counts as a click too; filling the list does not.
     connect(DatasetsLB, &QListWidget::itemClicked, this, [this] { DatasetsLBClick(); });
+    connect(DatasetsLB, &QListWidget::currentRowChanged, this, [this] { DatasetsLBClick(); });
     connect(DatasetsLB, &QListWidget::itemDoubleClicked, this, [this] { SetModalResult(mrOk); });
     connect(OkB, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(CancelB, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
@@ -54,6 +57,7 @@ TvekDataBandEditorForm::TvekDataBandEditorForm(QWidget* AOwner) : TvekForm(AOwne
 }
 
 void TvekDataBandEditorForm::FormShow() {
+    const QSignalBlocker Filling(DatasetsLB);
     DatasetsLB->clear();
     auto* NotAssigned = new QListWidgetItem(vekResources().Get(QStringLiteral("dbNotAssigned")), DatasetsLB);
     NotAssigned->setData(Qt::UserRole, QVariant::fromValue<void*>(nullptr));

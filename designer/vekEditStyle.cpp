@@ -224,7 +224,8 @@ bool TvekStyleEditorForm::RenameStyle(int Index, const QString& Name) {
         if (QListWidgetItem* Item = FStylesTV->item(Index)) Item->setText(Style->Name());
         FUpdating = false;
     };
-    const QString NewName = Name.trimmed();
+    // An empty name is the one unstyled objects carry: applying such a style would restyle all of them.
+    const QString NewName = Name;
     if (NewName.isEmpty()) {
         Revert();
         return false;

@@ -187,8 +187,10 @@ TvekVarEditorForm::~TvekVarEditorForm() {
 void TvekVarEditorForm::OnDataTreeDblClick() {
     const QString Text = FDataTree->GetFieldName();
     if (Text.isEmpty()) return;
-    FExprMemo->textCursor().insertText(Text);
+    // Focused first: entering the box clears its modified flag, which would lose the field on leaving.
     FExprMemo->setFocus();
+    FExprMemo->textCursor().insertText(Text);
+    FExprMemoModified = true;
 }
 
 QTreeWidgetItem* TvekVarEditorForm::Root() const {
@@ -296,6 +298,7 @@ void TvekVarEditorForm::NewCategoryBClick() {
 
 void TvekVarEditorForm::NewVarBClick() {
     QTreeWidgetItem* R = Root();
+    if (R->childCount() == 0) return;
     const QString Name = CreateUniqueName(QStringLiteral("New Variable"));
     if (!HasCategories()) {
         // Without categories the variable stands in the list uncategorised.
@@ -416,6 +419,7 @@ void TvekVarEditorForm::SaveBClick() {
 }
 
 void TvekVarEditorForm::OkBClick() {
+    FExprMemoModified = true;
     StoreExpression();
     FReport->Variables()->Assign(FVariables.get());
     SetModalResult(mrOk);

@@ -648,6 +648,14 @@ TEST(DataBandAndGroupEditors, BindingsConditionsAndOptions) {
     D.DatasetsLB->setCurrentRow(1);
     D.DatasetsLBClick();
     EXPECT_EQ(D.RecordsS->value(), 0);
+    // An entry picked with the keyboard resets the count the same way; "[not assigned]" keeps it.
+    D.RecordsS->setValue(7);
+    QTest::keyClick(D.DatasetsLB, Qt::Key_Up);
+    EXPECT_EQ(D.DatasetsLB->currentRow(), 0);
+    EXPECT_EQ(D.RecordsS->value(), 7);
+    QTest::keyClick(D.DatasetsLB, Qt::Key_Down);
+    EXPECT_EQ(D.DatasetsLB->currentRow(), 1);
+    EXPECT_EQ(D.RecordsS->value(), 0);
     ASSERT_EQ(RunModal(D, [&] { D.DatasetsLB->itemDoubleClicked(D.DatasetsLB->item(1)); }), mrOk);
     EXPECT_EQ(Band->DataSet(), R.Customers);
 

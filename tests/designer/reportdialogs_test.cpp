@@ -120,9 +120,16 @@ TEST(VariablesEditor, BuildsCategoriesAndVariablesOnTheCopyUntilOk) {
     TDialogRig Rig;
     TvekVarEditorForm Editor(Rig.Form.get());
     EXPECT_EQ(Editor.Root()->text(0), "(no variables defined)");
+    Editor.NewVarBClick(); // an empty list: nothing to add a variable to
+    EXPECT_EQ(Editor.Variables()->Count(), 0);
+    EXPECT_EQ(Editor.Root()->childCount(), 0);
+    Editor.Variables()->Add()->SetName("Rate");
+    Editor.FillVariables();
     Editor.NewVarBClick(); // no categories: the variable stands uncategorised
-    EXPECT_EQ(Names(Editor.Variables()), QStringList{"New Variable1="});
-    EXPECT_EQ(Editor.Root()->childCount(), 1);
+    EXPECT_EQ(Names(Editor.Variables()), (QStringList{"Rate=", "New Variable1="}));
+    EXPECT_EQ(Editor.Root()->childCount(), 2);
+    Editor.DeleteBClick();
+    Editor.VarTree()->setCurrentItem(Editor.Root()->child(0));
     Editor.DeleteBClick();
     EXPECT_EQ(Editor.Variables()->Count(), 0);
 
@@ -146,6 +153,16 @@ TEST(VariablesEditor, BuildsCategoriesAndVariablesOnTheCopyUntilOk) {
     Editor.OkBClick();
     EXPECT_EQ(Editor.ModalResult(), mrOk);
     EXPECT_EQ(Rig.Report.Variables()->Variables("New Variable2").ToString(), "<Data.\"Total\"> * 2");
+
+    // OK stores the box into the selected variable even unedited: its value comes back as text.
+    TvekVariables* V = Rig.Report.Variables();
+    V->Items(V->IndexOf("New Variable1"))->SetValue(Variant(5));
+    TvekVarEditorForm Again(Rig.Form.get());
+    Again.VarTree()->setCurrentItem(FindNode(Again.VarTree(), "New Variable1"));
+    Again.OkBClick();
+    const Variant Stored = V->Items(V->IndexOf("New Variable1"))->Value();
+    EXPECT_EQ(Stored.VarType(), varUString);
+    EXPECT_EQ(Stored.ToString(), "5");
 }
 
 namespace {
@@ -308,10 +325,13 @@ TEST(StyleEditor, WorksOnACopyAndRefusesDuplicateNames) {
 
     TvekStyleEditorForm Editor(Rig.Form.get());
     Editor.FormShow();
+    // The edited text is the name as typed; only an empty one is refused.
+    EXPECT_FALSE(Editor.RenameStyle(0, ""));
+    EXPECT_EQ(Editor.Styles()->Items(0)->Name(), "Header");
     EXPECT_TRUE(Editor.RenameStyle(0, " Title "));
     Editor.Styles()->Items(0)->SetColor(0xFF112233u);
     Editor.OkBClick();
-    EXPECT_EQ(Names(S), (QStringList{"Title/ff112233", Before[1]}));
+    EXPECT_EQ(Names(S), (QStringList{" Title /ff112233", Before[1]}));
 }
 
 // "Frame..." opens the frame editor on the selected style's frame; OK stores the edited frame in that

@@ -831,6 +831,27 @@ TEST(VariablesEditorDataTree, ADoubleClickedFieldReplacesTheSelectionAndStranger
               "1 + <Customers.\"Company\">");
 }
 
+// A field double-clicked into the box of one variable stays in it when another variable is picked next:
+// the box takes the focus as the field goes in, and that focus must not count the box as unedited.
+TEST(VariablesEditorDataTree, ADoubleClickedFieldIsKeptWhenTheNextVariableIsPicked) {
+    TToolsRig R;
+    TvekVarEditorForm F(R.Form.get());
+    F.show();
+    F.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    ToolsPickVariable(F, QStringLiteral("Sum"));
+    F.DataTree()->ShowTab(0);
+    F.DataTree()->DataTree->setFocus();
+    F.DataTree()->DataTree->setCurrentItem(ToolsFind(F.DataTree()->DataTree, "Company"));
+    F.DataTree()->OnDblClick();
+    ASSERT_TRUE(F.ExprMemo()->hasFocus());
+    ToolsPickVariable(F, QStringLiteral("Heading"));
+    EXPECT_TRUE(
+        F.Variables()->Variables(QStringLiteral("Sum")).ToString().contains(u"<Customers.\"Company\">"))
+        << F.Variables()->Variables(QStringLiteral("Sum")).ToString().toStdString();
+    F.hide();
+}
+
 // The list command edits the variables as lines in the designer's lines editor; OK there rebuilds the
 // tree, Cancel keeps it.
 TEST(VariablesEditorDataTree, TheListCommandOpensTheLinesEditor) {
@@ -993,10 +1014,12 @@ TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) 
         QFile Template(R.Dir.filePath(QLatin1String(Name)));
         ASSERT_TRUE(Template.open(QIODevice::WriteOnly));
     }
-    for (const int Tab : {1, 2}) {
+    // It opens on the inheritance tab; the other two are picked.
+    for (const int Tab : {2, 1, 0}) {
         TvekReportEditorForm S(R.Form.get(), R.Dir.path(), QString());
         ToolsRunModal(S, [&] {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&S));
+            if (Tab == 2) EXPECT_EQ(S.PageControl->currentIndex(), 2);
             S.PageControl->setCurrentIndex(Tab);
             QApplication::processEvents();
             EXPECT_TRUE(vek_test::SavePicture(S.grab().toImage(),
