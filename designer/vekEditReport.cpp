@@ -147,7 +147,7 @@ TvekReportEditorForm::TvekReportEditorForm(TvekCustomDesigner* Designer, const Q
     I1->addWidget(InheritLV);
     IL->addWidget(InheritGB);
     PageControl->addTab(Inherit, vekGet(4728));
-    PageControl->setCurrentIndex(2); // the inheritance tab: the choice OK acts on
+    PageControl->setCurrentIndex(0); // the general settings come first
 
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Ok)->setText(vekGet(1));

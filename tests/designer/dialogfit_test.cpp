@@ -54,7 +54,6 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QTabWidget>
 #include <functional>
@@ -430,8 +429,8 @@ TEST(DesignerValueListDisplay, AClickOnAFontNameChoosesTheEntryUnderTheMouse) {
 
 // The boxes show what they hold: the tool bar's font box the start of a long name, the options the
 // designer's fonts even when they are not installed and "px" beside pixel values, Report Settings its
-// inheritance tab.
-TEST(DesignerBoxesShowTheirValues, FontNamesUnitsAndTheInheritanceTab) {
+// first tab.
+TEST(DesignerBoxesShowTheirValues, FontNamesUnitsAndTheFirstTab) {
     TFitRig R;
     auto* M = static_cast<TvekMemoView*>(R.Report.FindObject(QStringLiteral("Memo1")));
     M->Font()->SetName(QStringLiteral("DejaVu Sans Condensed"));
@@ -456,8 +455,7 @@ TEST(DesignerBoxesShowTheirValues, FontNamesUnitsAndTheInheritanceTab) {
     EXPECT_EQ(R.Form->MemoFontName, QStringLiteral("Another Missing Font"));
 
     TvekReportEditorForm Settings(R.Form.get(), QString(), QString());
-    EXPECT_EQ(Settings.PageControl->currentIndex(), 2);
-    EXPECT_TRUE(Settings.PageControl->currentWidget()->isAncestorOf(Settings.DontChangeRB));
+    EXPECT_EQ(Settings.PageControl->currentIndex(), 0);
 }
 
 // The report tree pictures the dialog controls that are not on the palette: the bevel and the bit

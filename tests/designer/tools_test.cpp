@@ -1014,12 +1014,10 @@ TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) 
         QFile Template(R.Dir.filePath(QLatin1String(Name)));
         ASSERT_TRUE(Template.open(QIODevice::WriteOnly));
     }
-    // It opens on the inheritance tab; the other two are picked.
-    for (const int Tab : {2, 1, 0}) {
+    for (const int Tab : {1, 2}) {
         TvekReportEditorForm S(R.Form.get(), R.Dir.path(), QString());
         ToolsRunModal(S, [&] {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&S));
-            if (Tab == 2) EXPECT_EQ(S.PageControl->currentIndex(), 2);
             S.PageControl->setCurrentIndex(Tab);
             QApplication::processEvents();
             EXPECT_TRUE(vek_test::SavePicture(S.grab().toImage(),
