@@ -25,6 +25,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -611,6 +612,30 @@ TEST(DesignControls, RulersOfNoScaleDrawNoTicksAndCustomColoursFillTheFreePlaces
     TvekLineSelector Lines(nullptr);
     Lines.Click(40, 90);
     EXPECT_EQ(Lines.Style, 5);
+}
+
+// The scroll box leaves every key to the designer: none scrolls it, each goes on to its parent.
+TEST(DesignControls, TheScrollBoxScrollsByNoKeyAndPassesEachOn) {
+    struct TParent : QWidget {
+        QList<int> Keys;
+        void keyPressEvent(QKeyEvent* Event) override { Keys << Event->key(); }
+    } Parent;
+    TvekScrollBox Box(&Parent);
+    Box.resize(200, 150);
+    Box.Content()->resize(2000, 2000);
+    Parent.show();
+    Box.horizontalScrollBar()->setValue(300);
+    Box.verticalScrollBar()->setValue(300);
+    const QList<int> Keys{Qt::Key_Down,   Qt::Key_Right, Qt::Key_PageDown,
+                          Qt::Key_PageUp, Qt::Key_Home,  Qt::Key_End};
+    for (int Key : Keys) {
+        SCOPED_TRACE(Key);
+        QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
+        QApplication::sendEvent(&Box, &Press);
+        EXPECT_EQ(Box.horizontalScrollBar()->value(), 300);
+        EXPECT_EQ(Box.verticalScrollBar()->value(), 300);
+    }
+    EXPECT_EQ(Parent.Keys, Keys);
 }
 
 // The left ruler's labels turn a quarter counter-clockwise and stand where the label formula puts them:
