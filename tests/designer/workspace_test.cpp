@@ -772,6 +772,41 @@ TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
     Form.SetModified(false);
 }
 
+// Runs only on a real display: a click on the grey around the sheet gives the scroll box the focus, and
+// Page Down from X11 then scrolls nothing; the picture shows the sheet where it was.
+TEST(DesignerSurfaceDisplay, PageDownOnTheScrollBoxScrollsNothing) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TvekReport Report;
+    FillFixtureReport(Report);
+    TvekDesignerForm Form(nullptr, &Report);
+    Form.FormShow(&Form);
+    Form.resize(1100, 800);
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Form.SetScale(2);
+    QApplication::processEvents();
+    TvekScrollBox* Box = Form.ScrollBox();
+    ASSERT_GT(Box->verticalScrollBar()->maximum(), 0) << "the sheet must be taller than the view";
+    const int Before = Box->verticalScrollBar()->value();
+    // The grey left of the sheet, below the top ruler.
+    const QPoint Grey = Box->Content()->mapToGlobal(QPoint(
+        std::max(1, Form.Workspace()->MarginsPanel()->x() / 2), Box->verticalScrollBar()->value() + 40));
+    QProcess X;
+    X.start(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(Grey.x()), QString::number(Grey.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(X.waitForFinished(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Box->hasFocus(); }, 5000)) << "xdotool's click";
+    X.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Page_Down"),
+                                        QStringLiteral("Page_Down"), QStringLiteral("End")});
+    ASSERT_TRUE(X.waitForFinished(10000));
+    QTest::qWait(300);
+    EXPECT_EQ(Box->verticalScrollBar()->value(), Before);
+    EXPECT_TRUE(vek_test::SavePicture(Form.grab().toImage(), QStringLiteral("designer-pagedown.png")));
+    Form.SetModified(false);
+}
+
 // A vertical band's caption strip, left of the band, carries its kind in bold and its name: dark text
 // pixels on the strip's colour, more of them for a longer name, and none outside the band's height.
 TEST(DesignSurface, AVerticalBandsCaptionStripShowsItsKindAndName) {
