@@ -735,6 +735,31 @@ TEST(DesignerWindowSurface, TheWindowShowsItsFirstReportPageBetweenTheRulers) {
     Form.SetModified(false);
 }
 
+namespace {
+
+// The designer window on the screen, 1100 by 800, exposed.
+bool ShowDesigner(TvekDesignerForm& Form) {
+    Form.FormShow(&Form);
+    Form.resize(1100, 800);
+    Form.show();
+    Form.activateWindow();
+    return QTest::qWaitForWindowExposed(&Form);
+}
+
+// xdotool's arguments run to their end.
+bool XDo(const QStringList& Args) {
+    QProcess X;
+    X.start(QStringLiteral("xdotool"), Args);
+    return X.waitForFinished(10000);
+}
+
+bool XClick(QPoint Global) {
+    return XDo({QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
+                QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
 // Runs only on a real display: a click through X11 selects a text object, and the picture shows the
 // page, its rulers and the selection's handles.
 TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
@@ -742,22 +767,13 @@ TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
     TvekReport Report;
     FillFixtureReport(Report);
     TvekDesignerForm Form(nullptr, &Report);
-    Form.FormShow(&Form);
-    Form.resize(1100, 800);
-    Form.show();
-    Form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_TRUE(ShowDesigner(Form));
     QApplication::processEvents();
     Form.ScrollBoxResize();
     TDesignerWorkspace* W = Form.Workspace();
     TvekComponent* Memo = Report.FindObject(QStringLiteral("Memo1"));
     const QPoint Inside(int(Memo->AbsLeft() + 40), int(Memo->AbsTop() + 10));
-    const QPoint Global = W->mapToGlobal(Inside);
-    QProcess X;
-    X.start(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(X.waitForFinished(10000));
+    ASSERT_TRUE(XClick(W->mapToGlobal(Inside)));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Form.SelectedObjects()->Count() == 1 && Form.SelectedObjects()->Items(0) == Memo; },
         5000))
@@ -779,11 +795,7 @@ TEST(DesignerSurfaceDisplay, PageDownOnTheScrollBoxScrollsNothing) {
     TvekReport Report;
     FillFixtureReport(Report);
     TvekDesignerForm Form(nullptr, &Report);
-    Form.FormShow(&Form);
-    Form.resize(1100, 800);
-    Form.show();
-    Form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_TRUE(ShowDesigner(Form));
     Form.SetScale(2);
     QApplication::processEvents();
     TvekScrollBox* Box = Form.ScrollBox();
@@ -792,15 +804,10 @@ TEST(DesignerSurfaceDisplay, PageDownOnTheScrollBoxScrollsNothing) {
     // The grey left of the sheet, below the top ruler.
     const QPoint Grey = Box->Content()->mapToGlobal(QPoint(
         std::max(1, Form.Workspace()->MarginsPanel()->x() / 2), Box->verticalScrollBar()->value() + 40));
-    QProcess X;
-    X.start(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(Grey.x()), QString::number(Grey.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(X.waitForFinished(10000));
+    ASSERT_TRUE(XClick(Grey));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Box->hasFocus(); }, 5000)) << "xdotool's click";
-    X.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Page_Down"),
-                                        QStringLiteral("Page_Down"), QStringLiteral("End")});
-    ASSERT_TRUE(X.waitForFinished(10000));
+    ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("Page_Down"), QStringLiteral("Page_Down"),
+                     QStringLiteral("End")}));
     QTest::qWait(300);
     EXPECT_EQ(Box->verticalScrollBar()->value(), Before);
     EXPECT_TRUE(vek_test::SavePicture(Form.grab().toImage(), QStringLiteral("designer-pagedown.png")));
