@@ -13,9 +13,9 @@
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/Xdo.h"
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
-#include <QtCore/QProcess>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDrag>
 #include <QtGui/QDropEvent>
@@ -746,16 +746,9 @@ bool ShowDesigner(TvekDesignerForm& Form) {
     return QTest::qWaitForWindowExposed(&Form);
 }
 
-// xdotool's arguments run to their end.
-bool XDo(const QStringList& Args) {
-    QProcess X;
-    X.start(QStringLiteral("xdotool"), Args);
-    return X.waitForFinished(10000);
-}
-
-bool XClick(QPoint Global) {
-    return XDo({QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
-                QStringLiteral("click"), QStringLiteral("1")});
+void XClick(QPoint Global) {
+    vek_test::Xdo({QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
 }
 
 } // namespace
@@ -773,7 +766,7 @@ TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
     TDesignerWorkspace* W = Form.Workspace();
     TvekComponent* Memo = Report.FindObject(QStringLiteral("Memo1"));
     const QPoint Inside(int(Memo->AbsLeft() + 40), int(Memo->AbsTop() + 10));
-    ASSERT_TRUE(XClick(W->mapToGlobal(Inside)));
+    XClick(W->mapToGlobal(Inside));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Form.SelectedObjects()->Count() == 1 && Form.SelectedObjects()->Items(0) == Memo; },
         5000))
@@ -804,10 +797,10 @@ TEST(DesignerSurfaceDisplay, PageDownOnTheScrollBoxScrollsNothing) {
     // The grey left of the sheet, below the top ruler.
     const QPoint Grey = Box->Content()->mapToGlobal(QPoint(
         std::max(1, Form.Workspace()->MarginsPanel()->x() / 2), Box->verticalScrollBar()->value() + 40));
-    ASSERT_TRUE(XClick(Grey));
+    XClick(Grey);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Box->hasFocus(); }, 5000)) << "xdotool's click";
-    ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("Page_Down"), QStringLiteral("Page_Down"),
-                     QStringLiteral("End")}));
+    vek_test::Xdo({QStringLiteral("key"), QStringLiteral("Page_Down"), QStringLiteral("Page_Down"),
+                   QStringLiteral("End")});
     QTest::qWait(300);
     EXPECT_EQ(Box->verticalScrollBar()->value(), Before);
     EXPECT_TRUE(vek_test::SavePicture(Form.grab().toImage(), QStringLiteral("designer-pagedown.png")));
