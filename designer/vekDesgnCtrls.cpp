@@ -282,14 +282,8 @@ TvekScrollBox::TvekScrollBox(QWidget* Parent) : QScrollArea(Parent) {
 }
 
 void TvekScrollBox::keyPressEvent(QKeyEvent* Event) {
-    // Arrow keys belong to the designer, not to scrolling.
-    switch (Event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: Event->ignore(); return;
-    default: QScrollArea::keyPressEvent(Event);
-    }
+    // Keys belong to the designer, not to scrolling: the plain widget passes them on.
+    QWidget::keyPressEvent(Event);
 }
 
 // --- selectors ----------------------------------------------------------------------------------------

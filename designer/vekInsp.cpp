@@ -483,8 +483,9 @@ void TvekObjectInspector::SetItemIndex(int Value) {
         FPropL->setText(Name);
         auto* List = static_cast<TvekPropertyList*>(Item->Collection());
         if (List != nullptr && List->Component() != nullptr) {
-            // The text of the class or its nearest ancestor that has one, then the common one; a
-            // property without any shows no text rather than its key.
+            // The text of the class or its nearest ancestor that has one (a bar series takes the
+            // series' text, not a dataset's common one), then the common one; a property without any
+            // shows the common key, as the store hands it out.
             const QString Common = QStringLiteral("prop") + Name;
             QString Text;
             for (TClass C = List->Component()->ClassType(); C != nullptr && Text.isEmpty();
@@ -492,10 +493,7 @@ void TvekObjectInspector::SetItemIndex(int Value) {
                 const QString Key = Common + QStringLiteral(".") + C->ClassName();
                 if (const QString Found = vekResources().Get(Key); Found != Key) Text = Found;
             }
-            if (Text.isEmpty()) {
-                const QString Found = vekResources().Get(Common);
-                if (Found != Common) Text = Found;
-            }
+            if (Text.isEmpty()) Text = vekResources().Get(Common);
             FDescrL->setText(Text);
         }
     }

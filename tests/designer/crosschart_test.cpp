@@ -23,6 +23,7 @@
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "tests/support/InspectorHelp.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QCoreApplication>
@@ -899,7 +900,7 @@ TEST(ChartSurface, TheChartIsDrawnAfterLoadingAndAfterItsSeriesChange) {
 }
 
 // The inspector's help line on a chart and its series: their own texts (a series' Active is not a
-// dataset's), never a raw resource key, and nothing for a property without a text.
+// dataset's), and a text on every row.
 TEST(ChartEditor, TheInspectorsHelpOnChartsAndSeriesIsText) {
     TCrossRig R;
     R.Chart->AddSeries(TvekChartSeries::csBar);
@@ -916,15 +917,17 @@ TEST(ChartEditor, TheInspectorsHelpOnChartsAndSeriesIsText) {
     TvekObjectInspector* I = R.Designer->Inspector();
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Property);
-        I->Inspect({C.Object});
-        const int Row = I->FindRow(QLatin1String(C.Property));
-        ASSERT_GE(Row, 0);
-        I->SetItemIndex(Row);
-        EXPECT_EQ(I->DescrL()->text(), QLatin1String(C.Help));
+        EXPECT_EQ(vek_test::HelpOf(I, C.Object, QLatin1String(C.Property)), QLatin1String(C.Help));
     }
-    // Every row of the chart and the series: no key shows.
-    for (TObject* O :
-         {static_cast<TObject*>(R.Chart->Chart()), static_cast<TObject*>(R.Chart->Chart()->Series(0))}) {
+    // Every row of the chart and of a series of every kind: no key shows.
+    std::vector<TObject*> Shown{R.Chart->Chart()};
+    for (TvekChartSeries Kind :
+         {TvekChartSeries::csLine, TvekChartSeries::csArea, TvekChartSeries::csPoint, TvekChartSeries::csBar,
+          TvekChartSeries::csHorizBar, TvekChartSeries::csPie, TvekChartSeries::csFastLine}) {
+        R.Chart->AddSeries(Kind);
+        Shown.push_back(R.Chart->Chart()->Series(R.Chart->Chart()->SeriesCount() - 1));
+    }
+    for (TObject* O : Shown) {
         I->Inspect({O});
         for (int Row = 0; Row < I->RowCount(); ++Row) {
             I->SetItemIndex(Row);

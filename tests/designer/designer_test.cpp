@@ -126,8 +126,9 @@ TEST(DesignerStrings, TablesHoldEveryKeyOnceAndNoneOfTheCoreTable) {
     EXPECT_EQ(Designer.size(), 848 - 47 + 1);
     EXPECT_TRUE(Designer.contains(QStringLiteral("dsFileChanged")));
     EXPECT_EQ(vekrcDesgnTable().count("<StrRes "), Designer.size());
-    // 271 help texts, and 22 for the properties of charts and their series.
-    EXPECT_EQ(Inspector.size(), 271 + 22);
+    // 271 help texts, 22 for the properties of charts and their series, and 74 for the other
+    // properties and set members the inspector shows.
+    EXPECT_EQ(Inspector.size(), 271 + 22 + 74);
     EXPECT_EQ(vekrcInspTable().count("<StrRes "), Inspector.size());
     EXPECT_TRUE((Designer & Inspector).isEmpty());
     EXPECT_TRUE((Designer & Core).isEmpty())

@@ -19,6 +19,7 @@
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
+#include "tests/support/InspectorHelp.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
@@ -248,6 +249,77 @@ TEST(Inspector, ABooleanBoxTogglesWithoutSelectingTheRow) {
     QTest::mouseClick(I->Grid(), Qt::LeftButton, {}, QPoint(20, int((Row + 0.5) * I->RowHeight())));
     EXPECT_EQ(I->ItemIndex(), Row);
     EXPECT_NE(R.Memo1->WordWrap(), Before);
+}
+
+namespace {
+
+// A text object of an application's own, with one property no help text names.
+class TInspOwnMemo : public TvekMemoView {
+    VEK_CLASS(TInspOwnMemo, TvekMemoView)
+public:
+    explicit TInspOwnMemo(TComponent* AOwner) : TvekMemoView(AOwner) {}
+    static void DeclareProperties(TPropertyBuilder& P) {
+        P.Prop(QStringLiteral("Unexplained"), &TInspOwnMemo::FUnexplained, &TInspOwnMemo::FUnexplained);
+    }
+    bool FUnexplained = false;
+};
+
+} // namespace
+
+// The help line: the text of the object's class or of its nearest ancestor that has one, then the
+// common text; a property with neither shows the common key, as the string store hands it out.
+TEST(Inspector, TheHelpLineShowsTheClassTextTheCommonTextOrTheKey) {
+    TInspRig R;
+    auto* Own = new TInspOwnMemo(R.Band);
+    Own->SetName(QStringLiteral("Own1"));
+    struct TCase {
+        TObject* Object;
+        const char* Property;
+        const char* Help;
+    };
+    const TCase Cases[] = {
+        {R.Memo1, "Wysiwyg", "Determines whether the text object lays its text out as it prints"},
+        {Own, "Wysiwyg", "Determines whether the text object lays its text out as it prints"},
+        {R.Band, "Height", "The height of the object"},
+        {Own, "Unexplained", "propUnexplained"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Property);
+        EXPECT_EQ(vek_test::HelpOf(R.Insp(), C.Object, QLatin1String(C.Property)), QLatin1String(C.Help));
+        EXPECT_EQ(R.Insp()->PropL()->text(), QLatin1String(C.Property));
+    }
+}
+
+// Every property row of the report, its pages, bands, datasets and of every object of the palette
+// (each kind of two-dimensional symbol too), sub-rows unfolded, has a help text: none shows a key.
+TEST(Inspector, EveryRowOfTheBuiltInObjectsHasAHelpText) {
+    TInspRig R;
+    std::vector<TObject*> Objects{
+        &R.Report, R.Page, R.Band, R.Memo1, new TvekDialogPage(&R.Report), new TvekUserDataSet(&R.Report)};
+    TvekObjectCollection* Palette = vekObjects();
+    for (int I = 0; I < Palette->Count(); ++I)
+        if (auto* Item = static_cast<TvekObjectItem*>(Palette->Items(I)); Item->ClassRef != nullptr)
+            Objects.push_back(Item->ClassRef->Create(R.Page));
+    TvekObjectInspector* I = R.Insp();
+    for (TObject* O : Objects) {
+        const bool Kinds = GetPropInfo(O, QStringLiteral("BarType")) != nullptr;
+        for (int Kind = 0; Kind < (Kinds ? 3 : 1); ++Kind) {
+            if (Kinds) SetOrdProp(O, QStringLiteral("BarType"), Kind);
+            I->Inspect({O});
+            for (int Row = 0; Row < I->RowCount(); ++Row)
+                if (I->Row(Row)->SubProperty() != nullptr && !I->Row(Row)->Expanded()) {
+                    I->Row(Row)->SetExpanded(true);
+                    I->DoResize();
+                }
+            for (int Row = 0; Row < I->RowCount(); ++Row) {
+                I->SetItemIndex(Row);
+                const QString Help = I->DescrL()->text();
+                EXPECT_FALSE(Help.isEmpty() || Help.startsWith(QLatin1String("prop")))
+                    << O->ClassName().toStdString() << " " << I->Row(Row)->Editor()->GetName().toStdString()
+                    << ": " << Help.toStdString();
+            }
+        }
+    }
 }
 
 TEST(Inspector, DatasetsListOthersAndRebindTexts) {

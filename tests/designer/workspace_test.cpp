@@ -13,9 +13,9 @@
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/Xdo.h"
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
-#include <QtCore/QProcess>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDrag>
 #include <QtGui/QDropEvent>
@@ -25,6 +25,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -613,6 +614,30 @@ TEST(DesignControls, RulersOfNoScaleDrawNoTicksAndCustomColoursFillTheFreePlaces
     EXPECT_EQ(Lines.Style, 5);
 }
 
+// The scroll box leaves every key to the designer: none scrolls it, each goes on to its parent.
+TEST(DesignControls, TheScrollBoxScrollsByNoKeyAndPassesEachOn) {
+    struct TParent : QWidget {
+        QList<int> Keys;
+        void keyPressEvent(QKeyEvent* Event) override { Keys << Event->key(); }
+    } Parent;
+    TvekScrollBox Box(&Parent);
+    Box.resize(200, 150);
+    Box.Content()->resize(2000, 2000);
+    Parent.show();
+    Box.horizontalScrollBar()->setValue(300);
+    Box.verticalScrollBar()->setValue(300);
+    const QList<int> Keys{Qt::Key_Down,   Qt::Key_Right, Qt::Key_PageDown,
+                          Qt::Key_PageUp, Qt::Key_Home,  Qt::Key_End};
+    for (int Key : Keys) {
+        SCOPED_TRACE(Key);
+        QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
+        QApplication::sendEvent(&Box, &Press);
+        EXPECT_EQ(Box.horizontalScrollBar()->value(), 300);
+        EXPECT_EQ(Box.verticalScrollBar()->value(), 300);
+    }
+    EXPECT_EQ(Parent.Keys, Keys);
+}
+
 // The left ruler's labels turn a quarter counter-clockwise and stand where the label formula puts them:
 // a label of width w for the tick at p covers the ruler's rows from p - 3w/2 + 6 to p - w/2 + 6, and
 // the columns from the ruler's width - text height - 8.
@@ -710,6 +735,24 @@ TEST(DesignerWindowSurface, TheWindowShowsItsFirstReportPageBetweenTheRulers) {
     Form.SetModified(false);
 }
 
+namespace {
+
+// The designer window on the screen, 1100 by 800, exposed.
+bool ShowDesigner(TvekDesignerForm& Form) {
+    Form.FormShow(&Form);
+    Form.resize(1100, 800);
+    Form.show();
+    Form.activateWindow();
+    return QTest::qWaitForWindowExposed(&Form);
+}
+
+void XClick(QPoint Global) {
+    vek_test::Xdo({QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
 // Runs only on a real display: a click through X11 selects a text object, and the picture shows the
 // page, its rulers and the selection's handles.
 TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
@@ -717,22 +760,13 @@ TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
     TvekReport Report;
     FillFixtureReport(Report);
     TvekDesignerForm Form(nullptr, &Report);
-    Form.FormShow(&Form);
-    Form.resize(1100, 800);
-    Form.show();
-    Form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_TRUE(ShowDesigner(Form));
     QApplication::processEvents();
     Form.ScrollBoxResize();
     TDesignerWorkspace* W = Form.Workspace();
     TvekComponent* Memo = Report.FindObject(QStringLiteral("Memo1"));
     const QPoint Inside(int(Memo->AbsLeft() + 40), int(Memo->AbsTop() + 10));
-    const QPoint Global = W->mapToGlobal(Inside);
-    QProcess X;
-    X.start(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(X.waitForFinished(10000));
+    XClick(W->mapToGlobal(Inside));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Form.SelectedObjects()->Count() == 1 && Form.SelectedObjects()->Items(0) == Memo; },
         5000))
@@ -744,6 +778,32 @@ TEST(DesignerSurfaceDisplay, AnXClickSelectsAndThePictureShowsTheHandles) {
     const QPoint Handle = W->mapTo(&Form, QPoint(int(std::nearbyint(Memo->AbsLeft() + Memo->Width())),
                                                  int(std::nearbyint(Memo->AbsTop() + Memo->Height() / 2))));
     EXPECT_TRUE(IsBlack(Shot.pixel(Handle)));
+    Form.SetModified(false);
+}
+
+// Runs only on a real display: a click on the grey around the sheet gives the scroll box the focus, and
+// Page Down from X11 then scrolls nothing; the picture shows the sheet where it was.
+TEST(DesignerSurfaceDisplay, PageDownOnTheScrollBoxScrollsNothing) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TvekReport Report;
+    FillFixtureReport(Report);
+    TvekDesignerForm Form(nullptr, &Report);
+    ASSERT_TRUE(ShowDesigner(Form));
+    Form.SetScale(2);
+    QApplication::processEvents();
+    TvekScrollBox* Box = Form.ScrollBox();
+    ASSERT_GT(Box->verticalScrollBar()->maximum(), 0) << "the sheet must be taller than the view";
+    const int Before = Box->verticalScrollBar()->value();
+    // The grey left of the sheet, below the top ruler.
+    const QPoint Grey = Box->Content()->mapToGlobal(QPoint(
+        std::max(1, Form.Workspace()->MarginsPanel()->x() / 2), Box->verticalScrollBar()->value() + 40));
+    XClick(Grey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Box->hasFocus(); }, 5000)) << "xdotool's click";
+    vek_test::Xdo({QStringLiteral("key"), QStringLiteral("Page_Down"), QStringLiteral("Page_Down"),
+                   QStringLiteral("End")});
+    QTest::qWait(300);
+    EXPECT_EQ(Box->verticalScrollBar()->value(), Before);
+    EXPECT_TRUE(vek_test::SavePicture(Form.grab().toImage(), QStringLiteral("designer-pagedown.png")));
     Form.SetModified(false);
 }
 
