@@ -15,7 +15,6 @@ namespace vekora {
 
 QString SNestingTooDeep = QStringLiteral("Statements or expressions nested too deeply");
 QString SUnterminatedComment = QStringLiteral("Unterminated comment");
-QString SUnterminatedString = QStringLiteral("Unterminated string");
 
 enum class TtlGrammarKind {
     Rule, // a rule definition (a child of the grammar root)
@@ -381,11 +380,11 @@ void TtlILParser::CheckEndOfText() {
 }
 
 void TtlILParser::NoteUnclosedText() {
-    // A comment or string without its end swallowed what followed it; that is the error to show, unless
-    // an error stands before it.
+    // A comment without its end swallowed what followed it; that is the error to show, unless an error
+    // stands before it.
     const int Unclosed = FParser.UnclosedPosition();
     if (Unclosed == 0 || (!FRunErrorMsg.isEmpty() && FRunErrorPlain < Unclosed)) return;
-    FRunErrorMsg = FParser.UnclosedIsComment() ? SUnterminatedComment : SUnterminatedString;
+    FRunErrorMsg = SUnterminatedComment;
     FParser.SetPosition(Unclosed);
     FRunErrorPos = FParser.GetXYPosition();
     FRunErrorPlain = Unclosed;

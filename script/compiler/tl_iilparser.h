@@ -43,9 +43,8 @@ class TtlXMLItem;
 
 // Reported when the grammar interpreter exceeds its recursion limit (deeply nested code).
 extern QString SNestingTooDeep;
-// Reported at the start of a block comment or string literal that the text ends inside.
+// Reported at the start of a block comment that the text ends inside (it would hide the rest).
 extern QString SUnterminatedComment;
-extern QString SUnterminatedString;
 
 // What the compiler needs of the script it compiles for, and where it leaves its result. The script
 // component fills the inputs before a compilation and reads the error fields after it; the compilers of

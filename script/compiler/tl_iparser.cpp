@@ -164,10 +164,9 @@ bool TtlParser::IsKeyWord(const QString& Word) const {
     return FCaseSensitive ? FKeywordsExact.contains(Word) : FKeywordsFolded.contains(Word.toCaseFolded());
 }
 
-void TtlParser::NoteUnclosed(int Pos, bool Comment) {
+void TtlParser::NoteUnclosed(int Pos) {
     if (FUnclosedPosition != 0 && FUnclosedPosition <= Pos) return;
     FUnclosedPosition = Pos;
-    FUnclosedIsComment = Comment;
 }
 
 void TtlParser::SetText(const QString& Value) {
@@ -195,10 +194,10 @@ bool TtlParser::CommentLineAt(int Pos, const QString& Marker) const {
     const QChar Last = Marker.back();
     const bool Word = Last.unicode() >= 127 || InIdentifierCharset(Last);
     if (!Word) return QStringView(FText).mid(Pos - 1, Marker.size()) == Marker;
-    // A word that marks a comment ("rem") is a word of the language: written in any case where the
-    // language ignores case, and only on its own, so that "remove" or "REMARK" stay names.
-    const Qt::CaseSensitivity Case = FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (QStringView(FText).mid(Pos - 1, Marker.size()).compare(Marker, Case) != 0) return false;
+    // A word that marks a comment ("rem") counts only on its own: a name such as "remove" that begins
+    // with it would otherwise turn its statement into a comment without a word of warning. The marker
+    // is matched as written, whatever case the language's keywords ignore.
+    if (QStringView(FText).mid(Pos - 1, Marker.size()) != Marker) return false;
     const int After = Pos + int(Marker.size());
     return After > FSize || !(At(After).unicode() >= 127 || InIdentifierCharset(At(After)));
 }
@@ -240,7 +239,7 @@ void TtlParser::SkipSpaces() {
             if (Close) {
                 while (FPosition <= FSize && !Close->isEmpty() && !TextAt(FPosition, *Close)) ++FPosition;
                 // A comment that runs to the end of the text would hide the rest of the program.
-                if (FPosition > FSize && !Close->isEmpty()) NoteUnclosed(CommentStart, true);
+                if (FPosition > FSize && !Close->isEmpty()) NoteUnclosed(CommentStart);
                 FPosition = std::min(FPosition + int(Close->size()), FSize + 1);
                 continue;
             }
@@ -298,17 +297,17 @@ bool TtlParser::ReadQuotedPiece(QString& Piece) {
     const QChar Quote = FStringQuotes[0];
     int P = FPosition + 1;
     QString Text;
-    const auto Unterminated = [this] {
-        NoteUnclosed(FPosition, false);
-        return false;
-    };
+    // An unterminated piece is no piece: the position stays on its quote and the grammar reports
+    // what it expected there.
+    const auto Unterminated = [] { return false; };
     for (;;) {
         if (P > FSize) return Unterminated();
         const QChar C = At(P);
         if (FSpecStrChar && C == u'\\') {
             const QChar Escaped = At(P + 1);
-            // An escaped line end or the end of the text leaves the string unterminated as well.
-            if (P + 1 > FSize || tl_iparser_impl::EndsStringBadly(Escaped)) return Unterminated();
+            // A backslash that ends the text leaves the string unterminated; an escaped line end is
+            // taken as written, continuing the string on the next line.
+            if (P + 1 > FSize) return Unterminated();
             P += 2;
             const QChar Lower = Escaped.toLower();
             if (Lower == u'n') {

@@ -98,11 +98,9 @@ public:
     // bracket (which is left in place).
     QString GetVKString();
 
-    // The first block comment or string literal (lowest position) that the readers met without its
-    // end: 0 when none, else its 1-based position; UnclosedIsComment tells which of the two. SetText
-    // forgets it.
+    // The first block comment (lowest position) that the readers met without its end: 0 when none,
+    // else its 1-based position. SetText forgets it. (A string without its end simply is no string.)
     int UnclosedPosition() const { return FUnclosedPosition; }
-    bool UnclosedIsComment() const { return FUnclosedIsComment; }
 
     // Positions.
     QString GetXYPosition() const;
@@ -120,7 +118,7 @@ private:
     bool ReadQuotedPiece(QString& Piece);
     bool ReadControlCharPiece(QString& Piece);
     static void SplitCommentBlock(const QString& Value, QString& Open, QString& Close);
-    void NoteUnclosed(int Pos, bool Comment);
+    void NoteUnclosed(int Pos);
 
     bool FCaseSensitive = false;
     QString FCommentBlock1, FCommentBlock11, FCommentBlock12;
@@ -141,7 +139,6 @@ private:
     QList<int> FYList;
     bool FSpecStrChar = false;
     int FUnclosedPosition = 0;
-    bool FUnclosedIsComment = false;
 };
 
 } // namespace vekora

@@ -115,9 +115,14 @@ TEST(CompileErrorsTest, UndeclaredNamesBecomeVariablesWhereTheLanguageAllowsIt) 
     EXPECT_EQ(JS->GetVariables("r").ToInt(), 6);
 }
 
-TEST(CompileErrorsTest, ACommentInCapitalsIsAComment) {
-    auto S = RunScript("BasicScript", "REM the answer\nx = 6 * 7 REM, and why\nRem done\n");
+TEST(CompileErrorsTest, OnlyALowerCaseRemIsAComment) {
+    auto S = RunScript("BasicScript", "rem the answer\nx = 6 * 7 rem, and why\nrem done\n");
     EXPECT_EQ(S->GetVariables("x").ToInt(), 42);
+    // In capitals it is the keyword, which no statement begins with: refused, not skipped.
+    auto Caps = NewScript("BasicScript", "x = 1\nREM the answer\n");
+    EXPECT_FALSE(Caps->Compile());
+    EXPECT_EQ(Caps->ErrorMsg(), QStringLiteral("Statement expected"));
+    EXPECT_EQ(Caps->ErrorPos(), QStringLiteral("2:1"));
 }
 
 TEST(CompileErrorsTest, UnknownLanguageRaisesAndLeavesTheErrorFieldsAlone) {

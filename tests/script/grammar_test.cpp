@@ -20,6 +20,7 @@ struct GrammarFacts {
     const char* Language;
     const char* Resource;
     int Keywords;
+    const char* KeywordNames; // in document order, blank-separated
     int Rules;
     int Errors;
     Pairs Settings; // in document order
@@ -30,6 +31,9 @@ const GrammarFacts Grammars[] = {
     {"PascalScript",
      ":/vekscript/grammars/pascal.xml",
      40,
+     "and array begin break case const continue div do downto else end except exit finally for "
+     "function goto if in is label mod not of or procedure program repeat shl shr then to try "
+     "until uses var while with xor",
      48,
      20,
      {{"commentline1", "//"},
@@ -41,6 +45,8 @@ const GrammarFacts Grammars[] = {
     {"C++Script",
      ":/vekscript/grammars/cpp.xml",
      19,
+     "break case continue define default delete do else except finally for in is if new return "
+     "switch try while",
      47,
      18,
      {{"commentline1", "//"},
@@ -58,6 +64,9 @@ const GrammarFacts Grammars[] = {
     {"BasicScript",
      ":/vekscript/grammars/basic.xml",
      40,
+     "addressof and as byref byval case catch delete dim do else elseif end endif exit finally "
+     "for function if imports is loop mod new next not or rem return select set step sub then "
+     "to try wend while with xor",
      47,
      29,
      {{"commentline1", "'"},
@@ -74,6 +83,8 @@ const GrammarFacts Grammars[] = {
     {"JScript",
      ":/vekscript/grammars/jscript.xml",
      22,
+     "break case continue default delete do else except finally for function import in is if "
+     "new return switch try var while with",
      42,
      17,
      {{"commentline1", "//"},
@@ -217,6 +228,9 @@ TEST(ScriptGrammars, DocumentStructureAndCounts) {
         ASSERT_EQ(Keywords->Name(), QStringLiteral("keywords"));
         ASSERT_EQ(Errors->Name(), QStringLiteral("errors"));
         EXPECT_EQ(Keywords->Count(), G.Keywords);
+        QStringList KeywordNames;
+        for (int I = 0; I < Keywords->Count(); ++I) KeywordNames << Keywords->Items(I)->Name();
+        EXPECT_EQ(KeywordNames.join(u' '), QString::fromLatin1(G.KeywordNames));
         for (int I = 0; I < Keywords->Count(); ++I) {
             EXPECT_EQ(Keywords->Items(I)->Name(), Keywords->Items(I)->Name().toLower());
             EXPECT_EQ(Keywords->Items(I)->Count(), 0);

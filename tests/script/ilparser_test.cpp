@@ -286,10 +286,12 @@ TEST(LanguageDirective, NothingOfThePreviousGrammarStays) {
     Parser.SelectLanguage(QStringLiteral("BasicScript"));
     EXPECT_FALSE(Parser.NeedDeclareVars());
     // "rem" starts no comment and declarations are required again.
-    ASSERT_TRUE(Parser.MakeILScript(QStringLiteral("#language PascalScript\nbegin remove := 1 end.")))
+    ASSERT_TRUE(
+        Parser.MakeILScript(QStringLiteral("#language PascalScript\nbegin remove := 1; rem := 2 end.")))
         << Host.ErrorMsg.toStdString();
     EXPECT_TRUE(Parser.NeedDeclareVars());
     EXPECT_TRUE(Parser.ILText().contains(QStringLiteral("<node text=\"remove\"")));
+    EXPECT_TRUE(Parser.ILText().contains(QStringLiteral("<node text=\"rem\"")));
 }
 
 TEST(LanguageDirective, OtherFirstLinesAreSource) {

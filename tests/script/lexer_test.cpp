@@ -91,7 +91,9 @@ const LexCase LexCases[] = {
     {"C++Script", u"\"\\t\\\\\"", 1, Reader::String, u"'t\\'", "1:7"},
     {"C++Script", u"\"ab\"\"cd\"", 1, Reader::String, u"'abcd'", "1:9"},
     {"C++Script", u"\"x\\", 1, Reader::String, u"", "1:1"},
-    {"C++Script", u"\"x\\\ny\"", 1, Reader::String, u"", "1:1"},
+    // An escaped line end is a character of the string, which goes on on the next line.
+    {"C++Script", u"\"x\\\ny\"", 1, Reader::String, u"'x\ny'", "2:3"},
+    {"C++Script", u"\"x\\", 1, Reader::String, u"", "1:1"},
     {"C++Script", u"#13#10", 1, Reader::String, u"'\r\n'", "1:7"},
     {"C++Script", u"#0x41\"b\"", 1, Reader::String, u"'Ab'", "1:9"},
     {"C++Script", u"'x'", 1, Reader::String, u"", "1:1"},
@@ -113,13 +115,15 @@ const LexCase LexCases[] = {
     {"BasicScript", u"a\nb", 2, Reader::EOL, u"1", "2:1"},
     {"BasicScript", u"\n\n\r\n x", 1, Reader::EOL, u"1", "4:1"},
     {"BasicScript", u"x", 1, Reader::EOL, u"0", "1:1"},
-    // "rem" is a comment as a word of its own, in any case; a longer word is a name.
+    // "rem" is a comment as a word of its own, in lower case only; a longer word is a name, and "REM"
+    // is the keyword no statement begins with.
     {"BasicScript", u"remove = 1", 1, Reader::Ident, u"remove", "1:7"},
     {"BasicScript", u"x = remainder", 4, Reader::Ident, u"remainder", "1:14"},
     {"BasicScript", u"REMARK = 1", 1, Reader::Ident, u"REMARK", "1:7"},
     {"BasicScript", u"rem_x = 1", 1, Reader::Ident, u"rem_x", "1:6"},
-    {"BasicScript", u"REM x", 1, Reader::Ident, u"", "1:6"},
-    {"BasicScript", u"Rem\r\nx", 1, Reader::EOL, u"1", "2:1"},
+    {"BasicScript", u"REM x", 1, Reader::Word, u"REM", "1:4"},
+    {"BasicScript", u"Rem\r\nx", 1, Reader::EOL, u"0", "1:1"},
+    {"BasicScript", u"rem\r\nx", 1, Reader::EOL, u"1", "2:1"},
     {"BasicScript", u"rem", 1, Reader::Ident, u"", "1:4"},
     {"BasicScript", u"_\r\n  y", 1, Reader::Ident, u"y", "2:4"},
     {"BasicScript", u"_abc", 1, Reader::Ident, u"abc", "1:5"},

@@ -1,6 +1,7 @@
 // Type tools: routine declaration texts, literal values, position texts and compatibility rules.
 
 #include "script/runtime/tl_itools.h"
+#include "script/runtime/tl_xml.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -204,6 +205,27 @@ TEST(TypeTools, CompatibilityRules) {
     EXPECT_EQ(StrToVarType("Unknown", &S), fvtClass);
     S.AddType("Integer", fvtInt);
     EXPECT_EQ(StrToVarType("INTEGER", &S), fvtInt);
+}
+
+// The symbol tree keeps texts whole whatever they hold: an attribute written as it stands would end at
+// the first double quote of a constant's value or of a routine's default.
+TEST_F(TypeToolsTest, SymbolTreeTextsReadBackWhole) {
+    S.AddConst("Quote", "String", Variant(QStringLiteral("say \"a\" & <b>")));
+    const auto None = [](TObject*, TClass, const QString&, Variant&) { return Variant(); };
+    S.AddMethod(QStringLiteral("function Pad(s: String = '\"'): String"), TtlCallMethodEvent(None),
+                QStringLiteral("ctOther"), QStringLiteral("Pads with \"quotes\""));
+    TtlXMLDocument Doc;
+    GenerateXMLContents(&S, Doc.Root());
+    TtlXMLItem* Constants = Doc.Root()->FindItem(QStringLiteral("Constants"));
+    QStringList Texts;
+    for (int I = 0; I < Constants->Count(); ++I) Texts << Constants->Items(I)->Prop("text");
+    EXPECT_TRUE(Texts.contains(QStringLiteral("Quote: String = say \"a\" & <b>")))
+        << Texts.join(u'|').toStdString();
+    TtlXMLItem* Other =
+        Doc.Root()->FindItem(QStringLiteral("Functions"))->FindItem(QStringLiteral("ctOther"));
+    ASSERT_EQ(Other->Count(), 1);
+    EXPECT_EQ(Other->Items(0)->Prop("text"), QStringLiteral("function Pad(s: String = '\"'): String"));
+    EXPECT_EQ(Other->Items(0)->Prop("description"), QStringLiteral("Pads with \"quotes\""));
 }
 
 } // namespace

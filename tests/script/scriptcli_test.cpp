@@ -54,8 +54,8 @@ TEST_F(ScriptCliTest, CompileErrorPrintsFileLineColumnAndExitsOne) {
     EXPECT_TRUE(R.Out.isEmpty());
 }
 
-// Programs that once compiled to nothing and ran silently: a comment in capitals now runs as one, text
-// no statement begins with is refused where it stands.
+// Programs that once compiled to nothing and ran silently: text no statement begins with (a comment
+// word in capitals among it) is refused where it stands.
 TEST_F(ScriptCliTest, ProgramsThatOnceCompiledToNothing) {
     struct Case {
         const char* Name;
@@ -65,7 +65,8 @@ TEST_F(ScriptCliTest, ProgramsThatOnceCompiledToNothing) {
         const char* Err; // after the file name
     };
     const Case Cases[] = {
-        {"rem.vb", "REM the answer\nx = 6 * 7\n", 0, "42\n", ""},
+        {"rem.vb", "rem the answer\nx = 6 * 7\n", 0, "42\n", ""},
+        {"caps.vb", "REM the answer\nx = 6 * 7\n", 1, "", ":1:1: Statement expected\n"},
         {"paren.js", "(function () { x = 42; })();\n", 1, "", ":1:1: Statement expected\n"},
         {"later.js", "x = 42;\n(x);\n", 1, "", ":2:1: Statement expected\n"},
         {"endif.vb", "x = 42\nEndIf\n", 1, "", ":2:1: Statement expected\n"},

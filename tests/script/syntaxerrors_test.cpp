@@ -133,6 +133,10 @@ const ErrorCase ErrorCases[] = {
     {"BasicScript", "x = 1\nEndIf\nthis is not compiled (\n", "Statement expected", "2:1"},
     {"BasicScript", "EndIf\n", "Statement expected", "1:1"},
     {"BasicScript", "' a comment\n\n  Next\nx = 1\n", "Statement expected", "3:3"},
+    // The comment word is "rem" as written; "REM" and "Rem" are the keyword, which begins no statement.
+    {"BasicScript", "REM a comment in capitals\nx = 1\n", "Statement expected", "1:1"},
+    {"BasicScript", "x = 1\nRem another\n", "Statement expected", "2:1"},
+    {"BasicScript", "x = remainder REM why\n", "End of line expected", "1:15"},
 };
 
 TEST(SyntaxErrors, FirstErrorAndItsPosition) {
@@ -174,7 +178,7 @@ const GoodCase GoodCases[] = {
     {"C++Script", "int x; long y; float f; bool b; void g() { } { }"},
     {"C++Script", "#define A 1\n#define B \"x\"\n{ }"},
     {"C++Script", "{ switch (a) { case 1: { b = 1; break; } default: c(); } }"},
-    {"BasicScript", "REM a comment in capitals\nx = 1\nRem another\n"},
+    {"BasicScript", "rem a comment\nx = 1\nrem another\n"},
     {"BasicScript", "a = 1 : b = 2\n"},
     {"BasicScript", "If x Then\na = 1\nElseIf y Then\na = 2\nElse\na = 3\nEnd If\n"},
     {"BasicScript", "Set a = b\n"},
@@ -235,10 +239,10 @@ const ShapeCase ShapeCases[] = {
     {"BasicScript", "Do\nLoop Until x\n", "<repeatstmt>", "inverse"},
     {"BasicScript", "Sub P\nx = 1\nEnd Sub\n", "<exit/></procedure>", ""},
     {"BasicScript", "Set a = b\n", "<compoundstmt><assignstmt>", "<assignstmt><assignstmt>"},
-    // "rem" starts a comment only as a word of its own, in any case.
+    // "rem" starts a comment only as a word of its own.
     {"BasicScript", "remove = 1\nx = 2\n", "<node text=\"remove\"/>", ""},
-    {"BasicScript", "x = remainder REM why\n", "<node text=\"remainder\"/>", "why"},
-    {"BasicScript", "REM a\nx = 1 rem b\nrEm c\ny = 2\n", "<node text=\"y\"/>", "<node text=\"c\"/>"},
+    {"BasicScript", "x = remainder rem why\n", "<node text=\"remainder\"/>", "why"},
+    {"BasicScript", "rem a\nx = 1 rem b\ny = 2\n", "<node text=\"y\"/>", "<node text=\"b\"/>"},
     {"BasicScript", "x = 7 \\ 2 & \"a\"\n", "<op text=\"div\"/><number text=\"2\"/><op text=\"strcat\"/>",
      ""},
     {"JScript", "do x(); while (a);", "<inverse text=\"\"/>", ""},
