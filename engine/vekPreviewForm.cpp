@@ -494,7 +494,7 @@ void TvekPreviewForm::DoClose() {
     TvekCustomPreviewForm::DoClose();
     if (FreeOnClose) setAttribute(Qt::WA_DeleteOnClose);
     if (TvekReport* Report = GetReport(); Report != nullptr && Report->OnClosePreview)
-        Report->OnClosePreview(Report);
+        Report->OnClosePreview(this);
 }
 
 void TvekPreviewForm::ShowToolHint(QWidget* Control) {

@@ -1015,6 +1015,9 @@ TEST(PreviewWindow, WithoutFiltersTheExportButtonIsHidden) {
 TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
     FormRig Rig(3);
     Rig.Init();
+    // The report hears of the close with the window as the sender, once it really closes.
+    std::vector<TObject*> Closed;
+    Rig.Report.OnClosePreview = [&](TObject* Sender) { Closed.push_back(Sender); };
     TvekPreview* P = Rig.Form.PreviewControl();
     P->InternalOnProgressStart(&Rig.Report, ptRunning, 0);
     EXPECT_FALSE(Rig.Form.PrintB->isEnabled());
@@ -1026,6 +1029,7 @@ TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
     // Closing is refused too while the build winds down.
     Rig.Form.close();
     EXPECT_TRUE(Rig.Form.isVisible());
+    EXPECT_TRUE(Closed.empty());
 
     P->InternalOnProgressStop(&Rig.Report, ptRunning, 0);
     EXPECT_EQ(Rig.Form.CancelB->text(), QStringLiteral("Close"));
@@ -1033,6 +1037,9 @@ TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
     EXPECT_EQ(Rig.Form.Panel0->text(), QStringLiteral("Page 1 of 3"));
     QTest::keyClick(&Rig.Form, Qt::Key_Escape);
     EXPECT_FALSE(Rig.Form.isVisible());
+    ASSERT_EQ(Closed.size(), 1u);
+    EXPECT_EQ(dynamic_cast<TvekPreviewForm*>(Closed[0]), &Rig.Form);
+    EXPECT_EQ(Closed[0]->ClassName(), QStringLiteral("TvekPreviewForm"));
 }
 
 TEST(PreviewWindow, ZoomBoxAndPageEditTakeTextsAndReportBadNumbers) {
