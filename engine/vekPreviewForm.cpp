@@ -265,8 +265,6 @@ void TvekPreviewForm::Init() {
     for (QWidget* W : std::initializer_list<QWidget*>{FirstB, PriorB, PageE, NextB, LastB})
         W->setVisible(B.Contains(pbNavigator));
     CancelB->setVisible(B.Contains(pbClose));
-    // The export button goes when there is nothing to export with.
-    if (vekExportFilters()->Count() == 0) ExportB->setVisible(false);
 
     auto AnyShown = [](std::initializer_list<QWidget*> List) {
         for (QWidget* W : List)
@@ -285,6 +283,9 @@ void TvekPreviewForm::Init() {
         for (QWidget* W : Controls)
             if (W->x() > Edge) W->move(W->x() - Hidden->width() - 1, W->y());
     }
+    // Without export filters the export button goes after the closing up: the other controls keep the
+    // places they have with filters.
+    if (vekExportFilters()->Count() == 0) ExportB->setVisible(false);
 
     TvekExportFilterCollection* Filters = vekExportFilters();
     for (int I = 0; I < Filters->Count(); ++I) {

@@ -1010,6 +1010,9 @@ TEST(PreviewWindow, WithoutFiltersTheExportButtonIsHidden) {
     Rig.Init();
     EXPECT_TRUE(Rig.Form.ExportB->isHidden());
     EXPECT_TRUE(Rig.Form.ExportPopup->actions().isEmpty());
+    // The toolbar does not close up over it: it goes after the closing up.
+    EXPECT_EQ(Rig.Form.Line1->x(), 111);
+    EXPECT_EQ(Rig.Form.ZoomCB->x(), 116);
 }
 
 TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
