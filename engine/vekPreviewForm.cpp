@@ -556,13 +556,8 @@ bool TvekPreviewForm::eventFilter(QObject* Watched, QEvent* Event) {
 void TvekPreviewForm::keyPressEvent(QKeyEvent* Event) {
     vekora::vekGuard([&] {
         switch (Event->key()) {
-        // Full screen is left first; the next Escape closes.
-        case Qt::Key_Escape:
-            if (FFullScreen)
-                SwitchToFullScreen();
-            else
-                CancelOrClose();
-            break;
+        // Escape is the Close button's key, in full screen too (F11 and a double click leave it).
+        case Qt::Key_Escape: CancelOrClose(); break;
         case Qt::Key_F11: SwitchToFullScreen(); break;
         case Qt::Key_F1: vekResources().Help(nullptr); break;
         default: TvekCustomPreviewForm::keyPressEvent(Event); return;

@@ -1237,7 +1237,7 @@ TEST(PreviewThumbnails, EveryPageShowsWholeAfterFullScreenAndTheCurrentOneIsMark
     const QList<int> Sizes = Splitter->sizes();
     Splitter->setSizes({0, 700, std::max(1, Sizes.value(2) - 700 + Sizes.value(1))});
     QApplication::processEvents();
-    QTest::keyClick(&Rig.Form, Qt::Key_Escape);
+    QTest::keyClick(&Rig.Form, Qt::Key_F11);
     Splitter->setSizes(Sizes);
     QApplication::processEvents();
     EXPECT_FALSE(Rig.Form.FullScreen());
