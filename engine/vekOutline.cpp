@@ -93,11 +93,20 @@ void TvekOutline::GetItem(int Index, QString& Text, int& Page, int& Top) {
 }
 
 void TvekOutline::ShiftItems(TvekXMLItem* From, int NewTop, int PageShift) {
-    if (!From || !From->Parent()) return;
-    TvekXMLItem* Parent = From->Parent();
-    const int Index = Parent->IndexOf(From);
-    if (Index < 0 || Index + 1 >= Parent->Count()) return;
-    TvekXMLItem* Next = Parent->Items(Index + 1);
+    if (!From) return;
+    // A level that had no children when it was handed out as the mark: while the outline still writes
+    // inside it, everything written since starts with its first child. Otherwise the mark is the last
+    // child of its level and what follows starts with its next sibling.
+    bool Inside = false;
+    for (const TvekXMLItem* Item = CurItem; Item && !Inside; Item = Item->Parent()) Inside = Item == From;
+    TvekXMLItem* Next = nullptr;
+    if (Inside) {
+        if (From->Count() > 0) Next = From->Items(0);
+    } else if (TvekXMLItem* Parent = From->Parent(); Parent && !(FStoreRoot && From == Root())) {
+        const int Index = Parent->IndexOf(From);
+        if (Index >= 0 && Index + 1 < Parent->Count()) Next = Parent->Items(Index + 1);
+    }
+    if (!Next) return;
     const int CorrY = NewTop - vekoutline_Int(Next, QStringLiteral("top"), 0);
     std::vector<TvekXMLItem*> Pending{Next};
     while (!Pending.empty()) {
@@ -112,7 +121,10 @@ void TvekOutline::ShiftItems(TvekXMLItem* From, int NewTop, int PageShift) {
 }
 
 TvekXMLItem* TvekOutline::GetCurPosition() {
-    return CurItem && CurItem->Count() > 0 ? CurItem->Items(CurItem->Count() - 1) : nullptr;
+    // A level without children yet is its own mark: a null mark would leave the first item of the
+    // level behind when kept output moves on.
+    if (!CurItem) return nullptr;
+    return CurItem->Count() > 0 ? CurItem->Items(CurItem->Count() - 1) : CurItem;
 }
 
 void TvekOutline::CheckPages(int PageCount) {

@@ -59,10 +59,13 @@ public:
     void LevelUp() override;
     // Child Index of the current item: Page and Top are left alone when their attribute is empty.
     void GetItem(int Index, QString& Text, int& Page, int& Top) override;
-    // The items added after From (its next sibling and that sibling's subtree) move PageShift pages on,
-    // shifted so that the sibling's top becomes NewTop. Nothing when From is null or the last child.
+    // The items added after the mark From move PageShift pages on, shifted so that the first one's top
+    // becomes NewTop: the next sibling of From and its subtree; when From is a level that the current
+    // item still lies in (it was handed out while empty), its first child and that child's subtree.
+    // Later siblings stay. Nothing when From is null or nothing follows it.
     void ShiftItems(TvekXMLItem* From, int NewTop, int PageShift = 1) override;
-    // The last child of the current item (the position to hand back to ShiftItems), or null.
+    // The mark to hand back to ShiftItems: the last child of the current item, the current item itself
+    // while it has no children, null without a current item.
     TvekXMLItem* GetCurPosition() override;
 
     // The "outline" node of the store's document, created when missing.

@@ -265,8 +265,6 @@ void TvekPreviewForm::Init() {
     for (QWidget* W : std::initializer_list<QWidget*>{FirstB, PriorB, PageE, NextB, LastB})
         W->setVisible(B.Contains(pbNavigator));
     CancelB->setVisible(B.Contains(pbClose));
-    // The export button goes when there is nothing to export with.
-    if (vekExportFilters()->Count() == 0) ExportB->setVisible(false);
 
     auto AnyShown = [](std::initializer_list<QWidget*> List) {
         for (QWidget* W : List)
@@ -285,6 +283,9 @@ void TvekPreviewForm::Init() {
         for (QWidget* W : Controls)
             if (W->x() > Edge) W->move(W->x() - Hidden->width() - 1, W->y());
     }
+    // Without export filters the export button goes after the closing up: the other controls keep the
+    // places they have with filters.
+    if (vekExportFilters()->Count() == 0) ExportB->setVisible(false);
 
     TvekExportFilterCollection* Filters = vekExportFilters();
     for (int I = 0; I < Filters->Count(); ++I) {
@@ -494,7 +495,7 @@ void TvekPreviewForm::DoClose() {
     TvekCustomPreviewForm::DoClose();
     if (FreeOnClose) setAttribute(Qt::WA_DeleteOnClose);
     if (TvekReport* Report = GetReport(); Report != nullptr && Report->OnClosePreview)
-        Report->OnClosePreview(Report);
+        Report->OnClosePreview(this);
 }
 
 void TvekPreviewForm::ShowToolHint(QWidget* Control) {
@@ -555,13 +556,8 @@ bool TvekPreviewForm::eventFilter(QObject* Watched, QEvent* Event) {
 void TvekPreviewForm::keyPressEvent(QKeyEvent* Event) {
     vekora::vekGuard([&] {
         switch (Event->key()) {
-        // Full screen is left first; the next Escape closes.
-        case Qt::Key_Escape:
-            if (FFullScreen)
-                SwitchToFullScreen();
-            else
-                CancelOrClose();
-            break;
+        // Escape is the Close button's key, in full screen too (F11 and a double click leave it).
+        case Qt::Key_Escape: CancelOrClose(); break;
         case Qt::Key_F11: SwitchToFullScreen(); break;
         case Qt::Key_F1: vekResources().Help(nullptr); break;
         default: TvekCustomPreviewForm::keyPressEvent(Event); return;

@@ -21,6 +21,7 @@ class TvekToolSeparator;
 
 class TvekPreviewForm : public TvekCustomPreviewForm {
     Q_OBJECT
+    VEK_CLASS(TvekPreviewForm, TvekCustomPreviewForm)
 public:
     explicit TvekPreviewForm(QWidget* Parent = nullptr);
     ~TvekPreviewForm() override;

@@ -1,5 +1,6 @@
 #include "engine/vekPrintPages.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekForm.h"
 #include "core/platform/vekPrinter.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
@@ -534,7 +535,17 @@ bool vekPrintPreviewPages(TvekCustomPreviewPages& Pages) {
     TPrintRunGuard Guard(Pages, Report);
     TvekPrintOptions* Options = Report->PrintOptions();
     Report->SelectPrinter();
-    if (Options->ShowDialog && !RunPrintDialog(Pages, Report)) return false;
+    // A preview window shown modally lets the print dialog finish closing (and repaints what it
+    // covered) before anything is printed.
+    const auto PeekPreviewWindow = [Report] {
+        if (TvekCustomPreview* Preview = Report->Preview())
+            if (auto* Form = dynamic_cast<TvekForm*>(Preview->window())) Form->PeekLastModalResult();
+    };
+    if (Options->ShowDialog && !RunPrintDialog(Pages, Report)) {
+        PeekPreviewWindow();
+        return false;
+    }
+    PeekPreviewWindow();
 
     TvekCustomPrinter* Printer = Printers->GetCurrentPrinter();
     const bool Valid = Printer && Printer->Initialized();

@@ -507,6 +507,7 @@ public:
     TvekProgressEvent OnProgressStop;
     TvekUserFunctionEvent OnUserFunction;
     TvekLoadTemplateEvent OnLoadTemplate;
+    // Sender: the preview window that closed (a TvekCustomPreviewForm).
     TvekReportNotifyEvent OnClosePreview;
     TvekReportNotifyEvent OnAfterScriptCompile;
     TvekClickObjectEvent OnClickObject;

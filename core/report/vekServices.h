@@ -236,8 +236,10 @@ public:
 };
 
 // The preview window: made by the report through vekReportServices().CreatePreviewForm, with its page
-// control linked to the report and its prepared pages. Init readies it from the preview options.
-class TvekCustomPreviewForm : public TvekForm {
+// control linked to the report and its prepared pages. Init readies it from the preview options. It is
+// an object of the library as well, so report events can hand it over as their sender.
+class TvekCustomPreviewForm : public TvekForm, public TObject {
+    VEK_CLASS(TvekCustomPreviewForm, TObject)
 public:
     explicit TvekCustomPreviewForm(QWidget* Parent = nullptr) : TvekForm(Parent) {}
 

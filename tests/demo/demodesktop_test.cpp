@@ -679,7 +679,7 @@ TEST(DemoDesktopDisplay, ThumbnailsAfterFullScreen) {
     QTest::keyClick(&Form, Qt::Key_F11);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Form.size() != Normal; }, 5000)) << "full screen did nothing";
     Screen(QStringLiteral("thumbnails-fullscreen.png"));
-    QTest::keyClick(&Form, Qt::Key_Escape);
+    QTest::keyClick(&Form, Qt::Key_F11);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Form.size() == Normal; }, 5000));
     Screen(QStringLiteral("thumbnails-after.png"));
     TvekPreviewWorkspace* Strip = P->Thumbnail();

@@ -287,4 +287,16 @@ inline std::vector<std::map<QString, Variant>> Rows(std::initializer_list<QStrin
     return Result;
 }
 
+// "text:page:top" of every outline item below Item, depth first, children in brackets.
+inline QString OutlineTree(const TvekXMLItem* Item) {
+    QStringList Parts;
+    for (int I = 0; I < Item->Count(); ++I) {
+        const TvekXMLItem* C = Item->Items(I);
+        QString S = C->Prop("text") + ":" + C->Prop("page") + ":" + C->Prop("top");
+        if (C->Count()) S += "[" + OutlineTree(C) + "]";
+        Parts << S;
+    }
+    return Parts.join(' ');
+}
+
 } // namespace engine_fixture

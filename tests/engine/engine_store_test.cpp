@@ -188,4 +188,41 @@ TEST(EngineStore, TheFirstOfTwoPassesCountsPagesThatContinueAndKeepTogether) {
     }
 }
 
+// Output kept together that is the first of its outline level (no item above it on that level yet)
+// takes its outline item to the next page as well, not only the later ones.
+TEST(EngineStore, KeptOutputTheFirstOfItsOutlineLevelTakesItsItemToTheNextPage) {
+    struct Case {
+        const char* Name;
+        bool KeepMaster; // the level is the outline's root, else the master's item
+        const char* Tree;
+    };
+    const Case Cases[] = {
+        // Two records of 200 (master 40, detail 40, three sub-details of 40): the second record's
+        // third sub-detail does not fit (377.95), so its detail goes on at the next page's top.
+        {"detail", false, "M1:0:0[D1:0:40] M2:0:200[D1:1:0]"},
+        // Below a record of 300 of a data band without outline texts the first record does not fit at
+        // all: it moves whole, and so does the second one, to the third page.
+        {"master", true, "M1:1:0[D1:1:40] M2:2:0[D1:2:40]"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        engine_store_test::StoreReport S;
+        // The first record of a run is never kept (there is nothing it could move away from).
+        if (C.KeepMaster) S.AddBand<TvekMasterData>("MasterData0", 0, 300)->SetRowCount(1);
+        auto* Master = S.AddBand<TvekMasterData>("MasterData1", 310, 40);
+        Master->SetRowCount(2);
+        Master->FKeepTogether = C.KeepMaster;
+        Master->FOutlineText = "'M' + IntToStr(<Line>)";
+        auto* Detail = S.AddBand<TvekDetailData>("DetailData1", 360, 40);
+        Detail->SetRowCount(1);
+        Detail->FKeepTogether = !C.KeepMaster;
+        Detail->FOutlineText = "'D' + IntToStr(<Line>)";
+        S.AddBand<TvekSubdetailData>("SubdetailData1", 410, 40)->SetRowCount(3);
+
+        ASSERT_TRUE(S.Report->PrepareReport());
+        TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
+        EXPECT_EQ(OutlineTree(static_cast<TvekOutline*>(Pages->Outline.get())->Root()), C.Tree);
+    }
+}
+
 } // namespace engine_store_test

@@ -3,6 +3,7 @@
 
 #include "core/xml/vekXML.h"
 #include "engine/vekOutline.h"
+#include "engine_fixture.h"
 #include "rtl/SysUtils.h"
 #include <gtest/gtest.h>
 
@@ -20,17 +21,7 @@ struct FakeStore {
     TvekStoreLink Link() { return {&Pages, &Root}; }
 };
 
-// "text:page:top" of every item, depth first, children in brackets.
-QString Dump(const TvekXMLItem* Item) {
-    QStringList Parts;
-    for (int I = 0; I < Item->Count(); ++I) {
-        const TvekXMLItem* C = Item->Items(I);
-        QString S = C->Prop("text") + ":" + C->Prop("page") + ":" + C->Prop("top");
-        if (C->Count()) S += "[" + Dump(C) + "]";
-        Parts << S;
-    }
-    return Parts.join(' ');
-}
+using engine_fixture::OutlineTree;
 
 TEST(Outline, AddItemNestsUntilLevelUpWhichStopsAtTheRoot) {
     FakeStore Store;
@@ -49,7 +40,8 @@ TEST(Outline, AddItemNestsUntilLevelUpWhichStopsAtTheRoot) {
     Outline.LevelUp(); // at the root: stays
     EXPECT_EQ(Outline.CurItem, Outline.Root());
     Outline.AddItem("Chapter 2", 40);
-    EXPECT_EQ(Dump(Outline.Root()), "Chapter <1>:0:10[Section \"a\":1:20 Section b:1:30] Chapter 2:1:40");
+    EXPECT_EQ(OutlineTree(Outline.Root()),
+              "Chapter <1>:0:10[Section \"a\":1:20 Section b:1:30] Chapter 2:1:40");
     EXPECT_EQ(Outline.Root()->Name(), "outline");
     EXPECT_EQ(Store.Root.Count(), 1);
 
@@ -71,7 +63,7 @@ TEST(Outline, AddItemNestsUntilLevelUpWhichStopsAtTheRoot) {
     FakeStore Fresh;
     TvekOutline Other(&Fresh.Pages, &Fresh.Root);
     Other.AddItem("x", 1);
-    EXPECT_EQ(Dump(Other.Root()), "x:0:1");
+    EXPECT_EQ(OutlineTree(Other.Root()), "x:0:1");
 }
 
 TEST(Outline, GetItemKeepsOutputsForEmptyAttributesAndRejectsNonIntegers) {
@@ -115,12 +107,60 @@ TEST(Outline, ShiftItemsMovesOnlyTheNextSiblingsSubtree) {
     Outline.LevelUp();
 
     Outline.ShiftItems(Mark, 40); // B's subtree moves to page 3, B to top 40
-    EXPECT_EQ(Dump(Outline.Root()), "A:0:100 B:3:40[B1:3:60[B1a:3:70]] C:2:600");
+    EXPECT_EQ(OutlineTree(Outline.Root()), "A:0:100 B:3:40[B1:3:60[B1a:3:70]] C:2:600");
 
-    const QString Before = Dump(Outline.Root());
+    const QString Before = OutlineTree(Outline.Root());
     Outline.ShiftItems(Outline.GetCurPosition(), 0); // the last item: nothing
     Outline.ShiftItems(nullptr, 0);
-    EXPECT_EQ(Dump(Outline.Root()), Before);
+    EXPECT_EQ(OutlineTree(Outline.Root()), Before);
+}
+
+// A level without children yet is its own mark: what is written inside it afterwards (from its first
+// child) moves, the level's item and what came before stay.
+TEST(Outline, ShiftItemsFromAnEmptyLevelMovesItsFirstChildsSubtree) {
+    struct Case {
+        const char* Name;
+        bool Nested; // the empty level is an item, else the outline node itself
+        bool Write;  // items are written inside the level after the mark
+        const char* Tree;
+    };
+    const Case Cases[] = {
+        {"root", false, true, "B:3:40[B1:3:60] C:2:700"},
+        {"item", true, true, "A:0:100[B:3:40[B1:3:60] C:2:700]"},
+        {"nothing written", true, false, "A:0:100"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FakeStore Store;
+        TvekOutline Outline(&Store.Pages, &Store.Root);
+        Outline.LevelRoot();
+        if (C.Nested) Outline.AddItem("A", 100);
+        TvekXMLItem* Mark = Outline.GetCurPosition();
+        EXPECT_EQ(Mark, Outline.CurItem);
+        Store.CurPage = 2;
+        if (C.Write) {
+            Outline.AddItem("B", 500);
+            Outline.AddItem("B1", 520);
+            Outline.LevelUp();
+            Outline.LevelUp();
+            Outline.AddItem("C", 700);
+            Outline.LevelUp();
+        }
+        Outline.ShiftItems(Mark, 40);
+        EXPECT_EQ(OutlineTree(Outline.Root()), C.Tree);
+    }
+
+    // The outline node handed out as the mark, the current item forgotten since: the node that follows
+    // it in the store's document is no outline item and stays as it is.
+    FakeStore Store;
+    TvekOutline Outline(&Store.Pages, &Store.Root);
+    Outline.LevelRoot();
+    TvekXMLItem* Mark = Outline.GetCurPosition();
+    TvekXMLItem* Anchors = Store.Root.Add("anchors");
+    Outline.ResetCurItem();
+    Outline.ShiftItems(Mark, 40);
+    EXPECT_EQ(Anchors->Prop("page"), "");
+    EXPECT_EQ(Anchors->Prop("top"), "");
 }
 
 TEST(Outline, CheckPagesRejectsDamagedFileValues) {
@@ -166,17 +206,17 @@ TEST(Anchors, FindTheLastOfANameIgnoringCaseAndShiftTheLaterOnes) {
     Store.CurPage = 3;
     Anchors.AddAnchor("total & <SUM>", 11.5);
     Anchors.AddAnchor("Other", 99.4);
-    EXPECT_EQ(Dump(Anchors.Root()), "Total & <sum>:0:10 total & <SUM>:3:12 Other:3:99");
+    EXPECT_EQ(OutlineTree(Anchors.Root()), "Total & <sum>:0:10 total & <SUM>:3:12 Other:3:99");
     EXPECT_EQ(Anchors.GetAnchorPage("TOTAL & <sum>"), 4);
     EXPECT_EQ(Anchors.FindAnchor("other"), Anchors.Root()->Items(2));
     EXPECT_EQ(Anchors.FindAnchor("Othe"), nullptr);
     EXPECT_EQ(Anchors.GetAnchorCurPosition(), 2);
 
     Anchors.ShiftAnchors(0, 2); // the second and third move: CorrY = 2 - 12
-    EXPECT_EQ(Dump(Anchors.Root()), "Total & <sum>:0:10 total & <SUM>:4:2 Other:4:89");
+    EXPECT_EQ(OutlineTree(Anchors.Root()), "Total & <sum>:0:10 total & <SUM>:4:2 Other:4:89");
     for (int From : {2, 5, -2}) Anchors.ShiftAnchors(From, 0); // nothing after From
     Anchors.ShiftAnchors(-1, 20);                              // from the first
-    EXPECT_EQ(Dump(Anchors.Root()), "Total & <sum>:1:20 total & <SUM>:5:12 Other:5:99");
+    EXPECT_EQ(OutlineTree(Anchors.Root()), "Total & <sum>:1:20 total & <SUM>:5:12 Other:5:99");
 
     for (double Bad : {1e12, -1e12, std::nan("")}) EXPECT_THROW(Anchors.AddAnchor("x", Bad), EConvertError);
     EXPECT_EQ(Anchors.Root()->Count(), 3);

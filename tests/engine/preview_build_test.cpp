@@ -287,19 +287,23 @@ TEST(PreviewDesktop, CtrlFOpensFindFromTheToolbarFieldsToo) {
     }
 }
 
-TEST(PreviewDesktop, EscapeInFullScreenLeavesFullScreenFirst) {
+TEST(PreviewDesktop, FullScreenIsLeftWithF11AndEscapeClosesTheWindowInIt) {
     ShownReport S(5);
     S.Show();
     QTest::keyClick(S.Preview(), Qt::Key_F11);
     ASSERT_TRUE(S.Form.FullScreen());
     // The bars are gone; a note says how to leave.
     EXPECT_TRUE(S.Form.FullScreenNote->isVisible());
-    EXPECT_EQ(S.Form.FullScreenNote->text(), QStringLiteral("Press Esc to leave full screen"));
-    QTest::keyClick(S.Preview(), Qt::Key_Escape);
+    EXPECT_EQ(S.Form.FullScreenNote->text(),
+              QStringLiteral("Press F11 or double-click to leave full screen"));
+    QTest::keyClick(S.Preview(), Qt::Key_F11);
     EXPECT_FALSE(S.Form.FullScreen());
     EXPECT_TRUE(S.Form.isVisible());
     EXPECT_TRUE(S.Form.ToolBar->isVisible());
     EXPECT_FALSE(S.Form.FullScreenNote->isVisible());
+    // Escape is the Close button's key, in full screen as well.
+    QTest::keyClick(S.Preview(), Qt::Key_F11);
+    ASSERT_TRUE(S.Form.FullScreen());
     QTest::keyClick(S.Preview(), Qt::Key_Escape);
     EXPECT_FALSE(S.Form.isVisible());
 }

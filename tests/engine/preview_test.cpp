@@ -1010,11 +1010,17 @@ TEST(PreviewWindow, WithoutFiltersTheExportButtonIsHidden) {
     Rig.Init();
     EXPECT_TRUE(Rig.Form.ExportB->isHidden());
     EXPECT_TRUE(Rig.Form.ExportPopup->actions().isEmpty());
+    // The toolbar does not close up over it: it goes after the closing up.
+    EXPECT_EQ(Rig.Form.Line1->x(), 111);
+    EXPECT_EQ(Rig.Form.ZoomCB->x(), 116);
 }
 
 TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
     FormRig Rig(3);
     Rig.Init();
+    // The report hears of the close with the window as the sender, once it really closes.
+    std::vector<TObject*> Closed;
+    Rig.Report.OnClosePreview = [&](TObject* Sender) { Closed.push_back(Sender); };
     TvekPreview* P = Rig.Form.PreviewControl();
     P->InternalOnProgressStart(&Rig.Report, ptRunning, 0);
     EXPECT_FALSE(Rig.Form.PrintB->isEnabled());
@@ -1026,6 +1032,7 @@ TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
     // Closing is refused too while the build winds down.
     Rig.Form.close();
     EXPECT_TRUE(Rig.Form.isVisible());
+    EXPECT_TRUE(Closed.empty());
 
     P->InternalOnProgressStop(&Rig.Report, ptRunning, 0);
     EXPECT_EQ(Rig.Form.CancelB->text(), QStringLiteral("Close"));
@@ -1033,6 +1040,9 @@ TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
     EXPECT_EQ(Rig.Form.Panel0->text(), QStringLiteral("Page 1 of 3"));
     QTest::keyClick(&Rig.Form, Qt::Key_Escape);
     EXPECT_FALSE(Rig.Form.isVisible());
+    ASSERT_EQ(Closed.size(), 1u);
+    EXPECT_EQ(dynamic_cast<TvekPreviewForm*>(Closed[0]), &Rig.Form);
+    EXPECT_EQ(Closed[0]->ClassName(), QStringLiteral("TvekPreviewForm"));
 }
 
 TEST(PreviewWindow, ZoomBoxAndPageEditTakeTextsAndReportBadNumbers) {
@@ -1227,7 +1237,7 @@ TEST(PreviewThumbnails, EveryPageShowsWholeAfterFullScreenAndTheCurrentOneIsMark
     const QList<int> Sizes = Splitter->sizes();
     Splitter->setSizes({0, 700, std::max(1, Sizes.value(2) - 700 + Sizes.value(1))});
     QApplication::processEvents();
-    QTest::keyClick(&Rig.Form, Qt::Key_Escape);
+    QTest::keyClick(&Rig.Form, Qt::Key_F11);
     Splitter->setSizes(Sizes);
     QApplication::processEvents();
     EXPECT_FALSE(Rig.Form.FullScreen());

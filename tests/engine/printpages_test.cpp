@@ -5,6 +5,7 @@
 #include "core/objects/vekPages.h"
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
+#include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPages.h"
 #include "engine/vekPrintPages.h"
 #include "engine/vekQtPrinter.h"
@@ -524,6 +525,31 @@ TEST_F(PrintPagesTest, PrintDialogChoosesPrinterCopiesAndRangeForThisRunOnly) {
     EXPECT_EQ(Options()->Copies, 1);
     EXPECT_TRUE(Options()->Collate);
     EXPECT_EQ(Options()->PageNumbers, "");
+}
+
+// The modal session of the preview window runs once after the print dialog, cancelled or not, and
+// before the report hears that printing begins.
+TEST_F(PrintPagesTest, APreviewWindowShownModallyRunsItsPendingEventsAfterThePrintDialog) {
+    AddA4Pages(1);
+    TvekPreviewForm Form;
+    Report->SetPreview(Form.PreviewControl());
+    Form.BeginSesssion();
+    Options()->ShowDialog = true;
+    bool Ran = false, RanBeforePrinting = false;
+    Report->OnPrintReport = [&](TObject*) { RanBeforePrinting = Ran; };
+    for (bool Cancelled : {true, false}) {
+        SCOPED_TRACE(Cancelled);
+        Ran = RanBeforePrinting = false;
+        DialogsPtr->Answer = nullptr;
+        if (!Cancelled) DialogsPtr->Answer = [](TPrintDialogParams&) {};
+        QMetaObject::invokeMethod(
+            &Form, [&] { Ran = true; }, Qt::QueuedConnection);
+        EXPECT_EQ(Print(), !Cancelled);
+        EXPECT_TRUE(Ran);
+        EXPECT_EQ(RanBeforePrinting, !Cancelled);
+    }
+    Form.EndSession();
+    Report->SetPreview(nullptr);
 }
 
 TEST_F(PrintPagesTest, StopRequestAbortsTheJobAndReportsNoSuccess) {

@@ -261,5 +261,5 @@ inline const BuiltInTextRow BuiltInTexts[] = {
     {"obCross", "Cross-tab object"},
     {"obDBCross", "DB Cross-tab object"},
     {"clCantOpenURL", "Could not open %s: no program on this computer opens it."},
-    {"clFullScreenExit", "Press Esc to leave full screen"},
+    {"clFullScreenExit", "Press F11 or double-click to leave full screen"},
 };
