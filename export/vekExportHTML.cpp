@@ -931,18 +931,12 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
 
 void TvekHTMLExport::WriteNavigator() {
     const QString NavFile = GetPicsFolder() + QStringLiteral("nav.html");
-    // The page travels with the document: it names the report below the server's report folder, or by
-    // its own name, never by the author's folders.
+    // The report's file as the hosting application knows it: Refresh asks it to build that report again,
+    // so the name must stay a file name, relative to its report folder when one is given.
     QString ReportFile = Report != nullptr ? Report->FileName() : QString();
-    bool BelowReportPath = false;
     if (!ReportPath.isEmpty()) {
         const qsizetype At = ReportFile.indexOf(ReportPath);
-        BelowReportPath = At >= 0;
-        if (BelowReportPath) ReportFile.remove(At, ReportPath.size());
-    }
-    if (!BelowReportPath && Report != nullptr) {
-        const QString Name = Report->ReportOptions()->Name;
-        ReportFile = Name.isEmpty() ? QFileInfo(ReportFile).completeBaseName() : Name;
+        if (At >= 0) ReportFile.remove(At, ReportPath.size());
     }
     const QString ReportName = HTMLCodeStr(ReportFile);
     const QString BaseName = QFileInfo(Target()).completeBaseName();

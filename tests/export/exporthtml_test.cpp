@@ -469,7 +469,7 @@ TEST(HTMLExport, NavigatorFramesetAndPagesInTheCompanionFolder) {
     EXPECT_EQ(XPath(Main, QStringLiteral("//img/@src")).first(), u"img0.png");
     const QString Nav = ReadFile(E.Path(QStringLiteral("report.files/nav.html")));
     EXPECT_TRUE(Nav.contains(
-        u"var vkCurPage = 1; vkPgCnt = 3; var vkRepName = \"Three%20%3Cb%3Epages%3C%2Fb%3E%20%26%20more\"; "
+        u"var vkCurPage = 1; vkPgCnt = 3; var vkRepName = \"%2Freports%2Fmy%20report%20%C3%A9%2Evk3\"; "
         u"var vkMultipage = 0; var vkPrefix=\"\";"))
         << Nav.toStdString();
     EXPECT_TRUE(Nav.contains(u"parent.mainFrame.focus(); parent.mainFrame.print();"));
@@ -479,26 +479,30 @@ TEST(HTMLExport, NavigatorFramesetAndPagesInTheCompanionFolder) {
         EXPECT_TRUE(Nav.contains(QString::fromLatin1(Caption))) << Caption;
 }
 
-// The navigator page goes out with the document: it names the report, below the server's report folder
-// when one is set, and never holds the author's folders.
-TEST(HTMLExport, NavigatorNamesTheReportWithoutItsFolders) {
+// Refresh sends the report's name to the hosting application, which builds that report again: the
+// name is the report's file, without the report folder when it lies in it, never its title.
+TEST(HTMLExport, NavigatorNamesTheReportFileBelowTheReportPath) {
     const struct {
         const char* ReportPath;
         const char* Named;
-    } Cases[] = {{"", "Three%20%3Cb%3Epages%3C%2Fb%3E%20%26%20more"},
-                 {"/srv/reports/", "Three%20%3Cb%3Epages%3C%2Fb%3E%20%26%20more"},
-                 {"/home/ann/", "reports%2Fq4%2Evk3"}};
+    } Cases[] = {{"", "%2Fhome%2Fann%2Freports%2Fq4%2Evk3"},
+                 {"/srv/reports/", "%2Fhome%2Fann%2Freports%2Fq4%2Evk3"},
+                 {"/home/ann/", "reports%2Fq4%2Evk3"},
+                 {"ann/reports/", "%2Fhome%2Fq4%2Evk3"}};
     for (const auto& C : Cases) {
         TFixtureExport E(
             [&C](TvekHTMLExport& F) {
                 F.Navigator = true;
+                F.Server = true;
                 F.ReportPath = QString::fromLatin1(C.ReportPath);
             },
             QStringLiteral("report.html"), QStringLiteral("/home/ann/reports/q4.vk3"));
         const QString Nav = ReadFile(E.Path(QStringLiteral("report.files/nav.html")));
         EXPECT_TRUE(Nav.contains(QStringLiteral("var vkRepName = \"%1\";").arg(QLatin1String(C.Named))))
             << C.ReportPath << Nav.toStdString();
-        EXPECT_FALSE(Nav.contains(u"ann")) << C.ReportPath;
+        EXPECT_TRUE(Nav.contains(
+            u"parent.location = \"result?report=\" + vkRepName + \"&multipage=\" + vkMultipage;"))
+            << C.ReportPath;
     }
 }
 
