@@ -9,7 +9,14 @@
 #include "core/report/vekReport.h"
 #include "demo/vekDemoData.h"
 #include "engine/vekPageDrawing.h"
+#include "export/pdf/vekExportPDF.h"
+#include "export/vekExportCSV.h"
+#include "export/vekExportHTML.h"
+#include "export/vekExportImage.h"
 #include "export/vekExportLibrary.h"
+#include "export/vekExportRTF.h"
+#include "export/vekExportText.h"
+#include "export/vekExportXML.h"
 #include "rtl/Conversions.h"
 #include "rtl/Dialogs.h"
 #include "script/runtime/tl_iinterpreter.h"
@@ -34,6 +41,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <type_traits>
 
 namespace vekora {
 
@@ -117,8 +125,8 @@ const std::vector<TvekDemoSample>& vekDemoSamples() {
     return Samples;
 }
 
-void vekDemoCreateExportFilters(TComponent* Owner) {
-    vekora::vekCreateExportFilters(Owner);
+std::vector<TvekCustomExportFilter*> vekDemoCreateExportFilters(TComponent* Owner) {
+    return vekora::vekCreateExportFilters(Owner);
 }
 
 TForm2::TForm2(const QString& AppDir, QWidget* Parent) : QWidget(Parent), FAppDir(AppDir) {
@@ -223,7 +231,22 @@ TForm2::~TForm2() = default;
 void TForm2::FormCreate() {
     FComponents = std::make_unique<TComponent>(nullptr);
     FReport = new TvekReport(FComponents.get());
-    vekDemoCreateExportFilters(FComponents.get());
+    for (TvekCustomExportFilter* Filter : vekDemoCreateExportFilters(FComponents.get())) {
+        const auto Keep = [Filter](auto*& Field) {
+            if (auto* Typed = dynamic_cast<std::remove_reference_t<decltype(Field)>>(Filter)) Field = Typed;
+        };
+        Keep(FTXTExport);
+        Keep(FHTMLExport);
+        Keep(FJPEGExport);
+        Keep(FTvekGIFExport);
+        Keep(FPNGExport);
+        Keep(FTIFFExport);
+        Keep(FBMPExport);
+        Keep(FXMLExport);
+        Keep(FRTFExport);
+        Keep(FPDFExport);
+        Keep(FCSVExport);
+    }
     TreeView1->expandAll();
     QTreeWidgetItem* First = TreeView1->topLevelItem(0);
     if (First != nullptr && First->childCount() > 0) TreeView1->setCurrentItem(First->child(0));

@@ -20,7 +20,19 @@ namespace vekora {
 
 class TComponent;
 class TDataModule3;
+class TvekBMPExport;
+class TvekCSVExport;
+class TvekCustomExportFilter;
+class TvekGIFExport;
+class TvekHTMLExport;
+class TvekJPEGExport;
+class TvekPDFExport;
+class TvekPNGExport;
 class TvekReport;
+class TvekRTFExport;
+class TvekSimpleTextExport;
+class TvekTIFFExport;
+class TvekXMLExport;
 
 // One item of the sample tree: a group (Tag 0) or a sample with its number.
 struct TvekDemoSample {
@@ -57,6 +69,19 @@ public:
     QLabel* Lb1 = nullptr;
     QLabel* Label6 = nullptr;
 
+    // The filters the form made, owned with the report (the two OpenDocument ones are kept by none).
+    TvekSimpleTextExport* FTXTExport = nullptr;
+    TvekHTMLExport* FHTMLExport = nullptr;
+    TvekJPEGExport* FJPEGExport = nullptr;
+    TvekGIFExport* FTvekGIFExport = nullptr;
+    TvekPNGExport* FPNGExport = nullptr;
+    TvekTIFFExport* FTIFFExport = nullptr;
+    TvekBMPExport* FBMPExport = nullptr;
+    TvekXMLExport* FXMLExport = nullptr;
+    TvekRTFExport* FRTFExport = nullptr;
+    TvekPDFExport* FPDFExport = nullptr;
+    TvekCSVExport* FCSVExport = nullptr;
+
 protected:
     // Clicks on the link label.
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -72,7 +97,7 @@ private:
 
 // The export filters the preview offers, in the order of its export menu; each registers itself when
 // created and is owned by Owner. A filter whose class is not registered is left out.
-void vekDemoCreateExportFilters(TComponent* Owner);
+std::vector<TvekCustomExportFilter*> vekDemoCreateExportFilters(TComponent* Owner);
 
 // What the pictures show beyond the window and the selected sample's preview.
 struct TvekDemoShotOptions {

@@ -673,7 +673,7 @@ TEST(DemoDesktopDisplay, ThumbnailsAfterFullScreen) {
     // The sample opens maximised; full screen starts here from a plain window.
     Form.showNormal();
     Form.resize(1000, 760);
-    QTest::qWaitFor([&] { return Form.size() == QSize(1000, 760); }, 5000);
+    (void)QTest::qWaitFor([&] { return Form.size() == QSize(1000, 760); }, 5000);
     Screen(QStringLiteral("thumbnails-before.png"));
     const QSize Normal = Form.size();
     QTest::keyClick(&Form, Qt::Key_F11);

@@ -8,6 +8,12 @@
 #include "engine/vekPageDrawing.h"
 #include "engine/vekPreviewForm.h"
 #include "export/pdf/vekExportPDF.h"
+#include "export/vekExportCSV.h"
+#include "export/vekExportHTML.h"
+#include "export/vekExportImage.h"
+#include "export/vekExportRTF.h"
+#include "export/vekExportText.h"
+#include "export/vekExportXML.h"
 #include "objects/vekChBox.h"
 #include "objects/vekGradient.h"
 #include "rtl/Streams.h"
@@ -283,6 +289,16 @@ TEST_F(DemoMainWindow, PreviewExportMenuOffersTheThirteenFiltersInOrder) {
             Expected << QLatin1String(Text);
         }
         ASSERT_TRUE(Form.SelectSample(4));
+        // The form's fields hold the first eleven, each the filter of its place in the menu.
+        const TvekCustomExportFilter* Kept[] = {Form.FTXTExport,     Form.FHTMLExport, Form.FJPEGExport,
+                                                Form.FTvekGIFExport, Form.FPNGExport,  Form.FTIFFExport,
+                                                Form.FBMPExport,     Form.FXMLExport,  Form.FRTFExport,
+                                                Form.FPDFExport,     Form.FCSVExport};
+        ASSERT_EQ(vekExportFilters()->Count(), 13);
+        for (int I = 0; I < 11; ++I) {
+            EXPECT_NE(Kept[I], nullptr) << Entries[I].first;
+            EXPECT_EQ(vekExportFilters()->GetExportFilterItem(I)->Filter, Kept[I]) << Entries[I].first;
+        }
         EXPECT_EQ(Registered("TvekODTExport"), 1);
         EXPECT_EQ(Registered("TvekODSExport"), 1);
         // The menu of the window's Export button and the one of its context menu, read while it shows.
