@@ -210,8 +210,12 @@ QString GetLongHint(const QString& Hint);
 // The clipboard's text; nothing without a clipboard (no application object).
 void SetClipboard(const QString& Text);
 QString GetClipboard();
-// Replaces List's lines by the sorted installed font families; "Unable to retrieve fonts" when they
-// cannot be read.
+// Makes TvekFont findable by name for form and template streaming (the module's controls are Qt widgets,
+// which are not streamed). vekRegisterCore calls it.
+void vekRegisterFMXClasses();
+
+// Replaces List's lines by the installed font families, sorted by the locale's collation ignoring case;
+// "Unable to retrieve fonts" when they cannot be read.
 void FillFontsList(TStrings* List);
 // The nearest parent window of Control (not Control itself); nil when there is none.
 QWidget* GetComponentForm(QWidget* Control);
