@@ -4,6 +4,9 @@
 #include "core/platform/vekFMX.h"
 #include "core/report/vekCoreLibrary.h"
 #include "rtl/TypInfo.h"
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QGlyphRun>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
@@ -283,6 +286,64 @@ TEST(PlatformRoutines, Hints) {
     }
 }
 
+namespace {
+// A copy of the font file at Path whose naming table calls its family Family (style "Regular"), for a
+// family name no installed font has.
+QByteArray RenamedFace(const QString& Path, const QString& Family) {
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) return {};
+    QByteArray Data = File.readAll();
+    auto Put16 = [](QByteArray& B, quint16 V) { B.append(char(V >> 8)).append(char(V & 0xFF)); };
+    QByteArray Name, Strings;
+    const QString Texts[] = {Family, QStringLiteral("Regular")};
+    Put16(Name, 0);
+    Put16(Name, 2);
+    Put16(Name, 6 + 12 * 2);
+    for (int Id = 1; Id <= 2; ++Id) {
+        const QString& Text = Texts[Id - 1];
+        for (quint16 V : {quint16(3), quint16(1), quint16(0x409), quint16(Id), quint16(Text.size() * 2),
+                          quint16(Strings.size())})
+            Put16(Name, V);
+        for (QChar C : Text) Put16(Strings, C.unicode());
+    }
+    Name += Strings;
+    while (Data.size() % 4 != 0) Data.append('\0');
+    const int Tables = qFromBigEndian<quint16>(Data.constData() + 4);
+    for (int I = 0; I < Tables; ++I) {
+        char* Entry = Data.data() + 12 + 16 * I;
+        if (QByteArray(Entry, 4) != "name") continue;
+        qToBigEndian<quint32>(quint32(Data.size()), Entry + 8);
+        qToBigEndian<quint32>(quint32(Name.size()), Entry + 12);
+        return Data + Name;
+    }
+    return {};
+}
+} // namespace
+
+TEST(PlatformRoutines, FontListFollowsTheLocale) {
+    // By character codes an accented first letter sorts after every plain name; the locale puts it
+    // beside its base letter.
+    const QString Accented = QString::fromUtf16(u"\u00C9tude Sans");
+    const QByteArray Face =
+        RenamedFace(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), Accented);
+    ASSERT_FALSE(Face.isEmpty());
+    const int Id = QFontDatabase::addApplicationFontFromData(Face);
+    ASSERT_GE(Id, 0);
+    ASSERT_EQ(QFontDatabase::applicationFontFamilies(Id), QStringList{Accented});
+    vekSetCollationLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    TStringList Fonts;
+    FillFontsList(&Fonts);
+    const int At = Fonts.IndexOf(Accented);
+    EXPECT_GE(At, 0);
+    EXPECT_LT(At, Fonts.IndexOf(QStringLiteral("Liberation Sans")));
+    EXPECT_GT(At, Fonts.IndexOf(QStringLiteral("DejaVu Serif")));
+    // Each family once, in the collation's order.
+    for (int I = 1; I < Fonts.GetCount(); ++I)
+        EXPECT_LT(vekCompareText(Fonts.Get(I - 1), Fonts.Get(I)), 0) << Fonts.Get(I).toStdString();
+    QFontDatabase::removeApplicationFont(Id);
+    vekSetCollationLocale(QLocale());
+}
+
 TEST(PlatformRoutines, ClipboardFontsFormsAndFiles) {
     SetClipboard(QStringLiteral("copied text"));
     EXPECT_EQ(GetClipboard(), QStringLiteral("copied text"));
@@ -293,9 +354,6 @@ TEST(PlatformRoutines, ClipboardFontsFormsAndFiles) {
     EXPECT_EQ(Fonts.IndexOf(QStringLiteral("old entry")), -1);
     EXPECT_GE(Fonts.IndexOf(QStringLiteral("Liberation Sans")), 0);
     EXPECT_GE(Fonts.IndexOf(QStringLiteral("DejaVu Sans")), 0);
-    // Sorted by the locale's collation ignoring case, each family once.
-    for (int I = 1; I < Fonts.GetCount(); ++I)
-        EXPECT_LT(vekCompareText(Fonts.Get(I - 1), Fonts.Get(I)), 0) << Fonts.Get(I).toStdString();
 
     QDialog Form;
     auto* Edit = new QLineEdit(&Form);
