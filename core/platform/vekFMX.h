@@ -161,6 +161,8 @@ public:
     static QString GetFontNameHash(const TFont& Font);
     // The shaped font for Font, made once per font.
     const QFont& GetCTFont(const TFont& Font);
+    // The family's face for the bold and italic of Font. For a family without an italic face,
+    // TvekTextFrame shapes the upright face and leans it by vekItalicShear when drawing.
     static QFont CreateCTFont(const TFont& Font);
     void ClearFontCache();
     int FontCacheCount() const { return int(FFontCache.size()); }
