@@ -5,6 +5,9 @@
 #include "core/platform/vekFaceBounds.h"
 #include "core/platform/vekTextWidthCache.h"
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainter>
@@ -123,7 +126,27 @@ QFont vekMakeQFont(const QString& Family, double PixelSize, TFontStyles Style) {
     Font.setItalic(Style.Contains(fsItalic));
     Font.setUnderline(Style.Contains(fsUnderline));
     Font.setStrikeOut(Style.Contains(fsStrikeout));
+    // Any letter spacing makes the shaper leave ligatures out; 100 percent keeps every advance.
+    Font.setLetterSpacing(QFont::PercentageSpacing, 100);
     return Font;
+}
+
+const double vekItalicShear = std::tan(10.0);
+
+bool vekSlantsUprightFace(const QFont& Font) {
+    if (!Font.italic()) return false;
+    // Asked for every text drawn italic: the family's faces are looked up once.
+    static QMutex Lock;
+    static QHash<QString, bool> Upright;
+    const QMutexLocker Locker(&Lock);
+    const auto Found = Upright.constFind(Font.family());
+    if (Found != Upright.constEnd()) return *Found;
+    const QString Family = QFontInfo(Font).family();
+    bool NoSlantedFace = true;
+    for (const QString& Style : QFontDatabase::styles(Family))
+        if (QFontDatabase::font(Family, Style, 12).style() != QFont::StyleNormal) NoSlantedFace = false;
+    Upright.insert(Font.family(), NoSlantedFace);
+    return NoSlantedFace;
 }
 
 namespace {
@@ -218,6 +241,14 @@ void vekLayOutLines(QTextLayout& Layout, double BoxWidth, bool WordWrap, TTextAl
 TvekTextFrame::TvekTextFrame(const QString& Text, const QFont& Font, double BoxWidth, bool WordWrap,
                              TTextAlign Align, bool RightToLeft)
     : FLayout(vekLayoutText(Text), Font, vekTextDevice()) {
+    if (vekSlantsUprightFace(Font)) {
+        // The upright face is shaped (a slant moves no advance) and Draw leans it, rather than the font
+        // engine's own lighter slant.
+        QFont Upright(Font, vekTextDevice());
+        Upright.setItalic(false);
+        FLayout.setFont(Upright);
+        FShear = vekItalicShear;
+    }
     FLayout.setCacheEnabled(true);
     vekLayOutLines(FLayout, BoxWidth, WordWrap, Align, RightToLeft);
     for (int I = 0; I < FLayout.lineCount(); ++I) {
@@ -255,7 +286,14 @@ void TvekTextFrame::Draw(QPainter& Painter, QPointF Origin, const QColor& Color)
     for (int I = 0; I < FLayout.lineCount(); ++I) {
         const QTextLine Line = FLayout.lineAt(I);
         const QList<QGlyphRun> Runs = Line.glyphRuns();
+        if (FShear != 0) {
+            // Leaning about the line's baseline keeps the baseline where it was laid out.
+            const double Baseline = Origin.y() + Line.y() + Line.ascent();
+            Painter.save();
+            Painter.setTransform(QTransform(1, 0, -FShear, 1, FShear * Baseline, 0), true);
+        }
         for (const QGlyphRun& Run : Runs) Painter.drawGlyphRun(Origin, Run);
+        if (FShear != 0) Painter.restore();
     }
     Painter.setPen(OldPen);
 }

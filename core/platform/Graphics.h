@@ -98,10 +98,17 @@ struct TStrokeBrush : TBrush {
 
 // The QFont every text of the library is shaped with: the family resolved by fontconfig ("Arial" gives
 // Liberation Sans), a fractional size in canvas units, no hinting. A style the face does not have is
-// synthesized by the font engine (oblique, emboldening). The size is given in points of
-// vekTextDevice(), whose 72 dpi make a point one canvas unit: measure such a font only with that device
-// (QFontMetricsF(font, vekTextDevice()) or TvekTextFrame), never with a screen's resolution.
+// synthesized (emboldening by the font engine, italic as the slant of vekItalicShear). The size is in points
+// of vekTextDevice(), whose 72 dpi make a point one canvas unit: measure such a font only with that device
+// (QFontMetricsF(font, vekTextDevice()) or TvekTextFrame), never with a screen's resolution. Ligatures
+// are off: every character keeps a glyph of its own.
 QFont vekMakeQFont(const QString& Family, double PixelSize, TFontStyles Style);
+// How far an italic text of a family without an italic face leans: its upright glyphs move right by this
+// much per unit above the baseline (the tangent of 10, the angle taken in radians).
+extern const double vekItalicShear;
+// Whether Font asks for italic in a family that has no italic or oblique face, so that TvekTextFrame
+// draws the family's upright face slanted by vekItalicShear.
+bool vekSlantsUprightFace(const QFont& Font);
 // The sizes between which vekMakeQFont's fonts are drawn from their files, in canvas units: below the
 // least a font engine draws no glyph at all, and the largest size is where the sizes are cut.
 constexpr double vekLeastDrawnFontSize = 0.5;
@@ -132,9 +139,12 @@ public:
     QList<QGlyphRun> LineGlyphRuns(int Index) const;
     // Draws the lines with the box's top-left corner at Origin, in the painter's current transform.
     void Draw(QPainter& Painter, QPointF Origin, const QColor& Color) const;
+    // The slant the lines are drawn with (vekItalicShear for an upright face drawn italic, else 0).
+    double Shear() const { return FShear; }
 
 private:
     QTextLayout FLayout;
+    double FShear = 0;
     double FWidth = 0;
     double FHeight = 0;
 };

@@ -357,9 +357,13 @@ QString GetClipboard() {
     return Clipboard ? Clipboard->text() : QString();
 }
 
+void vekRegisterFMXClasses() {
+    RegisterClass(TvekFont::StaticClass());
+}
+
 void FillFontsList(TStrings* List) {
     if (!List) return;
-    TStringList Families;
+    TvekStringList Families(true);
     Families.SetSorted(true);
     Families.SetDuplicates(dupIgnore);
     try {

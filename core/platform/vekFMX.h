@@ -161,6 +161,8 @@ public:
     static QString GetFontNameHash(const TFont& Font);
     // The shaped font for Font, made once per font.
     const QFont& GetCTFont(const TFont& Font);
+    // The family's face for the bold and italic of Font. For a family without an italic face,
+    // TvekTextFrame shapes the upright face and leans it by vekItalicShear when drawing.
     static QFont CreateCTFont(const TFont& Font);
     void ClearFontCache();
     int FontCacheCount() const { return int(FFontCache.size()); }
@@ -210,8 +212,12 @@ QString GetLongHint(const QString& Hint);
 // The clipboard's text; nothing without a clipboard (no application object).
 void SetClipboard(const QString& Text);
 QString GetClipboard();
-// Replaces List's lines by the sorted installed font families; "Unable to retrieve fonts" when they
-// cannot be read.
+// Makes TvekFont findable by name for form and template streaming (the module's controls are Qt widgets,
+// which are not streamed). vekRegisterCore calls it.
+void vekRegisterFMXClasses();
+
+// Replaces List's lines by the installed font families, sorted by the locale's collation ignoring case;
+// "Unable to retrieve fonts" when they cannot be read.
 void FillFontsList(TStrings* List);
 // The nearest parent window of Control (not Control itself); nil when there is none.
 QWidget* GetComponentForm(QWidget* Control);

@@ -7,6 +7,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekFMX.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
 #include "rtl/TypInfo.h"
@@ -21,6 +22,7 @@ void vekRegisterCore() {
     vekRegisterPageClasses();
     vekRegisterShapeClasses();
     vekRegisterDataSetClasses();
+    vekRegisterFMXClasses();
     // The script bindings bring the dialog and dot-matrix classes with them.
     vekRegisterScriptBindings();
     RegisterClasses({TvekReport::StaticClass(), TvekCustomMemoView::StaticClass(),

@@ -2,6 +2,7 @@
 
 #include "core/platform/AlphaColors.h"
 #include "rtl/SysUtils.h"
+#include <algorithm>
 #include <cmath>
 
 namespace vekora {
@@ -139,24 +140,54 @@ int TvekHTMLTagsList::ApplyTag(const QString& Text, int I) {
         return 0;
     }
     if (Rest.mid(1, 10) == u"FONT COLOR") {
-        const qsizetype Eq = Rest.indexOf(u'=', 11);
-        if (Eq < 0) return 0;
-        qsizetype From = Eq + 1;
-        while (From < N && Rest[From] == u' ') ++From;
-        qsizetype Close = Rest.indexOf(u'>', From);
-        // Without its ">" the value runs to the end: only a text that ends in a colour is a tag then.
-        if (Close < 0) Close = N;
-        const QString Value = Text.mid(I + From, Close - From).trimmed();
+        // The value may run past the window: it is looked for in the whole text.
+        qsizetype From = 0, Close = 0;
+        if (!FindColorValue(Text, I, From, Close)) return 0;
+        // No colour is written in more characters than this: a longer value is no tag, and is not
+        // copied out of a long text for every tag that starts in it.
+        constexpr qsizetype LongestValue = 64;
+        if (FTrimmedFor != Close) {
+            // Blanks before the ">" are left out as the text renderer leaves them out.
+            FTrimmedFor = Close;
+            FTrimmedEnd = Close;
+            while (FTrimmedEnd > 0 && Text[FTrimmedEnd - 1].isSpace()) --FTrimmedEnd;
+        }
+        const qsizetype End = std::max(From, FTrimmedEnd);
+        if (End - From > LongestValue) return 0;
+        const QString Value = Text.mid(From, End - From).trimmed();
         TAlphaColor Color = 0;
         if (Value.isEmpty() || !vekTagColor(Value, Color)) return 0;
         FColor = Color;
-        return int(Close + 1);
+        return int(std::min(Close + 1, Text.size()) - I);
     }
     return 0;
 }
 
+bool TvekHTMLTagsList::FindColorValue(const QString& Text, int I, qsizetype& From, qsizetype& Close) {
+    const auto Next = [&Text](TFound& Found, char16_t C, qsizetype Start) {
+        if (Found.SearchedFrom < 0 || Start < Found.SearchedFrom || (Found.At >= 0 && Found.At < Start)) {
+            Found.At = Text.indexOf(QChar(C), Start);
+            Found.SearchedFrom = Start;
+        }
+        return Found.At;
+    };
+    const qsizetype Eq = Next(FEquals, u'=', I + 11);
+    if (Eq < 0) return false;
+    if (FBlanksFrom != Eq + 1) {
+        FBlanksFrom = Eq + 1;
+        FBlanksTo = FBlanksFrom;
+        while (FBlanksTo < Text.size() && Text[FBlanksTo] == u' ') ++FBlanksTo;
+    }
+    From = FBlanksTo;
+    const qsizetype Found = Next(FClose, u'>', From);
+    Close = Found < 0 ? Text.size() : Found;
+    return true;
+}
+
 void TvekHTMLTagsList::ExpandHTMLTags(QString& Text) {
     if (Text.isEmpty()) return;
+    FEquals = FClose = TFound();
+    FBlanksFrom = FBlanksTo = FTrimmedFor = FTrimmedEnd = -1;
     // The text without its tags is built anew: removing each tag in place would move the rest each time.
     QString Plain;
     Plain.reserve(Text.size());

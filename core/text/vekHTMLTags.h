@@ -66,7 +66,19 @@ public:
 private:
     // The length of the tag at Text[I] (0-based) after applying it, or 0 when none starts there.
     int ApplyTag(const QString& Text, int I);
+    // Where a colour value begins for a "<font color" tag at Text[I] (after its "=" and blanks) and
+    // where its ">" is (Text's end when none follows); false without an "=". The walk goes forward only,
+    // so the places found are kept for the next tag: many tags share one "=" or one missing ">".
+    bool FindColorValue(const QString& Text, int I, qsizetype& From, qsizetype& Close);
     void AddCharTag();
+
+    struct TFound {
+        qsizetype SearchedFrom = -1; // the search covered Text from here on
+        qsizetype At = -1;           // what it found there, or -1
+    };
+    TFound FEquals, FClose;
+    qsizetype FBlanksFrom = -1, FBlanksTo = -1;   // the blanks after the last "=" met
+    qsizetype FTrimmedFor = -1, FTrimmedEnd = -1; // a value's end before the last ">" met
 
     std::vector<std::unique_ptr<TvekHTMLTags>> FItems;
     int FAddY = 0;

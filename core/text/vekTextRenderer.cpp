@@ -187,8 +187,9 @@ void TLine::Draw() {
         C->DrawLine(QPointF(S.left() + D, Y), QPointF(S.right() + D, Y), 1);
     }
     for (const QRectF& S : Strikeouts) {
+        // The same shift as the underline's, so that both lines of a run cover the same span.
         const float Y = std::nearbyint(float(S.top()) + H / 2) + AdjY;
-        C->DrawLine(QPointF(S.left(), Y), QPointF(S.right(), Y), 1);
+        C->DrawLine(QPointF(S.left() + D, Y), QPointF(S.right() + D, Y), 1);
     }
 }
 

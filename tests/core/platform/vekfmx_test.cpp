@@ -2,7 +2,12 @@
 // of the platform glue.
 
 #include "core/platform/vekFMX.h"
+#include "core/report/vekCoreLibrary.h"
 #include "rtl/TypInfo.h"
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGlyphRun>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -74,6 +79,12 @@ TEST(TvekFont, PublishedPropertiesStoreHeightNotSize) {
     EXPECT_FLOAT_EQ(Font.Size(), 12);
 }
 
+TEST(TvekFont, FoundByNameOnceTheCoreIsRegistered) {
+    vekRegisterCore();
+    EXPECT_EQ(GetClass(QStringLiteral("TvekFont")), TvekFont::StaticClass());
+    EXPECT_EQ(GetClass(QStringLiteral("tvekfont")), TvekFont::StaticClass());
+}
+
 TEST(TvekFont, CanvasAndPlatformFont) {
     TvekFont Font;
     Font.SetStyle({fsItalic});
@@ -141,6 +152,82 @@ TEST(TvekFastCanvas, FontCacheKeysAndReuse) {
     EXPECT_EQ(Fast.FontCacheCount(), 0);
 }
 
+TEST(TvekFastCanvas, EveryCharacterKeepsItsOwnGlyph) {
+    // These faces join "fi", "ffl" and "ffi" into one glyph unless ligatures are off.
+    const QString Text = QStringLiteral("ffl fi office");
+    for (const char* Family : {"DejaVu Sans", "C059", "Liberation Sans"}) {
+        TvekFastCanvas Fast;
+        const QFont& Font = Fast.GetCTFont(TFont{QString::fromLatin1(Family), 20, {}});
+        const TvekTextFrame Frame(Text, Font, 1000, false, TTextAlign::Leading, false);
+        ASSERT_EQ(Frame.LineCount(), 1) << Family;
+        qsizetype Glyphs = 0;
+        for (const QGlyphRun& Run : Frame.LineGlyphRuns(0)) Glyphs += Run.glyphIndexes().size();
+        EXPECT_EQ(Glyphs, Text.size()) << Family;
+    }
+}
+
+namespace {
+// How far the left edge of the ink of a tall upright stroke moves right per unit up: from the leftmost
+// inked column near the top and near the bottom of the stroke.
+double InkLean(const QImage& Image) {
+    int Top = -1, Bottom = -1;
+    auto LeftInk = [&](int Y) {
+        for (int X = 0; X < Image.width(); ++X)
+            if (qGray(Image.pixel(X, Y)) < 128) return X;
+        return -1;
+    };
+    for (int Y = 0; Y < Image.height(); ++Y)
+        if (LeftInk(Y) >= 0) {
+            if (Top < 0) Top = Y;
+            Bottom = Y;
+        }
+    if (Top < 0 || Bottom - Top < 40) return std::nan("");
+    const int Y1 = Top + (Bottom - Top) / 5, Y2 = Bottom - (Bottom - Top) / 5;
+    return double(LeftInk(Y1) - LeftInk(Y2)) / (Y2 - Y1);
+}
+} // namespace
+
+TEST(TvekFastCanvas, ItalicOfAFamilyWithoutAnItalicFaceLeansByTheShear) {
+    EXPECT_NEAR(vekItalicShear, 0.6484, 1e-4);
+    struct Case {
+        const char* Family;
+        bool Slanted; // drawn as the upright face leaned by the shear
+    };
+    for (const Case& C :
+         {Case{"DejaVu Math TeX Gyre", true}, Case{"Arial", false}, Case{"DejaVu Sans", false}}) {
+        const QString Family = QString::fromLatin1(C.Family);
+        auto Lean = [&](TFontStyles Style) {
+            TBitmapCanvas Canvas(300, 200);
+            TvekFastCanvas Fast;
+            Fast.SetCanvas(&Canvas);
+            Canvas.Font = TFont{Family, 120, Style};
+            Canvas.Fill.Color = TAlphaColor(0xFF000000u);
+            Canvas.BeginScene();
+            Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+            Fast.FillText(QRectF(60, 10, 200, 180), QStringLiteral("l"), false, 1, {}, TTextAlign::Leading,
+                          TTextAlign::Leading);
+            Canvas.EndScene();
+            return InkLean(Canvas.Image());
+        };
+        const double Upright = Lean({}), Italic = Lean({fsItalic}), BoldItalic = Lean({fsBold, fsItalic});
+        EXPECT_NEAR(Upright, 0, 0.03) << C.Family;
+        QFont Font(Family);
+        Font.setItalic(true);
+        EXPECT_EQ(vekSlantsUprightFace(Font), C.Slanted) << C.Family;
+        if (C.Slanted) {
+            EXPECT_NEAR(Italic, vekItalicShear, 0.04) << C.Family;
+            EXPECT_NEAR(BoldItalic, vekItalicShear, 0.04) << C.Family;
+            const TvekTextFrame Frame(QStringLiteral("l"), vekMakeQFont(Family, 120, {fsItalic}), 200, false,
+                                      TTextAlign::Leading, false);
+            EXPECT_EQ(Frame.Shear(), vekItalicShear);
+        } else {
+            // The family's own italic face: its lean, not the shear.
+            EXPECT_GT(Italic, 0.05) << C.Family;
+            EXPECT_LT(Italic, 0.4) << C.Family;
+        }
+    }
+}
+
 TEST(TvekFastCanvasLayer, WithoutACanvasNothingHappens) {
     TvekFastCanvasLayer Layer;
     EXPECT_FALSE(Layer.BeginScene());
@@ -199,6 +286,64 @@ TEST(PlatformRoutines, Hints) {
     }
 }
 
+namespace {
+// A copy of the font file at Path whose naming table calls its family Family (style "Regular"), for a
+// family name no installed font has.
+QByteArray RenamedFace(const QString& Path, const QString& Family) {
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) return {};
+    QByteArray Data = File.readAll();
+    auto Put16 = [](QByteArray& B, quint16 V) { B.append(char(V >> 8)).append(char(V & 0xFF)); };
+    QByteArray Name, Strings;
+    const QString Texts[] = {Family, QStringLiteral("Regular")};
+    Put16(Name, 0);
+    Put16(Name, 2);
+    Put16(Name, 6 + 12 * 2);
+    for (int Id = 1; Id <= 2; ++Id) {
+        const QString& Text = Texts[Id - 1];
+        for (quint16 V : {quint16(3), quint16(1), quint16(0x409), quint16(Id), quint16(Text.size() * 2),
+                          quint16(Strings.size())})
+            Put16(Name, V);
+        for (QChar C : Text) Put16(Strings, C.unicode());
+    }
+    Name += Strings;
+    while (Data.size() % 4 != 0) Data.append('\0');
+    const int Tables = qFromBigEndian<quint16>(Data.constData() + 4);
+    for (int I = 0; I < Tables; ++I) {
+        char* Entry = Data.data() + 12 + 16 * I;
+        if (QByteArray(Entry, 4) != "name") continue;
+        qToBigEndian<quint32>(quint32(Data.size()), Entry + 8);
+        qToBigEndian<quint32>(quint32(Name.size()), Entry + 12);
+        return Data + Name;
+    }
+    return {};
+}
+} // namespace
+
+TEST(PlatformRoutines, FontListFollowsTheLocale) {
+    // By character codes an accented first letter sorts after every plain name; the locale puts it
+    // beside its base letter.
+    const QString Accented = QString::fromUtf16(u"\u00C9tude Sans");
+    const QByteArray Face =
+        RenamedFace(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), Accented);
+    ASSERT_FALSE(Face.isEmpty());
+    const int Id = QFontDatabase::addApplicationFontFromData(Face);
+    ASSERT_GE(Id, 0);
+    ASSERT_EQ(QFontDatabase::applicationFontFamilies(Id), QStringList{Accented});
+    vekSetCollationLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    TStringList Fonts;
+    FillFontsList(&Fonts);
+    const int At = Fonts.IndexOf(Accented);
+    EXPECT_GE(At, 0);
+    EXPECT_LT(At, Fonts.IndexOf(QStringLiteral("Liberation Sans")));
+    EXPECT_GT(At, Fonts.IndexOf(QStringLiteral("DejaVu Serif")));
+    // Each family once, in the collation's order.
+    for (int I = 1; I < Fonts.GetCount(); ++I)
+        EXPECT_LT(vekCompareText(Fonts.Get(I - 1), Fonts.Get(I)), 0) << Fonts.Get(I).toStdString();
+    QFontDatabase::removeApplicationFont(Id);
+    vekSetCollationLocale(QLocale());
+}
+
 TEST(PlatformRoutines, ClipboardFontsFormsAndFiles) {
     SetClipboard(QStringLiteral("copied text"));
     EXPECT_EQ(GetClipboard(), QStringLiteral("copied text"));
@@ -209,7 +354,6 @@ TEST(PlatformRoutines, ClipboardFontsFormsAndFiles) {
     EXPECT_EQ(Fonts.IndexOf(QStringLiteral("old entry")), -1);
     EXPECT_GE(Fonts.IndexOf(QStringLiteral("Liberation Sans")), 0);
     EXPECT_GE(Fonts.IndexOf(QStringLiteral("DejaVu Sans")), 0);
-    for (int I = 1; I < Fonts.GetCount(); ++I) EXPECT_LT(CompareTextAZ(Fonts.Get(I - 1), Fonts.Get(I)), 0);
 
     QDialog Form;
     auto* Edit = new QLineEdit(&Form);

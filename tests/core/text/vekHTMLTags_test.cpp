@@ -66,6 +66,24 @@ TEST(VekHTMLTags, TagFormsAndPlainLessThan) {
         EXPECT_EQ(Text, QString::fromUtf16(C.Out)) << Text.toStdString();
         EXPECT_EQ(Tags.size(), Text.size()) << Text.toStdString();
     }
+    // A colour tag is read whole however far its value and its ">" are from its start: the document
+    // exports then show what the text renderer shows, and no tail of the tag is left in the text.
+    const QString Blanks(80, u' ');
+    for (const QString& Long : {QStringLiteral("<font color=") + Blanks + QStringLiteral("red>x"),
+                                QStringLiteral("<font color=\"#FF0000\"") + Blanks + QStringLiteral(">x")}) {
+        QString Text = Long;
+        const auto Tags = vekTagsExpand(Text);
+        EXPECT_EQ(Text, QStringLiteral("x")) << Long.toStdString();
+        ASSERT_EQ(Tags.size(), 1) << Long.toStdString();
+        EXPECT_EQ(Tags[0].Color, TAlphaColor(0xFFFF0000u));
+        EXPECT_EQ(Tags[0].Position, Long.size());
+    }
+    // Many colour tags sharing one "=" and no ">" (each runs to the end of the text, which names no
+    // colour) all stay in the text.
+    QString Repeated = QStringLiteral("<font color").repeated(2000) + QStringLiteral("=red blue");
+    const QString Before = Repeated;
+    EXPECT_EQ(vekTagsExpand(Repeated).size(), Before.size());
+    EXPECT_EQ(Repeated, Before);
     // An unreadable hexadecimal colour is raised; the tags before it stay removed and listed.
     TvekHTMLTagsList List;
     List.SetDefaults(vekTagsBlack, 10, {});

@@ -108,6 +108,49 @@ TEST(VekTextRenderer, TagsBecomeRuns) {
     EXPECT_EQ(Bad->Paragraphs[0]->Lines[0]->Text(), QStringLiteral("<font color=\"#zz\">x"));
 }
 
+namespace {
+// Keeps the lines drawn, for where the underline and strike-out strokes go.
+struct LineRecorder : TBitmapCanvas {
+    LineRecorder() : TBitmapCanvas(300, 100) {}
+    std::vector<std::pair<QPointF, QPointF>> Lines;
+    void DrawLine(QPointF P1, QPointF P2, float Opacity) override {
+        Lines.emplace_back(P1, P2);
+        TBitmapCanvas::DrawLine(P1, P2, Opacity);
+    }
+};
+} // namespace
+
+TEST(VekTextRenderer, UnderlineAndStrikeOutSpanTheirRunsShiftedAlike) {
+    LineRecorder Canvas;
+    TvekFont Font;
+    Font.SetSize(20);
+    TAdvancedTextRenderer R(&Canvas, QStringLiteral("<u>ab</u> <strike>cd</strike>"), &Font,
+                            QRectF(10, 5, 280, 90), haLeft, vaTop, 0, 0, true, false, true, false, 1);
+    const TLine& Line = *R.Paragraphs[0]->Lines[0];
+    ASSERT_EQ(Line.Underlines.size(), 1u);
+    ASSERT_EQ(Line.Strikeouts.size(), 1u);
+    Canvas.BeginScene();
+    R.Draw();
+    Canvas.EndScene();
+    ASSERT_EQ(Canvas.Lines.size(), 2u);
+    const float H = R.FontLineHeight, D = 0.1f * H; // strokes 2 thick (a tenth of 20): on whole units
+    const TRun& Ab = *Line.Words[0]->Runs[0];
+    const TRun& Cd = *Line.Words[1]->Runs[0];
+    struct Case {
+        const char* Name;
+        std::pair<QPointF, QPointF> Drawn;
+        const TRun& Run;
+        float Y;
+    };
+    for (const Case& C : {Case{"underline", Canvas.Lines[0], Ab, std::nearbyint(Line.Top + H - D)},
+                          Case{"strike-out", Canvas.Lines[1], Cd, std::nearbyint(Line.Top + H / 2)}}) {
+        EXPECT_FLOAT_EQ(float(C.Drawn.first.x()), C.Run.Left + D) << C.Name;
+        EXPECT_FLOAT_EQ(float(C.Drawn.second.x()), C.Run.Left + C.Run.Width + D) << C.Name;
+        EXPECT_FLOAT_EQ(float(C.Drawn.first.y()), C.Y) << C.Name;
+        EXPECT_FLOAT_EQ(float(C.Drawn.second.y()), C.Y) << C.Name;
+    }
+}
+
 TEST(VekTextRenderer, CharsFitAndRotation) {
     VekRendererEnv E;
     auto Short = E.Make(QStringLiteral("abc"), 100, haLeft, true, false, false, 5);

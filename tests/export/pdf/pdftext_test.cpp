@@ -1190,21 +1190,24 @@ TEST_F(PDFTextTest, ASecondDocumentWritesItsTextsInTheirOwnFontsWhenItMeetsThemI
 }
 
 TEST_F(PDFTextTest, LigaturesAndJoinedLettersCopyAsTheCharactersTheyWereShapedFrom) {
-    // Ligatures join "fi" into one glyph, and Arabic letters take the forms of their places in a word;
-    // a reader copying the text must get the letters back, not the presentation forms of those glyphs.
+    // The library shapes "fi" and "ffi" as letters of their own, and Arabic letters take the forms of
+    // their places in a word: a reader copying the text must get the letters back, not the presentation
+    // forms of those glyphs.
     const QString Latin = QStringLiteral("fine office flow");
-    int Joined = 0;
-    for (const char* Family : {"DejaVu Serif", "DejaVu Sans", "Liberation Serif"}) {
-        auto* M = Memo(40, 40 + 40 * double(Memos.size()), 600, 30, Latin);
-        M->Font()->SetName(QString::fromLatin1(Family));
-        QTextLayout Layout(Latin, vekMakeQFont(QString::fromLatin1(Family), 16, {}), vekTextDevice());
+    auto Joined = [](const QString& Text, const char* Family) {
+        QTextLayout Layout(Text, vekMakeQFont(QString::fromLatin1(Family), 16, {}), vekTextDevice());
         Layout.beginLayout();
         Layout.createLine();
         Layout.endLayout();
-        for (const QGlyphRun& Run : Layout.glyphRuns())
-            Joined += int(Latin.size() - Run.glyphIndexes().size());
+        qsizetype Glyphs = 0;
+        for (const QGlyphRun& Run : Layout.glyphRuns()) Glyphs += Run.glyphIndexes().size();
+        return Text.size() - Glyphs;
+    };
+    for (const char* Family : {"DejaVu Serif", "DejaVu Sans", "Liberation Serif"}) {
+        auto* M = Memo(40, 40 + 40 * double(Memos.size()), 600, 30, Latin);
+        M->Font()->SetName(QString::fromLatin1(Family));
+        EXPECT_EQ(Joined(Latin, Family), 0) << Family;
     }
-    ASSERT_GT(Joined, 0) << "no installed family joins fi or ffi: the test would prove nothing";
     const QString Arabic = QStringLiteral("العربية لغة جميلة");
     auto* A = Memo(40, 200, 600, 30, Arabic, haRight);
     A->Font()->SetName(QStringLiteral("DejaVu Sans"));
