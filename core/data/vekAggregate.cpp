@@ -315,8 +315,11 @@ void TvekAggregateList::SearchText(const QString& Text, TvekComponent* Memo, Tve
             I = J < 0 ? Len : J + 1;
         } else if (C == u'(' || C == u'<') {
             const int J = AggregateMatching(Text, I, C, C == u'(' ? u')' : u'>');
+            const int Before = Count();
             SearchText(Text.mid(I + 1, J - I - 1), Memo, DefaultBand, Depth + 1);
-            I = J + 1;
+            // The walk goes on at the closing bracket, which then starts a word; only a parenthesis
+            // whose content held no call is stepped over.
+            I = C == u'(' && Count() == Before ? J + 1 : J;
         } else {
             int J = I;
             while (J < Len && !AggregateWordEnd(Text.at(J))) ++J;
@@ -361,8 +364,8 @@ void TvekAggregateList::AddItem(const QString& CallText, TvekComponent* Memo, Tv
     TvekComponent* Band = nullptr;
     if (!BandName.isEmpty()) {
         TvekComponent* Root = Memo->Report() != nullptr ? Memo->Report() : Memo->Page();
+        // Whatever object the name finds feeds the total; one that is no data band feeds nothing.
         if (Root != nullptr) Band = Root->FindObject(BandName);
-        if (Band != nullptr && !Band->IsKind(okBand)) Band = nullptr;
     }
     Item->Band = Band != nullptr ? Band : DefaultBand;
     Item->CountInvisibleBands = (Flags & 1) != 0;
@@ -376,8 +379,7 @@ void TvekAggregateList::AddItem(const QString& CallText, TvekComponent* Memo, Tv
         const int Number = Original->BandNumber();
         if (Number == 1 || Number == 3 || Number == 5 || Number == 13) Item->ParentBand = Original;
     }
-    Item->IsPageFooter =
-        Item->ParentBand != nullptr && Item->ParentBand->ClassNameIs(QStringLiteral("TvekPageFooter"));
+    Item->IsPageFooter = dynamic_cast<const TvekPageFooter*>(Item->ParentBand) != nullptr;
     Item->MemoName = Memo->Name();
     Item->OriginalName = CallText.trimmed();
     Item->Report = FReport;

@@ -27,10 +27,28 @@ QString AliasLineValue(const QString& Line) {
     return Eq < 0 ? Line : Line.mid(Eq + 1);
 }
 
+// Locks taken by dataset destructors on this thread and not yet released by their last base. A
+// dataset whose construction failed never took one, and its hold base then releases nothing (unless
+// it was made inside another dataset's destruction, which no code of the library does).
+thread_local int HeldDataSetLocks = 0;
+
 } // namespace vek_datasets
 } // namespace
 
 using namespace vek_datasets;
+
+// --- TvekDataSetListHold ----------------------------------------------------------------------------
+
+void TvekDataSetListHold::Hold() {
+    GlobalDataSets()->Lock();
+    ++HeldDataSetLocks;
+}
+
+TvekDataSetListHold::~TvekDataSetListHold() {
+    if (HeldDataSetLocks == 0) return;
+    --HeldDataSetLocks;
+    GlobalDataSets()->Unlock();
+}
 
 // --- TvekDataSet ------------------------------------------------------------------------------------
 
@@ -40,11 +58,10 @@ TvekDataSet::TvekDataSet(TComponent* AOwner) : TvekDialogComponent(AOwner) {
 }
 
 TvekDataSet::~TvekDataSet() {
-    // Out of the list first, so that no lookup meets a dataset that is being taken apart.
-    {
-        TvekGlobalDataSetsLocker Locker(GlobalDataSets());
-        GlobalDataSets()->Remove(this);
-    }
+    // The lock stays held until the hold base goes, after the base classes, so that no other thread
+    // walks the list while this dataset is being taken apart.
+    Hold();
+    GlobalDataSets()->Remove(this);
     SetReportRef(nullptr);
     // The owner hears of the removal now, while this is still a dataset: from the base destructors on,
     // it would only see a plain component and keep a dangling entry in its dataset lists.

@@ -37,7 +37,18 @@ public:
     virtual TStrings* Errors() const = 0;
 };
 
-class TvekDataSet : public TvekDialogComponent {
+// Releases the global dataset list's lock that a dataset's destructor took, after every base of the
+// dataset has gone: no lookup of the list runs while a dataset is taken apart. It is the first base,
+// so that it is destroyed last; it has no state, so it adds nothing to the object's layout.
+class TvekDataSetListHold {
+protected:
+    TvekDataSetListHold() = default;
+    ~TvekDataSetListHold();
+    // Takes the lock for the release above.
+    static void Hold();
+};
+
+class TvekDataSet : private TvekDataSetListHold, public TvekDialogComponent {
     VEK_CLASS(TvekDataSet, TvekDialogComponent)
 public:
     explicit TvekDataSet(TComponent* AOwner);

@@ -83,6 +83,8 @@ TvekFontForm::TvekFontForm(QWidget* Owner)
                    {ItalicB, {48, 24}, fsItalic, 1, "I", "Italic"},
                    {UnderlineB, {16, 56}, fsUnderline, 2, "U", "Underline"},
                    {StrikeoutB, {48, 56}, fsStrikeout, -1, "S", "Strikeout"}};
+    // The strip's text-style pictures: its row of bold, italic and underline, from column 0.
+    constexpr int StyleRow = 9;
     auto* Styles = new QGridLayout(GroupBox1);
     for (const auto& B : Buttons) {
         B.Button->setFixedSize(25, 22);
@@ -90,8 +92,11 @@ TvekFontForm::TvekFontForm(QWidget* Owner)
         B.Button->setCheckable(true);
         B.Button->setText(QString::fromLatin1(B.Caption));
         B.Button->SetHint(QString::fromLatin1(B.Tip));
-        // The resource strip has no pictures of the styles: each button shows its letter in its style.
-        B.Button->SetBitmap(vekfontform::StyleGlyph(B.Button->text(), B.Style, font()));
+        // The strip has no strikeout picture: that button shows its letter struck out.
+        QImage Picture;
+        if (B.Column >= 0) vekResources().LoadImageFromResouce(Picture, StyleRow, B.Column);
+        B.Button->SetBitmap(Picture.isNull() ? vekfontform::StyleGlyph(B.Button->text(), B.Style, font())
+                                             : Picture);
         const TFontStyle Style = B.Style;
         TvekToolButton* Button = B.Button;
         connect(Button, &QToolButton::clicked, this, [this, Button, Style] {

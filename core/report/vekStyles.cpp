@@ -14,6 +14,17 @@ namespace vek_styles {
 TPersistent* MakeStyleFrame() {
     return new TvekFrame();
 }
+
+// Element names of style files match ignoring the case of A-Z only.
+bool SameElementName(const QString& Name, QLatin1StringView Expected) {
+    if (Name.size() != Expected.size()) return false;
+    for (qsizetype I = 0; I < Name.size(); ++I) {
+        char16_t C = Name.at(I).unicode();
+        if (C >= u'A' && C <= u'Z') C = char16_t(C + 32);
+        if (C != char16_t(Expected.at(I).unicode())) return false;
+    }
+    return true;
+}
 } // namespace vek_styles
 } // namespace
 
@@ -138,7 +149,7 @@ void TvekStyles::LoadFromXMLItem(TvekXMLItem* Item, bool OldXMLFormat) {
         FName = Item->Prop(QStringLiteral("Name"));
         for (int I = 0; I < Item->Count(); ++I) {
             TvekXMLItem* Child = Item->Items(I);
-            if (Child->Name().compare(QLatin1String("item"), Qt::CaseInsensitive) != 0) continue;
+            if (!vek_styles::SameElementName(Child->Name(), QLatin1StringView("item"))) continue;
             TvekStyleItem* Style = Add();
             // The serializer collects bad attributes; a repeated name must still raise.
             const QString NameValue = [&] {
@@ -171,7 +182,7 @@ void TvekStyles::LoadFromStream(TStream* Stream) {
     Clear();
     TvekXMLDocument Doc;
     Doc.LoadFromStream(Stream);
-    if (Doc.Root()->Name().compare(QLatin1String("style"), Qt::CaseInsensitive) == 0)
+    if (vek_styles::SameElementName(Doc.Root()->Name(), QLatin1StringView("style")))
         LoadFromXMLItem(Doc.Root(), Doc.OldVersion());
 }
 
@@ -241,10 +252,10 @@ void TvekStyleSheet::LoadFromStream(TStream* Stream) {
     TvekXMLDocument Doc;
     Doc.LoadFromStream(Stream);
     TvekXMLItem* Root = Doc.Root();
-    if (Root->Name().compare(QLatin1String("stylesheet"), Qt::CaseInsensitive) != 0) return;
+    if (!vek_styles::SameElementName(Root->Name(), QLatin1StringView("stylesheet"))) return;
     for (int I = 0; I < Root->Count(); ++I) {
         TvekXMLItem* Child = Root->Items(I);
-        if (Child->Name().compare(QLatin1String("style"), Qt::CaseInsensitive) != 0) continue;
+        if (!vek_styles::SameElementName(Child->Name(), QLatin1StringView("style"))) continue;
         Add()->LoadFromXMLItem(Child, Doc.OldVersion());
     }
 }

@@ -145,6 +145,11 @@ TEST(VekAggregate, FindingCallsInTexts) {
         {"[Items.\"SUM(x)\"]", 0, ""},    // a dataset field
         {"[SUM(]", 0, ""},                // the parenthesis is the last character
         {"[", 0, ""},
+        // After brackets that held a call the walk resumes on the closing one, which starts a word.
+        {"[(SUM(x))MAX(x)]", 1, "SUM(x)"},
+        {"[<COUNT(DetailData1)>SUM(x)]", 1, "COUNT(DetailData1)"},
+        {"[(1)MAX(x)]", 1, "MAX(x)"}, // a parenthesis without a call is stepped over
+        {"[(SUM(x)) + MAX(x)]", 2, "SUM(x)"},
     };
     for (const Case& C : Cases) {
         TAggReport R;
@@ -175,7 +180,7 @@ TEST(VekAggregate, BandAndFlagsParameters) {
     const Expect E[] = {
         {agMax, R.Master, false, false, "x"}, {agMax, R.Detail, true, true, "x"},
         {agCount, R.Detail, false, true, ""}, {agMin, R.Master, false, false, "x"},
-        {agSum, R.Master, false, false, "x"}, // not a band: default
+        {agSum, R.Memo, false, false, "x"}, // the object named, though it is no band
     };
     for (int I = 0; I < 5; ++I) {
         const TvekAggregateItem* Item = R.List.Items(I);

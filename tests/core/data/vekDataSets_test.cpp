@@ -6,6 +6,7 @@
 #include "tests/core/data/vekDataSetsTestReport.h"
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace vekora;
 
@@ -39,6 +40,43 @@ TEST(VekDataSet, NewDataSetHasDefaultsAndLivesInTheGlobalList) {
     EXPECT_TRUE(InGlobalList(Raw));
     DS.reset();
     EXPECT_FALSE(InGlobalList(Raw));
+}
+
+namespace {
+
+// Asks from another thread, while it is destroyed, whether the global dataset list is free.
+class TListProbe : public TComponent {
+public:
+    TListProbe(TComponent* AOwner, bool& AListFree) : TComponent(AOwner), FListFree(AListFree) {}
+    ~TListProbe() override {
+        std::thread Other([this] {
+            FListFree = GlobalDataSets()->FCriticalSection->tryLock();
+            if (FListFree) GlobalDataSets()->FCriticalSection->unlock();
+        });
+        Other.join();
+    }
+
+private:
+    bool& FListFree;
+};
+
+} // namespace
+
+TEST(VekDataSet, DestructionHoldsTheGlobalListUntilTheBaseClassesHaveGone) {
+    // The probe is owned by the dataset, so the component base frees it after the dataset's own
+    // destructor: the list must still be locked then, and free again afterwards.
+    bool ListFreeDuringDestruction = true;
+    auto* DS = new TvekUserDataSet(nullptr);
+    new TListProbe(DS, ListFreeDuringDestruction);
+    delete DS;
+    EXPECT_FALSE(ListFreeDuringDestruction);
+    bool ListFreeAfterwards = false;
+    std::thread Other([&] {
+        ListFreeAfterwards = GlobalDataSets()->FCriticalSection->tryLock();
+        if (ListFreeAfterwards) GlobalDataSets()->FCriticalSection->unlock();
+    });
+    Other.join();
+    EXPECT_TRUE(ListFreeAfterwards);
 }
 
 TEST(VekDataSet, CountRangeYieldsExactlyItsRecords) {

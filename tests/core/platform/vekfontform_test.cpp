@@ -3,6 +3,7 @@
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekFontForm.h"
+#include "core/platform/vekRes.h"
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -43,4 +44,23 @@ TEST(TvekFontForm, EditsTheFontAndReturnsOk) {
     EXPECT_TRUE(Edited.Name().startsWith(QStringLiteral("Liberation")));
     EXPECT_FLOAT_EQ(Edited.Size(), 14);
     EXPECT_EQ(Edited.Style(), TFontStyles{fsItalic});
+}
+
+TEST(TvekFontForm, StyleButtonsShowTheStripsTextStylePictures) {
+    TvekFontForm Form;
+    const struct {
+        TvekToolButton* Button;
+        int Column;
+    } Cases[] = {{Form.BoldB, 0}, {Form.ItalicB, 1}, {Form.UnderlineB, 2}};
+    for (const auto& C : Cases) {
+        QImage Expected;
+        vekResources().LoadImageFromResouce(Expected, 9, C.Column);
+        EXPECT_EQ(C.Button->Bitmap().convertToFormat(QImage::Format_ARGB32),
+                  Expected.convertToFormat(QImage::Format_ARGB32))
+            << C.Column;
+    }
+    // Strikeout has no picture in the strip: it shows its own, not one of the others.
+    const QImage Strike = Form.StrikeoutB->Bitmap();
+    ASSERT_FALSE(Strike.isNull());
+    for (const auto& C : Cases) EXPECT_NE(Strike, C.Button->Bitmap());
 }

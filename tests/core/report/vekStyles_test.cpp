@@ -141,6 +141,10 @@ TEST(VekStyles, BadFilesLoadEmptyOrRaise) {
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?><STYLE Name=\"x\"><ITEM Name=\"A\"/><junk/></STYLE>", 1},
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?><style><item Name=\"A\"/><item Name=\"a\"/></style>", -1},
         {"not xml at all", -1},
+        // Only A-Z fold: a long s (U+017F) is no "s", though Unicode folds it to one.
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><\xC5\xBFtyle Name=\"x\"><item "
+         "Name=\"A\"/></\xC5\xBFtyle>",
+         0},
         // Names that differ only by characters no XML file keeps are the same name once saved.
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?><style><item Name=\"A\x13\"/><item Name=\"a\"/></style>",
          -1},
@@ -207,13 +211,15 @@ TEST(VekStyles, StyleSheetRoundTripSkipsOtherChildren) {
     TMemoryStream Stream;
     Sheet.SaveToStream(&Stream);
     QByteArray Bytes = Stream.Bytes();
-    Bytes.replace("</stylesheet>", "<notastyle Name=\"X\"/></stylesheet>");
+    Bytes.replace("</stylesheet>",
+                  "<notastyle Name=\"X\"/><\xC5\xBFtyle Name=\"Y\"/><STYLE Name=\"Third\"/></stylesheet>");
 
     TvekStyleSheet Loaded;
     Loaded.Add()->SetName(QStringLiteral("Stale"));
     TMemoryStream In(Bytes);
     Loaded.LoadFromStream(&In);
-    ASSERT_EQ(Loaded.Count(), 2);
+    ASSERT_EQ(Loaded.Count(), 3);
+    EXPECT_EQ(Loaded.IndexOf(QStringLiteral("Third")), 2);
     EXPECT_EQ(Loaded.IndexOf(QStringLiteral("second")), 1);
     EXPECT_EQ(Loaded.Find(QStringLiteral("FIRST"))->Items(0)->Name(), "FirstItem");
     EXPECT_EQ(Loaded.IndexOf(QStringLiteral("Stale")), -1);
