@@ -1,6 +1,7 @@
 #include "designer/tl_synmemo.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekFMXControls.h"
+#include "core/platform/vekForm.h"
 #include "core/platform/vekGuard.h"
 #include <QtCore/QMimeData>
 #include <QtCore/QSet>
@@ -1453,6 +1454,12 @@ TtlSynMemoSearch::TtlSynMemoSearch(QWidget* Parent) : QDialog(Parent) {
     connect(Search, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     Edit1->setFocus();
+}
+
+void TtlSynMemoSearch::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    // On the screen's centre, not over the editor, which may be docked at any edge.
+    if (!Event->spontaneous()) vekCenterOnScreen(this);
 }
 
 } // namespace vekora
