@@ -1450,7 +1450,10 @@ TtlSynMemoSearch::TtlSynMemoSearch(QWidget* Parent) : QDialog(Parent) {
     auto* Main = new QVBoxLayout(this);
     Main->addLayout(Line);
     Main->addLayout(Buttons);
-    Main->setSizeConstraint(QLayout::SetFixedSize);
+    Main->addStretch(1);
+    // The window keeps its 249 by 129 even with a small font, and grows only for a wide one.
+    const QSize Need = Main->sizeHint();
+    setFixedSize(qMax(Need.width(), 249), qMax(Need.height(), 129));
     connect(Search, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     Edit1->setFocus();

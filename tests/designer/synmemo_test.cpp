@@ -303,6 +303,9 @@ TEST_F(SynMemo, TheSearchDialogSearchesAndKeepsItsTextEvenWhenCancelled) {
             // On the screen's centre, wherever the editor stands.
             const QPoint Centre = QGuiApplication::primaryScreen()->availableGeometry().center();
             EXPECT_LE((D->frameGeometry().center() - Centre).manhattanLength(), 30);
+            EXPECT_GE(D->width(), 249);
+            EXPECT_GE(D->height(), 129);
+            EXPECT_TRUE(vek_test::SavePicture(D->grab().toImage(), QStringLiteral("synmemo-search.png")));
             D->findChild<QLineEdit*>()->setText(Text);
             for (QPushButton* B : D->findChildren<QPushButton*>())
                 if (B->text() == (Ok ? QStringLiteral("Search") : QStringLiteral("Cancel"))) B->click();
