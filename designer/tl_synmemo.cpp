@@ -1,6 +1,7 @@
 #include "designer/tl_synmemo.h"
 #include "core/platform/vekFMX.h"
 #include "core/platform/vekFMXControls.h"
+#include "core/platform/vekForm.h"
 #include "core/platform/vekGuard.h"
 #include <QtCore/QMimeData>
 #include <QtCore/QSet>
@@ -1449,10 +1450,19 @@ TtlSynMemoSearch::TtlSynMemoSearch(QWidget* Parent) : QDialog(Parent) {
     auto* Main = new QVBoxLayout(this);
     Main->addLayout(Line);
     Main->addLayout(Buttons);
-    Main->setSizeConstraint(QLayout::SetFixedSize);
+    Main->addStretch(1);
+    // The window keeps its 249 by 129 even with a small font, and grows only for a wide one.
+    const QSize Need = Main->sizeHint();
+    setFixedSize(qMax(Need.width(), 249), qMax(Need.height(), 129));
     connect(Search, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     Edit1->setFocus();
+}
+
+void TtlSynMemoSearch::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    // On the screen's centre, not over the editor, which may be docked at any edge.
+    if (!Event->spontaneous()) vekCenterOnScreen(this);
 }
 
 } // namespace vekora

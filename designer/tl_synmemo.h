@@ -304,6 +304,9 @@ public:
     QLineEdit* Edit1;
     QPushButton* Search;
     QPushButton* Button1;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
 };
 
 } // namespace vekora

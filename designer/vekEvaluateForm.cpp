@@ -78,6 +78,8 @@ void TvekEvaluateForm::FormShow() {
 void TvekEvaluateForm::showEvent(QShowEvent* Event) {
     FormShow();
     TvekForm::showEvent(Event);
+    // Centred on the screen, not over the designer, which may stand anywhere.
+    if (!Event->spontaneous()) vekCenterOnScreen(this);
 }
 
 void TvekEvaluateForm::Evaluate() {

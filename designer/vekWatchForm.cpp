@@ -21,6 +21,7 @@ TvekWatchForm::TvekWatchForm(QWidget* AOwner) : TvekForm(AOwner, Qt::Tool) {
     Main->setContentsMargins(0, 0, 0, 0);
     Main->setSpacing(0);
     auto* ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(30);
     const auto Button = [ToolBar1](int Image, int Hint, const char* Name) {
         auto* B = new QToolButton(ToolBar1);

@@ -11,8 +11,10 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -298,6 +300,12 @@ TEST_F(SynMemo, TheSearchDialogSearchesAndKeepsItsTextEvenWhenCancelled) {
             auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(D, nullptr);
             EXPECT_EQ(D->windowTitle(), QStringLiteral("Search for text"));
+            // On the screen's centre, wherever the editor stands.
+            const QPoint Centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+            EXPECT_LE((D->frameGeometry().center() - Centre).manhattanLength(), 30);
+            EXPECT_GE(D->width(), 249);
+            EXPECT_GE(D->height(), 129);
+            EXPECT_TRUE(vek_test::SavePicture(D->grab().toImage(), QStringLiteral("synmemo-search.png")));
             D->findChild<QLineEdit*>()->setText(Text);
             for (QPushButton* B : D->findChildren<QPushButton*>())
                 if (B->text() == (Ok ? QStringLiteral("Search") : QStringLiteral("Cancel"))) B->click();

@@ -42,6 +42,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -680,6 +681,26 @@ TEST(Evaluate, ReturnEvaluatesIntoTheResultBoxExceptInWatchMode) {
     });
     EXPECT_EQ(Got, mrOk);
     EXPECT_TRUE(Watch.ResultM->toPlainText().isEmpty());
+}
+
+TEST(Evaluate, OpensCentredOnTheScreenWhereverItsOwnerStands) {
+    QWidget Owner;
+    Owner.setGeometry(10, 10, 200, 150);
+    Owner.show();
+    const QPoint Centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (const bool Watch : {false, true}) {
+        TvekEvaluateForm F(&Owner, Watch);
+        QPoint Got;
+        ToolsRunModal(F, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&F));
+            QApplication::processEvents();
+            Got = F.frameGeometry().center();
+            EXPECT_TRUE(vek_test::SavePicture(QGuiApplication::primaryScreen()->grabWindow(0),
+                                              Watch ? "evaluate-watch-centred.png" : "evaluate-centred.png"));
+        });
+        // Within the frame a window manager adds, which is not known before the window is mapped.
+        EXPECT_LE((Got - Centre).manhattanLength(), 30) << "watch mode " << Watch;
+    }
 }
 
 TEST(Watches, RestoredWatchesComeBackEnabledAndSwitchOffAndOn) {
