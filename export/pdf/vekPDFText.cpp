@@ -345,6 +345,9 @@ QByteArray TvekPDFExport::StrToHexSp(const std::vector<uint16_t>& Glyphs, const 
 
 namespace {
 
+// The slant of an italic made up for a face that has none, as the canvas's font engine slants it.
+constexpr double kMadeItalicSlant = 0x366A / 65536.0;
+
 // P through M, without a call for the matrix texts nearly always have: none.
 inline QPointF MapPoint(const QTransform& M, QPointF P) {
     return M.isIdentity() ? P : M.map(P);
@@ -390,12 +393,16 @@ public:
                 FKnown = true;
                 FMaxp = Raw.fontTable("maxp").left(6);
                 FFamily = Raw.familyName();
+                // The face's own style bits: bold 1, italic 2.
+                FFaceStyle = FHead.size() >= 46 ? (uint8_t(FHead[44]) << 8 | uint8_t(FHead[45])) : 0;
             }
             D.Family = FFamily;
             D.Head = FHead;
             D.Maxp = FMaxp;
             D.Bold = Raw.weight() >= QFont::DemiBold;
             D.Italic = Raw.style() != QFont::StyleNormal;
+            D.MadeBold = D.Bold && (FFaceStyle & 1) == 0;
+            D.MadeItalic = D.Italic && (FFaceStyle & 2) == 0;
             D.Size = Raw.pixelSize();
             D.RightToLeft = Run.isRightToLeft();
             D.Underline = Run.underline();
@@ -438,6 +445,7 @@ private:
     bool FKnown = false;
     QByteArray FHead, FMaxp;
     QString FFamily;
+    int FFaceStyle = 0;
 };
 
 // A text laid out as the preview lays it out. The same text in the same font and box comes back row
@@ -2055,7 +2063,8 @@ bool TvekPDFExport::GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& I
         return Result;
     };
     for (const TvekPDFGlyphRun& Run : Runs) {
-        if (Run.Underline || Run.StrikeOut || Run.Overline) return Done(false);
+        if (Run.Underline || Run.StrikeOut || Run.Overline || Run.MadeBold || Run.MadeItalic)
+            return Done(false);
         if (Run.Glyphs.empty()) continue;
         bool Same = false;
         TvekPDFFont* Font = RunFont(Run, Same);
@@ -2127,9 +2136,27 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             FTextFont = Font->Name;
             FTextSize = Size;
         }
+        // A style the face lacks is made up as the canvas makes it up: a slant of the text space, and
+        // outlines stroked as well as filled, em / 24 wide.
+        const bool MadeBold = Same && Run.MadeBold, MadeItalic = Same && Run.MadeItalic;
+        std::string SlantedMatrix;
+        if (MadeItalic) {
+            TPendingText Scratch;
+            TContent(Scratch).N(A).N(B).N(kMadeItalicSlant * A + Cc).N(kMadeItalicSlant * B + D);
+            SlantedMatrix.assign(Scratch.Bytes.constData(), Scratch.Used);
+        }
+        const std::string& Matrix = MadeItalic ? SlantedMatrix : FTextMatrixText;
+        if (MadeBold) {
+            C.Text("2 Tr ");
+            C.N(Size / 24 * 0.75 * std::sqrt(std::fabs(M.determinant()))).Op("w");
+            C.Raw(Fill).Op("RG");
+            C.Text("0 j [] 0 d\r\n");
+        }
+        // The font engine grows a glyph it makes bold to the right and upwards, by its whole width.
+        const QPointF Grown = MadeBold ? QPointF(Size / 48, -Size / 48) : QPointF();
         const auto StartAt = [&](QPointF P) {
-            const QPointF Page = MapPoint(M, Origin + P);
-            C.append(FTextMatrixText.data(), FTextMatrixText.size());
+            const QPointF Page = MapPoint(M, Origin + P + Grown);
+            C.append(Matrix.data(), Matrix.size());
             C.N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
             C.Text("[(");
         };
@@ -2231,6 +2258,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             }
         }
         C.Op(")] TJ");
+        if (MadeBold) C.Op("0 Tr");
         FLastTextEnd = MapPoint(M, Origin + Positions[Order.back()] + QPointF(Run.FaceLastAdvance, 0));
         if (Run.Underline || Run.StrikeOut) {
             double First = Positions[0].x(), End = First;

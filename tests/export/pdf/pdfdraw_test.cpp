@@ -224,6 +224,17 @@ TEST_F(PDFDrawTest, EveryKindOfDrawingShowsAsTheReportDrawsIt) {
              Shadow->SetColor(TAlphaColor(0xFFE0F0FFu));
          },
          200},
+        {"texts in bold, italic and both, of a family that has neither face",
+         [this](TvekReportPage* P) {
+             const TFontStyles Styles[] = {{fsBold}, {fsItalic}, {fsBold, fsItalic}};
+             for (int I = 0; I < 3; ++I) {
+                 auto* M = Add<TvekMemoView>(P, 40, 60 + I * 80, 600, 60);
+                 M->SetText(QStringLiteral("Heavy and slanted words"));
+                 M->Font()->SetName(QStringLiteral("DejaVu Math TeX Gyre"));
+                 M->Font()->SetSize(28);
+                 M->Font()->SetStyle(Styles[I]);
+             }
+         }},
     };
     std::vector<std::unique_ptr<TvekReportPage>> Pages;
     std::vector<TvekReportPage*> Raw;
