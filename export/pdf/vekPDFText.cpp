@@ -393,17 +393,18 @@ public:
                 FKnown = true;
                 FMaxp = Raw.fontTable("maxp").left(6);
                 FFamily = Raw.familyName();
-                // The face's own style bits: bold 1, italic 2.
-                FFaceStyle = FHead.size() >= 46 ? (uint8_t(FHead[44]) << 8 | uint8_t(FHead[45])) : 0;
+                ReadFaceStyle(Raw);
             }
             D.Family = FFamily;
             D.Head = FHead;
             D.Maxp = FMaxp;
             D.Bold = Raw.weight() >= QFont::DemiBold;
             D.Italic = Raw.style() != QFont::StyleNormal;
-            D.MadeBold = D.Bold && (FFaceStyle & 1) == 0;
-            D.MadeItalic = D.Italic && (FFaceStyle & 2) == 0;
             D.Size = Raw.pixelSize();
+            // The font engine makes a bold up below 64 pixels only, and never for a fixed pitch.
+            D.MadeBold =
+                Raw.weight() >= QFont::Bold && !FFaceBold && !FFixedPitch && FFaceWeight < 700 && D.Size < 64;
+            D.MadeItalic = D.Italic && !FFaceItalic;
             D.RightToLeft = Run.isRightToLeft();
             D.Underline = Run.underline();
             D.StrikeOut = Run.strikeOut();
@@ -437,6 +438,25 @@ public:
     }
 
 private:
+    // Whether the face is bold or italic of its own, as the font engine reads it: from the OS/2 table's
+    // selection bits where there is one, else from the head table's style bits.
+    void ReadFaceStyle(const QRawFont& Raw) {
+        const auto Word = [](const QByteArray& T, int At) {
+            return T.size() >= At + 2 ? int(uint8_t(T[At]) << 8 | uint8_t(T[At + 1])) : 0;
+        };
+        const QByteArray OS2 = Raw.fontTable("OS/2"), Post = Raw.fontTable("post");
+        if (OS2.size() >= 64) {
+            const int Selection = Word(OS2, 62);
+            FFaceBold = (Selection & 0x20) != 0;
+            FFaceItalic = (Selection & 0x201) != 0;
+        } else {
+            const int Style = Word(FHead, 44);
+            FFaceBold = (Style & 1) != 0;
+            FFaceItalic = (Style & 2) != 0;
+        }
+        FFaceWeight = OS2.size() >= 6 ? Word(OS2, 4) : 400;
+        FFixedPitch = Post.size() >= 16 && (Word(Post, 12) | Word(Post, 14)) != 0;
+    }
     [[noreturn]] static void NoFont() {
         throw Exception(QStringLiteral("No installed font can draw the text (fontconfig lists no font the "
                                        "system can use)"));
@@ -445,7 +465,8 @@ private:
     bool FKnown = false;
     QByteArray FHead, FMaxp;
     QString FFamily;
-    int FFaceStyle = 0;
+    bool FFaceBold = false, FFaceItalic = false, FFixedPitch = false;
+    int FFaceWeight = 400;
 };
 
 // A text laid out as the preview lays it out. The same text in the same font and box comes back row
