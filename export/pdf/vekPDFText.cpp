@@ -402,8 +402,8 @@ public:
             D.Italic = Raw.style() != QFont::StyleNormal;
             D.Size = Raw.pixelSize();
             // The font engine makes a bold up below 64 pixels only, and never for a fixed pitch.
-            D.MadeBold =
-                Raw.weight() >= QFont::Bold && !FFaceBold && !FFixedPitch && FFaceWeight < 700 && D.Size < 64;
+            D.MadeBold = Raw.weight() >= QFont::Bold && !FFaceBold && FFaceWeight < 700 && D.Size < 64 &&
+                         !FixedPitch(Raw);
             D.MadeItalic = D.Italic && !FFaceItalic;
             D.RightToLeft = Run.isRightToLeft();
             D.Underline = Run.underline();
@@ -444,7 +444,7 @@ private:
         const auto Word = [](const QByteArray& T, int At) {
             return T.size() >= At + 2 ? int(uint8_t(T[At]) << 8 | uint8_t(T[At + 1])) : 0;
         };
-        const QByteArray OS2 = Raw.fontTable("OS/2"), Post = Raw.fontTable("post");
+        const QByteArray OS2 = Raw.fontTable("OS/2");
         if (OS2.size() >= 64) {
             const int Selection = Word(OS2, 62);
             FFaceBold = (Selection & 0x20) != 0;
@@ -455,7 +455,15 @@ private:
             FFaceItalic = (Style & 2) != 0;
         }
         FFaceWeight = OS2.size() >= 6 ? Word(OS2, 4) : 400;
-        FFixedPitch = Post.size() >= 16 && (Word(Post, 12) | Word(Post, 14)) != 0;
+        FFixedPitch = -1;
+    }
+    // Read only for a bold that may be made up: the table holds the glyph names too.
+    bool FixedPitch(const QRawFont& Raw) {
+        if (FFixedPitch < 0) {
+            const QByteArray Post = Raw.fontTable("post");
+            FFixedPitch = Post.size() >= 16 && (Post[12] | Post[13] | Post[14] | Post[15]) != 0 ? 1 : 0;
+        }
+        return FFixedPitch == 1;
     }
     [[noreturn]] static void NoFont() {
         throw Exception(QStringLiteral("No installed font can draw the text (fontconfig lists no font the "
@@ -465,7 +473,8 @@ private:
     bool FKnown = false;
     QByteArray FHead, FMaxp;
     QString FFamily;
-    bool FFaceBold = false, FFaceItalic = false, FFixedPitch = false;
+    bool FFaceBold = false, FFaceItalic = false;
+    int FFixedPitch = -1; // -1: not read yet
     int FFaceWeight = 400;
 };
 
