@@ -66,6 +66,8 @@ struct TvekPDFPage {
 struct TvekPDFGlyphRun {
     QString Family;
     bool Bold = false, Italic = false;
+    // Bold or italic that the face lacks, which the canvas makes up for it: heavier strokes, a slant.
+    bool MadeBold = false, MadeItalic = false;
     double Size = 0; // pixels
     bool RightToLeft = false, Underline = false, StrikeOut = false, Overline = false;
     double UnderlinePosition = 0, LineThickness = 0, Ascent = 0;

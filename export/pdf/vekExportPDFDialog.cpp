@@ -9,6 +9,7 @@
 #include "rtl/Dialogs.h"
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
@@ -99,9 +100,8 @@ TvekPDFExportDialog::TvekPDFExportDialog(QWidget* Owner)
     OwnPassE = new QLineEdit(SecGB);
     UserPassL = new QLabel(SecGB);
     UserPassE = new QLineEdit(SecGB);
-    // A password is not shown to whoever looks at the screen.
-    OwnPassE->setEchoMode(QLineEdit::Password);
-    UserPassE->setEchoMode(QLineEdit::Password);
+    // The passwords are shown as typed: there is no second field to confirm them, and a typing error
+    // hidden behind dots would lock the owner out of the file for good.
     SecGrid->addWidget(OwnPassL, 0, 0);
     SecGrid->addWidget(OwnPassE, 0, 1);
     SecGrid->addWidget(UserPassL, 1, 0);
@@ -181,6 +181,14 @@ void TvekPDFExportDialog::FormCreate() {
     for (int I = 0; I < 6; ++I) Viewer[I]->setText(vekGet(8983 + I));
     OkB->setText(vekGet(1));
     CancelB->setText(vekGet(2));
+}
+
+void TvekPDFExportDialog::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_F1) {
+        vekResources().Help(nullptr);
+        return;
+    }
+    TvekForm::keyPressEvent(Event);
 }
 
 void TvekPDFExportDialog::PageNumbersEChange() {

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,10 @@ public:
     QCheckBox *HideToolbarCB = nullptr, *HideMenubarCB = nullptr, *HideWindowUICB = nullptr,
               *FitWindowCB = nullptr, *CenterWindowCB = nullptr, *PrintScalingCB = nullptr;
     QPushButton *OkB = nullptr, *CancelB = nullptr;
+
+protected:
+    // F1 asks the resource store for the dialog's help.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     // The captions, from the resource store.

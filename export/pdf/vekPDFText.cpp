@@ -345,6 +345,9 @@ QByteArray TvekPDFExport::StrToHexSp(const std::vector<uint16_t>& Glyphs, const 
 
 namespace {
 
+// The slant of an italic made up for a face that has none, as the canvas's font engine slants it.
+constexpr double kMadeItalicSlant = 0x366A / 65536.0;
+
 // P through M, without a call for the matrix texts nearly always have: none.
 inline QPointF MapPoint(const QTransform& M, QPointF P) {
     return M.isIdentity() ? P : M.map(P);
@@ -390,6 +393,7 @@ public:
                 FKnown = true;
                 FMaxp = Raw.fontTable("maxp").left(6);
                 FFamily = Raw.familyName();
+                ReadFaceStyle(Raw);
             }
             D.Family = FFamily;
             D.Head = FHead;
@@ -397,6 +401,10 @@ public:
             D.Bold = Raw.weight() >= QFont::DemiBold;
             D.Italic = Raw.style() != QFont::StyleNormal;
             D.Size = Raw.pixelSize();
+            // The font engine makes a bold up below 64 pixels only, and never for a fixed pitch.
+            D.MadeBold = Raw.weight() >= QFont::Bold && !FFaceBold && FFaceWeight < 700 && D.Size < 64 &&
+                         !FixedPitch(Raw);
+            D.MadeItalic = D.Italic && !FFaceItalic;
             D.RightToLeft = Run.isRightToLeft();
             D.Underline = Run.underline();
             D.StrikeOut = Run.strikeOut();
@@ -430,6 +438,33 @@ public:
     }
 
 private:
+    // Whether the face is bold or italic of its own, as the font engine reads it: from the OS/2 table's
+    // selection bits where there is one, else from the head table's style bits.
+    void ReadFaceStyle(const QRawFont& Raw) {
+        const auto Word = [](const QByteArray& T, int At) {
+            return T.size() >= At + 2 ? int(uint8_t(T[At]) << 8 | uint8_t(T[At + 1])) : 0;
+        };
+        const QByteArray OS2 = Raw.fontTable("OS/2");
+        if (OS2.size() >= 64) {
+            const int Selection = Word(OS2, 62);
+            FFaceBold = (Selection & 0x20) != 0;
+            FFaceItalic = (Selection & 0x201) != 0;
+        } else {
+            const int Style = Word(FHead, 44);
+            FFaceBold = (Style & 1) != 0;
+            FFaceItalic = (Style & 2) != 0;
+        }
+        FFaceWeight = OS2.size() >= 6 ? Word(OS2, 4) : 400;
+        FFixedPitch = -1;
+    }
+    // Read only for a bold that may be made up: the table holds the glyph names too.
+    bool FixedPitch(const QRawFont& Raw) {
+        if (FFixedPitch < 0) {
+            const QByteArray Post = Raw.fontTable("post");
+            FFixedPitch = Post.size() >= 16 && (Post[12] | Post[13] | Post[14] | Post[15]) != 0 ? 1 : 0;
+        }
+        return FFixedPitch == 1;
+    }
     [[noreturn]] static void NoFont() {
         throw Exception(QStringLiteral("No installed font can draw the text (fontconfig lists no font the "
                                        "system can use)"));
@@ -438,6 +473,9 @@ private:
     bool FKnown = false;
     QByteArray FHead, FMaxp;
     QString FFamily;
+    bool FFaceBold = false, FFaceItalic = false;
+    int FFixedPitch = -1; // -1: not read yet
+    int FFaceWeight = 400;
 };
 
 // A text laid out as the preview lays it out. The same text in the same font and box comes back row
@@ -2055,7 +2093,8 @@ bool TvekPDFExport::GlyphInk(const std::vector<TvekPDFGlyphRun>& Runs, QRectF& I
         return Result;
     };
     for (const TvekPDFGlyphRun& Run : Runs) {
-        if (Run.Underline || Run.StrikeOut || Run.Overline) return Done(false);
+        if (Run.Underline || Run.StrikeOut || Run.Overline || Run.MadeBold || Run.MadeItalic)
+            return Done(false);
         if (Run.Glyphs.empty()) continue;
         bool Same = false;
         TvekPDFFont* Font = RunFont(Run, Same);
@@ -2127,9 +2166,27 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             FTextFont = Font->Name;
             FTextSize = Size;
         }
+        // A style the face lacks is made up as the canvas makes it up: a slant of the text space, and
+        // outlines stroked as well as filled, em / 24 wide.
+        const bool MadeBold = Same && Run.MadeBold, MadeItalic = Same && Run.MadeItalic;
+        std::string SlantedMatrix;
+        if (MadeItalic) {
+            TPendingText Scratch;
+            TContent(Scratch).N(A).N(B).N(kMadeItalicSlant * A + Cc).N(kMadeItalicSlant * B + D);
+            SlantedMatrix.assign(Scratch.Bytes.constData(), Scratch.Used);
+        }
+        const std::string& Matrix = MadeItalic ? SlantedMatrix : FTextMatrixText;
+        if (MadeBold) {
+            C.Text("2 Tr ");
+            C.N(Size / 24 * 0.75 * std::sqrt(std::fabs(M.determinant()))).Op("w");
+            C.Raw(Fill).Op("RG");
+            C.Text("0 j [] 0 d\r\n");
+        }
+        // The font engine grows a glyph it makes bold to the right and upwards, by its whole width.
+        const QPointF Grown = MadeBold ? QPointF(Size / 48, -Size / 48) : QPointF();
         const auto StartAt = [&](QPointF P) {
-            const QPointF Page = MapPoint(M, Origin + P);
-            C.append(FTextMatrixText.data(), FTextMatrixText.size());
+            const QPointF Page = MapPoint(M, Origin + P + Grown);
+            C.append(Matrix.data(), Matrix.size());
             C.N(GetLeft(Page.x())).N(GetTop(Page.y())).Op("Tm");
             C.Text("[(");
         };
@@ -2231,6 +2288,7 @@ void TvekPDFExport::WriteGlyphLine(const std::vector<TvekPDFGlyphRun>& Runs, QPo
             }
         }
         C.Op(")] TJ");
+        if (MadeBold) C.Op("0 Tr");
         FLastTextEnd = MapPoint(M, Origin + Positions[Order.back()] + QPointF(Run.FaceLastAdvance, 0));
         if (Run.Underline || Run.StrikeOut) {
             double First = Positions[0].x(), End = First;

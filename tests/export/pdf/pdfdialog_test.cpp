@@ -48,3 +48,14 @@ TEST(PDFExportDialog, PageNumbersTakeOnlyAPageList) {
     EXPECT_EQ(D.PageNumbersE->text(), QStringLiteral("1,3-5"));
     EXPECT_TRUE(D.PageNumbersRB->isChecked());
 }
+
+// Nothing asks for a password twice, so what was typed must be readable to be checked.
+TEST(PDFExportDialog, PasswordsAreShownAsTyped) {
+    vekRegisterExportLibrary();
+    TvekPDFExportDialog D;
+    for (QLineEdit* Edit : {D.OwnPassE, D.UserPassE}) {
+        QTest::keyClicks(Edit, QStringLiteral("s3cret"));
+        EXPECT_EQ(Edit->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(Edit->displayText(), QStringLiteral("s3cret"));
+    }
+}

@@ -224,6 +224,18 @@ TEST_F(PDFDrawTest, EveryKindOfDrawingShowsAsTheReportDrawsIt) {
              Shadow->SetColor(TAlphaColor(0xFFE0F0FFu));
          },
          200},
+        {"texts in bold, italic and both, of a family that has neither face; a bold too large to be "
+         "made up",
+         [this](TvekReportPage* P) {
+             const TFontStyles Styles[] = {{fsBold}, {fsItalic}, {fsBold, fsItalic}, {fsBold}};
+             for (int I = 0; I < 4; ++I) {
+                 auto* M = Add<TvekMemoView>(P, 40, 60 + I * 80, 700, I < 3 ? 60 : 100);
+                 M->SetText(QStringLiteral("Heavy and slanted words"));
+                 M->Font()->SetName(QStringLiteral("DejaVu Math TeX Gyre"));
+                 M->Font()->SetSize(I < 3 ? 28 : 50);
+                 M->Font()->SetStyle(Styles[I]);
+             }
+         }},
     };
     std::vector<std::unique_ptr<TvekReportPage>> Pages;
     std::vector<TvekReportPage*> Raw;
