@@ -538,8 +538,7 @@ void TvekComponent::SetName(const QString& AName) {
     if (!AName.isEmpty()) {
         if (TvekComponent* Rep = Report()) {
             // Another object of that name, as this one's own name differs from AName.
-            if (Rep->TreeHasName(AName))
-                throw EDuplicateName(vekResources().Get(QStringLiteral("clDupName")));
+            if (Rep->TreeHasName(AName)) throw EDuplicateName(vekResources().Get(QStringLiteral("prDupl")));
             if (IsAncestor() && !IsLoadingState() && !(IsKind(okReport) && Name().isEmpty()))
                 throw Exception(Format(vekResources().Get(QStringLiteral("clCantRen")), {Variant(Name())}));
         }

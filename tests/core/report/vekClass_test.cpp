@@ -5,6 +5,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekRes.h"
 #include "tests/core/report/vekTestObjects.h"
 #include <functional>
 #include <gtest/gtest.h>
@@ -267,6 +268,19 @@ TEST_F(TPageFixture, UniqueNamesAndRenaming) {
         EXPECT_EQ(E.Message(), "Duplicate name");
     }
     EXPECT_EQ(M3->Name(), "TestMemo1");
+    {
+        // A translated table words the report's duplicate apart from the style list's: the report's
+        // text is the one shown here.
+        const QString Kept = vekResources().GetRaw(QStringLiteral("prDupl"));
+        vekResources().Add(QStringLiteral("prDupl"), QStringLiteral("Name taken"));
+        try {
+            M3->SetName("TestMemo2");
+            ADD_FAILURE() << "renamed over another object";
+        } catch (const EDuplicateName& E) {
+            EXPECT_EQ(E.Message(), "Name taken");
+        }
+        vekResources().Add(QStringLiteral("prDupl"), Kept);
+    }
     EXPECT_THROW(M3->SetName("not valid"), EComponentError);
 
     M3->FAncestor = true;
