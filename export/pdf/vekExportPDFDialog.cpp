@@ -100,8 +100,9 @@ TvekPDFExportDialog::TvekPDFExportDialog(QWidget* Owner)
     OwnPassE = new QLineEdit(SecGB);
     UserPassL = new QLabel(SecGB);
     UserPassE = new QLineEdit(SecGB);
-    // The passwords are shown as typed: there is no second field to confirm them, and a typing error
-    // hidden behind dots would lock the owner out of the file for good.
+    // A password is not shown to whoever looks at the screen.
+    OwnPassE->setEchoMode(QLineEdit::Password);
+    UserPassE->setEchoMode(QLineEdit::Password);
     SecGrid->addWidget(OwnPassL, 0, 0);
     SecGrid->addWidget(OwnPassE, 0, 1);
     SecGrid->addWidget(UserPassL, 1, 0);

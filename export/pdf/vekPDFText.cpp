@@ -345,8 +345,8 @@ QByteArray TvekPDFExport::StrToHexSp(const std::vector<uint16_t>& Glyphs, const 
 
 namespace {
 
-// The slant of an italic made up for a face that has none, as the canvas's font engine slants it.
-constexpr double kMadeItalicSlant = 0x366A / 65536.0;
+// The slant of an italic made up for a face that has none, as the canvas draws it.
+const double kMadeItalicSlant = vekItalicShear;
 
 // P through M, without a call for the matrix texts nearly always have: none.
 inline QPointF MapPoint(const QTransform& M, QPointF P) {
@@ -697,10 +697,15 @@ void vekPDFLayOut(const TvekPDFLayoutKey& Key, const QFont& Font, TvekPDFRunRead
     for (int I = 0; I < Frame.LineCount(); ++I) {
         TvekPDFLaidOut::TLine& Line = Laid.Lines[size_t(I)];
         const QList<QGlyphRun> Runs = Drawn ? Frame.LineGlyphRuns(I) : QList<QGlyphRun>();
-        if (Drawn)
+        if (Drawn) {
             Reader.Read(Runs, Line.Runs);
-        else
+            // The frame shaped the upright face of a family without an italic one and leans it when
+            // drawing: the runs' own fonts say upright.
+            if (Frame.Shear() != 0)
+                for (TvekPDFGlyphRun& Run : Line.Runs) Run.MadeItalic = true;
+        } else {
             Line.Runs.clear();
+        }
         Line.Start = Frame.LineStart(I);
         Line.Length = Frame.LineLength(I);
         const int Start = std::clamp(Line.Start, 0, int(Text.size()));

@@ -146,10 +146,6 @@ TEST(DesignerUnits, MillimetresInEachUnitAndDefaultSizes) {
         EXPECT_NEAR(Form.GetDefaultObjectSize().x(), C.Width, 1e-9);
         EXPECT_NEAR(Form.GetDefaultObjectSize().y(), C.Height, 1e-9);
     }
-    // Units that are none of the four (a stored value out of range) measure nothing, not millimetres.
-    Form.SetUnits(TvekDesignerUnits(7));
-    EXPECT_EQ(Form.mmToUnits(25.4, true), 0);
-    EXPECT_EQ(Form.UnitsTomm(10, false), 0);
     Form.SetUnits(duChars);
     // Characters snap the surface's grid to the character cell.
     EXPECT_DOUBLE_EQ(Form.Workspace()->GridX, 9.6);

@@ -49,13 +49,14 @@ TEST(PDFExportDialog, PageNumbersTakeOnlyAPageList) {
     EXPECT_TRUE(D.PageNumbersRB->isChecked());
 }
 
-// Nothing asks for a password twice, so what was typed must be readable to be checked.
-TEST(PDFExportDialog, PasswordsAreShownAsTyped) {
+// What is typed into a password field is kept whole and not shown to whoever looks at the screen.
+TEST(PDFExportDialog, PasswordsAreKeptAsTypedAndMasked) {
     vekRegisterExportLibrary();
     TvekPDFExportDialog D;
     for (QLineEdit* Edit : {D.OwnPassE, D.UserPassE}) {
         QTest::keyClicks(Edit, QStringLiteral("s3cret"));
-        EXPECT_EQ(Edit->echoMode(), QLineEdit::Normal);
-        EXPECT_EQ(Edit->displayText(), QStringLiteral("s3cret"));
+        EXPECT_EQ(Edit->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(Edit->text(), QStringLiteral("s3cret"));
+        EXPECT_NE(Edit->displayText(), QStringLiteral("s3cret"));
     }
 }
