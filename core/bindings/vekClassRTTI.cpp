@@ -133,10 +133,11 @@ TvekClassFunctions::TvekClassFunctions(TtlScript* AScript) : TtlRTTIModule(AScri
     vekRttiClass(S, TvekFont::StaticClass(), QStringLiteral("TPersistent"));
 
     Cls = vekRttiClass(S, TvekComponent::StaticClass(), QStringLiteral("TComponent"));
-    for (const char* Syntax : {"procedure Clear", "function FindObject(s: String): TvekComponent",
-                               "procedure LoadFromStream(Stream: TStream)",
-                               "procedure SaveToStream(Stream: TStream; SaveChildren: Boolean = True)",
-                               "procedure SetBounds(ALeft, ATop, AWidth, AHeight: Double)"})
+    for (const char* Syntax :
+         {"procedure Clear", "procedure Free", "function FindObject(s: String): TvekComponent",
+          "procedure LoadFromStream(Stream: TStream)",
+          "procedure SaveToStream(Stream: TStream; SaveChildren: Boolean = True)",
+          "procedure SetBounds(ALeft, ATop, AWidth, AHeight: Double)"})
         Cls->AddMethod(QLatin1String(Syntax), M);
     Cls->AddProperty(QStringLiteral("Objects"), QStringLiteral("TList"), G);
     Cls->AddProperty(QStringLiteral("AllObjects"), QStringLiteral("TList"), G);
@@ -259,6 +260,20 @@ Variant TvekClassFunctions::ObjectList(TvekComponent* Component, bool All) {
     return tlObjectToVariant(List.get());
 }
 
+namespace {
+
+// A report being built reads its bands and objects as the script runs: freeing or reloading them from a
+// handler or an expression would pull them from under the engine.
+void RefuseWhileBuilding(TvekComponent* C, const char* Method) {
+    const TvekComponent* Root = C != nullptr ? C->Report() : nullptr;
+    const auto* R = dynamic_cast<const TvekReport*>(Root);
+    if (R != nullptr && R->Engine() != nullptr && R->Engine()->Running)
+        throw Exception(QStringLiteral("%1.%2 cannot run while the report is being built")
+                            .arg(C->Name().isEmpty() ? C->ClassName() : C->Name(), QLatin1String(Method)));
+}
+
+} // namespace
+
 Variant TvekClassFunctions::CallMethod(TObject* Instance, TClass ClassType, const QString& MethodName,
                                        TtlMethodHelper* Caller) {
     const QString& N = MethodName;
@@ -308,6 +323,13 @@ Variant TvekClassFunctions::CallMethod(TObject* Instance, TClass ClassType, cons
         if (N == u"VALUE.GET") return D->GetValue(RttiArgStr(Caller, 0));
     } else if (ClassType == TvekComponent::StaticClass()) {
         auto* C = static_cast<TvekComponent*>(Instance);
+        if (N == u"CLEAR") RefuseWhileBuilding(C, "Clear");
+        if (N == u"FREE") RefuseWhileBuilding(C, "Free");
+        if (N == u"LOADFROMSTREAM") RefuseWhileBuilding(C, "LoadFromStream");
+        if (N == u"FREE") {
+            delete C;
+            return Variant(0);
+        }
         if (N == u"CLEAR") C->Clear();
         if (N == u"FINDOBJECT") return tlObjectToVariant(C->FindObject(RttiArgStr(Caller, 0)));
         if (N == u"LOADFROMSTREAM") C->LoadFromStream(RttiArgObject<TStream>(Caller, 0));
@@ -357,7 +379,10 @@ Variant TvekClassFunctions::CallMethod(TObject* Instance, TClass ClassType, cons
         if (N == u"CALC") return R->Calc(RttiArgStr(Caller, 0), nullptr, true);
         if (N == u"SHOWREPORT") R->ShowReport(true);
         if (N == u"GETDATASET") return tlObjectToVariant(R->FindDataSet(nullptr, RttiArgStr(Caller, 0)));
-        if (N == u"LOADFROMFILE") return Variant(R->LoadFromFile(RttiArgStr(Caller, 0), false));
+        if (N == u"LOADFROMFILE") {
+            RefuseWhileBuilding(R, "LoadFromFile");
+            return Variant(R->LoadFromFile(RttiArgStr(Caller, 0), false));
+        }
         if (N == u"SAVETOFILE") R->SaveToFile(RttiArgStr(Caller, 0));
     }
     return Variant(0);

@@ -140,3 +140,53 @@ TEST(PreviewLinks, FileLinksOpenOnlyRegularFilesThatAreNotPrograms) {
 }
 
 } // namespace engine_reliability_test
+
+// A script that frees or reloads, from a handler or an expression, the objects the build is printing
+// would pull them from under the engine: the call is refused with a message, the build fails, and the
+// template is still there afterwards.
+TEST(BuildReliability, AScriptCannotFreeOrReloadWhatTheBuildIsPrinting) {
+    const struct {
+        const char* Statement;  // run in Memo1's OnBeforePrint, unless Expression
+        const char* Expression; // Memo1's text
+        const char* Message;
+    } Cases[] = {
+        {"Report.LoadFromFile('/nonexistent/none.vk3')", "x", "LoadFromFile cannot run while"},
+        {"", "[Report.LoadFromFile('/nonexistent/none.vk3')]", "LoadFromFile cannot run while"},
+        {"Report.Clear", "x", "Clear cannot run while"},
+        {"Page1.Clear", "x", "Page1.Clear cannot run while"},
+        {"ReportTitle1.Clear", "x", "ReportTitle1.Clear cannot run while"},
+        {"ReportTitle1.LoadFromStream(TMemoryStream.Create)", "x",
+         "ReportTitle1.LoadFromStream cannot run while"},
+        {"Memo1.Free", "x", "Memo1.Free cannot run while"},
+        {"ReportTitle1.Free", "x", "ReportTitle1.Free cannot run while"},
+    };
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Statement) + C.Expression);
+        const QString Handler =
+            *C.Statement != 0 ? QStringLiteral("procedure Memo1OnBeforePrint(Sender: TvekComponent);&#10;"
+                                               "begin&#10;  %1;&#10;end;&#10;")
+                                    .arg(QLatin1String(C.Statement))
+                              : QString();
+        const QString Template =
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                "<TvekReport ScriptLanguage=\"PascalScript\" ScriptText.Text=\"%1begin&#10;end.\">"
+                "<TvekReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">"
+                "<TvekReportTitle Name=\"ReportTitle1\" Height=\"70\" Top=\"10\" Width=\"680\">"
+                "<TvekMemoView Name=\"Memo1\" Width=\"600\" Height=\"28\" Text=\"%2\"%3/>"
+                "</TvekReportTitle></TvekReportPage></TvekReport>")
+                .arg(Handler, QLatin1String(C.Expression),
+                     Handler.isEmpty() ? QString() : QStringLiteral(" OnBeforePrint=\"Memo1OnBeforePrint\""));
+        const QString File = Dir.filePath(QStringLiteral("t.vk3"));
+        engine_reliability_test::WriteAll(File, Template.toUtf8());
+        TvekReport Report;
+        Report.EngineOptions()->NewSilentMode = simSilent;
+        ASSERT_TRUE(Report.LoadFromFile(File, true));
+        EXPECT_FALSE(Report.PrepareReport(true));
+        EXPECT_TRUE(Report.Errors()->Text().contains(QLatin1String(C.Message)))
+            << Report.Errors()->Text().toStdString();
+        EXPECT_NE(Report.FindObject(QStringLiteral("Memo1")), nullptr);
+    }
+}
