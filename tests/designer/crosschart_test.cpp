@@ -23,8 +23,8 @@
 #include "rtl/List.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
-#include "tests/support/InspectorHelp.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/PropertyHelpLine.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -19,8 +19,8 @@
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
-#include "tests/support/InspectorHelp.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/PropertyHelpLine.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
