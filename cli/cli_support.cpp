@@ -84,7 +84,7 @@ void vekCliEndNow(int Code) {
     if constexpr (kFullTeardown) return;
     std::fflush(stdout);
     std::fflush(stderr);
-    vekRemoveTempFiles();
+    vekEndTempFiles();
     EndTemporaryRecord();
     std::_Exit(Code);
 }
@@ -116,7 +116,7 @@ void vekCliHandleStopSignals() {
             while (N < 0 && errno == EINTR);
             if (N != 1) return;
             const int Signal = Byte;
-            vekRemoveTempFiles();
+            vekEndTempFiles();
             RemoveOwnTemporaries();
             std::fflush(stdout);
             // Ended by the signal itself, so that the caller sees the status it expects (143, 130).

@@ -604,9 +604,11 @@ struct TMadeFiles {
     std::vector<TMadeFile> Files;
     // Past this many, the list forgets the files already gone before it grows.
     size_t PruneAt = 64;
+    // Set once the files were removed for the process's end: none is made after that.
+    bool Ended = false;
 
+    // The caller holds Lock.
     void Add(TMadeFile File) {
-        const std::lock_guard<std::mutex> Guard(Lock);
         if (Files.size() >= PruneAt) {
             std::erase_if(Files, [](const TMadeFile& F) { return !IsStill(F); });
             PruneAt = std::max<size_t>(64, Files.size() * 2);
@@ -629,6 +631,10 @@ QString GetTempFile() {
     // The process id in the name keeps the files of concurrent runs apart.
     QByteArray Template =
         QFile::encodeName(GetTemporaryFolder() + QStringLiteral("vek_%1_XXXXXX").arg(qint64(::getpid())));
+    // Made and listed under the lock: a stop that removes the files meanwhile cannot miss this one.
+    vek_temp_files::TMadeFiles& Made = vek_temp_files::MadeFiles();
+    const std::lock_guard<std::mutex> Guard(Made.Lock);
+    if (Made.Ended) throw EFOpenError(QStringLiteral("No temporary file is made: the program is ending"));
     const int Fd = mkstemp(Template.data());
     if (Fd < 0)
         throw EFOpenError(QStringLiteral("Cannot create a temporary file in \"%1\". %2")
@@ -638,19 +644,33 @@ QString GetTempFile() {
     // Listed as this run's, so that a later run removes it if this one is killed.
     RecordTemporary(Fd, Template);
     ::close(Fd);
-    if (Known) vek_temp_files::MadeFiles().Add({Template, St.st_dev, St.st_ino});
+    if (Known) Made.Add({Template, St.st_dev, St.st_ino});
     return QFile::decodeName(Template);
 }
 
-int vekRemoveTempFiles() {
-    using namespace vek_temp_files;
+namespace {
+namespace vek_temp_files {
+
+int RemoveMadeFiles(bool End) {
     TMadeFiles& Made = MadeFiles();
     const std::lock_guard<std::mutex> Guard(Made.Lock);
     int Removed = 0;
     for (const TMadeFile& File : Made.Files)
         if (IsStill(File) && ::unlink(File.Name.constData()) == 0) ++Removed;
     Made.Files.clear();
+    Made.Ended = Made.Ended || End;
     return Removed;
+}
+
+} // namespace vek_temp_files
+} // namespace
+
+int vekRemoveTempFiles() {
+    return vek_temp_files::RemoveMadeFiles(false);
+}
+
+int vekEndTempFiles() {
+    return vek_temp_files::RemoveMadeFiles(true);
 }
 
 int vekRemoveStaleTempFiles() {

@@ -11,6 +11,7 @@
 #include <QtWidgets/QDialog>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -338,6 +339,31 @@ TEST(TempFiles, TheOnesStillThereAreRemovedAtTheEnd) {
     // The list is empty now: a second call finds nothing to remove.
     EXPECT_EQ(vekRemoveTempFiles(), 0);
     EXPECT_TRUE(QFileInfo::exists(Gone.last()));
+}
+
+// Once a stopped program has removed its files, another thread that asks for one is refused instead of
+// leaving it behind; checked in a child process, as the refusal lasts to the process's end.
+TEST(TempFilesDeathTest, NoFileIsMadeAfterTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    EXPECT_EXIT(
+        {
+            qputenv("TMPDIR", QFile::encodeName(Dir.path()));
+            const QString Before = GetTempFile();
+            vekEndTempFiles();
+            const bool Gone = !QFileInfo::exists(Before);
+            bool Refused = false;
+            try {
+                GetTempFile();
+            } catch (const Exception&) {
+                Refused = true;
+            }
+            const bool NoneLeft =
+                QDir(Dir.path()).entryList({QStringLiteral("vek_*")}, QDir::Files).isEmpty();
+            std::_Exit(Gone && Refused && NoneLeft ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FormPositions, SaveAndRestoreByClassName) {
