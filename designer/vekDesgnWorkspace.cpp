@@ -1822,6 +1822,16 @@ bool TvekDesignerWorkspace::focusNextPrevChild(bool Next) {
 
 bool TvekDesignerWorkspace::event(QEvent* Event) {
     if (Event->type() == QEvent::WindowDeactivate) vekGuard([this] { DoDeactivate(); });
+    // The paper lies beneath the surface wherever the surface goes; with no new parent it stays where
+    // it is rather than turn into a window of its own.
+    if (Event->type() == QEvent::ParentChange && FMarginsPanel != nullptr && parentWidget() != nullptr &&
+        FMarginsPanel->parentWidget() != parentWidget()) {
+        const bool Shown = !FMarginsPanel->isHidden();
+        FMarginsPanel->setParent(parentWidget());
+        FMarginsPanel->stackUnder(this);
+        if (Shown) FMarginsPanel->show();
+        SetScale(FScale);
+    }
     return QWidget::event(Event);
 }
 
