@@ -362,8 +362,9 @@ public:
     // them, and only then are the settings component's file events used.
     void OpenCmdExecute(bool FromWindow);
     void OpenRecentFile(const QString& FileName);
-    void SaveCmdExecute(bool FromWindow);
-    void SaveAsCmdExecute(bool FromWindow);
+    // Whether the report was written; false also when the designer may not save.
+    bool SaveCmdExecute(bool FromWindow);
+    bool SaveAsCmdExecute(bool FromWindow);
     void ExitCmdExecute();
     // Opens FileName (or, with an empty name, the file the open dialog gives) in place of the shown
     // report, after asking to save changes (a cancelled or failed save stops it). The file is read into
