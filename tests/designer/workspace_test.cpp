@@ -458,7 +458,8 @@ TEST(DesignSurface, ArrowKeysNudgeByAUnitOrAGridStepAndAHeldKeyModifiesOnce) {
 }
 
 // Shift toggles without moving; Tab wraps within a band; two dot-matrix texts stick a character cell
-// apart across a frame line; a band's top edge dragged down leaves its objects where they were.
+// apart across a frame line; Alt with the right button leaves a band its objects; a band's top edge
+// dragged down leaves its objects where they were.
 TEST(DesignSurface, ShiftToggleTabWrapCharacterGapAndABandsTopEdge) {
     TSurfaceRig R;
     auto* Memo3 = new TvekMemoView(R.Data);
@@ -492,6 +493,16 @@ TEST(DesignSurface, ShiftToggleTabWrapCharacterGapAndABandsTopEdge) {
     R.Select({A});
     QTest::keyClick(R.W, Qt::Key_Right, Qt::AltModifier);
     EXPECT_NEAR(B->Left() - (A->Left() + A->Width()), 9.6, 1e-9);
+
+    // Alt with the right button pops the menu up over a band that keeps its objects.
+    R.Select({R.Data});
+    int Popups = 0;
+    R.W->OnPopup = [&](TvekDesignerWorkspace*, double, double) { ++Popups; };
+    const QPointF Caption = R.At(300, R.Data->Top() - 5);
+    R.Send(QEvent::MouseButtonPress, Caption, Qt::RightButton, Qt::RightButton, Qt::AltModifier);
+    R.Send(QEvent::MouseButtonRelease, Caption, Qt::RightButton, Qt::NoButton, Qt::AltModifier);
+    EXPECT_EQ(Popups, 1);
+    EXPECT_EQ(R.Memo2->Parent(), R.Data);
 
     R.W->FreeBandsPlacement = true;
     R.Data->SetHeight(20 * Cm01);
