@@ -627,7 +627,11 @@ private:
     QMenu* FRotationPopup = nullptr;
     // --- tab commands: the press on a tab and the tab being dragged (vekDesgnTabs.cpp).
     bool FMouseDown = false;
+    // The press's X, then on every move the distance from the value before: a drag starts once that
+    // exceeds 3 pixels.
     int FMouseTabX = 0;
+    // The tab pressed, the one a drag carries.
+    int FPressedTab = -1;
     int FDragTabItem = -1;
 
     std::unique_ptr<TvekPictureCache> FPictureCache;
