@@ -362,8 +362,9 @@ public:
     // them, and only then are the settings component's file events used.
     void OpenCmdExecute(bool FromWindow);
     void OpenRecentFile(const QString& FileName);
-    void SaveCmdExecute(bool FromWindow);
-    void SaveAsCmdExecute(bool FromWindow);
+    // Whether the report was written; false also when the designer may not save.
+    bool SaveCmdExecute(bool FromWindow);
+    bool SaveAsCmdExecute(bool FromWindow);
     void ExitCmdExecute();
     // Opens FileName (or, with an empty name, the file the open dialog gives) in place of the shown
     // report, after asking to save changes (a cancelled or failed save stops it). The file is read into
@@ -626,7 +627,11 @@ private:
     QMenu* FRotationPopup = nullptr;
     // --- tab commands: the press on a tab and the tab being dragged (vekDesgnTabs.cpp).
     bool FMouseDown = false;
+    // The press's X, then on every move the distance from the value before: a drag starts once that
+    // exceeds 3 pixels.
     int FMouseTabX = 0;
+    // The tab pressed, the one a drag carries.
+    int FPressedTab = -1;
     int FDragTabItem = -1;
 
     std::unique_ptr<TvekPictureCache> FPictureCache;

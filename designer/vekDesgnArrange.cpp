@@ -165,8 +165,7 @@ void TvekDesignerForm::SelectAllCmdExecute() {
 namespace {
 
 // Moves each movable report object of the selection to the end (or the start) of its parent's list.
-bool Reorder(const std::vector<TvekComponent*>& Sel, bool ToFront) {
-    bool Changed = false;
+void Reorder(const std::vector<TvekComponent*>& Sel, bool ToFront) {
     for (TvekComponent* C : Sel) {
         TvekComponent* P = C->Parent();
         if (P == nullptr || dynamic_cast<TvekReportComponent*>(C) == nullptr || !Moves(C)) continue;
@@ -177,16 +176,15 @@ bool Reorder(const std::vector<TvekComponent*>& Sel, bool ToFront) {
         else
             Order.insert(Order.begin(), C);
         P->SetObjectOrder(Order);
-        Changed = true;
     }
-    return Changed;
 }
 
 // After a z-order change the objects stay selected: the command changes their order, not what the
-// user picked.
+// user picked. Like the alignment commands it records the change also when every object was skipped.
 void ZOrder(TvekDesignerForm& Form, bool ToFront) {
     const std::vector<TvekComponent*> Sel = Selection(Form.SelectedObjects());
-    if (Form.Page() == nullptr || !Reorder(Sel, ToFront)) return;
+    if (Form.Page() == nullptr) return;
+    Reorder(Sel, ToFront);
     Form.ReloadObjects();
     Form.SelectedObjects()->Clear();
     for (TvekComponent* C : Sel) Form.SelectedObjects()->Add(C);

@@ -515,18 +515,27 @@ void TvekUndoBuffer::AddRedo(TvekComponent* Report) {
     FRedo.append(Snapshot(Report));
 }
 
-bool TvekUndoBuffer::GetUndo(TvekComponent* Report) {
-    if (FUndo.size() < 2) return false;
-    Load(Report, FUndo[FUndo.size() - 2]);
-    FUndo.removeLast();
-    return true;
+namespace {
+
+// A caller that asks for a snapshot that is not there hears of it: a silent no-op would leave, say, a
+// preview's build changes in the template.
+void CheckSnapshotIndex(qsizetype Index, qsizetype Count) {
+    if (Index < 0 || Index >= Count)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
-bool TvekUndoBuffer::GetRedo(TvekComponent* Report) {
-    if (FRedo.isEmpty()) return false;
+} // namespace
+
+void TvekUndoBuffer::GetUndo(TvekComponent* Report) {
+    CheckSnapshotIndex(FUndo.size() - 2, FUndo.size());
+    Load(Report, FUndo[FUndo.size() - 2]);
+    FUndo.removeLast();
+}
+
+void TvekUndoBuffer::GetRedo(TvekComponent* Report) {
+    CheckSnapshotIndex(FRedo.size() - 1, FRedo.size());
     Load(Report, FRedo.last());
     FRedo.removeLast();
-    return true;
 }
 
 // --- object clipboard -----------------------------------------------------------------------------------

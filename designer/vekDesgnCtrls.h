@@ -155,11 +155,11 @@ public:
     // Appends a snapshot of Report; a save that raises keeps no snapshot (the error propagates).
     void AddUndo(TvekComponent* Report);
     void AddRedo(TvekComponent* Report);
-    // Loads the snapshot before the last one and drops the last; false (nothing changed) while fewer
-    // than two are kept. A load that raises keeps both.
-    bool GetUndo(TvekComponent* Report);
-    // Loads the last redo snapshot and drops it; false while there is none.
-    bool GetRedo(TvekComponent* Report);
+    // Loads the snapshot before the last one and drops the last. With fewer than two kept it raises
+    // EListError and changes nothing; a load that raises keeps both.
+    void GetUndo(TvekComponent* Report);
+    // Loads the last redo snapshot and drops it; EListError, changing nothing, while there is none.
+    void GetRedo(TvekComponent* Report);
     void ClearUndo() { FUndo.clear(); }
     void ClearRedo() { FRedo.clear(); }
     int UndoCount() const { return int(FUndo.size()); }

@@ -70,15 +70,15 @@ void TvekDesignerForm::BuildFileCommands() {
 
 // --- the commands ---------------------------------------------------------------------------------------
 
-void TvekDesignerForm::SaveCmdExecute(bool FromWindow) {
+bool TvekDesignerForm::SaveCmdExecute(bool FromWindow) {
     // A value typed into the inspector is committed before the report is written.
     if (FInspector != nullptr) FInspector->SetItemIndex(FInspector->ItemIndex());
-    if (CheckOp(drDontSaveReport)) SaveFile(false, FromWindow);
+    return CheckOp(drDontSaveReport) && SaveFile(false, FromWindow);
 }
 
-void TvekDesignerForm::SaveAsCmdExecute(bool FromWindow) {
+bool TvekDesignerForm::SaveAsCmdExecute(bool FromWindow) {
     if (FInspector != nullptr) FInspector->SetItemIndex(FInspector->ItemIndex());
-    if (CheckOp(drDontSaveReport)) SaveFile(true, FromWindow);
+    return CheckOp(drDontSaveReport) && SaveFile(true, FromWindow);
 }
 
 void TvekDesignerForm::OpenCmdExecute(bool FromWindow) {

@@ -80,8 +80,8 @@ void TvekDesignerForm::NewReportCmdExecute() {
     if (Modified()) {
         const TModalResult Answer = AskSave();
         if (Answer == mrCancel) return;
-        // A save that failed or was cancelled keeps the report, so nothing is lost.
-        if (Answer == mrYes && !SaveFile(false, true)) return;
+        // A save that failed, was cancelled or is not allowed keeps the report, so nothing is lost.
+        if (Answer == mrYes && !SaveCmdExecute(true)) return;
     }
     const double H = FWorkspace != nullptr ? FWorkspace->BandHeader() : 0;
     // Sized like a band from the band menu: in the units of the page shown now.

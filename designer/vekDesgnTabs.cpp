@@ -60,7 +60,8 @@ void TvekDesignerForm::BuildTabCommands() {
 void TvekDesignerForm::TabMouseDown(Qt::MouseButton Button, const QPoint& Pos) {
     if (Button != Qt::LeftButton) return;
     FMouseTabX = Pos.x();
-    FMouseDown = FTabs->tabAt(Pos) >= 0;
+    FPressedTab = FTabs->tabAt(Pos);
+    FMouseDown = FPressedTab >= 0;
 }
 
 void TvekDesignerForm::TabMouseMove(const QPoint& Pos) {
@@ -70,9 +71,12 @@ void TvekDesignerForm::TabMouseMove(const QPoint& Pos) {
                                                                                      : Qt::ForbiddenCursor);
         return;
     }
-    // Measured from the press, so a slow move starts the drag as surely as a quick one.
-    if (!FMouseDown || std::abs(Pos.x() - FMouseTabX) <= 3) return;
-    const int Source = FTabs->tabAt(QPoint(FMouseTabX, FTabs->height() / 2));
+    if (!FMouseDown) return;
+    // The value kept is replaced on every move, so the threshold is measured against the one before,
+    // not always against the press.
+    FMouseTabX = Pos.x() - FMouseTabX;
+    if (std::abs(FMouseTabX) <= 3) return;
+    const int Source = FPressedTab;
     if (Source < 0 || FTabs->tabData(Source).toInt() <= 0) return;
     FDragTabItem = Source;
     FTabs->setCursor(Qt::DragMoveCursor);

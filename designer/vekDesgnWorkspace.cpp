@@ -1082,7 +1082,10 @@ void TvekDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, do
             FSelectionRect = TvekRect{X, Y, X, Y};
         }
     }
-    if (FMode1 == M1::dmMove && SelectedObjects->Count() == 1 && IsBand(ItemOf(SelectedObjects, 0))) {
+    // Only a left press starts the drag that frees a band from its objects: a right press ends in the
+    // pop-up, and no release would put the objects back into the band.
+    if (Button == mbLeft && FMode1 == M1::dmMove && SelectedObjects->Count() == 1 &&
+        IsBand(ItemOf(SelectedObjects, 0))) {
         // Window managers may keep Alt for themselves: Alt pressed before the first step counts too.
         if (Shift.Contains(ssAlt))
             AdjustBands(false);
@@ -1822,6 +1825,16 @@ bool TvekDesignerWorkspace::focusNextPrevChild(bool Next) {
 
 bool TvekDesignerWorkspace::event(QEvent* Event) {
     if (Event->type() == QEvent::WindowDeactivate) vekGuard([this] { DoDeactivate(); });
+    // The paper lies beneath the surface wherever the surface goes; with no new parent it stays where
+    // it is rather than turn into a window of its own.
+    if (Event->type() == QEvent::ParentChange && FMarginsPanel != nullptr && parentWidget() != nullptr &&
+        FMarginsPanel->parentWidget() != parentWidget()) {
+        const bool Shown = !FMarginsPanel->isHidden();
+        FMarginsPanel->setParent(parentWidget());
+        FMarginsPanel->stackUnder(this);
+        if (Shown) FMarginsPanel->show();
+        SetScale(FScale);
+    }
     return QWidget::event(Event);
 }
 

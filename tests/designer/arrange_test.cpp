@@ -183,13 +183,14 @@ TEST(DesignerArrange, ZOrderKeepsSelectionOrderAndTheSelection) {
     Rig.Select({Rig.M[2], Rig.M[0]});
     Rig.Run("BringtoFrontMI");
     EXPECT_EQ(Rig.Band1->Objects(), (TvekComponent::TObjectList{Rig.M[1], Rig.M[2], Rig.M[0]}));
-    // A restricted object keeps its place.
+    // A restricted object keeps its place; the command still ends in a modification, as the alignment
+    // commands do when every object was skipped.
     Rig.M[1]->SetRestrictions(TvekRestrictions{rfDontMove});
     Rig.Select({Rig.M[1]});
     const int Before = Rig.Snapshots();
     Rig.Run("BringtoFrontMI");
     EXPECT_EQ(Rig.Band1->Objects().front(), Rig.M[1]);
-    EXPECT_EQ(Rig.Snapshots(), Before);
+    EXPECT_EQ(Rig.Snapshots(), Before + 1);
 }
 
 TEST(DesignerArrange, SelectAllTakesTheBandOfOneSelectedObjectElseThePage) {

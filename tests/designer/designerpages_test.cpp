@@ -3,11 +3,13 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/report/vekReport.h"
 #include "designer/tl_synmemo.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnWorkspace1.h"
+#include "engine/vekPictureCache.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -239,6 +241,57 @@ TEST(DesignerUndo, OneSnapshotPerChangeUndoAndRedo) {
     Form.SetModified(true); // a new change forgets what could be redone
     EXPECT_EQ(Undo.RedoCount(), 0);
     EXPECT_EQ(Undo.UndoCount(), 2);
+}
+
+// Snapshots carry a picture's number in the cache, not its bitmap; a load takes the bitmap the cache
+// holds under that number now, and a snapshot that is not there raises without touching the report.
+TEST(DesignerUndo, APictureComesBackFromTheCacheAndAMissingSnapshotRaises) {
+    TvekReport Report;
+    auto* Page = new TvekReportPage(&Report);
+    Page->SetName(QStringLiteral("Page1"));
+    const auto Image = [](QRgb Color) {
+        QImage I(3, 2, QImage::Format_ARGB32);
+        I.fill(Color);
+        return I;
+    };
+    auto* Cached = new TvekPictureView(Page);
+    Cached->SetName(QStringLiteral("Cached"));
+    Cached->Picture()->SetImage(Image(0xFF2040C0u));
+    auto* Loose = new TvekPictureView(Page); // ImageIndex 0: no entry of the cache
+    Loose->SetName(QStringLiteral("Loose"));
+    Loose->Picture()->SetImage(Image(0xFF00FF00u));
+    TvekPictureCache Cache;
+    Cached->FImageIndex = Cache.AddPicture(Cached->Picture());
+    ASSERT_EQ(Cached->FImageIndex, 1);
+    TvekUndoBuffer Buffer;
+    Buffer.SetPictureCache(&Cache);
+
+    Buffer.AddUndo(&Report);
+    for (TvekPictureView* P : {Cached, Loose}) {
+        EXPECT_TRUE(P->FIsPictureStored) << "a template saved now writes the bitmap";
+        EXPECT_FALSE(P->FIsImageIndexStored);
+    }
+    Cached->SetLeft(77);
+    EXPECT_THROW(Buffer.GetUndo(&Report), EListError);
+    EXPECT_THROW(Buffer.GetRedo(&Report), EListError);
+    EXPECT_EQ(Buffer.UndoCount(), 1);
+    EXPECT_EQ(Report.FindObject(QStringLiteral("Cached")), Cached);
+    EXPECT_DOUBLE_EQ(Cached->Left(), 77);
+
+    Buffer.AddUndo(&Report);
+    Cache.Clear();
+    const QImage Red = Image(0xFFE01010u);
+    TBitmap RedBitmap(Red);
+    ASSERT_EQ(Cache.AddPicture(&RedBitmap), 1);
+    Buffer.GetUndo(&Report);
+    EXPECT_EQ(Buffer.UndoCount(), 1);
+    auto* Back = dynamic_cast<TvekPictureView*>(Report.FindObject(QStringLiteral("Cached")));
+    ASSERT_NE(Back, nullptr);
+    EXPECT_DOUBLE_EQ(Back->Left(), 0);
+    EXPECT_EQ(Back->Picture()->Image().convertToFormat(QImage::Format_ARGB32), Red);
+    auto* LooseBack = dynamic_cast<TvekPictureView*>(Report.FindObject(QStringLiteral("Loose")));
+    ASSERT_NE(LooseBack, nullptr);
+    EXPECT_TRUE(LooseBack->Picture()->IsEmpty());
 }
 
 TEST(DesignerScript, TheScriptPageEditsTheReportsScriptAndIsSavedWithIt) {

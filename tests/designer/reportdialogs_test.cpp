@@ -737,13 +737,9 @@ TEST(ReportCommands, NewReportStartsTheEmptyScriptOfTheDefaultLanguage) {
     }
 }
 
+// A Yes to the save question whose save does not happen keeps the report: the save dialog left
+// unanswered, or a designer that may not save (the file is then not written either).
 TEST(ReportCommands, NewReportStopsWhenTheSaveFailsOrIsCancelled) {
-    TDialogRig Rig;
-    TvekReport& R = Rig.Report;
-    R.Pages(0)->SetName("Mine");
-    Rig.Form->SetModified(true);
-    // The recording service answers OK to the question, which is neither Yes nor No nor Cancel: treat
-    // the unanswered save dialog (no file name) as the failed save.
     struct TYes : TRecordingDialogs {
         TModalResult MessageDlg(const QString& M, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn,
                                 const QString&) override {
@@ -751,10 +747,44 @@ TEST(ReportCommands, NewReportStopsWhenTheSaveFailsOrIsCancelled) {
             return mrYes;
         }
     };
-    TDialogServiceOverride Yes(std::make_unique<TYes>());
-    Rig.Form->NewReportCmdExecute();
-    ASSERT_TRUE(R.FindObject("Mine") != nullptr);
-    EXPECT_TRUE(Rig.Form->Modified());
+    for (const bool MayNotSave : {false, true}) {
+        SCOPED_TRACE(MayNotSave ? "saving not allowed" : "no file name, the save dialog unanswered");
+        std::unique_ptr<TvekDesigner> Settings;
+        if (MayNotSave) {
+            Settings = std::make_unique<TvekDesigner>();
+            Settings->Restrictions = TvekDesignerRestrictions{drDontSaveReport};
+        }
+        QTemporaryDir Dir;
+        TDialogRig Rig;
+        TvekReport& R = Rig.Report;
+        const QString Name = Dir.filePath(QStringLiteral("mine.vk3"));
+        if (MayNotSave) R.SetFileName(Name);
+        R.Pages(0)->SetName("Mine");
+        Rig.Form->SetModified(true);
+        TDialogServiceOverride Yes(std::make_unique<TYes>());
+        Rig.Form->NewReportCmdExecute();
+        ASSERT_TRUE(R.FindObject("Mine") != nullptr);
+        EXPECT_TRUE(Rig.Form->Modified());
+        EXPECT_FALSE(QFile::exists(Name));
+    }
+}
+
+// A new report starts with the select tool: a palette button armed before it is released.
+TEST(ReportCommands, NewReportPressesTheSelectTool) {
+    TDialogRig Rig;
+    int Text = -1;
+    for (int I = 0; I < vekObjects()->Count() && Text < 0; ++I)
+        if (vekObjects()->GetObjectItem(I)->ClassRef == TvekMemoView::StaticClass()) Text = I;
+    ASSERT_GE(Text, 0);
+    Rig.Form->PaletteButton(Text)->trigger();
+    ASSERT_EQ(Rig.Form->Workspace()->Insertion().ComponentClass, TvekMemoView::StaticClass());
+    ASSERT_FALSE(Rig.Form->Action("ObjectSelectB")->isChecked());
+    Rig.Form->SetModified(false);
+    Rig.Form->Action("NewReportMI")->trigger();
+    EXPECT_TRUE(Rig.Form->Action("ObjectSelectB")->isChecked());
+    EXPECT_FALSE(Rig.Form->PaletteButton(Text)->isChecked());
+    EXPECT_EQ(Rig.Form->Workspace()->Insertion().ComponentClass, nullptr);
+    EXPECT_EQ(Rig.Form->Workspace()->ToolMode(), dmSelect);
 }
 
 TEST(ReportCommands, DeletePageGuardsHoldFromTheMenuAsFromTheButton) {

@@ -8,6 +8,7 @@
 #include "rtl/Dialogs.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/Xdo.h"
 #include <QtCore/QDir>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
@@ -75,11 +76,13 @@ TEST(PageTabs, DraggingATabMovesItsPageOnlyPastTheThresholdAndBetweenMovableTabs
     } Cases[] = {
         {4, 2, 5, {"Page3", "Page1", "Page2"}},  // page 3 onto page 1 becomes page 1
         {2, 4, -4, {"Page2", "Page3", "Page1"}}, // and back the other way
-        {4, 2, 3, {"Page1", "Page2", "Page3"}},  // 3 pixels from the press is no drag yet
-        {4, 1, 5, {"Page1", "Page2", "Page3"}},  // the data page's tab takes no drop
-        {4, 0, 5, {"Page1", "Page2", "Page3"}},  // nor does the script tab
-        {1, 3, 5, {"Page1", "Page2", "Page3"}},  // and the data page's tab does not move
-        {3, 3, 5, {"Page1", "Page2", "Page3"}},  // a tab dropped on itself changes nothing
+        // Each move is measured against the value the move before left (1 here), not the press:
+        // the second move starts the drag however short.
+        {4, 2, 3, {"Page3", "Page1", "Page2"}},
+        {4, 1, 5, {"Page1", "Page2", "Page3"}}, // the data page's tab takes no drop
+        {4, 0, 5, {"Page1", "Page2", "Page3"}}, // nor does the script tab
+        {1, 3, 5, {"Page1", "Page2", "Page3"}}, // and the data page's tab does not move
+        {3, 3, 5, {"Page1", "Page2", "Page3"}}, // a tab dropped on itself changes nothing
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(QString("%1 -> %2 by %3").arg(C.From).arg(C.To).arg(C.Distance).toStdString());
@@ -96,6 +99,14 @@ TEST(PageTabs, DraggingATabMovesItsPageOnlyPastTheThresholdAndBetweenMovableTabs
         // The tab of the shown page is the current one.
         EXPECT_EQ(Rig.Tabs()->currentIndex(), Rig.Form->GetPageIndex() + 1);
     }
+    // One move of 3 pixels from the press is no drag: released over another tab, nothing moves.
+    TTabsRig Rig;
+    const QPoint Start = Rig.Tabs()->tabRect(4).center();
+    Rig.Send(QEvent::MouseButtonPress, Start);
+    Rig.Send(QEvent::MouseMove, Start + QPoint(3, 0));
+    EXPECT_EQ(Rig.Form->DragTabItem(), -1);
+    Rig.Send(QEvent::MouseButtonRelease, Rig.Tabs()->tabRect(2).center());
+    EXPECT_EQ(Rig.PageNames(), QStringList({"Page1", "Page2", "Page3"}));
 }
 
 TEST(PageTabs, AMovedTabKeepsItsPageIndexUntilTheTabsAreRebuiltAndUndoRestoresTheOrder) {
@@ -171,4 +182,43 @@ TEST(PageTabsDisplay, AMovedTabAndTheTabMenuOnAShownDesigner) {
     const QImage Shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     EXPECT_TRUE(vek_test::SavePicture(Shot, QStringLiteral("designer-tabs.png")));
     Rig.Form->TabPopup()->hide();
+}
+
+// With the real pointer: a press on a tab that wobbles two pixels starts a drag, which dropped back on
+// its own tab moves nothing; the next click on another tab shows that tab's page.
+TEST(PageTabsDisplay, AWobblingClickOnATabMovesNothingAndTheNextClickSwitches) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    using vek_test::Xdo;
+    TTabsRig Rig;
+    Rig.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Rig.Form.get()));
+    QTest::qWait(300);
+    const auto Global = [&Rig](int Tab) {
+        return Rig.Tabs()->mapToGlobal(Rig.Tabs()->tabRect(Tab).center());
+    };
+    const auto Num = [](int V) { return QString::number(V); };
+    const QPoint Page2 = Global(3);
+    Xdo({"mousemove", Num(Page2.x()), Num(Page2.y())});
+    QTest::qWait(100);
+    Xdo({"mousedown", "1"});
+    QTest::qWait(100);
+    for (int I = 0; I < 2; ++I) {
+        Xdo({"mousemove_relative", "--", "1", "0"});
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(Rig.Form->DragTabItem(), 3); // the second move already carries the tab
+    Xdo({"mouseup", "1"});
+    QTest::qWait(300);
+    EXPECT_EQ(Rig.PageNames(), QStringList({"Page1", "Page2", "Page3"}));
+    EXPECT_EQ(Rig.Form->DragTabItem(), -1);
+    EXPECT_EQ(Rig.Form->Page(), Rig.Report.Pages(2));
+    const QPoint Page3 = Global(4);
+    Xdo({"mousemove", Num(Page3.x()), Num(Page3.y())});
+    QTest::qWait(100);
+    Xdo({"click", "1"});
+    QTest::qWait(300);
+    EXPECT_EQ(Rig.Form->Page(), Rig.Report.Pages(3));
+    EXPECT_EQ(Rig.Tabs()->currentIndex(), 4);
+    const QImage Shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    EXPECT_TRUE(vek_test::SavePicture(Shot, QStringLiteral("designer-tabs-wobble.png")));
 }

@@ -2,6 +2,7 @@
 // and pop-ups beside it.
 
 #include "core/objects/vekBands.h"
+#include "core/objects/vekDMPClass.h"
 #include "core/objects/vekDialogControls.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
@@ -172,6 +173,19 @@ TEST(DesignSurface, BandsStackByPrintOrderOnTheGridAndTakeTheObjectsUnderThem) {
     R.W->SetShowBandCaptions(false);
     EXPECT_EQ(R.W->BandHeader(), 0);
     EXPECT_NEAR(R.Title->Top(), 0, 1e-9);
+}
+
+TEST(DesignSurface, ThePaperGoesWithTheSurfaceToANewParentAndStaysBeneathIt) {
+    TSurfaceRig R;
+    QWidget Other;
+    R.W->setParent(&Other);
+    EXPECT_EQ(R.W->MarginsPanel()->parentWidget(), &Other);
+    const QObjectList& Children = Other.children();
+    EXPECT_LT(Children.indexOf(R.W->MarginsPanel()), Children.indexOf(R.W));
+    // The surface keeps its place over the printable area of the paper.
+    EXPECT_EQ(R.W->pos(), R.W->Origin() + QPoint(Px(10), Px(10)));
+    R.W->setParent(&R.Host); // back where the rig frees it
+    EXPECT_EQ(R.W->MarginsPanel()->parentWidget(), &R.Host);
 }
 
 TEST(DesignSurface, HandlesAreThreeFiveAndSevenPixelsWideByZoom) {
@@ -441,6 +455,70 @@ TEST(DesignSurface, ArrowKeysNudgeByAUnitOrAGridStepAndAHeldKeyModifiesOnce) {
     R.Memo2->SetWidth(2 * Cm01);
     for (int I = 0; I < 3; ++I) QTest::keyClick(R.W, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_NEAR(R.Memo2->Width(), 0, 1e-9);
+}
+
+// Shift toggles without moving; Tab wraps within a band; two dot-matrix texts stick a character cell
+// apart across a frame line; Alt with the right button leaves a band its objects; a band's top edge
+// dragged down leaves its objects where they were.
+TEST(DesignSurface, ShiftToggleTabWrapCharacterGapAndABandsTopEdge) {
+    TSurfaceRig R;
+    auto* Memo3 = new TvekMemoView(R.Data);
+    Memo3->SetName(QStringLiteral("Memo3"));
+    Memo3->SetBounds(300, 0, 40, 10);
+    auto* A = new TvekDMPMemoView(R.Footer);
+    A->SetBounds(0, 0, 50, 10);
+    A->Frame()->SetTyp(TvekFrameTypes{ftRight});
+    auto* B = new TvekDMPMemoView(R.Footer);
+    B->SetBounds(200, 0, 50, 10);
+    R.Reload();
+    R.W->setFocus();
+
+    R.Select({R.Memo1});
+    const double Left = R.Memo2->Left();
+    const QPointF OnMemo2 = R.At(R.Memo2->AbsLeft() + 20, R.Memo2->AbsTop() + 5);
+    R.Drag(OnMemo2, OnMemo2 + QPointF(40, 0), Qt::ShiftModifier);
+    R.Release(OnMemo2 + QPointF(40, 0), Qt::ShiftModifier);
+    EXPECT_EQ(R.Selected.Count(), 2);
+    EXPECT_TRUE(R.Selected.IndexOf(R.Memo2) >= 0);
+    EXPECT_DOUBLE_EQ(R.Memo2->Left(), Left);
+    QTest::mouseClick(R.W, Qt::LeftButton, Qt::ShiftModifier, OnMemo2.toPoint());
+    ASSERT_EQ(R.Selected.Count(), 1);
+    EXPECT_EQ(R.Selected[0], R.Memo1);
+
+    R.Select({Memo3});
+    QTest::keyClick(R.W, Qt::Key_Tab);
+    ASSERT_EQ(R.Selected.Count(), 1);
+    EXPECT_EQ(R.Selected[0], R.Memo2);
+
+    R.Select({A});
+    QTest::keyClick(R.W, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_NEAR(B->Left() - (A->Left() + A->Width()), 9.6, 1e-9);
+
+    // Alt with the right button pops the menu up over a band that keeps its objects.
+    R.Select({R.Data});
+    int Popups = 0;
+    R.W->OnPopup = [&](TvekDesignerWorkspace*, double, double) { ++Popups; };
+    const QPointF Caption = R.At(300, R.Data->Top() - 5);
+    R.Send(QEvent::MouseButtonPress, Caption, Qt::RightButton, Qt::RightButton, Qt::AltModifier);
+    R.Send(QEvent::MouseButtonRelease, Caption, Qt::RightButton, Qt::NoButton, Qt::AltModifier);
+    EXPECT_EQ(Popups, 1);
+    EXPECT_EQ(R.Memo2->Parent(), R.Data);
+
+    R.W->FreeBandsPlacement = true;
+    R.Data->SetHeight(20 * Cm01);
+    // Both objects of the band well below its top: an object the edge passed would take the band along.
+    R.Memo2->SetBounds(50, 10 * Cm01, 100, 5 * Cm01);
+    Memo3->SetTop(10 * Cm01);
+    R.W->AdjustBands(true);
+    R.Select({R.Data});
+    const double Top = R.Data->Top(), MemoTop = R.Memo2->AbsTop();
+    const QPointF Edge = R.At(R.Data->AbsLeft() + R.Data->Width() / 2, R.Data->AbsTop());
+    R.Drag(Edge, Edge + QPointF(0, 19));
+    EXPECT_EQ(R.W->CursorType(), ct7);
+    R.Release(Edge + QPointF(0, 19));
+    EXPECT_NEAR(R.Data->Top(), Top + 5 * Cm01, 1e-6);
+    EXPECT_NEAR(R.Memo2->AbsTop(), MemoTop, 1e-6);
+    EXPECT_EQ(R.Memo2->Parent(), R.Data);
 }
 
 TEST(DesignSurface, AltArrowSticksAgainstANeighbourInAnotherBand) {
