@@ -391,8 +391,9 @@ TvekHTMLExport::TvekHTMLExport(TComponent* AOwner) : TvekCustomExportFilter(AOwn
     FHTMLDocumentBegin->Add(QStringLiteral("<html><head>"));
     FHTMLDocumentBegin->Add(
         QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
-    FHTMLDocumentBegin->Add(QStringLiteral("<meta name=Generator content=\"Vekora %1 %2\">")
-                                .arg(vekVersion(), QLatin1String(kGenerator)));
+    // The generator names the product line, not the build number.
+    FHTMLDocumentBegin->Add(
+        QStringLiteral("<meta name=Generator content=\"Vekora 4.0 %1\">").arg(QLatin1String(kGenerator)));
     FHTMLDocumentEnd->Add(QStringLiteral("</body></html>"));
 }
 

@@ -327,6 +327,10 @@ TEST(HTMLExport, DocumentBeginBodyAndEndLinesAreOptions) {
     const QString Doc = ExportCells({{QStringLiteral("t"), 0, 0, 100, 20}}, [&](TvekHTMLExport& F) {
         ASSERT_NE(Lines(F, "HTMLDocumentBegin"), nullptr);
         EXPECT_EQ(Lines(F, "HTMLDocumentBegin")->Count(), 4);
+        EXPECT_TRUE(Lines(F, "HTMLDocumentBegin")
+                        ->Get(3)
+                        .startsWith(u"<meta name=Generator content=\"Vekora 4.0 http"))
+            << Lines(F, "HTMLDocumentBegin")->Get(3).toStdString();
         EXPECT_EQ(Lines(F, "HTMLDocumentBody")->Count(), 0);
         EXPECT_EQ(Lines(F, "HTMLDocumentEnd")->Text(), u"</body></html>\n");
         Lines(F, "HTMLDocumentBegin")->SetText(QStringLiteral("<html>\n<head>"));
@@ -659,8 +663,13 @@ TEST(HTMLExport, DialogReadsThePictureFormatAndTheNavigator) {
         bool Pictures;
         TvekPictureType Type;
     } Cases[] = {{false, 3, true, gpGIF}, {false, 0, false, gpPNG}, {true, 1, true, gpJPG}};
+    // The save dialog offers the report's file under the export's extension, not the report's name.
+    TvekReport Report(nullptr);
+    Report.SetFileName(QStringLiteral("/data/reports/sales.vk3"));
+    Report.ReportOptions()->Name = QStringLiteral("Quarterly");
     for (const auto& C : Cases) {
         auto Filter = MakeFilter();
+        Filter->Report = &Report;
         Filter->SlaveExport = C.Slave;
         Filter->Navigator = true;
         QStringList Boxes;
@@ -689,6 +698,7 @@ TEST(HTMLExport, DialogReadsThePictureFormatAndTheNavigator) {
             << Boxes.join(u',').toStdString();
     }
     EXPECT_EQ(Shown->Filters, (QStringList(2, QStringLiteral("HTML file (*.html)|*.html"))));
+    EXPECT_EQ(Shown->Offered, (QStringList(2, QStringLiteral("sales.html"))));
 }
 
 } // namespace exporthtml_test
