@@ -1020,9 +1020,15 @@ void TvekODFExport::CreateDataCell(TvekXMLItem* Cell, TvekIEMObject* Obj, int dx
     const QString Prepared = vekOdfPrepareString(Source);
     const QString Text = ProcessControlSymbols(ProcessTabs(vekOdfProcessSpaces(Prepared)));
     if (Numeric) {
-        const QString Decimals = Style->DisplayFormat()->DecimalSeparator.size() == 1
-                                     ? Style->DisplayFormat()->DecimalSeparator
-                                     : QString(FormatSettings.DecimalSeparator);
+        // The format's own separator is the decimal mark where the text shows it (the system's is then
+        // grouping) or where the system's is the format's grouping; otherwise the text was written with
+        // the system's numbers ("12.50" typed into a text whose format says ",").
+        const TvekFormat* Display = Style->DisplayFormat();
+        const QString System(FormatSettings.DecimalSeparator);
+        const QString& Own = Display->DecimalSeparator;
+        const QString Decimals =
+            Own.size() == 1 && (Prepared.contains(Own) || Display->ThousandSeparator == System) ? Own
+                                                                                                : System;
         const QString Value = vekOdfNumberValue(Prepared, Decimals);
         // Text that is no number stays text.
         if (!Value.isEmpty()) {

@@ -398,7 +398,8 @@ TEST(ODFExport, CellsOfTextNumbersAndSpans) {
                                                           {"-12.5", 150, 20, 50, 20, Numeric("")},
                                                           {"1.234,50", 0, 40, 50, 20, Numeric(",")},
                                                           {"wide", 50, 40, 100, 40},
-                                                          {"after", 150, 40, 50, 20}}}))
+                                                          {"after", 150, 40, 50, 20},
+                                                          {"12.50", 0, 80, 50, 20, Numeric(",")}}}))
                                 .Content();
     for (const char* Fragment : {
              "office:value-type=\"string\"><text:p>a&lt;b</text:p>",
@@ -412,6 +413,8 @@ TEST(ODFExport, CellsOfTextNumbersAndSpans) {
              "office:value=\"-12.5\"><text:p>-12.5</text:p>",
              // The format's own decimal separator is the decimal mark.
              "office:value=\"1234.50\"><text:p>1.234,50</text:p>",
+             // A text that does not show it was written with the system's decimal mark.
+             "office:value=\"12.50\"><text:p>12.50</text:p>",
              // Two columns and two rows: the spans, one covered cell beside it, two below it.
              "table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\" "
              "office:value-type=\"string\">"
