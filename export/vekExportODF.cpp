@@ -874,7 +874,9 @@ void TvekODFExport::ExportBody(TvekXMLItem* Parent) {
     bool Cancelled = false;
     if (!SingleSheet) {
         for (int y = 0; y < M.Height() - 1; ++y) {
-            if (Page < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Page)) {
+            // Every page that ends above the row gets its table: a page without objects ends where the
+            // page before it does, and its (empty) table follows that page's at once.
+            while (Page < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Page)) {
                 ExportRows(Body, First, y - 1, Page);
                 First = y;
                 ++Page;
@@ -916,7 +918,9 @@ void TvekODFExport::ExportRows(TvekXMLItem* Parent, int First, int Last, int Pag
         const bool Break =
             ExportPageBreaks && Page < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Page);
         CreateRow(Add(Table, "table:table-row"), y, Break);
-        if (Break) ++Page;
+        // One break for all the pages that end above the row: pages without objects end together with
+        // the page before them.
+        while (Break && Page < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Page)) ++Page;
         // Rows are read once, in order: the grid's file cache shrinks as the tables grow.
         M.ReleaseRowsBefore(y);
     }

@@ -485,6 +485,27 @@ TEST(ODFExport, TablesPageBreaksAndSingleSheet) {
     }
 }
 
+// A page without objects ends where the page before it does: it gets its own (empty) table right after
+// that page's, and the next page's rows stay together, in its table or after one break row.
+TEST(ODFExport, APageWithoutObjectsKeepsTheNextPageWhole) {
+    const std::vector<TOdfPage> Pages = {
+        {{"p1", 0, 0, 50, 20}}, {}, {{"p3", 0, 0, 50, 20}, {"p3", 0, 30, 50, 20}}};
+    auto Tables = NewFilter<TvekODTExport>();
+    const QString Content = TPackage(RunFilter(*Tables, Pages)).Content();
+    const qsizetype Second = Content.indexOf(u"table:name=\"Page 2\"");
+    const qsizetype Third = Content.indexOf(u"table:name=\"Page 3\"");
+    ASSERT_TRUE(Second > 0 && Third > Second) << Content.toStdString();
+    EXPECT_FALSE(Content.mid(Second, Third - Second).contains(u"<table:table-row")) << Content.toStdString();
+    EXPECT_EQ(Content.mid(Third).count(u">p3<"), 2);
+    EXPECT_EQ(Content.count(u"<text:p text:style-name=\"pagebreak\"/>"), 2);
+
+    auto Single = NewFilter<TvekODTExport>();
+    Single->SingleSheet = true;
+    const QString One = TPackage(RunFilter(*Single, Pages)).Content();
+    EXPECT_EQ(One.count(QRegularExpression(QStringLiteral("table:style-name=\"ro[0-9.]+b\""))), 1)
+        << One.toStdString();
+}
+
 TEST(ODFExport, CellStylesAndTaggedTextSpans) {
     auto Tagged = [](TvekMemoView& M) { M.SetAllowHTMLTags(true); };
     for (const bool Text : {false, true}) {
