@@ -56,8 +56,4 @@ struct TvekExportDialogSpec {
 // that holds no integer raises EConvertError when OK is pressed.
 TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExportDialogSpec& Spec);
 
-// The name the save dialog of an export offers: the report's file without its folder, with the export's
-// extension (Ext, with its dot); a report that has no file yet is offered under its name.
-QString vekExportProposedFileName(const TvekReport* Report, const QString& Ext);
-
 } // namespace vekora

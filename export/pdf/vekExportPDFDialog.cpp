@@ -3,9 +3,9 @@
 #include "core/platform/vekQtDialogs.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
+#include "core/report/vekOutputNames.h"
 #include "core/report/vekReport.h"
 #include "export/pdf/vekExportPDF.h"
-#include "export/vekExportDialogs.h"
 #include "rtl/Dialogs.h"
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -210,7 +210,7 @@ TModalResult TvekPDFExport::ShowModal() {
     Save.DefaultExt = vekGet(8708);
     Save.OverwritePrompt = OverwritePrompt;
     if (FileName.isEmpty() && !SlaveExport) {
-        Save.FileName = vekExportProposedFileName(Report, Save.DefaultExt);
+        Save.FileName = vekReportOutputName(Report, Save.DefaultExt);
     } else {
         Save.FileName = FileName;
     }
