@@ -25,6 +25,19 @@
 
 namespace vekora {
 
+namespace {
+
+// The report's file without its folder, with the export's extension; a report that has no file yet is
+// proposed under its name.
+QString ProposedFileName(const TvekReport* Report, const QString& Ext) {
+    if (Report == nullptr) return QString();
+    const QString Base = QFileInfo(QString(Report->FileName()).replace(u'\\', u'/')).completeBaseName();
+    if (Base.isEmpty()) return vekReportOutputName(Report, Ext);
+    return Base + Ext;
+}
+
+} // namespace
+
 TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExportDialogSpec& Spec) {
     if (Filter->Stream != nullptr && Spec.SkipWithStream) return mrOk;
     if (Filter->SlaveExport && Spec.OpenAfterExport != nullptr) *Spec.OpenAfterExport = false;
@@ -159,7 +172,7 @@ TModalResult vekRunExportDialog(TvekCustomExportFilter* Filter, const TvekExport
     Params.OverwritePrompt = Filter->OverwritePrompt;
     Params.InitialDir = Filter->DefaultPath;
     Params.FileName = Filter->FileName;
-    if (Params.FileName.isEmpty()) Params.FileName = vekReportOutputName(Filter->Report, Spec.DefaultExt);
+    if (Params.FileName.isEmpty()) Params.FileName = ProposedFileName(Filter->Report, Spec.DefaultExt);
     if (!DialogService().SaveFileDialog(Params)) return mrCancel;
     Filter->FileName = Params.FileName;
     return mrOk;

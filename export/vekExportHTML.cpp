@@ -391,8 +391,9 @@ TvekHTMLExport::TvekHTMLExport(TComponent* AOwner) : TvekCustomExportFilter(AOwn
     FHTMLDocumentBegin->Add(QStringLiteral("<html><head>"));
     FHTMLDocumentBegin->Add(
         QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
-    FHTMLDocumentBegin->Add(QStringLiteral("<meta name=Generator content=\"Vekora %1 %2\">")
-                                .arg(vekVersion(), QLatin1String(kGenerator)));
+    // The generator names the product line, not the build number.
+    FHTMLDocumentBegin->Add(
+        QStringLiteral("<meta name=Generator content=\"Vekora 4.0 %1\">").arg(QLatin1String(kGenerator)));
     FHTMLDocumentEnd->Add(QStringLiteral("</body></html>"));
 }
 
@@ -865,6 +866,13 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
     D.Line(QStringLiteral(" bgcolor=\"#FFFFFF\" text=\"#000000\">"));
     D.Line(LinesText(HTMLDocumentBody()));
     D.Line(QStringLiteral("<a name=\"PageN1\"></a>"));
+    // Pages without objects before the first row end above it: their anchors stand with the first's.
+    int Page = 0;
+    while (M.Height() > 1 && Page + 1 < M.GetPagesCount() &&
+           Round(M.GetYPosById(0)) >= Round(M.GetPageBreak(Page))) {
+        ++Page;
+        D.Line(QStringLiteral("<a name=\"PageN%1\"></a>").arg(Page + 1));
+    }
 
     QString Attrs;
     // A grid without objects has no edges: its width is 0.
@@ -884,15 +892,17 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
     D.Line(Open + u'>');
     D.Line(Sizing);
     bool TableOpen = true;
-    int Page = 0;
     // The page's height down to the current row, and the table's: each row ends where the page's row
     // ends, rounded; rounding every height alone would add up to pixels of drift down a long page.
     long double PageDown = 0;
     long long TableDown = 0;
     for (int y = 0; y < M.Height() - 1; ++y) {
         if (Progress != nullptr && Progress->Terminated()) break;
+        // Every page that ends here: a page without objects ends where the page before it does, and
+        // breaks the document once with it rather than again at the next page's first row.
+        const int FirstNew = Page + 1;
         bool Break = false;
-        if (Page < M.GetPagesCount() && Round(M.GetYPosById(y + 1)) >= Round(M.GetPageBreak(Page))) {
+        while (Page < M.GetPagesCount() && Round(M.GetYPosById(y + 1)) >= Round(M.GetPageBreak(Page))) {
             ++Page;
             if (Progress != nullptr) Progress->Tick();
             Break = true;
@@ -914,7 +924,9 @@ void TvekHTMLExport::ExportPage(TStream* Out, TvekProgress* Progress) {
             D.Line(QStringLiteral("</table>"));
             TableOpen = false;
             if (y < M.Height() - 2) {
-                D.Line(QStringLiteral("<a name=\"PageN%1\"></a>").arg(Page + 1));
+                // The pages without objects take their anchors to where the next page starts.
+                for (int Started = FirstNew; Started <= Page; ++Started)
+                    D.Line(QStringLiteral("<a name=\"PageN%1\"></a>").arg(Started + 1));
                 D.Line(Open + QStringLiteral(" class=\"page_break\">"));
                 D.Line(Sizing);
                 TableOpen = true;

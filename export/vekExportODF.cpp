@@ -874,7 +874,9 @@ void TvekODFExport::ExportBody(TvekXMLItem* Parent) {
     bool Cancelled = false;
     if (!SingleSheet) {
         for (int y = 0; y < M.Height() - 1; ++y) {
-            if (Page < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Page)) {
+            // Every page that ends above the row gets its table: a page without objects ends where the
+            // page before it does, and its (empty) table follows that page's at once.
+            while (Page < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Page)) {
                 ExportRows(Body, First, y - 1, Page);
                 First = y;
                 ++Page;
@@ -916,7 +918,9 @@ void TvekODFExport::ExportRows(TvekXMLItem* Parent, int First, int Last, int Pag
         const bool Break =
             ExportPageBreaks && Page < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Page);
         CreateRow(Add(Table, "table:table-row"), y, Break);
-        if (Break) ++Page;
+        // One break for all the pages that end above the row: pages without objects end together with
+        // the page before them.
+        while (Break && Page < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Page)) ++Page;
         // Rows are read once, in order: the grid's file cache shrinks as the tables grow.
         M.ReleaseRowsBefore(y);
     }
@@ -1020,9 +1024,15 @@ void TvekODFExport::CreateDataCell(TvekXMLItem* Cell, TvekIEMObject* Obj, int dx
     const QString Prepared = vekOdfPrepareString(Source);
     const QString Text = ProcessControlSymbols(ProcessTabs(vekOdfProcessSpaces(Prepared)));
     if (Numeric) {
-        const QString Decimals = Style->DisplayFormat()->DecimalSeparator.size() == 1
-                                     ? Style->DisplayFormat()->DecimalSeparator
-                                     : QString(FormatSettings.DecimalSeparator);
+        // The format's own separator is the decimal mark where the text shows it (the system's is then
+        // grouping) or where the system's is the format's grouping; otherwise the text was written with
+        // the system's numbers ("12.50" typed into a text whose format says ",").
+        const TvekFormat* Display = Style->DisplayFormat();
+        const QString System(FormatSettings.DecimalSeparator);
+        const QString& Own = Display->DecimalSeparator;
+        const QString Decimals =
+            Own.size() == 1 && (Prepared.contains(Own) || Display->ThousandSeparator == System) ? Own
+                                                                                                : System;
         const QString Value = vekOdfNumberValue(Prepared, Decimals);
         // Text that is no number stays text.
         if (!Value.isEmpty()) {

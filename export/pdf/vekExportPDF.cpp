@@ -118,7 +118,7 @@ void TvekPDFExport::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("EmbedFontsIfProtected", &C::EmbedFontsIfProtected, &C::EmbedFontsIfProtected).Default(true);
     P.Prop("OpenAfterExport", &C::OpenAfterExport, &C::OpenAfterExport).Default(false);
     P.Prop("PrintOptimized", &C::PrintOptimized, &C::PrintOptimized).Default(false);
-    P.Prop("Outline", &C::Outline, &C::Outline).Default(false);
+    P.Prop("Outline", &C::Outline, &C::SetOutline).Default(false);
     P.Prop("Background", &C::Background, &C::Background).Default(false);
     P.Prop("HTMLTags", &C::HTMLTags, &C::HTMLTags).Default(true);
     P.Prop("Quality", &C::Quality, &C::Quality).Default(95);
@@ -381,7 +381,7 @@ bool TvekPDFExport::Start() {
     // An export run without the dialog (a command, a program) gets what the dialog would propose.
     if (!FOptionsProposed) {
         if (Title.isEmpty() && Report != nullptr) Title = Report->ReportOptions()->Name;
-        ProposeOutline();
+        if (!FOutlineChosen) ProposeOutline();
     }
     FOptionsProposed = false;
     if (Stream == nullptr && !FileName.contains(u'/') && !DefaultPath.isEmpty())

@@ -223,6 +223,12 @@ public:
     bool OpenAfterExport = false;
     bool PrintOptimized = false;
     bool Outline = false;
+    // Outline set by the program (through the property): an export without the dialog keeps it
+    // rather than taking the report's own setting.
+    void SetOutline(bool Value) {
+        Outline = Value;
+        FOutlineChosen = true;
+    }
     bool Background = false;
     bool HTMLTags = true;
     int Quality = 95;
@@ -482,6 +488,7 @@ private:
     void ProposeOutline();
     // ShowModal ran for the coming export, so Start keeps the options as they are.
     bool FOptionsProposed = false;
+    bool FOutlineChosen = false;
     TvekPDFEncBits FProtectionFlags;
     int32_t FEncBits = -4;
     bool FProtection = false;

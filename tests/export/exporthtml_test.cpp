@@ -3,6 +3,7 @@
 // checked by xmllint's HTML parser.
 
 #include "core/objects/vekMemoView.h"
+#include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "engine/vekEngineServices.h"
 #include "export/vekExportHTML.h"
@@ -327,6 +328,10 @@ TEST(HTMLExport, DocumentBeginBodyAndEndLinesAreOptions) {
     const QString Doc = ExportCells({{QStringLiteral("t"), 0, 0, 100, 20}}, [&](TvekHTMLExport& F) {
         ASSERT_NE(Lines(F, "HTMLDocumentBegin"), nullptr);
         EXPECT_EQ(Lines(F, "HTMLDocumentBegin")->Count(), 4);
+        EXPECT_TRUE(Lines(F, "HTMLDocumentBegin")
+                        ->Get(3)
+                        .startsWith(u"<meta name=Generator content=\"Vekora 4.0 http"))
+            << Lines(F, "HTMLDocumentBegin")->Get(3).toStdString();
         EXPECT_EQ(Lines(F, "HTMLDocumentBody")->Count(), 0);
         EXPECT_EQ(Lines(F, "HTMLDocumentEnd")->Text(), u"</body></html>\n");
         Lines(F, "HTMLDocumentBegin")->SetText(QStringLiteral("<html>\n<head>"));
@@ -383,6 +388,45 @@ TEST(HTMLExport, EmptyReportIsAHeadABodyAndAnEmptyTable) {
         << Doc.toStdString();
     QTemporaryDir Dir;
     ExpectValidHtml(WriteTemp(Dir, QStringLiteral("empty.html"), Doc));
+}
+
+// A page without objects ends where the page before it does: the document breaks there once, with
+// the anchors of both pages, and the next page's rows stay together in the table after the break.
+TEST(HTMLExport, APageWithoutObjectsBreaksTheDocumentOnce) {
+    const struct {
+        const char* Name;
+        std::vector<std::vector<double>> Tops; // of each page's objects
+    } Cases[] = {{"empty middle page", {{0}, {}, {0, 30}}}, {"empty first page", {{}, {0}, {0, 30}}}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Filter = MakeFilter();
+        TMemoryStream Out;
+        Filter->Stream = &Out;
+        ASSERT_TRUE(Filter->Start());
+        TvekReportPage Page(nullptr);
+        Page.SetWidth(400);
+        Page.SetHeight(300);
+        std::vector<std::unique_ptr<TvekMemoView>> Views;
+        for (int I = 0; I < int(C.Tops.size()); ++I) {
+            Filter->StartPage(&Page, I);
+            for (double Top : C.Tops[size_t(I)]) {
+                Views.push_back(std::make_unique<TvekMemoView>(nullptr));
+                Views.back()->SetBounds(0, Top, 100, 20);
+                Views.back()->Memo()->SetText(QStringLiteral("p%1").arg(I + 1));
+                Filter->ExportObject(Views.back().get());
+            }
+            Filter->FinishPage(&Page, I);
+        }
+        Filter->Finish();
+        QTemporaryDir Dir;
+        const QString Doc = WriteTemp(Dir, QStringLiteral("pages.html"), QString::fromUtf8(Out.Bytes()));
+        ExpectValidHtml(Doc);
+        EXPECT_EQ(XPath(Doc, QStringLiteral("//a/@name")), (QStringList{"PageN1", "PageN2", "PageN3"}));
+        EXPECT_EQ(XPath(Doc, QStringLiteral("count(//table)")), QStringList{"2"});
+        EXPECT_EQ(
+            XPath(Doc, QStringLiteral("count(//table[@class='page_break']//td[normalize-space(.)='p3'])")),
+            QStringList{"2"});
+    }
 }
 
 TEST(HTMLExport, ThreePagesInOneDocumentWithTheirPictures) {
@@ -659,8 +703,13 @@ TEST(HTMLExport, DialogReadsThePictureFormatAndTheNavigator) {
         bool Pictures;
         TvekPictureType Type;
     } Cases[] = {{false, 3, true, gpGIF}, {false, 0, false, gpPNG}, {true, 1, true, gpJPG}};
+    // The save dialog offers the report's file under the export's extension, not the report's name.
+    TvekReport Report(nullptr);
+    Report.SetFileName(QStringLiteral("/data/reports/sales.vk3"));
+    Report.ReportOptions()->Name = QStringLiteral("Quarterly");
     for (const auto& C : Cases) {
         auto Filter = MakeFilter();
+        Filter->Report = &Report;
         Filter->SlaveExport = C.Slave;
         Filter->Navigator = true;
         QStringList Boxes;
@@ -689,6 +738,7 @@ TEST(HTMLExport, DialogReadsThePictureFormatAndTheNavigator) {
             << Boxes.join(u',').toStdString();
     }
     EXPECT_EQ(Shown->Filters, (QStringList(2, QStringLiteral("HTML file (*.html)|*.html"))));
+    EXPECT_EQ(Shown->Offered, (QStringList(2, QStringLiteral("sales.html"))));
 }
 
 } // namespace exporthtml_test

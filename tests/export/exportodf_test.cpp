@@ -398,7 +398,8 @@ TEST(ODFExport, CellsOfTextNumbersAndSpans) {
                                                           {"-12.5", 150, 20, 50, 20, Numeric("")},
                                                           {"1.234,50", 0, 40, 50, 20, Numeric(",")},
                                                           {"wide", 50, 40, 100, 40},
-                                                          {"after", 150, 40, 50, 20}}}))
+                                                          {"after", 150, 40, 50, 20},
+                                                          {"12.50", 0, 80, 50, 20, Numeric(",")}}}))
                                 .Content();
     for (const char* Fragment : {
              "office:value-type=\"string\"><text:p>a&lt;b</text:p>",
@@ -412,6 +413,8 @@ TEST(ODFExport, CellsOfTextNumbersAndSpans) {
              "office:value=\"-12.5\"><text:p>-12.5</text:p>",
              // The format's own decimal separator is the decimal mark.
              "office:value=\"1234.50\"><text:p>1.234,50</text:p>",
+             // A text that does not show it was written with the system's decimal mark.
+             "office:value=\"12.50\"><text:p>12.50</text:p>",
              // Two columns and two rows: the spans, one covered cell beside it, two below it.
              "table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\" "
              "office:value-type=\"string\">"
@@ -480,6 +483,27 @@ TEST(ODFExport, TablesPageBreaksAndSingleSheet) {
                 "fo:break-before=\"page\""))));
         }
     }
+}
+
+// A page without objects ends where the page before it does: it gets its own (empty) table right after
+// that page's, and the next page's rows stay together, in its table or after one break row.
+TEST(ODFExport, APageWithoutObjectsKeepsTheNextPageWhole) {
+    const std::vector<TOdfPage> Pages = {
+        {{"p1", 0, 0, 50, 20}}, {}, {{"p3", 0, 0, 50, 20}, {"p3", 0, 30, 50, 20}}};
+    auto Tables = NewFilter<TvekODTExport>();
+    const QString Content = TPackage(RunFilter(*Tables, Pages)).Content();
+    const qsizetype Second = Content.indexOf(u"table:name=\"Page 2\"");
+    const qsizetype Third = Content.indexOf(u"table:name=\"Page 3\"");
+    ASSERT_TRUE(Second > 0 && Third > Second) << Content.toStdString();
+    EXPECT_FALSE(Content.mid(Second, Third - Second).contains(u"<table:table-row")) << Content.toStdString();
+    EXPECT_EQ(Content.mid(Third).count(u">p3<"), 2);
+    EXPECT_EQ(Content.count(u"<text:p text:style-name=\"pagebreak\"/>"), 2);
+
+    auto Single = NewFilter<TvekODTExport>();
+    Single->SingleSheet = true;
+    const QString One = TPackage(RunFilter(*Single, Pages)).Content();
+    EXPECT_EQ(One.count(QRegularExpression(QStringLiteral("table:style-name=\"ro[0-9.]+b\""))), 1)
+        << One.toStdString();
 }
 
 TEST(ODFExport, CellStylesAndTaggedTextSpans) {

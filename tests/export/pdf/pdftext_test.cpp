@@ -11,6 +11,7 @@
 #include "engine/vekEngineServices.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekExportPDFDialog.h"
+#include "export/vekExportOptions.h"
 #include "rtl/Dialogs.h"
 #include "rtl/Streams.h"
 #include "tests/export/pdf/pdf_tools.h"
@@ -288,6 +289,37 @@ TEST_F(PDFTextTest, AnOutlineKeepsTheItemsOfTheExportedPagesOnly) {
             EXPECT_EQ(Item.value(QStringLiteral("destpageposfrom1")).toInt(), I + 1);
             EXPECT_EQ(Item.value(QStringLiteral("kids")).toArray().size(), 1);
         }
+    }
+}
+
+// An export without the dialog takes the report's outline setting only when the program has not set
+// the option: switched through the property (as the command line does), it holds either way.
+TEST_F(PDFTextTest, TheOutlineOptionSetWithoutTheDialogHolds) {
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Filter->Report = &Report;
+    TvekCustomPreviewPages* Pages = Report.PreviewPages();
+    Pages->AddPage(Page.get());
+    TvekCustomOutline* Outline = Pages->Outline.get();
+    Outline->LevelRoot();
+    Pages->CurPage = 0;
+    Outline->AddItem(QStringLiteral("Chapter"), 0);
+    Outline->LevelRoot();
+    Memo(40, 40, 200, 20, QStringLiteral("text"));
+    const struct {
+        bool Shown;
+        const char* Option;
+        qsizetype Items;
+    } Cases[] = {{true, nullptr, 1}, {true, "False", 0}, {false, "True", 1}, {false, "False", 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Shown ? "shown, " : "hidden, ") + (C.Option ? C.Option : "not set"));
+        Report.PreviewOptions()->OutlineVisible = C.Shown;
+        if (C.Option != nullptr) vekSetExportOption(Filter.get(), QStringLiteral("Outline"), C.Option);
+        Export();
+        EXPECT_EQ(Json().value(QStringLiteral("outlines")).toArray().size(), C.Items);
+        QFile F(Filter->FileName);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(F.readAll().contains(C.Items > 0 ? "/PageMode /UseOutlines" : "/PageMode /UseNone"));
     }
 }
 
