@@ -391,9 +391,10 @@ TvekHTMLExport::TvekHTMLExport(TComponent* AOwner) : TvekCustomExportFilter(AOwn
     FHTMLDocumentBegin->Add(QStringLiteral("<html><head>"));
     FHTMLDocumentBegin->Add(
         QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
-    // The generator names the product line, not the build number.
-    FHTMLDocumentBegin->Add(
-        QStringLiteral("<meta name=Generator content=\"Vekora 4.0 %1\">").arg(QLatin1String(kGenerator)));
+    // The generator states the build that wrote the file, as `vekora --version` prints it: a fixed
+    // product number would name a version this program is not.
+    FHTMLDocumentBegin->Add(QStringLiteral("<meta name=Generator content=\"Vekora %1 %2\">")
+                                .arg(vekVersion(), QLatin1String(kGenerator)));
     FHTMLDocumentEnd->Add(QStringLiteral("</body></html>"));
 }
 

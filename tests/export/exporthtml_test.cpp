@@ -11,6 +11,7 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
+#include "rtl/Version.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QDir>
@@ -328,9 +329,11 @@ TEST(HTMLExport, DocumentBeginBodyAndEndLinesAreOptions) {
     const QString Doc = ExportCells({{QStringLiteral("t"), 0, 0, 100, 20}}, [&](TvekHTMLExport& F) {
         ASSERT_NE(Lines(F, "HTMLDocumentBegin"), nullptr);
         EXPECT_EQ(Lines(F, "HTMLDocumentBegin")->Count(), 4);
-        EXPECT_TRUE(Lines(F, "HTMLDocumentBegin")
-                        ->Get(3)
-                        .startsWith(u"<meta name=Generator content=\"Vekora 4.0 http"))
+        EXPECT_TRUE(
+            Lines(F, "HTMLDocumentBegin")
+                ->Get(3)
+                .startsWith(
+                    QStringLiteral("<meta name=Generator content=\"Vekora %1 http").arg(vekVersion())))
             << Lines(F, "HTMLDocumentBegin")->Get(3).toStdString();
         EXPECT_EQ(Lines(F, "HTMLDocumentBody")->Count(), 0);
         EXPECT_EQ(Lines(F, "HTMLDocumentEnd")->Text(), u"</body></html>\n");
