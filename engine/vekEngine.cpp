@@ -280,8 +280,13 @@ bool TvekEngine::RunDialogs() {
     }
     for (int I = 0; I < Report->PagesCount(); ++I) {
         auto* P = dynamic_cast<TvekDialogPage*>(Report->Pages(I));
-        // A dialog page without controls has nothing to ask.
-        if (P == nullptr || !P->Visible() || P->Objects().empty()) continue;
+        if (P == nullptr || !P->Visible()) continue;
+        P->ApplyBorderStyle();
+        // A form without controls has nothing to ask, though datasets may sit on its page.
+        const auto& Objects = P->Objects();
+        if (std::none_of(Objects.begin(), Objects.end(),
+                         [](TvekComponent* C) { return Is<TvekDialogControl>(C); }))
+            continue;
         if (OnRunDialog) {
             OnRunDialog(P);
             if (P->ModalResult() == mrCancel) return false;
