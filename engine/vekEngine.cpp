@@ -380,8 +380,12 @@ void TvekEngine::ShowPage() {
         const double SaveCurY = CurY;
         auto Restore = [&] {
             for (TvekComponent* C : PageOrder) C->SetParent(nullptr);
+            FreeBand->SetParent(nullptr);
             for (TvekComponent* C : PageOrder) C->SetParent(FPage);
         };
+        // The band stands on the page while it prints, so that its objects still reach their page and
+        // report: their expressions, page numbers and data are computed as on any band.
+        FreeBand->SetParent(FPage);
         for (TvekComponent* C : FreeObjects) C->SetParent(FreeBand.get());
         try {
             FreeBand->AlignChildren();

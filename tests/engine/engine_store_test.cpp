@@ -95,17 +95,30 @@ TEST(EngineStore, PageObjectsAndTotalsThroughTheReportsExpressions) {
     Free->SetName("PageText");
     Free->SetBounds(400, 0, 100, 20);
     Free->SetText("on the page");
+    // A page object's expressions reach the report as a band's do.
+    auto* Computed = new TvekMemoView(S.Page);
+    Computed->SetName("PageExpression");
+    Computed->SetBounds(400, 20, 100, 20);
+    Computed->SetText("[1+2] [Page#]");
     auto* Master = S.AddBand<TvekMasterData>("MasterData1", 0, 40);
     Master->SetRowCount(9);
     S.AddMemo(S.AddBand<TvekFooter>("Footer1", 50, 20), "Count", "[COUNT(MasterData1)] rows");
     S.AddMemo(S.AddBand<TvekPageFooter>("PageFooter1", 300, 30), "Total", "[SUM(<Line>)]");
+    const auto Names = [](TvekComponent* Page) {
+        QStringList Result;
+        for (TvekComponent* C : Page->Objects()) Result << C->Name();
+        return Result;
+    };
+    const QStringList Template = Names(S.Page);
 
     ASSERT_TRUE(S.Report->PrepareReport());
     TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
     ASSERT_EQ(Pages->Count(), 2);
     // 8 rows of 40 fit above the page footer; the page objects print once, on the first page.
-    EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "on the page|36");
+    EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "on the page|3 1|36");
     EXPECT_EQ(engine_store_test::PageTexts(Pages, 1).join('|'), "9 rows|9");
+    // The band the page objects printed through is gone, and they stand on the page as they did.
+    EXPECT_EQ(Names(S.Report->FindObject("Page1")), Template);
 }
 
 TEST(EngineStore, OutputKeptTogetherTakesItsOutlineAndAnchorsToTheNextColumn) {
