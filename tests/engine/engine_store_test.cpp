@@ -238,4 +238,28 @@ TEST(EngineStore, KeptOutputTheFirstOfItsOutlineLevelTakesItsItemToTheNextPage) 
     }
 }
 
+// An endless page is stored whole once it has its size; a page that goes on below it finds its last
+// band there and does not print a second page footer over the first.
+TEST(EngineStore, APageGoingOnBelowAnEndlessPageStartsBelowItsBands) {
+    engine_store_test::StoreReport S;
+    S.Page->FEndlessHeight = true;
+    S.AddMemo(S.AddBand<TvekMasterData>("MasterData1", 0, 100), "First", "first")->SetHeight(20);
+    static_cast<TvekMasterData*>(S.Report->FindObject("MasterData1"))->SetRowCount(2);
+    S.AddMemo(S.AddBand<TvekPageFooter>("PageFooter1", 300, 20), "Foot1", "foot 1");
+    TvekReportPage* Next = S.AddPage("Page2");
+    Next->FPrintOnPreviousPage = true;
+    S.AddMemo(S.AddBand<TvekMasterData>("MasterData2", 0, 30, Next), "Second", "second");
+    static_cast<TvekMasterData*>(S.Report->FindObject("MasterData2"))->SetRowCount(1);
+    S.AddMemo(S.AddBand<TvekPageFooter>("PageFooter2", 300, 20, Next), "Foot2", "foot 2");
+
+    ASSERT_TRUE(S.Report->PrepareReport());
+    TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
+    ASSERT_EQ(Pages->Count(), 1);
+    EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "first|first|foot 1|second");
+    // Below the two records of 100, as on any page the page footer left out of the measure.
+    TvekReportPage* Page = Pages->GetPage(0);
+    ASSERT_EQ(Page->Objects().size(), 4u);
+    EXPECT_DOUBLE_EQ(Page->Objects()[3]->Top(), 200);
+}
+
 } // namespace engine_store_test
