@@ -280,8 +280,13 @@ bool TvekEngine::RunDialogs() {
     }
     for (int I = 0; I < Report->PagesCount(); ++I) {
         auto* P = dynamic_cast<TvekDialogPage*>(Report->Pages(I));
-        // A dialog page without controls has nothing to ask.
-        if (P == nullptr || !P->Visible() || P->Objects().empty()) continue;
+        if (P == nullptr || !P->Visible()) continue;
+        P->ApplyBorderStyle();
+        // A form without controls has nothing to ask, though datasets may sit on its page.
+        const auto& Objects = P->Objects();
+        if (std::none_of(Objects.begin(), Objects.end(),
+                         [](TvekComponent* C) { return Is<TvekDialogControl>(C); }))
+            continue;
         if (OnRunDialog) {
             OnRunDialog(P);
             if (P->ModalResult() == mrCancel) return false;
@@ -375,8 +380,12 @@ void TvekEngine::ShowPage() {
         const double SaveCurY = CurY;
         auto Restore = [&] {
             for (TvekComponent* C : PageOrder) C->SetParent(nullptr);
+            FreeBand->SetParent(nullptr);
             for (TvekComponent* C : PageOrder) C->SetParent(FPage);
         };
+        // The band stands on the page while it prints, so that its objects still reach their page and
+        // report: their expressions, page numbers and data are computed as on any band.
+        FreeBand->SetParent(FPage);
         for (TvekComponent* C : FreeObjects) C->SetParent(FreeBand.get());
         try {
             FreeBand->AlignChildren();

@@ -122,6 +122,13 @@ bool SameGroupValue(const Variant& A, const Variant& B) {
     }
 }
 
+// A band's position to two decimals, in hundredths, rounded as its printed text ("%.2f") is: from the
+// exact value, an exact half to the even neighbour. The wider type holds the product exactly, so 30.125
+// keys as 30.12 and 30.375 as 30.38.
+qint64 PositionKey(double Pos) {
+    return qint64(std::llrint(static_cast<long double>(Pos) * 100));
+}
+
 std::vector<TvekBand*>& SubBandsOf(TvekComponent* Obj) {
     // By the class reference: asked for every record shown.
     if (Is<TvekReportPage>(Obj)) return static_cast<TvekReportPage*>(Obj)->FSubBands;
@@ -164,7 +171,7 @@ void TvekEngine::PreparePage(TStrings* Errors, bool IsVertical) {
         const int N = B->BandNumber();
         if (N < vek_engine_bands::BandHeader || N > vek_engine_bands::BandGroupFooter) continue;
         const double Pos = IsVertical ? B->Left() : B->Top();
-        Sorted.emplace(qint64(std::llround(Pos * 100)), B);
+        Sorted.emplace(vek_engine_bands::PositionKey(Pos), B);
     }
     std::vector<TvekBand*> List;
     for (const auto& Entry : Sorted) List.push_back(Entry.second);

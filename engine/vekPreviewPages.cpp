@@ -496,6 +496,16 @@ bool TvekPreviewPages::BandExists(TvekBand* Band) {
     if (Page == nullptr || Band == nullptr) return false;
     const bool PageFooter = Is<TvekPageFooter>(Band);
     const bool ColumnFooter = Is<TvekColumnFooter>(Band);
+    // A page stored whole (an endless page given its size) names its objects by their class.
+    if (IsWholePageItem(Page)) {
+        for (int I = 0; I < Page->Count(); ++I) {
+            const TClass Class = FindClass(Page->Items(I)->Name());
+            if (Class != nullptr && ((PageFooter && Class->InheritsFrom(TvekPageFooter::StaticClass())) ||
+                                     (ColumnFooter && Class->InheritsFrom(TvekColumnFooter::StaticClass()))))
+                return true;
+        }
+        return false;
+    }
     // The bands of a page repeat a few names: the object of the last name is kept for the next item.
     const QString* LastName = nullptr;
     TvekComponent* Obj = nullptr;
@@ -520,20 +530,33 @@ int TvekPreviewPages::GetCurPosition() {
 
 double TvekPreviewPages::GetLastY(double ColumnPosition) {
     double Result = 0;
-    if (TvekXMLItem* Page = CurXMLPage())
+    if (TvekXMLItem* Page = CurXMLPage()) {
+        // On a page stored whole (an endless page given its size) the items name their class and hold
+        // the positions under their property names: a page that goes on below it finds its bands so.
+        const bool Whole = IsWholePageItem(Page);
+        const QString L = Whole ? QStringLiteral("Left") : QStringLiteral("l");
+        const QString T = Whole ? QStringLiteral("Top") : QStringLiteral("t");
+        const QString H = Whole ? QStringLiteral("Height") : QStringLiteral("h");
         for (int I = 0; I < Page->Count(); ++I) {
             TvekXMLItem* Item = Page->Items(I);
-            TvekComponent* Band = GetObject(Item->Name());
-            if (Band == nullptr || !Band->IsKind(okBand) || Is<TvekPageFooter>(Band) || Is<TvekOverlay>(Band))
+            TvekComponent* Band = Whole ? nullptr : GetObject(Item->Name());
+            const TClass Class = Whole             ? FindClass(Item->Name())
+                                 : Band != nullptr ? Band->ClassType()
+                                                   : nullptr;
+            if (Class == nullptr || !Class->InheritsFrom(TvekBand::StaticClass()) ||
+                Class->InheritsFrom(TvekPageFooter::StaticClass()) ||
+                Class->InheritsFrom(TvekOverlay::StaticClass()))
                 continue;
-            const double Left = FloatProp(Item, QStringLiteral("l"), Band->Left());
+            const double Left = FloatProp(Item, L, Band != nullptr ? Band->Left() : 0);
             if (ColumnPosition != 0 && std::fabs(ColumnPosition - Left) >= 0.001 &&
-                !Is<TvekPageHeader>(Band) && !Is<TvekReportTitle>(Band))
+                !Class->InheritsFrom(TvekPageHeader::StaticClass()) &&
+                !Class->InheritsFrom(TvekReportTitle::StaticClass()))
                 continue;
-            const double Bottom = FloatProp(Item, QStringLiteral("t"), Band->Top()) +
-                                  FloatProp(Item, QStringLiteral("h"), Band->Height());
+            const double Bottom = FloatProp(Item, T, Band != nullptr ? Band->Top() : 0) +
+                                  FloatProp(Item, H, Band != nullptr ? Band->Height() : 0);
             Result = std::max(Result, Bottom);
         }
+    }
     if (Result == 0 && FLastY != 0) Result = FLastY;
     return Result;
 }

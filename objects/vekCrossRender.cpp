@@ -583,7 +583,8 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
         CorrectDMPBounds(M);
         S.CellsRight = std::max(S.CellsRight, M->Left() + M->Width());
         M->SetVisible(M->Width() != 0 && M->Height() != 0);
-        DoOnCell(M, Row->Index, Column->Index, K, Value);
+        // The handler tells a cell no record reached (Null) from one that sums to 0.
+        DoOnCell(M, Row->Index, Column->Index, K, Raw);
         if (FBorder) {
             if (RowLeaf == 0) AddSide(M, ftTop);
             if (Q == 0) AddSide(M, ftLeft);

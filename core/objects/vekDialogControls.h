@@ -181,6 +181,8 @@ public:
     int ShowModal();
     // Takes the client size the form has at the page's size.
     void UpdateClientRect();
+    // Gives the form the frame its BorderStyle asks for; a host that shows the page itself sees it too.
+    void ApplyBorderStyle();
 
     TvekNotifyEvent FOnActivate, FOnClick, FOnDeactivate, FOnHide;
     TvekKeyEvent FOnKeyDown;
@@ -195,7 +197,6 @@ private:
     void DoCloseQuery(bool& CanClose);
     void FormEvent(const QString& Routine);
     void ApplyGeometry();
-    void ApplyBorderStyle();
 
     TFmxFormBorderStyle FBorderStyle = bsSizeable;
     QString FCaption;

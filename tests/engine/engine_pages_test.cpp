@@ -2,6 +2,7 @@
 // continuing on the previous page, endless pages, page columns, repeated values, drill-down, the
 // notify list, dialogs and stopping.
 
+#include "core/data/vekDataSets.h"
 #include "core/objects/vekDialogControls.h"
 #include "engine_fixture.h"
 #include "rtl/SysUtils.h"
@@ -240,13 +241,18 @@ TEST(EnginePages, CancelledDialogStopsTheRunBeforeAnythingIsBuilt) {
         (new TvekDialogControl(Hidden))->SetName("HiddenButton");
         auto* Dialog = new TvekDialogPage(F.Report.get());
         Dialog->SetName("DialogPage1");
+        Dialog->SetBorderStyle(bsToolWindow);
         auto* Empty = new TvekDialogPage(F.Report.get());
         Empty->SetName("DialogPage2");
+        // A dataset on a dialog page is no control of its form.
+        (new TvekUserDataSet(Empty))->SetName("DialogData");
         auto* Button = new TvekDialogControl(Dialog);
         Button->SetName("Button1");
         QStringList Shown;
         F.Engine->OnRunDialog = [&](TvekDialogPage* Page) {
             Shown << Page->Name();
+            // A host showing the page itself gets the form framed as the page asks.
+            EXPECT_EQ(Page->Form()->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
             Page->SetModalResult(Result);
         };
         EXPECT_EQ(F.Run(), Result == mrOk);

@@ -234,11 +234,15 @@ TEST(EngineRun, RowCountWithoutDatasetAndEmptyDatasetsByPrintIfEmpty) {
 // Bands are ordered by their position to two decimals; of two at one position only the first among the
 // page's children takes part, and the other is not an error.
 TEST(EngineRun, OfTwoBandsAtOnePositionOnlyTheFirstPrints) {
-    for (const double Second : {30.0, 30.004}) {
-        SCOPED_TRACE(Second);
+    // Positions go to two decimals as printed text does: an exact half goes to the even neighbour.
+    const struct {
+        double First, Second;
+    } Cases[] = {{30, 30}, {30, 30.004}, {30.125, 30.12}, {30.375, 30.38}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.First << " " << C.Second);
         EngineFixture F;
-        F.AddBand<TvekMasterData>("First", 30, 20)->SetRowCount(1);
-        F.AddBand<TvekMasterData>("Second", Second, 20)->SetRowCount(1);
+        F.AddBand<TvekMasterData>("First", C.First, 20)->SetRowCount(1);
+        F.AddBand<TvekMasterData>("Second", C.Second, 20)->SetRowCount(1);
         F.AddBand<TvekMasterData>("Third", 60, 20)->SetRowCount(1);
         ASSERT_TRUE(F.Run()) << engine_run_test::Errors(F.Report.get()).toStdString();
         EXPECT_EQ(F.Dump(), "First Third");

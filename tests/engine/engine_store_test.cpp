@@ -95,17 +95,30 @@ TEST(EngineStore, PageObjectsAndTotalsThroughTheReportsExpressions) {
     Free->SetName("PageText");
     Free->SetBounds(400, 0, 100, 20);
     Free->SetText("on the page");
+    // A page object's expressions reach the report as a band's do.
+    auto* Computed = new TvekMemoView(S.Page);
+    Computed->SetName("PageExpression");
+    Computed->SetBounds(400, 20, 100, 20);
+    Computed->SetText("[1+2] [Page#]");
     auto* Master = S.AddBand<TvekMasterData>("MasterData1", 0, 40);
     Master->SetRowCount(9);
     S.AddMemo(S.AddBand<TvekFooter>("Footer1", 50, 20), "Count", "[COUNT(MasterData1)] rows");
     S.AddMemo(S.AddBand<TvekPageFooter>("PageFooter1", 300, 30), "Total", "[SUM(<Line>)]");
+    const auto Names = [](TvekComponent* Page) {
+        QStringList Result;
+        for (TvekComponent* C : Page->Objects()) Result << C->Name();
+        return Result;
+    };
+    const QStringList Template = Names(S.Page);
 
     ASSERT_TRUE(S.Report->PrepareReport());
     TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
     ASSERT_EQ(Pages->Count(), 2);
     // 8 rows of 40 fit above the page footer; the page objects print once, on the first page.
-    EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "on the page|36");
+    EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "on the page|3 1|36");
     EXPECT_EQ(engine_store_test::PageTexts(Pages, 1).join('|'), "9 rows|9");
+    // The band the page objects printed through is gone, and they stand on the page as they did.
+    EXPECT_EQ(Names(S.Report->FindObject("Page1")), Template);
 }
 
 TEST(EngineStore, OutputKeptTogetherTakesItsOutlineAndAnchorsToTheNextColumn) {
@@ -223,6 +236,30 @@ TEST(EngineStore, KeptOutputTheFirstOfItsOutlineLevelTakesItsItemToTheNextPage) 
         TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
         EXPECT_EQ(OutlineTree(static_cast<TvekOutline*>(Pages->Outline.get())->Root()), C.Tree);
     }
+}
+
+// An endless page is stored whole once it has its size; a page that goes on below it finds its last
+// band there and does not print a second page footer over the first.
+TEST(EngineStore, APageGoingOnBelowAnEndlessPageStartsBelowItsBands) {
+    engine_store_test::StoreReport S;
+    S.Page->FEndlessHeight = true;
+    S.AddMemo(S.AddBand<TvekMasterData>("MasterData1", 0, 100), "First", "first")->SetHeight(20);
+    static_cast<TvekMasterData*>(S.Report->FindObject("MasterData1"))->SetRowCount(2);
+    S.AddMemo(S.AddBand<TvekPageFooter>("PageFooter1", 300, 20), "Foot1", "foot 1");
+    TvekReportPage* Next = S.AddPage("Page2");
+    Next->FPrintOnPreviousPage = true;
+    S.AddMemo(S.AddBand<TvekMasterData>("MasterData2", 0, 30, Next), "Second", "second");
+    static_cast<TvekMasterData*>(S.Report->FindObject("MasterData2"))->SetRowCount(1);
+    S.AddMemo(S.AddBand<TvekPageFooter>("PageFooter2", 300, 20, Next), "Foot2", "foot 2");
+
+    ASSERT_TRUE(S.Report->PrepareReport());
+    TvekCustomPreviewPages* Pages = S.Report->PreviewPages();
+    ASSERT_EQ(Pages->Count(), 1);
+    EXPECT_EQ(engine_store_test::PageTexts(Pages, 0).join('|'), "first|first|foot 1|second");
+    // Below the two records of 100, as on any page the page footer left out of the measure.
+    TvekReportPage* Page = Pages->GetPage(0);
+    ASSERT_EQ(Page->Objects().size(), 4u);
+    EXPECT_DOUBLE_EQ(Page->Objects()[3]->Top(), 200);
 }
 
 } // namespace engine_store_test

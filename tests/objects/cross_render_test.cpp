@@ -92,11 +92,18 @@ TEST(CrossReport, DatasetGivesKeysSubtotalsTotalsAndAverages) {
     C->SetCellFunctions(1, cfAvg);
     ASSERT_TRUE(C->IsCrossValid());
     std::map<std::tuple<int, int, int>, QString> Cells;
+    std::map<std::tuple<int, int, int>, std::pair<Variant, Variant>> Values; // given, and the memo's
     C->OnBeforePrintCell = [&](TvekCustomMemoView* M, int Row, int Col, int Level, const Variant&,
-                               const Variant&, const Variant&) {
+                               const Variant&, const Variant& Value) {
         Cells[{Row, Col, Level}] = M->Text().trimmed();
+        Values[{Row, Col, Level}] = {Value, M->Value()};
     };
     ASSERT_TRUE(R.Report->PrepareReport());
+    // A cell no record reached is handed on as Null, though its memo shows 0.
+    const auto& Empty = Values[{0, 1, 0}];
+    EXPECT_TRUE(Empty.first.IsNull());
+    EXPECT_EQ(Empty.second.ToInt(), 0);
+    EXPECT_EQ(Values[std::make_tuple(0, 0, 0)].first.ToInt(), 30);
 
     ASSERT_EQ(C->RowCount(), 6);
     ASSERT_EQ(C->ColCount(), 3);
