@@ -505,6 +505,15 @@ public:
     // The callback computes its result from the arguments alone: it runs no script code and writes no
     // script variable (set by the host that registers it; the by-reference parameters still count).
     bool FRunsNoScript = false;
+    // Appends to a text what the callback's result gives as text, without making that text first: set
+    // with the callback, for an append of the call to a text variable ("s := s + IntToStr(i)").
+    using TtlTextAppender = void (*)(TtlMethodHelper* Caller, QString& To);
+    TtlTextAppender FTextAppender = nullptr;
+    // Gives the appender of the callback set now, which computes from the arguments alone.
+    void SetTextAppender(TtlTextAppender Appender) {
+        FTextAppender = Appender;
+        FRunsNoScript = true;
+    }
 
 private:
     // The name the callbacks receive.
@@ -739,6 +748,15 @@ class TtlHostCallDesignator : public TtlDesignator {
 public:
     using TtlDesignator::TtlDesignator;
     Variant GetValue() override;
+    // What appending the call's value to the text To does, when the routine has a text appender and
+    // its one argument is passed by value; false, with nothing done, when GetValue must answer.
+    bool AppendValueText(QString& To);
+
+private:
+    // Whether the routine takes its one argument by value (and then returns nothing through it).
+    static bool TakesOneByValue(const TtlCustomHelper* Helper, const TtlDesignatorItem* Item);
+    // Stores the arguments and readies the helper as the walk's first link does.
+    void PrepareCall(TtlCustomHelper* Helper, TtlDesignatorItem* Item, bool ByValue);
 };
 
 // A set constructor: its items are expressions, a nil item between two of them marks a range.

@@ -43,6 +43,11 @@ inline void RunLineOf(const TtlStatement* Stmt) {
     P->RunLine(Stmt->FUnitName, Stmt->FSourcePos);
 }
 
+// The same type, asked without a call when both name the same type object.
+inline bool SameType(const std::type_info& A, const std::type_info& B) {
+    return &A == &B || A == B;
+}
+
 // Appends a string to a string variable in place when nothing else changed the variable meanwhile, so
 // that building a text piece by piece costs linear time. Alone: evaluating Expr writes no variable, so
 // the target need not be watched. Returns false when the general rule applies.
@@ -61,6 +66,10 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
     // down again. Reading it writes nothing.
     const QString* Constant =
         Expr->Is(tlscConstant) && Expr->FValue.IsString() ? &Expr->FValue.RawString() : nullptr;
+    // A host routine that can write its text into the target's (IntToStr) makes no text of its own.
+    auto* HostCall = SameType(typeid(*Expr), typeid(TtlHostCallDesignator))
+                         ? static_cast<TtlHostCallDesignator*>(Expr)
+                         : nullptr;
     if (Target->Is(tlscStringVariable)) {
         auto* Var = static_cast<TtlStringVariable*>(Target);
         if (Var->FOnGetVarValue) return false;
@@ -69,6 +78,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
             return true;
         }
         if (Alone) {
+            if (HostCall != nullptr && HostCall->AppendValueText(Var->FStr)) return true;
             const Variant V = ValueOf();
             if (V.IsString())
                 Append(Var->FStr, V.RawString());
@@ -96,6 +106,9 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
             return true;
         }
         if (Alone) {
+            if (HostCall != nullptr &&
+                HostCall->AppendValueText(const_cast<QString&>(Target->FValue.RawString())))
+                return true;
             const Variant V = ValueOf();
             if (V.IsString())
                 Append(const_cast<QString&>(Target->FValue.RawString()), V.RawString());
@@ -159,11 +172,6 @@ bool LeavesVariablesAlone(TtlCustomVariable* E, std::vector<TtlCustomVariable*>&
     for (TtlItemList* Arg : Item->FItems)
         if (!LeavesVariablesAlone(static_cast<TtlCustomVariable*>(Arg), Reads, Depth + 1)) return false;
     return true;
-}
-
-// The same type, asked without a call when both name the same type object.
-inline bool SameType(const std::type_info& A, const std::type_info& B) {
-    return &A == &B || A == B;
 }
 
 // Adds Step to a plain variable that holds an integer, where the sum stays one; false when the general
