@@ -9,6 +9,7 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QDateTime>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -51,7 +52,17 @@ class TDecimal {
 public:
     explicit TDecimal(qint64 Value)
         : FNegative(Value < 0), FMagnitude(FNegative ? 0 - quint64(Value) : quint64(Value)) {
-        for (quint64 Power = 10; FMagnitude >= Power && FDigits < 19; Power *= 10) ++FDigits;
+        // The count from the magnitude's bit width (1233 / 4096 is just above log10 2), corrected by one
+        // comparison. Made odd, 0 counts one digit; no other count changes, as powers of ten are even.
+        static constexpr std::array<quint64, 20> Powers = [] {
+            std::array<quint64, 20> A{};
+            A[0] = 1;
+            for (size_t I = 1; I < A.size(); ++I) A[I] = A[I - 1] * 10;
+            return A;
+        }();
+        const quint64 Odd = FMagnitude | 1;
+        const unsigned Estimate = (unsigned(std::bit_width(Odd)) * 1233) >> 12;
+        FDigits = qsizetype(Estimate) + (Odd >= Powers[Estimate] ? 1 : 0);
     }
     qsizetype Length() const { return FDigits + (FNegative ? 1 : 0); }
     // Writes the Length() units that end at End.
@@ -88,7 +99,7 @@ public:
 private:
     bool FNegative;
     quint64 FMagnitude;
-    qsizetype FDigits = 1;
+    qsizetype FDigits;
 };
 
 QString DecimalText(qint64 Value) {

@@ -174,11 +174,9 @@ public:
         Variant* const* Slots = FSlots;
         Variant* To = Saved(0);
         for (Variant* const* End = Slots + FCount; Slots != End; ++Slots, ++To) {
-            const Variant& Value = **Slots;
-            if (tlPlainValue(Value))
-                std::memcpy(static_cast<void*>(To), static_cast<const void*>(&Value), sizeof(Variant));
-            else
-                new (To) Variant(Value);
+            // A plain value was mostly just stored by its fields (an argument, Result): it is read back
+            // by its fields too, as a read wider than those stores would wait for them.
+            new (To) Variant(**Slots);
         }
         ++FProc->FStackFrames;
     }

@@ -43,11 +43,6 @@ inline void RunLineOf(const TtlStatement* Stmt) {
     P->RunLine(Stmt->FUnitName, Stmt->FSourcePos);
 }
 
-// The same type, asked without a call when both name the same type object.
-inline bool SameType(const std::type_info& A, const std::type_info& B) {
-    return &A == &B || A == B;
-}
-
 // Appends a string to a string variable in place when nothing else changed the variable meanwhile, so
 // that building a text piece by piece costs linear time. Alone: evaluating Expr writes no variable, so
 // the target need not be watched. Returns false when the general rule applies.
@@ -67,9 +62,9 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
     const QString* Constant =
         Expr->Is(tlscConstant) && Expr->FValue.IsString() ? &Expr->FValue.RawString() : nullptr;
     // A host routine that can write its text into the target's (IntToStr) makes no text of its own.
-    auto* HostCall = SameType(typeid(*Expr), typeid(TtlHostCallDesignator))
-                         ? static_cast<TtlHostCallDesignator*>(Expr)
-                         : nullptr;
+    const auto AppendedByTheRoutine = [Expr](QString& Text) {
+        return Expr->Is(tlscDesignator) && static_cast<TtlDesignator*>(Expr)->AppendValueText(Text);
+    };
     if (Target->Is(tlscStringVariable)) {
         auto* Var = static_cast<TtlStringVariable*>(Target);
         if (Var->FOnGetVarValue) return false;
@@ -78,7 +73,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
             return true;
         }
         if (Alone) {
-            if (HostCall != nullptr && HostCall->AppendValueText(Var->FStr)) return true;
+            if (AppendedByTheRoutine(Var->FStr)) return true;
             const Variant V = ValueOf();
             if (V.IsString())
                 Append(Var->FStr, V.RawString());
@@ -106,9 +101,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
             return true;
         }
         if (Alone) {
-            if (HostCall != nullptr &&
-                HostCall->AppendValueText(const_cast<QString&>(Target->FValue.RawString())))
-                return true;
+            if (AppendedByTheRoutine(const_cast<QString&>(Target->FValue.RawString()))) return true;
             const Variant V = ValueOf();
             if (V.IsString())
                 Append(const_cast<QString&>(Target->FValue.RawString()), V.RawString());
@@ -172,6 +165,11 @@ bool LeavesVariablesAlone(TtlCustomVariable* E, std::vector<TtlCustomVariable*>&
     for (TtlItemList* Arg : Item->FItems)
         if (!LeavesVariablesAlone(static_cast<TtlCustomVariable*>(Arg), Reads, Depth + 1)) return false;
     return true;
+}
+
+// The same type, asked without a call when both name the same type object.
+inline bool SameType(const std::type_info& A, const std::type_info& B) {
+    return &A == &B || A == B;
 }
 
 // Adds Step to a plain variable that holds an integer, where the sum stays one; false when the general

@@ -124,6 +124,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "24",
                    "1212"
                    "9223372036854775807-9223372036854775808!"},
+        AppendCase{"IntToStrAtEveryPowerOfTen", "PascalScript",
+                   "var i, p: Integer; s, t: String;\nbegin s := ''; t := ''; p := 1;\n"
+                   "for i := 1 to 9 do begin s := s + IntToStr(p - 1); p := p * 10; t := t + IntToStr(-p); "
+                   "end; end.",
+                   "0"
+                   "9"
+                   "99"
+                   "999"
+                   "9999"
+                   "99999"
+                   "999999"
+                   "9999999"
+                   "99999999",
+                   "-10"
+                   "-100"
+                   "-1000"
+                   "-10000"
+                   "-100000"
+                   "-1000000"
+                   "-10000000"
+                   "-100000000"
+                   "-1000000000"},
         AppendCase{
             "IntToStrDigitsOntoAVariant", "PascalScript",
             "var i: Integer; s, t: Variant;\nbegin s := 'x';\n"
