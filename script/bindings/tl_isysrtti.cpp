@@ -9,6 +9,7 @@
 #include "rtl/SysUtils.h"
 #include <QtCore/QDateTime>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -47,39 +48,74 @@ double CheckedFloat(double Value) {
 
 // The decimal text of an integer, as IntToStr gives it. Scripts convert numbers in their tightest loops,
 // and QString::number's general radix conversion costs more than the text's allocation.
-QString DecimalText(qint64 Value) {
-    // "00" to "99", so that each division yields two digits.
-    static constexpr std::array<char, 200> Pairs = [] {
-        std::array<char, 200> A{};
-        for (int I = 0; I < 100; ++I) {
-            A[2 * I] = char('0' + I / 10);
-            A[2 * I + 1] = char('0' + I % 10);
-        }
-        return A;
-    }();
-    const bool Negative = Value < 0;
-    quint64 Magnitude = Negative ? 0 - quint64(Value) : quint64(Value);
-    qsizetype Digits = 1;
-    for (quint64 Power = 10; Magnitude >= Power && Digits < 19; Power *= 10) ++Digits;
-    QString Text(Digits + (Negative ? 1 : 0), Qt::Uninitialized);
-    char16_t* P = reinterpret_cast<char16_t*>(Text.data()) + Text.size();
-    const auto PutPair = [&P](unsigned Two) {
-        *--P = char16_t(Pairs[2 * Two + 1]);
-        *--P = char16_t(Pairs[2 * Two]);
-    };
-    for (; Magnitude > UINT32_MAX; Magnitude /= 100) PutPair(unsigned(Magnitude % 100));
-    // The rest in 32 bits, whose division is cheaper.
-    for (auto Low = quint32(Magnitude);;) {
-        if (Low < 10) {
-            *--P = char16_t(u'0' + Low);
-            break;
-        }
-        PutPair(Low % 100);
-        Low /= 100;
-        if (Low == 0) break;
+class TDecimal {
+public:
+    explicit TDecimal(qint64 Value)
+        : FNegative(Value < 0), FMagnitude(FNegative ? 0 - quint64(Value) : quint64(Value)) {
+        // The count from the magnitude's bit width (1233 / 4096 is just above log10 2), corrected by one
+        // comparison. Made odd, 0 counts one digit; no other count changes, as powers of ten are even.
+        static constexpr std::array<quint64, 20> Powers = [] {
+            std::array<quint64, 20> A{};
+            A[0] = 1;
+            for (size_t I = 1; I < A.size(); ++I) A[I] = A[I - 1] * 10;
+            return A;
+        }();
+        const quint64 Odd = FMagnitude | 1;
+        const unsigned Estimate = (unsigned(std::bit_width(Odd)) * 1233) >> 12;
+        FDigits = qsizetype(Estimate) + (Odd >= Powers[Estimate] ? 1 : 0);
     }
-    if (Negative) *--P = u'-';
+    qsizetype Length() const { return FDigits + (FNegative ? 1 : 0); }
+    // Writes the Length() units that end at End.
+    void WriteBefore(char16_t* End) const {
+        // "00" to "99", so that each division yields two digits.
+        static constexpr std::array<char, 200> Pairs = [] {
+            std::array<char, 200> A{};
+            for (int I = 0; I < 100; ++I) {
+                A[2 * I] = char('0' + I / 10);
+                A[2 * I + 1] = char('0' + I % 10);
+            }
+            return A;
+        }();
+        char16_t* P = End;
+        const auto PutPair = [&P](unsigned Two) {
+            *--P = char16_t(Pairs[2 * Two + 1]);
+            *--P = char16_t(Pairs[2 * Two]);
+        };
+        quint64 Magnitude = FMagnitude;
+        for (; Magnitude > UINT32_MAX; Magnitude /= 100) PutPair(unsigned(Magnitude % 100));
+        // The rest in 32 bits, whose division is cheaper.
+        for (auto Low = quint32(Magnitude);;) {
+            if (Low < 10) {
+                *--P = char16_t(u'0' + Low);
+                break;
+            }
+            PutPair(Low % 100);
+            Low /= 100;
+            if (Low == 0) break;
+        }
+        if (FNegative) *--P = u'-';
+    }
+
+private:
+    bool FNegative;
+    quint64 FMagnitude;
+    qsizetype FDigits;
+};
+
+QString DecimalText(qint64 Value) {
+    const TDecimal Decimal(Value);
+    QString Text(Decimal.Length(), Qt::Uninitialized);
+    Decimal.WriteBefore(reinterpret_cast<char16_t*>(Text.data()) + Text.size());
     return Text;
+}
+
+// IntToStr's text appended to a text where it lies, without a text of its own in between.
+void AppendDecimalText(TtlMethodHelper* Caller, QString& To) {
+    const TDecimal Decimal(static_cast<TtlParamItem*>(Caller->FItems[0])->FValue.ToInt64());
+    const qsizetype Old = To.size();
+    vekCheckStringLength(qint64(Old) + Decimal.Length());
+    To.resize(Old + Decimal.Length());
+    Decimal.WriteBefore(reinterpret_cast<char16_t*>(To.data()) + To.size());
 }
 
 // Simple case mapping one UTF-16 unit at a time, so the length never changes.
@@ -207,7 +243,8 @@ TtlSysFunctions::TtlSysFunctions(TtlScript* AScript) : TtlRTTIModule(AScript) {
                                                    TtlMethodHelper* Caller) {
         return Variant(DecimalText(static_cast<TtlParamItem*>(Caller->FItems[0])->FValue.ToInt64()));
     };
-    AddComputing(QStringLiteral("function IntToStr(i: Integer): String"), IntToStrEvent, FCatConv);
+    S->AddMethod(QStringLiteral("function IntToStr(i: Integer): String"), IntToStrEvent, FCatConv)
+        ->SetTextAppender(AppendDecimalText);
     AddComputing(QStringLiteral("function FloatToStr(e: Extended): String"), M1, FCatConv);
     AddComputing(QStringLiteral("function DateToStr(e: Extended): String"), M1, FCatConv);
     AddComputing(QStringLiteral("function TimeToStr(e: Extended): String"), M1, FCatConv);

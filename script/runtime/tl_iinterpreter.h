@@ -287,6 +287,8 @@ public:
 
 private:
     void ClearLocals();
+    // The body of an activation whose marks are set: empties Result, runs the statements, gives Result.
+    [[gnu::always_inline]] inline Variant Activate(TtlScript* Main);
     bool FramesSaved() const { return !FVarsStack.empty() || FStackFrames != 0; }
     // The symbols a frame holds: the variables and parameters of the local program.
     void ResolveFrameSlots();
@@ -505,6 +507,15 @@ public:
     // The callback computes its result from the arguments alone: it runs no script code and writes no
     // script variable (set by the host that registers it; the by-reference parameters still count).
     bool FRunsNoScript = false;
+    // Appends to a text what the callback's result gives as text, without making that text first: set
+    // with the callback, for an append of the call to a text variable ("s := s + IntToStr(i)").
+    using TtlTextAppender = void (*)(TtlMethodHelper* Caller, QString& To);
+    TtlTextAppender FTextAppender = nullptr;
+    // Gives the appender of the callback set now, which computes from the arguments alone.
+    void SetTextAppender(TtlTextAppender Appender) {
+        FTextAppender = Appender;
+        FRunsNoScript = true;
+    }
 
 private:
     // The name the callbacks receive.
@@ -638,6 +649,12 @@ public:
 
     Variant GetValue() override;
     void SetValue(const Variant& Value) override;
+    // What appending the designator's value to the text To does, where that can be done without making
+    // the value first; false, with nothing done, when GetValue must answer.
+    virtual bool AppendValueText(QString& To) {
+        (void)To;
+        return false;
+    }
 
     // Takes over the items and the description of another designator (which keeps the empty list).
     void Borrow(TtlDesignator* Other);
@@ -739,6 +756,14 @@ class TtlHostCallDesignator : public TtlDesignator {
 public:
     using TtlDesignator::TtlDesignator;
     Variant GetValue() override;
+    // When the routine has a text appender and its one argument is passed by value.
+    bool AppendValueText(QString& To) override;
+
+private:
+    // Whether the routine takes its one argument by value (and then returns nothing through it).
+    static bool TakesOneByValue(const TtlCustomHelper* Helper, const TtlDesignatorItem* Item);
+    // Stores the arguments and readies the helper as the walk's first link does.
+    void PrepareCall(TtlCustomHelper* Helper, TtlDesignatorItem* Item, bool ByValue);
 };
 
 // A set constructor: its items are expressions, a nil item between two of them marks a range.
@@ -1331,39 +1356,68 @@ template <bool Again> inline Variant TtlProcVariable::Run() {
             break;
         }
 
-    // Undoes the activation's marks on the way out, also when the body raises. The program name is
-    // copied only when it is not this routine's own (a recursive call finds it set already).
-    struct Restore {
+    // Undoes the activation's marks on the way out, also when the body raises.
+    struct RestoreCommon {
         TtlProcVariable* Self;
         TtlScript* Main;
         TtlScript* SavedRunning;
-        bool WasExecuting;
         bool WasRunning;
-        bool OwnName;
-        QString SavedProgName;
-        ~Restore() {
+        // What every activation puts back; an outer activation of the same routine goes on running,
+        // and a termination that happened in the inner one must stop it too.
+        [[gnu::always_inline]] void Undo(bool OuterRuns) const {
             TtlScript* Prog = Self->FProgram;
-            // An outer activation of the same routine goes on running; a termination that happened in
-            // the inner one must stop it too.
-            const bool KeepStopped = (Again || WasExecuting) && Prog->FTerminated;
+            const bool KeepStopped = OuterRuns && Prog->FTerminated;
             Prog->FExitCalled = KeepStopped;
             Prog->FTerminated = KeepStopped;
             Prog->FIsRunning = WasRunning;
-            if (!Again && !OwnName)
-                Prog->FProgName = std::move(SavedProgName);
-            else if (!Prog->FProgName.isSharedWith(Self->FName))
-                Prog->FProgName = Self->FName;
-            if (Main != nullptr) Main->FProgRunning = SavedRunning;
-            if (!Again) Self->FExecuting = WasExecuting;
-            if (Main != nullptr && Main->FClearLocalVars) Self->ClearLocals();
+        }
+        [[gnu::always_inline]] void UndoMain() const {
+            if (Main == nullptr) return;
+            Main->FProgRunning = SavedRunning;
+            if (Main->FClearLocalVars) Self->ClearLocals();
         }
     };
-    const bool OwnName = Again || P->FProgName.isSharedWith(FName);
-    Restore Guard{
-        this,          Main,    Main != nullptr ? Main->FProgRunning : nullptr,          Again || FExecuting,
-        P->FIsRunning, OwnName, OwnName ? QString() : std::exchange(P->FProgName, FName)};
-    if (!Again) FExecuting = true;
+    const RestoreCommon Common{this, Main, Main != nullptr ? Main->FProgRunning : nullptr, P->FIsRunning};
+    if constexpr (Again) {
+        // A recursive call finds the routine running under its own name, which it leaves so.
+        struct Restore {
+            const RestoreCommon& C;
+            [[gnu::always_inline]] ~Restore() {
+                C.Undo(true);
+                TtlScript* Prog = C.Self->FProgram;
+                if (!Prog->FProgName.isSharedWith(C.Self->FName)) [[unlikely]]
+                    Prog->FProgName = C.Self->FName;
+                C.UndoMain();
+            }
+        } Guard{Common};
+        return Activate(Main);
+    } else {
+        // The program name is copied only when it is not this routine's own.
+        struct Restore {
+            const RestoreCommon& C;
+            bool WasExecuting;
+            bool OwnName;
+            QString SavedProgName;
+            ~Restore() {
+                C.Undo(WasExecuting);
+                TtlScript* Prog = C.Self->FProgram;
+                if (!OwnName)
+                    Prog->FProgName = std::move(SavedProgName);
+                else if (!Prog->FProgName.isSharedWith(C.Self->FName))
+                    Prog->FProgName = C.Self->FName;
+                C.Self->FExecuting = WasExecuting;
+                C.UndoMain();
+            }
+        };
+        const bool OwnName = P->FProgName.isSharedWith(FName);
+        Restore Guard{Common, FExecuting, OwnName, OwnName ? QString() : std::exchange(P->FProgName, FName)};
+        FExecuting = true;
+        return Activate(Main);
+    }
+}
 
+inline Variant TtlProcVariable::Activate(TtlScript* Main) {
+    TtlScript* const P = FProgram;
     if (FIsFunc && FRefItem != nullptr) ResetResult();
     if (Main != nullptr) Main->FProgRunning = P;
     P->FExitCalled = false;

@@ -6,6 +6,7 @@
 #include <QtCore/QVarLengthArray>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 namespace vekora {
 
@@ -173,11 +174,9 @@ public:
         Variant* const* Slots = FSlots;
         Variant* To = Saved(0);
         for (Variant* const* End = Slots + FCount; Slots != End; ++Slots, ++To) {
-            const Variant& Value = **Slots;
-            if (tlPlainValue(Value))
-                std::memcpy(static_cast<void*>(To), static_cast<const void*>(&Value), sizeof(Variant));
-            else
-                new (To) Variant(Value);
+            // A plain value was mostly just stored by its fields (an argument, Result): it is read back
+            // by its fields too, as a read wider than those stores would wait for them.
+            new (To) Variant(**Slots);
         }
         ++FProc->FStackFrames;
     }
@@ -529,23 +528,21 @@ Variant TtlProcCallDesignator::GetValue() {
     return Result;
 }
 
-Variant TtlHostCallDesignator::GetValue() {
-    if (FLateBindingXmlSource || FLateBindingFailed) [[unlikely]]
-        return TtlDesignator::GetValue();
-    auto* Item = static_cast<TtlDesignatorItem*>(FItems[0]);
-    auto* Helper = static_cast<TtlCustomHelper*>(Item->FRef);
-    // What most calls are: one argument for a parameter passed by value, which then returns nothing.
+bool TtlHostCallDesignator::TakesOneByValue(const TtlCustomHelper* Helper, const TtlDesignatorItem* Item) {
     auto* Param = Helper->FItems.size() == 1 ? static_cast<TtlCustomVariable*>(Helper->FItems[0]) : nullptr;
-    auto* Arg = Item->FItems.size() == 1 ? static_cast<TtlCustomVariable*>(Item->FItems[0]) : nullptr;
-    const bool ByValue = Param != nullptr && Arg != nullptr && Param->Is(tlscParam) && !Helper->FIsMacro &&
-                         !static_cast<TtlParamItem*>(Param)->FIsVarParam;
-    const bool HasParams = !Helper->FItems.empty();
+    return Param != nullptr && Item->FItems.size() == 1 && Item->FItems[0] != nullptr &&
+           Param->Is(tlscParam) && !Helper->FIsMacro && !static_cast<TtlParamItem*>(Param)->FIsVarParam;
+}
+
+void TtlHostCallDesignator::PrepareCall(TtlCustomHelper* Helper, TtlDesignatorItem* Item, bool ByValue) {
     if (ByValue) {
+        auto* Param = static_cast<TtlCustomVariable*>(Helper->FItems[0]);
+        auto* Arg = static_cast<TtlCustomVariable*>(Item->FItems[0]);
         if (!HoldsSameText(Param->FValue, Arg)) {
             Variant Value = ArgumentValue(Arg);
             if (!Param->FIsReadOnly) tlAssignValue(Param->FValue, std::move(Value));
         }
-    } else if (HasParams) {
+    } else if (!Helper->FItems.empty()) {
         AssignArguments(Helper, Item);
     }
     // Reached through nothing, as the walk's first link is.
@@ -553,9 +550,35 @@ Variant TtlHostCallDesignator::GetValue() {
     if (!Helper->FParentValue.IsNull()) Helper->FParentValue = Variant::Null();
     Helper->FProgram = FProgram;
     Helper->FNeedResult = FNeedResult;
+}
+
+Variant TtlHostCallDesignator::GetValue() {
+    if (FLateBindingXmlSource || FLateBindingFailed) [[unlikely]]
+        return TtlDesignator::GetValue();
+    auto* Item = static_cast<TtlDesignatorItem*>(FItems[0]);
+    auto* Helper = static_cast<TtlCustomHelper*>(Item->FRef);
+    // What most calls are: one argument for a parameter passed by value, which then returns nothing.
+    const bool ByValue = TakesOneByValue(Helper, Item);
+    PrepareCall(Helper, Item, ByValue);
     Variant Result = Helper->GetValue();
-    if (HasParams && !ByValue) WriteBackVarParams(Helper, Item);
+    if (!ByValue && !Helper->FItems.empty()) WriteBackVarParams(Helper, Item);
     return Result;
+}
+
+bool TtlHostCallDesignator::AppendValueText(QString& To) {
+    if (FLateBindingXmlSource || FLateBindingFailed) return false;
+    auto* Item = static_cast<TtlDesignatorItem*>(FItems[0]);
+    TtlCustomVariable* Ref = Item->FRef;
+    if (typeid(*Ref) != typeid(TtlMethodHelper)) return false;
+    auto* Method = static_cast<TtlMethodHelper*>(Ref);
+    // The appender stands for a routine's own callback, reached without an object.
+    if (Method->FTextAppender == nullptr || Method->FOnCall || !Method->FOnCallNew ||
+        Method->FClassRef != nullptr || Method->FTyp == fvtConstructor || Method->FIndexMethod ||
+        !TakesOneByValue(Method, Item))
+        return false;
+    PrepareCall(Method, Item, true);
+    Method->FTextAppender(Method, To);
+    return true;
 }
 
 TtlDesignator* tlSpecializeDesignator(TtlDesignator* Designator) {

@@ -61,6 +61,10 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
     // down again. Reading it writes nothing.
     const QString* Constant =
         Expr->Is(tlscConstant) && Expr->FValue.IsString() ? &Expr->FValue.RawString() : nullptr;
+    // A host routine that can write its text into the target's (IntToStr) makes no text of its own.
+    const auto AppendedByTheRoutine = [Expr](QString& Text) {
+        return Expr->Is(tlscDesignator) && static_cast<TtlDesignator*>(Expr)->AppendValueText(Text);
+    };
     if (Target->Is(tlscStringVariable)) {
         auto* Var = static_cast<TtlStringVariable*>(Target);
         if (Var->FOnGetVarValue) return false;
@@ -69,6 +73,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
             return true;
         }
         if (Alone) {
+            if (AppendedByTheRoutine(Var->FStr)) return true;
             const Variant V = ValueOf();
             if (V.IsString())
                 Append(Var->FStr, V.RawString());
@@ -96,6 +101,7 @@ bool AppendInPlace(TtlCustomVariable* Target, TtlCustomVariable* Expr, bool Alon
             return true;
         }
         if (Alone) {
+            if (AppendedByTheRoutine(const_cast<QString&>(Target->FValue.RawString()))) return true;
             const Variant V = ValueOf();
             if (V.IsString())
                 Append(const_cast<QString&>(Target->FValue.RawString()), V.RawString());

@@ -618,4 +618,40 @@ TEST(ScriptHostCalls, TextArgumentsArriveAsTheyAreNow) {
                                  "Page#", "Page#", "Page!"}));
 }
 
+// A stop asked for deep inside a recursion (the line hook's Terminate, as the debugger's stop does) ends
+// every activation at once, none runs the rest of its body, and each undoes its marks: the routine is
+// idle afterwards and runs again in full.
+TEST(ScriptCallStops, AStopDeepInARecursionEndsEveryActivation) {
+    TtlScript S;
+    S.AddRTTI();
+    S.SetSyntaxType("PascalScript");
+    S.SetLines(QStringList{"var depth, after: Integer;", "procedure Down(n: Integer);", "begin",
+                           "  depth := n;", "  if n < 10 then Down(n + 1);", "  after := after + 1;", "end;",
+                           "begin", "  after := 0;", "  Down(1);", "  after := after + 100;", "end."});
+    ASSERT_TRUE(S.Compile()) << S.ErrorMsg().toStdString();
+    TtlCustomVariable* Depth = S.FindLocal(QStringLiteral("depth"));
+    S.SetOnRunLine([&S, Depth](TtlScript*, const QString&, const QString&) {
+        if (Depth->FValue.ToInt() == 7) S.Terminate();
+    });
+    S.Execute();
+    EXPECT_EQ(S.GetVariables("depth").ToInt(), 7);
+    EXPECT_EQ(S.GetVariables("after").ToInt(), 0);
+    auto* Down = static_cast<TtlProcVariable*>(S.FindLocal(QStringLiteral("Down")));
+    EXPECT_FALSE(Down->FExecuting);
+    EXPECT_EQ(Down->FStackFrames, 0);
+    TtlScript* L = Down->FProgram;
+    EXPECT_FALSE(L->FIsRunning);
+    EXPECT_FALSE(L->FTerminated);
+    EXPECT_FALSE(L->FExitCalled);
+    EXPECT_EQ(L->GetProgName(), "");
+    EXPECT_EQ(S.FProgRunning, nullptr);
+
+    S.SetOnRunLine(nullptr);
+    S.SetVariables("after", Variant(0));
+    S.CallFunction(QStringLiteral("Down"), VarArrayOf({Variant(8)}));
+    EXPECT_EQ(S.GetVariables("after").ToInt(), 3);
+    EXPECT_EQ(S.GetVariables("depth").ToInt(), 10);
+    EXPECT_FALSE(Down->FExecuting);
+}
+
 } // namespace calls_test

@@ -107,7 +107,50 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"ConstantOntoAnEmptyVariant", "PascalScript",
                    "var i: Integer; s, t: Variant;\nbegin s := '';\n"
                    "for i := 1 to 3 do begin s := s + 'ab'; if i = 1 then t := s; end; end.",
-                   "ababab", "ab"}),
+                   "ababab", "ab"},
+        // IntToStr writes its digits straight onto the target's text: signs, the ends of both integer
+        // ranges, a Variant argument rounded as the routine rounds it, and one that raises before the
+        // target changes.
+        AppendCase{"IntToStrDigitsOntoTheText", "PascalScript",
+                   "var i: Integer; s, t: String; f: Variant;\nbegin s := '';\n"
+                   "for i := -3 to 2 do s := s + IntToStr(i);\n"
+                   "s := s + IntToStr(2147483647); s := s + IntToStr(-2147483648);\n"
+                   "f := 2.5; s := s + IntToStr(f); f := 3.5; s := s + IntToStr(f);\n"
+                   "t := '12'; t := t + IntToStr(StrToInt(t));\n"
+                   "t := t + IntToStr(9223372036854775807); t := t + IntToStr(-9223372036854775807 - 1);\n"
+                   "f := 'q'; try t := t + IntToStr(f); except t := t + '!'; end; end.",
+                   "-3-2-1012"
+                   "2147483647-2147483648"
+                   "24",
+                   "1212"
+                   "9223372036854775807-9223372036854775808!"},
+        AppendCase{"IntToStrAtEveryPowerOfTen", "PascalScript",
+                   "var i, p: Integer; s, t: String;\nbegin s := ''; t := ''; p := 1;\n"
+                   "for i := 1 to 9 do begin s := s + IntToStr(p - 1); p := p * 10; t := t + IntToStr(-p); "
+                   "end; end.",
+                   "0"
+                   "9"
+                   "99"
+                   "999"
+                   "9999"
+                   "99999"
+                   "999999"
+                   "9999999"
+                   "99999999",
+                   "-10"
+                   "-100"
+                   "-1000"
+                   "-10000"
+                   "-100000"
+                   "-1000000"
+                   "-10000000"
+                   "-100000000"
+                   "-1000000000"},
+        AppendCase{
+            "IntToStrDigitsOntoAVariant", "PascalScript",
+            "var i: Integer; s, t: Variant;\nbegin s := 'x';\n"
+            "for i := 1 to 3 do begin s := s + IntToStr(i * 100000000); if i = 1 then t := s; end; end.",
+            "x100000000200000000300000000", "x100000000"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
