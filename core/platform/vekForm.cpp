@@ -82,7 +82,19 @@ TModalResult TvekForm::ShowModal() {
 void TvekForm::SetModalResult(TModalResult Value) {
     FModalResult = Value;
     if (Value == mrNone || !isVisible()) return;
-    DoClose();
+    // A result closes the form as any other close does: the close-query handlers may refuse (a dialog
+    // checking its input on OK), and the form then stays open without a result.
+    try {
+        if (!CloseQuery()) {
+            FModalResult = mrNone;
+            return;
+        }
+        DoClose();
+    } catch (const std::exception& E) {
+        FModalResult = mrNone;
+        vekErrorMsg(QString::fromUtf8(E.what()));
+        return;
+    }
     if (FFormClosed) done(Value);
 }
 
