@@ -76,6 +76,8 @@ private:
     void KeepOnScreen();
     bool FSession = false;
     bool FFormClosed = false;
+    // A close is being asked and carried out: a result set meanwhile only changes the result.
+    bool FClosing = false;
     TModalResult FModalResult = mrNone;
     bool FStorePosition = false;
     QString FIniFile;

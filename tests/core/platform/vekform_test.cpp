@@ -62,6 +62,22 @@ TEST(TvekForm, CloseQueryCanRefuseAndAClosedWindowGivesCancel) {
     });
     EXPECT_EQ(Form.ShowModal(), mrOk);
     EXPECT_EQ(Refusals, 2);
+
+    // A handler that sets another result while it is asked (or told of the close) changes the result
+    // the form closes with; it is not asked again.
+    int Asked = 0;
+    Form.OnCloseQuery = [&](TvekForm* Sender, bool&) {
+        ++Asked;
+        Sender->SetModalResult(mrYes);
+    };
+    Form.OnClose = [&](TvekForm* Sender) { Sender->SetModalResult(mrNo); };
+    QTimer::singleShot(20, &Form, [&] { Form.SetModalResult(mrOk); });
+    EXPECT_EQ(Form.ShowModal(), mrNo);
+    EXPECT_EQ(Asked, 1);
+    // The same when Escape closes it.
+    QTimer::singleShot(20, &Form, [&] { QTest::keyClick(&Form, Qt::Key_Escape); });
+    EXPECT_EQ(Form.ShowModal(), mrNo);
+    EXPECT_EQ(Asked, 2);
 }
 
 TEST(TvekProgress, ExecuteTickAndLayout) {
