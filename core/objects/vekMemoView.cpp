@@ -160,9 +160,13 @@ void TvekCustomMemoView::PublishMemoProperties(TPropertyBuilder& P, bool DataLin
         P.Prop(QStringLiteral("Underlines"), &M::Underlines, &M::SetUnderlines).Default(false);
         P.Prop(QStringLiteral("WordBreak"), &M::WordBreak, &M::SetWordBreak).Default(false);
     }
+    // The system text lists its properties by name; the text object keeps VAlign last.
+    if (!DataLink) P.Prop(QStringLiteral("VAlign"), &M::VAlign, &M::SetVAlign).Default(vaTop);
     P.Prop(QStringLiteral("WordWrap"), &M::WordWrap, &M::SetWordWrap).Default(true);
-    if (DataLink) P.Prop(QStringLiteral("Wysiwyg"), &M::Wysiwyg, &M::SetWysiwyg).Default(true);
-    P.Prop(QStringLiteral("VAlign"), &M::VAlign, &M::SetVAlign).Default(vaTop);
+    if (DataLink) {
+        P.Prop(QStringLiteral("Wysiwyg"), &M::Wysiwyg, &M::SetWysiwyg).Default(true);
+        P.Prop(QStringLiteral("VAlign"), &M::VAlign, &M::SetVAlign).Default(vaTop);
+    }
 }
 
 void TvekMemoView::DeclareProperties(TPropertyBuilder& P) {

@@ -118,10 +118,9 @@ void TvekCustomLineView::Draw(TCanvas* Canvas, long double ScaleX, long double S
         Canvas->DrawLine(QPointF(FX, FY), QPointF(FX1, FY1), 1);
     } else {
         DrawFrame();
-        Canvas->Stroke.Kind = bkSolid;
-        Canvas->Stroke.Color = Frame()->Color();
-        Canvas->Stroke.Thickness = float(std::max(1, vekViewRound(Frame()->Width() * ScaleX)));
-        Canvas->Stroke.Dash = sdSolid;
+        // An outlined head is drawn with the pen of the line just drawn (its colour, width and dash);
+        // a frame that draws no line leaves no pen to outline with.
+        if (Frame()->Color() == 0 || Frame()->Width() == 0) Canvas->Stroke.Color = 0;
     }
     if (FArrowStart) DrawArrow(FX1, FY1, FX, FY);
     if (FArrowEnd) DrawArrow(FX, FY, FX1, FY1);

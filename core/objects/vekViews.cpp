@@ -335,14 +335,15 @@ void TvekView::DrawFrameLine(double X, double Y, double X1, double Y1, TvekFrame
         Y += (W * (P ? 0 : 1)) / 2;
         Y1 -= (W * (Q ? 0 : 1)) / 2;
     }
+    // The stroke outside the line meets its neighbours' outer strokes at the corners, the one inside
+    // stops at their inner strokes: on the left and top lines the outer stroke is the one at -W.
     double A = P ? W : 0, B = Q ? W : 0, E = -A, F = -B;
-    double Wd = W;
+    const double Wd = W;
     if (Typ == ftLeft || Typ == ftTop) {
         A = -A;
         B = -B;
         E = -E;
         F = -F;
-        Wd = -Wd;
     }
     if (Horizontal)
         FCanvas->DrawLine(QPointF(X + A, Y - Wd), QPointF(X1 - B, Y1 - Wd), 1);

@@ -43,6 +43,21 @@ std::unique_ptr<TMemIniFile> vekOpenIniFile(const QString& FileName) {
     return std::make_unique<TMemIniFile>(FileName.isEmpty() ? vekIniFileName() : FileName);
 }
 
+namespace {
+// Marks a form as being closed for as long as one close is asked and carried out.
+class TClosingScope {
+public:
+    explicit TClosingScope(bool& Flag) : FFlag(Flag), FWas(Flag) { FFlag = true; }
+    ~TClosingScope() { FFlag = FWas; }
+    TClosingScope(const TClosingScope&) = delete;
+    TClosingScope& operator=(const TClosingScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FWas;
+};
+} // namespace
+
 TvekForm::TvekForm(QWidget* Parent, Qt::WindowFlags Flags) : QDialog(Parent, Flags) {}
 
 TvekForm::~TvekForm() {
@@ -81,9 +96,26 @@ TModalResult TvekForm::ShowModal() {
 
 void TvekForm::SetModalResult(TModalResult Value) {
     FModalResult = Value;
-    if (Value == mrNone || !isVisible()) return;
-    DoClose();
-    if (FFormClosed) done(Value);
+    // A handler that sets a result while the form is being closed only changes the result it closes
+    // with: asking again would never end.
+    if (Value == mrNone || !isVisible() || FClosing) return;
+    // A result closes the form as any other close does: the close-query handlers may refuse (a dialog
+    // checking its input on OK), and the form then stays open without a result.
+    {
+        const TClosingScope Closing(FClosing);
+        try {
+            if (!CloseQuery()) {
+                FModalResult = mrNone;
+                return;
+            }
+            DoClose();
+        } catch (const std::exception& E) {
+            FModalResult = mrNone;
+            vekErrorMsg(QString::fromUtf8(E.what()));
+            return;
+        }
+    }
+    if (FFormClosed) done(FModalResult);
 }
 
 bool TvekForm::CloseQuery() {
@@ -103,6 +135,7 @@ void TvekForm::DoClose() {
 
 void TvekForm::closeEvent(QCloseEvent* Event) {
     // An exception never leaves an event handler: it is reported and the window stays open.
+    const TClosingScope Closing(FClosing);
     try {
         if (!CloseQuery()) {
             Event->ignore();
@@ -181,6 +214,7 @@ void TvekForm::setVisible(bool Visible) {
 
 void TvekForm::reject() {
     // Escape and the window's close button come here: they ask CloseQuery like any other close.
+    const TClosingScope Closing(FClosing);
     try {
         if (!CloseQuery()) return;
         if (FModalResult == mrNone) FModalResult = mrCancel;

@@ -1,6 +1,6 @@
 #pragma once
 // Base of the library's dialog windows: shown modally (a nested event loop per window), closed by
-// setting a modal result, never asked to close again once it closed with one.
+// setting a modal result (once CloseQuery allows it), never asked to close again once it closed with one.
 
 #include "rtl/Dialogs.h"
 #include <QtWidgets/QDialog>
@@ -42,7 +42,8 @@ public:
     bool FormClosed() const { return FFormClosed; }
 
     TModalResult ModalResult() const { return FModalResult; }
-    // A result other than mrNone closes a modally shown form.
+    // A result other than mrNone closes a modally shown form unless CloseQuery refuses; a refusal puts
+    // the result back to mrNone.
     void SetModalResult(TModalResult Value);
 
     // With StorePosition on, the window takes its last position from the settings file when it is
@@ -75,6 +76,8 @@ private:
     void KeepOnScreen();
     bool FSession = false;
     bool FFormClosed = false;
+    // A close is being asked and carried out: a result set meanwhile only changes the result.
+    bool FClosing = false;
     TModalResult FModalResult = mrNone;
     bool FStorePosition = false;
     QString FIniFile;

@@ -21,6 +21,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -468,6 +469,41 @@ TEST(DialogControls, ButtonsCloseTheirPage) {
         EXPECT_EQ(R.Page->ShowModal(), C.Expected) << C.Press;
         EXPECT_EQ(R.Log(), C.Expected == mrOk ? QStringLiteral("ok") : QString()) << C.Press;
     }
+}
+
+// The page's own events reach the script while it shows: OnShow and OnActivate as it opens, OnCloseQuery
+// whenever a button's modal result would close it, which it may refuse.
+TEST(DialogControls, PageEventsAndCloseQueryOnAButton) {
+    TDialogReport R;
+    auto* Ok = R.Add<TvekButtonControl>(QStringLiteral("OkButton"));
+    Ok->SetModalResult(mrOk);
+    R.Page->FOnShow = QStringLiteral("PageShow");
+    R.Page->FOnActivate = QStringLiteral("PageActivate");
+    R.Page->FOnCloseQuery = QStringLiteral("PageCloseQuery");
+    R.Compile({"var Log: String; Asked: Integer;",
+               "procedure PageShow(Sender: TObject); begin Log := Log + 'show;'; end;",
+               "procedure PageActivate(Sender: TObject); begin Log := Log + 'activate;'; end;",
+               "procedure PageCloseQuery(Sender: TObject; var CanClose: Boolean);", "begin",
+               "  Asked := Asked + 1;", "  if Sender = DialogPage1 then Log := Log + 'query;';",
+               "  CanClose := Asked > 1;", "end;", "begin end."});
+    int Clicks = 0;
+    std::function<void()> Click = [&] {
+        ++Clicks;
+        QTest::mouseClick(Ok->FButton, Qt::LeftButton);
+        // The first press is refused: the page stays open for the second.
+        if (Clicks == 1) {
+            EXPECT_TRUE(R.Page->Form()->isVisible());
+            EXPECT_EQ(R.Page->ModalResult(), mrNone);
+            QTimer::singleShot(0, Click);
+        }
+    };
+    QTimer::singleShot(0, Click);
+    EXPECT_EQ(R.Page->ShowModal(), mrOk);
+    EXPECT_EQ(Clicks, 2);
+    const QString Log = R.Log();
+    EXPECT_TRUE(Log.startsWith(QStringLiteral("show;"))) << Log.toStdString();
+    EXPECT_TRUE(Log.contains(QStringLiteral("activate;"))) << Log.toStdString();
+    EXPECT_EQ(Log.count(QStringLiteral("query;")), 2) << Log.toStdString();
 }
 
 // An auto-sized label takes the size its caption needs; otherwise it keeps the size it was given, in the

@@ -83,6 +83,25 @@ TEST(VekShapes, StraightLinesNormaliseAndDrawArrows) {
     EXPECT_FALSE(Inked(Image, 50, 45)); // no head at the start
     EXPECT_FALSE(Inked(Image, 150, 50));
 
+    // An outlined head takes the pen of the line drawn, the top line's colour here, not the frame's;
+    // with no frame colour neither line nor head shows.
+    TvekLineView Red(nullptr);
+    Red.SetBounds(10, 50, 100, 3);
+    Red.FArrowEnd = true;
+    Red.Frame()->TopLine()->SetColor(TAlphaColor(0xFFFF0000u));
+    Image = DrawView(&Red);
+    int RedInk = 0, OtherInk = 0;
+    for (int Y = 40; Y < 50; ++Y)
+        for (int X = 85; X < 110; ++X)
+            if (Inked(Image, X, Y)) {
+                const QRgb C = Image.pixel(X, Y); // smoothed edges are pink, never grey
+                ++(qRed(C) > qGreen(C) && qGreen(C) == qBlue(C) ? RedInk : OtherInk);
+            }
+    EXPECT_GT(RedInk, 10);
+    EXPECT_EQ(OtherInk, 0);
+    Red.Frame()->SetColor(0);
+    EXPECT_EQ(InkCount(DrawView(&Red)), 0);
+
     TvekLineView Tall(nullptr);
     Tall.SetBounds(30, 10, 3, 100);
     DrawView(&Tall);

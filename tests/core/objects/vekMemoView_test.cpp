@@ -536,6 +536,30 @@ TEST(VekMemoView, DataFieldsFromBlobsDisplayTextsAndFormats) {
 // A printed copy of a text object made property by property holds what a copy through the stored form
 // holds: highlight, format, frame, font, a reference and a text that changes on the way, onto a text
 // object of its own class and of the dot-matrix class.
+// The system text stores its properties in name order, VAlign before WordWrap; the text object keeps
+// VAlign last, behind WordWrap and Wysiwyg.
+TEST(VekMemoView, SystemTextAndTextObjectStoreTheirPropertiesInTheirOrder) {
+    TvekViewsTestReport Report(nullptr);
+    const auto Stored = [](TvekCustomMemoView* M) {
+        M->SetVAlign(vaBottom);
+        M->SetWordWrap(false);
+        M->SetWysiwyg(false);
+        TMemoryStream Stream;
+        M->SaveToStream(&Stream, false, true);
+        return QString::fromUtf8(Stream.Bytes());
+    };
+    const QString Sys = Stored(new TvekSysMemoView(&Report));
+    EXPECT_LT(Sys.indexOf(QStringLiteral("VAlign=")), Sys.indexOf(QStringLiteral("WordWrap=")))
+        << Sys.toStdString();
+    EXPECT_GE(Sys.indexOf(QStringLiteral("VAlign=")), 0);
+    // No expressions switch, no Wysiwyg: the system text does not publish them.
+    EXPECT_LT(Sys.indexOf(QStringLiteral("Wysiwyg=")), 0);
+    const QString Memo = Stored(new TvekMemoView(&Report));
+    EXPECT_LT(Memo.indexOf(QStringLiteral("WordWrap=")), Memo.indexOf(QStringLiteral("Wysiwyg=")));
+    EXPECT_LT(Memo.indexOf(QStringLiteral("Wysiwyg=")), Memo.indexOf(QStringLiteral("VAlign=")))
+        << Memo.toStdString();
+}
+
 TEST(VekMemoView, PropertyCopiesEqualStoredCopies) {
     TvekViewsTestReport Report(nullptr);
     auto* Source = new TvekMemoView(&Report);

@@ -175,6 +175,32 @@ TEST(VekViews, DoubleFrameKeepsTheGapInTheFillColour) {
     }
 }
 
+// A double frame is two closed rectangles: the outer strokes meet at the corners, the inner ones stop at
+// each other, on the left and top lines as on the right and bottom ones, so the picture is symmetric.
+TEST(VekViews, DoubleFrameStrokesMeetAtEveryCorner) {
+    VekViewsPaint P;
+    TvekView View(nullptr);
+    View.SetBounds(10, 10, 40, 30); // lines at 10 and 50 across, 10 and 40 down: mirrored by 59 - x, 49 - y
+    View.Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+    View.Frame()->SetWidth(2);
+    View.Frame()->SetStyle(fsDouble);
+    View.Draw(&P.Canvas, 1, 1, 0, 0);
+    const QImage& Img = P.End();
+    const auto Inked = [&](int X, int Y) { return qGray(Img.pixel(X, Y)) < 128; };
+    int Asymmetric = 0;
+    for (int Y = 0; Y < 50; ++Y)
+        for (int X = 0; X < 60; ++X)
+            if (Inked(X, Y) != Inked(59 - X, Y) || Inked(X, Y) != Inked(X, 49 - Y)) ++Asymmetric;
+    EXPECT_EQ(Asymmetric, 0);
+    // At the top-left corner: the outer strokes (7-8) close it, the inner ones (11-12) stop at each other
+    // and leave the gap (9-10) clear.
+    EXPECT_TRUE(Inked(7, 7));
+    EXPECT_TRUE(Inked(11, 11));
+    EXPECT_FALSE(Inked(9, 9));
+    EXPECT_FALSE(Inked(9, 12));
+    EXPECT_FALSE(Inked(12, 9));
+}
+
 // The frame's style decides the dash and the double drawing; the line's own style only whether its pen
 // is full width and solid or one pixel and dashed.
 TEST(VekViews, FrameStyleDecidesDashAndDoubleLine) {

@@ -27,9 +27,11 @@ TEST(TvekForm, TimerClosesTheFormWithItsModalResult) {
         EXPECT_FALSE(Form.SessionOpen());
         EXPECT_FALSE(Form.isVisible());
         EXPECT_EQ(Closes, 1);
-        // Closed with a result: not asked again, and peeking after the close does nothing.
+        // Asked once as the result closed it; closed with a result: not asked again, and peeking after
+        // the close does nothing.
+        EXPECT_EQ(CloseQueries, 1);
         EXPECT_TRUE(Form.CloseQuery());
-        EXPECT_EQ(CloseQueries, 0);
+        EXPECT_EQ(CloseQueries, 1);
         Form.PeekLastModalResult();
     }
 }
@@ -49,9 +51,33 @@ TEST(TvekForm, CloseQueryCanRefuseAndAClosedWindowGivesCancel) {
     EXPECT_EQ(Form.ShowModal(), mrCancel);
     EXPECT_EQ(Refusals, 2);
 
-    // The form can be shown again afterwards.
-    QTimer::singleShot(20, &Form, [&] { Form.SetModalResult(mrOk); });
+    // The form can be shown again afterwards. A modal result asks as a close does: refused, the form
+    // stays open without a result.
+    Refusals = 0;
+    QTimer::singleShot(20, &Form, [&] {
+        Form.SetModalResult(mrOk); // refused
+        EXPECT_TRUE(Form.isVisible());
+        EXPECT_EQ(Form.ModalResult(), mrNone);
+        Form.SetModalResult(mrOk); // allowed
+    });
     EXPECT_EQ(Form.ShowModal(), mrOk);
+    EXPECT_EQ(Refusals, 2);
+
+    // A handler that sets another result while it is asked (or told of the close) changes the result
+    // the form closes with; it is not asked again.
+    int Asked = 0;
+    Form.OnCloseQuery = [&](TvekForm* Sender, bool&) {
+        ++Asked;
+        Sender->SetModalResult(mrYes);
+    };
+    Form.OnClose = [&](TvekForm* Sender) { Sender->SetModalResult(mrNo); };
+    QTimer::singleShot(20, &Form, [&] { Form.SetModalResult(mrOk); });
+    EXPECT_EQ(Form.ShowModal(), mrNo);
+    EXPECT_EQ(Asked, 1);
+    // The same when Escape closes it.
+    QTimer::singleShot(20, &Form, [&] { QTest::keyClick(&Form, Qt::Key_Escape); });
+    EXPECT_EQ(Form.ShowModal(), mrNo);
+    EXPECT_EQ(Asked, 2);
 }
 
 TEST(TvekProgress, ExecuteTickAndLayout) {
