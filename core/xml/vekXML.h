@@ -345,7 +345,9 @@ private:
     QByteArray FSwapKey; // the last key record, unpacked, and where it is stored
     qint64 FSwapKeyOffset = -1;
     int FSwapSinceKey = 0; // records deflated with it
-    qint64 FSwapKeyedFrom = qint64(2) << 20;
+    // Past the undeflated records, 2 MiB of records deflated alone: keyed ones cost several times as
+    // much time to make.
+    qint64 FSwapKeyedFrom = qint64(6) << 20;
     qint64 FSwapDeflatedFrom = qint64(4) << 20;
     bool FOldVersion = false;
 };
