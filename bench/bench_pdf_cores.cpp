@@ -1,7 +1,7 @@
 // The whole `vekora export` process of a 10,000-row list of bench_list.h to PDF (fonts embedded as
 // subsets), pinned to one core and to three: the export's threads must buy wall time without costing
 // much processor time, also when other programs keep the same cores busy. Goals: on three cores less
-// wall time than on one, idle or busy, at most 1.2 times its processor time; peak under 45 MB; the
+// wall time than on one, idle or busy, at most 1.2 times its processor time; peak at most 40 MB; the
 // file at most 1.0 MB.
 // - PdfOneAndThreeCores/Shape/Busy: the child on the first core this program may run on, then on the
 //   first three (sched_setaffinity, which the child inherits, as `taskset -c` pins it), in turn, seven

@@ -23,7 +23,7 @@ const char kBuildUsage[] =
     "  --dataset NAME=FILE.xml  an XML data packet the report reads as the dataset NAME\n"
     "  --var NAME=VALUE         sets the report variable NAME to the text VALUE\n"
     "  --data DIR               the demo's nine sample tables from DIR, under their user names\n"
-    "  --max-memory MB          keeps about MB megabytes of built pages in memory (5 by\n"
+    "  --max-memory MB          keeps about MB megabytes of built pages in memory (2 by\n"
     "                           default), the rest in a temporary file removed at the end\n"
     "  -o, --output OUT.vkp     saves the prepared report to OUT.vkp; '-' writes it to standard\n"
     "                           output\n"

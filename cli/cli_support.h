@@ -82,8 +82,9 @@ struct TvekCliBuildOptions {
 };
 
 // Megabytes of prepared pages a command keeps in memory unless --max-memory says otherwise: a report of
-// any length builds and exports in about the same memory.
-inline constexpr int vekCliDefaultMaxMemory = 5;
+// any length builds and exports in about the same memory. Swapped pages cost little more time than kept
+// ones while the page file is short enough to be written undeflated.
+inline constexpr int vekCliDefaultMaxMemory = 2;
 
 // The build options every subcommand with a template knows: --dataset, --var, --data, --max-memory.
 const QStringList& vekCliBuildOptionNames();

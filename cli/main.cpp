@@ -12,6 +12,7 @@
 #include <QtCore/QThread>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 
 using namespace vekora;
 
@@ -54,6 +55,10 @@ int usageError(const char* arg) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The few helper threads (packet reading, page rebuilding, text layout) allocate from the one heap:
+    // an arena each kept a megabyte or more resident beside it for the run's length, and the heap's
+    // lock costs them nothing measurable.
+    mallopt(M_ARENA_MAX, 1);
     // Qt takes the first thread that asks for its thread data for the main one: this one asks before
     // any other starts.
     QThread::currentThread();

@@ -1354,7 +1354,9 @@ void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
     };
     const qint64 Offset = FTempStream->Seek(0, soEnd);
     if (TvekXMLPacked::Pack(Item, Resolve, Record)) {
-        if (Offset < FSwapKeyedFrom) {
+        if (Offset < FSwapDeflatedFrom) {
+            // kept as packed
+        } else if (Offset < FSwapKeyedFrom) {
             TvekXMLPacked::Deflate(Record);
         } else if (FSwapKey.isEmpty() || FSwapSinceKey >= TvekXMLPacked::KeyEvery - 1) {
             FSwapKey = Record;

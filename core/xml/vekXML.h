@@ -310,9 +310,13 @@ public:
     bool VisitStoredItem(const TvekXMLItem* Item, TvekXMLVisitor& Visitor) const;
     // Moves a loaded, unloadable item's children to the temporary file.
     void UnloadItem(TvekXMLItem* Item);
-    // From what size of the temporary file on records take keys: below it each is deflated alone,
-    // which is faster, and the file of a short report is small anyway.
+    // From what size of the temporary file on records take keys: below it each deflated one is
+    // deflated alone, which is faster, and the file of a short report is small anyway.
     void SetSwapKeyedFrom(qint64 Bytes) { FSwapKeyedFrom = Bytes; }
+    // From what size of the temporary file on records are deflated: below it they are written as
+    // packed, since deflating and inflating a short report's few swapped pages costs more time than
+    // the bytes it saves are worth.
+    void SetSwapDeflatedFrom(qint64 Bytes) { FSwapDeflatedFrom = Bytes; }
 
     bool AutoIndent() const { return FAutoIndent; }
     void SetAutoIndent(bool Value) { FAutoIndent = Value; }
@@ -341,7 +345,10 @@ private:
     QByteArray FSwapKey; // the last key record, unpacked, and where it is stored
     qint64 FSwapKeyOffset = -1;
     int FSwapSinceKey = 0; // records deflated with it
-    qint64 FSwapKeyedFrom = qint64(2) << 20;
+    // Past the undeflated records, 2 MiB of records deflated alone: keyed ones cost several times as
+    // much time to make.
+    qint64 FSwapKeyedFrom = qint64(6) << 20;
+    qint64 FSwapDeflatedFrom = qint64(4) << 20;
     bool FOldVersion = false;
 };
 

@@ -321,6 +321,8 @@ TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
         StoreReport Swapped;
         Swapped.Report->EngineOptions()->UseFileCache = true;
         Swapped.Report->EngineOptions()->MaxMemSize = 0;
+        // Deflated from the start, as a long report's later pages are.
+        Swapped.Store()->XMLDoc()->SetSwapDeflatedFrom(0);
         Swapped.Build(6, 5);
         TvekPreviewPages* S = Swapped.Store();
         TvekXMLItem* Page3 = S->XMLDoc()->Root()->FindItem("previewpages")->Items(3);

@@ -928,13 +928,15 @@ TEST(vekXMLDocument, DeflatedSwappedRecordsReadBackAndRefuseDamage) {
     }
 }
 
-// Many pages swapped: those deflated with a key and the keys themselves read back in any order, again
-// after being read, and in the saved document, as the pages were.
+// Many pages swapped: the first ones packed only, then deflated alone, then with a key, and the keys
+// themselves read back in any order, again after being read, and in the saved document, as the pages
+// were.
 TEST(vekXMLDocument, ManySwappedPagesReadBackInAnyOrder) {
     using namespace vek_xml_test;
     constexpr int Pages = 3 * TvekXMLPacked::KeyEvery + 5;
     TvekXMLDocument Doc;
     // Past the first few pages, as a long report's are.
+    Doc.SetSwapDeflatedFrom(1000);
     Doc.SetSwapKeyedFrom(2000);
     Doc.Root()->SetName("r");
     for (int N = 0; N < Pages; ++N) {
