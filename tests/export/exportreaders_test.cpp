@@ -73,11 +73,11 @@ void Export(const QString& N, const QString& Format, const QString& Out) {
     ASSERT_EQ(R.Code, 0) << N.toStdString() << " " << Format.toStdString() << ": " << R.Err.toStdString();
 }
 
-QImage Render(const QString& N, const QString& Dir) {
-    const QString Base = Dir + QStringLiteral("/render") + N;
+QImage Render(const QString& N, const QString& Dir, int Zoom = 1) {
+    const QString Base = Dir + QStringLiteral("/render%1x%2").arg(N).arg(Zoom);
     vek_test::RunVekora({QStringLiteral("render"), Sample(N), QStringLiteral("--data"), Demo() + "/Data",
-                         QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("-o"),
-                         Base + QStringLiteral(".png")});
+                         QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--zoom"),
+                         QString::number(Zoom), QStringLiteral("-o"), Base + QStringLiteral(".png")});
     return QImage(Base + QStringLiteral(".1.png")).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -549,9 +549,10 @@ TEST(ExportReaders, LibreOfficeShowsTheAmountsBesideMarkersWhole) {
 }
 
 // Rounded boxes drawn under texts (sample 7): as a picture the texts' cells cut them to their top edge,
-// and as a shape floating behind the table they narrowed the texts on the row below their tops. In
-// LibreOffice each name stands in its box's fill, with the frame at its left, and every line of the
-// page keeps its words, as the report's PDF shows them.
+// as cells they lost their rounded corners, and as a picture floating from a cell the texts on the row
+// below their tops were narrowed. In LibreOffice each name stands in its box's fill, with the frame at
+// its left, every line of the page keeps its words, as the report's PDF shows them, and the page looks
+// as the report draws it.
 TEST(ExportReaders, LibreOfficeShowsTheRtfBoxesUnderTheirTexts) {
     QTemporaryDir Dir;
     Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
@@ -608,6 +609,19 @@ TEST(ExportReaders, LibreOfficeShowsTheRtfBoxesUnderTheirTexts) {
         EXPECT_TRUE(Frame) << "no frame left of the name";
     }
     EXPECT_EQ(Checked, Countries.size());
+    // Drawn as a whole, every box keeps its rounded corners, its frame all round and the texts in it,
+    // where the page has them (rows of one page are 14.5 twips a pixel, the page's 15). At twice the
+    // size: a box 3 % lower than the page's has its bottom edge between two pixels, drawn light at 96 dpi.
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+             Pdf, Pdf + QStringLiteral("x2")});
+    const QImage Page = Render(QStringLiteral("7"), Dir.path(), 2);
+    const QImage Office = QImage(Pdf + QStringLiteral("x2.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(Page.isNull() || Office.isNull());
+    const QStringList Off = Differences(Page, Office, 14.5 / 15,
+                                        Dir.autoRemove() ? QString() : Pdf + QStringLiteral(".diff.png"));
+    EXPECT_TRUE(Off.isEmpty()) << Off.mid(0, 12).join("\n  ").toStdString();
 }
 
 // Gnumeric shows a four-line memo of the workbook on its four lines (its line feeds kept) and an 18-point
