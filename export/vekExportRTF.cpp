@@ -412,11 +412,13 @@ QByteArray TvekRTFExport::BlipWord() const {
     return PictureType == gpJPG ? QByteArrayLiteral("jpegblip") : QByteArrayLiteral("pngblip");
 }
 
-void TvekRTFExport::SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width,
-                                long double Height) {
-    To += QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw%1\\pich%2\\picscalex98\\picscaley98"
-                         "\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\")
-              .arg(RtfNum(Width * 25.3L), RtfNum(Height * 25.3L))
+void TvekRTFExport::SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width, long double Height,
+                                long double f) {
+    // The size in twips its cell has (picwgoal, pichgoal): without it readers size the picture by
+    // their own reading of the other words, taller than its rows, which cut its bottom off.
+    To += QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4"
+                         "\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\")
+              .arg(RtfNum(Width * 25.3L), RtfNum(Height * 25.3L), RtfNum(Width * kTwipsX), RtfNum(Height * f))
               .toLatin1() +
           BlipWord() + "\r\n";
     To += PictureHex(Picture);
@@ -598,7 +600,7 @@ void TvekRTFExport::ExportPage(TStream* Out) {
                             Cells += "{" + Marks.toLatin1() + "\\cell}";
                         } else {
                             Cells += Marks.toLatin1();
-                            SaveGraphic(Obj->Image(), Cells, Obj->Width, Obj->Height);
+                            SaveGraphic(Obj->Image(), Cells, Obj->Width, Obj->Height, f);
                         }
                         Shows = true;
                     } else {

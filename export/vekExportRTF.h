@@ -70,7 +70,9 @@ private:
     QString SetPageProp(int Page) const;
     // Bookmarks: bookmark groups that start the cell's text.
     QString TextCell(const TvekIEMObject* Obj, long double f, const QString& Bookmarks = QString());
-    void SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width, long double Height);
+    // f: twips per pixel down.
+    void SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width, long double Height,
+                     long double f);
     QByteArray PictureHex(const TBitmap* Picture) const;
     QByteArray BlipWord() const;
     // A picture floating behind the text, placed in twips from the left margin and its paragraph's top.

@@ -624,6 +624,34 @@ TEST(ExportReaders, LibreOfficeShowsTheRtfBoxesUnderTheirTexts) {
     EXPECT_TRUE(Off.isEmpty()) << Off.mid(0, 12).join("\n  ").toStdString();
 }
 
+// Shapes, lines and arrows as pictures in their cells (sample 31): sized by their other words,
+// LibreOffice made the pictures taller than their rows, which cut off their bottoms (the ellipse's, the
+// triangle's, the diamond's tip, the rounded box's frame). Each shows whole, where the page has it
+// (rows of one page are 14.5 twips a pixel, the page's 15), from the shapes' row to the gradients.
+TEST(ExportReaders, LibreOfficeShowsTheRtfPicturesWhole) {
+    QTemporaryDir Dir;
+    Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
+    const QString Rtf = Dir.filePath(QStringLiteral("s31.rtf"));
+    Export(QStringLiteral("31"), QStringLiteral("rtf"), Rtf);
+    ConvertToPdf(Dir, {Rtf}, QStringLiteral("office"));
+    const QString Pdf = Dir.filePath(QStringLiteral("office/s31.pdf"));
+    ASSERT_TRUE(QFile::exists(Pdf)) << "LibreOffice wrote no " << Pdf.toStdString();
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), Pdf, Pdf});
+    const QImage Page = Render(QStringLiteral("31"), Dir.path());
+    const QImage Office = QImage(Pdf + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(Page.isNull() || Office.isNull());
+    static const QRegularExpression At(QStringLiteral(" at (\\d+),(\\d+)$"));
+    QStringList Off;
+    for (const QString& Patch : Differences(
+             Page, Office, 14.5 / 15, Dir.autoRemove() ? QString() : Pdf + QStringLiteral(".diff.png"))) {
+        const int Y = At.match(Patch).captured(2).toInt();
+        if (Y > 140 && Y < 370) Off << Patch;
+    }
+    EXPECT_TRUE(Off.isEmpty()) << Off.mid(0, 12).join("\n  ").toStdString();
+}
+
 // Gnumeric shows a four-line memo of the workbook on its four lines (its line feeds kept) and an 18-point
 // title as much larger than the 11-point text as the report's PDF does.
 TEST(ExportReaders, GnumericShowsTheExcelXmlLinesAndFontSizes) {

@@ -254,11 +254,14 @@ TEST(RTFExport, PicturesAsPngOrJpegBlips) {
          {std::tuple{gpPNG, "pngblip", "PNG"}, std::tuple{gpJPG, "jpegblip", "JPEG"}}) {
         const QString Doc = ExportRtf({{"text", 60, 10, 50, 30}}, 1,
                                       [Type](TvekRTFExport& F) { F.PictureType = Type; }, {&Picture});
+        // The cell's size in twips besides (15.05 across, 14.5 down on a one-page report): readers that
+        // sized the picture by its other words made it taller than its rows, which cut its bottom off.
         const QRegularExpression Pict(
-            QStringLiteral("\\{\\\\sb0\\\\li0\\\\sl0\\\\slmult0 \\{\\\\pict\\\\picw1012"
-                           "\\\\pich759\\\\picscalex98\\\\picscaley98\\\\piccropl0"
-                           "\\\\piccropr0\\\\piccropt0\\\\piccropb0\\\\%1\r\n"
-                           "([0-9A-F\r\n]+)\\}\\\\cell\\}\r\n")
+            QStringLiteral(
+                "\\{\\\\sb0\\\\li0\\\\sl0\\\\slmult0 \\{\\\\pict\\\\picw1012"
+                "\\\\pich759\\\\picwgoal602\\\\pichgoal435\\\\picscalex98\\\\picscaley98\\\\piccropl0"
+                "\\\\piccropr0\\\\piccropt0\\\\piccropb0\\\\%1\r\n"
+                "([0-9A-F\r\n]+)\\}\\\\cell\\}\r\n")
                 .arg(QLatin1String(Blip)));
         const QRegularExpressionMatch Match = Pict.match(Doc);
         ASSERT_TRUE(Match.hasMatch()) << Blip << "\n" << Doc.left(2000).toStdString();
