@@ -52,8 +52,7 @@ TvekIEMatrix::TViewKind TvekIEMatrix::Classify(TvekView* Obj) const {
     // Only straight lines are cell borders; a diagonal one becomes a picture.
     if (IsLineView(Obj) && (Obj->Width() == 0 || Obj->Height() == 0)) return TViewKind::Line;
     if (Obj->InheritsFrom(TvekShapeView::StaticClass()) &&
-        (static_cast<TvekShapeView*>(Obj)->FShape == skRectangle ||
-         (RoundedAsRect && static_cast<TvekShapeView*>(Obj)->FShape == skRoundRectangle)))
+        static_cast<TvekShapeView*>(Obj)->FShape == skRectangle)
         return TViewKind::Rect;
     return TViewKind::Other;
 }

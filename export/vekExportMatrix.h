@@ -287,9 +287,6 @@ public:
     bool Wrap = false;
     bool EmptyLines = true;
     bool BrushAsBitmap = true;
-    // A rounded box becomes a box of cells (fill and frame, square corners) like a plain one: a picture
-    // of it under texts would be cut by their cells to a strip that shows neither fill nor frame.
-    bool RoundedAsRect = false;
     bool EMFPictures = false;
     bool DotMatrix = false;
     // A stacked grid of a long report in bounded memory. Set before the first page is stacked: every

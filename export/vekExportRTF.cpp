@@ -16,6 +16,7 @@
 #include "rtl/SysUtils.h"
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 namespace vekora {
@@ -28,6 +29,8 @@ const QString kRtfCRLF = QStringLiteral("\r\n");
 constexpr long double kTwipsX = 15.05L;
 constexpr long double kPageTwips = 15.02L;
 constexpr long double kMarginTwips = 56.48L;
+// The height in twips of the paragraph that holds floating pictures.
+constexpr int kFloatParagraph = 2;
 
 qint64 RtfRound(long double Value) {
     if (!std::isfinite(double(Value))) return 0;
@@ -45,6 +48,11 @@ QString RtfMemoText(const TvekIEMObject* Obj) {
 // Blanks only (or nothing).
 bool RtfIsBlank(const QString& S) {
     return std::all_of(S.begin(), S.end(), [](QChar C) { return C == u' '; });
+}
+
+// A piece of a picture that later objects cut, holding the picture.
+bool RtfFloats(const TvekIEMObject* Obj) {
+    return Obj->Parent != nullptr && !Obj->IsText && Obj->Image() != nullptr && !Obj->Image()->IsEmpty();
 }
 
 // An object that shows something: text or a picture.
@@ -223,7 +231,6 @@ bool TvekRTFExport::Start() {
     FMatrix->ShowProgress = ShowProgress;
     FMatrix->Inaccuracy = Wysiwyg ? 0.5 : 5;
     FMatrix->RotatedImage = true;
-    FMatrix->RoundedAsRect = true;
     FMatrix->RichText = true;
     FMatrix->PlainRich = false;
     FMatrix->FillArea = true;
@@ -391,19 +398,88 @@ QString TvekRTFExport::TextCell(const TvekIEMObject* Obj, long double f, const Q
     return Cell;
 }
 
-void TvekRTFExport::SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width,
-                                long double Height) {
-    const bool Jpeg = PictureType == gpJPG;
+// The picture encoded as the filter's type, as upper-case hexadecimal lines of 64 bytes.
+QByteArray TvekRTFExport::PictureHex(const TBitmap* Picture) const {
     TMemoryStream Encoded;
-    SaveGraphicAs(Picture, &Encoded, Jpeg ? gpJPG : gpPNG);
-    To += QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw%1\\pich%2\\picscalex98\\picscaley98"
-                         "\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\%3\r\n")
-              .arg(RtfNum(Width * 25.3L), RtfNum(Height * 25.3L),
-                   Jpeg ? QStringLiteral("jpegblip") : QStringLiteral("pngblip"))
-              .toLatin1();
+    SaveGraphicAs(Picture, &Encoded, PictureType == gpJPG ? gpJPG : gpPNG);
     const QByteArray Hex = Encoded.Bytes().toHex().toUpper();
-    for (qsizetype I = 0; I < Hex.size(); I += 128) To += Hex.mid(I, 128) + "\r\n";
+    QByteArray Result;
+    for (qsizetype I = 0; I < Hex.size(); I += 128) Result += Hex.mid(I, 128) + "\r\n";
+    return Result;
+}
+
+QByteArray TvekRTFExport::BlipWord() const {
+    return PictureType == gpJPG ? QByteArrayLiteral("jpegblip") : QByteArrayLiteral("pngblip");
+}
+
+void TvekRTFExport::SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width, long double Height,
+                                long double f) {
+    // The size in twips its cell has (picwgoal, pichgoal): without it readers size the picture by
+    // their own reading of the other words, taller than its rows, which cut its bottom off.
+    To += QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4"
+                         "\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\")
+              .arg(RtfNum(Width * 25.3L), RtfNum(Height * 25.3L), RtfNum(Width * kTwipsX), RtfNum(Height * f))
+              .toLatin1() +
+          BlipWord() + "\r\n";
+    To += PictureHex(Picture);
     To += "}\\cell}\r\n";
+}
+
+QByteArray TvekRTFExport::FloatingPicture(const TBitmap* Picture, qint64 X, qint64 Y, qint64 Width,
+                                          qint64 Height, int Number) const {
+    // Behind the text, no text wrapped around it, placed from the left margin and from the top of the
+    // paragraph that holds it.
+    QByteArray Result = QStringLiteral("{\\shp{\\*\\shpinst\\shpleft%1\\shptop%2\\shpright%3\\shpbottom%4"
+                                       "\\shpfhdr0\\shpbxmargin\\shpbypara\\shpwr3\\shpwrk0\\shpfblwtxt1"
+                                       "\\shpz%5\\shplid%6")
+                            .arg(X)
+                            .arg(Y)
+                            .arg(X + Width)
+                            .arg(Y + Height)
+                            .arg(Number)
+                            .arg(1025 + Number)
+                            .toLatin1();
+    Result += "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+              "{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 2}}\r\n";
+    Result += QStringLiteral("{\\sp{\\sn pib}{\\sv {\\pict\\picw%1\\pich%2\\picwgoal%1\\pichgoal%2\\")
+                  .arg(Width)
+                  .arg(Height)
+                  .toLatin1() +
+              BlipWord() + "\r\n";
+    Result += PictureHex(Picture);
+    Result += "}}}}}\r\n";
+    return Result;
+}
+
+QByteArray
+TvekRTFExport::WithFloatingPictures(const QByteArray& Body, const std::map<int, QByteArray>& Floating,
+                                    const std::vector<std::pair<qsizetype, qint64>>& Written) const {
+    if (Floating.empty()) return Body;
+    QByteArray Result;
+    Result.reserve(Body.size() + qsizetype(Floating.size()) * 64);
+    const QByteArray Height = AutoSize ? QByteArrayLiteral("\\trrh") : QByteArrayLiteral("\\trrh-");
+    qsizetype Done = 0;
+    for (const auto& [Row, Pictures] : Floating) {
+        const auto [At, h] = Written[size_t(Row)];
+        Result.append(Body.constData() + Done, At - Done);
+        Result += QStringLiteral("\\pard\\plain\\fs2\\sl-%1\\slmult0").arg(kFloatParagraph).toLatin1() +
+                  Pictures + "\\par\r\n";
+        Done = At;
+        if (h <= kFloatParagraph) continue;
+        // The row gives up the paragraph's height, so nothing below moves: in its definition and
+        // again in its end mark.
+        const QByteArray Old = Height + QByteArray::number(h) + "\\trgaph",
+                         New = Height + QByteArray::number(h - kFloatParagraph) + "\\trgaph";
+        for (int N = 0; N < 2; ++N) {
+            const qsizetype Found = Body.indexOf(Old, Done);
+            if (Found < 0) break;
+            Result.append(Body.constData() + Done, Found - Done);
+            Result += New;
+            Done = Found + Old.size();
+        }
+    }
+    Result.append(Body.constData() + Done, Body.size() - Done);
+    return Result;
 }
 
 void TvekRTFExport::ExportPage(TStream* Out) {
@@ -430,6 +506,22 @@ void TvekRTFExport::ExportPage(TStream* Out) {
     bool Cancelled = false;
     // Bookmarks of rows not written (the space at a page break) wait for the next cell written.
     QString Bookmarks;
+    // A picture that later objects cut (a box under texts) floats whole behind the table, at its own
+    // place; a piece of it in a cell would show a strip only. Readers lay out a floating picture
+    // anchored in a cell as if text flowed around it, which narrows the texts of the cells beside and
+    // below, so it is anchored in a paragraph of its own just above the row of the picture's top edge.
+    // Per written row of the body: where its text starts, and its height.
+    std::vector<std::pair<qsizetype, qint64>> Written(size_t(std::max(M.Height(), 0)), {-1, 0});
+    std::map<int, QByteArray> Floating;
+    int FloatCount = 0;
+    // The first row of the current page: a picture floats on its own page.
+    int PageTop = 0;
+    // The objects whose pictures float: their pieces (the cells they covered) show them.
+    std::set<const TvekIEMObject*> Floated;
+    for (int I = 0; I < M.GetObjectsCount(); ++I) {
+        const TvekIEMObject* Obj = M.GetObjectById(I);
+        if (RtfFloats(Obj)) Floated.insert(Obj->Parent);
+    }
     for (const TPass Pass : Passes) {
         if (Pass == Header) Line(QStringLiteral("{\\header "));
         if (Pass == Footer) Line(QStringLiteral("{\\footer "));
@@ -453,14 +545,16 @@ void TvekRTFExport::ExportPage(TStream* Out) {
                 Line(QStringLiteral("\\pard\\plain\\fs2\\sl-15\\slmult0") +
                      (NewSection ? QStringLiteral("\\sect") : QStringLiteral("\\page\\par")));
                 ++p;
+                PageTop = r;
                 if (NewSection) Body += SetPageProp(p).toLatin1();
                 if (p == Pages - 1) f = 14.5;
                 // The row at the break is the space between the pages; one that shows something (a
-                // page whose content starts right at its top) is kept.
+                // page whose content starts right at its top, or a floating picture's top) is kept.
                 bool Shows = false;
                 for (int x = 0; x < M.Width() && !Shows; ++x) {
                     const TvekIEMObject* Obj = M.GetObject(x, r);
-                    Shows = Obj != nullptr && Visits[size_t(M.GetCell(x, r))] == -1 && RtfHasContent(Obj);
+                    Shows = Obj != nullptr && Visits[size_t(M.GetCell(x, r))] == -1 &&
+                            (RtfHasContent(Obj) || Floated.count(Obj->Parent) != 0);
                 }
                 if (!Shows) continue;
             }
@@ -472,6 +566,7 @@ void TvekRTFExport::ExportPage(TStream* Out) {
                 RtfRound(M.GetXPosById(0)) + RtfRound(M.GetPageLMargin(p) * kMarginTwips / kTwipsX);
             QByteArray Cells;
             bool Shows = false;
+            std::vector<const TvekIEMObject*> ToFloat;
             // The first column is the space left of everything; an object that starts there all the
             // same still gets its cell.
             for (int x = 0; x < M.Width(); ++x) {
@@ -500,13 +595,20 @@ void TvekRTFExport::ExportPage(TStream* Out) {
                         Cells += TextCell(Obj, f, Marks).toLatin1();
                         Shows = true;
                     } else if (ExportPictures && Obj->Image() != nullptr && !Obj->Image()->IsEmpty()) {
-                        Cells += Marks.toLatin1();
-                        SaveGraphic(Obj->Image(), Cells, Obj->Width, Obj->Height);
+                        if (Pass == Main && RtfFloats(Obj)) {
+                            ToFloat.push_back(Obj);
+                            Cells += "{" + Marks.toLatin1() + "\\cell}";
+                        } else {
+                            Cells += Marks.toLatin1();
+                            SaveGraphic(Obj->Image(), Cells, Obj->Width, Obj->Height, f);
+                        }
                         Shows = true;
                     } else {
                         // Every cell the row defines gets its content, so the cells after it keep
                         // their places.
                         Cells += "{" + Marks.toLatin1() + "\\cell}";
+                        // A piece of a floating picture shows it.
+                        Shows = Shows || (Pass == Main && Floated.count(Obj->Parent) != 0);
                     }
                 } else {
                     Def +=
@@ -517,12 +619,27 @@ void TvekRTFExport::ExportPage(TStream* Out) {
                 Visit = r + 1;
             }
             if (!Shows) continue;
+            if (Pass == Main) Written[size_t(r)] = {Body.size(), h};
+            for (const TvekIEMObject* Piece : ToFloat) {
+                const TvekIEMObject* Whole = Piece->Parent;
+                // The row of the picture's top edge (a row edge that close is that edge), or the first
+                // row written after it (a page's first rows are not written).
+                int Anchor = r;
+                while (Anchor > PageTop && M.GetYPosById(Anchor) > Whole->Top + M.Inaccuracy) --Anchor;
+                while (Written[size_t(Anchor)].first < 0) ++Anchor;
+                const qint64 Top = kFloatParagraph + RtfRound((Whole->Top - M.GetYPosById(Anchor)) * f);
+                // The table begins its gap left of the margin.
+                const qint64 X = RtfRound((Whole->Left - Left) * kTwipsX) - 15;
+                Floating[Anchor] += FloatingPicture(Piece->Image(), X, Top, RtfRound(Whole->Width * kTwipsX),
+                                                    RtfRound(Whole->Height * f), ++FloatCount);
+            }
             Line(QStringLiteral("\\trowd") + Def + QStringLiteral("\\pard\\intbl"));
             Body += Cells;
             Line(QStringLiteral("\\pard\\intbl{\\trowd") + Def + QStringLiteral("\\row}"));
         }
         if (Pass != Main) Line(QStringLiteral("}"));
     }
+    Body = WithFloatingPictures(Body, Floating, Written);
     Line(QStringLiteral("}"));
 
     QByteArray Doc;

@@ -12,6 +12,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -69,7 +70,18 @@ private:
     QString SetPageProp(int Page) const;
     // Bookmarks: bookmark groups that start the cell's text.
     QString TextCell(const TvekIEMObject* Obj, long double f, const QString& Bookmarks = QString());
-    void SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width, long double Height);
+    // f: twips per pixel down.
+    void SaveGraphic(const TBitmap* Picture, QByteArray& To, long double Width, long double Height,
+                     long double f);
+    QByteArray PictureHex(const TBitmap* Picture) const;
+    QByteArray BlipWord() const;
+    // A picture floating behind the text, placed in twips from the left margin and its paragraph's top.
+    QByteArray FloatingPicture(const TBitmap* Picture, qint64 X, qint64 Y, qint64 Width, qint64 Height,
+                               int Number) const;
+    // The body with the paragraphs of floating pictures, each before its row (by row number), given
+    // where each written row starts and its height.
+    QByteArray WithFloatingPictures(const QByteArray& Body, const std::map<int, QByteArray>& Floating,
+                                    const std::vector<std::pair<qsizetype, qint64>>& Written) const;
     void ExportPage(TStream* Stream);
 
     std::unique_ptr<TvekIEMatrix> FMatrix;

@@ -73,11 +73,11 @@ void Export(const QString& N, const QString& Format, const QString& Out) {
     ASSERT_EQ(R.Code, 0) << N.toStdString() << " " << Format.toStdString() << ": " << R.Err.toStdString();
 }
 
-QImage Render(const QString& N, const QString& Dir) {
-    const QString Base = Dir + QStringLiteral("/render") + N;
+QImage Render(const QString& N, const QString& Dir, int Zoom = 1) {
+    const QString Base = Dir + QStringLiteral("/render%1x%2").arg(N).arg(Zoom);
     vek_test::RunVekora({QStringLiteral("render"), Sample(N), QStringLiteral("--data"), Demo() + "/Data",
-                         QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("-o"),
-                         Base + QStringLiteral(".png")});
+                         QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--zoom"),
+                         QString::number(Zoom), QStringLiteral("-o"), Base + QStringLiteral(".png")});
     return QImage(Base + QStringLiteral(".1.png")).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -549,9 +549,10 @@ TEST(ExportReaders, LibreOfficeShowsTheAmountsBesideMarkersWhole) {
 }
 
 // Rounded boxes drawn under texts (sample 7): as a picture the texts' cells cut them to their top edge,
-// and as a shape floating behind the table they narrowed the texts on the row below their tops. In
-// LibreOffice each name stands in its box's fill, with the frame at its left, and every line of the
-// page keeps its words, as the report's PDF shows them.
+// as cells they lost their rounded corners, and as a picture floating from a cell the texts on the row
+// below their tops were narrowed. In LibreOffice each name stands in its box's fill, with the frame at
+// its left, every line of the page keeps its words, as the report's PDF shows them, and the page looks
+// as the report draws it.
 TEST(ExportReaders, LibreOfficeShowsTheRtfBoxesUnderTheirTexts) {
     QTemporaryDir Dir;
     Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
@@ -608,6 +609,47 @@ TEST(ExportReaders, LibreOfficeShowsTheRtfBoxesUnderTheirTexts) {
         EXPECT_TRUE(Frame) << "no frame left of the name";
     }
     EXPECT_EQ(Checked, Countries.size());
+    // Drawn as a whole, every box keeps its rounded corners, its frame all round and the texts in it,
+    // where the page has them (rows of one page are 14.5 twips a pixel, the page's 15). At twice the
+    // size: a box 3 % lower than the page's has its bottom edge between two pixels, drawn light at 96 dpi.
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+             Pdf, Pdf + QStringLiteral("x2")});
+    const QImage Page = Render(QStringLiteral("7"), Dir.path(), 2);
+    const QImage Office = QImage(Pdf + QStringLiteral("x2.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(Page.isNull() || Office.isNull());
+    const QStringList Off = Differences(Page, Office, 14.5 / 15,
+                                        Dir.autoRemove() ? QString() : Pdf + QStringLiteral(".diff.png"));
+    EXPECT_TRUE(Off.isEmpty()) << Off.mid(0, 12).join("\n  ").toStdString();
+}
+
+// Shapes, lines and arrows as pictures in their cells (sample 31): sized by their other words,
+// LibreOffice made the pictures taller than their rows, which cut off their bottoms (the ellipse's, the
+// triangle's, the diamond's tip, the rounded box's frame). Each shows whole, where the page has it
+// (rows of one page are 14.5 twips a pixel, the page's 15), from the shapes' row to the gradients.
+TEST(ExportReaders, LibreOfficeShowsTheRtfPicturesWhole) {
+    QTemporaryDir Dir;
+    Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
+    const QString Rtf = Dir.filePath(QStringLiteral("s31.rtf"));
+    Export(QStringLiteral("31"), QStringLiteral("rtf"), Rtf);
+    ConvertToPdf(Dir, {Rtf}, QStringLiteral("office"));
+    const QString Pdf = Dir.filePath(QStringLiteral("office/s31.pdf"));
+    ASSERT_TRUE(QFile::exists(Pdf)) << "LibreOffice wrote no " << Pdf.toStdString();
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), Pdf, Pdf});
+    const QImage Page = Render(QStringLiteral("31"), Dir.path());
+    const QImage Office = QImage(Pdf + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(Page.isNull() || Office.isNull());
+    static const QRegularExpression At(QStringLiteral(" at (\\d+),(\\d+)$"));
+    QStringList Off;
+    for (const QString& Patch : Differences(
+             Page, Office, 14.5 / 15, Dir.autoRemove() ? QString() : Pdf + QStringLiteral(".diff.png"))) {
+        const int Y = At.match(Patch).captured(2).toInt();
+        if (Y > 140 && Y < 370) Off << Patch;
+    }
+    EXPECT_TRUE(Off.isEmpty()) << Off.mid(0, 12).join("\n  ").toStdString();
 }
 
 // Gnumeric shows a four-line memo of the workbook on its four lines (its line feeds kept) and an 18-point

@@ -46,7 +46,7 @@ struct TRtfObject {
 QString ExportRtf(const std::vector<TRtfObject>& Objects, int Pages = 1,
                   const std::function<void(TvekRTFExport&)>& Setup = {},
                   const std::vector<TvekView*>& Extra = {},
-                  const std::function<void(TvekReportPage&, int)>& PageSetup = {}) {
+                  const std::function<void(TvekReportPage&, int)>& PageSetup = {}, int ExtraPage = 0) {
     vekRegisterExportLibrary();
     std::unique_ptr<TvekRTFExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekRTFExport>());
     TMemoryStream Out;
@@ -69,8 +69,9 @@ QString ExportRtf(const std::vector<TRtfObject>& Objects, int Pages = 1,
         if (P == 0) {
             Filter->ExportObject(&Header);
             Filter->ExportObject(&Footer);
-            for (TvekView* V : Extra) Filter->ExportObject(V);
         }
+        if (P == ExtraPage)
+            for (TvekView* V : Extra) Filter->ExportObject(V);
         for (const TRtfObject& O : Objects) {
             if (O.Page != P) continue;
             Views.push_back(std::make_unique<TvekMemoView>(nullptr));
@@ -253,11 +254,14 @@ TEST(RTFExport, PicturesAsPngOrJpegBlips) {
          {std::tuple{gpPNG, "pngblip", "PNG"}, std::tuple{gpJPG, "jpegblip", "JPEG"}}) {
         const QString Doc = ExportRtf({{"text", 60, 10, 50, 30}}, 1,
                                       [Type](TvekRTFExport& F) { F.PictureType = Type; }, {&Picture});
+        // The cell's size in twips besides (15.05 across, 14.5 down on a one-page report): readers that
+        // sized the picture by its other words made it taller than its rows, which cut its bottom off.
         const QRegularExpression Pict(
-            QStringLiteral("\\{\\\\sb0\\\\li0\\\\sl0\\\\slmult0 \\{\\\\pict\\\\picw1012"
-                           "\\\\pich759\\\\picscalex98\\\\picscaley98\\\\piccropl0"
-                           "\\\\piccropr0\\\\piccropt0\\\\piccropb0\\\\%1\r\n"
-                           "([0-9A-F\r\n]+)\\}\\\\cell\\}\r\n")
+            QStringLiteral(
+                "\\{\\\\sb0\\\\li0\\\\sl0\\\\slmult0 \\{\\\\pict\\\\picw1012"
+                "\\\\pich759\\\\picwgoal602\\\\pichgoal435\\\\picscalex98\\\\picscaley98\\\\piccropl0"
+                "\\\\piccropr0\\\\piccropt0\\\\piccropb0\\\\%1\r\n"
+                "([0-9A-F\r\n]+)\\}\\\\cell\\}\r\n")
                 .arg(QLatin1String(Blip)));
         const QRegularExpressionMatch Match = Pict.match(Doc);
         ASSERT_TRUE(Match.hasMatch()) << Blip << "\n" << Doc.left(2000).toStdString();
@@ -273,6 +277,61 @@ TEST(RTFExport, PicturesAsPngOrJpegBlips) {
     const QString Without = ExportRtf({{"text", 60, 10, 50, 30}}, 1,
                                       [](TvekRTFExport& F) { F.ExportPictures = false; }, {&Picture});
     EXPECT_FALSE(Without.contains(u"\\pict"));
+}
+
+// A rounded box under texts: their cells cut it, and a piece of its picture in a cell showed a strip
+// of it only. The picture floats whole behind the table, in a paragraph of its own before the row of
+// the box's top edge, on the box's page; that row gives up the paragraph's height.
+TEST(RTFExport, APictureCutByTextsFloatsWholeBeforeItsRow) {
+    TvekShapeView Box(nullptr);
+    Box.FShape = skRoundRectangle;
+    const auto Literal = [](const char* Text) { return QRegularExpression::escape(QLatin1String(Text)); };
+    const QString Number = QStringLiteral("(-?\\d+)");
+    const QRegularExpression Anchor(
+        Literal("\\pard\\plain\\fs2\\sl-2\\slmult0{\\shp{\\*\\shpinst\\shpleft") + Number +
+        Literal("\\shptop") + Number + Literal("\\shpright") + Number + Literal("\\shpbottom") + Number +
+        Literal("\\shpfhdr0\\shpbxmargin\\shpbypara\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz1\\shplid1026"
+                "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+                "{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 2}}\r\n{\\sp{\\sn pib}{\\sv "
+                "{\\pict\\picw") +
+        Number + Literal("\\pich") + Number + Literal("\\picwgoal") + QStringLiteral("\\d+") +
+        Literal("\\pichgoal") + QStringLiteral("\\d+") + Literal("\\pngblip\r\n") +
+        QStringLiteral("([0-9A-F\r\n]+)") + Literal("}}}}}\r\n\\par\r\n\\trowd\\trrh-") + Number +
+        Literal("\\trgaph15"));
+    // On the only page, and at the very top of the second of two pages, where the row at the break
+    // (the space between pages, not written when it shows nothing) holds the picture's top. The
+    // picture's frame reaches a pixel out of the box each way.
+    for (const int Page : {0, 1}) {
+        SCOPED_TRACE(Page);
+        const double Top = Page == 0 ? 10 : 1;
+        Box.SetBounds(30, Top, 100, 60);
+        std::vector<TRtfObject> Texts{{"name", 40, Top + 10, 60, 20, {}, Page}};
+        if (Page == 1) Texts.push_back({"first", 10, 10, 100, 20});
+        const QString Doc = ExportRtf(Texts, Page + 1, {}, {&Box}, {}, Page);
+        const QRegularExpressionMatch Match = Anchor.match(Doc);
+        ASSERT_TRUE(Match.hasMatch()) << Doc.toStdString();
+        const auto Value = [&Match](int N) { return Match.captured(N).toInt(); };
+        QImage Decoded;
+        ASSERT_TRUE(Decoded.loadFromData(
+            QByteArray::fromHex(Match.captured(7).remove(QStringLiteral("\r\n")).toLatin1()), "PNG"));
+        // The whole picture, 15.05 twips a pixel across and 14.5 down (a one-page report, or its last
+        // page), from the left margin, where the table begins its 15-twip gap left of the grid, and from
+        // the top of the paragraph, 2 twips above the row.
+        EXPECT_EQ(Decoded.size(), QSize(102, 62));
+        EXPECT_EQ(Value(1), qRound(29 * 15.05) - 15);
+        EXPECT_EQ(Value(2), 2);
+        EXPECT_EQ(Value(3) - Value(1), qRound(102 * 15.05));
+        EXPECT_EQ(Value(4) - Value(2), qRound(62 * 14.5));
+        // The row above the text (11 pixels, 160 twips) gives up the paragraph's height, in its
+        // definition and again in its end mark.
+        EXPECT_EQ(Value(8), 158);
+        EXPECT_EQ(Doc.count(u"\\trrh-158\\"), 2);
+        // No piece of the picture in a cell; the text keeps its own.
+        EXPECT_EQ(Doc.count(u"{\\pict"), 1);
+        EXPECT_EQ(Doc.count(u"{\\shp{"), 1);
+        EXPECT_TRUE(Doc.contains(u" name\\cell}"));
+        if (Page == 1) EXPECT_EQ(Match.capturedStart(), Doc.indexOf(u"\\page\\par\r\n") + 11);
+    }
 }
 
 TEST(RTFExport, TaggedTextWritesRunsAndItsColoursJoinTheTable) {
