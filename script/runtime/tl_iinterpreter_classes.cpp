@@ -164,14 +164,14 @@ TtlPropertyHelper::TtlPropertyHelper(const QString& AName, TtlVarType ATyp, cons
 
 Variant TtlPropertyHelper::GetValue() {
     Variant Result = Variant::Null();
-    if (FIsPublished) {
-        // nil reads Null; a cast object without the property reads Null too.
-        if (TObject* Obj = tlObjectOf(FParentValue)) {
-            const TPropInfo* P = GetPropInfo(Obj, FName);
-            if (P != nullptr && P->Kind() != tkMethod) Result = P->GetValue(Obj);
-        }
+    TObject* Published = FIsPublished ? tlObjectOf(FParentValue) : nullptr;
+    if (Published != nullptr) {
+        // A cast object without the property reads Null.
+        const TPropInfo* P = GetPropInfo(Published, FName);
+        if (P != nullptr && P->Kind() != tkMethod) Result = P->GetValue(Published);
     } else if (FOnGetValue || FOnGetValueNew) {
-        TObject* Obj = CallbackInstance(this, FClassRef);
+        // The nil object reaches a host's callbacks of a published property as nil: they were set for it.
+        TObject* Obj = FIsPublished ? nullptr : CallbackInstance(this, FClassRef);
         Result = FOnGetValue ? FOnGetValue(Obj, FClassRef, FUppercaseName)
                              : FOnGetValueNew(Obj, FClassRef, FUppercaseName, this);
     }
@@ -181,9 +181,9 @@ Variant TtlPropertyHelper::GetValue() {
 
 void TtlPropertyHelper::SetValue(const Variant& Value) {
     if (FIsReadOnly) return;
-    if (FIsPublished) {
-        TObject* Obj = tlObjectOf(FParentValue);
-        if (Obj == nullptr) return;
+    TObject* Published = FIsPublished ? tlObjectOf(FParentValue) : nullptr;
+    if (Published != nullptr) {
+        TObject* Obj = Published;
         const TPropInfo* P = GetPropInfo(Obj, FName);
         if (P == nullptr || P->Kind() == tkMethod || P->IsReadOnly()) return;
         // A text given to a character property sets its first character, as a character of a string
@@ -196,7 +196,7 @@ void TtlPropertyHelper::SetValue(const Variant& Value) {
         }
         P->SetValue(Obj, Value);
     } else if (FOnSetValue || FOnSetValueNew) {
-        TObject* Obj = CallbackInstance(this, FClassRef);
+        TObject* Obj = FIsPublished ? nullptr : CallbackInstance(this, FClassRef);
         if (FOnSetValue)
             FOnSetValue(Obj, FClassRef, FUppercaseName, Value);
         else

@@ -354,6 +354,25 @@ TEST_F(HostClassTest, NilAndFreedObjects) {
     TtlCustomVariable* Nothing = S.Find("Nothing");
     EXPECT_TRUE(Path(Nothing, "Width")->GetValue().IsNull());
     Path(Nothing, "Width")->SetValue(Variant(5)); // does nothing
+    // A host's callbacks on a published property answer for the nil object.
+    auto* Width = static_cast<TtlPropertyHelper*>(Member(Cls, "Width"));
+    QStringList Seen;
+    Width->FOnGetValue = [&Seen](TObject* Instance, TClass, const QString& Name) {
+        Seen << QStringLiteral("get %1 %2").arg(Name).arg(Instance == nullptr);
+        return Variant(-1);
+    };
+    Width->FOnSetValue = [&Seen](TObject* Instance, TClass, const QString& Name, const Variant& Value) {
+        Seen << QStringLiteral("set %1 %2 %3").arg(Name).arg(Instance == nullptr).arg(Value.ToInt());
+    };
+    EXPECT_EQ(Path(Nothing, "Width")->GetValue().ToInt(), -1);
+    Path(Nothing, "Width")->SetValue(Variant(5));
+    // A live object is still read and written through the registry.
+    EXPECT_EQ(Path(WidgetVar, "Width")->GetValue().ToInt(), 10);
+    Path(WidgetVar, "Width")->SetValue(Variant(11));
+    EXPECT_EQ(Widget->FWidth, 11);
+    EXPECT_EQ(Seen, QStringList({"get WIDTH 1", "set WIDTH 1 5"}));
+    Width->FOnGetValue = nullptr;
+    Width->FOnSetValue = nullptr;
     EXPECT_THROW(Path(Nothing, "Items", {E(&S, {C(0)})})->GetValue(), EtlNilObject);
     EXPECT_THROW(Path(Nothing, "Grow", {E(&S, {C(1)}), E(&S, {C(1)})})->GetValue(), EtlNilObject);
     EXPECT_THROW(Path(Nothing, "OnCompute")->SetValue(Variant("0")), EtlNilObject);
