@@ -1414,6 +1414,11 @@ void TvekXMLDocument::GiveBackStoredItem(TvekXMLItem* Item) {
                                      [](const TSwapRecord& R, qint64 At) { return R.Offset < At; });
     if (It == FSwapRecords.end() || It->Offset != Item->Offset() || It->Released) return;
     It->Released = true;
+    // Records swapped from now on take a key of their own: this one may be gone before them.
+    if (It->Offset == FSwapKeyOffset) {
+        FSwapKey.clear();
+        FSwapKeyOffset = -1;
+    }
     const size_t Index = size_t(It - FSwapRecords.begin());
     // A key stays while records packed with it are still to be read.
     if (It->Users == 0) PunchRecord(Index);

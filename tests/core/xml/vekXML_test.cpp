@@ -1036,4 +1036,19 @@ TEST(vekXMLDocument, GivenBackPagesFreeTheirSpaceAndLeaveTheOthersWhole) {
     Doc.GiveBackStoredItem(Doc.Root()->Items(0));
     EXPECT_EQ(XmlDump(Doc.Root()->Items(0)), Dumps[0]);
     EXPECT_EQ(Blocks(), Left);
+
+    // Pages swapped once every key is gone, as a build's second pass swaps after its first pass was
+    // given back, take a key that is still there.
+    for (int N = 1; N < Pages; ++N) Doc.GiveBackStoredItem(Doc.Root()->Items(N));
+    for (int N = 0; N < 5; ++N) {
+        TvekXMLItem* P = Doc.Root()->Add("p");
+        P->SetUnloadable(true);
+        P->Add("b")->SetText(QStringLiteral("u=\"second pass %1\"").arg(N));
+        Doc.UnloadItem(P);
+    }
+    for (int N = 0; N < 5; ++N) {
+        TvekXMLItem Copy;
+        ASSERT_TRUE(Doc.ReadStoredItem(Doc.Root()->Items(Pages + N), &Copy));
+        EXPECT_EQ(XmlDump(&Copy), QStringLiteral("p(b[u=\"second pass %1\"])").arg(N));
+    }
 }
