@@ -207,10 +207,20 @@ QByteArray ExportFormat(TvekReport& R, const QString& Format, const QString& Fol
 // page file back while it goes, writing what any other export writes; any other export leaves every
 // page there to be read again.
 TEST_F(ExportMemory, AOneShotExportGivesThePageFileBackAndAnyOtherKeepsThePages) {
-    for (const QString Format : {"csv", "html", "ods"}) {
-        SCOPED_TRACE(Format.toStdString());
+    // Keyed: every page deflated with a key page, as those of a long report are, the first pass's too.
+    const struct {
+        QString Format;
+        bool Keyed;
+    } Cases[] = {{"csv", false}, {"html", true}, {"ods", false}, {"ods", true}};
+    for (const auto& [Format, Keyed] : Cases) {
+        SCOPED_TRACE(Format.toStdString() + (Keyed ? " keyed" : ""));
         const std::unique_ptr<TvekReport> R = Build(true, "long.vk3");
         auto* Store = static_cast<TvekPreviewPages*>(R->PreviewPages());
+        if (Keyed) {
+            Store->XMLDoc()->SetSwapKeyedFrom(0);
+            Store->Clear();
+            ASSERT_TRUE(R->PrepareReport(true));
+        }
         const int Count = Store->Count();
         const qint64 Whole = TempBlocks();
         ASSERT_GT(Whole, 64) << "the pages should take more than a few blocks";
