@@ -4,6 +4,7 @@
 #include "cli/cli_support.h"
 #include "core/report/vekReport.h"
 #include "engine/vekExportDriver.h"
+#include "engine/vekPreviewPages.h"
 #include "export/vekExportImage.h"
 #include "export/vekExportLibrary.h"
 #include "export/vekExportOptions.h"
@@ -229,6 +230,9 @@ int Run(const TExportOptions& Options) {
     Report.Errors()->Clear();
     const TvekSilentMode Mode = Report.EngineOptions()->NewSilentMode;
     Report.EngineOptions()->NewSilentMode = simReThrow;
+    // The command ends after this one reading of the pages: their space in the page file goes back as
+    // they are exported, which keeps a long report's temporary files near the document's size.
+    if (auto* Store = dynamic_cast<TvekPreviewPages*>(Report.PreviewPages())) Store->SetPagesReadOnce(true);
     bool Done = false;
     try {
         Done = Report.PreviewPages()->Export(Filter);

@@ -298,6 +298,7 @@ void TRun::ExportPage(int Index) {
         throw;
     }
     FFilter->FinishPage(Page, Index);
+    if (FLinks.PageExported) FLinks.PageExported(Index);
     if (FPreview == nullptr && FLinks.ClearPageCache) {
         FLinks.ClearPageCache();
     } else {

@@ -31,6 +31,9 @@ struct TvekExportStoreLinks {
     // while the store is only counted and its cache cleared elsewhere; what the report should hear of
     // goes to the list. Given with PageRef, the driver rebuilds a looking-ahead filter's pages there.
     std::function<std::shared_ptr<TvekReportPage>(int, QStringList&)> RebuildApart;
+    // Called with a page's index once the filter has finished it, for a store whose pages are read
+    // this once and may give back what holds them.
+    std::function<void(int)> PageExported;
     // Whether RebuildApart runs on a thread of its own: 1 yes, 0 no (on the drawing thread), -1 as the
     // free cores allow.
     int PageThread = -1;

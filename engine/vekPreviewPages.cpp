@@ -202,6 +202,7 @@ void TvekPreviewPages::Clear() {
     CurPage = -1;
     FXMLSize = 0;
     FAllowPartialLoading = false;
+    FPagesReadOnce = false;
     FLastY = 0;
 }
 
@@ -381,6 +382,10 @@ void TvekPreviewPages::ClearFirstPassPages() {
     ClearPageCache();
     ClearPageBitmapCache();
     TvekXMLItem* Root = FXMLDoc->Root();
+    // The first pass's pages are read no more: what they took of the temporary file goes back.
+    TvekXMLItem* Pages = PagesItem();
+    for (int I = std::max(FFirstPageIndex + 1, 0); I < Pages->Count(); ++I)
+        FXMLDoc->GiveBackStoredItem(Pages->Items(I));
     if (FFirstPageIndex == -1) {
         for (int I = 0; I < Root->Count(); ++I) {
             TvekXMLItem* Node = Root->Items(I);
@@ -390,7 +395,6 @@ void TvekPreviewPages::ClearFirstPassPages() {
             Node->Clear();
         }
     } else {
-        TvekXMLItem* Pages = PagesItem();
         if (FFirstPageIndex < Pages->Count()) {
             TvekXMLItem* First = PageItem(FFirstPageIndex);
             while (First->Count() > FFirstObjectIndex) delete First->Items(First->Count() - 1);
@@ -869,6 +873,7 @@ void TvekPreviewPages::AddEmptyPage(int Index) {
 void TvekPreviewPages::DeletePage(int Index) {
     TvekXMLItem* Pages = PagesItem();
     if (Pages->Count() < 2) return;
+    FXMLDoc->GiveBackStoredItem(Pages->Items(Index));
     delete Pages->Items(Index);
     ClearPageCache();
     ClearPageBitmapCache();
@@ -963,6 +968,10 @@ bool TvekPreviewPages::Export(TComponent* Filter) {
     Links.ClearPageCache = [this] { ClearPageCache(); };
     Links.PageRef = [this](int Index) { return GetPageRef(Index); };
     Links.RebuildApart = [this](int Index, QStringList& Errors) { return RebuildApart(Index, Errors); };
+    if (FPagesReadOnce)
+        Links.PageExported = [this](int Index) {
+            if (Index < GetCount()) FXMLDoc->GiveBackStoredItem(PagesItem()->Items(Index));
+        };
     return vekExportPreviewPages(*this, ExportFilter, Links);
 }
 

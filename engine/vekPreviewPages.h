@@ -137,6 +137,11 @@ public:
     // Bytes of page XML added since the last swap-out (an estimate).
     qint64 XMLSize() const { return FXMLSize; }
     bool AllowPartialLoading() const { return FAllowPartialLoading; }
+    // The pages are read by the next export and never again, as by a program that exports and ends:
+    // each page swapped to the temporary file gives its space there back once exported, and raises
+    // EInvalidOp when it is read afterwards. The pages outside the export's range stay. Clear ends it.
+    void SetPagesReadOnce(bool Value) { FPagesReadOnce = Value; }
+    bool PagesReadOnce() const { return FPagesReadOnce; }
     // Rebuilt pages held by the page cache.
     int PageCacheCount() const { return int(FPageCache.size()); }
 
@@ -218,6 +223,7 @@ private:
     std::vector<TvekCachedPage> FPageCache;
     TvekXMLItem* FPagesItem = nullptr;
     bool FAllowPartialLoading = false;
+    bool FPagesReadOnce = false;
     int FFirstPageIndex = -1;
     int FFirstObjectIndex = 0;
     int FFirstOutlineIndex = 0;

@@ -11,6 +11,7 @@
 #include <QtCore/QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 
 namespace vekora {
 
@@ -139,6 +140,12 @@ void AppendUtf8(QByteArray& Out, const QString& S) {
     Out.resize(At + Count);
     char* To = Out.data() + At;
     for (qsizetype K = 0; K < Count; ++K) To[K] = char(From[K]);
+}
+
+// Reading an item whose stored copy was given back.
+[[noreturn]] void GivenBackItem(const TvekXMLItem* Item) {
+    throw EInvalidOp(
+        QStringLiteral("The stored copy of \"%1\" was given back after its last reading").arg(Item->Name()));
 }
 
 } // namespace vek_xml
@@ -736,6 +743,7 @@ void TvekXMLWriter::WriteItem(TvekXMLItem* Item, int Level) {
     std::unique_ptr<TvekXMLItem> Restored;
     const std::vector<TvekXMLItem*>* Children = Item->FItems.get();
     if (Item->FUnloadable && !Item->FLoaded) {
+        if (Item->FStore == TvekXMLItem::StoreGone) vek_xml::GivenBackItem(Item);
         TStream* Source = Item->FStore == TvekXMLItem::StoreTemp     ? FTempStream
                           : Item->FStore == TvekXMLItem::StoreSource ? FSourceStream
                                                                      : nullptr;
@@ -1121,6 +1129,7 @@ bool TvekXMLPacked::IsPacked(TStream* Source, qint64 Offset) {
 
 void TvekXMLPacked::ReadStored(const TvekXMLItem* Item, TStream* TempStream, TStream* SourceStream,
                                bool SourceOldFormat, TvekXMLItem* Into) {
+    if (Item->FStore == TvekXMLItem::StoreGone) vek_xml::GivenBackItem(Item);
     const bool Temp = Item->FStore == TvekXMLItem::StoreTemp;
     TStream* Source = Temp ? TempStream : Item->FStore == TvekXMLItem::StoreSource ? SourceStream : nullptr;
     if (Source == nullptr) return;
@@ -1277,6 +1286,7 @@ void TvekXMLDocument::DropStreams() {
     FSwapKey.clear();
     FSwapKeyOffset = -1;
     FSwapSinceKey = 0;
+    FSwapRecords.clear();
 }
 
 void TvekXMLDocument::Clear() {
@@ -1353,6 +1363,7 @@ void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
         TvekXMLPacked::ReadStored(Inner, FTempStream.get(), FSourceStream.get(), FOldVersion, Into);
     };
     const qint64 Offset = FTempStream->Seek(0, soEnd);
+    bool Keyed = false;
     if (TvekXMLPacked::Pack(Item, Resolve, Record)) {
         if (Offset < FSwapDeflatedFrom) {
             // kept as packed
@@ -1366,6 +1377,7 @@ void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
         } else {
             ++FSwapSinceKey;
             TvekXMLPacked::Deflate(Record, FSwapKey, FSwapKeyOffset);
+            Keyed = true;
         }
     } else {
         TMemoryStream Buffer;
@@ -1379,14 +1391,77 @@ void TvekXMLDocument::UnloadItem(TvekXMLItem* Item) {
     }
     FTempStream->Seek(Offset, soBeginning);
     FTempStream->WriteBuffer(Record);
+    // Records are only ever appended, so the list stays in the order of their offsets.
+    qint32 Key = -1;
+    if (Keyed) {
+        const auto It = std::lower_bound(FSwapRecords.begin(), FSwapRecords.end(), FSwapKeyOffset,
+                                         [](const TSwapRecord& R, qint64 At) { return R.Offset < At; });
+        if (It != FSwapRecords.end() && It->Offset == FSwapKeyOffset) {
+            Key = qint32(It - FSwapRecords.begin());
+            ++It->Users;
+        }
+    }
+    FSwapRecords.push_back({Offset, Offset + Record.size(), Key, 0});
     Item->Clear();
     Item->SetOffset(Offset);
     Item->FStore = TvekXMLItem::StoreTemp;
     Item->FLoaded = false;
 }
 
+void TvekXMLDocument::GiveBackStoredItem(TvekXMLItem* Item) {
+    if (Item == nullptr || Item->FLoaded || !Item->FUnloadable || Item->FStore != TvekXMLItem::StoreTemp)
+        return;
+    Item->FStore = TvekXMLItem::StoreGone;
+    const auto It = std::lower_bound(FSwapRecords.begin(), FSwapRecords.end(), Item->Offset(),
+                                     [](const TSwapRecord& R, qint64 At) { return R.Offset < At; });
+    if (It == FSwapRecords.end() || It->Offset != Item->Offset() || It->Released) return;
+    It->Released = true;
+    // Records swapped from now on take a key of their own: this one may be gone before them.
+    if (It->Offset == FSwapKeyOffset) {
+        FSwapKey.clear();
+        FSwapKeyOffset = -1;
+    }
+    const size_t Index = size_t(It - FSwapRecords.begin());
+    // A key stays while records packed with it are still to be read.
+    if (It->Users == 0) PunchRecord(Index);
+    if (const qint32 Key = FSwapRecords[Index].Key; Key >= 0) {
+        TSwapRecord& K = FSwapRecords[size_t(Key)];
+        if (--K.Users == 0 && K.Released) PunchRecord(size_t(Key));
+    }
+}
+
+void TvekXMLDocument::PunchRecord(size_t Index) {
+    TSwapRecord& R = FSwapRecords[Index];
+    if (R.Punched) return;
+    R.Punched = true;
+    auto* File = dynamic_cast<TFileStream*>(FTempStream.get());
+    if (File == nullptr) return;
+    // A file system frees only the whole blocks of a hole, and most records are shorter than a
+    // block: the hole reaches over the neighbours given back before as far as the blocks it shares
+    // with them, and is only made where it frees a block. The bytes left stay as they are, unread.
+    constexpr qint64 Block = 4096;
+    const auto Contiguous = [this](size_t I) { return FSwapRecords[I].End == FSwapRecords[I + 1].Offset; };
+    qint64 From = R.Offset;
+    const qint64 Floor = From / Block * Block;
+    for (size_t I = Index; From > Floor && I > 0 && FSwapRecords[I - 1].Punched && Contiguous(I - 1); --I)
+        From = std::max(Floor, FSwapRecords[I - 1].Offset);
+    qint64 To = R.End;
+    const qint64 Ceiling = (To + Block - 1) / Block * Block;
+    for (size_t I = Index;
+         To < Ceiling && I + 1 < FSwapRecords.size() && FSwapRecords[I + 1].Punched && Contiguous(I); ++I)
+        To = std::min(Ceiling, FSwapRecords[I + 1].End);
+    From = (From + Block - 1) / Block * Block;
+    To = To / Block * Block;
+#ifdef FALLOC_FL_PUNCH_HOLE
+    // Where holes cannot be made the file keeps the bytes.
+    if (To > From)
+        (void)::fallocate(File->Handle(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, From, To - From);
+#endif
+}
+
 TStream* TvekXMLDocument::StoreOf(const TvekXMLItem* Item) const {
     if (Item == nullptr || Item->FLoaded || !Item->FUnloadable) return nullptr;
+    if (Item->FStore == TvekXMLItem::StoreGone) vek_xml::GivenBackItem(Item);
     return Item->FStore == TvekXMLItem::StoreTemp     ? FTempStream.get()
            : Item->FStore == TvekXMLItem::StoreSource ? FSourceStream.get()
                                                       : nullptr;

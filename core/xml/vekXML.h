@@ -115,8 +115,9 @@ private:
     QString FName;
     QString FText;
     std::unique_ptr<QString> FValue; // few items have one
-    // Which stream holds the children of an unloaded item; none for an item that was never on disk.
-    enum : quint8 { StoreNone, StoreSource, StoreTemp };
+    // Which stream holds the children of an unloaded item; none for an item that was never on disk,
+    // gone for one whose copy in the temporary file was given back.
+    enum : quint8 { StoreNone, StoreSource, StoreTemp, StoreGone };
     quint64 FOffset : 40 = 0;
     quint64 FStore : 2 = StoreNone;
     bool FLoaded : 1 = true;
@@ -310,6 +311,11 @@ public:
     bool VisitStoredItem(const TvekXMLItem* Item, TvekXMLVisitor& Visitor) const;
     // Moves a loaded, unloadable item's children to the temporary file.
     void UnloadItem(TvekXMLItem* Item);
+    // An unloaded item's children in the temporary file will not be read again: their space there is
+    // given back (a hole, the file keeping its size), at once or, for a record others were packed
+    // with, once those are given back too. Reading the children afterwards raises EInvalidOp. Nothing
+    // for an item held elsewhere.
+    void GiveBackStoredItem(TvekXMLItem* Item);
     // From what size of the temporary file on records take keys: below it each deflated one is
     // deflated alone, which is faster, and the file of a short report is small anyway.
     void SetSwapKeyedFrom(qint64 Bytes) { FSwapKeyedFrom = Bytes; }
@@ -349,6 +355,18 @@ private:
     // much time to make.
     qint64 FSwapKeyedFrom = qint64(6) << 20;
     qint64 FSwapDeflatedFrom = qint64(4) << 20;
+    // The temporary file's records, by offset, for giving their space back.
+    struct TSwapRecord {
+        qint64 Offset;
+        qint64 End;
+        qint32 Key;   // index of the record it was packed with, or -1
+        qint32 Users; // records packed with it and not given back
+        bool Released = false;
+        bool Punched = false;
+    };
+    std::vector<TSwapRecord> FSwapRecords;
+    // Gives record Index's bytes back, with the blocks it shares with records given back before.
+    void PunchRecord(size_t Index);
     bool FOldVersion = false;
 };
 

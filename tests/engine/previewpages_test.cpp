@@ -11,6 +11,7 @@
 #include "engine/vekPreviewPages.h"
 #include "rtl/Bitmap.h"
 #include "rtl/Streams.h"
+#include "tests/support/OwnTempFolder.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -280,14 +281,8 @@ TEST(PreviewPagesStore, SwappedOutPagesRebuildAsThePagesKeptInMemory) {
 // A page on the temporary file is read straight into its objects; read into memory first it must give
 // the same page, and damage to the file the same error.
 TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
-    QTemporaryDir Temp;
-    ASSERT_TRUE(Temp.isValid());
-    const QByteArray OldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(Temp.path()));
-    struct TBack {
-        QByteArray Old;
-        ~TBack() { qputenv("TMPDIR", Old); }
-    } Back{OldTemp};
+    const vek_test::TOwnTempFolder Temp;
+    ASSERT_TRUE(Temp.IsValid());
 
     // A page is kept packed and deflated; damage to XML text is tried on the page kept as XML (as what
     // packing cannot keep is), damage to the packed form on the record kept plain, damage to the
@@ -327,9 +322,9 @@ TEST(PreviewPagesStore, PagesReadFromTheTemporaryFileAsFromMemoryDamagedOrNot) {
         TvekPreviewPages* S = Swapped.Store();
         TvekXMLItem* Page3 = S->XMLDoc()->Root()->FindItem("previewpages")->Items(3);
         ASSERT_FALSE(Page3->Loaded());
-        const QStringList Files = QDir(Temp.path()).entryList({"vek_*"}, QDir::Files);
+        const QStringList Files = QDir(Temp.Path()).entryList({"vek_*"}, QDir::Files);
         ASSERT_EQ(Files.size(), 1);
-        QFile File(Temp.filePath(Files[0]));
+        QFile File(QDir(Temp.Path()).filePath(Files[0]));
         ASSERT_TRUE(File.open(QIODevice::ReadOnly));
         QByteArray Bytes = File.readAll();
         File.close();

@@ -10,6 +10,7 @@
 #include "export/vekExportHTML.h"
 #include "export/vekExportODF.h"
 #include "rtl/Streams.h"
+#include "tests/support/OwnTempFolder.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -77,13 +78,14 @@ protected:
     }
 
     QStringList TempFiles() const { return QDir(Temp.path()).entryList(QDir::Files | QDir::Hidden); }
+    qint64 TempBlocks() const { return vek_test::FolderBlocks(Temp.path()); }
 
     // The report built from the template; with Spill, the file cache is on with no memory at all.
-    std::unique_ptr<TvekReport> Build(bool Spill) {
+    std::unique_ptr<TvekReport> Build(bool Spill, const char* Template = "list.vk3") {
         auto R = std::make_unique<TvekReport>(nullptr);
         R->EngineOptions()->NewSilentMode = simSilent;
         R->SetShowProgress(false);
-        R->LoadFromFile(Dir.filePath("list.vk3"), true);
+        R->LoadFromFile(Dir.filePath(Template), true);
         R->EngineOptions()->UseFileCache = Spill;
         R->EngineOptions()->MaxMemSize = 0;
         EXPECT_TRUE(R->PrepareReport(true));
@@ -192,6 +194,88 @@ TEST_F(ExportMemory, TheCommandExportsTheSameWithinAnyBudgetAndLeavesNoTemporary
             EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(' ').toStdString();
         }
     }
+}
+
+// The document of Format exported from R: for the spreadsheet its content, as its package has dates.
+QByteArray ExportFormat(TvekReport& R, const QString& Format, const QString& Folder) {
+    if (Format == u"csv") return ExportTo<TvekCSVExport>(R);
+    if (Format == u"html") return ExportTo<TvekHTMLExport>(R);
+    return OdsContent(ExportTo<TvekODSExport>(R), Folder);
+}
+
+// An export that reads the pages for the last time (as the command does) gives their space in the
+// page file back while it goes, writing what any other export writes; any other export leaves every
+// page there to be read again.
+TEST_F(ExportMemory, AOneShotExportGivesThePageFileBackAndAnyOtherKeepsThePages) {
+    // Keyed: every page deflated with a key page, as those of a long report are, the first pass's too.
+    const struct {
+        QString Format;
+        bool Keyed;
+    } Cases[] = {{"csv", false}, {"html", true}, {"ods", false}, {"ods", true}};
+    for (const auto& [Format, Keyed] : Cases) {
+        SCOPED_TRACE(Format.toStdString() + (Keyed ? " keyed" : ""));
+        const std::unique_ptr<TvekReport> R = Build(true, "long.vk3");
+        auto* Store = static_cast<TvekPreviewPages*>(R->PreviewPages());
+        if (Keyed) {
+            Store->XMLDoc()->SetSwapDeflatedFrom(0);
+            Store->XMLDoc()->SetSwapKeyedFrom(0);
+            Store->Clear();
+            ASSERT_TRUE(R->PrepareReport(true));
+        }
+        const int Count = Store->Count();
+        const qint64 Whole = TempBlocks();
+        ASSERT_GT(Whole, 64) << "the pages should take more than a few blocks";
+        const QByteArray Kept = ExportFormat(*R, Format, Dir.path());
+        ASSERT_FALSE(Kept.isEmpty());
+        EXPECT_EQ(TempBlocks(), Whole);
+        EXPECT_EQ(ExportFormat(*R, Format, Dir.path()), Kept);
+        TMemoryStream Saved;
+        Store->SaveToStream(&Saved);
+
+        Store->SetPagesReadOnce(true);
+        EXPECT_EQ(ExportFormat(*R, Format, Dir.path()), Kept);
+        // What is left: the blocks records share with no neighbour given back, at the file's end.
+        EXPECT_LE(TempBlocks(), 8) << Whole;
+        // The pages kept in memory stay; those in the file are gone, and saying so is all that reading
+        // them does.
+        EXPECT_NE(Store->GetPageRef(0), nullptr);
+        EXPECT_NE(Store->GetPageRef(Count - 1), nullptr);
+        EXPECT_THROW(Store->GetPageRef(Count / 2), EInvalidOp);
+        TMemoryStream Again;
+        EXPECT_THROW(Store->SaveToStream(&Again), EInvalidOp);
+        // A new build reads its pages as often as it likes.
+        Store->Clear();
+        ASSERT_TRUE(R->PrepareReport(true));
+        EXPECT_FALSE(Store->PagesReadOnce());
+        EXPECT_EQ(ExportFormat(*R, Format, Dir.path()), Kept);
+        EXPECT_EQ(ExportFormat(*R, Format, Dir.path()), Kept);
+    }
+
+    // Pages outside the range exported, and those of a prepared file read partially, stay.
+    const std::unique_ptr<TvekReport> R = Build(true, "long.vk3");
+    auto* Store = static_cast<TvekPreviewPages*>(R->PreviewPages());
+    const QString File = Dir.filePath("long.vkp");
+    Store->SaveToFile(File);
+    Store->Clear();
+    ASSERT_TRUE(R->PrepareReport(true));
+    Store->SetPagesReadOnce(true);
+    std::unique_ptr<TvekCSVExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekCSVExport>());
+    TMemoryStream Out;
+    Filter->Stream = &Out;
+    Filter->ShowDialog = false;
+    Filter->ShowProgress = false;
+    Filter->PageNumbers = QStringLiteral("3-5");
+    ASSERT_TRUE(Store->Export(Filter.get()));
+    for (int I : {2, 3, 4}) EXPECT_THROW(Store->GetPageRef(I), EInvalidOp) << I;
+    for (int I : {1, 5, 6}) EXPECT_NE(Store->GetPageRef(I), nullptr) << I;
+
+    const QByteArray Before = ReadFileBytes(File);
+    ASSERT_TRUE(Store->LoadFromFile(File, true, true));
+    Store->SetPagesReadOnce(true);
+    const QByteArray Csv = ExportTo<TvekCSVExport>(*R);
+    EXPECT_EQ(ExportTo<TvekCSVExport>(*R), Csv);
+    Store->Clear();
+    EXPECT_EQ(ReadFileBytes(File), Before);
 }
 
 // Each command ends at once when its work is done: the spill file it used is removed first, and what it

@@ -1,5 +1,6 @@
 #include "core/xml/vekXML.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/OwnTempFolder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -971,4 +972,86 @@ TEST(vekXMLDocument, ManySwappedPagesReadBackInAnyOrder) {
         EXPECT_EQ(XmlDump(&Copy), Dumps[N]) << N;
     }
     EXPECT_EQ(XmlSave(Doc), Reference);
+}
+
+// Pages read for the last time give their space in the temporary file back, in any order: a key stays
+// until the pages deflated with it are given back too, and the holes leave every other page whole.
+// Those given back refuse every way of reading them.
+TEST(vekXMLDocument, GivenBackPagesFreeTheirSpaceAndLeaveTheOthersWhole) {
+    using namespace vek_xml_test;
+    const vek_test::TOwnTempFolder Temp;
+    ASSERT_TRUE(Temp.IsValid());
+    const auto Blocks = [&Temp] { return Temp.Blocks(); };
+
+    constexpr int Pages = 3 * TvekXMLPacked::KeyEvery + 5;
+    TvekXMLDocument Doc;
+    Doc.SetSwapDeflatedFrom(0);
+    Doc.SetSwapKeyedFrom(2000);
+    Doc.Root()->SetName("r");
+    // Letters at random: about ten kilobytes a page once deflated, so that holes free whole blocks.
+    QRandomGenerator Random(98);
+    for (int N = 0; N < Pages; ++N) {
+        TvekXMLItem* P = Doc.Root()->Add("p");
+        P->SetUnloadable(true);
+        for (int Row = 0; Row < 40; ++Row) {
+            QString Text(400, u'a');
+            for (QChar& C : Text) C = QChar(u'a' + Random.bounded(26));
+            P->Add("b")->SetText(QStringLiteral("u=\"%1\"").arg(Text));
+        }
+    }
+    QStringList Dumps;
+    for (int N = 0; N < Pages; ++N) Dumps << XmlDump(Doc.Root()->Items(N));
+    for (int N = 0; N < Pages; ++N) Doc.UnloadItem(Doc.Root()->Items(N));
+    const qint64 Whole = Blocks();
+    ASSERT_GT(Whole, 1000); // half a megabyte and more
+
+    // Every fifth page and the last stay; the rest go, shuffled.
+    std::vector<int> Gone;
+    for (int N = 0; N < Pages - 1; ++N)
+        if (N % 5 != 0) Gone.push_back(N);
+    for (size_t I = Gone.size() - 1; I > 0; --I) std::swap(Gone[I], Gone[Random.bounded(quint32(I + 1))]);
+    for (int N : Gone) Doc.GiveBackStoredItem(Doc.Root()->Items(N));
+    // Twelve pages stay, and four keys for them, with the blocks they share with pages given back.
+    const qint64 Left = Blocks();
+    EXPECT_LT(Left, Whole / 2) << Whole;
+
+    for (int N = 0; N < Pages; ++N) {
+        SCOPED_TRACE(N);
+        TvekXMLItem* Item = Doc.Root()->Items(N);
+        TvekXMLItem Copy;
+        XmlElementLines Elements;
+        if (N % 5 == 0 || N == Pages - 1) {
+            ASSERT_TRUE(Doc.ReadStoredItem(Item, &Copy));
+            EXPECT_EQ(XmlDump(&Copy), Dumps[N]);
+            EXPECT_TRUE(Doc.VisitStoredItem(Item, Elements));
+            EXPECT_EQ(Elements.Lines.size(), 40);
+        } else {
+            EXPECT_FALSE(Item->Loaded());
+            EXPECT_THROW(Doc.ReadStoredItem(Item, &Copy), EInvalidOp);
+            EXPECT_THROW(Doc.VisitStoredItem(Item, Elements), EInvalidOp);
+            EXPECT_THROW(Doc.LoadItem(Item), EInvalidOp);
+        }
+    }
+    EXPECT_THROW(XmlSave(Doc), EInvalidOp);
+    // A page given back twice, or one in memory, changes nothing.
+    Doc.GiveBackStoredItem(Doc.Root()->Items(1));
+    Doc.LoadItem(Doc.Root()->Items(0));
+    Doc.GiveBackStoredItem(Doc.Root()->Items(0));
+    EXPECT_EQ(XmlDump(Doc.Root()->Items(0)), Dumps[0]);
+    EXPECT_EQ(Blocks(), Left);
+
+    // Pages swapped once every key is gone, as a build's second pass swaps after its first pass was
+    // given back, take a key that is still there.
+    for (int N = 1; N < Pages; ++N) Doc.GiveBackStoredItem(Doc.Root()->Items(N));
+    for (int N = 0; N < 5; ++N) {
+        TvekXMLItem* P = Doc.Root()->Add("p");
+        P->SetUnloadable(true);
+        P->Add("b")->SetText(QStringLiteral("u=\"second pass %1\"").arg(N));
+        Doc.UnloadItem(P);
+    }
+    for (int N = 0; N < 5; ++N) {
+        TvekXMLItem Copy;
+        ASSERT_TRUE(Doc.ReadStoredItem(Doc.Root()->Items(Pages + N), &Copy));
+        EXPECT_EQ(XmlDump(&Copy), QStringLiteral("p(b[u=\"second pass %1\"])").arg(N));
+    }
 }
