@@ -175,6 +175,23 @@ TEST(DesignSurface, BandsStackByPrintOrderOnTheGridAndTakeTheObjectsUnderThem) {
     EXPECT_NEAR(R.Title->Top(), 0, 1e-9);
 }
 
+TEST(DesignSurface, ABandGrowsToHoldItsObjectsAndAnObjectAboveItPushesAllDown) {
+    TSurfaceRig R;
+    const double H = R.Data->Height();
+    R.Memo2->SetBounds(0, -10, 50, 8);
+    auto* Aligned = new TvekMemoView(R.Data);
+    Aligned->SetBounds(0, 4, 50, 200); // bottom-aligned: neither grows the band nor decides the shift
+    Aligned->SetAlign(baBottom);
+    const double AlignedTop = Aligned->Top();
+    R.W->AdjustBandHeight(R.Data);
+    EXPECT_NEAR(R.Data->Height(), H, 1e-9); // 8 + 10 fits: bands only grow
+    EXPECT_NEAR(R.Memo2->Top(), 0, 1e-9);
+    EXPECT_NEAR(Aligned->Top(), AlignedTop + 10, 1e-9);
+    R.Memo2->SetBounds(0, 0, 50, H + 30);
+    R.W->AdjustBandHeight(R.Data);
+    EXPECT_NEAR(R.Data->Height(), H + 30, 1e-9);
+}
+
 TEST(DesignSurface, ThePaperGoesWithTheSurfaceToANewParentAndStaysBeneathIt) {
     TSurfaceRig R;
     QWidget Other;
