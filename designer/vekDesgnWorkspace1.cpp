@@ -76,10 +76,9 @@ std::vector<std::pair<int, double>> TDesignerWorkspace::ReadGuides(TStrings* Lis
 void TDesignerWorkspace::CreateVirtualGuides() {
     FVirtualGuideObjects.clear();
     if (Objects == nullptr) return;
-    for (int I = 0; I < Objects->Count(); ++I) {
-        auto* C = static_cast<TvekComponent*>(Objects->Items(I));
-        if (dynamic_cast<TvekReportComponent*>(C) != nullptr) FVirtualGuideObjects.push_back(C);
-    }
+    // Every object of the page list, the page and the report among them: their edges line up too.
+    for (int I = 0; I < Objects->Count(); ++I)
+        FVirtualGuideObjects.push_back(static_cast<TvekComponent*>(Objects->Items(I)));
 }
 
 void TDesignerWorkspace::SetInsertion(TClass AClass, double AWidth, double AHeight, quint16 AFlags) {

@@ -434,6 +434,28 @@ TEST(DesignSurface, AnEdgeWithinSixUnitsOfAGuideSnapsToIt) {
     }
 }
 
+// The page is among the objects an edge lines up with: an object moved to the page's top edge shows an
+// alignment line to it.
+TEST(DesignSurface, AnEdgeOnThePagesTopShowsAnAlignmentLine) {
+    TSurfaceRig R;
+    R.W->GridAlign = false;
+    auto* M = new TvekMemoView(R.Page);
+    M->SetBounds(300, 4, 50, 10);
+    R.Reload();
+    R.W->AdjustBands(true);
+    R.Select({M});
+    const QPointF P = R.At(320, 8);
+    R.Drag(P, P - QPointF(0, 4 * R.W->Scale()));
+    ASSERT_NEAR(M->AbsTop(), 0, 1e-9);
+    bool Found = false;
+    const TvekVirtualGuides& G = R.W->VirtualGuides();
+    for (int I = 0; I < G.Count(); ++I)
+        Found = Found || (G.GetGuides(I).Top == 0 && G.GetGuides(I).Bottom == 0 &&
+                          G.GetGuides(I).Right == R.Page->AbsLeft());
+    EXPECT_TRUE(Found) << G.Count() << " lines";
+    R.Release(P - QPointF(0, 4 * R.W->Scale()));
+}
+
 TEST(DesignSurface, ArrowKeysNudgeByAUnitOrAGridStepAndAHeldKeyModifiesOnce) {
     TSurfaceRig R;
     R.Select({R.Memo2});
