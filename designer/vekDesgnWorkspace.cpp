@@ -709,12 +709,9 @@ void TvekDesignerWorkspace::AdjustBandHeight(TvekBand* Band) {
         MinTop = std::min(MinTop, C->Top());
     }
     if (MaxBottom - MinTop > Band->Height()) Band->SetHeight(MaxBottom - MinTop);
+    // Aligned objects do not decide the shift but move with the rest, as everything in the band does.
     if (MinTop < 0)
-        for (TvekComponent* C : Band->Objects()) {
-            if (auto* V = As<TvekView>(C); V != nullptr && (V->Align() == baBottom || V->Align() == baClient))
-                continue;
-            SetTopFree(C, C->Top() - MinTop);
-        }
+        for (TvekComponent* C : Band->Objects()) SetTopFree(C, C->Top() - MinTop);
 }
 
 void TvekDesignerWorkspace::AdjustBands(bool Toss) {

@@ -76,10 +76,9 @@ std::vector<std::pair<int, double>> TDesignerWorkspace::ReadGuides(TStrings* Lis
 void TDesignerWorkspace::CreateVirtualGuides() {
     FVirtualGuideObjects.clear();
     if (Objects == nullptr) return;
-    for (int I = 0; I < Objects->Count(); ++I) {
-        auto* C = static_cast<TvekComponent*>(Objects->Items(I));
-        if (dynamic_cast<TvekReportComponent*>(C) != nullptr) FVirtualGuideObjects.push_back(C);
-    }
+    // Every object of the page list, the page and the report among them: their edges line up too.
+    for (int I = 0; I < Objects->Count(); ++I)
+        FVirtualGuideObjects.push_back(static_cast<TvekComponent*>(Objects->Items(I)));
 }
 
 void TDesignerWorkspace::SetInsertion(TClass AClass, double AWidth, double AHeight, quint16 AFlags) {
@@ -230,6 +229,24 @@ void TDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
     TvekDesignerWorkspace::MouseMove(Shift, X, Y);
     if (FMouseDown || FMode != dmSelect || (FMode1 != M1::dmNone && FMode1 != M1::dmMoveGuide)) return;
     const double PX = X / FScale, PY = Y / FScale;
+    // A guide under the pointer comes first: the marker is looked for only where no guide is.
+    if (OnReportPage()) {
+        for (const auto& [Index, G] : ReadGuides(GetHGuides()))
+            if (G - 5 < PY && PY < G + 5) {
+                FMode1 = M1::dmMoveGuide;
+                setCursor(Qt::SplitVCursor);
+                FGuide = Index;
+                FGuideVertical = false;
+            }
+        for (const auto& [Index, G] : ReadGuides(GetVGuides()))
+            if (G - 5 < PX && PX < G + 5) {
+                FMode1 = M1::dmMoveGuide;
+                setCursor(Qt::SplitHCursor);
+                FGuide = Index;
+                FGuideVertical = true;
+            }
+    }
+    // The search runs on every page, so no marker of another page stays drawn.
     if (FMode1 == M1::dmNone && FPopupForm == nullptr && Objects != nullptr) {
         // The last text object under the mouse inside a data band whose dataset has fields offers
         // the field pop-up.
@@ -248,23 +265,6 @@ void TDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
             update();
         }
     }
-    // The search runs on every page, so no marker of another page stays drawn; guides are the report
-    // page's.
-    if (!OnReportPage()) return;
-    for (const auto& [Index, G] : ReadGuides(GetHGuides()))
-        if (G - 5 < PY && PY < G + 5) {
-            FMode1 = M1::dmMoveGuide;
-            setCursor(Qt::SplitVCursor);
-            FGuide = Index;
-            FGuideVertical = false;
-        }
-    for (const auto& [Index, G] : ReadGuides(GetVGuides()))
-        if (G - 5 < PX && PX < G + 5) {
-            FMode1 = M1::dmMoveGuide;
-            setCursor(Qt::SplitHCursor);
-            FGuide = Index;
-            FGuideVertical = true;
-        }
 }
 
 void TDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, double X, double Y) {

@@ -765,7 +765,7 @@ void TvekObjectInspector::ShowValueList() {
         W = ColumnW + 1;
         At.rx() -= 3;
     } else
-        At.setX(FPB->mapToGlobal(QPoint(int(FSplitterPos + ColumnW - W - 2), 0)).x());
+        At.setX(int(At.x() + ColumnW - W - 2)); // its right edge on the grid's
     if (At.x() < 0) At.setX(0);
     auto* List = new TvekInspValueList(this, Editor, Items, FRowHeight,
                                        [this](const QString& Text) { ChooseValue(Text); });

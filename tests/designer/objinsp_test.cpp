@@ -827,3 +827,36 @@ TEST(ObjectInspectorValueList, KeysMouseAndWheelChooseTheFramedEntry) {
     EXPECT_LE(List->geometry().bottom(), Room.bottom() - int(H)) << "it stands above its row";
     List->close();
 }
+
+// A list narrower than the value column opens one pixel wider than it, three pixels left of the edit; a
+// wider one keeps its width and ends at the grid's right edge.
+TEST(ObjectInspectorValueList, TheListCoversTheValueColumnOrEndsAtTheGridsRightEdge) {
+    TInspRig R;
+    R.Form->move(0, 0);
+    R.Form->show();
+    R.Select({R.Memo1});
+    QApplication::processEvents();
+    TvekObjectInspector* I = R.Insp();
+    QWidget* Grid = I->Edit1()->parentWidget();
+    const int Align = I->FindRow(QStringLiteral("Align"));
+    ASSERT_GE(Align, 0);
+    for (const bool Narrow : {false, true}) {
+        SCOPED_TRACE(Narrow ? "narrow column" : "wide column");
+        I->SetSplitterPos(Narrow ? Grid->width() - 30 : 40);
+        I->SetItemIndex(Align);
+        I->ShowValueList();
+        QApplication::processEvents();
+        QWidget* List = I->ValueList();
+        ASSERT_NE(List, nullptr);
+        const int GridRight = Grid->mapToGlobal(QPoint(Grid->width(), 0)).x();
+        if (Narrow) {
+            EXPECT_GT(List->width(), Grid->width() - I->SplitterPos());
+            EXPECT_EQ(List->geometry().right() + 1, GridRight);
+        } else {
+            EXPECT_EQ(List->width(), int(Grid->width() - I->SplitterPos() + 1));
+            EXPECT_EQ(List->x(), I->Edit1()->mapToGlobal(QPoint(0, 0)).x() - 3);
+        }
+        List->close();
+        QApplication::processEvents();
+    }
+}

@@ -599,6 +599,26 @@ TEST(FieldPopup, OffersTheBandsFieldsOnTextObjectsInDataBandsAndSetsTheChosenOne
     W->MouseUp(mbLeft, {}, 55 * S, (Y + 4) * S);
 }
 
+// A guide under the pointer is picked first; the marker is looked for only away from guides, so it
+// stays as it was.
+TEST(FieldPopup, AGuideUnderThePointerComesBeforeTheMarker) {
+    TToolsRig R;
+    TDesignerWorkspace* W = R.W();
+    const double S = W->Scale();
+    R.Form->ReloadObjects();
+    W->SelectedObjects->Clear();
+    const double Y = R.Memo->AbsTop() + 2;
+    W->MouseMove({}, 1 * S, 1 * S);
+    ASSERT_EQ(W->PopupMemo(), nullptr);
+    R.Page->HGuides()->Add(QString::number(Y + 1));
+    W->MouseMove({}, 220 * S, Y * S);
+    EXPECT_EQ(W->Mode(), TvekDesignMode1::dmMoveGuide);
+    EXPECT_EQ(W->PopupMemo(), nullptr);
+    R.Page->HGuides()->Clear();
+    W->MouseMove({}, 220 * S, Y * S);
+    EXPECT_EQ(W->PopupMemo(), R.Memo);
+}
+
 TEST(PasteMove, EscapeWhilePastedObjectsFollowTheMouseDeletesThemAndAClickPlacesThem) {
     for (const bool Escape : {true, false}) {
         TToolsRig R;

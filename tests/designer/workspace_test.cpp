@@ -175,6 +175,23 @@ TEST(DesignSurface, BandsStackByPrintOrderOnTheGridAndTakeTheObjectsUnderThem) {
     EXPECT_NEAR(R.Title->Top(), 0, 1e-9);
 }
 
+TEST(DesignSurface, ABandGrowsToHoldItsObjectsAndAnObjectAboveItPushesAllDown) {
+    TSurfaceRig R;
+    const double H = R.Data->Height();
+    R.Memo2->SetBounds(0, -10, 50, 8);
+    auto* Aligned = new TvekMemoView(R.Data);
+    Aligned->SetBounds(0, 4, 50, 200); // bottom-aligned: neither grows the band nor decides the shift
+    Aligned->SetAlign(baBottom);
+    const double AlignedTop = Aligned->Top();
+    R.W->AdjustBandHeight(R.Data);
+    EXPECT_NEAR(R.Data->Height(), H, 1e-9); // 8 + 10 fits: bands only grow
+    EXPECT_NEAR(R.Memo2->Top(), 0, 1e-9);
+    EXPECT_NEAR(Aligned->Top(), AlignedTop + 10, 1e-9);
+    R.Memo2->SetBounds(0, 0, 50, H + 30);
+    R.W->AdjustBandHeight(R.Data);
+    EXPECT_NEAR(R.Data->Height(), H + 30, 1e-9);
+}
+
 TEST(DesignSurface, ThePaperGoesWithTheSurfaceToANewParentAndStaysBeneathIt) {
     TSurfaceRig R;
     QWidget Other;
@@ -415,6 +432,28 @@ TEST(DesignSurface, AnEdgeWithinSixUnitsOfAGuideSnapsToIt) {
         EXPECT_NEAR(M->AbsTop(), 74.1, 1e-9);
         EXPECT_EQ(R.Page->HGuides()->Count(), 1);
     }
+}
+
+// The page is among the objects an edge lines up with: an object moved to the page's top edge shows an
+// alignment line to it.
+TEST(DesignSurface, AnEdgeOnThePagesTopShowsAnAlignmentLine) {
+    TSurfaceRig R;
+    R.W->GridAlign = false;
+    auto* M = new TvekMemoView(R.Page);
+    M->SetBounds(300, 4, 50, 10);
+    R.Reload();
+    R.W->AdjustBands(true);
+    R.Select({M});
+    const QPointF P = R.At(320, 8);
+    R.Drag(P, P - QPointF(0, 4 * R.W->Scale()));
+    ASSERT_NEAR(M->AbsTop(), 0, 1e-9);
+    bool Found = false;
+    const TvekVirtualGuides& G = R.W->VirtualGuides();
+    for (int I = 0; I < G.Count(); ++I)
+        Found = Found || (G.GetGuides(I).Top == 0 && G.GetGuides(I).Bottom == 0 &&
+                          G.GetGuides(I).Right == R.Page->AbsLeft());
+    EXPECT_TRUE(Found) << G.Count() << " lines";
+    R.Release(P - QPointF(0, 4 * R.W->Scale()));
 }
 
 TEST(DesignSurface, ArrowKeysNudgeByAUnitOrAGridStepAndAHeldKeyModifiesOnce) {
