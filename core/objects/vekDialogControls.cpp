@@ -268,7 +268,7 @@ void TvekDialogControl::DeclareProperties(TPropertyBuilder& P) {
         .Default(true);
     P.Prop(QStringLiteral("Enabled"), &C::Enabled, &C::SetEnabled).Default(true);
     P.Prop(QStringLiteral("Hint"), &C::Hint, &C::SetHint);
-    P.Prop(QStringLiteral("ShowHint"), &C::ShowHint, &C::SetShowHint).Default(false);
+    P.Prop(QStringLiteral("ShowHint"), &C::ShowHint, &C::SetShowHint).NoDefault();
     P.Prop(QStringLiteral("Visible"), &TvekComponent::Visible, &TvekComponent::SetVisible).Default(true);
 }
 

@@ -241,6 +241,10 @@ TEST(DialogControls, FixedValuesIgnoreWrites) {
     EXPECT_EQ(GetEnumProp(Panel, QStringLiteral("Alignment")), QStringLiteral("taRightJustify"));
     EXPECT_EQ(GetOrdProp(Panel, QStringLiteral("BevelWidth")), 0);
     EXPECT_EQ(Panel->Caption(), QString());
+    SetPropValue(Panel, QStringLiteral("Hint"), Variant(QStringLiteral("ignored")));
+    SetPropValue(Panel, QStringLiteral("ShowHint"), Variant(true));
+    EXPECT_EQ(GetPropValue(Panel, QStringLiteral("Hint")).ToString(), QString());
+    EXPECT_FALSE(GetPropValue(Panel, QStringLiteral("ShowHint")).ToBool());
 
     auto* Bit = R.Add<TvekBitBtnControl>(QStringLiteral("BitBtn1"));
     for (const char* Name : {"Margin", "NumGlyphs", "Spacing"}) {
@@ -269,6 +273,8 @@ TEST(DialogControls, FixedValuesIgnoreWrites) {
     EXPECT_TRUE(R.Xml.contains(QStringLiteral("Alignment=\"taRightJustify\""))) << R.Xml.toStdString();
     EXPECT_TRUE(R.Xml.contains(QStringLiteral("BevelWidth=\"0\"")));
     EXPECT_TRUE(R.Xml.contains(QStringLiteral("Spacing=\"0\"")));
+    // ShowHint declares no default: every saved control carries it, as every saved view does.
+    EXPECT_EQ(R.Xml.count(QStringLiteral("ShowHint=\"False\"")), 4) << R.Xml.toStdString();
 }
 
 TEST(DialogControls, SizesAndDescriptionsOfNewControls) {

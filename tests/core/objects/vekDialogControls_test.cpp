@@ -7,6 +7,7 @@
 #include "core/bindings/vekClassRTTI.h"
 #include "core/data/vekDataSets.h"
 #include "core/report/vekReport.h"
+#include "core/xml/vekXMLSerializer.h"
 #include "rtl/Streams.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QTimer>
@@ -164,6 +165,36 @@ TEST(VekDialogControls, DialogComponentKeepsItsDescription) {
     TvekComponent* Back = Loaded.FindObject(QStringLiteral("Customers"));
     ASSERT_NE(Back, nullptr);
     EXPECT_EQ(Back->Description(), QStringLiteral("Who buys"));
+}
+
+// A non-visual component keeps its place in a template as whole units (pLeft, pTop), and only inside a
+// report; a half goes to the even neighbour.
+TEST(VekDialogControls, DialogComponentStoresItsPlaceAsWholeUnits) {
+    TvekReport Saved;
+    auto* Page = new TvekDataPage(&Saved);
+    Page->SetName(QStringLiteral("Data"));
+    auto* DS = new TvekUserDataSet(Page);
+    DS->SetName(QStringLiteral("Customers"));
+    DS->SetLeft(10.5);
+    DS->SetTop(20.6);
+    TMemoryStream Stream;
+    Saved.SaveToStream(&Stream);
+    // The two values travel in the component's stream data, hexadecimal text of UTF-16 names.
+    const QByteArray Hex = "70004C00650066007400";
+    EXPECT_TRUE(Stream.Bytes().contains(Hex)) << Stream.Bytes().constData();
+    Stream.SetPosition(0);
+    TvekReport Loaded;
+    Loaded.LoadFromStream(&Stream);
+    TvekComponent* Back = Loaded.FindObject(QStringLiteral("Customers"));
+    ASSERT_NE(Back, nullptr);
+    EXPECT_DOUBLE_EQ(Back->Left(), 10);
+    EXPECT_DOUBLE_EQ(Back->Top(), 21);
+
+    TvekUserDataSet Alone(nullptr);
+    Alone.SetLeft(5);
+    TMemoryStream Free;
+    TvekXMLSerializer(&Free).WriteComponent(&Alone);
+    EXPECT_FALSE(Free.Bytes().contains(Hex)) << Free.Bytes().constData();
 }
 
 // In the designer a control paints its widget at its own place on the page.
