@@ -5,6 +5,8 @@
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekReport.h"
+#include "engine/vekExportDriver.h"
+#include "engine/vekPreviewPages.h"
 #include "rtl/Conversions.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
@@ -113,6 +115,7 @@ public:
     }
 
     void Run() {
+        ClearPageCache();
         FReport->SetTerminated(false);
         FReport->InternalOnProgressStart(ptPrinting);
         try {
@@ -154,6 +157,13 @@ public:
     bool Aborted() const { return FAborted; }
 
 private:
+    // Every page is printed as rebuilt from the store: what a page event changed on the page object
+    // of one copy reaches neither the next copy nor the preview. Only call it once the page in hand
+    // is no longer used: the cache may hold the only reference to it.
+    void ClearPageCache() {
+        if (auto* Store = dynamic_cast<TvekPreviewPages*>(&FPages)) Store->ClearPageCache();
+    }
+
     // The page index of the I-th entry to print; -1 when that page does not exist.
     int GetPageIndex(int I) {
         const int Count = FPages.GetCount();
@@ -310,6 +320,9 @@ private:
         for (int Copy = 1, Copies = OwnCopies(); Copy <= Copies; ++Copy) {
             if (Copy > 1) {
                 if (StopRequested()) return false;
+                ClearPageCache();
+                Page = FPages.GetPage(Index);
+                if (!Page) return true;
                 FPages.CopyNo = Copy;
                 NotifyPage(Page);
             }
@@ -321,6 +334,7 @@ private:
         }
         FReport->InternalOnProgress(ptPrinting, Index + 1);
         Remember(Page, Bin, Duplex);
+        ClearPageCache();
         return true;
     }
 
@@ -377,6 +391,7 @@ private:
         FLastOrientation = Orientation;
         FLastBin = Bin;
         FLastDuplex = Duplex;
+        ClearPageCache();
         return true;
     }
 
@@ -422,6 +437,7 @@ private:
                     FPages.CopyNo = FOptions->Collate ? FCurrentCopy : int(Next % PerPage) + 1;
                     if (TvekReportPage* Page = FPages.GetPage(Index)) NotifyPage(Page);
                     DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi, X, Y);
+                    ClearPageCache();
                     X += CellW;
                 }
                 Y += CellH;
@@ -531,6 +547,17 @@ bool vekPrintPreviewPages(TvekCustomPreviewPages& Pages) {
         return false;
     }
     Pages.PrintScale = 1;
+
+    // A dot-matrix report goes to the installed dot-matrix filter, which speaks the printer's own
+    // language; the filter asks for the dialog and the range itself.
+    if (Report->DotMatrixReport()) {
+        if (TvekCustomExportFilter* Filter = vekDotMatrixExportFilter()) {
+            Report->SelectPrinter();
+            Filter->ShowDialog = Report->PrintOptions()->ShowDialog;
+            Filter->PageNumbers = Report->PrintOptions()->PageNumbers;
+            return Pages.Export(Filter);
+        }
+    }
 
     TPrintRunGuard Guard(Pages, Report);
     TvekPrintOptions* Options = Report->PrintOptions();

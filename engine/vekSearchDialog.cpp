@@ -1,5 +1,6 @@
 #include "engine/vekSearchDialog.h"
 #include "core/platform/vekRes.h"
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -90,6 +91,15 @@ void TvekSearchDialog::FormShow() {
 void TvekSearchDialog::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
     FormShow();
+}
+
+void TvekSearchDialog::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_F1) {
+        vekResources().Help(nullptr);
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
 }
 
 void TvekSearchDialog::done(int Result) {

@@ -40,6 +40,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    // F1: the help of the resource store.
+    void keyPressEvent(QKeyEvent* Event) override;
 };
 
 // The last text confirmed in the find-text dialog; empty at start.

@@ -11,6 +11,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -52,6 +54,23 @@ TEST(SearchDialog, ItsSizeIsFixedWithAndWithoutTheReplacePanel) {
         EXPECT_EQ(Dialog.minimumSize(), Dialog.maximumSize());
         EXPECT_EQ(Dialog.maximumSize(), QSize(252, Replace ? 206 : 154));
     }
+}
+
+// F1 is the dialog's own help key: it stops there instead of reaching the window below; the other
+// keys keep their ways (Escape cancels).
+TEST(SearchDialog, F1IsTheDialogsHelpKey) {
+    struct KeyLog : QWidget {
+        QList<int> Keys;
+        void keyPressEvent(QKeyEvent* Event) override { Keys.append(Event->key()); }
+    } Below;
+    TvekSearchDialog Dialog(&Below);
+    Dialog.show();
+    QTest::keyClick(Dialog.TextE, Qt::Key_F1);
+    EXPECT_TRUE(Below.Keys.isEmpty());
+    EXPECT_TRUE(Dialog.isVisible());
+    QTest::keyClick(Dialog.TextE, Qt::Key_Escape);
+    EXPECT_FALSE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.result(), QDialog::Rejected);
 }
 
 TEST(SearchDialog, OpensAgainWithTheTextConfirmedBeforeSelected) {

@@ -2,9 +2,11 @@
 // pages, reverse order, copies with and without collation and each print mode; a printer that writes
 // PDF files proves the output with poppler and qpdf.
 
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
+#include "engine/vekExportDriver.h"
 #include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPages.h"
 #include "engine/vekPrintPages.h"
@@ -171,7 +173,15 @@ public:
         P->restore();
     }
 
+    // A dot-matrix report is exported instead of printed.
+    bool Export(TComponent* Filter) override {
+        auto* F = dynamic_cast<TvekCustomExportFilter*>(Filter);
+        Log->Lines.append(QStringLiteral("export dialog%1 range'%2'").arg(F->ShowDialog).arg(F->PageNumbers));
+        return ExportResult;
+    }
+
     PrintLog* Log;
+    bool ExportResult = true;
     std::vector<std::unique_ptr<TvekReportPage>> List;
 };
 
@@ -601,6 +611,43 @@ TEST_F(PrintPagesTest, WithoutACurrentPrinterSaysSoAndFails) {
     EXPECT_TRUE(Log.Lines.isEmpty());
 }
 
+// With a dot-matrix filter installed, a dot-matrix report goes to it on the report's printer, with
+// the dialog and range options, and its result is the print's; other reports still print.
+TEST_F(PrintPagesTest, ADotMatrixReportIsHandedToTheInstalledDotMatrixFilter) {
+    AddA4Pages(2);
+    TvekCustomExportFilter Filter(nullptr);
+    Options()->Printer = "Second";
+    Options()->ShowDialog = true;
+    Options()->PageNumbers = "2";
+    Report->SetDotMatrixReport(true);
+    // Without a filter the report prints as any other.
+    Options()->ShowDialog = false;
+    EXPECT_TRUE(Print());
+    EXPECT_EQ(Log.Only("export").size(), 0);
+    EXPECT_EQ(Log.DrawSequence(), "2/1");
+    Log = PrintLog();
+    Options()->ShowDialog = true;
+
+    vekDotMatrixExportFilter() = &Filter;
+    for (const bool ExportResult : {true, false}) {
+        Log = PrintLog();
+        vekPrinters()->SetPrinterIndex(0);
+        Pages->ExportResult = ExportResult;
+        EXPECT_EQ(Print(), ExportResult);
+        EXPECT_EQ(Log.Lines, QStringList{"export dialog1 range'2'"});
+        EXPECT_EQ(vekPrinters()->GetCurrentPrinter()->Name(), "Second");
+        // No print dialog: the filter shows its own.
+        EXPECT_TRUE(Asked.isEmpty());
+    }
+    Report->SetDotMatrixReport(false);
+    Options()->ShowDialog = false;
+    Log = PrintLog();
+    EXPECT_TRUE(Print());
+    vekDotMatrixExportFilter() = nullptr;
+    EXPECT_EQ(Log.Only("export").size(), 0);
+    EXPECT_EQ(Log.DrawSequence(), "2/1");
+}
+
 TEST(PrintPagesNoPrinter, SaysNoPrintersInstalledAndFails) {
     QStringList Messages, Asked;
     auto Dialogs = std::make_unique<PrintTestDialogs>();
@@ -729,6 +776,54 @@ TEST_F(PrintPagesPdfTest, ABuiltReportPrintsItsStoredPages) {
     int Exit = -1;
     PrintPagesTool("qpdf", {"--check", File}, &Exit);
     EXPECT_EQ(Exit, 0);
+}
+
+// A page event may change the page object for the copy in hand, and that copy shows it; the next copy
+// starts again from the page as stored, and so does the preview afterwards.
+TEST_F(PrintPagesPdfTest, APageEventsChangeStaysWithTheCopyItWasMadeFor) {
+    TvekReport Built;
+    Built.EngineOptions()->NewSilentMode = simSilent;
+    Built.SetShowProgress(false);
+    ASSERT_TRUE(Built.LoadFromFile(VEKORA_TEST_DATA "/engine/print_three_pages.vk3", true));
+    ASSERT_TRUE(Built.PrepareReport(true)) << Built.Errors()->Text().toStdString();
+    auto RowMemo = [](TvekComponent* Page) -> TvekCustomMemoView* {
+        for (TvekComponent* C : Page->AllObjects())
+            if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(C); Memo && Memo->Text().contains("row"))
+                return Memo;
+        return nullptr;
+    };
+    const QString Stored = RowMemo(Built.PreviewPages()->GetPage(0))->Text();
+    QStringList Seen;
+    Built.OnPrintPage = [&](TvekComponent* Page, int CopyNo) {
+        TvekCustomMemoView* Memo = RowMemo(Page);
+        ASSERT_NE(Memo, nullptr);
+        Seen.append(Memo->Text());
+        Memo->SetText(QStringLiteral("Changed for copy %1").arg(CopyNo));
+    };
+    struct Case {
+        bool Collate;
+        TvekPrintMode Mode;
+    } Cases[] = {{true, pmDefault}, {false, pmDefault}, {true, pmSplit}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(QStringLiteral("collate %1 mode %2").arg(C.Collate).arg(int(C.Mode)).toStdString());
+        Seen.clear();
+        QFile::remove(Dir.filePath("out.pdf"));
+        Built.PrintOptions()->ShowDialog = false;
+        Built.PrintOptions()->Printer = "Pdf";
+        Built.PrintOptions()->PageNumbers = "1";
+        Built.PrintOptions()->Copies = 2;
+        Built.PrintOptions()->Collate = C.Collate;
+        Built.PrintOptions()->PrintMode = C.Mode;
+        Built.PrintOptions()->PrintOnSheet = 11;
+        EXPECT_TRUE(Built.PreviewPages()->Print());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(", ").toStdString();
+        EXPECT_EQ(Seen, (QStringList{Stored, Stored}));
+        const QString Text = PrintPagesTool("pdftotext", {Dir.filePath("out.pdf"), "-"}).simplified();
+        EXPECT_EQ(Text, "Changed for copy 1 Changed for copy 2");
+        TvekCustomMemoView* Shown = RowMemo(Built.PreviewPages()->GetPage(0));
+        ASSERT_NE(Shown, nullptr);
+        EXPECT_EQ(Shown->Text(), Stored);
+    }
 }
 
 TEST_F(PrintPagesPdfTest, JoinAndSplitModesGiveTheirSheets) {
