@@ -1161,7 +1161,8 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
         Written = true;
     }
     if (Written) RememberFileOnDisk();
-    if (Written) UpdateRecentFiles(R->FileName());
+    // The report's file is the newest one worked on, also when this save was given up.
+    UpdateRecentFiles(R->FileName());
     UpdateCaption();
     if (Written) MarkSaved();
     return Written;
