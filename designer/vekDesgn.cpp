@@ -915,6 +915,7 @@ void TvekDesignerForm::Done() {
     FUndoBuffer.reset();
     FPictureCache.reset();
     FRecentFiles.reset();
+    FSampleFormat.reset();
     FPagePositions.reset();
 }
 
