@@ -104,8 +104,8 @@ TvekDesigner::TvekDesigner(TComponent* AOwner)
 
 TvekDesigner::~TvekDesigner() {
     LiveDesignerComponents().erase(this);
-    // Freeing an older component leaves the current one current.
-    if (GDesignerComponent == this) GDesignerComponent = nullptr;
+    // There is one current component: freeing any of them leaves none, so no one reads a stale one.
+    GDesignerComponent = nullptr;
 }
 
 void TvekDesigner::SetDefaultFont(TvekFont* Value) {
@@ -804,6 +804,8 @@ void TvekDesignerForm::Init() {
         for (int I = 0; I < Languages.Count(); ++I) FLangCB->addItem(Languages.Strings(I));
     }
     FRecentFiles = std::make_unique<TStringList>();
+    // Before a preview designer's own settings component: the sample takes the host's font and flags.
+    FSampleFormat = std::make_unique<TSampleFormat>();
     FPagePositions = std::make_unique<TStringList>();
     for (int I = 0; I < 256; ++I) FPagePositions->Add(QString());
     if (IsPreviewDesigner()) {
@@ -903,18 +905,17 @@ void TvekDesignerForm::Done() {
     if (!FInitDone) return;
     FInitDone = false;
     if (FPreviewDesignerComp != nullptr) {
-        const bool WasCurrent = DesignerComponent() == FPreviewDesignerComp;
         delete FPreviewDesignerComp;
         FPreviewDesignerComp = nullptr;
-        // The earlier component comes back only while it exists and nothing newer took its place.
-        if (WasCurrent && vekDesignerComponentExists(FOldDesignerComp))
-            SetDesignerComponent(FOldDesignerComp);
+        // The earlier component comes back; one freed meanwhile would leave a dangling reference.
+        if (vekDesignerComponentExists(FOldDesignerComp)) SetDesignerComponent(FOldDesignerComp);
         FOldDesignerComp = nullptr;
     }
     FClipboard.reset();
     FUndoBuffer.reset();
     FPictureCache.reset();
     FRecentFiles.reset();
+    FSampleFormat.reset();
     FPagePositions.reset();
 }
 
@@ -1161,7 +1162,8 @@ bool TvekDesignerForm::SaveFile(bool SaveAs, bool UseEvents) {
         Written = true;
     }
     if (Written) RememberFileOnDisk();
-    if (Written) UpdateRecentFiles(R->FileName());
+    // The report's file is the newest one worked on, also when this save was given up.
+    UpdateRecentFiles(R->FileName());
     UpdateCaption();
     if (Written) MarkSaved();
     return Written;
@@ -1199,8 +1201,8 @@ void TvekDesignerForm::FormCloseQuery(bool& CanClose) {
 }
 
 void TvekDesignerForm::FormClose() {
-    setUpdatesEnabled(false);
     SaveState();
+    setUpdatesEnabled(false);
     const bool WasModified = Modified();
     Done();
     Report()->SetModified(WasModified);

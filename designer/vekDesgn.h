@@ -190,7 +190,7 @@ public:
     void FormClose();
     // Zooms by one step per call when Ctrl is held; WheelDelta only gives the direction.
     void FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta);
-    // 0 zooms to 1, values above 20 to 20 and values below 0.3 (negatives too) to 0.3.
+    // 0 and below (or no number) zooms to 1, above 20 to 20, and a zoom under 1 % to 1 %.
     void SetScale(double Value);
     double Scale() const { return FScale; }
     void SetGridSize1(double Value);

@@ -99,7 +99,6 @@ void ShowInBox(QComboBox* Box, const QString& Text) {
 } // namespace
 
 void TvekDesignerForm::BuildPaletteCommands() {
-    FSampleFormat = std::make_unique<TSampleFormat>();
     FObjectsPopup = new QMenu(this);
     FObjectsPopup->setObjectName(QStringLiteral("ObjectsPopup"));
     // The views report to the window, which brings the others up to date.

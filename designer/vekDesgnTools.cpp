@@ -112,9 +112,9 @@ void TvekDesignerForm::UpdateReportTree() {
 void TvekDesignerForm::ReportTreeSelect() {
     if (SelectedObjects()->Count() == 0) return;
     auto* C = static_cast<TvekComponent*>(SelectedObjects()->Items(0));
-    // An object of another page is shown on its page first.
+    // An object of another page is shown on its page first; the script page stays shown.
     TvekComponent* Owner = C->IsKind(okPage) ? C : C->Page();
-    if (Owner != nullptr && Owner != Page() && C != Report()) {
+    if (Page() != nullptr && Owner != nullptr && Owner != Page() && C != Report()) {
         SetPage(Owner);
         SelectedObjects()->Clear();
         SelectedObjects()->Add(C);

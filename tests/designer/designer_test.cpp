@@ -1,12 +1,14 @@
 // The designer window's shell: its string tables, settings component and restrictions, menus and tool
 // bars, the close question, the key table and the wheel zoom.
 
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnSample.h"
 #include "designer/vekrcDesgn.h"
 #include "designer/vekrcInsp.h"
 #include "rtl/Dialogs.h"
@@ -159,14 +161,16 @@ TEST(DesignerComponent, DefaultsCurrentComponentAndRestrictions) {
     EXPECT_TRUE(CheckOp(TvekDesignerRestriction(14))); // outside the set: never contained
     EXPECT_TRUE(CheckOp(TvekDesignerRestriction(-1)));
 
-    // The one made last is current; freeing the older one leaves it current.
-    auto Second = std::make_unique<TvekDesigner>(nullptr);
-    EXPECT_EQ(DesignerComponent(), Second.get());
+    // The one made last is current; freeing either of the two leaves none current.
+    for (const bool FreeOlder : {true, false}) {
+        auto Older = std::make_unique<TvekDesigner>(nullptr);
+        auto Newer = std::make_unique<TvekDesigner>(nullptr);
+        EXPECT_EQ(DesignerComponent(), Newer.get());
+        (FreeOlder ? Older : Newer).reset();
+        EXPECT_EQ(DesignerComponent(), nullptr) << FreeOlder;
+        EXPECT_TRUE(CheckOp(drDontSaveReport));
+    }
     First.reset();
-    EXPECT_EQ(DesignerComponent(), Second.get());
-    EXPECT_TRUE(vekDesignerComponentExists(Second.get()));
-    Second.reset();
-    EXPECT_EQ(DesignerComponent(), nullptr);
 
     // The default font is the component's own: assigning copies.
     TvekDesigner Comp(nullptr);
@@ -311,8 +315,17 @@ TEST(DesignerWindow, ThePreviewDesignerAddsItsRestrictionsAndGivesTheEarlierComp
     {
         auto Host = std::make_unique<TvekDesigner>(nullptr);
         Host->Restrictions = TvekDesignerRestrictions{drDontShowRecentFiles};
+        TvekFont Font;
+        Font.SetName(QStringLiteral("Courier New"));
+        Host->SetDefaultFont(&Font);
+        Host->RTLLanguage = true;
+        Host->MemoParentFont = true;
         TDesignerRig Rig(true);
         ASSERT_NE(DesignerComponent(), Host.get());
+        // New text objects look as the host's component says, not as the temporary one's defaults.
+        EXPECT_EQ(Rig.Form->SampleFormat()->Sample()->Font()->Name(), "Courier New");
+        EXPECT_TRUE(Rig.Form->SampleFormat()->Sample()->RTLReading());
+        EXPECT_TRUE(Rig.Form->SampleFormat()->Sample()->ParentFont());
         EXPECT_EQ(DesignerComponent()->Restrictions, Own + TvekDesignerRestrictions{drDontShowRecentFiles});
         EXPECT_FALSE(Rig.Form->Action("ObjectBandB")->isEnabled());
         EXPECT_FALSE(Rig.Form->Action("NewReportMI")->isEnabled());

@@ -328,6 +328,12 @@ TEST(DesignerFileCommands, TheRecentFilesKeepTheEightNewestAndTheirEntriesAreReb
     EXPECT_EQ(Form.RecentFiles()->Strings(7), Names[4].toUpper());
     // The list is what the settings file keeps.
     EXPECT_EQ(Form.Settings().RecentFiles, Items(Form.RecentFiles()));
+    // A Save As given up in the dialog still makes the report's own file the newest entry.
+    Rig.Report.SetFileName(Names[2]);
+    EXPECT_FALSE(Form.SaveFile(true, false));
+    EXPECT_EQ(Form.RecentFiles()->Strings(7), Names[2]);
+    EXPECT_EQ(Form.RecentFileActions()[0]->text(), Names[2]);
+    EXPECT_EQ(Form.RecentFiles()->Count(), 8);
 
     // An entry opens its file.
     const QString Chosen = Form.RecentFileActions()[3]->text();

@@ -380,6 +380,27 @@ TEST(ReportTree, ShowsTheReportsObjectsWithTheirPicturesAndFollowsTheSelection) 
     EXPECT_EQ(T->Tree->currentItem(), B);
 }
 
+TEST(ReportTree, AnObjectOfAnotherPageShowsItsPageButTheScriptPageStays) {
+    TToolsRig R;
+    TvekReportTreeForm* T = R.Form->ReportTree();
+    TvekComponent* Data = R.Report.Pages(0);
+    ASSERT_NE(dynamic_cast<TvekDataPage*>(Data), nullptr);
+    const struct {
+        const char* What;
+        TvekComponent* Shown;
+        TvekComponent* Then;
+    } Cases[] = {{"from the data page", Data, R.Page}, {"from the script page", nullptr, nullptr}};
+    for (const auto& Case : Cases) {
+        R.Form->SetPage(Case.Shown);
+        T->UpdateItems();
+        T->Tree->setCurrentItem(nullptr);
+        T->Tree->setCurrentItem(ToolsFind(T->Tree, "Memo1"));
+        EXPECT_EQ(R.Form->Page(), Case.Then) << Case.What;
+        ASSERT_EQ(R.Form->SelectedObjects()->Count(), 1) << Case.What;
+        EXPECT_EQ(R.Form->SelectedObjects()->Items(0), R.Memo) << Case.What;
+    }
+}
+
 TEST(ReportTree, TheRestrictionHidesTheDataPageAndAFreedObjectLeavesWithTheChange) {
     TToolsRig R;
     TvekReportTreeForm* T = R.Form->ReportTree();
