@@ -231,20 +231,18 @@ void TDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
     const double PX = X / FScale, PY = Y / FScale;
     // A guide under the pointer comes first: the marker is looked for only where no guide is.
     if (OnReportPage()) {
-        for (const auto& [Index, G] : ReadGuides(GetHGuides()))
-            if (G - 5 < PY && PY < G + 5) {
-                FMode1 = M1::dmMoveGuide;
-                setCursor(Qt::SplitVCursor);
-                FGuide = Index;
-                FGuideVertical = false;
-            }
-        for (const auto& [Index, G] : ReadGuides(GetVGuides()))
-            if (G - 5 < PX && PX < G + 5) {
-                FMode1 = M1::dmMoveGuide;
-                setCursor(Qt::SplitHCursor);
-                FGuide = Index;
-                FGuideVertical = true;
-            }
+        // Vertical guides are looked at last, so they win where two cross.
+        const auto Pick = [&](TStrings* Guides, double At, bool Vertical) {
+            for (const auto& [Index, G] : ReadGuides(Guides))
+                if (G - 5 < At && At < G + 5) {
+                    FMode1 = M1::dmMoveGuide;
+                    setCursor(Vertical ? Qt::SplitHCursor : Qt::SplitVCursor);
+                    FGuide = Index;
+                    FGuideVertical = Vertical;
+                }
+        };
+        Pick(GetHGuides(), PY, false);
+        Pick(GetVGuides(), PX, true);
     }
     // The search runs on every page, so no marker of another page stays drawn.
     if (FMode1 == M1::dmNone && FPopupForm == nullptr && Objects != nullptr) {
