@@ -5,6 +5,7 @@
 #include "rtl/IniFiles.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -42,21 +43,6 @@ void vekSetIniFileName(const QString& FileName) {
 std::unique_ptr<TMemIniFile> vekOpenIniFile(const QString& FileName) {
     return std::make_unique<TMemIniFile>(FileName.isEmpty() ? vekIniFileName() : FileName);
 }
-
-namespace {
-// Marks a form as being closed for as long as one close is asked and carried out.
-class TClosingScope {
-public:
-    explicit TClosingScope(bool& Flag) : FFlag(Flag), FWas(Flag) { FFlag = true; }
-    ~TClosingScope() { FFlag = FWas; }
-    TClosingScope(const TClosingScope&) = delete;
-    TClosingScope& operator=(const TClosingScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FWas;
-};
-} // namespace
 
 TvekForm::TvekForm(QWidget* Parent, Qt::WindowFlags Flags) : QDialog(Parent, Flags) {}
 
@@ -102,7 +88,7 @@ void TvekForm::SetModalResult(TModalResult Value) {
     // A result closes the form as any other close does: the close-query handlers may refuse (a dialog
     // checking its input on OK), and the form then stays open without a result.
     {
-        const TClosingScope Closing(FClosing);
+        const QScopedValueRollback Closing(FClosing, true);
         try {
             if (!CloseQuery()) {
                 FModalResult = mrNone;
@@ -135,7 +121,7 @@ void TvekForm::DoClose() {
 
 void TvekForm::closeEvent(QCloseEvent* Event) {
     // An exception never leaves an event handler: it is reported and the window stays open.
-    const TClosingScope Closing(FClosing);
+    const QScopedValueRollback Closing(FClosing, true);
     try {
         if (!CloseQuery()) {
             Event->ignore();
@@ -214,7 +200,7 @@ void TvekForm::setVisible(bool Visible) {
 
 void TvekForm::reject() {
     // Escape and the window's close button come here: they ask CloseQuery like any other close.
-    const TClosingScope Closing(FClosing);
+    const QScopedValueRollback Closing(FClosing, true);
     try {
         if (!CloseQuery()) return;
         if (FModalResult == mrNone) FModalResult = mrCancel;
