@@ -896,7 +896,7 @@ void TEncoder::Encode(const QString& Content, TQRCodeEncoding Encoding, const TE
                                                   Version->GetECBlocksForLevel(Level).GetNumBlocks());
     if (FEncoderError) return;
 
-    QRCode.FECLevel = Level;
+    QRCode.SetECLevel(Level);
     QRCode.FMode = Mode;
     QRCode.FVersion = Version->VersionNumber;
     const int Dimension = Version->GetDimension();
@@ -911,7 +911,7 @@ void TEncoder::Encode(const QString& Content, TQRCodeEncoding Encoding, const TE
         Fail(QRTextTooBigMessage());
         return;
     }
-    QRCode.FMatrix = std::move(Matrix);
+    QRCode.SetMatrix(std::move(Matrix));
 }
 
 // ---- Facade -------------------------------------------------------------------------------------------

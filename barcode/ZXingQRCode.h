@@ -219,8 +219,20 @@ public:
     TMode FMode = TMode::Terminator;
     TErrorCorrectionLevel FECLevel;
     int FVersion = -1;
+    // The encoder fills version, mask and matrix; the matrix width and the byte and block counts are
+    // not recorded and stay -1.
+    int FMatrixWidth = -1;
     int FMaskPattern = -1;
+    int FNumTotalBytes = -1;
+    int FNumDataBytes = -1;
+    int FNumECBytes = -1;
+    int FNumRSBlocks = -1;
     std::unique_ptr<TByteMatrix> FMatrix;
+    bool FQRCodeError = false;
+
+    void SetECLevel(const TErrorCorrectionLevel& Level) { FECLevel = Level; }
+    // Takes the matrix over; the previous one is freed.
+    void SetMatrix(std::unique_ptr<TByteMatrix> Matrix) { FMatrix = std::move(Matrix); }
 };
 
 // Encodes one text. A failure (a text no version holds, characters the chosen encoding cannot carry)

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace vekora;
 
@@ -59,6 +61,40 @@ bool IsAlignmentPattern(const TByteMatrix& M, int CX, int CY) {
 }
 
 } // namespace
+
+// The result records mode, level, version, mask and matrix; the widths and counts it also has stay unset.
+TEST(QRMatrix, TheResultHoldsVersionMaskAndMatrixOnly) {
+    TQRCode QRCode;
+    EXPECT_EQ(QRCode.FMode, TMode::Terminator);
+    EXPECT_FALSE(QRCode.FMatrix);
+    EXPECT_FALSE(QRCode.FQRCodeError);
+    const auto Unset = [&] {
+        return std::vector<int>{QRCode.FMatrixWidth, QRCode.FNumTotalBytes, QRCode.FNumDataBytes,
+                                QRCode.FNumECBytes, QRCode.FNumRSBlocks};
+    };
+    EXPECT_EQ(QRCode.FVersion, -1);
+    EXPECT_EQ(QRCode.FMaskPattern, -1);
+    EXPECT_EQ(Unset(), std::vector<int>(5, -1));
+
+    TEncoder Encoder;
+    const TErrorCorrectionLevel Q = TErrorCorrectionLevel::ForLevel(ecQ);
+    Encoder.Encode(QStringLiteral("HELLO WORLD"), qrAuto, Q, QRCode);
+    ASSERT_FALSE(Encoder.EncoderError());
+    EXPECT_EQ(QRCode.FMode, TMode::Alphanumeric);
+    EXPECT_EQ(QRCode.FECLevel.FBits, Q.FBits);
+    EXPECT_EQ(QRCode.FECLevel.FOrdinal, Q.FOrdinal);
+    EXPECT_EQ(QRCode.FVersion, 1);
+    EXPECT_GE(QRCode.FMaskPattern, 0);
+    EXPECT_LE(QRCode.FMaskPattern, 7);
+    ASSERT_TRUE(QRCode.FMatrix);
+    EXPECT_EQ(QRCode.FMatrix->Width(), 21);
+    EXPECT_EQ(Unset(), std::vector<int>(5, -1));
+    EXPECT_FALSE(QRCode.FQRCodeError);
+
+    // A second matrix replaces the first.
+    QRCode.SetMatrix(std::make_unique<TByteMatrix>(25, 25));
+    EXPECT_EQ(QRCode.FMatrix->Width(), 25);
+}
 
 TEST(QRMatrix, PlacesFunctionPatternsByVersion) {
     const TErrorCorrectionLevel M = TErrorCorrectionLevel::ForLevel(ecM);
