@@ -457,12 +457,20 @@ bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter
                                   : QStringLiteral("1");
     if (Report != nullptr) Report->SetTerminated(false);
 
+    // The range is read before the print events: a range of no pages prints nothing to announce.
+    std::set<int> PageIndexes;
+    try {
+        PageIndexes = vekPageRangeIndexes(Filter->PageNumbers, Pages.GetCount());
+    } catch (const Exception& E) {
+        vekexportdriver::ReportError(Report, E.Message());
+        return false;
+    }
+
     bool Result = true;
     vekexportdriver::TAfterPrintGuard AfterPrint{Filter, Report};
     vekexportdriver::DotMatrixEvent(Filter, Report, &TvekReport::OnPrintReport);
     try {
-        vekexportdriver::TRun Run(Pages, Filter, Links,
-                                  vekPageRangeIndexes(Filter->PageNumbers, Pages.GetCount()));
+        vekexportdriver::TRun Run(Pages, Filter, Links, std::move(PageIndexes));
         Result = Run.DoExport();
     } catch (const EExportTerminated&) {
     } catch (const Exception& E) {

@@ -312,7 +312,7 @@ TEST_F(ExportDriverTest, CurrentPageWithoutAPreviewIsTheFirst) {
 namespace exportdriver_test {
 
 // The installed dot-matrix filter runs the report's print events around its export, also when the
-// export fails; other filters do not.
+// export fails, though not when its page range stops it first; other filters do not.
 TEST_F(ExportDriverTest, DotMatrixFilterRunsThePrintEvents) {
     MakePages(2);
     QStringList Events;
@@ -325,6 +325,12 @@ TEST_F(ExportDriverTest, DotMatrixFilterRunsThePrintEvents) {
     ASSERT_TRUE(Export());
     Filter->FailOn = "Name";
     EXPECT_FALSE(Export());
+    // A page range that is wrong or names no page ends the export before its print events.
+    Filter->FailOn.clear();
+    for (const char* Range : {"2,x", "9"}) {
+        Filter->PageNumbers = Range;
+        EXPECT_FALSE(Export()) << Range;
+    }
     vekDotMatrixExportFilter() = nullptr;
     EXPECT_EQ(Events.join(' '), "Print AfterPrint Print AfterPrint");
 }
