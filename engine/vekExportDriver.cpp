@@ -397,11 +397,18 @@ void DotMatrixEvent(TvekCustomExportFilter* Filter, TvekReport* Report,
     if (Report != nullptr && Filter == vekDotMatrixExportFilter() && Report->*Event) (Report->*Event)(Report);
 }
 
-// The closing event runs however the export ends, also when the error handler raises again.
+// The closing event runs however the export ends, also when the error handler raises again. Run at
+// the end (Done) an error of its own reaches the caller; while another one is on its way it cannot.
 struct TAfterPrintGuard {
     TvekCustomExportFilter* Filter;
     TvekReport* Report;
+    bool Done = false;
+    void Run() {
+        Done = true;
+        DotMatrixEvent(Filter, Report, &TvekReport::OnAfterPrintReport);
+    }
     ~TAfterPrintGuard() {
+        if (Done) return;
         try {
             DotMatrixEvent(Filter, Report, &TvekReport::OnAfterPrintReport);
         } catch (...) {
@@ -480,6 +487,7 @@ bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter
         Result = false;
         vekexportdriver::ReportError(Report, QString::fromUtf8(E.what()));
     }
+    AfterPrint.Run();
     return Result;
 }
 

@@ -331,8 +331,15 @@ TEST_F(ExportDriverTest, DotMatrixFilterRunsThePrintEvents) {
         Filter->PageNumbers = Range;
         EXPECT_FALSE(Export()) << Range;
     }
-    vekDotMatrixExportFilter() = nullptr;
     EXPECT_EQ(Events.join(' '), "Print AfterPrint Print AfterPrint");
+
+    // An error of the closing event is not dropped: it reaches the caller, after the export is done.
+    Filter->PageNumbers.clear();
+    Filter->Calls.clear();
+    Report.OnAfterPrintReport = [&](TObject*) { throw EConvertError("after print failed"); };
+    EXPECT_THROW(Export(), EConvertError);
+    EXPECT_EQ(Filter->Calls.last(), "Finish");
+    vekDotMatrixExportFilter() = nullptr;
 }
 
 // A filter that looks ahead is shown each page it will export next, once, right after StartPage of the
