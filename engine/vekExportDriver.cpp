@@ -397,11 +397,18 @@ void DotMatrixEvent(TvekCustomExportFilter* Filter, TvekReport* Report,
     if (Report != nullptr && Filter == vekDotMatrixExportFilter() && Report->*Event) (Report->*Event)(Report);
 }
 
-// The closing event runs however the export ends, also when the error handler raises again.
+// The closing event runs however the export ends, also when the error handler raises again. Run at
+// the end (Done) an error of its own reaches the caller; while another one is on its way it cannot.
 struct TAfterPrintGuard {
     TvekCustomExportFilter* Filter;
     TvekReport* Report;
+    bool Done = false;
+    void Run() {
+        Done = true;
+        DotMatrixEvent(Filter, Report, &TvekReport::OnAfterPrintReport);
+    }
     ~TAfterPrintGuard() {
+        if (Done) return;
         try {
             DotMatrixEvent(Filter, Report, &TvekReport::OnAfterPrintReport);
         } catch (...) {
@@ -457,12 +464,20 @@ bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter
                                   : QStringLiteral("1");
     if (Report != nullptr) Report->SetTerminated(false);
 
+    // The range is read before the print events: a range of no pages prints nothing to announce.
+    std::set<int> PageIndexes;
+    try {
+        PageIndexes = vekPageRangeIndexes(Filter->PageNumbers, Pages.GetCount());
+    } catch (const Exception& E) {
+        vekexportdriver::ReportError(Report, E.Message());
+        return false;
+    }
+
     bool Result = true;
     vekexportdriver::TAfterPrintGuard AfterPrint{Filter, Report};
     vekexportdriver::DotMatrixEvent(Filter, Report, &TvekReport::OnPrintReport);
     try {
-        vekexportdriver::TRun Run(Pages, Filter, Links,
-                                  vekPageRangeIndexes(Filter->PageNumbers, Pages.GetCount()));
+        vekexportdriver::TRun Run(Pages, Filter, Links, std::move(PageIndexes));
         Result = Run.DoExport();
     } catch (const EExportTerminated&) {
     } catch (const Exception& E) {
@@ -472,6 +487,7 @@ bool vekExportPreviewPages(TvekCustomPreviewPages& Pages, TvekCustomExportFilter
         Result = false;
         vekexportdriver::ReportError(Report, QString::fromUtf8(E.what()));
     }
+    AfterPrint.Run();
     return Result;
 }
 

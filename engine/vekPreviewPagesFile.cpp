@@ -14,6 +14,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace vekora {
 
@@ -37,10 +38,11 @@ int CheckedInt(const TvekXMLItem* Item, const QString& Attr, const QString& Wher
     return Value;
 }
 
+// As the serializer reads a Boolean property: "1" and "0" as written, also "True", "False" and numbers.
 bool CheckedBool(const TvekXMLItem* Item, const QString& Attr) {
     const QString V = Item->Prop(Attr);
-    if (V == QLatin1String("1")) return true;
-    if (V == QLatin1String("0") || V.isEmpty()) return false;
+    bool Value = false;
+    if (V.isEmpty() || TryStrToBool(V, Value)) return Value;
     throw EConvertError(QStringLiteral("Report settings: \"%1\" is not a Boolean").arg(Attr));
 }
 
@@ -194,21 +196,20 @@ void TvekPreviewPages::TakeDocument(std::unique_ptr<TvekXMLDocument> Doc, bool A
     if (Root->Name().compare(QLatin1String("preparedreport"), Qt::CaseInsensitive) != 0)
         throw TvekInvalidXMLException();
 
-    // 2. The report's display settings, applied only once everything loaded.
-    bool HasSettings = false, DotMatrix = false, OutlineVisible = false;
-    int OutlineWidth = 0;
-    QString ReportName;
+    // 2. The report's display settings, applied only once everything loaded; a setting the file does
+    // not hold stays as the report has it.
+    std::optional<bool> DotMatrix, OutlineVisible;
+    std::optional<int> OutlineWidth;
+    std::optional<QString> ReportName;
     {
         const int I = Root->Find(QStringLiteral("report"));
         if (I >= 0 && Root->Items(I)->Count() > 0) {
             const TvekXMLItem* R = Root->Items(I)->Items(0);
-            HasSettings = true;
-            DotMatrix = CheckedBool(R, DotMatrixAttr);
-            OutlineVisible = CheckedBool(R, OutlineVisibleAttr);
-            OutlineWidth = R->PropExists(OutlineWidthAttr)
-                               ? CheckedInt(R, OutlineWidthAttr, QStringLiteral("Report settings"))
-                               : 120;
-            ReportName = R->Prop(NameAttr);
+            if (R->PropExists(DotMatrixAttr)) DotMatrix = CheckedBool(R, DotMatrixAttr);
+            if (R->PropExists(OutlineVisibleAttr)) OutlineVisible = CheckedBool(R, OutlineVisibleAttr);
+            if (R->PropExists(OutlineWidthAttr))
+                OutlineWidth = CheckedInt(R, OutlineWidthAttr, QStringLiteral("Report settings"));
+            if (R->PropExists(NameAttr)) ReportName = R->Prop(NameAttr);
         }
     }
 
@@ -296,11 +297,11 @@ void TvekPreviewPages::TakeDocument(std::unique_ptr<TvekXMLDocument> Doc, bool A
     FAnchors->SetLink({this, FXMLDoc->Root()});
     FLogicalPageNumbers->SetLink({this, FXMLDoc->Root()});
     FPagesItem = Pages;
-    if (HasSettings && Report != nullptr) {
-        Report->SetDotMatrixReport(DotMatrix);
-        Report->PreviewOptions()->OutlineVisible = OutlineVisible;
-        Report->PreviewOptions()->OutlineWidth = OutlineWidth;
-        Report->ReportOptions()->Name = ReportName;
+    if (Report != nullptr) {
+        if (DotMatrix) Report->SetDotMatrixReport(*DotMatrix);
+        if (OutlineVisible) Report->PreviewOptions()->OutlineVisible = *OutlineVisible;
+        if (OutlineWidth) Report->PreviewOptions()->OutlineWidth = *OutlineWidth;
+        if (ReportName) Report->ReportOptions()->Name = *ReportName;
     }
 }
 

@@ -312,7 +312,7 @@ TEST_F(ExportDriverTest, CurrentPageWithoutAPreviewIsTheFirst) {
 namespace exportdriver_test {
 
 // The installed dot-matrix filter runs the report's print events around its export, also when the
-// export fails; other filters do not.
+// export fails, though not when its page range stops it first; other filters do not.
 TEST_F(ExportDriverTest, DotMatrixFilterRunsThePrintEvents) {
     MakePages(2);
     QStringList Events;
@@ -325,8 +325,21 @@ TEST_F(ExportDriverTest, DotMatrixFilterRunsThePrintEvents) {
     ASSERT_TRUE(Export());
     Filter->FailOn = "Name";
     EXPECT_FALSE(Export());
-    vekDotMatrixExportFilter() = nullptr;
+    // A page range that is wrong or names no page ends the export before its print events.
+    Filter->FailOn.clear();
+    for (const char* Range : {"2,x", "9"}) {
+        Filter->PageNumbers = Range;
+        EXPECT_FALSE(Export()) << Range;
+    }
     EXPECT_EQ(Events.join(' '), "Print AfterPrint Print AfterPrint");
+
+    // An error of the closing event is not dropped: it reaches the caller, after the export is done.
+    Filter->PageNumbers.clear();
+    Filter->Calls.clear();
+    Report.OnAfterPrintReport = [&](TObject*) { throw EConvertError("after print failed"); };
+    EXPECT_THROW(Export(), EConvertError);
+    EXPECT_EQ(Filter->Calls.last(), "Finish");
+    vekDotMatrixExportFilter() = nullptr;
 }
 
 // A filter that looks ahead is shown each page it will export next, once, right after StartPage of the

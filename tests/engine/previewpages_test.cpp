@@ -234,6 +234,50 @@ TEST(PreviewPagesStore, SavedFileLoadsIntoAFreshStoreWithIdenticalPages) {
     EXPECT_EQ(SaveBytes(S), File);
 }
 
+// The report's settings in a file are read as its properties are: each one the file holds is set, in
+// any of the Boolean spellings the serializer reads, and one it lacks stays as the report has it.
+TEST(PreviewPagesStore, ReportSettingsOfAFileSetOnlyWhatTheFileHolds) {
+    StoreReport R;
+    R.Build(1, 1);
+    R.Report->SetDotMatrixReport(false);
+    R.Report->PreviewOptions()->OutlineVisible = false;
+    R.Report->PreviewOptions()->OutlineWidth = 150;
+    R.Report->ReportOptions()->Name = "Written";
+    const QString Text = QString::fromUtf8(SaveBytes(R.Store()));
+    const QString Written = "<TvekReport DotMatrixReport=\"0\" PreviewOptions.OutlineVisible=\"0\" "
+                            "PreviewOptions.OutlineWidth=\"150\" ReportOptions.Name=\"Written\"/>";
+    ASSERT_TRUE(Text.contains(Written)) << Text.toStdString();
+
+    const struct {
+        const char* Element;
+        bool DotMatrix, OutlineVisible;
+        int OutlineWidth;
+        const char* Name;
+    } Cases[] = {
+        {"<TvekReport/>", true, true, 333, "Shown"},
+        {"<TvekReport DotMatrixReport=\"1\"/>", true, true, 333, "Shown"},
+        {"<TvekReport DotMatrixReport=\"0\" PreviewOptions.OutlineWidth=\"90\"/>", false, true, 90, "Shown"},
+        {"<TvekReport PreviewOptions.OutlineVisible=\"False\" ReportOptions.Name=\"\"/>", true, false, 333,
+         ""},
+        {"<TvekReport DotMatrixReport=\"False\" PreviewOptions.OutlineVisible=\"True\"/>", false, true, 333,
+         "Shown"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Element);
+        StoreReport Shown;
+        Shown.Report->SetDotMatrixReport(true);
+        Shown.Report->PreviewOptions()->OutlineVisible = true;
+        Shown.Report->PreviewOptions()->OutlineWidth = 333;
+        Shown.Report->ReportOptions()->Name = "Shown";
+        LoadBytes(Shown.Store(), QString(Text).replace(Written, C.Element).toUtf8());
+        EXPECT_EQ(Shown.Store()->Count(), 1);
+        EXPECT_EQ(Shown.Report->DotMatrixReport(), C.DotMatrix);
+        EXPECT_EQ(Shown.Report->PreviewOptions()->OutlineVisible, C.OutlineVisible);
+        EXPECT_EQ(Shown.Report->PreviewOptions()->OutlineWidth, C.OutlineWidth);
+        EXPECT_EQ(Shown.Report->ReportOptions()->Name, C.Name);
+    }
+}
+
 TEST(PreviewPagesStore, PartialLoadingReadsLaterPagesOnDemand) {
     StoreReport R;
     R.Build(5, 2);
