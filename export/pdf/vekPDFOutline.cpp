@@ -11,6 +11,7 @@
 #include "export/vekExportHTML.h"
 #include "rtl/StringList.h"
 #include <cmath>
+#include <set>
 
 namespace vekora {
 
@@ -112,7 +113,10 @@ void TvekPDFExport::WriteOutlineAndAnnots() {
     if (Report != nullptr && Report->PreviewPages() != nullptr) {
         TStringList Pages;
         vekParsePageNumbers(PageNumbers, &Pages, Report->PreviewPages()->Count());
-        for (int I = 0; I < Pages.Count(); ++I) FExportedPages << Pages.Get(I);
+        // The pages stand in the file once each and in their order, whatever order the range names them in.
+        std::set<int> Numbers;
+        for (int I = 0; I < Pages.Count(); ++I) Numbers.insert(Pages.Get(I).toInt());
+        for (const int N : Numbers) FExportedPages << QString::number(N);
     }
     if (Outline && Source != nullptr) {
         TvekPDFOutlineNode Root;

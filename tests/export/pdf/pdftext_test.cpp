@@ -271,37 +271,41 @@ TEST_F(PDFTextTest, LinksOfAPageRangeJumpToTheirPagesAndPlacesInTheFile) {
     Memo(40, 40, 200, 20, QStringLiteral("back"))->SetURL(QStringLiteral("@2"));
     Memo(40, 80, 200, 20, QStringLiteral("on"))->SetURL(QStringLiteral("#Far"));
     Report.PreviewOptions()->OutlineVisible = false;
-    Filter->PageNumbers = QStringLiteral("2,3");
     Filter->Compressed = false;
-    ASSERT_TRUE(Filter->Start());
-    TvekReportPage* Shown[] = {Page.get(), Landscape.get()};
-    for (int I = 0; I < 2; ++I) {
-        Filter->StartPage(Shown[I], I);
-        if (I == 0)
-            for (TvekMemoView* M : Memos) Filter->ExportObject(M);
-        Filter->FinishPage(Shown[I], I);
-    }
-    Filter->Finish();
-    EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
+    // The file holds the pages once each and in their order, however the range names them.
+    for (const char* Range : {"2,3", "3,2,2"}) {
+        SCOPED_TRACE(Range);
+        Filter->PageNumbers = QString::fromLatin1(Range);
+        ASSERT_TRUE(Filter->Start());
+        TvekReportPage* Shown[] = {Page.get(), Landscape.get()};
+        for (int I = 0; I < 2; ++I) {
+            Filter->StartPage(Shown[I], I);
+            if (I == 0)
+                for (TvekMemoView* M : Memos) Filter->ExportObject(M);
+            Filter->FinishPage(Shown[I], I);
+        }
+        Filter->Finish();
+        EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
 
-    const QJsonArray PageList = Json().value(QStringLiteral("pages")).toArray();
-    ASSERT_EQ(PageList.size(), 2);
-    const auto Number = [&](int I) {
-        return PageList[I]
-            .toObject()
-            .value(QStringLiteral("object"))
-            .toString()
-            .split(u' ')
-            .first()
-            .toLatin1();
-    };
-    QFile F(Filter->FileName);
-    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-    const QByteArray Pdf = F.readAll();
-    // Prepared page 2 is the file's first page, at its top; the anchor lies on the second, 401 pixels
-    // (300.75 points) below its top.
-    EXPECT_TRUE(Pdf.contains("/Dest [" + Number(0) + " 0 R /XYZ null 842 null]")) << Pdf.constData();
-    EXPECT_TRUE(Pdf.contains("/Dest [" + Number(1) + " 0 R /XYZ null 295 null]")) << Pdf.constData();
+        const QJsonArray PageList = Json().value(QStringLiteral("pages")).toArray();
+        ASSERT_EQ(PageList.size(), 2);
+        const auto Number = [&](int I) {
+            return PageList[I]
+                .toObject()
+                .value(QStringLiteral("object"))
+                .toString()
+                .split(u' ')
+                .first()
+                .toLatin1();
+        };
+        QFile F(Filter->FileName);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        const QByteArray Pdf = F.readAll();
+        // Prepared page 2 is the file's first page, at its top; the anchor lies on the second, 401
+        // pixels (300.75 points) below its top.
+        EXPECT_TRUE(Pdf.contains("/Dest [" + Number(0) + " 0 R /XYZ null 842 null]")) << Pdf.constData();
+        EXPECT_TRUE(Pdf.contains("/Dest [" + Number(1) + " 0 R /XYZ null 295 null]")) << Pdf.constData();
+    }
 }
 
 // With a page range the outline keeps the items of the exported pages, each pointing to its page's
@@ -329,7 +333,8 @@ TEST_F(PDFTextTest, AnOutlineKeepsTheItemsOfTheExportedPagesOnly) {
     };
     for (const TCase& C :
          {TCase{"2", {QStringLiteral("On page 2")}},
-          TCase{"1,3", {QStringLiteral("On page 1"), QStringLiteral("On page 3")}}, TCase{"4", {}}}) {
+          TCase{"1,3", {QStringLiteral("On page 1"), QStringLiteral("On page 3")}},
+          TCase{"3,1,1", {QStringLiteral("On page 1"), QStringLiteral("On page 3")}}, TCase{"4", {}}}) {
         SCOPED_TRACE(C.Range);
         Filter->PageNumbers = QString::fromLatin1(C.Range);
         Export(int(C.Titles.size()));
