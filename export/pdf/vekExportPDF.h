@@ -52,8 +52,9 @@ struct TvekPDFAnnot {
     int Number = 0;
     QByteArray Rect; // "left bottom right top" in points
     QString Hyperlink;
-    int DestPage = 0; // prepared page index
-    int DestY = 0;    // points
+    int DestPage = 0;   // prepared page index
+    double DestTop = 0; // report pixels below the top of that page
+    int DestY = 0;      // points, set when the target page is known
 };
 
 struct TvekPDFPage {

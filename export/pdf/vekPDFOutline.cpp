@@ -11,6 +11,7 @@
 #include "export/vekExportHTML.h"
 #include "rtl/StringList.h"
 #include <cmath>
+#include <set>
 
 namespace vekora {
 
@@ -106,11 +107,18 @@ void TvekPDFExport::WriteOutlineAndAnnots() {
     TvekCustomOutline* Source = Report != nullptr && Report->PreviewPages() != nullptr
                                     ? Report->PreviewPages()->Outline.get()
                                     : nullptr;
-    if (Outline && Source != nullptr) {
-        FExportedPages.clear();
+    // The pages in the file, for the outline's and the links' targets alike: a link of a page range
+    // must not jump to whatever page stands at its prepared page's number.
+    FExportedPages.clear();
+    if (Report != nullptr && Report->PreviewPages() != nullptr) {
         TStringList Pages;
         vekParsePageNumbers(PageNumbers, &Pages, Report->PreviewPages()->Count());
-        for (int I = 0; I < Pages.Count(); ++I) FExportedPages << Pages.Get(I);
+        // The pages stand in the file once each and in their order, whatever order the range names them in.
+        std::set<int> Numbers;
+        for (int I = 0; I < Pages.Count(); ++I) Numbers.insert(Pages.Get(I).toInt());
+        for (const int N : Numbers) FExportedPages << QString::number(N);
+    }
+    if (Outline && Source != nullptr) {
         TvekPDFOutlineNode Root;
         int Number = int(FXRef.size()) + 1;
         Source->LevelRoot();
@@ -159,7 +167,7 @@ void TvekPDFExport::WritePageAnchor(int Page, double Top, const QByteArray& Rect
     FPageAnnots += ObjNumberRef(A.Number) + "\r\n";
     A.Rect = Rect;
     A.DestPage = Page;
-    A.DestY = vekViewRound(FHeight - FMarginTop - Top * 0.75);
+    A.DestTop = Top;
     FAnnots.push_back(A);
 }
 
@@ -174,7 +182,7 @@ void TvekPDFExport::WriteExternalLink(const QString& Url, const QByteArray& Rect
 }
 
 void TvekPDFExport::WriteAnnots() {
-    for (const TvekPDFAnnot& A : FAnnots) {
+    for (TvekPDFAnnot& A : FAnnots) {
         SetXRefPos(A.Number);
         WriteLn(FOutput, ObjNumber(A.Number));
         WriteLn(FOutput, QByteArray("<<"));
@@ -192,6 +200,9 @@ void TvekPDFExport::WriteAnnots() {
         } else {
             const int K = ExportedPagePosition(A.DestPage);
             if (K >= 0) {
+                // Measured from the top of the page jumped to: a page of another height than the link's
+                // would put the place too high or too low.
+                A.DestY = vekViewRound(FPages[size_t(K)].Height - FMarginTop - A.DestTop * 0.75);
                 WriteLn(FOutput, QByteArray("/Border [16 16 0]"));
                 WriteLn(FOutput, "/Dest [" + FPagesRef[K].toLatin1() + " 0 R /XYZ null " +
                                      QByteArray::number(A.DestY) + " null]");

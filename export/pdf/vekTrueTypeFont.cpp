@@ -269,10 +269,12 @@ TrueTypeFont::CharEntry TrueTypeFont::LookUpCharacter(uint32_t c) const {
         e.Entry = {glyph, GlyphWidth(glyph), char32_t(c)};
         e.Components = glyph_table->CheckGlyph(offset, length);
     } else if (c == 0x20 || c == 0xA0) {
-        // A blank takes its own advance, wherever its empty outline lies in glyf: the average width
-        // would widen every gap of a face whose space is narrower.
+        // A blank whose empty glyph stands at the very start of glyf is taken for one the font lacks:
+        // it is as wide as the face's average letter.
         e.Listed = true;
-        e.Entry = {glyph, GlyphWidth(glyph), char32_t(c)};
+        const int32_t average = int32_t(windows_metrix->OS2WindowsMetrics.xAvgCharWidth) * 1000 /
+                                int32_t(font_header->FontHeader.unitsPerEm);
+        e.Entry = {glyph, offset != 0 ? GlyphWidth(glyph) : uint32_t(average), char32_t(c)};
     } else if (glyph != 0) {
         // Other blanks (en space, thin space...) have no outline but take their room.
         e.Listed = true;

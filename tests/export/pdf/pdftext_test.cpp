@@ -9,6 +9,8 @@
 #include "core/platform/Graphics.h"
 #include "core/report/vekReport.h"
 #include "engine/vekEngineServices.h"
+#include "engine/vekOutline.h"
+#include "engine/vekPreviewPages.h"
 #include "export/pdf/vekExportPDF.h"
 #include "export/pdf/vekExportPDFDialog.h"
 #include "export/vekExportOptions.h"
@@ -251,6 +253,61 @@ TEST_F(PDFTextTest, LinksAndOutlineInTheDocument) {
     EXPECT_TRUE(Pdf.contains("/Dest [" + Second.toLatin1() + " 0 R /XYZ null "));
 }
 
+// A link of a page range jumps to its page where that page stands in the file, outline or not, and to
+// its anchor's place measured from the top of the page it jumps to: here a landscape page 595.5 points
+// high, reached from a portrait one 841.89 high.
+TEST_F(PDFTextTest, LinksOfAPageRangeJumpToTheirPagesAndPlacesInTheFile) {
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Filter->Report = &Report;
+    auto* Pages = dynamic_cast<TvekPreviewPages*>(Report.PreviewPages());
+    ASSERT_NE(Pages, nullptr);
+    auto Landscape = std::make_unique<TvekReportPage>(nullptr);
+    Landscape->SetWidth(1123);
+    Landscape->SetHeight(794);
+    for (int I = 0; I < 3; ++I) Pages->AddPage(I < 2 ? Page.get() : Landscape.get());
+    Pages->CurPage = 2;
+    Pages->Anchors()->AddAnchor(QStringLiteral("Far"), 401);
+    Memo(40, 40, 200, 20, QStringLiteral("back"))->SetURL(QStringLiteral("@2"));
+    Memo(40, 80, 200, 20, QStringLiteral("on"))->SetURL(QStringLiteral("#Far"));
+    Report.PreviewOptions()->OutlineVisible = false;
+    Filter->Compressed = false;
+    // The file holds the pages once each and in their order, however the range names them.
+    for (const char* Range : {"2,3", "3,2,2"}) {
+        SCOPED_TRACE(Range);
+        Filter->PageNumbers = QString::fromLatin1(Range);
+        ASSERT_TRUE(Filter->Start());
+        TvekReportPage* Shown[] = {Page.get(), Landscape.get()};
+        for (int I = 0; I < 2; ++I) {
+            Filter->StartPage(Shown[I], I);
+            if (I == 0)
+                for (TvekMemoView* M : Memos) Filter->ExportObject(M);
+            Filter->FinishPage(Shown[I], I);
+        }
+        Filter->Finish();
+        EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
+
+        const QJsonArray PageList = Json().value(QStringLiteral("pages")).toArray();
+        ASSERT_EQ(PageList.size(), 2);
+        const auto Number = [&](int I) {
+            return PageList[I]
+                .toObject()
+                .value(QStringLiteral("object"))
+                .toString()
+                .split(u' ')
+                .first()
+                .toLatin1();
+        };
+        QFile F(Filter->FileName);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        const QByteArray Pdf = F.readAll();
+        // Prepared page 2 is the file's first page, at its top; the anchor lies on the second, 401
+        // pixels (300.75 points) below its top.
+        EXPECT_TRUE(Pdf.contains("/Dest [" + Number(0) + " 0 R /XYZ null 842 null]")) << Pdf.constData();
+        EXPECT_TRUE(Pdf.contains("/Dest [" + Number(1) + " 0 R /XYZ null 295 null]")) << Pdf.constData();
+    }
+}
+
 // With a page range the outline keeps the items of the exported pages, each pointing to its page's
 // place in the file; items of pages left out go with their subtrees.
 TEST_F(PDFTextTest, AnOutlineKeepsTheItemsOfTheExportedPagesOnly) {
@@ -276,7 +333,8 @@ TEST_F(PDFTextTest, AnOutlineKeepsTheItemsOfTheExportedPagesOnly) {
     };
     for (const TCase& C :
          {TCase{"2", {QStringLiteral("On page 2")}},
-          TCase{"1,3", {QStringLiteral("On page 1"), QStringLiteral("On page 3")}}, TCase{"4", {}}}) {
+          TCase{"1,3", {QStringLiteral("On page 1"), QStringLiteral("On page 3")}},
+          TCase{"3,1,1", {QStringLiteral("On page 1"), QStringLiteral("On page 3")}}, TCase{"4", {}}}) {
         SCOPED_TRACE(C.Range);
         Filter->PageNumbers = QString::fromLatin1(C.Range);
         Export(int(C.Titles.size()));

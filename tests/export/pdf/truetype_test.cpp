@@ -315,13 +315,14 @@ TEST(TrueTypeTables, WidthsNamesAndEmptyGlyphs) {
     EXPECT_EQ(l.Glyphs(QStringLiteral("a b\u2002\tx"), nullptr, &widths),
               (std::vector<uint16_t>{1, 2, 3, 4, 0}));
     EXPECT_EQ(widths, (std::vector<uint32_t>{1000, 250, 250, 250, 500}));
-    // A blank the font does not map takes the average width.
-    spec.cmap = Cmap({{3, 1, Format4(std::map<uint16_t, uint16_t>{{'a', 1}})}});
+    // A blank the font does not map (its empty glyph at the start of glyf) takes the average width,
+    // not the advance of the glyph it falls to (500); a mapped one keeps its own.
+    spec.cmap = Cmap({{3, 1, Format4(std::map<uint16_t, uint16_t>{{'a', 1}, {0xA0, 2}})}});
     spec.glyphs[0] = QByteArray();
-    spec.xAvgCharWidth = 1024;
+    spec.xAvgCharWidth = 1536;
     Loaded m(BuildFont(spec), QStringLiteral("Arial"));
-    EXPECT_EQ(m.Glyphs(QStringLiteral(" "), nullptr, &widths), std::vector<uint16_t>{0});
-    EXPECT_EQ(widths, std::vector<uint32_t>{500});
+    EXPECT_EQ(m.Glyphs(QStringLiteral(" \u00A0"), nullptr, &widths), (std::vector<uint16_t>{0, 2}));
+    EXPECT_EQ(widths, (std::vector<uint32_t>{750, 250}));
 }
 
 TEST(TrueTypeGlyphs, CompositeComponentsAnyDepth) {
