@@ -463,6 +463,13 @@ TEST(DesignerFormatBars, TheFontAndHighlightDialogsChangeTheSelectionOnOkOnly) {
     }
     // Without a text object the highlight button opens nothing and changes nothing.
     TFormatRig Rig;
+    // The font dialog's OK is a change even when the only object refuses it.
+    Rig.Select({Rig.Locked});
+    int Before = Rig.Snapshots();
+    auto Locked = OnModal([](QWidget* W) { static_cast<TvekFontForm*>(W)->OkBtn->click(); });
+    Rig.Act("FontB")->trigger();
+    EXPECT_TRUE(*Locked);
+    EXPECT_EQ(Rig.Snapshots(), Before + 1);
     Rig.Select({Rig.Picture});
     const int Snapshots = Rig.Snapshots();
     const auto Seen = OnModal([](QWidget* W) { static_cast<QDialog*>(W)->reject(); });
