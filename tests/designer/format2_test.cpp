@@ -536,6 +536,14 @@ TEST(DesignerFormatBarsDisplay, TypedSizesAndAClickedButtonOnTheShownBars) {
     EXPECT_EQ(Width->currentText(), "2,5");
     QTest::keyClick(Width->lineEdit(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(Rig.Memo->Frame()->Width(), 2.5);
+    // A typed zoom is taken on Return and stays in the box as typed.
+    QComboBox* Zoom = Rig.Box("ScaleCB");
+    ASSERT_TRUE(ClickInto(Zoom));
+    Zoom->lineEdit()->selectAll();
+    QTest::keyClicks(Zoom->lineEdit(), QStringLiteral("150.5"));
+    QTest::keyClick(Zoom->lineEdit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(Form.Scale(), 1.505);
+    EXPECT_EQ(Zoom->currentText(), "150.5%");
 
     // Real clicks on the bars' buttons: bold, centred, all frame lines, shadow.
     for (const char* Name : {"BoldB", "TextAlignCenterB", "FrameAllB", "ShadowB"}) {
