@@ -750,6 +750,7 @@ void TvekDesignerForm::Localize() {
     // The file dialogs open through the dialog service, which keeps the current folder as it is.
     FOpenDialogFilter = vekGet(2471);
     FScriptDialogFilter = vekGet(2472);
+    FSaveScriptDialogFilter = vekGet(2473);
     Hints(2476, {"BreakPointB", "RunToCursorB"});
     for (auto It = MenuPictures().cbegin(); It != MenuPictures().cend(); ++It)
         if (QAction* Menu = Action(It.key()))

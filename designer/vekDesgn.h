@@ -242,6 +242,7 @@ public:
     // The filters of the template and script file dialogs ("|" between description and pattern).
     const QString& OpenDialogFilter() const { return FOpenDialogFilter; }
     const QString& ScriptDialogFilter() const { return FScriptDialogFilter; }
+    const QString& SaveScriptDialogFilter() const { return FSaveScriptDialogFilter; }
     // Millimetres to the current units and back; IsX picks the character width or height.
     double mmToUnits(double Value, bool IsX = true) const;
     double UnitsTomm(double Value, bool IsX = true) const;
@@ -667,7 +668,7 @@ private:
     int FLeftDockSplit = 150;
     QString FWatchList;
     QString FOpenDialogFilter;
-    QString FScriptDialogFilter;
+    QString FScriptDialogFilter, FSaveScriptDialogFilter;
     int FScriptFilterIndex = 1;
     QString FScriptDefaultExt = QStringLiteral("pas");
     QString FTemplateExt;

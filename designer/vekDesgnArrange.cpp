@@ -4,12 +4,14 @@
 #include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekDialogControls.h"
+#include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekViews.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
+#include "designer/vekDesgnSample.h"
 #include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekEditTabOrder.h"
 #include <QtGui/QAction>
@@ -299,9 +301,12 @@ void TvekDesignerForm::SetToGridBClick() {
         if (W == 0) W = GX;
         if (H == 0) H = GY;
         C->SetBounds(Snap(C->Left(), GX), Snap(C->Top(), GY), W, H);
+        // Like every formatting command, a text object it touched is the look new ones take.
+        if (auto* Memo = dynamic_cast<TvekCustomMemoView*>(C)) FSampleFormat->SetAsSample(Memo);
         Changed = true;
     }
     if (!Changed) return;
+    FModifiedBy = this;
     SetModified(true);
     UpdatePage();
 }

@@ -252,19 +252,16 @@ void TvekDesignerForm::ScaleCBClick(int Index) {
     if (const qsizetype Percent = S.indexOf(u'%'); Percent >= 0) S[Percent] = u' ';
     S.remove(u' ');
     if (S.isEmpty()) return;
-    // A text that is no number is said (the key that applied it is spent all the same); a zoom of no
-    // size leaves the zoom as it is.
+    // A text that is no number is said (the key that applied it is spent all the same).
     double Percent = 0;
     if (!vekGuard([&] { Percent = vekStrToFloat(S); })) return;
-    if (!std::isfinite(Percent) || Percent <= 0) {
-        const QSignalBlocker Block(FScaleCB);
-        FScaleCB->setEditText(QString::number(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
-        return;
-    }
+    if (!std::isfinite(Percent)) return;
     SetScale(Percent / 100);
-    {
+    // The box keeps the zoom as typed; one the scale could not take (none, below zero, above the
+    // largest) shows the zoom taken instead, as SetScale wrote it.
+    if (FScale == Percent / 100) {
         const QSignalBlocker Block(FScaleCB);
-        FScaleCB->setEditText(QString::number(std::nearbyint(FScale * 100)) + QStringLiteral("%"));
+        FScaleCB->setEditText(S + QStringLiteral("%"));
     }
     FScrollBox->setFocus();
 }
@@ -450,14 +447,11 @@ void TvekDesignerForm::FontBClick() {
     if (SelectedObjects()->Count() > 0)
         Form.FontS()->Assign(static_cast<TvekComponent*>(SelectedObjects()->Items(0))->Font());
     if (Form.ShowModal() != mrOk) return;
-    bool Changed = false;
+    // OK is a change even when every object refused it, as with the other commands that skip them.
     for (int I = 0; I < SelectedObjects()->Count(); ++I) {
         auto* C = static_cast<TvekComponent*>(SelectedObjects()->Items(I));
-        if (!Modifiable(C)) continue;
-        C->SetFont(Form.FontS());
-        Changed = true;
+        if (Modifiable(C)) C->SetFont(Form.FontS());
     }
-    if (!Changed) return;
     FModifiedBy = this;
     SetModified(true);
     UpdateControls();

@@ -19,6 +19,7 @@
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
+#include <QtCore/QLocale>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
@@ -278,13 +279,19 @@ bool TvekDesignerForm::AskReplace(bool& ReplaceAll) {
 bool TvekDesignerForm::FindText() {
     bool ReplaceAll = false, FoundAny = false, Found = false;
     const Qt::CaseSensitivity Case = FSearchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // Without match case both texts are compared in capitals, by the user's own language.
+    const QLocale Locale;
+    const QString Wanted = FSearchCase ? FSearchText : Locale.toUpper(FSearchText);
+    const auto Holds = [&](const QString& Text) {
+        return (FSearchCase ? Text : Locale.toUpper(Text)).contains(Wanted);
+    };
     do {
         Found = false;
         if (Page() != nullptr) {
             for (int I = FSearchIndex; I < Objects()->Count() && !Found; ++I) {
                 auto* Memo =
                     dynamic_cast<TvekCustomMemoView*>(static_cast<TvekComponent*>(Objects()->Items(I)));
-                if (Memo == nullptr || !Memo->Text().contains(FSearchText, Case)) continue;
+                if (Memo == nullptr || !Holds(Memo->Text())) continue;
                 Found = true;
                 FSearchIndex = I + 1;
                 SelectedObjects()->Clear();

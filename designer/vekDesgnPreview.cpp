@@ -178,7 +178,7 @@ void TvekDesignerForm::OpenScriptBClick() {
 
 void TvekDesignerForm::SaveScriptBClick() {
     TFileDialogParams Params;
-    Params.Filter = FScriptDialogFilter;
+    Params.Filter = FSaveScriptDialogFilter;
     Params.FilterIndex = FScriptFilterIndex;
     Params.DefaultExt = FScriptDefaultExt;
     Params.OverwritePrompt = true;

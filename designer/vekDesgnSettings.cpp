@@ -44,6 +44,9 @@ bool vekReadDesignerSettings(TCustomIniFile* Ini, TvekDesignerSettings& S, QSize
     R.LeftDockSize = IntIn(Ini, D, QStringLiteral("LeftDockSize"), 200, 0, W);
     R.RightDockSize = IntIn(Ini, D, QStringLiteral("RightDockSize"), 150, 0, W);
     R.LeftDockSplit = IntIn(Ini, D, QStringLiteral("LeftDockSplit"), 150, 0, H);
+    // The inspector fills the left dock: a divider that would leave its values no room goes back to the
+    // middle, where the inspector puts it without one.
+    if (R.SplitPos > R.LeftDockSize - 10) R.SplitPos = -1;
     R.Scale = StoredScale > 0 ? std::clamp(StoredScale, vekDesignMinScale, 20.0) : 1;
     R.ShowGrid = Ini->ReadBool(D, QStringLiteral("ShowGrid"), true);
     R.GridAlign = Ini->ReadBool(D, QStringLiteral("GridAlign"), true);

@@ -8,6 +8,7 @@
 #include "designer/tl_synmemo.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnSample.h"
 #include "designer/vekDesgnWorkspace1.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
@@ -220,6 +221,13 @@ TEST(DesignerArrange, SetToGridRoundsToTheStepAndAZeroStepChangesNothing) {
     EXPECT_DOUBLE_EQ(Rig.M[0]->Top(), 0);
     EXPECT_DOUBLE_EQ(Rig.M[0]->Width(), 9.6); // rounds to 0, so one step
     EXPECT_DOUBLE_EQ(Rig.M[0]->Height(), 28.8);
+    // The text object it touched gives new ones their look, as the other formatting commands do.
+    Rig.M[1]->Font()->SetName(QStringLiteral("Courier New"));
+    Rig.M[1]->SetHAlign(haRight);
+    Rig.Select({Rig.M[1]});
+    Rig.Run("SetToGridB");
+    EXPECT_EQ(Rig.Form->SampleFormat()->Sample()->Font()->Name(), "Courier New");
+    EXPECT_EQ(Rig.Form->SampleFormat()->Sample()->HAlign(), haRight);
 
     Rig.M[0]->SetBounds(14.5, 4, 2, 30);
     Rig.Form->Workspace()->GridX = 0;

@@ -346,6 +346,14 @@ TEST(DesignerScript, FindAndReplaceOnAPageAndInTheScript) {
     Form.SetSearch("absent", QString(), true, false);
     EXPECT_FALSE(Form.FindText());
     EXPECT_EQ(Dialogs->Questions.last(), "Text 'absent' not found");
+    // Without match case the texts are compared in capitals, where the sharp s is two letters; with it,
+    // only as written.
+    B->SetText(QStringLiteral("STRASSE"));
+    Form.SetSearch(QStringLiteral("stra\u00dfe"), QString(), false, false);
+    EXPECT_TRUE(Form.FindText());
+    EXPECT_EQ(Form.SelectedObjects()->Items(0), B);
+    Form.SetSearch(QStringLiteral("stra\u00dfe"), QString(), true, false);
+    EXPECT_FALSE(Form.FindText());
     // On the script page the editor finds from its caret.
     Form.SetPage(nullptr);
     Form.CodeWindow()->Lines()->SetText(QStringLiteral("a := 1;\nb := a;"));

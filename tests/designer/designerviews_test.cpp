@@ -8,6 +8,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMXControls.h"
+#include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "designer/tl_synmemo.h"
 #include "designer/vekDataTree.h"
@@ -33,6 +34,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace vekora;
 
@@ -243,12 +245,15 @@ TEST(DesignerViews, TheLanguageBoxAndTheScriptDialogsFollowTheReportsLanguage) {
             EXPECT_EQ(Form.LangCB()->currentText(), QLatin1String(C.Language));
         else
             EXPECT_EQ(Form.LangCB()->currentIndex(), -1);
-        for (void (TvekDesignerForm::*Command)() :
-             {&TvekDesignerForm::OpenScriptBClick, &TvekDesignerForm::SaveScriptBClick}) {
+        // Each dialog has its own filter text.
+        const std::pair<void (TvekDesignerForm::*)(), QString> Commands[] = {
+            {&TvekDesignerForm::OpenScriptBClick, vekGet(2472)},
+            {&TvekDesignerForm::SaveScriptBClick, vekGet(2473)}};
+        for (const auto& [Command, Filter] : Commands) {
             (Form.*Command)();
             EXPECT_EQ(Rig.Dialogs->Last.FilterIndex, C.FilterIndex) << C.Language;
             EXPECT_EQ(Rig.Dialogs->Last.DefaultExt, QLatin1String(C.Ext)) << C.Language;
-            EXPECT_EQ(Rig.Dialogs->Last.Filter, Form.ScriptDialogFilter());
+            EXPECT_EQ(Rig.Dialogs->Last.Filter, Filter);
         }
     }
     // Undo of a change of language shows the language it brings back.

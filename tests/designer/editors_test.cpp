@@ -503,7 +503,14 @@ TEST(MemoEditor, TextsComeBackByteForByte) {
         TvekMemoEditorForm F(R.Designer.get());
         F.FMemoView = R.Memo;
         F.FormShow();
-        ASSERT_EQ(RunModal(F, [&] { F.OkB->click(); }), mrOk);
+        // Shown, the text is where the keys go, the caret after its end.
+        ASSERT_EQ(RunModal(F,
+                           [&] {
+                               EXPECT_EQ(F.focusWidget(), F.Memo);
+                               EXPECT_EQ(F.Memo->textCursor().position(), F.Memo->toPlainText().size());
+                               F.OkB->click();
+                           }),
+                  mrOk);
         EXPECT_EQ(F.FText, QLatin1String(Text));
     }
     EXPECT_EQ(vekEditorToText(QStringLiteral("a\nb")), "a\r\nb\r\n");

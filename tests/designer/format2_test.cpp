@@ -463,6 +463,13 @@ TEST(DesignerFormatBars, TheFontAndHighlightDialogsChangeTheSelectionOnOkOnly) {
     }
     // Without a text object the highlight button opens nothing and changes nothing.
     TFormatRig Rig;
+    // The font dialog's OK is a change even when the only object refuses it.
+    Rig.Select({Rig.Locked});
+    int Before = Rig.Snapshots();
+    auto Locked = OnModal([](QWidget* W) { static_cast<TvekFontForm*>(W)->OkBtn->click(); });
+    Rig.Act("FontB")->trigger();
+    EXPECT_TRUE(*Locked);
+    EXPECT_EQ(Rig.Snapshots(), Before + 1);
     Rig.Select({Rig.Picture});
     const int Snapshots = Rig.Snapshots();
     const auto Seen = OnModal([](QWidget* W) { static_cast<QDialog*>(W)->reject(); });
@@ -529,6 +536,14 @@ TEST(DesignerFormatBarsDisplay, TypedSizesAndAClickedButtonOnTheShownBars) {
     EXPECT_EQ(Width->currentText(), "2,5");
     QTest::keyClick(Width->lineEdit(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(Rig.Memo->Frame()->Width(), 2.5);
+    // A typed zoom is taken on Return and stays in the box as typed.
+    QComboBox* Zoom = Rig.Box("ScaleCB");
+    ASSERT_TRUE(ClickInto(Zoom));
+    Zoom->lineEdit()->selectAll();
+    QTest::keyClicks(Zoom->lineEdit(), QStringLiteral("150.5"));
+    QTest::keyClick(Zoom->lineEdit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(Form.Scale(), 1.505);
+    EXPECT_EQ(Zoom->currentText(), "150.5%");
 
     // Real clicks on the bars' buttons: bold, centred, all frame lines, shadow.
     for (const char* Name : {"BoldB", "TextAlignCenterB", "FrameAllB", "ShadowB"}) {

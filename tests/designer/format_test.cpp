@@ -27,10 +27,13 @@ TEST(DesignerZoomBox, TypedZoomsAreReadClampedAndShown) {
     };
     // Only the first "%" stands for the unit; an empty text is no command at all.
     const Case Cases[] = {
-        {"150 %", 1.5, "150%", false}, {"150%", 1.5, "150%", false}, {"150", 1.5, "150%", false},
-        {"25%", 0.25, "25%", false},   {"10%", 0.1, "10%", false},   {"abc", 1, "abc", true},
-        {"150%%", 1, "150%%", true},   {"", 1, "", false},           {"-50", 1, "100%", false},
-        {"1e400", 1, "1e400", true},
+        {"150 %", 1.5, "150%", false},     {"150%", 1.5, "150%", false},
+        {"150", 1.5, "150%", false},       {"25%", 0.25, "25%", false},
+        {"10%", 0.1, "10%", false},        {"abc", 1, "abc", true},
+        {"150%%", 1, "150%%", true},       {"", 1, "", false},
+        {"-50", 1, "100%", false},         {"1e400", 1, "1e400", true},
+        {"150.5", 1.505, "150.5%", false}, {"0150", 1.5, "0150%", false},
+        {"3500", 20, "2000%", false},      {"0.5", 0.01, "1%", false},
     };
     for (const Case& C : Cases) {
         Form.SetScale(1);
@@ -41,6 +44,12 @@ TEST(DesignerZoomBox, TypedZoomsAreReadClampedAndShown) {
         EXPECT_EQ(Box->currentText(), C.Shown) << C.Text;
         EXPECT_EQ(Answers->Messages.size(), C.Said ? 1 : 0) << C.Text;
     }
+    // No zoom is the full size, whatever the zoom was.
+    Form.SetScale(2);
+    Box->setEditText(QStringLiteral("0%"));
+    Form.ScaleCBClick();
+    EXPECT_DOUBLE_EQ(Form.Scale(), 1);
+    EXPECT_EQ(Box->currentText(), "100%");
     // The fits need a report page with a paper size.
     Form.SetScale(1);
     auto* Page = dynamic_cast<TvekReportPage*>(Form.Page());

@@ -291,6 +291,26 @@ TEST(DesignerSettings, StoredValuesOutOfRangeReadAsTheirDefaults) {
     }
 }
 
+TEST(DesignerSettings, TheInspectorsDividerMustLeaveItsValuesRoomInTheLeftDock) {
+    // The inspector fills the left dock; a divider closer than 10 to its right edge goes to the middle.
+    const struct {
+        int SplitPos, LeftDockSize, Read;
+    } Cases[] = {{195, 200, -1}, {191, 200, -1}, {190, 200, 190}, {120, 230, 120}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.SplitPos);
+        TSettingsScope Scope;
+        Scope.Write(QStringLiteral("[TvekDesignerForm]\nScale=1\nLeftDockSize=%1\n[TvekObjectInspector]\n"
+                                   "SplitPos=%2\n")
+                        .arg(C.LeftDockSize)
+                        .arg(C.SplitPos)
+                        .toUtf8());
+        TMemIniFile Ini(Scope.File);
+        TvekDesignerSettings S;
+        ASSERT_TRUE(vekReadDesignerSettings(&Ini, S, QSize(1200, 900)));
+        EXPECT_EQ(S.SplitPos, C.Read);
+    }
+}
+
 TEST(DesignerSettings, AFileThatCannotBeReadGivesTheDefaultsAndOneThatCannotBeWrittenIsReported) {
     TSettingsScope Scope;
     // A folder where the file should be: it can be neither read nor replaced.
