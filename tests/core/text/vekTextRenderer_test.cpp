@@ -184,13 +184,21 @@ TEST(VekTextRenderer, OverflowingWordAloneAddsALine) {
     struct Case {
         QString Text;
         size_t Lines;
+        bool Tags = false;
     } Cases[] = {
-        {QStringLiteral("W"), 1},         {Long, 2},
-        {Long + QStringLiteral(" "), 2},  {QStringLiteral("WW ") + Long, 2},
-        {Long + QStringLiteral(" x"), 2}, {Long + QStringLiteral("\nW"), 3},
+        {QStringLiteral("W"), 1},
+        {Long, 2},
+        {Long + QStringLiteral(" "), 2},
+        {QStringLiteral("WW ") + Long, 2},
+        {Long + QStringLiteral(" x"), 2},
+        {Long + QStringLiteral("\nW"), 3},
+        // A tag closing the paragraph finishes the word there: no line is begun after it.
+        {QStringLiteral("<b>") + Long + QStringLiteral("</b>"), 1, true},
+        {QStringLiteral("<b>") + Long + QStringLiteral("</b> "), 2, true},
+        {QStringLiteral("WW <b>") + Long + QStringLiteral("</b>"), 2, true},
     };
     for (const Case& C : Cases) {
-        auto R = E.Make(C.Text, 60, haLeft, false);
+        auto R = E.Make(C.Text, 60, haLeft, false, C.Tags);
         size_t Lines = 0;
         for (auto& P : R->Paragraphs) Lines += P->Lines.size();
         EXPECT_EQ(Lines, C.Lines) << C.Text.toStdString();
@@ -199,4 +207,21 @@ TEST(VekTextRenderer, OverflowingWordAloneAddsALine) {
         EXPECT_NEAR(R->CalcHeight(Fit, S), float(C.Lines) * R->LineHeight, 0.01) << C.Text.toStdString();
         EXPECT_EQ(Fit, C.Text.size()) << C.Text.toStdString();
     }
+}
+
+TEST(VekTextRenderer, ABlankEndingTheParagraphBelongsToItsLastWord) {
+    VekRendererEnv E;
+    const float Blank = E.Make(QStringLiteral("a "), 100)->MeasureTextWidth(QStringLiteral("a ")) -
+                        E.Make(QStringLiteral("a"), 100)->MeasureTextWidth(QStringLiteral("a"));
+    ASSERT_GT(Blank, 0);
+    float Lefts[2] = {0, 0};
+    for (int K = 0; K < 2; ++K) {
+        auto R = E.Make(K == 0 ? QStringLiteral("x a") : QStringLiteral("x a "), 100, haRight);
+        const TLine* L = R->Paragraphs[0]->Lines[0].get();
+        ASSERT_EQ(L->Words.size(), 2u) << K;
+        Lefts[K] = L->Words[1]->Left;
+        EXPECT_EQ(L->Words[1]->Text(), K == 0 ? QStringLiteral("a") : QStringLiteral("a ")) << K;
+    }
+    // Right-aligned, the word with its blank stands one blank further left.
+    EXPECT_NEAR(Lefts[0] - Lefts[1], Blank, 0.01);
 }
