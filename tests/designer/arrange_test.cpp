@@ -263,6 +263,31 @@ TEST(DesignerArrange, ContextMenuOfABandAddsAChildLinkedInBetween) {
     EXPECT_EQ(Rig.Find("M0"), nullptr);
 }
 
+TEST(DesignerArrange, ContextMenuSwitchesOfATextTurnItsOptionOffAndOn) {
+    TArrangeRig Rig;
+    Rig.Select({Rig.M[0]});
+    const auto Click = [&Rig](const char* Text) {
+        QMenu* Menu = Rig.Form->PagePopupPopup(0, 0, false);
+        for (QAction* A : Menu->actions())
+            if (A->text() == QLatin1String(Text)) {
+                A->trigger();
+                return true;
+            }
+        return false;
+    };
+    // Each click switches the option from the state the menu shows, both ways.
+    for (const bool Start : {true, false}) {
+        Rig.M[0]->SetWordWrap(Start);
+        Rig.M[0]->SetVisible(Start);
+        ASSERT_TRUE(Click("Word Wrap"));
+        EXPECT_EQ(Rig.M[0]->WordWrap(), !Start);
+        ASSERT_TRUE(Click("Visible"));
+        EXPECT_EQ(Rig.M[0]->Visible(), !Start);
+        ASSERT_TRUE(Click("Word Wrap"));
+        EXPECT_EQ(Rig.M[0]->WordWrap(), Start);
+    }
+}
+
 TEST(DesignerArrange, UndoRecordsTypedScriptFirstAndUndoPastASaveAsksOnClose) {
     auto Service = std::make_unique<TRecordingDialogs>();
     TRecordingDialogs* Answers = Service.get();
