@@ -348,3 +348,38 @@ TEST(DesignerArrangeDisplay, TheContextMenuOfABandWithAddChildBand) {
     Menu->close();
     Form.hide();
 }
+
+// A checked option of a text clicked off in the context menu with the mouse: the next menu shows it off.
+TEST(DesignerArrangeDisplay, AnOptionClickedOffInTheContextMenuShowsOffInTheNextOne) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TArrangeRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Rig.M[0]->SetWordWrap(true);
+    Rig.Select({Rig.M[0]});
+    Form.Workspace()->SelectionChanged();
+    const auto WordWrapItem = [](QMenu* Menu) -> QAction* {
+        for (QAction* A : Menu->actions())
+            if (A->text() == "Word Wrap") return A;
+        return nullptr;
+    };
+    QMenu* Menu = Form.PagePopupPopup(60, 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
+    QAction* Item = WordWrapItem(Menu);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_TRUE(Item->isChecked());
+    QTest::qWait(200);
+    QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
+    QTest::qWait(200);
+    EXPECT_FALSE(Rig.M[0]->WordWrap());
+    Menu = Form.PagePopupPopup(60, 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
+    QTest::qWait(200);
+    Item = WordWrapItem(Menu);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_FALSE(Item->isChecked());
+    EXPECT_TRUE(vek_test::SavePicture(Form.screen()->grabWindow(0).toImage(), "designer-text-menu-off.png"));
+    Menu->close();
+    Form.hide();
+}
