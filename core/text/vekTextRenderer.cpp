@@ -297,7 +297,11 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
             const int Chars = int(Word->Text().size() + Run.size());
             if (float(Chars) * R->SymbolWidth >= Limit && Chars > 1) {
                 FlushRun();
-                if (Word->GetWidth() > Limit) {
+                // In an area no wider than a "W" a word's first letter alone reaches the limit: the
+                // word breaks after it, whatever the letters measure, so every letter takes a line.
+                const bool AfterFirstLetter =
+                    Chars == 2 && R->SymbolWidth >= Limit && !Word->Text().front().isSpace();
+                if (Word->GetWidth() > Limit || AfterFirstLetter) {
                     // Too wide: the last character starts the next line; a word keeps at least one.
                     TRun* Last = Word->Runs.back().get();
                     Last->Text.chop(1);

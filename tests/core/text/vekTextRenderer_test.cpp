@@ -64,6 +64,17 @@ TEST(VekTextRenderer, LongWordsAndTabs) {
     EXPECT_EQ(NoWrap->Paragraphs[0]->Lines[0]->Text(), Long);
     EXPECT_TRUE(NoWrap->Paragraphs[0]->Lines[1]->Words.empty());
 
+    // An area no wider than a "W" takes one letter a line, however narrow the letters: "ii" fits the
+    // width measured, yet breaks after its first letter.
+    const float W = E.Make(QStringLiteral("W"), 1000)->SymbolWidth;
+    for (const bool Wrap : {true, false}) {
+        auto Narrow = E.Make(QStringLiteral("iii"), std::trunc(W), haLeft, Wrap);
+        ASSERT_LT(Narrow->MeasureTextWidth(QStringLiteral("ii")), std::trunc(W) - 1);
+        QStringList Texts;
+        for (const auto& L : Narrow->Paragraphs[0]->Lines) Texts << L->Text();
+        EXPECT_EQ(Texts.join(u'|'), Wrap ? QStringLiteral("i|i|i") : QStringLiteral("iii")) << Wrap;
+    }
+
     auto T = E.Make(QStringLiteral("\tx"), 1000);
     ASSERT_EQ(T->Paragraphs[0]->Lines[0]->Words.size(), 1u);
     EXPECT_NEAR(T->Paragraphs[0]->Lines[0]->Words[0]->Left, 64, 0.01);
