@@ -163,7 +163,10 @@ TvekMenuItem* TvekComponentEditor::AddItem(const QString& Caption, int Tag, bool
     Item->setChecked(Checked);
     const TNotifyEvent Handler = FOnClick;
     if (Handler) {
-        QObject::connect(Item, &QAction::triggered, Item, [Item, Handler] {
+        QObject::connect(Item, &QAction::triggered, Item, [Item, Handler](bool Now) {
+            // A click does not switch the item: it shows the state of the object, which the command
+            // switches (from the state shown). Qt has already switched a checkable action: undone.
+            if (Item->isCheckable()) Item->setChecked(!Now);
             // An exception never leaves a Qt signal.
             try {
                 Handler(Item);

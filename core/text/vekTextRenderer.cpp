@@ -258,6 +258,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
     };
 
     const int N = int(Text.size());
+    bool EndsInTag = false; // the paragraph's last character closes a tag
     for (int I = 0; I < N; ++I) {
         const QChar C = Text[I];
         int TagLength = 0;
@@ -266,6 +267,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
             FlushRun();
             Style = NewStyle;
             I += TagLength - 1;
+            EndsInTag = I >= N - 1;
             continue;
         }
         if (C == u' ' || C == u'\t') {
@@ -273,6 +275,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
                 Run += C; // blanks before the word's text belong to it
                 continue;
             }
+            // A blank that ends the paragraph is part of its last word, as measured and aligned.
+            if (HasText && C == u' ' && I == N - 1) Run += C;
             if (HasText || !Run.isEmpty())
                 EndWord(false, Pos1(I + 1));
             else if (Word->Runs.empty()) {
@@ -293,7 +297,11 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
             const int Chars = int(Word->Text().size() + Run.size());
             if (float(Chars) * R->SymbolWidth >= Limit && Chars > 1) {
                 FlushRun();
-                if (Word->GetWidth() > Limit) {
+                // In an area no wider than a "W" a word's first letter alone reaches the limit: the
+                // word breaks after it, whatever the letters measure, so every letter takes a line.
+                const bool AfterFirstLetter =
+                    Chars == 2 && R->SymbolWidth >= Limit && !Word->Text().front().isSpace();
+                if (Word->GetWidth() > Limit || AfterFirstLetter) {
                     // Too wide: the last character starts the next line; a word keeps at least one.
                     TRun* Last = Word->Runs.back().get();
                     Last->Text.chop(1);
@@ -325,7 +333,9 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
             NewLine(WordStart);
             Moved->SetLine(Line);
             Line->Words.push_back(std::move(Moved));
-        } else if (Limit < LineWidth) {
+        } else if (Limit < LineWidth && !EndsInTag) {
+            // A word closed by a tag ends the paragraph with no blank or letter after it: no line
+            // is begun after it.
             NewLine(Pos1(N));
             Overflowed = Line;
         }

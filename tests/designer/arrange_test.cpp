@@ -271,6 +271,31 @@ TEST(DesignerArrange, ContextMenuOfABandAddsAChildLinkedInBetween) {
     EXPECT_EQ(Rig.Find("M0"), nullptr);
 }
 
+TEST(DesignerArrange, ContextMenuSwitchesOfATextTurnItsOptionOffAndOn) {
+    TArrangeRig Rig;
+    Rig.Select({Rig.M[0]});
+    const auto Click = [&Rig](const char* Text) {
+        QMenu* Menu = Rig.Form->PagePopupPopup(0, 0, false);
+        for (QAction* A : Menu->actions())
+            if (A->text() == QLatin1String(Text)) {
+                A->trigger();
+                return true;
+            }
+        return false;
+    };
+    // Each click switches the option from the state the menu shows, both ways.
+    for (const bool Start : {true, false}) {
+        Rig.M[0]->SetWordWrap(Start);
+        Rig.M[0]->SetVisible(Start);
+        ASSERT_TRUE(Click("Word Wrap"));
+        EXPECT_EQ(Rig.M[0]->WordWrap(), !Start);
+        ASSERT_TRUE(Click("Visible"));
+        EXPECT_EQ(Rig.M[0]->Visible(), !Start);
+        ASSERT_TRUE(Click("Word Wrap"));
+        EXPECT_EQ(Rig.M[0]->WordWrap(), Start);
+    }
+}
+
 TEST(DesignerArrange, UndoRecordsTypedScriptFirstAndUndoPastASaveAsksOnClose) {
     auto Service = std::make_unique<TRecordingDialogs>();
     TRecordingDialogs* Answers = Service.get();
@@ -328,6 +353,41 @@ TEST(DesignerArrangeDisplay, TheContextMenuOfABandWithAddChildBand) {
     const QImage Shot = Form.screen()->grabWindow(0).toImage();
     EXPECT_TRUE(vek_test::SavePicture(Shot, "designer-band-menu.png"));
     EXPECT_TRUE(Menu->isVisible());
+    Menu->close();
+    Form.hide();
+}
+
+// A checked option of a text clicked off in the context menu with the mouse: the next menu shows it off.
+TEST(DesignerArrangeDisplay, AnOptionClickedOffInTheContextMenuShowsOffInTheNextOne) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TArrangeRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Rig.M[0]->SetWordWrap(true);
+    Rig.Select({Rig.M[0]});
+    Form.Workspace()->SelectionChanged();
+    const auto WordWrapItem = [](QMenu* Menu) -> QAction* {
+        for (QAction* A : Menu->actions())
+            if (A->text() == "Word Wrap") return A;
+        return nullptr;
+    };
+    QMenu* Menu = Form.PagePopupPopup(60, 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
+    QAction* Item = WordWrapItem(Menu);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_TRUE(Item->isChecked());
+    QTest::qWait(200);
+    QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
+    QTest::qWait(200);
+    EXPECT_FALSE(Rig.M[0]->WordWrap());
+    Menu = Form.PagePopupPopup(60, 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
+    QTest::qWait(200);
+    Item = WordWrapItem(Menu);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_FALSE(Item->isChecked());
+    EXPECT_TRUE(vek_test::SavePicture(Form.screen()->grabWindow(0).toImage(), "designer-text-menu-off.png"));
     Menu->close();
     Form.hide();
 }

@@ -365,8 +365,15 @@ TEST(DsgnRegistries, ComponentEditorMenuItemsCallTheStoredHandler) {
     Plain->trigger();
     EXPECT_EQ(ClickedTag, 4);
     EXPECT_FALSE(ClickedChecked);
-    Checked->trigger(); // a checkable item toggles when triggered
+    // A click does not switch the item: the handler sees the state shown, whose opposite the command
+    // sets (a checked Word Wrap turned on again when Qt's own switch was read).
+    Checked->trigger();
     EXPECT_EQ(ClickedTag, 9);
+    EXPECT_TRUE(ClickedChecked);
+    EXPECT_TRUE(Checked->isChecked());
+    Plain->trigger();
+    EXPECT_FALSE(ClickedChecked);
+    EXPECT_FALSE(Plain->isChecked());
 }
 
 TEST(DsgnRegistries, PropertyEditorLookupRules) {

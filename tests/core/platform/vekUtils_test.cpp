@@ -8,6 +8,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <algorithm>
 #include <cstdio>
@@ -432,10 +433,13 @@ TEST(FormPositions, AWindowNeverPlacedBeforeOpensOverItsOwner) {
     QWidget Owner;
     Owner.setGeometry(300, 200, 800, 600);
     Owner.show();
+    // On a display the window manager frames both windows first: their centres are compared framed.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Owner));
     QDialog Form(&Owner);
     Form.resize(200, 100);
     vekRestoreFormPosition(&Ini, &Form);
     Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
     EXPECT_EQ(Form.size(), QSize(200, 100));
     // Centred over the owner by the system, not pinned to the screen's corner.
     EXPECT_LE((Form.frameGeometry().center() - Owner.frameGeometry().center()).manhattanLength(), 40)

@@ -64,6 +64,17 @@ TEST(VekTextRenderer, LongWordsAndTabs) {
     EXPECT_EQ(NoWrap->Paragraphs[0]->Lines[0]->Text(), Long);
     EXPECT_TRUE(NoWrap->Paragraphs[0]->Lines[1]->Words.empty());
 
+    // An area no wider than a "W" takes one letter a line, however narrow the letters: "ii" fits the
+    // width measured, yet breaks after its first letter.
+    const float W = E.Make(QStringLiteral("W"), 1000)->SymbolWidth;
+    for (const bool Wrap : {true, false}) {
+        auto Narrow = E.Make(QStringLiteral("iii"), std::trunc(W), haLeft, Wrap);
+        ASSERT_LT(Narrow->MeasureTextWidth(QStringLiteral("ii")), std::trunc(W) - 1);
+        QStringList Texts;
+        for (const auto& L : Narrow->Paragraphs[0]->Lines) Texts << L->Text();
+        EXPECT_EQ(Texts.join(u'|'), Wrap ? QStringLiteral("i|i|i") : QStringLiteral("iii")) << Wrap;
+    }
+
     auto T = E.Make(QStringLiteral("\tx"), 1000);
     ASSERT_EQ(T->Paragraphs[0]->Lines[0]->Words.size(), 1u);
     EXPECT_NEAR(T->Paragraphs[0]->Lines[0]->Words[0]->Left, 64, 0.01);
@@ -184,13 +195,21 @@ TEST(VekTextRenderer, OverflowingWordAloneAddsALine) {
     struct Case {
         QString Text;
         size_t Lines;
+        bool Tags = false;
     } Cases[] = {
-        {QStringLiteral("W"), 1},         {Long, 2},
-        {Long + QStringLiteral(" "), 2},  {QStringLiteral("WW ") + Long, 2},
-        {Long + QStringLiteral(" x"), 2}, {Long + QStringLiteral("\nW"), 3},
+        {QStringLiteral("W"), 1},
+        {Long, 2},
+        {Long + QStringLiteral(" "), 2},
+        {QStringLiteral("WW ") + Long, 2},
+        {Long + QStringLiteral(" x"), 2},
+        {Long + QStringLiteral("\nW"), 3},
+        // A tag closing the paragraph finishes the word there: no line is begun after it.
+        {QStringLiteral("<b>") + Long + QStringLiteral("</b>"), 1, true},
+        {QStringLiteral("<b>") + Long + QStringLiteral("</b> "), 2, true},
+        {QStringLiteral("WW <b>") + Long + QStringLiteral("</b>"), 2, true},
     };
     for (const Case& C : Cases) {
-        auto R = E.Make(C.Text, 60, haLeft, false);
+        auto R = E.Make(C.Text, 60, haLeft, false, C.Tags);
         size_t Lines = 0;
         for (auto& P : R->Paragraphs) Lines += P->Lines.size();
         EXPECT_EQ(Lines, C.Lines) << C.Text.toStdString();
@@ -199,4 +218,21 @@ TEST(VekTextRenderer, OverflowingWordAloneAddsALine) {
         EXPECT_NEAR(R->CalcHeight(Fit, S), float(C.Lines) * R->LineHeight, 0.01) << C.Text.toStdString();
         EXPECT_EQ(Fit, C.Text.size()) << C.Text.toStdString();
     }
+}
+
+TEST(VekTextRenderer, ABlankEndingTheParagraphBelongsToItsLastWord) {
+    VekRendererEnv E;
+    const float Blank = E.Make(QStringLiteral("a "), 100)->MeasureTextWidth(QStringLiteral("a ")) -
+                        E.Make(QStringLiteral("a"), 100)->MeasureTextWidth(QStringLiteral("a"));
+    ASSERT_GT(Blank, 0);
+    float Lefts[2] = {0, 0};
+    for (int K = 0; K < 2; ++K) {
+        auto R = E.Make(K == 0 ? QStringLiteral("x a") : QStringLiteral("x a "), 100, haRight);
+        const TLine* L = R->Paragraphs[0]->Lines[0].get();
+        ASSERT_EQ(L->Words.size(), 2u) << K;
+        Lefts[K] = L->Words[1]->Left;
+        EXPECT_EQ(L->Words[1]->Text(), K == 0 ? QStringLiteral("a") : QStringLiteral("a ")) << K;
+    }
+    // Right-aligned, the word with its blank stands one blank further left.
+    EXPECT_NEAR(Lefts[0] - Lefts[1], Blank, 0.01);
 }
