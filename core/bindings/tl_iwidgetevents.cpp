@@ -32,8 +32,13 @@ namespace {
 namespace tl_iwidgetevents_cpp {
 
 // Scripts speak the common virtual-key codes: letters and digits are their upper-case characters, the
-// named keys have the numbers of the key-code constants.
-quint16 KeyCodeOf(int QtKey) {
+// named keys have the numbers of the key-code constants; the digits and the decimal key of the numeric
+// keypad have codes of their own (VKNUMPAD0 to VKNUMPAD9, VKDECIMAL).
+quint16 KeyCodeOf(int QtKey, Qt::KeyboardModifiers Modifiers) {
+    if (Modifiers & Qt::KeypadModifier) {
+        if (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9) return quint16(96 + (QtKey - Qt::Key_0));
+        if (QtKey == Qt::Key_Period || QtKey == Qt::Key_Comma) return 110;
+    }
     if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
         return quint16(QtKey);
     if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12) return quint16(112 + (QtKey - Qt::Key_F1));
@@ -117,7 +122,7 @@ bool TtlControlEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
         const TKeyEvent& Handler = Event->type() == QEvent::KeyPress ? C->FOnKeyDown : C->FOnKeyUp;
         if (!Handler) break;
         auto* K = static_cast<QKeyEvent*>(Event);
-        quint16 Key = KeyCodeOf(K->key());
+        quint16 Key = KeyCodeOf(K->key(), K->modifiers());
         QChar KeyChar = K->text().isEmpty() ? QChar() : K->text().at(0);
         C->Guard([&] { Handler(C, Key, KeyChar, tlShiftOf(K->modifiers())); });
         // A handler that clears both the key and its character has eaten the key.

@@ -73,6 +73,12 @@ TEST(ScriptWidgetEvents, ControlEventsReachTheirHandlers) {
     QCoreApplication::sendEvent(W, &KeyA);
     QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(W, &Escape);
+    // The keypad's digits and decimal key have codes of their own; its Enter is VKRETURN.
+    for (const auto& [QtKey, Text] :
+         {std::pair{Qt::Key_5, "5"}, {Qt::Key_Period, "."}, {Qt::Key_Enter, ""}}) {
+        QKeyEvent Pad(QEvent::KeyPress, QtKey, Qt::KeypadModifier, QString::fromLatin1(Text));
+        QCoreApplication::sendEvent(W, &Pad);
+    }
 
     QWheelEvent Wheel(QPointF(5, 5), W->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -81,7 +87,7 @@ TEST(ScriptWidgetEvents, ControlEventsReachTheirHandlers) {
     QResizeEvent Resize(QSize(150, 40), QSize(80, 22));
     QCoreApplication::sendEvent(W, &Resize);
 
-    EXPECT_EQ(LogOf(S), "downR:7,9;move12;up;dbl;key65;key27;wheel120;size;");
+    EXPECT_EQ(LogOf(S), "downR:7,9;move12;up;dbl;key65;key27;key101;key110;key13;wheel120;size;");
     delete Control;
 }
 
