@@ -1386,6 +1386,13 @@ QRectF FormsAbsoluteRect(const QWidget* W) {
     return QRectF(FormsWindowPos(W), QSizeF(W->size()));
 }
 
+// The canvas a paint handler draws with, nil outside one.
+Variant FormsPaintCanvas(TObjectHandle Canvas) {
+    return Canvas != 0 && TObjectHandles::Instance().IsLive(Canvas)
+               ? tlObjectToVariant(HandleToObject(Canvas))
+               : Variant(0);
+}
+
 QWidget* FormsWidget(TtlControl* C) {
     QWidget* W = C->Widget();
     if (W == nullptr) throw EInvalidPointer(QStringLiteral("The control's window is gone"));
@@ -1667,7 +1674,7 @@ Variant TtlFormsFunctions::GetProp(TObject* Instance, TClass ClassType, const QS
         if (N == u"LOCALRECT" || N == u"CLIPRECT") return Owned(new TtlRectF(QRectF(W->rect())));
         if (N == u"ABSOLUTERECT" || N == u"UPDATERECT") return Owned(new TtlRectF(FormsAbsoluteRect(W)));
         if (N == u"PARENTEDRECT" || N == u"BOUNDSRECT") return Owned(new TtlRectF(QRectF(W->geometry())));
-        if (N == u"CANVAS") return Variant(0); // a control paints only inside its paint event
+        if (N == u"CANVAS") return FormsPaintCanvas(C->FPaintCanvas);
         if (N == u"AUTOCAPTURE") return Variant(C->FAutoCapture);
         if (N == u"CANFOCUS") return Variant(W->focusPolicy() != Qt::NoFocus);
         if (N == u"DISABLEFOCUSEFFECT") return Variant(C->FDisableFocusEffect);
@@ -1713,7 +1720,7 @@ Variant TtlFormsFunctions::GetProp(TObject* Instance, TClass ClassType, const QS
     } else if (ClassType == TtlCustomForm::StaticClass()) {
         auto* F = static_cast<TtlCommonCustomForm*>(Instance);
         if (N == u"MODALRESULT") return Variant(F->ModalResult());
-        if (N == u"CANVAS") return Variant(0); // a form paints only inside its paint event
+        if (N == u"CANVAS") return FormsPaintCanvas(F->FPaintCanvas);
     }
     return Variant(0);
 }

@@ -75,6 +75,9 @@ public:
     bool FAutoCapture = false;
     bool FDisableFocusEffect = false;
     int FTabOrder = -1;
+    // The canvas of the paint handler running now, which Canvas gives; 0 outside one (a widget can be
+    // drawn on only while it paints).
+    TObjectHandle FPaintCanvas = 0;
     TNotifyEvent FOnClick, FOnChange;
     TNotifyEvent FOnDblClick, FOnEnter, FOnExit, FOnMouseEnter, FOnMouseLeave, FOnResize, FOnApplyStyleLookup;
     TNotifyEvent FOnDragLeave, FOnDragEnd;
@@ -149,6 +152,8 @@ public:
     vekora::TBorderIcons BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(vekora::TBorderIcons V);
     TNotifyEvent FOnShow, FOnHide, FOnCreate, FOnDestroy, FOnActivate, FOnDeactivate, FOnPaint, FOnResize;
+    // The canvas OnPaint draws with, which Canvas gives while the handler runs; 0 otherwise.
+    TObjectHandle FPaintCanvas = 0;
     TCloseEvent FOnClose;
     TCloseQueryEvent FOnCloseQuery;
 

@@ -32,8 +32,28 @@ namespace {
 namespace tl_iwidgetevents_cpp {
 
 // Scripts speak the common virtual-key codes: letters and digits are their upper-case characters, the
-// named keys have the numbers of the key-code constants.
-quint16 KeyCodeOf(int QtKey) {
+// named keys have the numbers of the key-code constants; the digits and the decimal key of the numeric
+// keypad have codes of their own (VKNUMPAD0 to VKNUMPAD9, VKDECIMAL).
+// Makes a canvas the one a control or form gives as Canvas while its paint handler runs.
+class TPaintCanvasScope {
+public:
+    TPaintCanvasScope(TObjectHandle& Slot, TtlScriptCanvas* Canvas) : FSlot(Slot), FSaved(Slot) {
+        Slot = ObjectToHandle(Canvas);
+    }
+    ~TPaintCanvasScope() { FSlot = FSaved; }
+    TPaintCanvasScope(const TPaintCanvasScope&) = delete;
+    TPaintCanvasScope& operator=(const TPaintCanvasScope&) = delete;
+
+private:
+    TObjectHandle& FSlot;
+    TObjectHandle FSaved;
+};
+
+quint16 KeyCodeOf(int QtKey, Qt::KeyboardModifiers Modifiers) {
+    if (Modifiers & Qt::KeypadModifier) {
+        if (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9) return quint16(96 + (QtKey - Qt::Key_0));
+        if (QtKey == Qt::Key_Period || QtKey == Qt::Key_Comma) return 110;
+    }
     if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
         return quint16(QtKey);
     if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12) return quint16(112 + (QtKey - Qt::Key_F1));
@@ -117,7 +137,7 @@ bool TtlControlEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
         const TKeyEvent& Handler = Event->type() == QEvent::KeyPress ? C->FOnKeyDown : C->FOnKeyUp;
         if (!Handler) break;
         auto* K = static_cast<QKeyEvent*>(Event);
-        quint16 Key = KeyCodeOf(K->key());
+        quint16 Key = KeyCodeOf(K->key(), K->modifiers());
         QChar KeyChar = K->text().isEmpty() ? QChar() : K->text().at(0);
         C->Guard([&] { Handler(C, Key, KeyChar, tlShiftOf(K->modifiers())); });
         // A handler that clears both the key and its character has eaten the key.
@@ -195,6 +215,7 @@ bool TtlControlEventFilter::Paint(QWidget* Widget, QEvent* Event) {
         if (!Handler) return;
         QPainter Painter(Widget);
         TtlScriptCanvas Canvas(&Painter);
+        const TPaintCanvasScope Scope(C->FPaintCanvas, &Canvas);
         C->Guard([&] { Handler(C, &Canvas, Area); });
     };
     // OnPainting draws under the control's own painting and OnPaint over it: the widget paints in
@@ -223,7 +244,18 @@ bool TtlFormEventFilter::eventFilter(QObject* Watched, QEvent* Event) {
         vekora::tlRealignChildren(F);
         Fire(F->FOnResize);
         break;
-    case QEvent::Paint: Fire(F->FOnPaint); break;
+    case QEvent::Paint: {
+        if (FInPaint || !F->FOnPaint) break;
+        // The form paints itself first; OnPaint then draws over it through Canvas.
+        FInPaint = true;
+        QCoreApplication::sendEvent(Watched, Event);
+        FInPaint = false;
+        QPainter Painter(static_cast<QWidget*>(Watched));
+        TtlScriptCanvas Canvas(&Painter);
+        const TPaintCanvasScope Scope(F->FPaintCanvas, &Canvas);
+        Fire(F->FOnPaint);
+        return true;
+    }
     case QEvent::Close: {
         bool CanClose = true;
         TCloseAction Action = caHide;

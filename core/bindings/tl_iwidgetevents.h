@@ -37,6 +37,7 @@ public:
 
 private:
     TtlCommonCustomForm* FForm;
+    bool FInPaint = false;
 };
 
 } // namespace vekora

@@ -155,8 +155,9 @@ using namespace vek_xml;
 
 // --- text routines ------------------------------------------------------------------------------------
 
+// Every "&" is escaped, that of a "&quot;" in the text too: written as "&#34;" it would read back as a
+// quote, and a memo showing the five letters would print '"' once copied or saved.
 QString vekStrToXML(const QString& Text) {
-    static const QString Quot = QStringLiteral("&quot;");
     QString Result;
     Result.reserve(Text.size() + 16);
     const int N = int(Text.size());
@@ -168,13 +169,7 @@ QString vekStrToXML(const QString& Text) {
         case 34: Result += QLatin1String("&#34;"); break;
         case 60: Result += QLatin1String("&#60;"); break;
         case 62: Result += QLatin1String("&#62;"); break;
-        case 38:
-            if (QStringView(Text).mid(I).startsWith(Quot)) {
-                Result += QLatin1String("&#34;");
-                I += 5;
-            } else
-                Result += QLatin1String("&#38;");
-            break;
+        case 38: Result += QLatin1String("&#38;"); break;
         default:
             // No XML document can hold other control characters, U+FFFE, U+FFFF or half a surrogate
             // pair, not even as a reference: they are left out, so the file stays well-formed and reads

@@ -30,9 +30,10 @@ public:
 // Elements nested deeper than this are refused as invalid, so hostile input cannot exhaust the stack.
 inline constexpr int vekXMLMaxDepth = 512;
 
-// LF, CR, '"', '&', '<' and '>' as decimal character references ("&#10;"...); the text "&quot;" becomes
-// "&#34;" as a whole. What no XML document may hold (control characters other than tab, LF and CR,
-// U+FFFE, U+FFFF, half a surrogate pair) is left out; everything else passes unchanged.
+// LF, CR, '"', '&', '<' and '>' as decimal character references ("&#10;"...), the '&' of a "&quot;"
+// in the text too, so that it reads back as it was. What no XML document may hold (control characters
+// other than tab, LF and CR, U+FFFE, U+FFFF, half a surrogate pair) is left out; everything else passes
+// unchanged.
 QString vekStrToXML(const QString& Text);
 // Appends ' Name="Value"' to Out, Value as it is (already escaped, or a number).
 void vekAppendAttr(QString& Out, QLatin1String Name, QStringView Value);

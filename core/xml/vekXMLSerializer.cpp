@@ -167,13 +167,11 @@ const std::vector<TCopyTarget>& CopyTargets(TClass Source, TClass Dest) {
     return Lists.emplace(std::make_pair(Source, Dest), std::move(List)).first->second;
 }
 
-// Whether vekXMLToStr(vekStrToXML(Text)) is Text: no '&' (a "&quot;" would come back as '"'), and
-// nothing an XML text cannot hold.
+// Whether vekXMLToStr(vekStrToXML(Text)) is Text: nothing an XML text cannot hold.
 bool SurvivesXML(const QString& Text) {
     for (const QChar C : Text) {
         const char16_t U = C.unicode();
-        if (U == u'&' || (U < 32 && U != 9 && U != 10 && U != 13) || C.isSurrogate() || U >= 0xFFFE)
-            return false;
+        if ((U < 32 && U != 9 && U != 10 && U != 13) || C.isSurrogate() || U >= 0xFFFE) return false;
     }
     return true;
 }

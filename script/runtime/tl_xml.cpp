@@ -347,11 +347,12 @@ TtlXMLReader::TtlXMLTag TtlXMLReader::ReadTag() {
         }
         if (Comment) continue;
 
-        auto IsBlank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; };
-        if (!Raw.isEmpty() && IsBlank(Raw.back())) Raw.chop(1);
+        // Only the blank separates: the writer puts nothing else there, and a tab or a line break in
+        // a tag is part of the name or of the attribute text.
+        if (!Raw.isEmpty() && Raw.back() == ' ') Raw.chop(1);
         // "<>" is how the writer opens an item without a name that has children.
-        int Split = 0;
-        while (Split < Raw.size() && !IsBlank(Raw[Split])) ++Split;
+        const qsizetype Blank = Raw.indexOf(' ');
+        const int Split = int(Blank < 0 ? Raw.size() : Blank);
         Tag.Found = true;
         Tag.Name = QString::fromUtf8(Raw.constData(), Split);
         if (Split < Raw.size())

@@ -257,6 +257,26 @@ TEST(ScriptXmlDocument, ReaderAcceptedForms) {
     EXPECT_EQ(Doc.Root()->Prop(QStringLiteral("u")), QStringLiteral("\"q\" ABC &lt;&amp;"));
 }
 
+// The blank alone separates a tag's name from its attributes, and one trailing blank alone is dropped:
+// a tab or a line break there belongs to the name or to the attribute text.
+TEST(ScriptXmlDocument, OnlyTheBlankSeparatesTheNameFromTheAttributes) {
+    const struct {
+        const char* Input;
+        QString Name, Text;
+    } Cases[] = {
+        {"<a\tb=\"1\"/>", "a\tb=\"1\"", ""},
+        {"<a b=\"1\"\t><c/></a>", "a", "b=\"1\"\t"},
+        {"<a b=\"1\"\n />", "a", "b=\"1\"\n "},
+        {"<a  b=\"1\" >", "a", " b=\"1\""},
+    };
+    for (const auto& C : Cases) {
+        TtlXMLDocument Doc;
+        Doc.LoadFromBytes(QByteArray("<?xml version=\"1.0\"?>") + C.Input);
+        EXPECT_EQ(Doc.Root()->Name(), C.Name) << C.Input;
+        EXPECT_EQ(Doc.Root()->Text(), C.Text) << C.Input;
+    }
+}
+
 TEST(ScriptXmlDocument, ReaderRefusesMalformedInput) {
     const char* Cases[] = {
         "",

@@ -73,6 +73,12 @@ TEST(ScriptWidgetEvents, ControlEventsReachTheirHandlers) {
     QCoreApplication::sendEvent(W, &KeyA);
     QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(W, &Escape);
+    // The keypad's digits and decimal key have codes of their own; its Enter is VKRETURN.
+    for (const auto& [QtKey, Text] :
+         {std::pair{Qt::Key_5, "5"}, {Qt::Key_Period, "."}, {Qt::Key_Enter, ""}}) {
+        QKeyEvent Pad(QEvent::KeyPress, QtKey, Qt::KeypadModifier, QString::fromLatin1(Text));
+        QCoreApplication::sendEvent(W, &Pad);
+    }
 
     QWheelEvent Wheel(QPointF(5, 5), W->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -81,7 +87,7 @@ TEST(ScriptWidgetEvents, ControlEventsReachTheirHandlers) {
     QResizeEvent Resize(QSize(150, 40), QSize(80, 22));
     QCoreApplication::sendEvent(W, &Resize);
 
-    EXPECT_EQ(LogOf(S), "downR:7,9;move12;up;dbl;key65;key27;wheel120;size;");
+    EXPECT_EQ(LogOf(S), "downR:7,9;move12;up;dbl;key65;key27;key101;key110;key13;wheel120;size;");
     delete Control;
 }
 
@@ -101,6 +107,52 @@ TEST(ScriptWidgetEvents, PaintHandlersDrawOnTheWidget) {
     const QImage Image = W->grab().toImage();
     EXPECT_EQ(LogOf(S), "paint;");
     EXPECT_EQ(QColor(Image.pixel(20, 15)), QColor(Qt::red));
+    delete Control;
+}
+
+// While a paint handler runs, the control's and the form's Canvas is the canvas it draws with: a form's
+// OnPaint, which gets only the form, draws through it over the form's own painting; outside painting
+// Canvas is nil.
+TEST(ScriptWidgetEvents, CanvasIsTheCanvasOfThePaintHandler) {
+    TtlScript S;
+    ASSERT_EQ(
+        RunBindingsScript(S, {"var P: TPanel; F: TForm; log: String;",
+                              "procedure Painted(Sender: TObject; Canvas: TCanvas; const ARect: TtlRectF);",
+                              "begin",
+                              "  if P.Canvas = Canvas then log := log + 'same;';",
+                              "  P.Canvas.Fill.Color := claBlue;",
+                              "  P.Canvas.FillRect(ARect, 0, 0, 0, 1, ctRound);",
+                              "end;",
+                              "procedure FormPainted(Sender: TObject);",
+                              "var R: TtlRectF;",
+                              "begin",
+                              "  R := TtlRectF.Create; R.Right := 20; R.Bottom := 10;",
+                              "  F.Canvas.Fill.Color := claLime;",
+                              "  F.Canvas.FillRect(R, 0, 0, 0, 1, ctRound);",
+                              "  R.Free;",
+                              "  log := log + 'form;';",
+                              "end;",
+                              "begin",
+                              "  P := TPanel.Create(nil);",
+                              "  P.SetBounds(0, 0, 40, 30);",
+                              "  P.OnPaint := 'Painted';",
+                              "  F := TForm.CreateNew(nil);",
+                              "  F.SetBounds(0, 0, 60, 40);",
+                              "  F.OnPaint := 'FormPainted';",
+                              "  if P.Canvas = nil then log := 'none;';",
+                              "end."}),
+        std::string());
+    auto* Control = static_cast<TtlControl*>(tlObjectOf(S.GetVariables("P")));
+    const QImage Image = Control->Widget()->grab().toImage();
+    EXPECT_EQ(QColor(Image.pixel(20, 15)), QColor(Qt::blue));
+    auto* Form = static_cast<TtlCommonCustomForm*>(tlObjectOf(S.GetVariables("F")));
+    const QImage FormImage = Form->Form()->grab().toImage();
+    EXPECT_EQ(QColor(FormImage.pixel(5, 5)), QColor(Qt::green));
+    EXPECT_NE(QColor(FormImage.pixel(40, 30)), QColor(Qt::green));
+    EXPECT_EQ(LogOf(S), "none;same;form;");
+    EXPECT_EQ(Control->FPaintCanvas, 0);
+    EXPECT_EQ(Form->FPaintCanvas, 0);
+    delete Form;
     delete Control;
 }
 

@@ -190,6 +190,19 @@ TEST(vekXMLSerializer, TextObjectsCarryTheirLinesInText) {
         Serializer.XMLToObj(Attr, Memo);
         EXPECT_EQ(Memo->FText, "x\ny") << Attr.toStdString();
     }
+    // A text that holds entity names reads back as it was written, "&quot;" among them.
+    Memo->FText = "Write &quot; or &amp; or &#34;";
+    const QString Stored = Serializer.ObjToXML(Memo);
+    Memo->FText.clear();
+    Serializer.XMLToObj(Stored, Memo);
+    EXPECT_EQ(Memo->FText, "Write &quot; or &amp; or &#34;") << Stored.toStdString();
+    // So do the copies the engine prints, made through the stored form or property by property.
+    auto* Copy = new TvekTestMemoView(&Report);
+    Copy->Assign(Memo);
+    EXPECT_EQ(Copy->FText, Memo->FText);
+    Copy->FText.clear();
+    Copy->AssignProperties(Memo);
+    EXPECT_EQ(Copy->FText, Memo->FText);
     // In documents of the old format "u" holds UTF-8 bytes read one byte a character.
     Serializer.SetOldFormat(true);
     Serializer.XMLToObj(QString::fromLatin1("u=\"caf\xC3\xA9\""), Memo);

@@ -53,7 +53,8 @@ TEST(vekXMLText, EscapesTheSixCharactersAndNothingElse) {
         QString In, Out;
     } Cases[] = {
         {"a&b", "a&#38;b"},
-        {"&quot;", "&#34;"},
+        // The five letters of "&quot;" are text like any other: as "&#34;" they would read back as '"'.
+        {"&quot;", "&#38;quot;"},
         {"x&quot", "x&#38;quot"},
         {"<\"\n\r>", "&#60;&#34;&#10;&#13;&#62;"},
         {"tab\t'apostrophe' \u00e9\u20ac", "tab\t'apostrophe' \u00e9\u20ac"},
@@ -91,7 +92,7 @@ TEST(vekXMLText, AppendedAttributesFollowWhatIsThere) {
         {"x", "Hint", "", "x Hint=\"\"", "x Hint=\"\""},
         {"", "u", "<a & \"b\">\r\n", " u=\"<a & \"b\">\r\n\"",
          " u=\"&#60;a &#38; &#34;b&#34;&#62;&#13;&#10;\""},
-        {"", "u", "&quot;\u00e9", " u=\"&quot;\u00e9\"", " u=\"&#34;\u00e9\""},
+        {"", "u", "&quot;\u00e9", " u=\"&quot;\u00e9\"", " u=\"&#38;quot;\u00e9\""},
         // Control characters, non-characters and half pairs are left out; a tab and a whole pair stay.
         {"", "u",
          QString("a") + QChar(1) + "b\tc" + QChar(0x1B) + QChar(0xFFFF) + QChar(0xD800) + "d" +
