@@ -1438,6 +1438,8 @@ void TvekReport::ResumeProgressWindow() {
 }
 
 void TvekReport::SetProgressMessage(const QString& Text, bool IsHint) {
+    // A report used away from the user interface touches no window, its preview's status bar neither.
+    if (FEngineOptions->EnableThreadSafe) return;
     if (FOldStyleProgress && FEngine && FEngine->Running && FShowProgress && FProgress)
         FProgress->SetMessage(Text);
     if (FPreviewForm) FPreviewForm->SetMessageText(Text, IsHint);
