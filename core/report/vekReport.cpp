@@ -1194,11 +1194,15 @@ bool TvekReport::InheritFromTemplate(const QString& TemplateName, TvekInheriteMo
             TvekDataSetItem* Item = FDataSets->Items(I);
             Item->SetDataSet(FindDataSet(nullptr, Item->DataSetName()));
         }
+        // As a load resolves them: a name with a dot is a component of a form or data module.
         for (const auto& Item : Pending) {
-            TComponent* Found = FindObject(Item->Value);
-            if (Found == nullptr) Found = FindComponent(Item->Value);
-            if (Found == nullptr && Owner() != nullptr) Found = Owner()->FindComponent(Item->Value);
-            if (Found != nullptr) Item->PropInfo->SetObject(Item->Obj, Found);
+            try {
+                TComponent* Found = FindObject(Item->Value);
+                if (Found == nullptr) Found = vekFindComponent(this, Item->Value);
+                if (Found != nullptr) Item->PropInfo->SetObject(Item->Obj, Found);
+            } catch (const Exception& E) {
+                FErrors->Add(E.Message());
+            }
         }
     } else {
         SetParentReport(QString());

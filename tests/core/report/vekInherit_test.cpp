@@ -179,6 +179,31 @@ TEST(VekInherit, NoConflictAsksNothingAndOwnFileChangesNothing) {
     EXPECT_EQ(R.PagesCount(), 2); // with the data page
 }
 
+// The report's links come back after the merge as a load resolves them: one to a component of a data
+// module (written "Module.Name") too.
+TEST(VekInherit, MergedLinksReachComponentsOfModules) {
+    QTemporaryDir Dir;
+    vekInheritWriteBase(Dir);
+    TComponent Module(nullptr);
+    Module.SetName("Shared");
+    vekRegisterModule(&Module);
+    auto* Outside = new TvekTestBoxView(&Module);
+    Outside->SetName("Outside");
+    TvekReport R;
+    R.SetFileName(Dir.filePath("own.vk3"));
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    auto* Page = new TvekTestPage(&R);
+    Page->SetName("Page2");
+    auto* Solo = vekInheritBox(Page, "Solo", "solo");
+    Solo->FLink = Outside;
+    ASSERT_TRUE(R.InheritFromTemplate(Dir.filePath("base.vk3")));
+    auto* Merged = static_cast<TvekTestBoxView*>(R.FindObject("Solo"));
+    ASSERT_NE(Merged, nullptr);
+    EXPECT_EQ(Merged->FLink, Outside);
+    EXPECT_EQ(R.Errors()->Count(), 0) << R.Errors()->Text().toStdString();
+    vekUnregisterModule(&Module);
+}
+
 TEST(VekInherit, ClearAndReloadDropTheAncestorsObjects) {
     QTemporaryDir Dir;
     vekInheritWriteBase(Dir);
