@@ -489,8 +489,8 @@ void TvekReport::Clear() {
 }
 
 TStringList* TvekReport::ScriptText() const {
-    return IsWriting() && !FStoreInDFM && ComponentState().Contains(csWriting) ? FFakeScriptText.get()
-                                                                               : FScriptText.get();
+    // The state says the report is written into a form; the serializer's templates never set it.
+    return !FStoreInDFM && ComponentState().Contains(csWriting) ? FFakeScriptText.get() : FScriptText.get();
 }
 
 void TvekReport::SetDataSet(TvekDataSet* Value) {
@@ -640,7 +640,7 @@ bool TvekReport::FindReportDataSet(const QString& DSName, TvekDataSet*& ADataSet
 
 void TvekReport::DefineProperties(TFiler* Filer) {
     TvekComponent::DefineProperties(Filer);
-    if (IsWriting() && !FStoreInDFM && ComponentState().Contains(csWriting)) return;
+    if (!FStoreInDFM && ComponentState().Contains(csWriting)) return;
     Filer->DefineProperty(
         QStringLiteral("Datasets"), [this](TReader* R) { R->ReadCollection(FDataSets.get()); },
         [this](TWriter* W) { W->WriteCollection(FDataSets.get()); }, FDataSets->Count() > 0);
