@@ -1214,7 +1214,9 @@ bool TvekReport::InheritFromTemplate(const QString& TemplateName, TvekInheriteMo
 
 QString TvekReport::GetApplicationFolder() {
     if (IsDesigning()) return QDir::currentPath() + u'/';
-    return QCoreApplication::applicationDirPath() + u'/';
+    // The library's own folder for files it seeks: none, so a relative name is taken from the current
+    // working folder, as the language files are.
+    return GetAppPath();
 }
 
 std::unique_ptr<TMemIniFile> TvekReport::GetIniFile() {
