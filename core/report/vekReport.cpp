@@ -612,7 +612,8 @@ void TvekReport::Notification(TComponent* AComponent, TOperation Operation) {
     if (!Told) TvekComponent::Notification(AComponent, Operation);
     if (Operation != opRemove || AComponent == nullptr) return;
     // Compared as components: a dataset freed by its own owner may already be past its dataset part.
-    bool Removed = false;
+    // One still whole is a dataset the designer's data tree may show, listed by the report or not.
+    bool Removed = Is<TvekDataSet>(AComponent);
     for (TvekReportDataSets* List : {FDataSets.get(), FEnabledDataSets.get()}) {
         if (List == nullptr) continue;
         for (int I = List->Count() - 1; I >= 0; --I)

@@ -152,6 +152,11 @@ TEST(VekReport, ClearingTellsWhatStaysOfEveryObjectFreed) {
     R.SetDesigner(&Designer);
     delete DS;
     EXPECT_EQ(Designer.DataTreeUpdates, 2);
+    // So is one of the report's that it does not list; another component is no data.
+    delete new TvekUserDataSet(&R);
+    EXPECT_EQ(Designer.DataTreeUpdates, 3);
+    delete new TvekClearListener(&R);
+    EXPECT_EQ(Designer.DataTreeUpdates, 3);
     R.SetDesigner(nullptr);
 }
 
