@@ -489,8 +489,8 @@ void TvekReport::Clear() {
 }
 
 TStringList* TvekReport::ScriptText() const {
-    return IsWriting() && !FStoreInDFM && ComponentState().Contains(csWriting) ? FFakeScriptText.get()
-                                                                               : FScriptText.get();
+    // The state says the report is written into a form; the serializer's templates never set it.
+    return !FStoreInDFM && ComponentState().Contains(csWriting) ? FFakeScriptText.get() : FScriptText.get();
 }
 
 void TvekReport::SetDataSet(TvekDataSet* Value) {
@@ -612,7 +612,8 @@ void TvekReport::Notification(TComponent* AComponent, TOperation Operation) {
     if (!Told) TvekComponent::Notification(AComponent, Operation);
     if (Operation != opRemove || AComponent == nullptr) return;
     // Compared as components: a dataset freed by its own owner may already be past its dataset part.
-    bool Removed = false;
+    // One still whole is a dataset the designer's data tree may show, listed by the report or not.
+    bool Removed = Is<TvekDataSet>(AComponent);
     for (TvekReportDataSets* List : {FDataSets.get(), FEnabledDataSets.get()}) {
         if (List == nullptr) continue;
         for (int I = List->Count() - 1; I >= 0; --I)
@@ -640,7 +641,7 @@ bool TvekReport::FindReportDataSet(const QString& DSName, TvekDataSet*& ADataSet
 
 void TvekReport::DefineProperties(TFiler* Filer) {
     TvekComponent::DefineProperties(Filer);
-    if (IsWriting() && !FStoreInDFM && ComponentState().Contains(csWriting)) return;
+    if (!FStoreInDFM && ComponentState().Contains(csWriting)) return;
     Filer->DefineProperty(
         QStringLiteral("Datasets"), [this](TReader* R) { R->ReadCollection(FDataSets.get()); },
         [this](TWriter* W) { W->WriteCollection(FDataSets.get()); }, FDataSets->Count() > 0);
@@ -1194,11 +1195,15 @@ bool TvekReport::InheritFromTemplate(const QString& TemplateName, TvekInheriteMo
             TvekDataSetItem* Item = FDataSets->Items(I);
             Item->SetDataSet(FindDataSet(nullptr, Item->DataSetName()));
         }
+        // As a load resolves them: a name with a dot is a component of a form or data module.
         for (const auto& Item : Pending) {
-            TComponent* Found = FindObject(Item->Value);
-            if (Found == nullptr) Found = FindComponent(Item->Value);
-            if (Found == nullptr && Owner() != nullptr) Found = Owner()->FindComponent(Item->Value);
-            if (Found != nullptr) Item->PropInfo->SetObject(Item->Obj, Found);
+            try {
+                TComponent* Found = FindObject(Item->Value);
+                if (Found == nullptr) Found = vekFindComponent(this, Item->Value);
+                if (Found != nullptr) Item->PropInfo->SetObject(Item->Obj, Found);
+            } catch (const Exception& E) {
+                FErrors->Add(E.Message());
+            }
         }
     } else {
         SetParentReport(QString());
@@ -1210,7 +1215,9 @@ bool TvekReport::InheritFromTemplate(const QString& TemplateName, TvekInheriteMo
 
 QString TvekReport::GetApplicationFolder() {
     if (IsDesigning()) return QDir::currentPath() + u'/';
-    return QCoreApplication::applicationDirPath() + u'/';
+    // The library's own folder for files it seeks: none, so a relative name is taken from the current
+    // working folder, as the language files are.
+    return GetAppPath();
 }
 
 std::unique_ptr<TMemIniFile> TvekReport::GetIniFile() {
@@ -1438,6 +1445,8 @@ void TvekReport::ResumeProgressWindow() {
 }
 
 void TvekReport::SetProgressMessage(const QString& Text, bool IsHint) {
+    // A report used away from the user interface touches no window, its preview's status bar neither.
+    if (FEngineOptions->EnableThreadSafe) return;
     if (FOldStyleProgress && FEngine && FEngine->Running && FShowProgress && FProgress)
         FProgress->SetMessage(Text);
     if (FPreviewForm) FPreviewForm->SetMessageText(Text, IsHint);

@@ -404,6 +404,8 @@ public:
     // --- settings, printers, folders ---
     // The settings file: IniFile when set, else the library's file in the home folder.
     std::unique_ptr<TMemIniFile> GetIniFile();
+    // Where relative ancestor names are sought after the template's own folder: the current folder
+    // followed by "/" while designing, otherwise the library's file folder (empty: the working folder).
     QString GetApplicationFolder();
     void SelectPrinter();
 

@@ -4,6 +4,7 @@
 #include "core/objects/vekShapes.h"
 
 #include "tests/core/report/vekTestObjects.h"
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
@@ -177,6 +178,71 @@ TEST(VekInherit, NoConflictAsksNothingAndOwnFileChangesNothing) {
     EXPECT_NE(R.FindObject("Solo"), nullptr);
     EXPECT_NE(R.FindObject("Box1"), nullptr);
     EXPECT_EQ(R.PagesCount(), 2); // with the data page
+}
+
+// The report's links come back after the merge as a load resolves them: one to a component of a data
+// module (written "Module.Name") too.
+TEST(VekInherit, MergedLinksReachComponentsOfModules) {
+    QTemporaryDir Dir;
+    vekInheritWriteBase(Dir);
+    TComponent Module(nullptr);
+    Module.SetName("Shared");
+    vekRegisterModule(&Module);
+    auto* Outside = new TvekTestBoxView(&Module);
+    Outside->SetName("Outside");
+    TvekReport R;
+    R.SetFileName(Dir.filePath("own.vk3"));
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    auto* Page = new TvekTestPage(&R);
+    Page->SetName("Page2");
+    auto* Solo = vekInheritBox(Page, "Solo", "solo");
+    Solo->FLink = Outside;
+    ASSERT_TRUE(R.InheritFromTemplate(Dir.filePath("base.vk3")));
+    auto* Merged = static_cast<TvekTestBoxView*>(R.FindObject("Solo"));
+    ASSERT_NE(Merged, nullptr);
+    EXPECT_EQ(Merged->FLink, Outside);
+    EXPECT_EQ(R.Errors()->Count(), 0) << R.Errors()->Text().toStdString();
+    vekUnregisterModule(&Module);
+}
+
+// A relative ancestor name is sought beside the template that names it, and then in the working folder
+// (not the program's).
+TEST(VekInherit, RelativeAncestorIsSoughtBesideTheTemplateThenInTheWorkingFolder) {
+    QTemporaryDir Dir;
+    vekInheritWriteBase(Dir); // base.vk3 with Box1 "base", in what becomes the working folder
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("own"));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("bare"));
+    {
+        TvekReport Other;
+        auto* Page = new TvekTestPage(&Other);
+        Page->SetName("Page1");
+        vekInheritBox(Page, "Box1", "beside");
+        Other.SaveToFile(Dir.filePath("own/base.vk3"));
+    }
+    struct TWorkingFolder {
+        const QString Saved = QDir::currentPath();
+        ~TWorkingFolder() { QDir::setCurrent(Saved); }
+    } Restore;
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    struct Case {
+        const char* FileName; // the inheriting template's, empty for none
+        const char* Expected;
+    };
+    for (const Case& C :
+         {Case{"own/child.vk3", "beside"}, Case{"bare/child.vk3", "base"}, Case{"", "base"}}) {
+        SCOPED_TRACE(C.FileName);
+        TvekReport R;
+        R.EngineOptions()->NewSilentMode = simReThrow;
+        if (*C.FileName != 0) R.SetFileName(Dir.filePath(C.FileName));
+        R.SetParentReport("base.vk3");
+        auto* Box1 = static_cast<TvekTestBoxView*>(R.FindObject("Box1"));
+        ASSERT_NE(Box1, nullptr);
+        EXPECT_EQ(Box1->FCaption, C.Expected);
+    }
+    TvekReport Designed;
+    EXPECT_EQ(Designed.GetApplicationFolder(), "");
+    Designed.SetIsDesigning(true);
+    EXPECT_EQ(Designed.GetApplicationFolder(), QDir::currentPath() + "/");
 }
 
 TEST(VekInherit, ClearAndReloadDropTheAncestorsObjects) {

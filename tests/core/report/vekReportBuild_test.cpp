@@ -929,6 +929,29 @@ TEST(VekReportBuild, OldStyleShowReportBuildsWithProgressThenPreviews) {
     }
 }
 
+// A report marked for use away from the user interface writes into no window: its preview's status bar
+// neither, which a build in another thread would reach from there.
+TEST(VekReportBuild, ThreadSafeReportWritesNoProgressMessage) {
+    TvekBuildTestServices Services;
+    TvekBuildTestPreviewForm* Form = nullptr;
+    vekReportServices().CreatePreviewForm = [&Form](TvekReport*) {
+        return Form = new TvekBuildTestPreviewForm;
+    };
+    for (const bool ThreadSafe : {false, true}) {
+        SCOPED_TRACE(ThreadSafe ? "thread-safe" : "plain");
+        TvekReport R;
+        R.PreviewOptions()->Modal = false;
+        R.ShowPreparedReport();
+        ASSERT_NE(Form, nullptr);
+        ASSERT_EQ(R.PreviewForm(), Form);
+        R.EngineOptions()->EnableThreadSafe = ThreadSafe;
+        R.SetProgressMessage("link", true);
+        EXPECT_EQ(Form->Messages, ThreadSafe ? QStringList() : QStringList{"link"});
+        delete Form;
+        Form = nullptr;
+    }
+}
+
 TEST(VekReportBuild, TimerBuildFailureStaysInsideTheEventLoop) {
     TvekBuildTestServices Services;
     QStringList Shown;

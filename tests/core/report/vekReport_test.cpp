@@ -6,6 +6,7 @@
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
 #include "core/platform/vekForm.h"
+#include "rtl/ComponentStream.h"
 #include "rtl/IniFiles.h"
 #include "rtl/TypInfo.h"
 #include <QtCore/QDir>
@@ -151,6 +152,11 @@ TEST(VekReport, ClearingTellsWhatStaysOfEveryObjectFreed) {
     R.SetDesigner(&Designer);
     delete DS;
     EXPECT_EQ(Designer.DataTreeUpdates, 2);
+    // So is one of the report's that it does not list; another component is no data.
+    delete new TvekUserDataSet(&R);
+    EXPECT_EQ(Designer.DataTreeUpdates, 3);
+    delete new TvekClearListener(&R);
+    EXPECT_EQ(Designer.DataTreeUpdates, 3);
     R.SetDesigner(nullptr);
 }
 
@@ -226,6 +232,40 @@ TEST(VekReport, IniFileBecomesTheLibrarysSettingsFile) {
     EXPECT_EQ(R.GetIniFile()->FileName(), File);
     R.SetIniFile(QString());
     EXPECT_EQ(vekIniFileName(), vekDefaultIniFileName());
+}
+
+// Written into a form, a report with StoreInDFM off leaves out its script, its lists and its pages; its
+// templates keep them.
+TEST(VekReport, StoreInDFMOffLeavesTheReportOutOfTheForm) {
+    for (const bool Store : {true, false}) {
+        SCOPED_TRACE(Store ? "stored" : "left out");
+        TvekReport R;
+        R.SetStoreInDFM(Store);
+        R.ScriptText()->SetText("begin\n  ScriptMark := 1;\nend.");
+        R.Variables()->SetVariable("VariableMark", Variant(1));
+        (new TvekReportPage(&R))->SetName("PageMark");
+        TMemoryStream Form;
+        TWriter Writer(&Form);
+        Writer.WriteProperties(&R);
+        // Texts of the form stream are in UTF-16, low byte first.
+        QByteArray Units;
+        for (const QChar C : QStringLiteral("VariableMark"))
+            Units.append(char(C.unicode() & 0xFF)).append(char(C.unicode() >> 8));
+        EXPECT_EQ(Form.Bytes().contains(Units), Store);
+        std::vector<QString> Children;
+        R.GetChildren([&](TComponent* C) { Children.push_back(C->Name()); }, &R);
+        EXPECT_EQ(Children, Store ? std::vector<QString>{"PageMark"} : std::vector<QString>());
+        // The script as the form's writer reads it, and afterwards.
+        R.SetWriting(true);
+        EXPECT_EQ(R.ScriptText()->Count(), Store ? 3 : 0);
+        R.SetWriting(false);
+        EXPECT_EQ(R.ScriptText()->Count(), 3);
+
+        TMemoryStream Template;
+        R.SaveToStream(&Template);
+        for (const char* Mark : {"ScriptMark", "PageMark"})
+            EXPECT_TRUE(Template.Bytes().contains(Mark)) << Mark;
+    }
 }
 
 TEST(VekReport, ThreadReferenceIsNoPublishedProperty) {
