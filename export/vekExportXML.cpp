@@ -667,20 +667,11 @@ void TvekXMLExport::ExportPage(TStream* Out) {
                                   .addMSecs(qint64(std::llround(CreationTime * 86400000.0)));
     W.Line(QStringLiteral("<Created>%1</Created>")
                .arg(Created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"))));
-    // The report's version, when it has one: four empty parts would make the text "...". A part left
-    // empty among given ones counts as 0.
-    if (Options != nullptr) {
-        QStringList Parts{Options->VersionMajor, Options->VersionMinor, Options->VersionRelease,
-                          Options->VersionBuild};
-        bool Any = false;
-        for (QString& Part : Parts) {
-            Part = Part.trimmed();
-            Any = Any || !Part.isEmpty();
-        }
-        for (QString& Part : Parts)
-            if (Part.isEmpty()) Part = QStringLiteral("0");
-        if (Any) W.Line(QStringLiteral("<Version>%1</Version>").arg(vekXMLExportEscape(Parts.join(u'.'))));
-    }
+    if (Options != nullptr)
+        W.Line(QStringLiteral("<Version>%1</Version>")
+                   .arg(vekXMLExportEscape(QStringList{Options->VersionMajor, Options->VersionMinor,
+                                                       Options->VersionRelease, Options->VersionBuild}
+                                               .join(u'.'))));
     W.Line(QStringLiteral("</DocumentProperties>"));
     W.Line(QStringLiteral("<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\">"));
     W.Line(QStringLiteral("<ProtectStructure>False</ProtectStructure>"));

@@ -3,6 +3,7 @@
 
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
 #include "export/vekExportLibrary.h"
 #include "export/vekExportXML.h"
 #include "rtl/DateUtils.h"
@@ -155,6 +156,36 @@ TEST(XMLExport, CellsMergeNumbersAndStrings) {
     EXPECT_TRUE(Book.contains(u"<Data ss:Type=\"String\">a &amp; b&#10;c</Data>"));
     // Five column positions: every row ends with the empty fifth cell.
     EXPECT_EQ(Book.count(u"<Cell ss:Index=\"5\" />"), Book.count(u"<Row "));
+}
+
+// The document properties name the report: its title and author, and its version as the four parts
+// joined by points, each as given (an empty part stays empty).
+TEST(XMLExport, DocumentPropertiesStateTheReportsVersion) {
+    const struct {
+        const char *Major, *Minor, *Release, *Build, *Version;
+    } Cases[] = {{"1", "2", "3", "4", "1.2.3.4"},
+                 {"1", "", "3", "", "1..3."},
+                 {"", "", "", "", "..."},
+                 {"<2>", "0", "0", "1", "&lt;2&gt;.0.0.1"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Version);
+        TvekReport Report(nullptr);
+        TvekReportOptions* Options = Report.ReportOptions();
+        Options->Name = QStringLiteral("Sales & costs");
+        Options->Author = QStringLiteral("A. Writer");
+        Options->VersionMajor = QString::fromLatin1(C.Major);
+        Options->VersionMinor = QString::fromLatin1(C.Minor);
+        Options->VersionRelease = QString::fromLatin1(C.Release);
+        Options->VersionBuild = QString::fromLatin1(C.Build);
+        const QString Book =
+            ExportWorkbook({{"x", 0, 0, 50, 20}}, [&](TvekXMLExport& F) { F.Report = &Report; });
+        EXPECT_TRUE(
+            Book.contains(u"<Title>Sales &amp; costs</Title>\r\n<Author>A. Writer</Author>\r\n<Created>"))
+            << Book.left(900).toStdString();
+        EXPECT_TRUE(
+            Book.contains(QStringLiteral("Z</Created>\r\n<Version>%1</Version>\r\n</DocumentProperties>")
+                              .arg(QLatin1String(C.Version))));
+    }
 }
 
 // Columns and rows are as wide and high as on the page (96 pixels to 72 points): narrower columns show
