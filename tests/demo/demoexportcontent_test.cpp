@@ -362,7 +362,7 @@ TEST_F(DemoExportContent, VersionsAndPackages) {
         EXPECT_FALSE(
             Tool(QStringLiteral("unzip"), {QStringLiteral("-l"), Package}).Out.contains("thumbnail.bmp"));
         EXPECT_TRUE(Unzipped(Package, QStringLiteral("meta.xml"))
-                        .contains(QStringLiteral("/Vekora/%1</meta:generator>").arg(Number)));
+                        .contains(QStringLiteral("/Vekora/build:%1</meta:generator>").arg(Number)));
     }
     const QString Html = QString::fromUtf8(FileBytes(Export(QStringLiteral("63"), QStringLiteral("html"))));
     EXPECT_TRUE(Html.contains(QStringLiteral("<meta name=Generator content=\"Vekora %1 ").arg(Number)));
