@@ -203,7 +203,7 @@ public:
     void SetPageFooter(TvekBand* Band) { FFooter = Band; }
     int GetFontCharset() const { return 0; }
 
-    // Removes row y; the rows below move up by its height.
+    // Removes row y; the rows below, and the page breaks below its top, move up by its height.
     void DeleteMatrixLine(int y);
 
     // Link targets inside the document. AddPageAnchors, called before the page is stacked (AddPage),
