@@ -232,16 +232,8 @@ void TvekIEMatrix::DeleteMatrixLine(int y) {
     if (y < 0 || y >= FHeight) return;
     const long double H = y < FHeight - 1 ? FYPos[size_t(y) + 1]->Value - FYPos[size_t(y)]->Value : 0;
     // The pages end where their rows are now: a break left where it was would be met rows too late,
-    // and a continuous workbook would put the first rows of a page on the sheet of the one before. A
-    // paged grid lays its batches out again each time it reads one, so it cannot move them here.
-    if (!FPaging && H > 0) {
-        const long double Top = FYPos[size_t(y)]->Value, Bottom = FYPos[size_t(y) + 1]->Value;
-        for (auto& Page : FPages)
-            if (Page->Value >= Bottom)
-                Page->Value -= H;
-            else if (Page->Value > Top)
-                Page->Value = Top;
-    }
+    // and a continuous workbook would put the first rows of a page on the sheet of the one before.
+    if (H > 0) MovePageBreaks(FYPos[size_t(y)]->Value, FYPos[size_t(y) + 1]->Value);
     for (size_t I = size_t(y) + 1; I < FYPos.size(); ++I) FYPos[I]->Value -= H;
     FYPos.erase(FYPos.begin() + y);
     // An anchor of the removed row goes to the row that moves into its place.
