@@ -670,7 +670,7 @@ TvekRect TvekIEMatrix::GetObjectBounds(const TvekIEMObject* Obj) const {
 
 long double TvekIEMatrix::GetPageBreak(int Page) const {
     const TvekIEMPage* P = GetIEPages(Page);
-    return P != nullptr ? P->Value : 0;
+    return P != nullptr ? PagedBreak(Page, P->Value) : 0;
 }
 
 long double TvekIEMatrix::GetPageWidth(int Page) const {

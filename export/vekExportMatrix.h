@@ -203,7 +203,7 @@ public:
     void SetPageFooter(TvekBand* Band) { FFooter = Band; }
     int GetFontCharset() const { return 0; }
 
-    // Removes row y; the rows below move up by its height.
+    // Removes row y; the rows below, and the page breaks below its top, move up by its height.
     void DeleteMatrixLine(int y);
 
     // Link targets inside the document. AddPageAnchors, called before the page is stacked (AddPage),
@@ -385,6 +385,11 @@ private:
     // The index inside the batch in memory of a row (or, with Position, a row position) of the whole
     // grid, the batch holding it laid out first; -1 outside the grid.
     int LocalRow(int y, bool Position) const;
+    // The page breaks below Top move up with the removed row from Top to Bottom (one inside it goes to
+    // Top): those of every page, or in a paged grid those of the batch being laid out.
+    void MovePageBreaks(long double Top, long double Bottom);
+    // A page's break as a paged grid's laid-out rows place it; Value (its record's) otherwise.
+    long double PagedBreak(int Page, long double Value) const;
 };
 
 } // namespace vekora

@@ -231,6 +231,9 @@ void TvekIEMatrix::Render() {
 void TvekIEMatrix::DeleteMatrixLine(int y) {
     if (y < 0 || y >= FHeight) return;
     const long double H = y < FHeight - 1 ? FYPos[size_t(y) + 1]->Value - FYPos[size_t(y)]->Value : 0;
+    // The pages end where their rows are now: a break left where it was would be met rows too late,
+    // and a continuous workbook would put the first rows of a page on the sheet of the one before.
+    if (H > 0) MovePageBreaks(FYPos[size_t(y)]->Value, FYPos[size_t(y) + 1]->Value);
     for (size_t I = size_t(y) + 1; I < FYPos.size(); ++I) FYPos[I]->Value -= H;
     FYPos.erase(FYPos.begin() + y);
     // An anchor of the removed row goes to the row that moves into its place.

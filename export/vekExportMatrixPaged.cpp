@@ -227,6 +227,10 @@ struct TvekIEMatrix::TPaging {
     int Unpacked = -1;
     QByteArray UnpackedBytes;
     std::vector<TBatch> Batches;
+    // The pages' breaks as the laid-out rows place them (empty rows removed), and the batch whose
+    // removed rows move them now (-1: none).
+    std::vector<long double> Breaks;
+    int Laying = -1;
     std::vector<TAnchor> Anchors;
     // The layout step of every style a batch added, in order.
     std::vector<int> StylePhases;
@@ -427,6 +431,10 @@ void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
         if (Limit >= 2) {
             PlaceAnchors();
             const long double Last = FHeight > 0 ? FYPos.back()->Value : 0;
+            // The batch's breaks from where the pages put them, each time it is laid out.
+            const int Pages = std::min(B.LastPage + 1, int(G.Breaks.size()));
+            for (int P = B.FirstPage; P < Pages; ++P) G.Breaks[size_t(P)] = FPages[size_t(P)]->Value;
+            G.Laying = Batch;
             if (!EmptyLines) {
                 int y = 0;
                 while (y < FHeight - 1) {
@@ -438,10 +446,13 @@ void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
                         ++y;
                 }
             }
+            G.Laying = -1;
             B.Removed = FHeight > 0 ? Last - FYPos.back()->Value : 0;
             // The rows removed in the batches above moved this one up.
-            if (B.Shift != 0)
+            if (B.Shift != 0) {
                 for (auto& P : FYPos) P->Value -= B.Shift;
+                for (int P = B.FirstPage; P < Pages; ++P) G.Breaks[size_t(P)] -= B.Shift;
+            }
             FLayoutPhase = 2;
             Analyse();
         }
@@ -450,6 +461,7 @@ void TvekIEMatrix::LayoutBatch(int Batch, int Limit) {
             if (OptFrames) OptimizeFrames();
         }
     } catch (...) {
+        G.Laying = -1;
         FLayoutPhase = 0;
         FInLayout = false;
         FIEMObjectList.clear();
@@ -470,6 +482,8 @@ void TvekIEMatrix::PreparePaged() {
     FInLayout = false;
     FWidth = int(FXPos.size());
 
+    G.Breaks.clear();
+    for (const auto& Page : FPages) G.Breaks.push_back(Page->Value);
     G.Batches.clear();
     bool Any = false;
     long double Bottom = 0;
@@ -565,6 +579,28 @@ int TvekIEMatrix::LocalRow(int y, bool Position) const {
         const_cast<TvekIEMatrix*>(this)->LayoutBatch(B, 3);
     }
     return y - G.Batches[size_t(G.Loaded)].RowStart;
+}
+
+void TvekIEMatrix::MovePageBreaks(long double Top, long double Bottom) {
+    const auto Move = [Top, Bottom](long double& Break) {
+        if (Break >= Bottom)
+            Break -= Bottom - Top;
+        else if (Break > Top)
+            Break = Top;
+    };
+    if (!FPaging) {
+        for (auto& Page : FPages) Move(Page->Value);
+        return;
+    }
+    TPaging& G = *FPaging;
+    if (G.Laying < 0) return;
+    const TPaging::TBatch& B = G.Batches[size_t(G.Laying)];
+    for (int P = B.FirstPage; P <= B.LastPage && P < int(G.Breaks.size()); ++P) Move(G.Breaks[size_t(P)]);
+}
+
+long double TvekIEMatrix::PagedBreak(int Page, long double Value) const {
+    if (!FPaging || Page < 0 || size_t(Page) >= FPaging->Breaks.size()) return Value;
+    return FPaging->Breaks[size_t(Page)];
 }
 
 } // namespace vekora

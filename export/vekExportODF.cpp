@@ -519,7 +519,8 @@ void TvekODFExport::ExportPage(TStream* Out) {
         Root->SetProp(QStringLiteral("xmlns:meta"), QLatin1String(kMetaNs));
         Root->SetProp(QStringLiteral("office:version"), QLatin1String(kOdfVersion));
         TvekXMLItem* Office = Add(Root, "office:meta");
-        Add(Office, "meta:generator")->SetValue(QStringLiteral("vekora.example.org/Vekora/") + vekVersion());
+        Add(Office, "meta:generator")
+            ->SetValue(QStringLiteral("vekora.example.org/Vekora/build:") + vekVersion());
         Add(Office, "meta:initial-creator")->SetValue(Escape(Creator));
         // Without a time from the dialog or the export driver, the time of this export.
         const TDateTime Created = CreationTime != 0 ? CreationTime : Now();

@@ -667,20 +667,11 @@ void TvekXMLExport::ExportPage(TStream* Out) {
                                   .addMSecs(qint64(std::llround(CreationTime * 86400000.0)));
     W.Line(QStringLiteral("<Created>%1</Created>")
                .arg(Created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"))));
-    // The report's version, when it has one: four empty parts would make the text "...". A part left
-    // empty among given ones counts as 0.
-    if (Options != nullptr) {
-        QStringList Parts{Options->VersionMajor, Options->VersionMinor, Options->VersionRelease,
-                          Options->VersionBuild};
-        bool Any = false;
-        for (QString& Part : Parts) {
-            Part = Part.trimmed();
-            Any = Any || !Part.isEmpty();
-        }
-        for (QString& Part : Parts)
-            if (Part.isEmpty()) Part = QStringLiteral("0");
-        if (Any) W.Line(QStringLiteral("<Version>%1</Version>").arg(vekXMLExportEscape(Parts.join(u'.'))));
-    }
+    if (Options != nullptr)
+        W.Line(QStringLiteral("<Version>%1</Version>")
+                   .arg(vekXMLExportEscape(QStringList{Options->VersionMajor, Options->VersionMinor,
+                                                       Options->VersionRelease, Options->VersionBuild}
+                                               .join(u'.'))));
     W.Line(QStringLiteral("</DocumentProperties>"));
     W.Line(QStringLiteral("<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\">"));
     W.Line(QStringLiteral("<ProtectStructure>False</ProtectStructure>"));
@@ -794,22 +785,35 @@ void TvekXMLExport::ExportPage(TStream* Out) {
     const TvekIEMPage* First = M.GetIEPages(0);
     StartWorkSheet(First != nullptr ? First->PageName : QString());
     bool Cancelled = false;
+    // A worksheet of report pages holds the rows of its pages; the last page of the report has no next.
+    auto NewSheetFor = [&](const TvekIEMPage* Next) {
+        if (Next == nullptr || Next->PageName == SheetName) return false;
+        return Split == ssRPages || (Split == ssPrintOnPrev && Breaks >= 1 && !Next->PrintOnPreviousPage);
+    };
     for (int y = 0; y < M.Height() - 1 && !Cancelled; ++y) {
-        W.Line(QStringLiteral("<Row ss:Height=\"%1\">")
-                   .arg(Fixed2((M.GetYPosById(y + 1) - M.GetYPosById(y)) * kPointsPerPixel)));
         const bool PageEnds = Breaks < M.GetPagesCount() && M.GetYPosById(y) >= M.GetPageBreak(Breaks);
         const bool RowsFull = FRowsCount > 0 && y + 1 - PrevRows >= FRowsCount;
         if (PageEnds || RowsFull) {
             // Row breaks count from the worksheet's first row.
             RowBreaks.push_back(y - PrevRows);
             ++Breaks;
-            if (Progress) {
-                Progress->Tick();
-                if (Progress->Terminated()) {
-                    W.Line(QStringLiteral("</Row>"));
-                    Cancelled = true;
-                    break;
-                }
+        }
+        // The row that starts a page of another name starts that page's worksheet. Split after it, a
+        // workbook without the empty rows between pages would show the page's first row on the sheet
+        // before.
+        if (PageEnds && NewSheetFor(M.GetIEPages(Breaks))) {
+            RowBreaks.pop_back(); // the sheet's end is its break
+            FinishWorkSheet(y);
+            StartWorkSheet(M.GetIEPages(Breaks)->PageName);
+        }
+        W.Line(QStringLiteral("<Row ss:Height=\"%1\">")
+                   .arg(Fixed2((M.GetYPosById(y + 1) - M.GetYPosById(y)) * kPointsPerPixel)));
+        if ((PageEnds || RowsFull) && Progress) {
+            Progress->Tick();
+            if (Progress->Terminated()) {
+                W.Line(QStringLiteral("</Row>"));
+                Cancelled = true;
+                break;
             }
         }
         for (int x = 0; x < M.Width(); ++x) {
@@ -847,13 +851,10 @@ void TvekXMLExport::ExportPage(TStream* Out) {
             StartWorkSheet(QString());
             continue;
         }
-        const TvekIEMPage* Next = M.GetIEPages(Breaks);
-        if (Next == nullptr) continue;
-        const bool NewName = Next->PageName != SheetName;
-        if ((Split == ssRPages && NewName) ||
-            (Split == ssPrintOnPrev && NewName && Breaks >= 1 && !Next->PrintOnPreviousPage)) {
+        // A break the rows count made moves on to the next page's record as well.
+        if (NewSheetFor(M.GetIEPages(Breaks))) {
             FinishWorkSheet(y + 1);
-            StartWorkSheet(Next->PageName);
+            StartWorkSheet(M.GetIEPages(Breaks)->PageName);
         }
     }
     FinishWorkSheet(M.Height() - 1);

@@ -7,7 +7,10 @@
 #include "export/vekExportImage.h"
 #include "export/vekExportLibrary.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/OnModal.h"
+#include "tests/support/RecordingDialogs.h"
 #include "tests/support/RunVekora.h"
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -15,8 +18,14 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageReader>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
 
 using namespace vekora;
 
@@ -365,5 +374,87 @@ TEST(ImageExport, AFullDiskIsOneMessageNamingTheChosenFile) {
         EXPECT_FALSE(Said[0].contains(QStringLiteral("vektmp"))) << Said[0].toStdString();
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList());
+    }
+}
+
+// The options dialog, shown also with a stream set: the quality field is for JPEG only, "Separate files"
+// sits in the page range and is gone for a slave export, "Monochrome" is never shown, and what is typed
+// and ticked comes back; a resolution that is no integer is refused on OK.
+TEST(ImageExport, DialogShowsTheFormatsFieldsAndReadsThemBack) {
+    const struct {
+        const char* Format;
+        bool Slave;
+        const char* Resolution; // typed over the field's text
+        bool QualityEnabled;
+    } Cases[] = {{"jpeg", false, "192", true},
+                 {"png", false, "300", false},
+                 {"gif", true, "72", false},
+                 {"png", false, "high", false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Format << " " << C.Slave << " " << C.Resolution);
+        std::unique_ptr<TvekCustomImageExport> Filter;
+        if (C.Format == std::string_view("jpeg"))
+            Filter = MakeFilter<TvekJPEGExport>();
+        else if (C.Format == std::string_view("gif"))
+            Filter = MakeFilter<TvekGIFExport>();
+        else
+            Filter = MakeFilter<TvekPNGExport>();
+        TMemoryStream Out;
+        Filter->Stream = &Out;
+        Filter->SlaveExport = C.Slave;
+        auto Dialogs = std::make_unique<TRecordingDialogs>();
+        Dialogs->FileName = QStringLiteral("chosen.pic");
+        TRecordingDialogs* Recorded = Dialogs.get();
+        const TDialogServiceOverride Override(std::move(Dialogs));
+        QString Caption;
+        QStringList Boxes, RangeBoxes, Labels;
+        bool QualityEnabled = false;
+        vek_test::OnModal<QDialog>([&](QDialog* D) {
+            Caption = D->windowTitle();
+            for (QCheckBox* Box : D->findChildren<QCheckBox*>()) {
+                Boxes << Box->text();
+                if (auto* G = qobject_cast<QGroupBox*>(Box->parentWidget());
+                    G != nullptr && G->title() == u"Page range")
+                    RangeBoxes << Box->text();
+                Box->setChecked(Box->text() == u"Crop pages");
+            }
+            QLineEdit* Quality = nullptr;
+            QLineEdit* Resolution = nullptr;
+            for (QLabel* L : D->findChildren<QLabel*>()) Labels << L->text();
+            for (QGroupBox* G : D->findChildren<QGroupBox*>())
+                if (G->title() == u" Image settings ") {
+                    const QList<QLineEdit*> Fields = G->findChildren<QLineEdit*>();
+                    if (Fields.size() == 2) {
+                        Quality = Fields[0];
+                        Resolution = Fields[1];
+                    }
+                }
+            if (Quality == nullptr) {
+                D->reject();
+                return;
+            }
+            QualityEnabled = Quality->isEnabled();
+            Resolution->setText(QLatin1String(C.Resolution));
+            D->accept();
+        });
+        bool Ok = false;
+        const int Number = QString::fromLatin1(C.Resolution).toInt(&Ok);
+        if (!Ok) {
+            EXPECT_THROW(Filter->ShowModal(), EConvertError);
+            continue;
+        }
+        ASSERT_EQ(Filter->ShowModal(), mrOk);
+        EXPECT_EQ(Caption, u"Export Settings");
+        EXPECT_EQ(QualityEnabled, C.QualityEnabled);
+        EXPECT_TRUE(Labels.contains(u"JPEG quality") && Labels.contains(u"Resolution (dpi)"));
+        EXPECT_FALSE(Boxes.contains(u"Monochrome"));
+        EXPECT_EQ(RangeBoxes, C.Slave ? QStringList() : QStringList{QStringLiteral("Separate files")});
+        EXPECT_EQ(Filter->Resolution, Number);
+        EXPECT_TRUE(Filter->CropImages);
+        EXPECT_FALSE(Filter->SeparateFiles);
+        // A slave export names its own file; any other asks for one.
+        EXPECT_EQ(Recorded->Offered.size(), C.Slave ? 0 : 1);
+        if (!C.Slave) EXPECT_EQ(Filter->FileName, u"chosen.pic");
+        Filter->Stream = nullptr;
     }
 }

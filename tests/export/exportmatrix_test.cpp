@@ -678,6 +678,26 @@ TEST(ExportGridLayout, EmptyRowsGoWhenAskedAndTheRowsBelowMoveUp) {
     }
 }
 
+// The rows a page ends at move up with the empty rows removed above them: a break left where it was
+// would be met rows after the page's end.
+TEST(ExportGridLayout, PageBreaksMoveUpWithTheEmptyRowsRemoved) {
+    for (const bool EmptyLines : {true, false}) {
+        SCOPED_TRACE(EmptyLines);
+        Objects O;
+        TvekIEMatrix Grid;
+        Quiet(Grid).EmptyLines = EmptyLines;
+        Grid.AddObject(O.Memo("Top", 0, 0, 10, 20));
+        Grid.AddObject(O.Memo("Low", 0, 50, 10, 20));
+        Grid.AddPage(poPortrait, false, 794, 1123, 10, 10, 10, 10, 0);
+        Grid.AddObject(O.Memo("Next", 0, 0, 10, 20));
+        Grid.AddPage(poPortrait, false, 794, 1123, 10, 10, 10, 10, 1);
+        Grid.Prepare();
+        EXPECT_EQ(Positions(Grid, true), EmptyLines ? u"0 20 50 70 90" : u"0 20 40 60");
+        EXPECT_EQ(double(Grid.GetPageBreak(0)), EmptyLines ? 70 : 40);
+        EXPECT_EQ(double(Grid.GetPageBreak(1)), EmptyLines ? 90 : 60);
+    }
+}
+
 TEST(ExportGridLayout, FillAreaPutsAWhiteObjectUnderEverything) {
     for (const bool Crop : {false, true}) {
         Objects O;
@@ -827,6 +847,8 @@ QStringList Reading(TvekIEMatrix& Grid, bool Release = false) {
         Out << Row.join(u' ');
         if (Release) Grid.ReleaseRowsBefore(y);
     }
+    for (int P = 0; P < Grid.GetPagesCount(); ++P)
+        Out << QStringLiteral("break %1 at %2").arg(P).arg(double(Grid.GetPageBreak(P)), 0, 'g', 17);
     for (int I = 0; I < Grid.GetStylesCount(); ++I) {
         const TvekIEMStyle* S = Grid.GetStyleById(I);
         Out << QStringLiteral("style %1: fill %2 font %3 sides %4")

@@ -307,7 +307,7 @@ TEST(ODFExport, StylesAndMeta) {
         << Meta.toStdString();
     EXPECT_TRUE(Meta.contains(u"<meta:creation-date>2024-03-05T14:07:09</meta:creation-date>"));
     EXPECT_TRUE(Meta.contains(u"<meta:generator>") &&
-                Meta.contains(QStringLiteral("/Vekora/%1</meta:generator>").arg(vekVersion())));
+                Meta.contains(QStringLiteral("/Vekora/build:%1</meta:generator>").arg(vekVersion())));
 
     // Defaults: "en", and without a time of its own the export's time.
     auto Plain = NewFilter<TvekODSExport>();

@@ -3,6 +3,7 @@
 
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
 #include "export/vekExportLibrary.h"
 #include "export/vekExportXML.h"
 #include "rtl/DateUtils.h"
@@ -13,6 +14,7 @@
 #include "tests/support/RunVekora.h"
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -37,13 +39,19 @@ struct TXmlCell {
     std::function<void(TvekMemoView&)> Setup = {};
 };
 
-QString ExportWorkbook(const std::vector<TXmlCell>& Cells,
-                       const std::function<void(TvekXMLExport&)>& Setup = {}) {
+// A filter that writes its workbook into Out, without a progress window.
+std::unique_ptr<TvekXMLExport> StreamFilter(TMemoryStream& Out) {
     vekRegisterExportLibrary();
     std::unique_ptr<TvekXMLExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekXMLExport>());
-    TMemoryStream Out;
     Filter->Stream = &Out;
     Filter->ShowProgress = false;
+    return Filter;
+}
+
+QString ExportWorkbook(const std::vector<TXmlCell>& Cells,
+                       const std::function<void(TvekXMLExport&)>& Setup = {}) {
+    TMemoryStream Out;
+    const std::unique_ptr<TvekXMLExport> Filter = StreamFilter(Out);
     if (Setup) Setup(*Filter);
     EXPECT_TRUE(Filter->Start());
     std::vector<std::unique_ptr<TvekMemoView>> Views;
@@ -157,6 +165,36 @@ TEST(XMLExport, CellsMergeNumbersAndStrings) {
     EXPECT_EQ(Book.count(u"<Cell ss:Index=\"5\" />"), Book.count(u"<Row "));
 }
 
+// The document properties name the report: its title and author, and its version as the four parts
+// joined by points, each as given (an empty part stays empty).
+TEST(XMLExport, DocumentPropertiesStateTheReportsVersion) {
+    const struct {
+        const char *Major, *Minor, *Release, *Build, *Version;
+    } Cases[] = {{"1", "2", "3", "4", "1.2.3.4"},
+                 {"1", "", "3", "", "1..3."},
+                 {"", "", "", "", "..."},
+                 {"<2>", "0", "0", "1", "&lt;2&gt;.0.0.1"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Version);
+        TvekReport Report(nullptr);
+        TvekReportOptions* Options = Report.ReportOptions();
+        Options->Name = QStringLiteral("Sales & costs");
+        Options->Author = QStringLiteral("A. Writer");
+        Options->VersionMajor = QString::fromLatin1(C.Major);
+        Options->VersionMinor = QString::fromLatin1(C.Minor);
+        Options->VersionRelease = QString::fromLatin1(C.Release);
+        Options->VersionBuild = QString::fromLatin1(C.Build);
+        const QString Book =
+            ExportWorkbook({{"x", 0, 0, 50, 20}}, [&](TvekXMLExport& F) { F.Report = &Report; });
+        EXPECT_TRUE(
+            Book.contains(u"<Title>Sales &amp; costs</Title>\r\n<Author>A. Writer</Author>\r\n<Created>"))
+            << Book.left(900).toStdString();
+        EXPECT_TRUE(
+            Book.contains(QStringLiteral("Z</Created>\r\n<Version>%1</Version>\r\n</DocumentProperties>")
+                              .arg(QLatin1String(C.Version))));
+    }
+}
+
 // Columns and rows are as wide and high as on the page (96 pixels to 72 points): narrower columns show
 // amounts as ### in spreadsheet programs.
 TEST(XMLExport, ColumnsAndRowsKeepThePageSize) {
@@ -180,11 +218,8 @@ TEST(XMLExport, PageSetupStatesPaperMarginsAndEmptyHeaders) {
                  {256, 2000, 3000, false, ""}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.PaperSize << " " << C.Width << "x" << C.Height);
-        vekRegisterExportLibrary();
-        std::unique_ptr<TvekXMLExport> Filter(TvekCustomExportFilter::CreateNoRegister<TvekXMLExport>());
         TMemoryStream Out;
-        Filter->Stream = &Out;
-        Filter->ShowProgress = false;
+        const std::unique_ptr<TvekXMLExport> Filter = StreamFilter(Out);
         ASSERT_TRUE(Filter->Start());
         TvekReportPage Page(nullptr);
         Page.SetPaperSize(C.PaperSize);
@@ -281,6 +316,64 @@ TEST(XMLExport, RowsCountSplitsIntoWorksheets) {
     EXPECT_FALSE(Book.contains(u"<Row>199</Row>"));
     // The creation time as the date-time the format's readers take, whatever the locale's dates.
     EXPECT_TRUE(Book.contains(u"<Created>2024-03-05T14:07:09Z</Created>"));
+}
+
+// Worksheets split where the report's pages change their name (or, by print on parent, unless the page
+// prints on the one before), whether the rows between pages stay or go (the dialog's "Continuous"):
+// each page's rows land on its own sheet.
+TEST(XMLExport, WorksheetsSplitWhereThePagesChange) {
+    const struct {
+        TvekSplitToSheet Split;
+        bool EmptyLines;
+        const char* Pages;  // one letter a page: its name; lower case prints on the page before
+        const char* Sheets; // the texts of each sheet, sheets separated by "|"
+    } Cases[] = {
+        {ssRPages, true, "AABB", "A: 1a 1b 2a 2b|B: 3a 3b 4a 4b"},
+        {ssRPages, false, "AABB", "A: 1a 1b 2a 2b|B: 3a 3b 4a 4b"},
+        {ssRPages, false, "ABC", "A: 1a 1b|B: 2a 2b|C: 3a 3b"},
+        {ssPrintOnPrev, true, "AbC", "A: 1a 1b 2a 2b|C: 3a 3b"},
+        {ssPrintOnPrev, false, "AbC", "A: 1a 1b 2a 2b|C: 3a 3b"},
+        {ssNotSplit, false, "ABC", "A: 1a 1b 2a 2b 3a 3b"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Pages << " " << C.EmptyLines << " " << C.Sheets);
+        TMemoryStream Out;
+        const std::unique_ptr<TvekXMLExport> Filter = StreamFilter(Out);
+        Filter->Split = C.Split;
+        Filter->EmptyLines = C.EmptyLines;
+        ASSERT_TRUE(Filter->Start());
+        std::vector<std::unique_ptr<TvekReportPage>> Pages;
+        std::vector<std::unique_ptr<TvekMemoView>> Views;
+        const QString Names = QLatin1String(C.Pages);
+        for (int I = 0; I < Names.size(); ++I) {
+            Pages.push_back(std::make_unique<TvekReportPage>(nullptr));
+            TvekReportPage* P = Pages.back().get();
+            P->SetName(Names.at(I).toUpper());
+            P->FPrintOnPreviousPage = Names.at(I).isLower();
+            Filter->StartPage(P, I);
+            // Two texts a page with a gap between them, which a continuous workbook leaves out.
+            for (int R = 0; R < 2; ++R) {
+                Views.push_back(std::make_unique<TvekMemoView>(P));
+                TvekMemoView* M = Views.back().get();
+                M->SetBounds(0, 30 * R, 50, 20);
+                M->Memo()->SetText(QString::number(I + 1) + QChar(u'a' + R));
+                Filter->ExportObject(M);
+            }
+            Filter->FinishPage(P, I);
+        }
+        Filter->Finish();
+        QStringList Sheets;
+        static const QRegularExpression Item(
+            QStringLiteral("<Worksheet ss:Name=\"([^\"]*)\">|<Data ss:Type=\"String\">([^<]*)</Data>"));
+        for (auto It = Item.globalMatch(QString::fromUtf8(Out.Bytes())); It.hasNext();) {
+            const QRegularExpressionMatch M = It.next();
+            if (M.capturedLength(1) > 0)
+                Sheets << M.captured(1) + u':';
+            else if (!Sheets.isEmpty())
+                Sheets.last() += u' ' + M.captured(2);
+        }
+        EXPECT_EQ(Sheets.join(u'|'), QLatin1String(C.Sheets));
+    }
 }
 
 // The dialog's "Split To Sheet" group: the radio shown for the filter's settings, what a click or the
