@@ -14,6 +14,7 @@
 #include "rtl/Component.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -139,6 +140,8 @@ TvekChartEditorForm::TvekChartEditorForm(TvekCustomDesigner* ADesigner)
     OkB->setDefault(true);
     CancelB = ChPlace(new QPushButton(vekGet(2), this), 447, 415, 75, 25, QStringLiteral("CancelB"));
     FValuesGBHeight = ValuesGB->height();
+    // On the screen's centre, not over the designer: a moved window keeps its place when shown.
+    vekCenterOnScreen(this);
 
     // The inspector is made for this dialog and goes with it; its panel fills InspSite.
     FInspector = std::make_unique<TvekObjectInspector>(ADesigner);
@@ -153,8 +156,14 @@ TvekChartEditorForm::TvekChartEditorForm(TvekCustomDesigner* ADesigner)
     connect(SortCB, &QComboBox::activated, this, [this] { vekGuard([&] { DoClick(); }); });
     for (QRadioButton* RB : {DBSourceRB, BandSourceRB, FixedDataRB})
         connect(RB, &QRadioButton::clicked, this, [this] { vekGuard([&] { DBSourceRBClick(); }); });
-    connect(DatasetsCB, &QComboBox::activated, this, [this] { vekGuard([&] { DatasetsCBClick(); }); });
-    connect(DatabandsCB, &QComboBox::activated, this, [this] { vekGuard([&] { DatabandsCBClick(); }); });
+    // A pick (also of the entry already chosen) and any change of the entry refill the value lists.
+    for (QComboBox* CB : {DatasetsCB, DatabandsCB}) {
+        const auto Click = [this, CB] {
+            vekGuard([&] { CB == DatasetsCB ? DatasetsCBClick() : DatabandsCBClick(); });
+        };
+        connect(CB, &QComboBox::activated, this, Click);
+        connect(CB, &QComboBox::currentIndexChanged, this, Click);
+    }
     connect(ChartTree, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!FUpdating) vekGuard([&] { ChartTreeClick(); });
     });
@@ -186,19 +195,24 @@ void TvekChartEditorForm::FormShow() {
     NameSeries(FChart->Chart());
     ChartTree->clear();
     ChartTree->AddItem(nullptr, QStringLiteral("Root"));
-    DatasetsCB->clear();
-    if (FReport != nullptr) {
-        TStringList Names;
-        FReport->GetDataSetList(&Names);
-        for (int I = 0; I < Names.Count(); ++I) DatasetsCB->addItem(Names.Get(I));
+    // Filling the list chooses no entry: the first one added must not refill the value lists.
+    {
+        const QSignalBlocker Quiet(DatasetsCB);
+        DatasetsCB->clear();
+        if (FReport != nullptr) {
+            TStringList Names;
+            FReport->GetDataSetList(&Names);
+            for (int I = 0; I < Names.Count(); ++I) DatasetsCB->addItem(Names.Get(I));
+        }
+        DatasetsCB->setCurrentIndex(-1);
     }
-    DatasetsCB->setCurrentIndex(-1);
     FillBandsList();
     FillChartTree();
     SetCurSeries(nullptr);
 }
 
 void TvekChartEditorForm::FillBandsList() {
+    const QSignalBlocker Quiet(DatabandsCB);
     DatabandsCB->clear();
     if (FDesigner != nullptr)
         for (int I = 0; I < FDesigner->Objects()->Count(); ++I) {

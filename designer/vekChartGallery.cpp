@@ -5,6 +5,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <memory>
 
@@ -30,6 +31,20 @@ QIcon SamplePicture(TClass SeriesClass) {
     const QImage Image = Chart.TeeCreateBitmap(TAlphaColor(0xFFFFFFFFu), QRectF(0, 0, 72, 56));
     return QIcon(QPixmap::fromImage(Image));
 }
+
+// Tabs 20 pixels high, whatever the style would make them.
+class TGalleryTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int Index) const override { return {QTabBar::tabSizeHint(Index).width(), 20}; }
+};
+
+class TGalleryTabs : public QTabWidget {
+public:
+    explicit TGalleryTabs(QWidget* Parent) : QTabWidget(Parent) { setTabBar(new TGalleryTabBar(this)); }
+};
 
 } // namespace
 
@@ -62,7 +77,7 @@ TvekChartGalleryForm::TvekChartGalleryForm(QWidget* AOwner) : TvekForm(AOwner) {
     setObjectName(QStringLiteral("vekChartGalleryForm"));
     setWindowTitle(QStringLiteral("vekChartGalleryForm"));
     setFixedSize(600, 400);
-    FTabs = new QTabWidget(this);
+    FTabs = new TGalleryTabs(this);
     FTabs->setObjectName(QStringLiteral("FTabs"));
     FTabs->setGeometry(0, 0, 600, 400 - 48);
     for (const char* Name : GalleryTabs) {

@@ -37,6 +37,7 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -46,6 +47,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <array>
@@ -1025,6 +1027,43 @@ TEST(ChartEditor, ABadTopNStopsTheCommitThereAndKeepsTheDialogOpen) {
     EXPECT_EQ(S->FTopNCaption, QStringLiteral("Others"));
 }
 
+// The dataset and band boxes refill the value lists on a change of their entry however it is made, and
+// on a pick of the entry already chosen; filling the boxes chooses nothing. The dialog opens on the
+// screen's centre.
+TEST(ChartEditor, ADatasetOrBandChangedInAnyWayRefillsTheValueLists) {
+    TChartRig C;
+    EXPECT_EQ(C.F->DatasetsCB->currentIndex(), -1);
+    EXPECT_EQ(C.F->DatabandsCB->currentIndex(), -1);
+    EXPECT_EQ(C.F->ValuesCB[0]->count(), 0);
+    C.Add(TBarSeries::StaticClass());
+    ASSERT_NE(C.F->FCurSeries, nullptr);
+    EXPECT_EQ(C.F->ValuesCB[0]->count(), 0);
+    const struct {
+        QComboBox* Box;
+        const char* Entry;
+    } Cases[] = {{C.F->DatasetsCB, "Sales"}, {C.F->DatabandsCB, "MasterData1"}};
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Entry);
+        C.F->DBSourceRBClick();
+        C.F->FModified = false;
+        K.Box->setCurrentIndex(K.Box->findText(QLatin1String(K.Entry)));
+        for (QComboBox* V : C.F->ValuesCB) {
+            ASSERT_EQ(V->count(), 4);
+            EXPECT_EQ(V->itemText(3), QStringLiteral("Sales.\"Amount\""));
+        }
+        EXPECT_TRUE(C.F->FModified);
+        C.F->FillDropDownLists(nullptr);
+        Q_EMIT K.Box->activated(K.Box->currentIndex());
+        EXPECT_EQ(C.F->ValuesCB[5]->count(), 4);
+    }
+    // Not over the designer, which stands in a corner.
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    C.R.Designer->setGeometry(Screen.left(), Screen.top(), 300, 200);
+    C.R.Designer->show();
+    CxRunModal(*C.F,
+               [&] { EXPECT_LE((C.F->frameGeometry().center() - Screen.center()).manhattanLength(), 4); });
+}
+
 TEST(ChartEditor, CancelLeavesTheChartAndOkCopiesTheWorkBack) {
     for (TModalResult Result : {mrCancel, mrOk}) {
         TCrossRig R;
@@ -1180,6 +1219,7 @@ TEST(ChartGallery, SevenTabsTheStandardOneWithTheSevenKindsAndOkOnlyWithAChoice)
     QStringList Tabs;
     for (int I = 0; I < 7; ++I) Tabs << G.FTabs->tabText(I);
     EXPECT_EQ(Tabs, QStringList({"Standard", "Extended", "3D", "Stats", "Financial", "Gauges", "Other"}));
+    EXPECT_EQ(G.FTabs->tabBar()->tabRect(0).height(), 20);
     EXPECT_EQ(G.FTabs->currentIndex(), 0);
     TvekChartGalleryPage* Page = G.GetGallery();
     QStringList Kinds;
