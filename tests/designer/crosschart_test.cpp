@@ -575,6 +575,39 @@ TEST(CrossEditor, SortAndFunctionMenusActOnThePressedLevel) {
     EXPECT_EQ(R.Cross->RowLevels() + R.Cross->ColumnLevels() + R.Cross->CellLevels(), 0);
 }
 
+// The dataset box acts on a change of its entry, however made; picking the entry already chosen again
+// keeps the levels. The window opens on the screen's centre with OK focused and a minimise button.
+TEST(CrossEditor, OnlyAChangedDatasetEmptiesTheLevelsAndTheDialogOpensCentred) {
+    TCrossRig R;
+    R.CountryByYear();
+    auto* Other = new TvekUserDataSet(&R.Report);
+    Other->SetName(QStringLiteral("Other"));
+    Other->SetUserName(QStringLiteral("Other"));
+    Other->Fields()->SetText(QStringLiteral("A\nB\n"));
+    R.Report.DataSets()->Add(Other);
+    std::unique_ptr<TvekCrossEditorForm> F = CxEditor(R);
+    ASSERT_EQ(F->DatasetCB->currentText(), QStringLiteral("Sales"));
+    EXPECT_EQ(CxLines(F->RowsLB), QStringList({"Country"}));
+    Q_EMIT F->DatasetCB->activated(F->DatasetCB->currentIndex());
+    EXPECT_EQ(CxLines(F->RowsLB), QStringList({"Country"}));
+    EXPECT_EQ(R.Cross->RowLevels(), 1);
+    // A change made through the box alone, with no click handler called by hand.
+    F->DatasetCB->setCurrentIndex(F->DatasetCB->findText(QStringLiteral("Other")));
+    EXPECT_EQ(CxLines(F->FieldsLB), QStringList({"A", "B"}));
+    EXPECT_TRUE(F->RowsLB->count() + F->ColumnsLB->count() + F->CellsLB->count() == 0);
+    EXPECT_EQ(R.Cross->DataSet(), Other);
+    EXPECT_EQ(R.Cross->RowLevels() + R.Cross->ColumnLevels() + R.Cross->CellLevels(), 0);
+
+    EXPECT_TRUE(F->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    R.Designer->setGeometry(Screen.left(), Screen.top(), 300, 200);
+    R.Designer->show();
+    CxRunModal(*F, [&] {
+        EXPECT_LE((F->frameGeometry().center() - Screen.center()).manhattanLength(), 4);
+        EXPECT_EQ(F->focusWidget(), F->OkB);
+    });
+}
+
 TEST(CrossEditor, StylesComeFromTheSettingsFolderAndAreWrittenOnlyThere) {
     TCrossRig R;
     R.CountryByYear();
