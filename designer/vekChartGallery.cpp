@@ -83,13 +83,11 @@ TvekChartGalleryForm::TvekChartGalleryForm(QWidget* AOwner) : TvekForm(AOwner) {
     for (const char* Name : GalleryTabs) {
         auto* Page = new TvekChartGalleryPage(QLatin1String(Name), FTabs);
         FTabs->addTab(Page, QLatin1String(Name));
-        connect(Page, &QListWidget::itemSelectionChanged, this, [this] { UpdateOk(); });
         connect(Page, &QListWidget::itemDoubleClicked, this, [this] {
             if (GetGallery()->SeriesClass() != nullptr) SetModalResult(mrOk);
         });
     }
     FTabs->setCurrentIndex(0);
-    connect(FTabs, &QTabWidget::currentChanged, this, [this] { UpdateOk(); });
     OkB = new QPushButton(QStringLiteral("Ok"), this);
     OkB->setObjectName(QStringLiteral("OkB"));
     OkB->setGeometry(400, 400 - 48 + 16, 80, 22);
@@ -97,19 +95,13 @@ TvekChartGalleryForm::TvekChartGalleryForm(QWidget* AOwner) : TvekForm(AOwner) {
     CancelB = new QPushButton(QStringLiteral("Cancel"), this);
     CancelB->setObjectName(QStringLiteral("CancelB"));
     CancelB->setGeometry(496, 400 - 48 + 16, 80, 22);
-    connect(OkB, &QPushButton::clicked, this, [this] {
-        if (GetGallery()->SeriesClass() != nullptr) SetModalResult(mrOk);
-    });
+    // OK closes also without a choice; the editor then adds nothing.
+    connect(OkB, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(CancelB, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    UpdateOk();
 }
 
 TvekChartGalleryPage* TvekChartGalleryForm::GetGallery() const {
     return static_cast<TvekChartGalleryPage*>(FTabs->currentWidget());
-}
-
-void TvekChartGalleryForm::UpdateOk() {
-    OkB->setEnabled(GetGallery() != nullptr && GetGallery()->SeriesClass() != nullptr);
 }
 
 } // namespace vekora

@@ -1246,7 +1246,8 @@ TEST(ChartEditor, MenuSwitchesChangeEveryUnprotectedSelectedChart) {
     EXPECT_FALSE(Editor.Execute(1, true));
 }
 
-TEST(ChartGallery, SevenTabsTheStandardOneWithTheSevenKindsAndOkOnlyWithAChoice) {
+// OK closes the gallery with or without a choice; without one the editor adds no series.
+TEST(ChartGallery, SevenTabsTheStandardOneWithTheSevenKindsAndOkClosesWithOrWithoutAChoice) {
     TvekChartGalleryForm G;
     ASSERT_EQ(G.FTabs->count(), 7);
     QStringList Tabs;
@@ -1259,19 +1260,30 @@ TEST(ChartGallery, SevenTabsTheStandardOneWithTheSevenKindsAndOkOnlyWithAChoice)
     for (int I = 0; I < Page->count(); ++I) Kinds << Page->item(I)->text();
     EXPECT_EQ(Kinds, QStringList({"Line", "Area", "Point", "Bar", "Horiz. Bar", "Pie", "Fast Line"}));
     EXPECT_FALSE(Page->item(0)->icon().isNull());
-    EXPECT_FALSE(G.OkB->isEnabled());
-    EXPECT_EQ(Page->SeriesClass(), nullptr);
-    Page->setCurrentRow(5);
     EXPECT_TRUE(G.OkB->isEnabled());
+    EXPECT_EQ(Page->SeriesClass(), nullptr);
+    EXPECT_EQ(CxRunModal(G, [&] { G.OkB->click(); }), mrOk);
+    Page->setCurrentRow(5);
     EXPECT_EQ(Page->SeriesClass(), TPieSeries::StaticClass());
     for (int I = 1; I < 7; ++I) {
         G.FTabs->setCurrentIndex(I);
         EXPECT_EQ(G.GetGallery()->count(), 0) << I;
-        EXPECT_FALSE(G.OkB->isEnabled()) << I;
+        EXPECT_EQ(G.GetGallery()->SeriesClass(), nullptr) << I;
     }
     G.FTabs->setCurrentIndex(0);
-    EXPECT_TRUE(G.OkB->isEnabled());
     EXPECT_EQ(CxRunModal(G, [&] { G.OkB->click(); }), mrOk);
+    EXPECT_EQ(G.GetGallery()->SeriesClass(), TPieSeries::StaticClass());
+
+    // The editor's add button, the gallery closed with OK and nothing chosen.
+    TChartRig C;
+    C.F->OnRunGallery = [](TvekChartGalleryForm& Gallery) {
+        return CxRunModal(Gallery, [&] { Gallery.OkB->click(); });
+    };
+    C.F->AddBClick();
+    EXPECT_EQ(C.F->FChart->Chart()->SeriesCount(), 0);
+    EXPECT_EQ(C.F->FChart->SeriesData()->Count(), 0);
+    EXPECT_EQ(C.F->ChartTree->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(C.F->FCurSeries, nullptr);
 }
 
 TEST(ChartLayer, NewSeriesAreNamedAfterTheFirstFreeNumberAndOnlyKnownKindsAreMade) {
