@@ -522,7 +522,9 @@ bool TvekChartEditor::Edit() {
 }
 
 void TvekChartEditor::GetMenuItems(const TNotifyEvent& OnClickEvent) {
-    TvekComponentEditor::GetMenuItems(OnClickEvent);
+    // The chart's two items come first and the view's after its separator; they need the click handler
+    // before the base would store it.
+    FOnClick = OnClickEvent;
     if (auto* V = dynamic_cast<TvekChartView*>(FComponent)) {
         AddItem(ChartRes("ch3D"), 1, V->Chart()->FView3D);
         AddItem(ChartRes("chAxis"), 2, V->Chart()->FAxisVisible);

@@ -1230,12 +1230,16 @@ TEST(ChartEditor, MenuSwitchesChangeEveryUnprotectedSelectedChart) {
     R.Designer->SelectedObjects()->Add(Locked);
     QMenu Menu;
     TvekChartEditor Editor(R.Chart, R.Designer.get(), &Menu);
-    Editor.GetMenuItems(nullptr);
+    int Clicked = -1;
+    Editor.GetMenuItems([&](TObject* Sender) { Clicked = static_cast<TvekMenuItem*>(Sender)->Tag(); });
     const QStringList Texts = CxMenuTexts(&Menu);
-    ASSERT_GE(Texts.size(), 3);
-    EXPECT_EQ(Texts[1], QStringLiteral("3D View"));
-    EXPECT_EQ(Texts[2], QStringLiteral("Show Axis"));
-    EXPECT_TRUE(Menu.actions()[1]->isChecked());
+    EXPECT_EQ(Texts.mid(0, 4), QStringList({"3D View", "Show Axis", "-", vekResources().Get("mvShift")}));
+    EXPECT_TRUE(Menu.actions()[0]->isChecked());
+    // Both items reach the designer's handler with their tags.
+    for (int I : {0, 1}) {
+        Menu.actions()[I]->trigger();
+        EXPECT_EQ(Clicked, I + 1);
+    }
     EXPECT_TRUE(Editor.Execute(1, false));
     EXPECT_TRUE(Editor.Execute(2, false));
     EXPECT_FALSE(R.Chart->Chart()->FView3D);
