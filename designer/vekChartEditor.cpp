@@ -117,6 +117,7 @@ TvekChartEditorForm::TvekChartEditorForm(TvekCustomDesigner* ADesigner)
         auto* CB = ChPlace(new QComboBox(ValuesGB), 120, 16 + 24 * K, 165, 21,
                            QStringLiteral("Values%1CB").arg(K + 1));
         CB->setEditable(true);
+        CB->setInsertPolicy(QComboBox::NoInsert);
         ValuesCB[size_t(K)] = CB;
         connect(CB, &QComboBox::editTextChanged, this, [this] { vekGuard([&] { DoClick(); }); });
     }
@@ -137,8 +138,10 @@ TvekChartEditorForm::TvekChartEditorForm(TvekCustomDesigner* ADesigner)
     HintL->setWordWrap(true);
     HintL->setAlignment(Qt::AlignCenter);
     OkB = ChPlace(new QPushButton(vekGet(1), this), 367, 415, 75, 25, QStringLiteral("OkB"));
-    OkB->setDefault(true);
     CancelB = ChPlace(new QPushButton(vekGet(2), this), 447, 415, 75, 25, QStringLiteral("CancelB"));
+    // No default button: Return in a value box or in the top N ends nothing, and adds no entry to the
+    // box's list.
+    for (QPushButton* B : findChildren<QPushButton*>()) B->setAutoDefault(false);
     FValuesGBHeight = ValuesGB->height();
     // On the screen's centre, not over the designer: a moved window keeps its place when shown.
     vekCenterOnScreen(this);

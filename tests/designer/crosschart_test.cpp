@@ -1097,6 +1097,32 @@ TEST(ChartEditor, ADatasetOrBandChangedInAnyWayRefillsTheValueLists) {
                [&] { EXPECT_LE((C.F->frameGeometry().center() - Screen.center()).manhattanLength(), 4); });
 }
 
+// The dialog has no default button: Return in a value box or in the top N closes nothing, and a typed
+// expression stays out of the box's list.
+TEST(ChartEditor, ReturnInAFieldKeepsTheDialogOpenAndTheListAsItWas) {
+    TChartRig C;
+    C.Add(TBarSeries::StaticClass());
+    C.F->DatasetsCB->setCurrentIndex(C.F->DatasetsCB->findText(QStringLiteral("Sales")));
+    QComboBox* Value = C.F->ValuesCB[0];
+    ASSERT_EQ(Value->count(), 4);
+    const TModalResult Got = CxRunModal(*C.F, [&] {
+        const struct {
+            QWidget* Field;
+            const char* Name;
+        } Fields[] = {{Value, "value box"}, {C.F->TopNE, "top N"}, {C.F->TopNCaptionE, "caption"}};
+        for (const auto& K : Fields) {
+            SCOPED_TRACE(K.Name);
+            K.Field->setFocus();
+            if (K.Field == Value) Value->setEditText(QStringLiteral("[Sum(Amount)]"));
+            QTest::keyClick(K.Field, Qt::Key_Return);
+            EXPECT_TRUE(C.F->isVisible());
+        }
+        EXPECT_EQ(Value->count(), 4);
+        EXPECT_EQ(Value->currentText(), QStringLiteral("[Sum(Amount)]"));
+    });
+    EXPECT_EQ(Got, mrAbort);
+}
+
 TEST(ChartEditor, CancelLeavesTheChartAndOkCopiesTheWorkBack) {
     for (TModalResult Result : {mrCancel, mrOk}) {
         TCrossRig R;
