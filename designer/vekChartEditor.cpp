@@ -14,6 +14,7 @@
 #include "rtl/Component.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -116,6 +117,7 @@ TvekChartEditorForm::TvekChartEditorForm(TvekCustomDesigner* ADesigner)
         auto* CB = ChPlace(new QComboBox(ValuesGB), 120, 16 + 24 * K, 165, 21,
                            QStringLiteral("Values%1CB").arg(K + 1));
         CB->setEditable(true);
+        CB->setInsertPolicy(QComboBox::NoInsert);
         ValuesCB[size_t(K)] = CB;
         connect(CB, &QComboBox::editTextChanged, this, [this] { vekGuard([&] { DoClick(); }); });
     }
@@ -136,9 +138,13 @@ TvekChartEditorForm::TvekChartEditorForm(TvekCustomDesigner* ADesigner)
     HintL->setWordWrap(true);
     HintL->setAlignment(Qt::AlignCenter);
     OkB = ChPlace(new QPushButton(vekGet(1), this), 367, 415, 75, 25, QStringLiteral("OkB"));
-    OkB->setDefault(true);
     CancelB = ChPlace(new QPushButton(vekGet(2), this), 447, 415, 75, 25, QStringLiteral("CancelB"));
+    // No default button: Return in a value box or in the top N ends nothing, and adds no entry to the
+    // box's list.
+    for (QPushButton* B : findChildren<QPushButton*>()) B->setAutoDefault(false);
     FValuesGBHeight = ValuesGB->height();
+    // On the screen's centre, not over the designer: a moved window keeps its place when shown.
+    vekCenterOnScreen(this);
 
     // The inspector is made for this dialog and goes with it; its panel fills InspSite.
     FInspector = std::make_unique<TvekObjectInspector>(ADesigner);
@@ -153,8 +159,14 @@ TvekChartEditorForm::TvekChartEditorForm(TvekCustomDesigner* ADesigner)
     connect(SortCB, &QComboBox::activated, this, [this] { vekGuard([&] { DoClick(); }); });
     for (QRadioButton* RB : {DBSourceRB, BandSourceRB, FixedDataRB})
         connect(RB, &QRadioButton::clicked, this, [this] { vekGuard([&] { DBSourceRBClick(); }); });
-    connect(DatasetsCB, &QComboBox::activated, this, [this] { vekGuard([&] { DatasetsCBClick(); }); });
-    connect(DatabandsCB, &QComboBox::activated, this, [this] { vekGuard([&] { DatabandsCBClick(); }); });
+    // A pick (also of the entry already chosen) and any change of the entry refill the value lists.
+    for (QComboBox* CB : {DatasetsCB, DatabandsCB}) {
+        const auto Click = [this, CB] {
+            vekGuard([&] { CB == DatasetsCB ? DatasetsCBClick() : DatabandsCBClick(); });
+        };
+        connect(CB, &QComboBox::activated, this, Click);
+        connect(CB, &QComboBox::currentIndexChanged, this, Click);
+    }
     connect(ChartTree, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!FUpdating) vekGuard([&] { ChartTreeClick(); });
     });
@@ -186,19 +198,24 @@ void TvekChartEditorForm::FormShow() {
     NameSeries(FChart->Chart());
     ChartTree->clear();
     ChartTree->AddItem(nullptr, QStringLiteral("Root"));
-    DatasetsCB->clear();
-    if (FReport != nullptr) {
-        TStringList Names;
-        FReport->GetDataSetList(&Names);
-        for (int I = 0; I < Names.Count(); ++I) DatasetsCB->addItem(Names.Get(I));
+    // Filling the list chooses no entry: the first one added must not refill the value lists.
+    {
+        const QSignalBlocker Quiet(DatasetsCB);
+        DatasetsCB->clear();
+        if (FReport != nullptr) {
+            TStringList Names;
+            FReport->GetDataSetList(&Names);
+            for (int I = 0; I < Names.Count(); ++I) DatasetsCB->addItem(Names.Get(I));
+        }
+        DatasetsCB->setCurrentIndex(-1);
     }
-    DatasetsCB->setCurrentIndex(-1);
     FillBandsList();
     FillChartTree();
     SetCurSeries(nullptr);
 }
 
 void TvekChartEditorForm::FillBandsList() {
+    const QSignalBlocker Quiet(DatabandsCB);
     DatabandsCB->clear();
     if (FDesigner != nullptr)
         for (int I = 0; I < FDesigner->Objects()->Count(); ++I) {
@@ -508,7 +525,9 @@ bool TvekChartEditor::Edit() {
 }
 
 void TvekChartEditor::GetMenuItems(const TNotifyEvent& OnClickEvent) {
-    TvekComponentEditor::GetMenuItems(OnClickEvent);
+    // The chart's two items come first and the view's after its separator; they need the click handler
+    // before the base would store it.
+    FOnClick = OnClickEvent;
     if (auto* V = dynamic_cast<TvekChartView*>(FComponent)) {
         AddItem(ChartRes("ch3D"), 1, V->Chart()->FView3D);
         AddItem(ChartRes("chAxis"), 2, V->Chart()->FAxisVisible);

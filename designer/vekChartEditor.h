@@ -50,8 +50,8 @@ public:
     // do not check.
     void SetCurSeries(TvekSeriesItem* Value);
     void ShowSeriesData();
-    // Writes the form's fields into the current binding. The top N is checked first: text that is not
-    // a whole number from 0 up raises before any field is written.
+    // Writes the form's fields into the current binding, in the dialog's order: a top N that is no
+    // whole number raises there, and the fields after it stay as they were.
     void UpdateSeriesData();
     void SetModified(bool Value);
     void DoClick();

@@ -5,6 +5,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <memory>
 
@@ -30,6 +31,20 @@ QIcon SamplePicture(TClass SeriesClass) {
     const QImage Image = Chart.TeeCreateBitmap(TAlphaColor(0xFFFFFFFFu), QRectF(0, 0, 72, 56));
     return QIcon(QPixmap::fromImage(Image));
 }
+
+// Tabs 20 pixels high, whatever the style would make them.
+class TGalleryTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int Index) const override { return {QTabBar::tabSizeHint(Index).width(), 20}; }
+};
+
+class TGalleryTabs : public QTabWidget {
+public:
+    explicit TGalleryTabs(QWidget* Parent) : QTabWidget(Parent) { setTabBar(new TGalleryTabBar(this)); }
+};
 
 } // namespace
 
@@ -62,19 +77,17 @@ TvekChartGalleryForm::TvekChartGalleryForm(QWidget* AOwner) : TvekForm(AOwner) {
     setObjectName(QStringLiteral("vekChartGalleryForm"));
     setWindowTitle(QStringLiteral("vekChartGalleryForm"));
     setFixedSize(600, 400);
-    FTabs = new QTabWidget(this);
+    FTabs = new TGalleryTabs(this);
     FTabs->setObjectName(QStringLiteral("FTabs"));
     FTabs->setGeometry(0, 0, 600, 400 - 48);
     for (const char* Name : GalleryTabs) {
         auto* Page = new TvekChartGalleryPage(QLatin1String(Name), FTabs);
         FTabs->addTab(Page, QLatin1String(Name));
-        connect(Page, &QListWidget::itemSelectionChanged, this, [this] { UpdateOk(); });
         connect(Page, &QListWidget::itemDoubleClicked, this, [this] {
             if (GetGallery()->SeriesClass() != nullptr) SetModalResult(mrOk);
         });
     }
     FTabs->setCurrentIndex(0);
-    connect(FTabs, &QTabWidget::currentChanged, this, [this] { UpdateOk(); });
     OkB = new QPushButton(QStringLiteral("Ok"), this);
     OkB->setObjectName(QStringLiteral("OkB"));
     OkB->setGeometry(400, 400 - 48 + 16, 80, 22);
@@ -82,19 +95,13 @@ TvekChartGalleryForm::TvekChartGalleryForm(QWidget* AOwner) : TvekForm(AOwner) {
     CancelB = new QPushButton(QStringLiteral("Cancel"), this);
     CancelB->setObjectName(QStringLiteral("CancelB"));
     CancelB->setGeometry(496, 400 - 48 + 16, 80, 22);
-    connect(OkB, &QPushButton::clicked, this, [this] {
-        if (GetGallery()->SeriesClass() != nullptr) SetModalResult(mrOk);
-    });
+    // OK closes also without a choice; the editor then adds nothing.
+    connect(OkB, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(CancelB, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    UpdateOk();
 }
 
 TvekChartGalleryPage* TvekChartGalleryForm::GetGallery() const {
     return static_cast<TvekChartGalleryPage*>(FTabs->currentWidget());
-}
-
-void TvekChartGalleryForm::UpdateOk() {
-    OkB->setEnabled(GetGallery() != nullptr && GetGallery()->SeriesClass() != nullptr);
 }
 
 } // namespace vekora

@@ -34,10 +34,6 @@ public:
     QTabWidget* FTabs;
     QPushButton* OkB;
     QPushButton* CancelB;
-
-private:
-    // OK is offered only while the active tab has a kind chosen.
-    void UpdateOk();
 };
 
 } // namespace vekora

@@ -355,12 +355,17 @@ TvekCrossEditorForm::TvekCrossEditorForm(QWidget* AOwner)
         connect(L, &QListWidget::itemChanged, this,
                 [this, L](QListWidgetItem* Item) { vekGuard([&] { LBCheckChange(L, L->row(Item)); }); });
     }
-    connect(DatasetCB, &QComboBox::activated, this, [this] { vekGuard([&] { DatasetCBClick(DatasetCB); }); });
+    // Only a change of the dataset empties the level lists: picking the chosen one again keeps them.
+    connect(DatasetCB, &QComboBox::currentIndexChanged, this,
+            [this] { vekGuard([&] { DatasetCBClick(DatasetCB); }); });
     for (QLineEdit* E : {RowsE, ColumnsE, CellsE})
         connect(E, &QLineEdit::textChanged, this, [this, E] { vekGuard([&] { DimensionsChange(E); }); });
     connect(SwapB, &QToolButton::clicked, this, [this] { vekGuard([&] { SwapBClick(); }); });
     vekFitFixedPlaces(this);
     OkB->setFocus();
+    setWindowFlag(Qt::WindowMinimizeButtonHint);
+    // On the screen's centre, not over the designer: a moved window keeps its place when shown.
+    vekCenterOnScreen(this);
 }
 
 TvekCrossEditorForm::~TvekCrossEditorForm() = default;

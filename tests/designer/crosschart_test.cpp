@@ -37,6 +37,7 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -46,6 +47,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <array>
@@ -573,6 +575,39 @@ TEST(CrossEditor, SortAndFunctionMenusActOnThePressedLevel) {
     EXPECT_EQ(R.Cross->RowLevels() + R.Cross->ColumnLevels() + R.Cross->CellLevels(), 0);
 }
 
+// The dataset box acts on a change of its entry, however made; picking the entry already chosen again
+// keeps the levels. The window opens on the screen's centre with OK focused and a minimise button.
+TEST(CrossEditor, OnlyAChangedDatasetEmptiesTheLevelsAndTheDialogOpensCentred) {
+    TCrossRig R;
+    R.CountryByYear();
+    auto* Other = new TvekUserDataSet(&R.Report);
+    Other->SetName(QStringLiteral("Other"));
+    Other->SetUserName(QStringLiteral("Other"));
+    Other->Fields()->SetText(QStringLiteral("A\nB\n"));
+    R.Report.DataSets()->Add(Other);
+    std::unique_ptr<TvekCrossEditorForm> F = CxEditor(R);
+    ASSERT_EQ(F->DatasetCB->currentText(), QStringLiteral("Sales"));
+    EXPECT_EQ(CxLines(F->RowsLB), QStringList({"Country"}));
+    Q_EMIT F->DatasetCB->activated(F->DatasetCB->currentIndex());
+    EXPECT_EQ(CxLines(F->RowsLB), QStringList({"Country"}));
+    EXPECT_EQ(R.Cross->RowLevels(), 1);
+    // A change made through the box alone, with no click handler called by hand.
+    F->DatasetCB->setCurrentIndex(F->DatasetCB->findText(QStringLiteral("Other")));
+    EXPECT_EQ(CxLines(F->FieldsLB), QStringList({"A", "B"}));
+    EXPECT_TRUE(F->RowsLB->count() + F->ColumnsLB->count() + F->CellsLB->count() == 0);
+    EXPECT_EQ(R.Cross->DataSet(), Other);
+    EXPECT_EQ(R.Cross->RowLevels() + R.Cross->ColumnLevels() + R.Cross->CellLevels(), 0);
+
+    EXPECT_TRUE(F->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    R.Designer->setGeometry(Screen.left(), Screen.top(), 300, 200);
+    R.Designer->show();
+    CxRunModal(*F, [&] {
+        EXPECT_LE((F->frameGeometry().center() - Screen.center()).manhattanLength(), 4);
+        EXPECT_EQ(F->focusWidget(), F->OkB);
+    });
+}
+
 TEST(CrossEditor, StylesComeFromTheSettingsFolderAndAreWrittenOnlyThere) {
     TCrossRig R;
     R.CountryByYear();
@@ -1025,6 +1060,69 @@ TEST(ChartEditor, ABadTopNStopsTheCommitThereAndKeepsTheDialogOpen) {
     EXPECT_EQ(S->FTopNCaption, QStringLiteral("Others"));
 }
 
+// The dataset and band boxes refill the value lists on a change of their entry however it is made, and
+// on a pick of the entry already chosen; filling the boxes chooses nothing. The dialog opens on the
+// screen's centre.
+TEST(ChartEditor, ADatasetOrBandChangedInAnyWayRefillsTheValueLists) {
+    TChartRig C;
+    EXPECT_EQ(C.F->DatasetsCB->currentIndex(), -1);
+    EXPECT_EQ(C.F->DatabandsCB->currentIndex(), -1);
+    EXPECT_EQ(C.F->ValuesCB[0]->count(), 0);
+    C.Add(TBarSeries::StaticClass());
+    ASSERT_NE(C.F->FCurSeries, nullptr);
+    EXPECT_EQ(C.F->ValuesCB[0]->count(), 0);
+    const struct {
+        QComboBox* Box;
+        const char* Entry;
+    } Cases[] = {{C.F->DatasetsCB, "Sales"}, {C.F->DatabandsCB, "MasterData1"}};
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Entry);
+        C.F->DBSourceRBClick();
+        C.F->FModified = false;
+        K.Box->setCurrentIndex(K.Box->findText(QLatin1String(K.Entry)));
+        for (QComboBox* V : C.F->ValuesCB) {
+            ASSERT_EQ(V->count(), 4);
+            EXPECT_EQ(V->itemText(3), QStringLiteral("Sales.\"Amount\""));
+        }
+        EXPECT_TRUE(C.F->FModified);
+        C.F->FillDropDownLists(nullptr);
+        Q_EMIT K.Box->activated(K.Box->currentIndex());
+        EXPECT_EQ(C.F->ValuesCB[5]->count(), 4);
+    }
+    // Not over the designer, which stands in a corner.
+    const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+    C.R.Designer->setGeometry(Screen.left(), Screen.top(), 300, 200);
+    C.R.Designer->show();
+    CxRunModal(*C.F,
+               [&] { EXPECT_LE((C.F->frameGeometry().center() - Screen.center()).manhattanLength(), 4); });
+}
+
+// The dialog has no default button: Return in a value box or in the top N closes nothing, and a typed
+// expression stays out of the box's list.
+TEST(ChartEditor, ReturnInAFieldKeepsTheDialogOpenAndTheListAsItWas) {
+    TChartRig C;
+    C.Add(TBarSeries::StaticClass());
+    C.F->DatasetsCB->setCurrentIndex(C.F->DatasetsCB->findText(QStringLiteral("Sales")));
+    QComboBox* Value = C.F->ValuesCB[0];
+    ASSERT_EQ(Value->count(), 4);
+    const TModalResult Got = CxRunModal(*C.F, [&] {
+        const struct {
+            QWidget* Field;
+            const char* Name;
+        } Fields[] = {{Value, "value box"}, {C.F->TopNE, "top N"}, {C.F->TopNCaptionE, "caption"}};
+        for (const auto& K : Fields) {
+            SCOPED_TRACE(K.Name);
+            K.Field->setFocus();
+            if (K.Field == Value) Value->setEditText(QStringLiteral("[Sum(Amount)]"));
+            QTest::keyClick(K.Field, Qt::Key_Return);
+            EXPECT_TRUE(C.F->isVisible());
+        }
+        EXPECT_EQ(Value->count(), 4);
+        EXPECT_EQ(Value->currentText(), QStringLiteral("[Sum(Amount)]"));
+    });
+    EXPECT_EQ(Got, mrAbort);
+}
+
 TEST(ChartEditor, CancelLeavesTheChartAndOkCopiesTheWorkBack) {
     for (TModalResult Result : {mrCancel, mrOk}) {
         TCrossRig R;
@@ -1158,12 +1256,16 @@ TEST(ChartEditor, MenuSwitchesChangeEveryUnprotectedSelectedChart) {
     R.Designer->SelectedObjects()->Add(Locked);
     QMenu Menu;
     TvekChartEditor Editor(R.Chart, R.Designer.get(), &Menu);
-    Editor.GetMenuItems(nullptr);
+    int Clicked = -1;
+    Editor.GetMenuItems([&](TObject* Sender) { Clicked = static_cast<TvekMenuItem*>(Sender)->Tag(); });
     const QStringList Texts = CxMenuTexts(&Menu);
-    ASSERT_GE(Texts.size(), 3);
-    EXPECT_EQ(Texts[1], QStringLiteral("3D View"));
-    EXPECT_EQ(Texts[2], QStringLiteral("Show Axis"));
-    EXPECT_TRUE(Menu.actions()[1]->isChecked());
+    EXPECT_EQ(Texts.mid(0, 4), QStringList({"3D View", "Show Axis", "-", vekResources().Get("mvShift")}));
+    EXPECT_TRUE(Menu.actions()[0]->isChecked());
+    // Both items reach the designer's handler with their tags.
+    for (int I : {0, 1}) {
+        Menu.actions()[I]->trigger();
+        EXPECT_EQ(Clicked, I + 1);
+    }
     EXPECT_TRUE(Editor.Execute(1, false));
     EXPECT_TRUE(Editor.Execute(2, false));
     EXPECT_FALSE(R.Chart->Chart()->FView3D);
@@ -1174,31 +1276,44 @@ TEST(ChartEditor, MenuSwitchesChangeEveryUnprotectedSelectedChart) {
     EXPECT_FALSE(Editor.Execute(1, true));
 }
 
-TEST(ChartGallery, SevenTabsTheStandardOneWithTheSevenKindsAndOkOnlyWithAChoice) {
+// OK closes the gallery with or without a choice; without one the editor adds no series.
+TEST(ChartGallery, SevenTabsTheStandardOneWithTheSevenKindsAndOkClosesWithOrWithoutAChoice) {
     TvekChartGalleryForm G;
     ASSERT_EQ(G.FTabs->count(), 7);
     QStringList Tabs;
     for (int I = 0; I < 7; ++I) Tabs << G.FTabs->tabText(I);
     EXPECT_EQ(Tabs, QStringList({"Standard", "Extended", "3D", "Stats", "Financial", "Gauges", "Other"}));
+    EXPECT_EQ(G.FTabs->tabBar()->tabRect(0).height(), 20);
     EXPECT_EQ(G.FTabs->currentIndex(), 0);
     TvekChartGalleryPage* Page = G.GetGallery();
     QStringList Kinds;
     for (int I = 0; I < Page->count(); ++I) Kinds << Page->item(I)->text();
     EXPECT_EQ(Kinds, QStringList({"Line", "Area", "Point", "Bar", "Horiz. Bar", "Pie", "Fast Line"}));
     EXPECT_FALSE(Page->item(0)->icon().isNull());
-    EXPECT_FALSE(G.OkB->isEnabled());
-    EXPECT_EQ(Page->SeriesClass(), nullptr);
-    Page->setCurrentRow(5);
     EXPECT_TRUE(G.OkB->isEnabled());
+    EXPECT_EQ(Page->SeriesClass(), nullptr);
+    EXPECT_EQ(CxRunModal(G, [&] { G.OkB->click(); }), mrOk);
+    Page->setCurrentRow(5);
     EXPECT_EQ(Page->SeriesClass(), TPieSeries::StaticClass());
     for (int I = 1; I < 7; ++I) {
         G.FTabs->setCurrentIndex(I);
         EXPECT_EQ(G.GetGallery()->count(), 0) << I;
-        EXPECT_FALSE(G.OkB->isEnabled()) << I;
+        EXPECT_EQ(G.GetGallery()->SeriesClass(), nullptr) << I;
     }
     G.FTabs->setCurrentIndex(0);
-    EXPECT_TRUE(G.OkB->isEnabled());
     EXPECT_EQ(CxRunModal(G, [&] { G.OkB->click(); }), mrOk);
+    EXPECT_EQ(G.GetGallery()->SeriesClass(), TPieSeries::StaticClass());
+
+    // The editor's add button, the gallery closed with OK and nothing chosen.
+    TChartRig C;
+    C.F->OnRunGallery = [](TvekChartGalleryForm& Gallery) {
+        return CxRunModal(Gallery, [&] { Gallery.OkB->click(); });
+    };
+    C.F->AddBClick();
+    EXPECT_EQ(C.F->FChart->Chart()->SeriesCount(), 0);
+    EXPECT_EQ(C.F->FChart->SeriesData()->Count(), 0);
+    EXPECT_EQ(C.F->ChartTree->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(C.F->FCurSeries, nullptr);
 }
 
 TEST(ChartLayer, NewSeriesAreNamedAfterTheFirstFreeNumberAndOnlyKnownKindsAreMade) {
