@@ -235,6 +235,34 @@ TEST(VariablesEditor, CancelAndRefusedRenamesLeaveEverything) {
     EXPECT_EQ(Names(V), Before);
 }
 
+// A category added to a list of uncategorised variables leaves them under the root beside it: they are
+// still variables to show, rename, delete and add beside, or the tree and the list part ways.
+TEST(VariablesEditor, UncategorisedVariablesStayVariablesBesideANewCategory) {
+    TDialogRig Rig;
+    TvekVariables* V = Rig.Report.Variables();
+    V->Add()->SetName("Rate");
+    V->Items(0)->SetValue(Variant(QString("1.5")));
+    TvekVarEditorForm Editor(Rig.Form.get());
+    Editor.NewCategoryBClick();
+    QTreeWidgetItem* Rate = FindNode(Editor.VarTree(), "Rate");
+    ASSERT_NE(Rate, nullptr);
+    Editor.VarTree()->setCurrentItem(Rate);
+    EXPECT_EQ(Editor.ExprMemo()->toPlainText(), "1.5");
+    Editor.NewVarBClick(); // goes into the category, not under the variable
+    EXPECT_EQ(Names(Editor.Variables()), (QStringList{"Rate=1.5", " New Category1=", "New Variable1="}));
+    QTreeWidgetItem* Added = FindNode(Editor.VarTree(), "New Variable1");
+    ASSERT_NE(Added, nullptr);
+    EXPECT_EQ(Added->parent()->text(0), "New Category1");
+    Rate = FindNode(Editor.VarTree(), "Rate");
+    EXPECT_TRUE(Editor.RenameNode(Rate, "Fee"));
+    EXPECT_EQ(Names(Editor.Variables()), (QStringList{"Fee=1.5", " New Category1=", "New Variable1="}));
+    Editor.VarTree()->setCurrentItem(Rate);
+    Editor.DeleteBClick();
+    EXPECT_EQ(FindNode(Editor.VarTree(), "Fee"), nullptr);
+    Editor.OkBClick();
+    EXPECT_EQ(Names(V), (QStringList{" New Category1=", "New Variable1="}));
+}
+
 TEST(VariablesEditor, LinesRoundTripKeepsValuesOfUnchangedNames) {
     TvekVariables V;
     V.Add()->SetName(" Money");
