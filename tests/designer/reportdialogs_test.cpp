@@ -639,6 +639,36 @@ TEST(ReportData, CheckedDatasetsReplaceTheListOnlyOnOk) {
     R.EnabledDataSets()->Clear();
 }
 
+// Cancel keeps the datasets but the next dialog opens at the size this one closed with; a dataset that
+// another report owns is that report's and is not offered.
+TEST(ReportData, CancelRemembersTheSizeAndAnotherReportsDatasetIsLeftOut) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    TvekReport Other;
+    auto* Foreign = new TvekUserDataSet(&Other);
+    Foreign->SetUserName("Foreign");
+    TvekUserDataSet Own(nullptr);
+    Own.SetUserName("Own");
+    R.EnabledDataSets()->Add(Foreign);
+    R.EnabledDataSets()->Add(&Own);
+    {
+        TvekReportDataForm Form(Rig.Form.get());
+        Form.Report = &R;
+        Form.FormShow();
+        ASSERT_EQ(Form.DatasetsLB()->count(), 1);
+        EXPECT_EQ(Form.DatasetsLB()->item(0)->text(), "Own");
+        Form.DatasetsLB()->item(0)->setCheckState(Qt::Checked);
+        Form.resize(311, 287);
+        Form.FormClose(mrCancel);
+    }
+    EXPECT_EQ(R.DataSets()->Count(), 0);
+    TvekReportDataForm Again(Rig.Form.get());
+    Again.Report = &R;
+    Again.FormShow();
+    EXPECT_EQ(Again.size(), QSize(311, 287));
+    R.EnabledDataSets()->Clear();
+}
+
 TEST(ReportCommands, NewReportMakesDataAndPage1WithBandsAndMemo) {
     TDialogRig Rig;
     TvekReport& R = Rig.Report;
