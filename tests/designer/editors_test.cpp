@@ -940,4 +940,11 @@ TEST(EditorDialogsDisplay, TextEditorAndPageOptionsPictures) {
     P.TabControl1->setCurrentIndex(1);
     P.ColumnsNumberS->setValue(3);
     Shoot(P, QStringLiteral("editor-page-columns.png"));
+    // A new group: the dataset is chosen, the field box waits for a pick.
+    auto* Group = new TvekGroupHeader(R.Page);
+    TvekGroupEditorForm G(R.Designer.get());
+    G.FGroupHeader = Group;
+    G.FormShow();
+    EXPECT_EQ(G.DataFieldCB->currentText(), "");
+    Shoot(G, QStringLiteral("editor-group-new.png"));
 }

@@ -966,6 +966,24 @@ TEST(ReportDialogsDisplay, VariablesEditorAndStyleSample) {
         EXPECT_EQ(Editor.ExprMemo()->toPlainText(), "<Data.\"Tax\"> * 0.2");
         EXPECT_TRUE(vek_test::SavePicture(Editor.grab(), "vareditor.png"));
     }
+    {
+        // An uncategorised variable beside a new category shows its value.
+        TvekVariables Loose;
+        Loose.Add()->SetName("Rate");
+        Loose.Items(0)->SetValue(Variant(QString("1.5")));
+        TvekVariables Kept;
+        Kept.Assign(V);
+        V->Assign(&Loose);
+        TvekVarEditorForm Editor(Rig.Form.get());
+        Editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+        Editor.NewCategoryBClick();
+        Editor.VarTree()->setCurrentItem(FindNode(Editor.VarTree(), "Rate"));
+        QApplication::processEvents();
+        EXPECT_EQ(Editor.ExprMemo()->toPlainText(), "1.5");
+        EXPECT_TRUE(vek_test::SavePicture(Editor.grab(), "vareditor-loose.png"));
+        V->Assign(&Kept);
+    }
     TvekStyles* S = Rig.Report.Styles();
     S->Add()->SetName("Header");
     S->Items(0)->SetColor(0xFFFFE080u);
