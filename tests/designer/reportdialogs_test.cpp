@@ -263,6 +263,55 @@ TEST(VariablesEditor, UncategorisedVariablesStayVariablesBesideANewCategory) {
     EXPECT_EQ(Names(V), (QStringList{" New Category1=", "New Variable1="}));
 }
 
+// The tree's keys: Insert adds a category into an empty list and a variable after that, Delete deletes,
+// F2 renames in place; in the form Ctrl+Enter is OK (storing the box) and Escape is Cancel.
+TEST(VariablesEditor, KeysOfTheTreeAndTheForm) {
+    TDialogRig Rig;
+    {
+        TvekVarEditorForm Editor(Rig.Form.get());
+        Editor.show();
+        Editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Editor));
+        QTreeWidget* Tree = Editor.VarTree();
+        Tree->setFocus();
+        QTest::keyClick(Tree, Qt::Key_Insert);
+        EXPECT_EQ(Names(Editor.Variables()), (QStringList{" New Category1="}));
+        EXPECT_EQ(Editor.Root()->child(0)->text(0), "New Category1");
+        QTest::keyClick(Tree, Qt::Key_Insert);
+        QTest::keyClick(Tree, Qt::Key_Insert);
+        EXPECT_EQ(Names(Editor.Variables()),
+                  (QStringList{" New Category1=", "New Variable1=", "New Variable2="}));
+        Tree->setFocus();
+        QTest::keyClick(Tree, Qt::Key_Delete);
+        EXPECT_EQ(Names(Editor.Variables()), (QStringList{" New Category1=", "New Variable1="}));
+        Tree->setCurrentItem(Editor.Root()->child(0));
+        Tree->setFocus();
+        QTest::keyClick(Tree, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* Line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(Line, nullptr);
+        Line->setText("Money");
+        QTest::keyClick(Line, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(Names(Editor.Variables()), (QStringList{" Money=", "New Variable1="}));
+        Tree->setCurrentItem(FindNode(Tree, "New Variable1"));
+        Editor.ExprMemo()->setFocus();
+        Editor.ExprMemo()->setPlainText("42");
+        QTest::keyClick(Editor.ExprMemo(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(Editor.ModalResult(), mrOk);
+        EXPECT_EQ(Names(Rig.Report.Variables()), (QStringList{" Money=", "New Variable1=42"}));
+    }
+    TvekVarEditorForm Editor(Rig.Form.get());
+    Editor.show();
+    Editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Editor));
+    Editor.VarTree()->setFocus();
+    QTest::keyClick(Editor.VarTree(), Qt::Key_Insert);
+    QTest::keyClick(Editor.VarTree(), Qt::Key_Escape);
+    EXPECT_EQ(Editor.ModalResult(), mrCancel);
+    EXPECT_EQ(Names(Rig.Report.Variables()), (QStringList{" Money=", "New Variable1=42"}));
+}
+
 TEST(VariablesEditor, LinesRoundTripKeepsValuesOfUnchangedNames) {
     TvekVariables V;
     V.Add()->SetName(" Money");
