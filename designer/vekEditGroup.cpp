@@ -110,6 +110,8 @@ void TvekGroupEditorForm::FillDataFieldCB() {
     TStringList Fields;
     DataSet->GetFieldList(&Fields);
     for (int I = 0; I < Fields.Count(); ++I) DataFieldCB->addItem(Fields.Get(I));
+    // No field is chosen until the user picks one: OK without a pick keeps the expression.
+    DataFieldCB->setCurrentIndex(-1);
 }
 
 void TvekGroupEditorForm::DataFieldRBClick() {

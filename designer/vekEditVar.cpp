@@ -205,8 +205,9 @@ bool TvekVarEditorForm::HasCategories() const {
 
 TvekVarEditorForm::TNodeKind TvekVarEditorForm::Kind(QTreeWidgetItem* Node) const {
     if (Node == nullptr || Node == Root()) return nkRoot;
-    if (Node->parent() == Root() && HasCategories()) return nkCategory;
-    return nkVariable;
+    // By what the node was made for, not by where it stands: a category added to a list of uncategorised
+    // variables leaves those beside it under the root, and they stay variables.
+    return Node->data(0, KindRole).toInt() == 66 ? nkCategory : nkVariable;
 }
 
 QString TvekVarEditorForm::EntryName(QTreeWidgetItem* Node) const {
@@ -313,9 +314,13 @@ void TvekVarEditorForm::NewVarBClick() {
     QTreeWidgetItem* Category = nullptr;
     switch (Kind(Sel)) {
     case nkCategory: Category = Sel; break;
-    case nkVariable: Category = Sel->parent(); break;
-    case nkRoot: Category = R->child(R->childCount() - 1); break;
+    case nkVariable: Category = Sel->parent() != R ? Sel->parent() : nullptr; break;
+    case nkRoot: break;
     }
+    // The last category under the root; an uncategorised variable beside it is no category.
+    for (int I = R->childCount() - 1; Category == nullptr && I >= 0; --I)
+        if (Kind(R->child(I)) == nkCategory) Category = R->child(I);
+    if (Category == nullptr) return;
     FVariables->AddVariable(Category->text(0), Name, Variant(QString()));
     QTreeWidgetItem* Node = AddNode(Category, Name, false);
     FVarTree->expandAll();

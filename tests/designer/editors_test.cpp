@@ -8,7 +8,9 @@
 #include "core/objects/vekFrames.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/objects/vekShapes.h"
 #include "core/platform/vekCtrls.h"
+#include "core/platform/vekPrinter.h"
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
@@ -410,6 +412,45 @@ TEST(PageEditor, ColumnsPapersAndUnits) {
     EXPECT_DOUBLE_EQ(R.Designer->UnitsTomm(R.Designer->mmToUnits(33)), 33);
 }
 
+// A paper number the printer does not know shows the custom entry; OK gives the subreport pages the
+// same settings and Cancel gives them to neither page.
+TEST(PageEditor, UnknownPaperShowsCustomAndSubreportPagesFollowOnOk) {
+    for (TModalResult Result : {mrCancel, mrOk}) {
+        SCOPED_TRACE(Result == mrOk ? "OK" : "Cancel");
+        TEditorRig R;
+        R.Designer->SetUnits(duCM);
+        R.Page->SetSizeAndDimensions(999, 100, 150);
+        auto* Band = new TvekDataBand(R.Page);
+        auto* Inner = new TvekReportPage(&R.Report);
+        Inner->SetName(QStringLiteral("Page2"));
+        auto* Sub = new TvekSubreport(Band);
+        Sub->SetPage(Inner);
+        const QByteArray Before = R.Saved();
+        TvekPageEditorForm F(R.Designer.get());
+        TvekCustomPrinter* Printer = vekPrinters()->CurrentPrinter();
+        ASSERT_NE(Printer, nullptr);
+        EXPECT_EQ(F.SizeCB->currentIndex(), Printer->PaperIndex(vekCustomPaper));
+        EXPECT_EQ(F.WidthE->text(), "10");
+        EXPECT_EQ(F.HeightE->text(), "15");
+        RunModal(F, [&] {
+            F.MarginLeftE->setText(QStringLiteral("2.5"));
+            F.ColumnsNumberS->setValue(2);
+            Press(F.OKB, F.CancelB, Result);
+        });
+        if (Result == mrCancel) {
+            EXPECT_EQ(R.Saved(), Before);
+            continue;
+        }
+        for (TvekReportPage* P : {R.Page, Inner}) {
+            SCOPED_TRACE(P->Name().toStdString());
+            EXPECT_EQ(P->PaperSize(), vekCustomPaper);
+            EXPECT_NEAR(P->PaperWidth(), 100, 1e-6);
+            EXPECT_NEAR(P->LeftMargin(), 25, 1e-6);
+            EXPECT_EQ(P->Columns(), 2);
+        }
+    }
+}
+
 TEST(SysMemoEditor, BuildsTheExampleFormsAndRefusesBrokenCalls) {
     TEditorRig R;
     auto* Band = new TvekDataBand(R.Page);
@@ -701,6 +742,44 @@ TEST(DataBandAndGroupEditors, BindingsConditionsAndOptions) {
     EXPECT_TRUE(Group->FOutlineText.isEmpty());
 }
 
+// The field list chooses no field by itself: a new group closed with OK stays without condition, and a
+// dataset picked in the data field mode without a field keeps the expression.
+TEST(GroupEditor, NoFieldIsChosenUntilTheUserPicksOne) {
+    TEditorRig R;
+    auto* Group = new TvekGroupHeader(R.Page);
+    TvekGroupEditorForm G(R.Designer.get());
+    G.FGroupHeader = Group;
+    G.FormShow();
+    EXPECT_EQ(G.DataSetCB->currentText(), "Customers");
+    EXPECT_EQ(G.DataFieldCB->count(), 2);
+    EXPECT_EQ(G.DataFieldCB->currentIndex(), -1);
+    ASSERT_EQ(RunModal(G, [&] { G.OKB->click(); }), mrOk);
+    EXPECT_EQ(Group->FCondition, "");
+
+    Group->FCondition = QStringLiteral("[Page#] div 10");
+    G.FormShow();
+    ASSERT_TRUE(G.ExpressionRB->isChecked());
+    ASSERT_EQ(RunModal(G,
+                       [&] {
+                           G.DataFieldRB->setChecked(true);
+                           G.DataSetCB->setCurrentIndex(0);
+                           EXPECT_EQ(G.DataFieldCB->currentIndex(), -1);
+                           G.OKB->click();
+                       }),
+              mrOk);
+    EXPECT_EQ(Group->FCondition, "[Page#] div 10");
+    G.FormShow();
+    ASSERT_EQ(RunModal(G,
+                       [&] {
+                           G.DataFieldRB->setChecked(true);
+                           G.DataSetCB->setCurrentIndex(0);
+                           G.DataFieldCB->setCurrentIndex(1);
+                           G.OKB->click();
+                       }),
+              mrOk);
+    EXPECT_EQ(Group->FCondition, "Customers.\"City\"");
+}
+
 TEST(PictureAndFrameEditors, LoadingClearingAndLines) {
     TEditorRig R;
     TvekPictureEditorForm P(R.Designer.get());
@@ -868,4 +947,11 @@ TEST(EditorDialogsDisplay, TextEditorAndPageOptionsPictures) {
     P.TabControl1->setCurrentIndex(1);
     P.ColumnsNumberS->setValue(3);
     Shoot(P, QStringLiteral("editor-page-columns.png"));
+    // A new group: the dataset is chosen, the field box waits for a pick.
+    auto* Group = new TvekGroupHeader(R.Page);
+    TvekGroupEditorForm G(R.Designer.get());
+    G.FGroupHeader = Group;
+    G.FormShow();
+    EXPECT_EQ(G.DataFieldCB->currentText(), "");
+    Shoot(G, QStringLiteral("editor-group-new.png"));
 }

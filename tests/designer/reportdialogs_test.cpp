@@ -235,6 +235,83 @@ TEST(VariablesEditor, CancelAndRefusedRenamesLeaveEverything) {
     EXPECT_EQ(Names(V), Before);
 }
 
+// A category added to a list of uncategorised variables leaves them under the root beside it: they are
+// still variables to show, rename, delete and add beside, or the tree and the list part ways.
+TEST(VariablesEditor, UncategorisedVariablesStayVariablesBesideANewCategory) {
+    TDialogRig Rig;
+    TvekVariables* V = Rig.Report.Variables();
+    V->Add()->SetName("Rate");
+    V->Items(0)->SetValue(Variant(QString("1.5")));
+    TvekVarEditorForm Editor(Rig.Form.get());
+    Editor.NewCategoryBClick();
+    QTreeWidgetItem* Rate = FindNode(Editor.VarTree(), "Rate");
+    ASSERT_NE(Rate, nullptr);
+    Editor.VarTree()->setCurrentItem(Rate);
+    EXPECT_EQ(Editor.ExprMemo()->toPlainText(), "1.5");
+    Editor.NewVarBClick(); // goes into the category, not under the variable
+    EXPECT_EQ(Names(Editor.Variables()), (QStringList{"Rate=1.5", " New Category1=", "New Variable1="}));
+    QTreeWidgetItem* Added = FindNode(Editor.VarTree(), "New Variable1");
+    ASSERT_NE(Added, nullptr);
+    EXPECT_EQ(Added->parent()->text(0), "New Category1");
+    Rate = FindNode(Editor.VarTree(), "Rate");
+    EXPECT_TRUE(Editor.RenameNode(Rate, "Fee"));
+    EXPECT_EQ(Names(Editor.Variables()), (QStringList{"Fee=1.5", " New Category1=", "New Variable1="}));
+    Editor.VarTree()->setCurrentItem(Rate);
+    Editor.DeleteBClick();
+    EXPECT_EQ(FindNode(Editor.VarTree(), "Fee"), nullptr);
+    Editor.OkBClick();
+    EXPECT_EQ(Names(V), (QStringList{" New Category1=", "New Variable1="}));
+}
+
+// The tree's keys: Insert adds a category into an empty list and a variable after that, Delete deletes,
+// F2 renames in place; in the form Ctrl+Enter is OK (storing the box) and Escape is Cancel.
+TEST(VariablesEditor, KeysOfTheTreeAndTheForm) {
+    TDialogRig Rig;
+    {
+        TvekVarEditorForm Editor(Rig.Form.get());
+        Editor.show();
+        Editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Editor));
+        QTreeWidget* Tree = Editor.VarTree();
+        Tree->setFocus();
+        QTest::keyClick(Tree, Qt::Key_Insert);
+        EXPECT_EQ(Names(Editor.Variables()), (QStringList{" New Category1="}));
+        EXPECT_EQ(Editor.Root()->child(0)->text(0), "New Category1");
+        QTest::keyClick(Tree, Qt::Key_Insert);
+        QTest::keyClick(Tree, Qt::Key_Insert);
+        EXPECT_EQ(Names(Editor.Variables()),
+                  (QStringList{" New Category1=", "New Variable1=", "New Variable2="}));
+        Tree->setFocus();
+        QTest::keyClick(Tree, Qt::Key_Delete);
+        EXPECT_EQ(Names(Editor.Variables()), (QStringList{" New Category1=", "New Variable1="}));
+        Tree->setCurrentItem(Editor.Root()->child(0));
+        Tree->setFocus();
+        QTest::keyClick(Tree, Qt::Key_F2);
+        QApplication::processEvents();
+        auto* Line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(Line, nullptr);
+        Line->setText("Money");
+        QTest::keyClick(Line, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(Names(Editor.Variables()), (QStringList{" Money=", "New Variable1="}));
+        Tree->setCurrentItem(FindNode(Tree, "New Variable1"));
+        Editor.ExprMemo()->setFocus();
+        Editor.ExprMemo()->setPlainText("42");
+        QTest::keyClick(Editor.ExprMemo(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(Editor.ModalResult(), mrOk);
+        EXPECT_EQ(Names(Rig.Report.Variables()), (QStringList{" Money=", "New Variable1=42"}));
+    }
+    TvekVarEditorForm Editor(Rig.Form.get());
+    Editor.show();
+    Editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Editor));
+    Editor.VarTree()->setFocus();
+    QTest::keyClick(Editor.VarTree(), Qt::Key_Insert);
+    QTest::keyClick(Editor.VarTree(), Qt::Key_Escape);
+    EXPECT_EQ(Editor.ModalResult(), mrCancel);
+    EXPECT_EQ(Names(Rig.Report.Variables()), (QStringList{" Money=", "New Variable1=42"}));
+}
+
 TEST(VariablesEditor, LinesRoundTripKeepsValuesOfUnchangedNames) {
     TvekVariables V;
     V.Add()->SetName(" Money");
@@ -611,6 +688,36 @@ TEST(ReportData, CheckedDatasetsReplaceTheListOnlyOnOk) {
     R.EnabledDataSets()->Clear();
 }
 
+// Cancel keeps the datasets but the next dialog opens at the size this one closed with; a dataset that
+// another report owns is that report's and is not offered.
+TEST(ReportData, CancelRemembersTheSizeAndAnotherReportsDatasetIsLeftOut) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    TvekReport Other;
+    auto* Foreign = new TvekUserDataSet(&Other);
+    Foreign->SetUserName("Foreign");
+    TvekUserDataSet Own(nullptr);
+    Own.SetUserName("Own");
+    R.EnabledDataSets()->Add(Foreign);
+    R.EnabledDataSets()->Add(&Own);
+    {
+        TvekReportDataForm Form(Rig.Form.get());
+        Form.Report = &R;
+        Form.FormShow();
+        ASSERT_EQ(Form.DatasetsLB()->count(), 1);
+        EXPECT_EQ(Form.DatasetsLB()->item(0)->text(), "Own");
+        Form.DatasetsLB()->item(0)->setCheckState(Qt::Checked);
+        Form.resize(311, 287);
+        Form.FormClose(mrCancel);
+    }
+    EXPECT_EQ(R.DataSets()->Count(), 0);
+    TvekReportDataForm Again(Rig.Form.get());
+    Again.Report = &R;
+    Again.FormShow();
+    EXPECT_EQ(Again.size(), QSize(311, 287));
+    R.EnabledDataSets()->Clear();
+}
+
 TEST(ReportCommands, NewReportMakesDataAndPage1WithBandsAndMemo) {
     TDialogRig Rig;
     TvekReport& R = Rig.Report;
@@ -907,6 +1014,24 @@ TEST(ReportDialogsDisplay, VariablesEditorAndStyleSample) {
         QApplication::processEvents();
         EXPECT_EQ(Editor.ExprMemo()->toPlainText(), "<Data.\"Tax\"> * 0.2");
         EXPECT_TRUE(vek_test::SavePicture(Editor.grab(), "vareditor.png"));
+    }
+    {
+        // An uncategorised variable beside a new category shows its value.
+        TvekVariables Loose;
+        Loose.Add()->SetName("Rate");
+        Loose.Items(0)->SetValue(Variant(QString("1.5")));
+        TvekVariables Kept;
+        Kept.Assign(V);
+        V->Assign(&Loose);
+        TvekVarEditorForm Editor(Rig.Form.get());
+        Editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+        Editor.NewCategoryBClick();
+        Editor.VarTree()->setCurrentItem(FindNode(Editor.VarTree(), "Rate"));
+        QApplication::processEvents();
+        EXPECT_EQ(Editor.ExprMemo()->toPlainText(), "1.5");
+        EXPECT_TRUE(vek_test::SavePicture(Editor.grab(), "vareditor-loose.png"));
+        V->Assign(&Kept);
     }
     TvekStyles* S = Rig.Report.Styles();
     S->Add()->SetName("Header");

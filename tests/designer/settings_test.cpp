@@ -1,6 +1,7 @@
 // The designer's settings file (save, restore, values out of range, files that cannot be read or
 // written), the options dialog, the about box and the numbered texts of menus and tool bars.
 
+#include "core/objects/vekDialogControls.h"
 #include "core/objects/vekPages.h"
 #include "core/platform/vekForm.h"
 #include "core/platform/vekRes.h"
@@ -420,6 +421,39 @@ TEST(DesignerOptions, AFieldThatIsNoUsableValueChangesNothing) {
             EXPECT_EQ(Rig.Form->Units(), duCM);
             EXPECT_DOUBLE_EQ(Rig.Form->GridSize(1), 0.1);
         }
+}
+
+// On a dialog page the units and the report grid steps are not the page's: their boxes are disabled and
+// OK leaves them, while the dialog grid and the other options are written. A code size the list lacks
+// is added to it and shown.
+TEST(DesignerOptions, ADialogPageKeepsTheUnitsAndAnUnlistedCodeSizeIsAdded) {
+    TSettingsScope Scope;
+    TRig Rig;
+    auto* Dialog = new TvekDialogPage(&Rig.Report);
+    Dialog->SetName(QStringLiteral("DialogPage1"));
+    Rig.Form->ReloadPages(-2);
+    Rig.Form->SetPage(Dialog);
+    ASSERT_EQ(Rig.Form->Page(), Dialog);
+    Rig.Form->CodeFontSize = 11;
+    const TvekDesignerUnits Units = Rig.Form->Units();
+    TvekOptionsEditor Dlg(Rig.Form.get());
+    for (QWidget* W : std::initializer_list<QWidget*>{Dlg.CMRB, Dlg.InchesRB, Dlg.PixelsRB, Dlg.CME,
+                                                      Dlg.InchesE, Dlg.PixelsE})
+        EXPECT_FALSE(W->isEnabled()) << W->objectName().toStdString();
+    EXPECT_TRUE(Dlg.DialogFormE->isEnabled());
+    EXPECT_EQ(Dlg.CodeWindowSizeCB->currentText(), "11");
+    EXPECT_EQ(Dlg.CodeWindowSizeCB->itemText(Dlg.CodeWindowSizeCB->count() - 1), "11");
+    Dlg.InchesRB->setChecked(true);
+    Dlg.CME->setText("0.5");
+    Dlg.DialogFormE->setText("6");
+    Dlg.GapE->setText("3");
+    Dlg.OkB->click();
+    EXPECT_EQ(Dlg.ModalResult(), mrOk);
+    EXPECT_EQ(Rig.Form->Units(), Units);
+    EXPECT_DOUBLE_EQ(Rig.Form->GridSize(1), 0.1);
+    EXPECT_DOUBLE_EQ(Rig.Form->GridSize(4), 6);
+    EXPECT_EQ(Rig.Form->GapBetweenBands, 3);
+    EXPECT_EQ(Rig.Form->CodeFontSize, 11);
 }
 
 TEST(DesignerOptions, RestoreDefaultsTakesTheDefaultsAndClosesWithoutWritingTheFields) {
