@@ -212,6 +212,27 @@ void TtlILCompiler::DoChildren(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* 
 
 void TtlILCompiler::DoStmt(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List) {
     const QString Name = Item->Name().toLower();
+    // A block or a used unit only passes its statements on; each of those guards itself.
+    if (Name == u"compoundstmt" || Name == u"uses") {
+        DoStmtOf(Name, Item, Prog, List);
+        return;
+    }
+    const int Before = List->Count();
+    try {
+        DoStmtOf(Name, Item, Prog, List);
+    } catch (...) {
+        // A statement whose parts did not compile is taken out again: it may lack its condition or
+        // name a variable the failed declaration freed, and a host may run the program regardless.
+        while (List->Count() > Before) {
+            TtlItemList* Stmt = List->FItems.back();
+            List->FItems.pop_back();
+            delete Stmt;
+        }
+        throw;
+    }
+}
+
+void TtlILCompiler::DoStmtOf(const QString& Name, TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List) {
     ErrorPos(Item);
     const QString Pos = FErrorPos;
     auto Simple = [&](TtlStatement* Stmt) {

@@ -56,6 +56,8 @@ private:
     void DoProgram(TtlXMLItem* Item, TtlScript* Prog);
     void DeclareRoutines(TtlXMLItem* Item, TtlScript* Prog);
     void DoStmt(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List);
+    // DoStmt of an element whose lower-case name is Name, without taking a failed statement out.
+    void DoStmtOf(const QString& Name, TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List);
     void DoChildren(TtlXMLItem* Item, TtlScript* Prog, TtlStatement* List);
     void DoUses(TtlXMLItem* Item);
     void DoConst(TtlXMLItem* Item, TtlScript* Prog);

@@ -44,7 +44,8 @@ bool TypesCompatible(TtlVarType TargetTyp, const QString& TargetTypeName, TtlVar
 
 bool AssignCompatible(const TtlCustomVariable* Target, const TtlCustomVariable* Source,
                       const TtlScript* Script) {
-    if ((Target->FTyp == fvtInt || Target->FTyp == fvtInt64) && Source->FTyp == fvtFloat) return false;
+    // Only the 32-bit integer refuses a float; a 64-bit integer takes it, rounded on assignment.
+    if (Target->FTyp == fvtInt && Source->FTyp == fvtFloat) return false;
     return TypesCompatible(Target->FTyp, Target->FTypeName, Source->FTyp, Source->FTypeName, Script);
 }
 

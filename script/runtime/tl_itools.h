@@ -19,7 +19,7 @@ bool ClassesCompatible(const QString& TargetClassName, const QString& SourceClas
 // Whether a value of the source type may go where the target type is expected.
 bool TypesCompatible(TtlVarType TargetTyp, const QString& TargetTypeName, TtlVarType SourceTyp,
                      const QString& SourceTypeName, const TtlScript* Script);
-// TypesCompatible, except that an integer target does not take a float source.
+// TypesCompatible, except that a 32-bit integer target does not take a float source.
 bool AssignCompatible(const TtlCustomVariable* Target, const TtlCustomVariable* Source,
                       const TtlScript* Script);
 // The value of a literal as the lexer returns it: '' gives Null, a quoted text its content, numbers an

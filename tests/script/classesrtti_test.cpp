@@ -105,6 +105,24 @@ TEST(ClassesRTTI, FreedObjectInAVariantIsNamedWhenUsed) {
     }
 }
 
+// A member the class lacks, on an object variable still nil when the script compiles: refused, unless
+// class late binding is on; then it is resolved when it runs, here as a component the object owns.
+TEST(ClassesRTTI, ClassLateBindingResolvesAMemberOfANilObjectWhenItRuns) {
+    const QStringList Lines = {"var o, c: TComponent; s: String;",
+                               "begin",
+                               "  o := TComponent.Create(nil); c := TComponent.Create(o);",
+                               "  c.Name := 'Child';",
+                               "  s := o.Child.Name;",
+                               "  o.Free;",
+                               "end."};
+    TtlScript Early;
+    EXPECT_EQ(RunClassesScript(Early, Lines), QStringLiteral("5:15: Undeclared identifier: 'Child'"));
+    TtlScript Late;
+    Late.SetUseClassLateBinding(true);
+    EXPECT_EQ(RunClassesScript(Late, Lines), QString());
+    EXPECT_EQ(Late.GetVariables("s").ToString(), QStringLiteral("Child"));
+}
+
 // WriteTStrings keys (cleared or not), ReadTStrings back, values only, and the ini text through a stream.
 TEST(IniRTTI, StringListsAndStreamsThroughCommandLine) {
     int Code = 0;

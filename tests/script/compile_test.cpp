@@ -106,6 +106,39 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"JScript", "(1 + 2);", "Statement expected", "1:1"},
         ErrorCase{"BasicScript", "x = 1\nEndIf\ny = 2\n", "Statement expected", "2:1"}));
 
+// A statement whose parts did not compile leaves the program; the ones compiled before it stay, so a
+// host that runs the program anyway runs those and nothing half built (this used to crash).
+TEST(CompileErrorsTest, FailedStatementIsTakenOutOfTheProgram) {
+    struct Case {
+        const char* Language;
+        const char* Source;
+        const char* Message;
+    };
+    const Case Cases[] = {
+        // The declaration's variable is freed; its initial assignment named it.
+        {"PascalScript", "var n: Integer = 1;\nvar a: Integer = 'x';\nbegin end.",
+         "Incompatible types: 'Integer', 'String'"},
+        {"PascalScript", "var n: Integer = 1;\nvar a: Integer = b;\nbegin end.",
+         "Undeclared identifier: 'b'"},
+        // Statements left without their condition or body.
+        {"PascalScript", "var n, a: Integer;\nbegin n := 1; if b then a := 2; end.",
+         "Undeclared identifier: 'b'"},
+        {"PascalScript", "var n, a: Integer;\nbegin n := 1; while a < 2 do a := b; end.",
+         "Undeclared identifier: 'b'"},
+        {"PascalScript", "var n, a: Integer;\nbegin n := 1; case n of 1: a := b; end; end.",
+         "Undeclared identifier: 'b'"},
+        {"C++Script", "int n, a;\n{ n = 1; for (a = 0; a < b; a++) n = 2; }", "Undeclared identifier: 'b'"},
+    };
+    for (const Case& C : Cases) {
+        auto S = NewScript(C.Language, C.Source);
+        EXPECT_FALSE(S->Compile()) << C.Source;
+        EXPECT_EQ(S->ErrorMsg(), QLatin1String(C.Message)) << C.Source;
+        EXPECT_EQ(S->Statement()->Count(), 1) << C.Source;
+        EXPECT_NO_THROW(S->Execute()) << C.Source;
+        EXPECT_EQ(S->GetVariables("n").ToInt(), 1) << C.Source;
+    }
+}
+
 TEST(CompileErrorsTest, UndeclaredNamesBecomeVariablesWhereTheLanguageAllowsIt) {
     // Also when the assignment stands inside a routine: the variable joins the main script.
     auto Basic = RunScript("BasicScript", "Sub SetIt\n  z = 5\nEnd Sub\nSetIt\nw = z + 1\n");

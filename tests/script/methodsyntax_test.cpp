@@ -193,6 +193,8 @@ TEST(TypeTools, CompatibilityRules) {
     TtlVariable FloatVar("f", fvtFloat, QString());
     EXPECT_FALSE(AssignCompatible(&IntVar, &FloatVar, &S));
     EXPECT_TRUE(AssignCompatible(&FloatVar, &IntVar, &S));
+    TtlVariable Int64Var("l", fvtInt64, QString());
+    EXPECT_TRUE(AssignCompatible(&Int64Var, &FloatVar, &S));
 
     // Classes: compatible when the source class descends from the target class.
     S.Add("TObject", new TtlClassVariable(TObject::StaticClass(), ""));
