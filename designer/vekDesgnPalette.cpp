@@ -511,6 +511,8 @@ void TvekDesignerForm::UpdateControls() {
     SetEnabled({"UndoMI", "UndoB"}, CanUndo());
     SetEnabled({"RedoB"}, FUndoBuffer != nullptr && FUndoBuffer->RedoCount() > 0 && OnPage);
     SetEnabled({"CutB", "CopyB"}, ScriptShown || (N > 0 && O != P));
+    // Paste follows the clipboard, as the timer decides it; a change here need not wait for its tick.
+    TimerTimer();
     SetEnabled({"PageSettingsMI", "PageSettingsMI1", "PageSettingsB"}, CanEditPageSettings());
     SetEnabled({"DeletePageB"}, Report()->PagesCount() > 2 && OnPage &&
                                     dynamic_cast<TvekDataPage*>(P) == nullptr && CheckOp(drDontDeletePage) &&
