@@ -422,7 +422,8 @@ void TvekDesignerForm::UpdateControls() {
     if (N == 1) {
         TvekFont* Font = O->Font();
         ShowInBox(FFontNameCB, Font->Name());
-        ShowInBox(FFontSizeCB, QString::number(std::lround(Font->Size())));
+        // Halves go to the even neighbour, as every rounding of the window.
+        ShowInBox(FFontSizeCB, QString::number(std::nearbyint(Font->Size())));
         SetPressed("BoldB", Font->Style().Contains(fsBold));
         SetPressed("ItalicB", Font->Style().Contains(fsItalic));
         SetPressed("UnderlineB", Font->Style().Contains(fsUnderline));
