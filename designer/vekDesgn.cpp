@@ -601,6 +601,10 @@ void TvekDesignerForm::BuildLayout() {
 
     FTimer = new QTimer(this);
     FTimer->setObjectName(QStringLiteral("Timer"));
+    // Once a second: a clipboard filled where no change is announced, or a restriction a host set
+    // meanwhile, still reaches the Paste button.
+    FTimer->setInterval(1000);
+    connect(FTimer, &QTimer::timeout, this, [this] { vekGuard([this] { TimerTimer(); }); });
 }
 
 void TvekDesignerForm::CreateWorkspace() {
@@ -822,6 +826,7 @@ void TvekDesignerForm::Init() {
         Action(QStringLiteral("ObjectBandB"))->setEnabled(false);
     }
     FInitDone = true;
+    FTimer->start();
     Report()->SelectPrinter();
     // The boxes show the selected object's font once there is a selection to show.
     FillFontNameBox();
@@ -905,6 +910,7 @@ void TvekDesignerForm::EnableByRestriction(const QString& Name, TvekDesignerRest
 void TvekDesignerForm::Done() {
     if (!FInitDone) return;
     FInitDone = false;
+    FTimer->stop();
     if (FPreviewDesignerComp != nullptr) {
         delete FPreviewDesignerComp;
         FPreviewDesignerComp = nullptr;

@@ -422,7 +422,8 @@ void TvekDesignerForm::UpdateControls() {
     if (N == 1) {
         TvekFont* Font = O->Font();
         ShowInBox(FFontNameCB, Font->Name());
-        ShowInBox(FFontSizeCB, QString::number(std::lround(Font->Size())));
+        // Halves go to the even neighbour, as every rounding of the window.
+        ShowInBox(FFontSizeCB, QString::number(std::nearbyint(Font->Size())));
         SetPressed("BoldB", Font->Style().Contains(fsBold));
         SetPressed("ItalicB", Font->Style().Contains(fsItalic));
         SetPressed("UnderlineB", Font->Style().Contains(fsUnderline));
@@ -511,6 +512,8 @@ void TvekDesignerForm::UpdateControls() {
     SetEnabled({"UndoMI", "UndoB"}, CanUndo());
     SetEnabled({"RedoB"}, FUndoBuffer != nullptr && FUndoBuffer->RedoCount() > 0 && OnPage);
     SetEnabled({"CutB", "CopyB"}, ScriptShown || (N > 0 && O != P));
+    // Paste follows the clipboard, as the timer decides it; a change here need not wait for its tick.
+    TimerTimer();
     SetEnabled({"PageSettingsMI", "PageSettingsMI1", "PageSettingsB"}, CanEditPageSettings());
     SetEnabled({"DeletePageB"}, Report()->PagesCount() > 2 && OnPage &&
                                     dynamic_cast<TvekDataPage*>(P) == nullptr && CheckOp(drDontDeletePage) &&

@@ -18,6 +18,8 @@
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -231,6 +233,36 @@ TEST(DesignerClipboard, TextThatIsNotWholeDesignerTextChangesNothing) {
         EXPECT_EQ(Rig.Form->Objects()->IndexOf(Rig.Find("Pasted1")), -1);
         EXPECT_EQ(Boxes->Messages.size(), C.Reported ? 1 : 0);
     }
+}
+
+// The window's timer ticks once a second and brings the Paste button up to date by itself: a clipboard
+// filled without an announcement, a restriction set by the host, each reaches the button on the next tick.
+TEST(DesignerClipboard, TheTimerTicksEverySecondAndFollowsTheClipboardAndTheRestrictions) {
+    TClipRig Rig;
+    auto* Timer = Rig.Form->findChild<QTimer*>(QStringLiteral("Timer"));
+    ASSERT_NE(Timer, nullptr);
+    EXPECT_TRUE(Timer->isActive());
+    EXPECT_EQ(Timer->interval(), 1000);
+    QAction* PasteB = Rig.Form->Action(QStringLiteral("PasteB"));
+    SetClipText(QStringLiteral("plain text"));
+    ASSERT_FALSE(PasteB->isEnabled());
+    {
+        const QSignalBlocker Silent(QGuiApplication::clipboard());
+        SetClipText(ClipHeader + QStringLiteral("<TvekMemoView Name=\"Memo9\" Width=\"50\" Height=\"20\"/>"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PasteB->isEnabled(); }, 5000)) << "clipboard filled silently";
+    EXPECT_TRUE(
+        vek_test::SavePicture(Rig.Form->grab().toImage(), QStringLiteral("designer_paste_by_timer.png")));
+    TvekDesigner Settings(nullptr);
+    Settings.Restrictions = TvekDesignerRestrictions{drDontInsertObject};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PasteB->isEnabled(); }, 5000)) << "insertion forbidden";
+    // Bringing the tool bars up to date decides Paste at once as well.
+    Settings.Restrictions = TvekDesignerRestrictions{};
+    Rig.Form->UpdateControls();
+    EXPECT_TRUE(PasteB->isEnabled()) << "restriction lifted";
+    // A closed window has no clipboard to look at: its timer stops.
+    Rig.Form->Done();
+    EXPECT_FALSE(Timer->isActive());
 }
 
 TEST(DesignerClipboard, CutRemovesAndPasteBringsBackWithUniqueNames) {

@@ -264,8 +264,10 @@ TEST(DesignerDebug, StopEndsARunStandingAtALineAndNothingMoreRunsOrShows) {
     TDebugRig Rig;
     Rig.Memo()->ToggleBreakPoint(12); // line 13
     Rig.Memo()->ToggleBreakPoint(13);
-    bool EditorWritable = true, PreviewEnabled = true, EvaluateEnabled = false;
+    bool EditorWritable = true, PreviewEnabled = true, EvaluateEnabled = false, CanClose = true;
     TPauseDriver Driver(Rig.Form.get(), {[&] {
+                            // A window whose script is running is not closed, and nothing is asked.
+                            Rig.Form->FormCloseQuery(CanClose);
                             // While the run stands, the report cannot be changed under the build.
                             EditorWritable = !Rig.Memo()->ReadOnly();
                             PreviewEnabled = Rig.Form->Action(QStringLiteral("PreviewB"))->isEnabled();
@@ -279,6 +281,7 @@ TEST(DesignerDebug, StopEndsARunStandingAtALineAndNothingMoreRunsOrShows) {
     }();
     Rig.Trigger("RunScriptB");
     EXPECT_EQ(Driver.Lines, std::vector<int>{13});
+    EXPECT_FALSE(CanClose);
     EXPECT_FALSE(EditorWritable);
     EXPECT_FALSE(PreviewEnabled);
     EXPECT_TRUE(EvaluateEnabled);

@@ -9,11 +9,13 @@
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekDesgnSample.h"
+#include "designer/vekDesgnWorkspace1.h"
 #include "designer/vekrcDesgn.h"
 #include "designer/vekrcInsp.h"
 #include "rtl/Dialogs.h"
 #include "rtl/StringList.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/Xdo.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -31,6 +33,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
@@ -630,6 +633,47 @@ TEST(DesignerWindow, TheHintBalloonShowsUnderAToolButton) {
     // A combo box keeps its hint for the balloon.
     QApplication::sendEvent(Form.ScaleCB(), &Enter);
     EXPECT_EQ(Balloon->text(), "Zoom");
+    Form.hide();
+}
+
+// The key table with the keys the X server sends to a shown window: Return in the zoom box zooms, F4
+// and F5 leave a shown page alone, Ctrl+E from the page view shows the script.
+TEST(DesignerWindowDisplay, RealKeysZoomFromTheBoxAndSwitchToTheScript) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TDesignerRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.resize(1100, 760);
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form.isActiveWindow(); }, 5000));
+    TvekComponent* Page = Form.Page();
+    ASSERT_NE(Page, nullptr);
+    const auto X = [](const QStringList& Args) { vek_test::Xdo(Args); };
+    const auto ClickOn = [&](QWidget* W, QPoint At) {
+        const QPoint G = W->mapToGlobal(At);
+        X({QStringLiteral("mousemove"), QString::number(G.x()), QString::number(G.y()),
+           QStringLiteral("click"), QStringLiteral("1")});
+    };
+    QWidget* ZoomEdit = Form.ScaleCB()->lineEdit();
+    ClickOn(ZoomEdit, ZoomEdit->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ZoomEdit->hasFocus(); }, 5000));
+    X({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    X({QStringLiteral("type"), QStringLiteral("150%")});
+    X({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.Scale() == 1.5; }, 5000)) << "zoom " << Form.Scale();
+    EXPECT_EQ(Form.ScaleCB()->currentText(), "150%");
+
+    ClickOn(Form.Workspace(), QPoint(60, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form.Workspace()->hasFocus(); }, 5000));
+    for (const char* Key : {"F4", "F5"}) X({QStringLiteral("key"), QLatin1String(Key)});
+    QTest::qWait(300);
+    EXPECT_EQ(Form.Page(), Page) << "F4 or F5 with a page shown";
+    EXPECT_TRUE(vek_test::SavePicture(Form.grab().toImage(), QStringLiteral("designer-keys-zoomed.png")));
+    X({QStringLiteral("key"), QStringLiteral("ctrl+e")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.Page() == nullptr; }, 5000)) << "Ctrl+E";
+    EXPECT_EQ(Form.Tabs()->currentIndex(), 0);
+    EXPECT_TRUE(vek_test::SavePicture(Form.grab().toImage(), QStringLiteral("designer-keys-script.png")));
     Form.hide();
 }
 

@@ -36,6 +36,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace vekora;
 
@@ -285,6 +286,14 @@ TEST(DesignerFormatBars, TheBarsShowTheSelectionAndSettingThemAppliesNothing) {
     EXPECT_EQ(Rig.Box("FontSizeCB")->currentText(), "14");
     EXPECT_EQ(Rig.Box("FrameWidthCB")->currentText(), "2");
     EXPECT_EQ(Rig.Box("StyleCB")->currentIndex(), 0);
+    // The size box shows a whole number, halves going to the even neighbour.
+    for (const auto& [Size, Shown] : {std::pair{10.5, "10"}, {11.5, "12"}, {8.4, "8"}, {8.6, "9"}}) {
+        Rig.Memo->Font()->SetSize(Size);
+        Rig.Select({Rig.Memo});
+        EXPECT_EQ(Rig.Box("FontSizeCB")->currentText(), QLatin1String(Shown)) << Size;
+    }
+    Rig.Memo->Font()->SetSize(14);
+    Rig.Select({Rig.Memo});
     // Showing the selection in the bars is no command.
     Rig.Select({Rig.Picture});
     Rig.Select({Rig.Memo});
