@@ -287,6 +287,18 @@ private:
         return esPrint;
     }
 
+    // A further copy made here rather than by the printer: the page as stored again, and the host
+    // hears of this copy, so what the event changed on the last copy does not print on this one.
+    TEntryState StartOwnCopy(int Index, int Copy, TvekReportPage*& Page) {
+        if (StopRequested()) return esStop;
+        ClearPageCache();
+        Page = FPages.GetPage(Index);
+        if (!Page) return esSkip;
+        FPages.CopyNo = Copy;
+        NotifyPage(Page);
+        return esPrint;
+    }
+
     // Default and scale modes: one sheet per page.
     bool PrintPage(int I) {
         TEntry E;
@@ -319,12 +331,8 @@ private:
         const QPoint Dpi = FPrinter->DPI();
         for (int Copy = 1, Copies = OwnCopies(); Copy <= Copies; ++Copy) {
             if (Copy > 1) {
-                if (StopRequested()) return false;
-                ClearPageCache();
-                Page = FPages.GetPage(Index);
-                if (!Page) return true;
-                FPages.CopyNo = Copy;
-                NotifyPage(Page);
+                if (const TEntryState State = StartOwnCopy(Index, Copy, Page); State != esPrint)
+                    return State == esSkip;
             }
             StartSheet();
             DrawOnSheet(Index, Dpi.x() / ReportDpi * ZoomX, Dpi.y() / ReportDpi * ZoomY, MarginLeftDots(),
@@ -376,7 +384,10 @@ private:
             1.0, (FPrinter->PaperHeight() - FPrinter->TopMargin() - FPrinter->BottomMargin() - FSplicing) *
                      Dpi.y() / MmPerInch);
         for (int Copy = 1, Copies = OwnCopies(); Copy <= Copies; ++Copy) {
-            if (Copy > 1) FPages.CopyNo = Copy;
+            if (Copy > 1) {
+                if (const TEntryState State = StartOwnCopy(Index, Copy, Page); State != esPrint)
+                    return State == esSkip;
+            }
             for (int Row = 0; Row < Down; ++Row) {
                 for (int Col = 0; Col < Across; ++Col) {
                     if (StopRequested()) return false;

@@ -803,7 +803,7 @@ TEST_F(PrintPagesPdfTest, APageEventsChangeStaysWithTheCopyItWasMadeFor) {
     struct Case {
         bool Collate;
         TvekPrintMode Mode;
-    } Cases[] = {{true, pmDefault}, {false, pmDefault}, {true, pmSplit}};
+    } Cases[] = {{true, pmDefault}, {false, pmDefault}, {true, pmSplit}, {false, pmSplit}};
     for (const Case& C : Cases) {
         SCOPED_TRACE(QStringLiteral("collate %1 mode %2").arg(C.Collate).arg(int(C.Mode)).toStdString());
         Seen.clear();
