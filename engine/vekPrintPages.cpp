@@ -532,6 +532,11 @@ bool RunPrintDialog(TvekCustomPreviewPages& Pages, TvekReport* Report) {
     Params.MinPage = 1;
     Params.MaxPage = std::max(1, Pages.GetCount());
     Params.Reverse = Options->Reverse;
+    // The dialog opens on the report's own range, so what it shows is what prints.
+    if (!QString(Options->PageNumbers).remove(u' ').isEmpty()) {
+        Params.PrintRange = prPageNums;
+        Params.PageNumbers = Options->PageNumbers;
+    }
     if (Report->Preview() != nullptr) Params.CurrentPage = Pages.CurPreviewPage;
     if (!DialogService().PrintDialog(Params)) return false;
     if (!Params.PrinterName.isEmpty()) {
@@ -542,6 +547,8 @@ bool RunPrintDialog(TvekCustomPreviewPages& Pages, TvekReport* Report) {
     Options->Collate = Params.Collate;
     Options->Reverse = Params.Reverse;
     if (Params.PrintRange == prPageNums) Options->PageNumbers = Params.PageNumbers;
+    // "All pages" confirmed in the dialog prints them all, though the report named a range.
+    if (Params.PrintRange == prAllPages) Options->PageNumbers.clear();
     return true;
 }
 

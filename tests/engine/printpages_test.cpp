@@ -535,6 +535,21 @@ TEST_F(PrintPagesTest, PrintDialogChoosesPrinterCopiesAndRangeForThisRunOnly) {
     EXPECT_EQ(Options()->Copies, 1);
     EXPECT_TRUE(Options()->Collate);
     EXPECT_EQ(Options()->PageNumbers, "");
+
+    // The dialog is offered the report's range; what the user confirms prints, "All" too, and the
+    // report keeps its range.
+    Options()->PageNumbers = "4";
+    for (const TPrintRange Range : {prPageNums, prAllPages}) {
+        Log = PrintLog();
+        DialogsPtr->Answer = [Range](TPrintDialogParams& P) {
+            EXPECT_EQ(P.PrintRange, prPageNums);
+            EXPECT_EQ(P.PageNumbers, "4");
+            P.PrintRange = Range;
+        };
+        EXPECT_TRUE(Print());
+        EXPECT_EQ(Log.DrawSequence(), Range == prPageNums ? "4/1" : "1/1 2/1 3/1 4/1");
+        EXPECT_EQ(Options()->PageNumbers, "4");
+    }
 }
 
 // The modal session of the preview window runs once after the print dialog, cancelled or not, and
