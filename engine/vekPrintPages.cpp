@@ -391,6 +391,10 @@ private:
             for (int Row = 0; Row < Down; ++Row) {
                 for (int Col = 0; Col < Across; ++Col) {
                     if (StopRequested()) return false;
+                    // The blank-back count follows the sides printed, the first of which the duplex
+                    // check counted.
+                    if ((Copy > 1 || Row > 0 || Col > 0) && (Duplex == dmVertical || Duplex == dmHorizontal))
+                        FBlankPending = !FBlankPending;
                     StartSheet();
                     DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi, -Col * StepX, -Row * StepY);
                     FPrinter->EndPage();

@@ -480,6 +480,20 @@ TEST_F(PrintPagesTest, SplitModePrintsEveryTileOnASheetOfItsOwn) {
         EXPECT_EQ(Log.Lines.count("begin"), C.Across * C.Down);
         EXPECT_EQ(Log.Lines.count("end"), C.Across * C.Down);
     }
+
+    // Two-sided and collated, a copy of an even number of tiles ends on a back: the next copy needs
+    // no empty side. Of an odd number, it does.
+    Options()->Duplex = dmVertical;
+    Options()->Collate = true;
+    Options()->Copies = 2;
+    for (const auto& [H, Sides] : {std::pair{380.0, 4}, std::pair{420.0, 8}}) {
+        Log = PrintLog();
+        Pages->List.clear();
+        Pages->Add(vekCustomPaperSize, poPortrait, 297, H);
+        EXPECT_TRUE(Print());
+        EXPECT_EQ(Log.Draws.size(), size_t(Sides == 4 ? 4 : 6)) << H;
+        EXPECT_EQ(Log.Lines.count("begin"), Sides) << H;
+    }
 }
 
 TEST(PrintPagesGeometry, SplitAndJoinCounts) {
