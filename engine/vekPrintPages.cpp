@@ -287,6 +287,18 @@ private:
         return esPrint;
     }
 
+    // A further copy made here rather than by the printer: the page as stored again, and the host
+    // hears of this copy, so what the event changed on the last copy does not print on this one.
+    TEntryState StartOwnCopy(int Index, int Copy, TvekReportPage*& Page) {
+        if (StopRequested()) return esStop;
+        ClearPageCache();
+        Page = FPages.GetPage(Index);
+        if (!Page) return esSkip;
+        FPages.CopyNo = Copy;
+        NotifyPage(Page);
+        return esPrint;
+    }
+
     // Default and scale modes: one sheet per page.
     bool PrintPage(int I) {
         TEntry E;
@@ -319,12 +331,8 @@ private:
         const QPoint Dpi = FPrinter->DPI();
         for (int Copy = 1, Copies = OwnCopies(); Copy <= Copies; ++Copy) {
             if (Copy > 1) {
-                if (StopRequested()) return false;
-                ClearPageCache();
-                Page = FPages.GetPage(Index);
-                if (!Page) return true;
-                FPages.CopyNo = Copy;
-                NotifyPage(Page);
+                if (const TEntryState State = StartOwnCopy(Index, Copy, Page); State != esPrint)
+                    return State == esSkip;
             }
             StartSheet();
             DrawOnSheet(Index, Dpi.x() / ReportDpi * ZoomX, Dpi.y() / ReportDpi * ZoomY, MarginLeftDots(),
@@ -376,10 +384,17 @@ private:
             1.0, (FPrinter->PaperHeight() - FPrinter->TopMargin() - FPrinter->BottomMargin() - FSplicing) *
                      Dpi.y() / MmPerInch);
         for (int Copy = 1, Copies = OwnCopies(); Copy <= Copies; ++Copy) {
-            if (Copy > 1) FPages.CopyNo = Copy;
+            if (Copy > 1) {
+                if (const TEntryState State = StartOwnCopy(Index, Copy, Page); State != esPrint)
+                    return State == esSkip;
+            }
             for (int Row = 0; Row < Down; ++Row) {
                 for (int Col = 0; Col < Across; ++Col) {
                     if (StopRequested()) return false;
+                    // The blank-back count follows the sides printed, the first of which the duplex
+                    // check counted.
+                    if ((Copy > 1 || Row > 0 || Col > 0) && (Duplex == dmVertical || Duplex == dmHorizontal))
+                        FBlankPending = !FBlankPending;
                     StartSheet();
                     DrawOnSheet(Index, Dpi.x() / ReportDpi, Dpi.y() / ReportDpi, -Col * StepX, -Row * StepY);
                     FPrinter->EndPage();
@@ -521,6 +536,11 @@ bool RunPrintDialog(TvekCustomPreviewPages& Pages, TvekReport* Report) {
     Params.MinPage = 1;
     Params.MaxPage = std::max(1, Pages.GetCount());
     Params.Reverse = Options->Reverse;
+    // The dialog opens on the report's own range, so what it shows is what prints.
+    if (!QString(Options->PageNumbers).remove(u' ').isEmpty()) {
+        Params.PrintRange = prPageNums;
+        Params.PageNumbers = Options->PageNumbers;
+    }
     if (Report->Preview() != nullptr) Params.CurrentPage = Pages.CurPreviewPage;
     if (!DialogService().PrintDialog(Params)) return false;
     if (!Params.PrinterName.isEmpty()) {
@@ -531,6 +551,8 @@ bool RunPrintDialog(TvekCustomPreviewPages& Pages, TvekReport* Report) {
     Options->Collate = Params.Collate;
     Options->Reverse = Params.Reverse;
     if (Params.PrintRange == prPageNums) Options->PageNumbers = Params.PageNumbers;
+    // "All pages" confirmed in the dialog prints them all, though the report named a range.
+    if (Params.PrintRange == prAllPages) Options->PageNumbers.clear();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "rtl/StringList.h"
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QShowEvent>
 #include <QtPrintSupport/QPrintDialog>
@@ -240,6 +241,16 @@ bool TQtDialogService::PrintDialog(TPrintDialogParams& Params) {
     Dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     const bool HasCurrent = Params.CurrentPage >= MinPage && Params.CurrentPage <= MaxPage;
     Dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, HasCurrent);
+    // A range the caller already has is shown chosen: "All" would not be what prints. Qt sets the
+    // range from the printer as the dialog shows, so the range is put in once it is shown.
+    if (Params.PrintRange == prPageNums && !Params.PageNumbers.isEmpty())
+        QTimer::singleShot(0, &Dialog, [&Dialog, List = Params.PageNumbers] {
+            auto* Pages = Dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+            auto* Edit = Dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+            if (Pages == nullptr || Edit == nullptr) return;
+            Pages->setChecked(true);
+            Edit->setText(List);
+        });
     if (Dialog.exec() != QDialog::Accepted) return false;
     Params.PrinterName = Printer.printerName();
     Params.Copies = Printer.copyCount();

@@ -544,6 +544,26 @@ TEST(DemoDesktop, PrintDialogFromToShowsTheReportsRange) {
     EXPECT_EQ(To, 5);
     EXPECT_TRUE(All);
     EXPECT_EQ(Params.PrintRange, prAllPages);
+
+    // A range the report names opens chosen, and stays so when confirmed.
+    Params.PrintRange = prPageNums;
+    Params.PageNumbers = QStringLiteral("2, 4");
+    QString Shown;
+    WhenShown<QPrintDialog>([&](QPrintDialog* Dialog) {
+        All = Named<QRadioButton>(Dialog, "printAll")->isChecked();
+        if (Named<QRadioButton>(Dialog, "pagesRadioButton")->isChecked())
+            Shown = Named<QLineEdit>(Dialog, "pagesLineEdit")->text();
+        // The picture shows the range, on the options page.
+        for (QPushButton* Button : Dialog->findChildren<QPushButton*>())
+            if (Button->text().contains(QStringLiteral("Options"))) Button->click();
+        Screen(QStringLiteral("print-dialog-report-range.png"));
+        Dialog->accept();
+    });
+    ASSERT_TRUE(Qt.PrintDialog(Params));
+    EXPECT_FALSE(All);
+    EXPECT_EQ(Shown, QStringLiteral("2, 4"));
+    EXPECT_EQ(Params.PrintRange, prPageNums);
+    EXPECT_EQ(Params.PageNumbers, QStringLiteral("2, 4"));
 }
 
 // A file dialog opened without a folder starts in the user's documents (or home), not in the folder the

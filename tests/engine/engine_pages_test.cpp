@@ -73,6 +73,18 @@ TEST(EnginePages, PageCountAndContinuingOnThePreviousPage) {
     // The title repeats per instance; the second page continues below it, without its page header.
     EXPECT_EQ(F.Dump(), "Title1 | Title1 | Title1 Title2");
     EXPECT_EQ(F.Store.Tops(2), "Title1@0 Title2@20");
+
+    // A page going on below one that printed its footer leaves that footer's room free, though it has
+    // no footer of its own: the third row would have printed over it.
+    EngineFixture G;
+    G.AddBand<TvekMasterData>("MD1", 0, 100)->SetRowCount(1);
+    G.AddBand<TvekPageFooter>("PF1", 200, 50);
+    TvekReportPage* Next = G.AddPage("Page2");
+    Next->FPrintOnPreviousPage = true;
+    G.AddBand<TvekMasterData>("MD2", 0, 90, Next)->SetRowCount(3);
+    ASSERT_TRUE(G.Run());
+    EXPECT_EQ(G.Dump(), "MD1 PF1 MD2 MD2 | MD2");
+    EXPECT_EQ(G.Store.Tops(0), QStringLiteral("MD1@0 PF1@%1 MD2@100 MD2@190").arg(100 * vk01cm - 50));
 }
 
 TEST(EnginePages, EndlessPageNeverBreaksAndEndsBelowItsContent) {

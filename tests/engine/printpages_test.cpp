@@ -480,6 +480,20 @@ TEST_F(PrintPagesTest, SplitModePrintsEveryTileOnASheetOfItsOwn) {
         EXPECT_EQ(Log.Lines.count("begin"), C.Across * C.Down);
         EXPECT_EQ(Log.Lines.count("end"), C.Across * C.Down);
     }
+
+    // Two-sided and collated, a copy of an even number of tiles ends on a back: the next copy needs
+    // no empty side. Of an odd number, it does.
+    Options()->Duplex = dmVertical;
+    Options()->Collate = true;
+    Options()->Copies = 2;
+    for (const auto& [H, Sides] : {std::pair{380.0, 4}, std::pair{420.0, 8}}) {
+        Log = PrintLog();
+        Pages->List.clear();
+        Pages->Add(vekCustomPaperSize, poPortrait, 297, H);
+        EXPECT_TRUE(Print());
+        EXPECT_EQ(Log.Draws.size(), size_t(Sides == 4 ? 4 : 6)) << H;
+        EXPECT_EQ(Log.Lines.count("begin"), Sides) << H;
+    }
 }
 
 TEST(PrintPagesGeometry, SplitAndJoinCounts) {
@@ -535,6 +549,21 @@ TEST_F(PrintPagesTest, PrintDialogChoosesPrinterCopiesAndRangeForThisRunOnly) {
     EXPECT_EQ(Options()->Copies, 1);
     EXPECT_TRUE(Options()->Collate);
     EXPECT_EQ(Options()->PageNumbers, "");
+
+    // The dialog is offered the report's range; what the user confirms prints, "All" too, and the
+    // report keeps its range.
+    Options()->PageNumbers = "4";
+    for (const TPrintRange Range : {prPageNums, prAllPages}) {
+        Log = PrintLog();
+        DialogsPtr->Answer = [Range](TPrintDialogParams& P) {
+            EXPECT_EQ(P.PrintRange, prPageNums);
+            EXPECT_EQ(P.PageNumbers, "4");
+            P.PrintRange = Range;
+        };
+        EXPECT_TRUE(Print());
+        EXPECT_EQ(Log.DrawSequence(), Range == prPageNums ? "4/1" : "1/1 2/1 3/1 4/1");
+        EXPECT_EQ(Options()->PageNumbers, "4");
+    }
 }
 
 // The modal session of the preview window runs once after the print dialog, cancelled or not, and
@@ -803,7 +832,7 @@ TEST_F(PrintPagesPdfTest, APageEventsChangeStaysWithTheCopyItWasMadeFor) {
     struct Case {
         bool Collate;
         TvekPrintMode Mode;
-    } Cases[] = {{true, pmDefault}, {false, pmDefault}, {true, pmSplit}};
+    } Cases[] = {{true, pmDefault}, {false, pmDefault}, {true, pmSplit}, {false, pmSplit}};
     for (const Case& C : Cases) {
         SCOPED_TRACE(QStringLiteral("collate %1 mode %2").arg(C.Collate).arg(int(C.Mode)).toStdString());
         Seen.clear();
