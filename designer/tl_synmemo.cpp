@@ -1240,14 +1240,10 @@ float TtlSyntaxMemo::MyTextOut(TCanvas& Canvas, const QString& S, float X, float
                         1);
     }
     Canvas.Fill.Color = Fore;
-    if (FIsMonoType) {
-        Canvas.FillText(QRectF(QPointF(X, Y), QPointF(End + 1, Y + 10000)), S, false, 1, {},
-                        TTextAlign::Leading, TTextAlign::Leading);
-    } else {
-        for (int K = 0; K < S.size(); ++K)
-            Canvas.FillText(QRectF(X + K * FCharWidth, Y, FCharWidth, FCharHeight), S.mid(K, 1), false, 1, {},
-                            TTextAlign::Leading, TTextAlign::Leading);
-    }
+    // A proportional font's run is drawn whole as well: set out in cells of a "W" its letters would run
+    // past the measured end, into the next run, and away from where the caret and clicks place them.
+    Canvas.FillText(QRectF(QPointF(X, Y), QPointF(End + 1, Y + 10000)), S, false, 1, {}, TTextAlign::Leading,
+                    TTextAlign::Leading);
     return End;
 }
 

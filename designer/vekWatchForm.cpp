@@ -4,7 +4,6 @@
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
 #include "designer/vekEvaluateForm.h"
-#include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolBar>
@@ -138,9 +137,9 @@ void TvekWatchForm::DeleteWatch() {
     UpdateWatches();
 }
 
-void TvekWatchForm::closeEvent(QCloseEvent* Event) {
-    // The window stays until its owner hides it.
-    Event->ignore();
+bool TvekWatchForm::CloseQuery() {
+    // Only a result the program sets closes it.
+    return ModalResult() != mrNone && TvekForm::CloseQuery();
 }
 
 void TvekWatchForm::keyPressEvent(QKeyEvent* Event) {

@@ -46,8 +46,11 @@ public:
     QToolButton* EditB;
     TvekListBox* WatchLB;
 
+    // Refuses the user's closes, the close button's and Escape's alike: the window stays until its
+    // owner hides it.
+    bool CloseQuery() override;
+
 protected:
-    void closeEvent(QCloseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:

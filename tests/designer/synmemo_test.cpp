@@ -206,6 +206,15 @@ TEST_F(SynMemo, AProportionalFontMapsPointsByMeasuredWidths) {
     TBitmapCanvas C(1, 1);
     C.Font = F;
     const float B = float(M.Border()->Width());
+    // The letters stand where they are measured, as the caret and the clicks below take them, not in
+    // cells as wide as a "W", which ran the line 4 "W"s further out over the next run.
+    const QImage Shot = M.grab().toImage();
+    int Ink = 0;
+    for (int Y = int(B) + 1; Y < int(B + M.CharHeight()); ++Y)
+        for (int X = 21; X < Shot.width() - 20; ++X)
+            if (qGray(Shot.pixel(X, Y)) < 128) Ink = qMax(Ink, X);
+    EXPECT_GT(Ink, int(20 + B + C.TextWidth(QStringLiteral("iiiiWWW"))));
+    EXPECT_LE(Ink, int(20 + B + C.TextWidth(QStringLiteral("iiiiWWWW"))) + 2);
     const float X = 20 + B + C.TextWidth(QStringLiteral("iiiiWW")) - 1;
     QTest::mouseClick(&M, Qt::LeftButton, Qt::NoModifier, QPoint(int(X), int(B + M.CharHeight() / 2)));
     EXPECT_EQ(M.GetPos(), QPoint(7, 1));

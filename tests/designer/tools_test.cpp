@@ -786,10 +786,14 @@ TEST(Watches, RestoredWatchesComeBackEnabledAndSwitchOffAndOn) {
     EXPECT_EQ(F.Watches().at(1), "'y'");
     F.DeleteB->click();
     EXPECT_EQ(F.Watches(), QStringList({"1 = 1", "2 +", "3 = 3"}));
-    // The close button does not close it.
+    // Neither the close button nor Escape closes it.
     F.show();
     EXPECT_FALSE(F.close());
     EXPECT_TRUE(F.isVisible());
+    QTest::keyClick(F.WatchLB, Qt::Key_Escape);
+    EXPECT_TRUE(F.isVisible());
+    F.hide(); // the owner hides it
+    EXPECT_TRUE(F.isHidden());
 }
 
 TEST(Watches, TheDesignersSettingsFillTheWatchWindowAndReadItBack) {
@@ -808,6 +812,9 @@ TEST(Watches, TheDesignersSettingsFillTheWatchWindowAndReadItBack) {
     EXPECT_TRUE(Show->isEnabled());
     EXPECT_FALSE(Show->isChecked());
     Show->trigger();
+    EXPECT_FALSE(R.Form->WatchForm()->isHidden());
+    // Escape in the docked list leaves the panel where it is.
+    QTest::keyClick(R.Form->WatchForm()->WatchLB, Qt::Key_Escape);
     EXPECT_FALSE(R.Form->WatchForm()->isHidden());
 }
 
