@@ -2,12 +2,15 @@
 
 #include "core/bindings/tl_iformsrtti.h"
 #include "core/bindings/vekClassRTTI.h"
+#include "core/data/vekDataSets.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "tests/core/bindings/BindingsScriptRun.h"
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -191,4 +194,59 @@ TEST(VekClassRTTI, PreviewButtonsAreThePreviewsOwn) {
             S, {"var b: Integer;", QStringLiteral("begin b := Ord(%1); end.").arg(QLatin1String(Name))});
         EXPECT_NE(Error.find("Undeclared identifier"), std::string::npos) << Name << ": " << Error;
     }
+}
+
+// Report.GetDataset finds the datasets the report lists, by alias and ignoring case; a dataset the program
+// has but the report does not list is nil to the script, whichever list the engine builds from.
+TEST(VekClassRTTI, ReportGetDatasetKnowsTheReportsDatasetsOnly) {
+    auto Listed = std::make_unique<TvekUserDataSet>(nullptr);
+    Listed->SetUserName(QStringLiteral("Customers"));
+    auto Unlisted = std::make_unique<TvekUserDataSet>(nullptr);
+    Unlisted->SetUserName(QStringLiteral("Orders"));
+    for (const bool Global : {true, false}) {
+        TRttiReportFixture F;
+        F.Report->DataSets()->Add(Listed.get());
+        F.Report->EngineOptions()->UseGlobalDataSetList = Global;
+        ASSERT_EQ(tl_bindings_test::RunBindingsScript(
+                      F.Script, {"var listed, unlisted, missing: Boolean;", "begin",
+                                 "  listed := Report.GetDataset('CUSTOMERS') <> nil;",
+                                 "  unlisted := Report.GetDataset('Orders') <> nil;",
+                                 "  missing := Report.GetDataset('None') <> nil;", "end."}),
+                  std::string());
+        EXPECT_TRUE(F.Script.GetVariables(QStringLiteral("listed")).ToBool()) << Global;
+        EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("unlisted")).ToBool()) << Global;
+        EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("missing")).ToBool()) << Global;
+    }
+}
+
+// A script's string list reads its files as UTF-16, as it writes them: what it saved comes back as it was,
+// characters beyond Latin-1 too (read as 8-bit text, the euro sign came back as two other characters),
+// and a file that starts with the UTF-16 mark is read without it.
+TEST(VekClassRTTI, ScriptStringListsReadTheUtf16TheyWrite) {
+    TRttiReportFixture F;
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Saved = Dir.filePath(QStringLiteral("saved.txt"));
+    const QString Marked = Dir.filePath(QStringLiteral("marked.txt"));
+    QFile File(Marked);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(QByteArray("\xFF\xFE"
+                          "A\0\xE9\0\r\0\n\0B\0",
+                          12));
+    File.close();
+    F.Script.AddVariable(QStringLiteral("SavedName"), QStringLiteral("String"), Variant(Saved));
+    F.Script.AddVariable(QStringLiteral("MarkedName"), QStringLiteral("String"), Variant(Marked));
+    F.Script.AddVariable(QStringLiteral("Euro"), QStringLiteral("String"),
+                         Variant(QStringLiteral(u"\u20ac 5")));
+    ASSERT_EQ(tl_bindings_test::RunBindingsScript(
+                  F.Script, {"var L: TWideStrings; back, marked: String; n: Integer;", "begin",
+                             "  L := TWideStrings.Create;", "  L.Add('one'); L.Add(Euro);",
+                             "  L.SaveToFile(SavedName);", "  L.Clear;", "  L.LoadFromFile(SavedName);",
+                             "  back := L.Text; n := L.Count;", "  L.LoadFromFile(MarkedName);",
+                             "  marked := L.Strings[0] + '|' + L.Strings[1];", "  L.Free;", "end."}),
+              std::string());
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("back")).ToString(),
+              QStringLiteral(u"one\r\n\u20ac 5\r\n"));
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("n")).ToInt(), 2);
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("marked")).ToString(), QString::fromUtf8("A\u00e9|B"));
 }
