@@ -250,3 +250,58 @@ TEST(VekClassRTTI, ScriptStringListsReadTheUtf16TheyWrite) {
     EXPECT_EQ(F.Script.GetVariables(QStringLiteral("n")).ToInt(), 2);
     EXPECT_EQ(F.Script.GetVariables(QStringLiteral("marked")).ToString(), QString::fromUtf8("A\u00e9|B"));
 }
+
+// A dataset walked from a script: navigation, the record number and the field members, each giving what
+// the dataset gives for the current record.
+TEST(VekClassRTTI, ScriptWalksADatasetAndReadsItsFields) {
+    TRttiReportFixture F;
+    auto DS = std::make_unique<TvekUserDataSet>(nullptr);
+    DS->SetUserName(QStringLiteral("Items"));
+    DS->SetRangeEnd(reCount);
+    DS->SetRangeEndCount(3);
+    TStringList Fields;
+    Fields.Add(QStringLiteral("Name"));
+    Fields.Add(QStringLiteral("Qty"));
+    DS->SetFields(&Fields);
+    TvekUserDataSet* Raw = DS.get();
+    DS->OnGetValue = [Raw](const QString& Name, Variant& V) {
+        if (Name == QLatin1String("Name")) V = Variant(QStringLiteral("item%1").arg(Raw->RecNo()));
+        if (Name == QLatin1String("Qty")) V = Variant(Raw->RecNo() * 10);
+    };
+    F.Report->DataSets()->Add(DS.get());
+    F.Script.AddObject(QStringLiteral("Items"), DS.get());
+    ASSERT_EQ(tl_bindings_test::RunBindingsScript(
+                  F.Script, {"var s: String; n, total, records, fields: Integer; has, hasNot: Boolean;",
+                             "  kind: TvekFieldType; L: TStringList;",
+                             "begin",
+                             "  Items.First; total := 0;",
+                             "  while not Items.Eof do begin",
+                             "    s := s + Items.Value['Name'] + '@' +",
+                             "      IntToStr(Items.RecNo) + ';';",
+                             "    total := total + Items.Value['Qty'];",
+                             "    Items.Next;",
+                             "  end;",
+                             "  Items.Prior; n := Items.RecNo;",
+                             "  records := Items.RecordCount;",
+                             "  fields := Items.FieldsCount;",
+                             "  has := Items.HasField('Qty');",
+                             "  hasNot := Items.HasField('Price');",
+                             "  kind := Items.FieldType['Qty'];",
+                             "  L := TStringList.Create;",
+                             "  Items.GetFieldList(L);",
+                             "  s := s + L.Text;",
+                             "  L.Free;",
+                             "end."}),
+              std::string());
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("s")).ToString(),
+              QStringLiteral("item0@0;item1@1;item2@2;Name\nQty\n"));
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("total")).ToInt(), 30);
+    // The end leaves the dataset on its last record, one before which Prior goes.
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("n")).ToInt(), 1);
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("records")).ToInt(), 3);
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("fields")).ToInt(), 2);
+    EXPECT_TRUE(F.Script.GetVariables(QStringLiteral("has")).ToBool());
+    EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("hasNot")).ToBool());
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("kind")).ToInt(),
+              int(DS->GetFieldType(QStringLiteral("Qty"))));
+}

@@ -1019,3 +1019,32 @@ TEST(VekReportBuild, PrintEventsRunTheRoutinesTheObjectsName) {
     };
     ASSERT_TRUE(R.PrepareReport());
 }
+
+// IgnoreDevByZero drops the error of a floating-point division by zero, and only that one: an integer
+// division by zero is still an error, and without the option both are.
+TEST(VekReportBuild, IgnoreDevByZeroDropsOnlyAFloatingPointDivisionByZero) {
+    TvekBuildTestServices Services;
+    for (const bool Ignore : {true, false}) {
+        TvekReport R;
+        R.EngineOptions()->NewSilentMode = simSilent;
+        R.EngineOptions()->IgnoreDevByZero = Ignore;
+        vekBuildScript(R, "begin\nend.");
+        std::map<std::string, std::string> Raised;
+        vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine*) {
+            for (const char* Expr : {"1 / 0", "10 div 0", "2 + 3"}) {
+                try {
+                    R.Calc(QString::fromLatin1(Expr));
+                    Raised[Expr] = "";
+                } catch (const Exception& E) {
+                    Raised[Expr] = E.Message().toStdString();
+                }
+            }
+        };
+        EXPECT_FALSE(R.PrepareReport()) << Ignore;
+        EXPECT_EQ(Raised["1 / 0"].empty(), Ignore) << Raised["1 / 0"];
+        EXPECT_FALSE(Raised["10 div 0"].empty()) << Ignore;
+        EXPECT_TRUE(Raised["2 + 3"].empty()) << Raised["2 + 3"];
+        EXPECT_EQ(R.Errors()->Text().contains("Floating point division by zero"), !Ignore) << Ignore;
+        EXPECT_TRUE(R.Errors()->Text().contains("Division by zero")) << R.Errors()->Text().toStdString();
+    }
+}
