@@ -1048,3 +1048,27 @@ TEST(VekReportBuild, IgnoreDevByZeroDropsOnlyAFloatingPointDivisionByZero) {
         EXPECT_TRUE(R.Errors()->Text().contains("Division by zero")) << R.Errors()->Text().toStdString();
     }
 }
+
+// Each language's wrapper compiles and runs: the same expression gives the same value in all four, and
+// the functions are numbered by the list's count, from vk3f0 again after Clear.
+TEST(VekReportBuild, ExpressionCacheRunsInEveryLanguage) {
+    TtlScript Main;
+    Main.AddRTTI();
+    for (const char* Language : {"PascalScript", "C++Script", "BasicScript", "JScript"}) {
+        TvekExpressionCache Cache(&Main);
+        Cache.SetScriptLanguage(QLatin1String(Language));
+        QString Error;
+        EXPECT_EQ(Cache.Calc("2 * 21", Error, nullptr).ToInt(), 42)
+            << Language << ": " << Error.toStdString();
+        EXPECT_EQ(Cache.Calc("(7 - 4) * 2", Error, nullptr).ToInt(), 6)
+            << Language << ": " << Error.toStdString();
+        EXPECT_EQ(Cache.Calc("2 * 21", Error, nullptr).ToInt(), 42) << Language;
+        EXPECT_EQ(Cache.Count(), 2) << Language;
+        EXPECT_NE(Cache.Script()->FindLocal("vk3f0"), nullptr) << Language;
+        EXPECT_NE(Cache.Script()->FindLocal("vk3f1"), nullptr) << Language;
+        Cache.Clear();
+        EXPECT_EQ(Cache.Calc("(7 - 4) * 2", Error, nullptr).ToInt(), 6) << Language;
+        EXPECT_NE(Cache.Script()->FindLocal("vk3f0"), nullptr) << Language;
+        EXPECT_EQ(Cache.Script()->FindLocal("vk3f1"), nullptr) << Language;
+    }
+}
