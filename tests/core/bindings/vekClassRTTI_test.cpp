@@ -3,11 +3,13 @@
 #include "core/bindings/tl_iformsrtti.h"
 #include "core/bindings/vekClassRTTI.h"
 #include "core/data/vekDataSets.h"
+#include "core/data/vekVariables.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
+#include "core/report/vekStyles.h"
 #include "tests/core/bindings/BindingsScriptRun.h"
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -304,4 +306,57 @@ TEST(VekClassRTTI, ScriptWalksADatasetAndReadsItsFields) {
     EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("hasNot")).ToBool());
     EXPECT_EQ(F.Script.GetVariables(QStringLiteral("kind")).ToInt(),
               int(DS->GetFieldType(QStringLiteral("Qty"))));
+}
+
+// The report members a script reaches through this module's own callbacks, each run once: positions,
+// sizes, lookups, the report's options and collections, the global variables and an array.
+TEST(VekClassRTTI, ScriptRunsTheReportMembersOfItsOwn) {
+    TRttiReportFixture F;
+    F.Band->SetTop(30);
+    // An expression, as report variables hold them.
+    F.Report->Variables()->SetVariable(QStringLiteral("Base"), Variant(QStringLiteral("4 * 2 + 1")));
+    ASSERT_EQ(
+        tl_bindings_test::RunBindingsScript(
+            F.Script, {"var absL, absT, h, w, calc: Double; found, overflow, destroy, stopped: Boolean;",
+                       "  A: TvekArray; fromArray, fromGlobal: Variant; styles: Integer;",
+                       "begin",
+                       "  Memo1.SetBounds(12, 7, 80, 25);",
+                       "  absL := Memo1.AbsLeft; absT := Memo1.AbsTop;",
+                       "  found := Page1.FindObject('Memo1') = Memo1;",
+                       "  Memo1.Text := 'Wide text';",
+                       "  h := Memo1.CalcHeight; w := Memo1.CalcWidth;",
+                       "  overflow := MasterData1.Overflow;",
+                       "  calc := Report.Calc('Base');",
+                       "  Report.EngineOptions.DestroyForms := False;",
+                       "  destroy := Report.EngineOptions.DestroyForms;",
+                       "  Report.Terminated := True;",
+                       "  stopped := Report.Terminated;",
+                       "  A := TvekArray.Create;",
+                       "  A[3] := 'three';",
+                       "  fromArray := A[3];",
+                       "  A.Free;",
+                       "  vekGlobalVariables['ScriptGlobal'] := 11;",
+                       "  fromGlobal := vekGlobalVariables['ScriptGlobal'];",
+                       "  Report.Styles.Add.Name := 'Heading';",
+                       "  styles := Report.Styles.Count;",
+                       "end."}),
+        std::string());
+    EXPECT_DOUBLE_EQ(F.Script.GetVariables(QStringLiteral("absL")).ToDouble(), 12 + F.Band->AbsLeft());
+    EXPECT_DOUBLE_EQ(F.Script.GetVariables(QStringLiteral("absT")).ToDouble(), 7 + F.Band->AbsTop());
+    EXPECT_DOUBLE_EQ(F.Memo->Height(), 25);
+    EXPECT_TRUE(F.Script.GetVariables(QStringLiteral("found")).ToBool());
+    EXPECT_GT(F.Script.GetVariables(QStringLiteral("h")).ToDouble(), 0);
+    EXPECT_GT(F.Script.GetVariables(QStringLiteral("w")).ToDouble(), 0);
+    EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("overflow")).ToBool());
+    EXPECT_DOUBLE_EQ(F.Script.GetVariables(QStringLiteral("calc")).ToDouble(), 9);
+    EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("destroy")).ToBool());
+    EXPECT_FALSE(F.Report->EngineOptions()->DestroyForms);
+    EXPECT_TRUE(F.Script.GetVariables(QStringLiteral("stopped")).ToBool());
+    EXPECT_TRUE(F.Report->Terminated());
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("fromArray")).ToString(), QStringLiteral("three"));
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("fromGlobal")).ToInt(), 11);
+    EXPECT_EQ(GlobalVariables()->Variables(QStringLiteral("ScriptGlobal")).ToInt(), 11);
+    GlobalVariables()->DeleteVariable(QStringLiteral("ScriptGlobal"));
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("styles")).ToInt(), 1);
+    ASSERT_NE(F.Report->Styles()->Find(QStringLiteral("Heading")), nullptr);
 }
