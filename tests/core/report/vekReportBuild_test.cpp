@@ -1072,3 +1072,48 @@ TEST(VekReportBuild, ExpressionCacheRunsInEveryLanguage) {
         EXPECT_EQ(Cache.Script()->FindLocal("vk3f1"), nullptr) << Language;
     }
 }
+
+// The report's IIF and aggregates evaluate their texts in the routine running at the time: a condition
+// sees that routine's locals and parameters. The same text in two routines reads each routine's own
+// (compiled once for both, it read the first routine's variable in the second).
+TEST(VekReportBuild, MacroFunctionsSeeTheLocalsOfTheRunningRoutine) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    R.EngineOptions()->DestroyForms = false;
+    vekBuildScript(R, "var A, B, Main, Big, Small: Variant; Loc: Integer;\n"
+                      "procedure Check(Limit: Integer);\n"
+                      "var Loc: Integer;\n"
+                      "begin\n"
+                      "  Loc := 5;\n"
+                      "  if Limit > 0 then Big := IIF(Loc > Limit, 'big', 'small')\n"
+                      "  else Small := IIF(Loc + Limit > 10, 'big', 'small');\n"
+                      "end;\n"
+                      "procedure PA;\n"
+                      "var Loc: Integer;\n"
+                      "begin\n"
+                      "  Loc := 5;\n"
+                      "  A := IIF(Loc > 3, 'big', 'small');\n"
+                      "end;\n"
+                      "procedure PB;\n"
+                      "var Loc: Integer;\n"
+                      "begin\n"
+                      "  Loc := 1;\n"
+                      "  B := IIF(Loc > 3, 'big', 'small');\n"
+                      "end;\n"
+                      "begin\n"
+                      "  Check(3);\n"
+                      "  Check(-1);\n"
+                      "  PA;\n"
+                      "  PB;\n"
+                      "  Loc := 0;\n"
+                      "  Main := IIF(Loc > 3, 'big', 'small');\n"
+                      "  PA;\n"
+                      "end.");
+    ASSERT_TRUE(R.PrepareReport()) << R.Errors()->Text().toStdString();
+    EXPECT_EQ(R.Script()->GetVariables("Big").ToString(), "big");
+    EXPECT_EQ(R.Script()->GetVariables("Small").ToString(), "small");
+    EXPECT_EQ(R.Script()->GetVariables("A").ToString(), "big");
+    EXPECT_EQ(R.Script()->GetVariables("B").ToString(), "small");
+    EXPECT_EQ(R.Script()->GetVariables("Main").ToString(), "small");
+}
