@@ -296,7 +296,14 @@ Variant TvekClassFunctions::CallMethod(TObject* Instance, TClass ClassType, cons
         if (N == u"DELETE") L->Delete(RttiArgInt(Caller, 0));
         if (N == u"INDEXOF") return Variant(L->IndexOf(RttiArgStr(Caller, 0)));
         if (N == u"INSERT") L->Insert(RttiArgInt(Caller, 0), RttiArgStr(Caller, 1));
-        if (N == u"LOADFROMFILE") L->LoadFromFile(RttiArgStr(Caller, 0));
+        if (N == u"LOADFROMFILE") {
+            // A script's file is UTF-16, as SaveToFile writes it (a leading mark is skipped): read as
+            // 8-bit text, what a script saved would come back with a NUL after every character.
+            TFileStream Stream(RttiArgStr(Caller, 0), fmOpenRead | fmShareDenyWrite);
+            unsigned char Mark[2] = {0, 0};
+            if (Stream.Read(Mark, 2) != 2 || Mark[0] != 0xFF || Mark[1] != 0xFE) Stream.SetPosition(0);
+            L->LoadFromWStream(&Stream);
+        }
         if (N == u"LOADFROMSTREAM") L->LoadFromStream(RttiArgObject<TStream>(Caller, 0));
         if (N == u"SAVETOFILE") L->SaveToFile(RttiArgStr(Caller, 0));
         if (N == u"SAVETOSTREAM") L->SaveToStream(RttiArgObject<TStream>(Caller, 0));
@@ -378,7 +385,9 @@ Variant TvekClassFunctions::CallMethod(TObject* Instance, TClass ClassType, cons
         // From a script an expression error is the script's error; the report records nothing.
         if (N == u"CALC") return R->Calc(RttiArgStr(Caller, 0), nullptr, true);
         if (N == u"SHOWREPORT") R->ShowReport(true);
-        if (N == u"GETDATASET") return tlObjectToVariant(R->FindDataSet(nullptr, RttiArgStr(Caller, 0)));
+        // The report's own datasets only, as the report's lookup by alias gives them: a dataset of the
+        // program that the report does not list is not the script's to use.
+        if (N == u"GETDATASET") return tlObjectToVariant(R->GetDataset(RttiArgStr(Caller, 0)));
         if (N == u"LOADFROMFILE") {
             RefuseWhileBuilding(R, "LoadFromFile");
             return Variant(R->LoadFromFile(RttiArgStr(Caller, 0), false));

@@ -84,6 +84,11 @@ QString TvekExpressionCache::KeyOf(const QString& Expression) const {
     return Key;
 }
 
+QString TvekExpressionCache::InScript(const QString& Key, const TtlScript* AScript) const {
+    if (AScript == nullptr || AScript == FMainScript) return Key;
+    return QChar(0) + QString::number(quintptr(AScript), 16) + QChar(0) + Key;
+}
+
 bool vekReferencesAlone(const QString& Expr, QStringList& Names) {
     Names.clear();
     const auto Letter = [](QChar C) {
@@ -164,19 +169,21 @@ TtlCustomVariable* TvekExpressionCache::Function(const QString& Expression, QStr
                                                  TtlScript* AScript) {
     ErrorMsg.clear();
     FScript->SetParent(AScript != nullptr ? AScript : FMainScript);
-    TtlCustomVariable* Func = FByText.value(Expression, nullptr);
+    const QString Text = InScript(Expression, AScript);
+    TtlCustomVariable* Func = FByText.value(Text, nullptr);
     if (Func != nullptr) return Func;
-    Func = FExpressions.value(KeyOf(Expression), nullptr);
+    const QString Key = InScript(KeyOf(Expression), AScript);
+    Func = FExpressions.value(Key, nullptr);
     if (Func == nullptr) {
         const int N = int(FExpressions.size());
         const QString FuncName = QStringLiteral("vk3f") + QString::number(N);
-        const QString Text = WrapperText(FScriptLanguage, Expression, N);
+        const QString Source = WrapperText(FScriptLanguage, Expression, N);
         FScript->SetSyntaxType(FScriptLanguage);
-        FScript->SetLines(Text.split(QStringLiteral("\r\n")));
+        FScript->SetLines(Source.split(QStringLiteral("\r\n")));
         bool Compiled = false;
         QString CompileError;
         try {
-            Compiled = !Text.isEmpty() && FScript->Compile();
+            Compiled = !Source.isEmpty() && FScript->Compile();
             CompileError = FScript->ErrorMsg();
         } catch (const Exception& E) {
             CompileError = E.Message();
@@ -193,9 +200,9 @@ TtlCustomVariable* TvekExpressionCache::Function(const QString& Expression, QStr
                        QStringLiteral("': ") + CompileError;
             return nullptr;
         }
-        FExpressions.insert(KeyOf(Expression), Func);
+        FExpressions.insert(Key, Func);
     }
-    FByText.insert(Expression, Func);
+    FByText.insert(Text, Func);
     return Func;
 }
 

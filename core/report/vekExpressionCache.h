@@ -62,6 +62,9 @@ public:
 
 private:
     QString KeyOf(const QString& Expression) const;
+    // Key of a text evaluated in AScript: a function compiled in a routine reads that routine's locals,
+    // so another routine (or the main script) must not be handed it for the same text.
+    QString InScript(const QString& Key, const TtlScript* AScript) const;
 
     QHash<QString, TtlCustomVariable*> FExpressions;
     // The same functions by the text as written: the texts of a build repeat for every record, and

@@ -611,9 +611,11 @@ private:
         quint64 SysVersion = 0;
         TtlCustomVariable* Symbol = nullptr;
         quint64 ScriptVersion = 0;
-        // The expression cache's function for the text, for the cache's version + 1.
+        // The expression cache's function for the text, for the cache's version + 1, as compiled in
+        // FunctionScript (the script Calc was given; a routine's locals are the routine's own).
         TtlCustomVariable* Function = nullptr;
         quint64 FunctionVersion = 0;
+        TtlScript* FunctionScript = nullptr;
         // What a condition of numbers, operators and system variables alone (a row's highlight,
         // `<Line> mod 2 = 0`, on each of its texts) gave last, and for which values.
         std::shared_ptr<TvekCalcMemo> Memo;

@@ -551,7 +551,7 @@ Variant TvekReport::Calc(const QString& Expr, TtlScript* AScript, bool RaiseOnly
 
     QString ErrorMsg;
     TtlCustomVariable* Function = Kind->Function;
-    if (Kind->FunctionVersion != FExpressionCache->Version() + 1) {
+    if (Kind->FunctionVersion != FExpressionCache->Version() + 1 || Kind->FunctionScript != Script) {
         Function = FExpressionCache->Function(Expr, ErrorMsg, Script);
         // Compiling may have asked for other texts.
         if (Function != nullptr) {
@@ -559,6 +559,7 @@ Variant TvekReport::Calc(const QString& Expr, TtlScript* AScript, bool RaiseOnly
             Kind = NameKindOf(Expr);
             Kind->Function = Function;
             Kind->FunctionVersion = Version;
+            Kind->FunctionScript = Script;
         }
     }
     if (Function != nullptr) {

@@ -2,12 +2,17 @@
 
 #include "core/bindings/tl_iformsrtti.h"
 #include "core/bindings/vekClassRTTI.h"
+#include "core/data/vekDataSets.h"
+#include "core/data/vekVariables.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
+#include "core/report/vekStyles.h"
 #include "tests/core/bindings/BindingsScriptRun.h"
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -191,4 +196,167 @@ TEST(VekClassRTTI, PreviewButtonsAreThePreviewsOwn) {
             S, {"var b: Integer;", QStringLiteral("begin b := Ord(%1); end.").arg(QLatin1String(Name))});
         EXPECT_NE(Error.find("Undeclared identifier"), std::string::npos) << Name << ": " << Error;
     }
+}
+
+// Report.GetDataset finds the datasets the report lists, by alias and ignoring case; a dataset the program
+// has but the report does not list is nil to the script, whichever list the engine builds from.
+TEST(VekClassRTTI, ReportGetDatasetKnowsTheReportsDatasetsOnly) {
+    auto Listed = std::make_unique<TvekUserDataSet>(nullptr);
+    Listed->SetUserName(QStringLiteral("Customers"));
+    auto Unlisted = std::make_unique<TvekUserDataSet>(nullptr);
+    Unlisted->SetUserName(QStringLiteral("Orders"));
+    for (const bool Global : {true, false}) {
+        TRttiReportFixture F;
+        F.Report->DataSets()->Add(Listed.get());
+        F.Report->EngineOptions()->UseGlobalDataSetList = Global;
+        ASSERT_EQ(tl_bindings_test::RunBindingsScript(
+                      F.Script, {"var listed, unlisted, missing: Boolean;", "begin",
+                                 "  listed := Report.GetDataset('CUSTOMERS') <> nil;",
+                                 "  unlisted := Report.GetDataset('Orders') <> nil;",
+                                 "  missing := Report.GetDataset('None') <> nil;", "end."}),
+                  std::string());
+        EXPECT_TRUE(F.Script.GetVariables(QStringLiteral("listed")).ToBool()) << Global;
+        EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("unlisted")).ToBool()) << Global;
+        EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("missing")).ToBool()) << Global;
+    }
+}
+
+// A script's string list reads its files as UTF-16, as it writes them: what it saved comes back as it was,
+// characters beyond Latin-1 too (read as 8-bit text, the euro sign came back as two other characters),
+// and a file that starts with the UTF-16 mark is read without it.
+TEST(VekClassRTTI, ScriptStringListsReadTheUtf16TheyWrite) {
+    TRttiReportFixture F;
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Saved = Dir.filePath(QStringLiteral("saved.txt"));
+    const QString Marked = Dir.filePath(QStringLiteral("marked.txt"));
+    QFile File(Marked);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(QByteArray("\xFF\xFE"
+                          "A\0\xE9\0\r\0\n\0B\0",
+                          12));
+    File.close();
+    F.Script.AddVariable(QStringLiteral("SavedName"), QStringLiteral("String"), Variant(Saved));
+    F.Script.AddVariable(QStringLiteral("MarkedName"), QStringLiteral("String"), Variant(Marked));
+    F.Script.AddVariable(QStringLiteral("Euro"), QStringLiteral("String"),
+                         Variant(QStringLiteral(u"\u20ac 5")));
+    ASSERT_EQ(tl_bindings_test::RunBindingsScript(
+                  F.Script, {"var L: TWideStrings; back, marked: String; n: Integer;", "begin",
+                             "  L := TWideStrings.Create;", "  L.Add('one'); L.Add(Euro);",
+                             "  L.SaveToFile(SavedName);", "  L.Clear;", "  L.LoadFromFile(SavedName);",
+                             "  back := L.Text; n := L.Count;", "  L.LoadFromFile(MarkedName);",
+                             "  marked := L.Strings[0] + '|' + L.Strings[1];", "  L.Free;", "end."}),
+              std::string());
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("back")).ToString(),
+              QStringLiteral(u"one\r\n\u20ac 5\r\n"));
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("n")).ToInt(), 2);
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("marked")).ToString(), QString::fromUtf8("A\u00e9|B"));
+}
+
+// A dataset walked from a script: navigation, the record number and the field members, each giving what
+// the dataset gives for the current record.
+TEST(VekClassRTTI, ScriptWalksADatasetAndReadsItsFields) {
+    TRttiReportFixture F;
+    auto DS = std::make_unique<TvekUserDataSet>(nullptr);
+    DS->SetUserName(QStringLiteral("Items"));
+    DS->SetRangeEnd(reCount);
+    DS->SetRangeEndCount(3);
+    TStringList Fields;
+    Fields.Add(QStringLiteral("Name"));
+    Fields.Add(QStringLiteral("Qty"));
+    DS->SetFields(&Fields);
+    TvekUserDataSet* Raw = DS.get();
+    DS->OnGetValue = [Raw](const QString& Name, Variant& V) {
+        if (Name == QLatin1String("Name")) V = Variant(QStringLiteral("item%1").arg(Raw->RecNo()));
+        if (Name == QLatin1String("Qty")) V = Variant(Raw->RecNo() * 10);
+    };
+    F.Report->DataSets()->Add(DS.get());
+    F.Script.AddObject(QStringLiteral("Items"), DS.get());
+    ASSERT_EQ(tl_bindings_test::RunBindingsScript(
+                  F.Script, {"var s: String; n, total, records, fields: Integer; has, hasNot: Boolean;",
+                             "  kind: TvekFieldType; L: TStringList;",
+                             "begin",
+                             "  Items.First; total := 0;",
+                             "  while not Items.Eof do begin",
+                             "    s := s + Items.Value['Name'] + '@' +",
+                             "      IntToStr(Items.RecNo) + ';';",
+                             "    total := total + Items.Value['Qty'];",
+                             "    Items.Next;",
+                             "  end;",
+                             "  Items.Prior; n := Items.RecNo;",
+                             "  records := Items.RecordCount;",
+                             "  fields := Items.FieldsCount;",
+                             "  has := Items.HasField('Qty');",
+                             "  hasNot := Items.HasField('Price');",
+                             "  kind := Items.FieldType['Qty'];",
+                             "  L := TStringList.Create;",
+                             "  Items.GetFieldList(L);",
+                             "  s := s + L.Text;",
+                             "  L.Free;",
+                             "end."}),
+              std::string());
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("s")).ToString(),
+              QStringLiteral("item0@0;item1@1;item2@2;Name\nQty\n"));
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("total")).ToInt(), 30);
+    // The end leaves the dataset on its last record, one before which Prior goes.
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("n")).ToInt(), 1);
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("records")).ToInt(), 3);
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("fields")).ToInt(), 2);
+    EXPECT_TRUE(F.Script.GetVariables(QStringLiteral("has")).ToBool());
+    EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("hasNot")).ToBool());
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("kind")).ToInt(),
+              int(DS->GetFieldType(QStringLiteral("Qty"))));
+}
+
+// The report members a script reaches through this module's own callbacks, each run once: positions,
+// sizes, lookups, the report's options and collections, the global variables and an array.
+TEST(VekClassRTTI, ScriptRunsTheReportMembersOfItsOwn) {
+    TRttiReportFixture F;
+    F.Band->SetTop(30);
+    // An expression, as report variables hold them.
+    F.Report->Variables()->SetVariable(QStringLiteral("Base"), Variant(QStringLiteral("4 * 2 + 1")));
+    ASSERT_EQ(
+        tl_bindings_test::RunBindingsScript(
+            F.Script, {"var absL, absT, h, w, calc: Double; found, overflow, destroy, stopped: Boolean;",
+                       "  A: TvekArray; fromArray, fromGlobal: Variant; styles: Integer;",
+                       "begin",
+                       "  Memo1.SetBounds(12, 7, 80, 25);",
+                       "  absL := Memo1.AbsLeft; absT := Memo1.AbsTop;",
+                       "  found := Page1.FindObject('Memo1') = Memo1;",
+                       "  Memo1.Text := 'Wide text';",
+                       "  h := Memo1.CalcHeight; w := Memo1.CalcWidth;",
+                       "  overflow := MasterData1.Overflow;",
+                       "  calc := Report.Calc('Base');",
+                       "  Report.EngineOptions.DestroyForms := False;",
+                       "  destroy := Report.EngineOptions.DestroyForms;",
+                       "  Report.Terminated := True;",
+                       "  stopped := Report.Terminated;",
+                       "  A := TvekArray.Create;",
+                       "  A[3] := 'three';",
+                       "  fromArray := A[3];",
+                       "  A.Free;",
+                       "  vekGlobalVariables['ScriptGlobal'] := 11;",
+                       "  fromGlobal := vekGlobalVariables['ScriptGlobal'];",
+                       "  Report.Styles.Add.Name := 'Heading';",
+                       "  styles := Report.Styles.Count;",
+                       "end."}),
+        std::string());
+    EXPECT_DOUBLE_EQ(F.Script.GetVariables(QStringLiteral("absL")).ToDouble(), 12 + F.Band->AbsLeft());
+    EXPECT_DOUBLE_EQ(F.Script.GetVariables(QStringLiteral("absT")).ToDouble(), 7 + F.Band->AbsTop());
+    EXPECT_DOUBLE_EQ(F.Memo->Height(), 25);
+    EXPECT_TRUE(F.Script.GetVariables(QStringLiteral("found")).ToBool());
+    EXPECT_GT(F.Script.GetVariables(QStringLiteral("h")).ToDouble(), 0);
+    EXPECT_GT(F.Script.GetVariables(QStringLiteral("w")).ToDouble(), 0);
+    EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("overflow")).ToBool());
+    EXPECT_DOUBLE_EQ(F.Script.GetVariables(QStringLiteral("calc")).ToDouble(), 9);
+    EXPECT_FALSE(F.Script.GetVariables(QStringLiteral("destroy")).ToBool());
+    EXPECT_FALSE(F.Report->EngineOptions()->DestroyForms);
+    EXPECT_TRUE(F.Script.GetVariables(QStringLiteral("stopped")).ToBool());
+    EXPECT_TRUE(F.Report->Terminated());
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("fromArray")).ToString(), QStringLiteral("three"));
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("fromGlobal")).ToInt(), 11);
+    EXPECT_EQ(GlobalVariables()->Variables(QStringLiteral("ScriptGlobal")).ToInt(), 11);
+    GlobalVariables()->DeleteVariable(QStringLiteral("ScriptGlobal"));
+    EXPECT_EQ(F.Script.GetVariables(QStringLiteral("styles")).ToInt(), 1);
+    ASSERT_NE(F.Report->Styles()->Find(QStringLiteral("Heading")), nullptr);
 }

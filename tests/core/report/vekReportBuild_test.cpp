@@ -1042,3 +1042,101 @@ TEST(VekReportBuild, PrintEventsRunTheRoutinesTheObjectsName) {
     };
     ASSERT_TRUE(R.PrepareReport());
 }
+
+// IgnoreDevByZero drops the error of a floating-point division by zero, and only that one: an integer
+// division by zero is still an error, and without the option both are.
+TEST(VekReportBuild, IgnoreDevByZeroDropsOnlyAFloatingPointDivisionByZero) {
+    TvekBuildTestServices Services;
+    for (const bool Ignore : {true, false}) {
+        TvekReport R;
+        R.EngineOptions()->NewSilentMode = simSilent;
+        R.EngineOptions()->IgnoreDevByZero = Ignore;
+        vekBuildScript(R, "begin\nend.");
+        std::map<std::string, std::string> Raised;
+        vekBuildEngine(R)->OnRun = [&](TvekBuildTestEngine*) {
+            for (const char* Expr : {"1 / 0", "10 div 0", "2 + 3"}) {
+                try {
+                    R.Calc(QString::fromLatin1(Expr));
+                    Raised[Expr] = "";
+                } catch (const Exception& E) {
+                    Raised[Expr] = E.Message().toStdString();
+                }
+            }
+        };
+        EXPECT_FALSE(R.PrepareReport()) << Ignore;
+        EXPECT_EQ(Raised["1 / 0"].empty(), Ignore) << Raised["1 / 0"];
+        EXPECT_FALSE(Raised["10 div 0"].empty()) << Ignore;
+        EXPECT_TRUE(Raised["2 + 3"].empty()) << Raised["2 + 3"];
+        EXPECT_EQ(R.Errors()->Text().contains("Floating point division by zero"), !Ignore) << Ignore;
+        EXPECT_TRUE(R.Errors()->Text().contains("Division by zero")) << R.Errors()->Text().toStdString();
+    }
+}
+
+// Each language's wrapper compiles and runs: the same expression gives the same value in all four, and
+// the functions are numbered by the list's count, from vk3f0 again after Clear.
+TEST(VekReportBuild, ExpressionCacheRunsInEveryLanguage) {
+    TtlScript Main;
+    Main.AddRTTI();
+    for (const char* Language : {"PascalScript", "C++Script", "BasicScript", "JScript"}) {
+        TvekExpressionCache Cache(&Main);
+        Cache.SetScriptLanguage(QLatin1String(Language));
+        QString Error;
+        EXPECT_EQ(Cache.Calc("2 * 21", Error, nullptr).ToInt(), 42)
+            << Language << ": " << Error.toStdString();
+        EXPECT_EQ(Cache.Calc("(7 - 4) * 2", Error, nullptr).ToInt(), 6)
+            << Language << ": " << Error.toStdString();
+        EXPECT_EQ(Cache.Calc("2 * 21", Error, nullptr).ToInt(), 42) << Language;
+        EXPECT_EQ(Cache.Count(), 2) << Language;
+        EXPECT_NE(Cache.Script()->FindLocal("vk3f0"), nullptr) << Language;
+        EXPECT_NE(Cache.Script()->FindLocal("vk3f1"), nullptr) << Language;
+        Cache.Clear();
+        EXPECT_EQ(Cache.Calc("(7 - 4) * 2", Error, nullptr).ToInt(), 6) << Language;
+        EXPECT_NE(Cache.Script()->FindLocal("vk3f0"), nullptr) << Language;
+        EXPECT_EQ(Cache.Script()->FindLocal("vk3f1"), nullptr) << Language;
+    }
+}
+
+// The report's IIF and aggregates evaluate their texts in the routine running at the time: a condition
+// sees that routine's locals and parameters. The same text in two routines reads each routine's own
+// (compiled once for both, it read the first routine's variable in the second).
+TEST(VekReportBuild, MacroFunctionsSeeTheLocalsOfTheRunningRoutine) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.EngineOptions()->NewSilentMode = simReThrow;
+    R.EngineOptions()->DestroyForms = false;
+    vekBuildScript(R, "var A, B, Main, Big, Small: Variant; Loc: Integer;\n"
+                      "procedure Check(Limit: Integer);\n"
+                      "var Loc: Integer;\n"
+                      "begin\n"
+                      "  Loc := 5;\n"
+                      "  if Limit > 0 then Big := IIF(Loc > Limit, 'big', 'small')\n"
+                      "  else Small := IIF(Loc + Limit > 10, 'big', 'small');\n"
+                      "end;\n"
+                      "procedure PA;\n"
+                      "var Loc: Integer;\n"
+                      "begin\n"
+                      "  Loc := 5;\n"
+                      "  A := IIF(Loc > 3, 'big', 'small');\n"
+                      "end;\n"
+                      "procedure PB;\n"
+                      "var Loc: Integer;\n"
+                      "begin\n"
+                      "  Loc := 1;\n"
+                      "  B := IIF(Loc > 3, 'big', 'small');\n"
+                      "end;\n"
+                      "begin\n"
+                      "  Check(3);\n"
+                      "  Check(-1);\n"
+                      "  PA;\n"
+                      "  PB;\n"
+                      "  Loc := 0;\n"
+                      "  Main := IIF(Loc > 3, 'big', 'small');\n"
+                      "  PA;\n"
+                      "end.");
+    ASSERT_TRUE(R.PrepareReport()) << R.Errors()->Text().toStdString();
+    EXPECT_EQ(R.Script()->GetVariables("Big").ToString(), "big");
+    EXPECT_EQ(R.Script()->GetVariables("Small").ToString(), "small");
+    EXPECT_EQ(R.Script()->GetVariables("A").ToString(), "big");
+    EXPECT_EQ(R.Script()->GetVariables("B").ToString(), "small");
+    EXPECT_EQ(R.Script()->GetVariables("Main").ToString(), "small");
+}
