@@ -189,8 +189,12 @@ QString StyleRule(const TvekIEMStyle* S, int Index) {
         Rule += QStringLiteral(" background-color: transparent;\r\n");
     else
         Rule += QStringLiteral(" background-color: %1;\r\n").arg(HTMLRGBColor(S->Color));
-    if (S->ParagraphGap > 0)
-        Rule += QStringLiteral("  text-indent: %1px;\r\n").arg(vekFloatToStr(double(S->ParagraphGap)));
+    // With a point whatever the system's decimal mark: "2,5px" is no CSS length and the indent was lost.
+    if (S->ParagraphGap > 0) {
+        const double Gap = double(S->ParagraphGap);
+        Rule += QStringLiteral("  text-indent: %1px;\r\n")
+                    .arg(Gap == std::trunc(Gap) ? vekFloatToStr(Gap) : vkFloat2Str(Gap, 2, u'.'));
+    }
     if (!S->FrameTyp.IsEmpty()) {
         Rule += QStringLiteral(" border-color:%1; border-style: solid;\r\n").arg(HTMLRGBColor(S->FrameColor));
         const std::pair<TvekFrameType, const char*> Sides[] = {

@@ -289,10 +289,13 @@ bool vekOdfGrouping(const QString& Format) {
 }
 
 QString vekOdfNumberValue(const QString& Text, const QString& DecimalMarks) {
-    QString Value;
-    bool Digit = false, Mark = false;
-    for (QChar C : Text) {
+    QString Value, Exponent;
+    bool Digit = false, Mark = false, Open = false, Close = false;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar C = Text.at(I);
         if (C >= u'0' && C <= u'9') {
+            // Digits after the exponent or the closing parenthesis are no part of one number.
+            if (Close || !Exponent.isEmpty()) return QString();
             Value += C;
             Digit = true;
         } else if (C == u'-') {
@@ -302,9 +305,27 @@ QString vekOdfNumberValue(const QString& Text, const QString& DecimalMarks) {
             if (Mark) return QString();
             Mark = true;
             Value += u'.';
+        } else if ((C == u'E' || C == u'e') && Digit && Exponent.isEmpty()) {
+            // "1.23E+04": the exponent scales the number; its digits are not the mantissa's.
+            qsizetype J = I + 1;
+            QString Power;
+            if (J < Text.size() && (Text.at(J) == u'+' || Text.at(J) == u'-')) Power += Text.at(J++);
+            const qsizetype From = J;
+            while (J < Text.size() && Text.at(J) >= u'0' && Text.at(J) <= u'9') Power += Text.at(J++);
+            if (J > From) {
+                Exponent = u'E' + Power;
+                I = J - 1;
+            }
+        } else if (C == u'(' && !Digit) {
+            Open = true;
+        } else if (C == u')' && Digit) {
+            Close = true;
         }
     }
-    return Digit ? Value : QString();
+    if (!Digit) return QString();
+    // A format's negative section may show "(12.50)": the number is below zero.
+    if (Open && Close && !Value.startsWith(u'-')) Value.prepend(u'-');
+    return Value + Exponent;
 }
 
 // ------------------------------------------------------------------------------------------- filter

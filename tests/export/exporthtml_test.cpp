@@ -10,6 +10,7 @@
 #include "export/vekExportLibrary.h"
 #include "rtl/Streams.h"
 #include "rtl/StringList.h"
+#include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "rtl/Version.h"
 #include "tests/support/RecordingDialogs.h"
@@ -308,6 +309,18 @@ TEST(HTMLExport, PageTableCellsStylesAndLinks) {
     EXPECT_TRUE(
         Doc.startsWith(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head>\n"));
     EXPECT_TRUE(Doc.endsWith(u"</table>\r\n</body></html>\n\r\n"));
+
+    // A first-line indent is a CSS length on every system, a comma for the decimal mark or not.
+    for (const QChar Mark : {QChar(u'.'), QChar(u',')}) {
+        const TFormatSettings Saved = FormatSettings;
+        FormatSettings.DecimalSeparator = Mark;
+        const QString Indented = ExportCells(
+            {{QStringLiteral("a"), 0, 0, 100, 20, [](TvekMemoView& M) { M.SetParagraphGap(2.5); }},
+             {QStringLiteral("b"), 100, 0, 100, 20, [](TvekMemoView& M) { M.SetParagraphGap(4); }}});
+        FormatSettings = Saved;
+        EXPECT_TRUE(Indented.contains(u"  text-indent: 2.50px;\r\n")) << Indented.toStdString();
+        EXPECT_TRUE(Indented.contains(u"  text-indent: 4px;\r\n")) << Indented.toStdString();
+    }
 
     // A target that is not a plain word is quoted, so it cannot add attributes.
     const QString Quoted =

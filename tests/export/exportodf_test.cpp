@@ -372,6 +372,18 @@ TEST(ODFExport, TextPreparationNumbersAndDecimalPlaces) {
         {"5-3", ".", ""},
         {"-", ".", ""},
         {"1.234,50", ",", "1234.50"},
+        // A negative section in parentheses, and exponents, which are not the mantissa's digits.
+        {"(1,234.50)", ".", "-1234.50"},
+        {"$ (7)", ".", "-7"},
+        {"-(7)", ".", "-7"},
+        {"(7", ".", "7"},
+        {"(7) 8", ".", ""},
+        {"1.23E+04", ".", "1.23E+04"},
+        {"1.23e-004", ".", "1.23E-004"},
+        {"-5.0E3", ".", "-5.0E3"},
+        {"1.5E+04 5", ".", ""},
+        {"12 EUR", ".", "12"},
+        {"E 12", ".", "12"},
     };
     for (const auto& N : Numbers)
         EXPECT_EQ(vekOdfNumberValue(QString::fromUtf8(N.Text), QString::fromLatin1(N.Marks)),
@@ -388,19 +400,21 @@ TEST(ODFExport, CellsOfTextNumbersAndSpans) {
         };
     };
     auto Filter = NewFilter<TvekODSExport>();
-    const QString Content = TPackage(RunFilter(*Filter, {{{"a<b", 0, 0, 50, 20},
-                                                          {"x  y", 50, 0, 50, 20},
-                                                          {"  a  b ", 100, 0, 50, 20},
-                                                          {"t\tu", 150, 0, 50, 20},
-                                                          {"A\r\nB", 0, 20, 50, 20},
-                                                          {"1,234.50", 50, 20, 50, 20, Numeric("")},
-                                                          {"n/a", 100, 20, 50, 20, Numeric("")},
-                                                          {"-12.5", 150, 20, 50, 20, Numeric("")},
-                                                          {"1.234,50", 0, 40, 50, 20, Numeric(",")},
-                                                          {"wide", 50, 40, 100, 40},
-                                                          {"after", 150, 40, 50, 20},
-                                                          {"12.50", 0, 80, 50, 20, Numeric(",")}}}))
-                                .Content();
+    const TPackage Sheet(RunFilter(*Filter, {{{"a<b", 0, 0, 50, 20},
+                                              {"x  y", 50, 0, 50, 20},
+                                              {"  a  b ", 100, 0, 50, 20},
+                                              {"t\tu", 150, 0, 50, 20},
+                                              {"A\r\nB", 0, 20, 50, 20},
+                                              {"1,234.50", 50, 20, 50, 20, Numeric("")},
+                                              {"n/a", 100, 20, 50, 20, Numeric("")},
+                                              {"-12.5", 150, 20, 50, 20, Numeric("")},
+                                              {"1.234,50", 0, 40, 50, 20, Numeric(",")},
+                                              {"wide", 50, 40, 100, 40},
+                                              {"after", 150, 40, 50, 20},
+                                              {"12.50", 0, 80, 50, 20, Numeric(",")},
+                                              {"(3.25)", 50, 80, 50, 20, Numeric("")},
+                                              {"4.50E+02", 100, 80, 50, 20, Numeric("")}}}));
+    const QString Content = Sheet.Content();
     for (const char* Fragment : {
              "office:value-type=\"string\"><text:p>a&lt;b</text:p>",
              "<text:p>x <text:s/>y</text:p>",
@@ -415,6 +429,9 @@ TEST(ODFExport, CellsOfTextNumbersAndSpans) {
              "office:value=\"1234.50\"><text:p>1.234,50</text:p>",
              // A text that does not show it was written with the system's decimal mark.
              "office:value=\"12.50\"><text:p>12.50</text:p>",
+             // A negative section's parentheses and an exponent are read with the number.
+             "office:value=\"-3.25\"><text:p>(3.25)</text:p>",
+             "office:value=\"4.50E+02\"><text:p>4.50E+02</text:p>",
              // Two columns and two rows: the spans, one covered cell beside it, two below it.
              "table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\" "
              "office:value-type=\"string\">"
@@ -428,6 +445,22 @@ TEST(ODFExport, CellsOfTextNumbersAndSpans) {
         Content.contains(u"<number:number number:decimal-places=\"2\" number:min-integer-digits=\"1\" "
                          u"number:grouping=\"true\"/>"));
     EXPECT_FALSE(Content.contains(u"number:decimal-places=\"00\""));
+    // Gnumeric reads the values: the negative in parentheses below zero, the exponent scaling it.
+    {
+        QTemporaryDir Dir;
+        const QString Ods = Dir.filePath(QStringLiteral("numbers.ods"));
+        const QString Csv = Dir.filePath(QStringLiteral("numbers.csv"));
+        ASSERT_TRUE(QFile::copy(Sheet.File(), Ods));
+        int Code = -1;
+        QString Err;
+        RunTool(QStringLiteral("ssconvert"), {Ods, Csv}, &Code, &Err);
+        ASSERT_EQ(Code, 0) << Err.toStdString();
+        QFile F(Csv);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        const QString Values = QString::fromUtf8(F.readAll());
+        EXPECT_TRUE(Values.contains(u"\n12.5,-3.25,450,")) << Values.toStdString();
+        EXPECT_TRUE(Values.contains(u",1234.5,n/a,-12.5")) << Values.toStdString();
+    }
 
     // A system whose decimal separator is a comma.
     const TFormatSettings Saved = FormatSettings;
