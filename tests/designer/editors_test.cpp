@@ -14,6 +14,7 @@
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekEditCommon.h"
 #include "designer/vekEditDataBand.h"
+#include "designer/vekEditExpr.h"
 #include "designer/vekEditFormat.h"
 #include "designer/vekEditFrame.h"
 #include "designer/vekEditGroup.h"
@@ -22,6 +23,7 @@
 #include "designer/vekEditPage.h"
 #include "designer/vekEditPicture.h"
 #include "designer/vekEditStrings.h"
+#include "designer/vekEditStyle.h"
 #include "designer/vekEditSysMemo.h"
 #include "designer/vekEditTabOrder.h"
 #include "objects/vekDCtrl.h"
@@ -833,6 +835,28 @@ TEST(TabOrderEditor, RenumbersTheControlsAndCancelRestores) {
     EXPECT_EQ(Empty.ControlsLB->count(), 1 - 1);
     Empty.UpBClick();
     Empty.DownBClick();
+}
+
+// F1 is the help key of these dialogs, also while their list or text has the focus; a key they do not
+// use goes on unhandled.
+TEST(EditorDialogs, TheExpressionStyleAndTabOrderEditorsTakeTheHelpKey) {
+    TEditorRig R;
+    TvekExprEditorForm Expr(R.Designer.get(), &R.Report);
+    TvekStyleEditorForm Styles(R.Designer.get());
+    Styles.FormShow();
+    TvekTabOrderEditorForm Tab(R.Designer.get());
+    const struct {
+        const char* Name;
+        QWidget* Focus;
+    } Cases[] = {{"expression", Expr.ExprMemo}, {"styles", Styles.StylesTV()}, {"tab order", Tab.ControlsLB}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (const Qt::Key Key : {Qt::Key_F1, Qt::Key_F12}) {
+            QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
+            QApplication::sendEvent(C.Focus, &Press);
+            EXPECT_EQ(Press.isAccepted(), Key == Qt::Key_F1) << Key;
+        }
+    }
 }
 
 // Pictures for a person to look at, on a real display.

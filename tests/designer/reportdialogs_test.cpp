@@ -381,6 +381,57 @@ TEST(StyleEditor, FrameButtonEditsTheSelectedStylesFrame) {
     EXPECT_FALSE(Empty.FrameB()->isEnabled());
 }
 
+// A name typed into the list and not yet confirmed with Enter is the name OK and Save take: the tool
+// buttons take no focus, so the open editor would otherwise keep it to itself. A typed duplicate is
+// refused as ever, and OK then closes with the old name.
+TEST(StyleEditor, ANameStillBeingTypedCountsForOkAndSave) {
+    const struct {
+        const char* Button;
+        const char* Typed;
+        const char* Kept;
+    } Cases[] = {{"OkB", "Typed", "Typed"}, {"SaveB", "Typed", "Typed"}, {"OkB", "Header", "Style1"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Button) + " " + C.Typed);
+        TDialogRig Rig;
+        QTemporaryDir Dir;
+        Rig.Dialogs->FileName = Dir.filePath("typed.vks");
+        Rig.Report.Styles()->Add()->SetName("Header");
+        TvekStyleEditorForm Editor(Rig.Form.get());
+        Editor.FormShow();
+        const auto Seen = vek_test::OnModal<TvekStyleEditorForm>([&](TvekStyleEditorForm* F) {
+            auto* Bar = F->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+            const auto Press = [&](const char* Name) {
+                QWidget* B = Bar->widgetForAction(F->findChild<QAction*>(QLatin1String(Name)));
+                ASSERT_NE(B, nullptr) << Name;
+                QTest::mouseClick(B, Qt::LeftButton);
+            };
+            Press("AddB");
+            QApplication::processEvents();
+            auto* Edit = F->StylesTV()->viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(Edit, nullptr) << "renaming started";
+            Edit->selectAll();
+            QTest::keyClicks(Edit, QLatin1String(C.Typed));
+            Press(C.Button);
+            if (F->isVisible()) F->SetModalResult(mrCancel);
+        });
+        const TModalResult Result = Editor.ShowModal();
+        ASSERT_TRUE(*Seen);
+        ASSERT_EQ(Editor.Styles()->Count(), 2);
+        EXPECT_EQ(Editor.Styles()->Items(1)->Name(), C.Kept);
+        if (QLatin1String(C.Button) == QLatin1String("OkB")) {
+            EXPECT_EQ(Result, mrOk);
+            ASSERT_EQ(Rig.Report.Styles()->Count(), 2);
+            EXPECT_EQ(Rig.Report.Styles()->Items(1)->Name(), C.Kept);
+            EXPECT_EQ(Rig.Dialogs->Messages.size(), QLatin1String(C.Kept) == QLatin1String(C.Typed) ? 0 : 1);
+        } else {
+            TvekStyles Saved;
+            vekLoadStylesFile(&Saved, Dir.filePath("typed.vks"));
+            ASSERT_EQ(Saved.Count(), 2);
+            EXPECT_EQ(Saved.Items(1)->Name(), C.Kept);
+        }
+    }
+}
+
 TEST(StyleEditor, SavedListLoadsEqualAndTakesTheStyleExtension) {
     TDialogRig Rig;
     QTemporaryDir Dir;
