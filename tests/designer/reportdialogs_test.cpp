@@ -411,6 +411,7 @@ TEST(StyleEditor, ANameStillBeingTypedCountsForOkAndSave) {
             ASSERT_NE(Edit, nullptr) << "renaming started";
             Edit->selectAll();
             QTest::keyClicks(Edit, QLatin1String(C.Typed));
+            if (&C == &Cases[0]) vek_test::SavePicture(F->grab(), QStringLiteral("styleeditor-renaming.png"));
             Press(C.Button);
             if (F->isVisible()) F->SetModalResult(mrCancel);
         });
