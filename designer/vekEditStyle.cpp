@@ -138,6 +138,8 @@ TvekStyleEditorForm::TvekStyleEditorForm(TvekCustomDesigner* Designer)
     FColorB = Push("ColorB", 5101);
     FFontB = Push("FontB", 5102);
     FFrameB = Push("FrameB", 5103);
+    // None is a default button: Enter in the list would pop up the colour selector.
+    vekSetDefaultButton(nullptr, {FColorB, FFontB, FFrameB});
     Right->addLayout(Buttons);
     FPaintBox = new TSamplePaintBox(this, this);
     FPaintBox->setObjectName(QStringLiteral("PaintBox"));

@@ -308,6 +308,12 @@ TEST(EditorDialogs, OnlyTheDefaultButtonIsAutoDefaultAndCtrlEnterCounts) {
     TvekTabOrderEditorForm Tab(R.Designer.get());
     EXPECT_FALSE(Tab.UpB->autoDefault());
     EXPECT_FALSE(Tab.DownB->autoDefault());
+    // OK and Cancel of the style editor are tool buttons: Enter in its list presses none of the others.
+    TvekStyleEditorForm Styles(R.Designer.get());
+    for (QPushButton* B : {Styles.ColorB(), Styles.FontB(), Styles.FrameB()}) {
+        EXPECT_FALSE(B->autoDefault()) << B->objectName().toStdString();
+        EXPECT_FALSE(B->isDefault()) << B->objectName().toStdString();
+    }
     // Enter makes a line in the text editor: none of its buttons is a default one.
     TvekMemoEditorForm Memo(R.Designer.get());
     EXPECT_FALSE(Memo.OkB->autoDefault());
