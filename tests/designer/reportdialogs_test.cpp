@@ -7,6 +7,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekFontForm.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
@@ -430,6 +431,39 @@ TEST(StyleEditor, ANameStillBeingTypedCountsForOkAndSave) {
             ASSERT_EQ(Saved.Count(), 2);
             EXPECT_EQ(Saved.Items(1)->Name(), C.Kept);
         }
+    }
+}
+
+// "Color..." pops the colour selector up under the button and the picked colour goes to the selected
+// style; "Font..." edits a copy of its font, which OK gives to the style and Cancel drops.
+TEST(StyleEditor, ColourAndFontButtonsChangeOnlyTheSelectedStyle) {
+    for (const TModalResult Result : {mrOk, mrCancel}) {
+        SCOPED_TRACE(Result == mrOk ? "OK" : "Cancel");
+        TDialogRig Rig;
+        TvekStyles* S = Rig.Report.Styles();
+        S->Add()->SetName("Header");
+        S->Add()->SetName("Body");
+        TvekStyleEditorForm Editor(Rig.Form.get());
+        Editor.FormShow();
+        Editor.StylesTV()->setCurrentRow(1);
+        Editor.ColorB()->click();
+        auto* Selector = Editor.ColorB()->findChild<TvekColorSelector*>();
+        ASSERT_NE(Selector, nullptr);
+        EXPECT_EQ(Selector->FBtnCaption, "Other...");
+        Selector->Click(14, 14); // the first cell
+        EXPECT_EQ(Editor.Styles()->Items(1)->Color(), vekSelectorColors()[0]);
+        EXPECT_EQ(Editor.Styles()->Items(0)->Color(), S->Items(0)->Color());
+        const int Size = Editor.Styles()->Items(1)->Font()->Size();
+        const auto Seen = vek_test::OnModal<TvekFontForm>([&](TvekFontForm* F) {
+            EXPECT_EQ(F->FontS()->Size(), Size);
+            F->FontS()->SetSize(Size + 10);
+            F->SetModalResult(Result);
+        });
+        Editor.FontB()->click();
+        ASSERT_TRUE(*Seen);
+        EXPECT_EQ(Editor.Styles()->Items(1)->Font()->Size(), Result == mrOk ? Size + 10 : Size);
+        EXPECT_EQ(Editor.Styles()->Items(0)->Font()->Size(), Size);
+        EXPECT_EQ(S->Items(1)->Font()->Size(), Size); // the report's own styles wait for OK
     }
 }
 
