@@ -159,7 +159,7 @@ public:
     using TvekEnumProperty::TvekEnumProperty;
     TvekPropertyAttributes GetAttributes() override { return {paValueList, paMultiSelect, paOwnerDraw}; }
     int GetExtraLBSize() override { return 36; }
-    // A sample of the line style beside the name.
+    // The names only: the width kept beside them stays empty.
     void OnDrawLBItem(const QString& ItemText, TCanvas* Canvas, const QRectF& ARect) override;
     void OnDrawItem(TCanvas* Canvas, const QRectF& ARect) override;
 };

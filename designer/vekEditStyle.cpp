@@ -75,6 +75,20 @@ private:
     const TvekStyleEditorForm* FForm;
 };
 
+// The list of styles, renamed in place. The tool buttons take no focus, so a name still being typed
+// is handed in by the buttons themselves before they act.
+class TStylesList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void CommitEdit() {
+        if (state() != EditingState) return;
+        for (QWidget* Editor : viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            commitData(Editor);
+            closeEditor(Editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+
 } // namespace
 
 TvekStyleEditorForm::TvekStyleEditorForm(TvekCustomDesigner* Designer)
@@ -91,8 +105,10 @@ TvekStyleEditorForm::TvekStyleEditorForm(TvekCustomDesigner* Designer)
         QAction* A = Bar->addAction(vekSheetIcon(Row, Col), vekGet(Hint));
         A->setObjectName(QLatin1String(Name));
         A->setToolTip(vekGet(Hint));
-        connect(A, &QAction::triggered, this,
-                [this, Handler] { vekGuard([this, Handler] { (this->*Handler)(); }); });
+        connect(A, &QAction::triggered, this, [this, Handler] {
+            static_cast<TStylesList*>(FStylesTV)->CommitEdit();
+            vekGuard([this, Handler] { (this->*Handler)(); });
+        });
     };
     Button("AddB", 5104, 8, 7, &TvekStyleEditorForm::AddBClick);
     Button("DeleteB", 5105, 5, 1, &TvekStyleEditorForm::DeleteBClick);
@@ -106,7 +122,7 @@ TvekStyleEditorForm::TvekStyleEditorForm(TvekCustomDesigner* Designer)
 
     auto* Body = new QHBoxLayout;
     Body->setContentsMargins(4, 4, 4, 4);
-    FStylesTV = new QListWidget(this);
+    FStylesTV = new TStylesList(this);
     FStylesTV->setObjectName(QStringLiteral("StylesTV"));
     FStylesTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FStylesTV->setFixedWidth(140);
@@ -122,6 +138,8 @@ TvekStyleEditorForm::TvekStyleEditorForm(TvekCustomDesigner* Designer)
     FColorB = Push("ColorB", 5101);
     FFontB = Push("FontB", 5102);
     FFrameB = Push("FrameB", 5103);
+    // None is a default button: Enter in the list would pop up the colour selector.
+    vekSetDefaultButton(nullptr, {FColorB, FFontB, FFrameB});
     Right->addLayout(Buttons);
     FPaintBox = new TSamplePaintBox(this, this);
     FPaintBox->setObjectName(QStringLiteral("PaintBox"));
@@ -322,6 +340,10 @@ bool TvekStyleEditorForm::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TvekStyleEditorForm::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_F1) {
+        vekResources().Help(nullptr);
+        return;
+    }
     if (Event->key() == Qt::Key_F2) {
         EditBClick();
         return;

@@ -4,6 +4,7 @@
 #include "core/report/vekServices.h"
 #include "designer/vekEditCommon.h"
 #include "rtl/List.h"
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -103,6 +104,14 @@ void TvekTabOrderEditorForm::FormClose() {
     if (ModalResult() == mrOk || FParent == nullptr) return;
     FParent->SetObjectOrder(FOldOrder);
     ChainFocus(FOldChain);
+}
+
+void TvekTabOrderEditorForm::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_F1) {
+        vekResources().Help(nullptr);
+        return;
+    }
+    TvekForm::keyPressEvent(Event);
 }
 
 } // namespace vekora

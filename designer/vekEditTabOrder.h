@@ -32,6 +32,9 @@ public:
     QPushButton* OkB;
     QPushButton* CancelB;
 
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
 private:
     void Move(int Step);
     void ChainFocus(const std::vector<QWidget*>& Widgets);

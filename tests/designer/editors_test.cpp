@@ -16,6 +16,7 @@
 #include "designer/vekDesgnCtrls.h"
 #include "designer/vekEditCommon.h"
 #include "designer/vekEditDataBand.h"
+#include "designer/vekEditExpr.h"
 #include "designer/vekEditFormat.h"
 #include "designer/vekEditFrame.h"
 #include "designer/vekEditGroup.h"
@@ -24,6 +25,7 @@
 #include "designer/vekEditPage.h"
 #include "designer/vekEditPicture.h"
 #include "designer/vekEditStrings.h"
+#include "designer/vekEditStyle.h"
 #include "designer/vekEditSysMemo.h"
 #include "designer/vekEditTabOrder.h"
 #include "objects/vekDCtrl.h"
@@ -308,6 +310,12 @@ TEST(EditorDialogs, OnlyTheDefaultButtonIsAutoDefaultAndCtrlEnterCounts) {
     TvekTabOrderEditorForm Tab(R.Designer.get());
     EXPECT_FALSE(Tab.UpB->autoDefault());
     EXPECT_FALSE(Tab.DownB->autoDefault());
+    // OK and Cancel of the style editor are tool buttons: Enter in its list presses none of the others.
+    TvekStyleEditorForm Styles(R.Designer.get());
+    for (QPushButton* B : {Styles.ColorB(), Styles.FontB(), Styles.FrameB()}) {
+        EXPECT_FALSE(B->autoDefault()) << B->objectName().toStdString();
+        EXPECT_FALSE(B->isDefault()) << B->objectName().toStdString();
+    }
     // Enter makes a line in the text editor: none of its buttons is a default one.
     TvekMemoEditorForm Memo(R.Designer.get());
     EXPECT_FALSE(Memo.OkB->autoDefault());
@@ -919,6 +927,28 @@ TEST(TabOrderEditor, RenumbersTheControlsAndCancelRestores) {
     EXPECT_EQ(Empty.ControlsLB->count(), 1 - 1);
     Empty.UpBClick();
     Empty.DownBClick();
+}
+
+// F1 is the help key of these dialogs, also while their list or text has the focus; a key they do not
+// use goes on unhandled.
+TEST(EditorDialogs, TheExpressionStyleAndTabOrderEditorsTakeTheHelpKey) {
+    TEditorRig R;
+    TvekExprEditorForm Expr(R.Designer.get(), &R.Report);
+    TvekStyleEditorForm Styles(R.Designer.get());
+    Styles.FormShow();
+    TvekTabOrderEditorForm Tab(R.Designer.get());
+    const struct {
+        const char* Name;
+        QWidget* Focus;
+    } Cases[] = {{"expression", Expr.ExprMemo}, {"styles", Styles.StylesTV()}, {"tab order", Tab.ControlsLB}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (const Qt::Key Key : {Qt::Key_F1, Qt::Key_F12}) {
+            QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
+            QApplication::sendEvent(C.Focus, &Press);
+            EXPECT_EQ(Press.isAccepted(), Key == Qt::Key_F1) << Key;
+        }
+    }
 }
 
 // Pictures for a person to look at, on a real display.

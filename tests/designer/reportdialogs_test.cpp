@@ -7,6 +7,7 @@
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
+#include "core/platform/vekFontForm.h"
 #include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekStyles.h"
@@ -456,6 +457,91 @@ TEST(StyleEditor, FrameButtonEditsTheSelectedStylesFrame) {
     TvekStyleEditorForm Empty(Rig.Form.get());
     Empty.FormShow();
     EXPECT_FALSE(Empty.FrameB()->isEnabled());
+}
+
+// A name typed into the list and not yet confirmed with Enter is the name OK and Save take: the tool
+// buttons take no focus, so the open editor would otherwise keep it to itself. A typed duplicate is
+// refused as ever, and OK then closes with the old name.
+TEST(StyleEditor, ANameStillBeingTypedCountsForOkAndSave) {
+    const struct {
+        const char* Button;
+        const char* Typed;
+        const char* Kept;
+    } Cases[] = {{"OkB", "Typed", "Typed"}, {"SaveB", "Typed", "Typed"}, {"OkB", "Header", "Style1"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Button) + " " + C.Typed);
+        TDialogRig Rig;
+        QTemporaryDir Dir;
+        Rig.Dialogs->FileName = Dir.filePath("typed.vks");
+        Rig.Report.Styles()->Add()->SetName("Header");
+        TvekStyleEditorForm Editor(Rig.Form.get());
+        Editor.FormShow();
+        const auto Seen = vek_test::OnModal<TvekStyleEditorForm>([&](TvekStyleEditorForm* F) {
+            auto* Bar = F->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+            const auto Press = [&](const char* Name) {
+                QWidget* B = Bar->widgetForAction(F->findChild<QAction*>(QLatin1String(Name)));
+                ASSERT_NE(B, nullptr) << Name;
+                QTest::mouseClick(B, Qt::LeftButton);
+            };
+            Press("AddB");
+            QApplication::processEvents();
+            auto* Edit = F->StylesTV()->viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(Edit, nullptr) << "renaming started";
+            Edit->selectAll();
+            QTest::keyClicks(Edit, QLatin1String(C.Typed));
+            if (&C == &Cases[0]) vek_test::SavePicture(F->grab(), QStringLiteral("styleeditor-renaming.png"));
+            Press(C.Button);
+            if (F->isVisible()) F->SetModalResult(mrCancel);
+        });
+        const TModalResult Result = Editor.ShowModal();
+        ASSERT_TRUE(*Seen);
+        ASSERT_EQ(Editor.Styles()->Count(), 2);
+        EXPECT_EQ(Editor.Styles()->Items(1)->Name(), C.Kept);
+        if (QLatin1String(C.Button) == QLatin1String("OkB")) {
+            EXPECT_EQ(Result, mrOk);
+            ASSERT_EQ(Rig.Report.Styles()->Count(), 2);
+            EXPECT_EQ(Rig.Report.Styles()->Items(1)->Name(), C.Kept);
+            EXPECT_EQ(Rig.Dialogs->Messages.size(), QLatin1String(C.Kept) == QLatin1String(C.Typed) ? 0 : 1);
+        } else {
+            TvekStyles Saved;
+            vekLoadStylesFile(&Saved, Dir.filePath("typed.vks"));
+            ASSERT_EQ(Saved.Count(), 2);
+            EXPECT_EQ(Saved.Items(1)->Name(), C.Kept);
+        }
+    }
+}
+
+// "Color..." pops the colour selector up under the button and the picked colour goes to the selected
+// style; "Font..." edits a copy of its font, which OK gives to the style and Cancel drops.
+TEST(StyleEditor, ColourAndFontButtonsChangeOnlyTheSelectedStyle) {
+    for (const TModalResult Result : {mrOk, mrCancel}) {
+        SCOPED_TRACE(Result == mrOk ? "OK" : "Cancel");
+        TDialogRig Rig;
+        TvekStyles* S = Rig.Report.Styles();
+        S->Add()->SetName("Header");
+        S->Add()->SetName("Body");
+        TvekStyleEditorForm Editor(Rig.Form.get());
+        Editor.FormShow();
+        Editor.StylesTV()->setCurrentRow(1);
+        Editor.ColorB()->click();
+        auto* Selector = Editor.ColorB()->findChild<TvekColorSelector*>();
+        ASSERT_NE(Selector, nullptr);
+        EXPECT_EQ(Selector->FBtnCaption, "Other...");
+        Selector->Click(14, 14); // the first cell
+        EXPECT_EQ(Editor.Styles()->Items(1)->Color(), vekSelectorColors()[0]);
+        EXPECT_EQ(Editor.Styles()->Items(0)->Color(), S->Items(0)->Color());
+        const int Size = Editor.Styles()->Items(1)->Font()->Size();
+        const auto Seen = vek_test::OnModal<TvekFontForm>([&](TvekFontForm* F) {
+            EXPECT_EQ(F->FontS()->Size(), Size);
+            F->FontS()->SetSize(Size + 10);
+            F->SetModalResult(Result);
+        });
+        Editor.FontB()->click();
+        ASSERT_TRUE(*Seen);
+        EXPECT_EQ(Editor.Styles()->Items(1)->Font()->Size(), Result == mrOk ? Size + 10 : Size);
+        EXPECT_EQ(Editor.Styles()->Items(0)->Font()->Size(), Size);
+        EXPECT_EQ(S->Items(1)->Font()->Size(), Size); // the report's own styles wait for OK
+    }
 }
 
 TEST(StyleEditor, SavedListLoadsEqualAndTakesTheStyleExtension) {

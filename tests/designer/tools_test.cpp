@@ -1106,6 +1106,42 @@ TEST(ToolWindowsDisplay, TheVariablesEditorTakesAFieldDraggedIntoItsExpression) 
     Fonts->hidePopup();
 }
 
+// A field pulled with the real mouse into the expression editor goes where the caret is, or over the
+// selection, wherever the pointer lets it go.
+TEST(ToolWindowsDisplay, TheExpressionEditorPutsADroppedFieldAtTheCaretOrOverTheSelection) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TToolsRig R;
+    const struct {
+        int From, To; // the caret's anchor and position
+        const char* Expected;
+    } Cases[] = {{4, 4, "1 + <Customers.\"Company\">X + 2"}, {4, 5, "1 + <Customers.\"Company\"> + 2"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Expected);
+        TvekExprEditorForm F(R.Form.get(), &R.Report);
+        F.ExprMemo->setPlainText(QStringLiteral("1 + X + 2"));
+        QTextCursor Cursor = F.ExprMemo->textCursor();
+        Cursor.setPosition(C.From);
+        Cursor.setPosition(C.To, QTextCursor::KeepAnchor);
+        F.ExprMemo->setTextCursor(Cursor);
+        ToolsRunModal(F, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+            F.activateWindow();
+            F.FDataTree->ShowTab(0);
+            QApplication::processEvents();
+            const QPoint From = ToolsCompanyOnScreen(F.FDataTree->DataTree);
+            QWidget* Memo = F.ExprMemo->viewport();
+            const QPoint To = Memo->mapToGlobal(Memo->rect().bottomRight() - QPoint(20, 10));
+            const auto X = vek_test::XdoDrag(From, To);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return F.ExprMemo->toPlainText().contains(u"Company"); }, 10000))
+                << "the drop put nothing into the expression";
+            X->waitForFinished(10000);
+            EXPECT_EQ(F.ExprMemo->toPlainText(), C.Expected);
+            EXPECT_TRUE(F.ExprMemo->hasFocus());
+        });
+    }
+}
+
 TEST(ToolWindows, TheStoredDividersPlaceTheReportTreeAndTheInspector) {
     TToolsRig R;
     R.Form->resize(1200, 800);
