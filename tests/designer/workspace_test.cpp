@@ -610,6 +610,28 @@ TEST(DesignSurface, DeletingABandTakesItsNestedObjectsOutOfBothListsFirst) {
     (void)R.Picture();
 }
 
+// The hover over a band's lower edge arms its sizing; Delete then takes the band, and a press with no
+// move in between must not size the freed band.
+TEST(DesignSurface, ABandDeletedWhileItsEdgeIsArmedIsNotSizedByTheNextPress) {
+    TSurfaceRig R;
+    R.W->AdjustBands(true);
+    const double FooterHeight = R.Footer->Height();
+    R.Select({R.Data});
+    R.W->SelectionChanged();
+    const QPointF Edge = R.At(R.Data->Left() + 20, R.Data->Top() + R.Data->Height());
+    R.Hover(Edge);
+    ASSERT_EQ(R.W->Mode(), TvekDesignMode1::dmSizeBand);
+    R.W->setFocus();
+    QTest::keyClick(R.W, Qt::Key_Delete);
+    ASSERT_EQ(R.Report.FindObject(QStringLiteral("MasterData1")), nullptr);
+    EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmNone);
+    R.Send(QEvent::MouseButtonPress, Edge, Qt::LeftButton, Qt::LeftButton);
+    R.Send(QEvent::MouseMove, Edge + QPointF(0, 40), Qt::NoButton, Qt::LeftButton);
+    R.Release(Edge + QPointF(0, 40));
+    EXPECT_EQ(R.Footer->Height(), FooterHeight);
+    EXPECT_FALSE(R.W->IsMouseDown());
+}
+
 TEST(DesignSurface, AnInheritedObjectRefusesTheDeletionBeforeAnythingGoes) {
     TSurfaceRig R;
     R.Memo2->FAncestor = true;
@@ -676,6 +698,8 @@ TEST(DesignSurface, ADialogPageCornerDraggedPastItsOriginKeepsAClientArea) {
     W->GridAlign = false;
     W->SetGridType(gtDialog);
     W->SetPageDimensions(200, 150, QRect());
+    int Modified = 0;
+    W->OnModify = [&Modified](TvekDesignerWorkspace*) { ++Modified; };
     Host.resize(400, 400);
     Host.show();
     const QPointF Corner(Dialog->ClientWidth() - 2, Dialog->ClientHeight() - 2);
@@ -692,6 +716,8 @@ TEST(DesignSurface, ADialogPageCornerDraggedPastItsOriginKeepsAClientArea) {
     EXPECT_GT(Dialog->ClientWidth(), 0);
     EXPECT_GT(Dialog->ClientHeight(), 0);
     EXPECT_GT(W->width(), 0);
+    // The new size is reported once, at the release, so the designer records it.
+    EXPECT_EQ(Modified, 1);
     W->Objects = nullptr;
     W->SelectedObjects = nullptr;
 }
