@@ -65,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static auto* Window = [] {
         auto* F = new TvekDesignerForm(nullptr, Report);
         F->FormShow(F);
+        // The window gives an empty report a page of its own, whose name the first input's report would
+        // take: that input raised before anything was pasted.
+        F->Lock();
+        Report->Clear();
         return F;
     }();
     TvekDesignerForm& Form = *Window;
