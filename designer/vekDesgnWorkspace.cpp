@@ -1118,7 +1118,13 @@ void TvekDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, do
             update();
     }
     if (Button == mbRight) {
-        FMode1 = M1::dmNone;
+        // An armed insertion tool stays armed: dropped, its record stopped following the mouse, and the
+        // next left click put the object where the right click had been.
+        const bool Armed = FMode == dmInsert && FInsertion.ComponentClass != nullptr;
+        FMode1 = !Armed ? M1::dmNone
+                 : FInsertion.ComponentClass->InheritsFrom(TvekCustomLineView::StaticClass())
+                     ? M1::dmInsertLine
+                     : M1::dmInsertObject;
         FMouseDown = false;
         FDrawSelection = false;
         update();

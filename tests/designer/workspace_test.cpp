@@ -355,6 +355,14 @@ TEST(DesignSurface, AClickWithTheInsertionToolGivesTheDefaultSizeOnTheGrid) {
     EXPECT_NEAR(Inserted.Top, 21 * Cm01, 1e-6);
     // The tool stays armed until the designer cancels it.
     EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmInsertObject);
+    // A right click (the pop-up) leaves it armed, and the next click inserts where it is made.
+    QTest::mouseClick(R.W, Qt::RightButton, {}, P.toPoint());
+    EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmInsertObject);
+    const QPointF P2 = R.At(200, 80);
+    R.Hover(P2);
+    QTest::mouseClick(R.W, Qt::LeftButton, {}, P2.toPoint());
+    EXPECT_NEAR(Inserted.Left, 52 * Cm01, 1e-6);
+    EXPECT_NEAR(Inserted.Top, 21 * Cm01, 1e-6);
     R.W->SetInsertion(nullptr, 0, 0, 0);
     EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmNone);
 }
