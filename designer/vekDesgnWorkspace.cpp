@@ -219,6 +219,7 @@ void TvekDesignerWorkspace::DisableUpdate() {
     FDisableUpdate = true;
     FMode = dmSelect;
     FMode1 = M1::dmNone;
+    FSizedBand = nullptr;
 }
 
 void TvekDesignerWorkspace::EnableUpdate() {
@@ -883,6 +884,13 @@ void TvekDesignerWorkspace::DeleteObjects() {
         for (TvekComponent* Other : Doomed) Nested = Nested || (Other != C && Within(C, Other));
         if (!Nested) Roots.push_back(C);
     }
+    // A band edge armed by the hover before the key may be among them: the next press would size a
+    // freed band.
+    for (TvekComponent* C : Doomed)
+        if (C == FSizedBand) {
+            FSizedBand = nullptr;
+            if (FMode1 == M1::dmSizeBand) FMode1 = M1::dmNone;
+        }
     for (TvekComponent* C : Roots) delete C;
     if (SelectedObjects->Count() == 0) SelectPageOnly();
     AdjustBands(true);
@@ -1110,7 +1118,13 @@ void TvekDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, do
             update();
     }
     if (Button == mbRight) {
-        FMode1 = M1::dmNone;
+        // An armed insertion tool stays armed: dropped, its record stopped following the mouse, and the
+        // next left click put the object where the right click had been.
+        const bool Armed = FMode == dmInsert && FInsertion.ComponentClass != nullptr;
+        FMode1 = !Armed ? M1::dmNone
+                 : FInsertion.ComponentClass->InheritsFrom(TvekCustomLineView::StaticClass())
+                     ? M1::dmInsertLine
+                     : M1::dmInsertObject;
         FMouseDown = false;
         FDrawSelection = false;
         update();
@@ -1306,6 +1320,9 @@ void TvekDesignerWorkspace::MouseMove(TShiftState Shift, double X, double Y) {
         if (SelectedCount() == 0) {
             auto* D = As<TvekDialogPage>(Page);
             if (D == nullptr) break;
+            // A new dialog size is a change like any other: unreported, it had no undo step and a close
+            // did not ask to save it.
+            FModifyFlag = true;
             // The dialog's client area never shrinks to nothing or below.
             const auto Grow = [](double V, double K) { return std::max(1.0, V + K); };
             if (FCT == ct2 || FCT == ct5) D->SetClientWidth(Grow(D->ClientWidth(), kx));

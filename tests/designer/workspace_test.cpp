@@ -355,6 +355,14 @@ TEST(DesignSurface, AClickWithTheInsertionToolGivesTheDefaultSizeOnTheGrid) {
     EXPECT_NEAR(Inserted.Top, 21 * Cm01, 1e-6);
     // The tool stays armed until the designer cancels it.
     EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmInsertObject);
+    // A right click (the pop-up) leaves it armed, and the next click inserts where it is made.
+    QTest::mouseClick(R.W, Qt::RightButton, {}, P.toPoint());
+    EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmInsertObject);
+    const QPointF P2 = R.At(200, 80);
+    R.Hover(P2);
+    QTest::mouseClick(R.W, Qt::LeftButton, {}, P2.toPoint());
+    EXPECT_NEAR(Inserted.Left, 52 * Cm01, 1e-6);
+    EXPECT_NEAR(Inserted.Top, 21 * Cm01, 1e-6);
     R.W->SetInsertion(nullptr, 0, 0, 0);
     EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmNone);
 }
@@ -610,6 +618,28 @@ TEST(DesignSurface, DeletingABandTakesItsNestedObjectsOutOfBothListsFirst) {
     (void)R.Picture();
 }
 
+// The hover over a band's lower edge arms its sizing; Delete then takes the band, and a press with no
+// move in between must not size the freed band.
+TEST(DesignSurface, ABandDeletedWhileItsEdgeIsArmedIsNotSizedByTheNextPress) {
+    TSurfaceRig R;
+    R.W->AdjustBands(true);
+    const double FooterHeight = R.Footer->Height();
+    R.Select({R.Data});
+    R.W->SelectionChanged();
+    const QPointF Edge = R.At(R.Data->Left() + 20, R.Data->Top() + R.Data->Height());
+    R.Hover(Edge);
+    ASSERT_EQ(R.W->Mode(), TvekDesignMode1::dmSizeBand);
+    R.W->setFocus();
+    QTest::keyClick(R.W, Qt::Key_Delete);
+    ASSERT_EQ(R.Report.FindObject(QStringLiteral("MasterData1")), nullptr);
+    EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmNone);
+    R.Send(QEvent::MouseButtonPress, Edge, Qt::LeftButton, Qt::LeftButton);
+    R.Send(QEvent::MouseMove, Edge + QPointF(0, 40), Qt::NoButton, Qt::LeftButton);
+    R.Release(Edge + QPointF(0, 40));
+    EXPECT_EQ(R.Footer->Height(), FooterHeight);
+    EXPECT_FALSE(R.W->IsMouseDown());
+}
+
 TEST(DesignSurface, AnInheritedObjectRefusesTheDeletionBeforeAnythingGoes) {
     TSurfaceRig R;
     R.Memo2->FAncestor = true;
@@ -676,6 +706,8 @@ TEST(DesignSurface, ADialogPageCornerDraggedPastItsOriginKeepsAClientArea) {
     W->GridAlign = false;
     W->SetGridType(gtDialog);
     W->SetPageDimensions(200, 150, QRect());
+    int Modified = 0;
+    W->OnModify = [&Modified](TvekDesignerWorkspace*) { ++Modified; };
     Host.resize(400, 400);
     Host.show();
     const QPointF Corner(Dialog->ClientWidth() - 2, Dialog->ClientHeight() - 2);
@@ -692,6 +724,8 @@ TEST(DesignSurface, ADialogPageCornerDraggedPastItsOriginKeepsAClientArea) {
     EXPECT_GT(Dialog->ClientWidth(), 0);
     EXPECT_GT(Dialog->ClientHeight(), 0);
     EXPECT_GT(W->width(), 0);
+    // The new size is reported once, at the release, so the designer records it.
+    EXPECT_EQ(Modified, 1);
     W->Objects = nullptr;
     W->SelectedObjects = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "core/report/vekReport.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnCtrls.h"
+#include "designer/vekDesgnWorkspace1.h"
 #include "engine/vekEngineServices.h"
 #include "objects/vekObjectsRegister.h"
 #include "rtl/List.h"
@@ -65,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static auto* Window = [] {
         auto* F = new TvekDesignerForm(nullptr, Report);
         F->FormShow(F);
+        // The window gives an empty report a page of its own, whose name the first input's report would
+        // take: that input raised before anything was pasted.
+        F->Lock();
+        Report->Clear();
         return F;
     }();
     TvekDesignerForm& Form = *Window;
@@ -107,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (C->Name().isEmpty() || C->Page() != Page || C->IsKind(okPage) || C->IsKind(okReport))
             std::abort();
     }
+    // The click that places the paste restacks the bands and re-assigns every object, then the change
+    // is recorded.
+    Form.Workspace()->AdjustBands(true);
+    for (TvekComponent* C : Report->AllObjects())
+        if (C->IsKind(okPage) && C->Parent() != Report) std::abort();
     (void)Saved(*Report);
     return 0;
 }
