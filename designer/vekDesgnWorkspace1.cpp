@@ -731,6 +731,10 @@ TvekMemoView* TDesignerWorkspace::ShownMemo() const {
 
 void TDesignerWorkspace::ForgetObjects() {
     FMemo = nullptr;
+    // A band edge the hover armed belongs to the page shown: the next press must not size a band of a
+    // page put away, or one the report freed.
+    FSizedBand = nullptr;
+    if (FMode1 == TvekDesignMode1::dmSizeBand) FMode1 = TvekDesignMode1::dmNone;
     if (FPopupForm != nullptr) FPopupForm->close();
     FVirtualGuideObjects.clear();
     FVirtualGuides.Clear();

@@ -264,6 +264,40 @@ TEST(VariablesEditor, UncategorisedVariablesStayVariablesBesideANewCategory) {
     EXPECT_EQ(Names(V), (QStringList{" New Category1=", "New Variable1="}));
 }
 
+// The tool buttons take no focus: a name still being typed in the tree counts for the button pressed,
+// or OK gives the report the old name and a list command acts on it.
+TEST(VariablesEditor, ANameStillBeingTypedCountsForTheToolButtons) {
+    const struct {
+        const char* Button;
+        QStringList Kept;
+    } Cases[] = {{"OkB", {" Money="}}, {"NewVarB", {" Money=", "New Variable1="}}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Button);
+        TDialogRig Rig;
+        TvekVarEditorForm Editor(Rig.Form.get());
+        const auto Seen = vek_test::OnModal<TvekVarEditorForm>([&](TvekVarEditorForm* F) {
+            auto* Bar = F->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+            const auto Press = [&](const char* Name) {
+                QWidget* B = Bar->widgetForAction(F->findChild<QAction*>(QLatin1String(Name)));
+                ASSERT_NE(B, nullptr) << Name;
+                QTest::mouseClick(B, Qt::LeftButton);
+            };
+            Press("NewCategoryB");
+            Press("EditB");
+            QApplication::processEvents();
+            auto* Edit = F->VarTree()->viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(Edit, nullptr) << "renaming started";
+            Edit->selectAll();
+            QTest::keyClicks(Edit, QStringLiteral("Money"));
+            Press(C.Button);
+            if (F->isVisible()) Press("OkB");
+        });
+        EXPECT_EQ(Editor.ShowModal(), mrOk);
+        ASSERT_TRUE(*Seen);
+        EXPECT_EQ(Names(Rig.Report.Variables()), C.Kept);
+    }
+}
+
 // The tree's keys: Insert adds a category into an empty list and a variable after that, Delete deletes,
 // F2 renames in place; in the form Ctrl+Enter is OK (storing the box) and Escape is Cancel.
 TEST(VariablesEditor, KeysOfTheTreeAndTheForm) {

@@ -640,6 +640,23 @@ TEST(DesignSurface, ABandDeletedWhileItsEdgeIsArmedIsNotSizedByTheNextPress) {
     EXPECT_FALSE(R.W->IsMouseDown());
 }
 
+// A page switch, undo or new report lets go of the page's objects; an edge the hover armed goes too,
+// or a press without a move in between would size a band of the page put away.
+TEST(DesignSurface, AnArmedBandEdgeIsLetGoWithThePagesObjects) {
+    TSurfaceRig R;
+    R.W->AdjustBands(true);
+    const double DataHeight = R.Data->Height();
+    const QPointF Edge = R.At(R.Data->Left() + 20, R.Data->Top() + R.Data->Height());
+    R.Hover(Edge);
+    ASSERT_EQ(R.W->Mode(), TvekDesignMode1::dmSizeBand);
+    R.W->ForgetObjects();
+    EXPECT_EQ(R.W->Mode(), TvekDesignMode1::dmNone);
+    R.Send(QEvent::MouseButtonPress, Edge, Qt::LeftButton, Qt::LeftButton);
+    R.Send(QEvent::MouseMove, Edge + QPointF(0, 40), Qt::NoButton, Qt::LeftButton);
+    R.Release(Edge + QPointF(0, 40));
+    EXPECT_EQ(R.Data->Height(), DataHeight);
+}
+
 TEST(DesignSurface, AnInheritedObjectRefusesTheDeletionBeforeAnythingGoes) {
     TSurfaceRig R;
     R.Memo2->FAncestor = true;
