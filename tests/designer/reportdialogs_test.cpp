@@ -99,6 +99,16 @@ QByteArray SavedTemplate(TvekReport& Report) {
 
 // The next modal loop: when it is the page options editor, its left margin is typed and it is closed
 // with Result; any other dialog is aborted. The flag tells whether the page options editor came up.
+// Clicks the button of the dialog's tool bar that stands for the action Name, as the mouse would: such
+// buttons take no focus.
+void PressToolButton(QWidget* Dialog, const char* Name) {
+    auto* Bar = Dialog->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    QWidget* B = Bar->widgetForAction(Dialog->findChild<QAction*>(QLatin1String(Name)));
+    ASSERT_NE(B, nullptr) << Name;
+    QTest::mouseClick(B, Qt::LeftButton);
+}
+
 std::shared_ptr<bool> AnswerPageOptions(TModalResult Result, const QString& LeftMargin) {
     auto Seen = std::make_shared<bool>(false);
     QTimer::singleShot(0, [Seen, Result, LeftMargin] {
@@ -276,12 +286,7 @@ TEST(VariablesEditor, ANameStillBeingTypedCountsForTheToolButtons) {
         TDialogRig Rig;
         TvekVarEditorForm Editor(Rig.Form.get());
         const auto Seen = vek_test::OnModal<TvekVarEditorForm>([&](TvekVarEditorForm* F) {
-            auto* Bar = F->findChild<QToolBar*>(QStringLiteral("ToolBar"));
-            const auto Press = [&](const char* Name) {
-                QWidget* B = Bar->widgetForAction(F->findChild<QAction*>(QLatin1String(Name)));
-                ASSERT_NE(B, nullptr) << Name;
-                QTest::mouseClick(B, Qt::LeftButton);
-            };
+            const auto Press = [F](const char* Name) { PressToolButton(F, Name); };
             Press("NewCategoryB");
             Press("EditB");
             QApplication::processEvents();
@@ -511,12 +516,7 @@ TEST(StyleEditor, ANameStillBeingTypedCountsForOkAndSave) {
         TvekStyleEditorForm Editor(Rig.Form.get());
         Editor.FormShow();
         const auto Seen = vek_test::OnModal<TvekStyleEditorForm>([&](TvekStyleEditorForm* F) {
-            auto* Bar = F->findChild<QToolBar*>(QStringLiteral("ToolBar"));
-            const auto Press = [&](const char* Name) {
-                QWidget* B = Bar->widgetForAction(F->findChild<QAction*>(QLatin1String(Name)));
-                ASSERT_NE(B, nullptr) << Name;
-                QTest::mouseClick(B, Qt::LeftButton);
-            };
+            const auto Press = [F](const char* Name) { PressToolButton(F, Name); };
             Press("AddB");
             QApplication::processEvents();
             auto* Edit = F->StylesTV()->viewport()->findChild<QLineEdit*>();
