@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QHideEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -24,6 +25,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace vekora {
 
@@ -98,6 +100,8 @@ public:
     int FSelected = -1;
     int FTop = 0;
     static constexpr int Shown = 8;
+    // Runs when the list closes, however it closes (a choice, a click outside, Escape).
+    std::function<void()> OnClosed;
 
     // Opens with the framed entry in view.
     void ShowSelected() {
@@ -136,6 +140,10 @@ protected:
             C.Stroke.Color = TAlphaColor(0xFF808080u);
             C.DrawRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 0, 0, AllCorners, 1);
         });
+    }
+    void hideEvent(QHideEvent* E) override {
+        QWidget::hideEvent(E);
+        if (const auto Closed = std::exchange(OnClosed, nullptr)) vekGuard([&] { Closed(); });
     }
     void mousePressEvent(QMouseEvent* E) override {
         if (!rect().contains(E->position().toPoint())) {
@@ -591,7 +599,7 @@ void TvekObjectInspector::GridPaint(QPainter* Painter) {
     TCanvas C(Painter);
     C.BeginScene();
     C.Clear(TAlphaColor(0xFFFFFFFFu));
-    if (FDisableUpdate) return;
+    if (FDisableUpdate && !FListOpen) return;
     C.Font.Family = QStringLiteral("Segoe UI");
     C.Font.Size = float(32.0 / 3);
     C.Stroke.Kind = bkSolid;
@@ -779,12 +787,20 @@ void TvekObjectInspector::ShowValueList() {
     }
     List->setGeometry(At.x(), At.y(), int(W), int(H));
     FValueList = List;
+    // While the list is open the grid lays nothing out and leaving the window commits nothing: the
+    // list's choice is what gets committed. Its rows stay painted, as the window repaints under the list.
+    FDisableUpdate = true;
+    FListOpen = true;
+    List->OnClosed = [this, Button = QPointer<QToolButton>(FComboBtn)] {
+        if (Button.isNull()) return; // the inspector is going
+        FDisableUpdate = false;
+        FListOpen = false;
+        Button->setEnabled(true);
+    };
     // A closed list is deleted later, maybe with the inspector, after its button.
     connect(List, &QObject::destroyed, this, [this, List, Button = QPointer<QToolButton>(FComboBtn)] {
         if (Button.isNull() || FValueList != List) return;
         FValueList = nullptr;
-        FDisableUpdate = false;
-        Button->setEnabled(true);
     });
     List->show();
 }

@@ -133,6 +133,8 @@ private:
     QString FLastPosition;
     bool FDisableDblClick = false;
     bool FDisableUpdate = false;
+    // Set while the value list is open: that stops layout but not the painting of the rows.
+    bool FListOpen = false;
     bool FDown = false;
     bool FUpdatingObjectsCB = false;
     bool FUpdatingPB = false;

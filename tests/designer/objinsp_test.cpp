@@ -860,3 +860,67 @@ TEST(ObjectInspectorValueList, TheListCoversTheValueColumnOrEndsAtTheGridsRightE
         QApplication::processEvents();
     }
 }
+
+// While the value list is open the grid lays nothing out and leaving the window commits no typed text,
+// but its rows stay painted; once the list closes, by a choice or a click outside, all of it works again.
+TEST(ObjectInspectorValueList, WhileTheListIsOpenTheGridStandsStillAndLeavingCommitsNothing) {
+    TInspRig R;
+    R.Form->move(0, 0);
+    R.Form->show();
+    R.Select({R.Memo1});
+    QApplication::processEvents();
+    TvekObjectInspector* I = R.Insp();
+    const int Align = I->FindRow(QStringLiteral("Align"));
+    const int Name = I->FindRow(QStringLiteral("Name"));
+    ASSERT_GE(Align, 0);
+    ASSERT_GE(Name, 0);
+    const auto Blank = [&] {
+        const QImage Shot = I->Grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int Y = 0; Y < Shot.height(); ++Y)
+            for (int X = 0; X < Shot.width(); ++X)
+                if (Shot.pixel(X, Y) != 0xFFFFFFFFu) return false;
+        return true;
+    };
+    const auto Key = [&](Qt::Key K) {
+        QKeyEvent E(QEvent::KeyPress, K, Qt::NoModifier);
+        QApplication::sendEvent(I->Edit1(), &E);
+    };
+    for (const bool ByChoice : {false, true}) {
+        SCOPED_TRACE(ByChoice ? "closed by a choice" : "closed from outside");
+        I->SetItemIndex(Align);
+        const QString Stored = I->Row(Align)->Editor()->GetValue();
+        ASSERT_FALSE(Stored.isEmpty());
+        EXPECT_FALSE(Blank());
+        I->ShowValueList();
+        QApplication::processEvents();
+        const QPointer<QWidget> List = I->ValueList();
+        ASSERT_FALSE(List.isNull());
+        EXPECT_FALSE(I->ComboBtn()->isEnabled());
+        EXPECT_FALSE(Blank()) << "the rows stay painted under the list";
+
+        const QRect EditAt = I->Edit1()->geometry();
+        I->SetItemIndex(Name);
+        EXPECT_EQ(I->Edit1()->geometry(), EditAt) << "no layout while the list is open";
+        I->SetItemIndex(Align);
+        I->Edit1()->end(false);
+        Key(Qt::Key_Backspace); // a typed change
+        EXPECT_NE(I->Edit1()->text(), Stored);
+        I->FormDeactivate();
+        EXPECT_EQ(I->Row(Align)->Editor()->GetValue(), Stored) << "leaving commits nothing";
+
+        if (ByChoice)
+            I->ChooseValue(Stored);
+        else
+            List->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(I->ComboBtn()->isEnabled());
+        I->DisableUpdate(); // the designer's own lock does blank the rows
+        EXPECT_TRUE(Blank());
+        I->EnableUpdate();
+        EXPECT_FALSE(Blank());
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(I->Edit1()->text(), Stored);
+        I->SetItemIndex(Name);
+        EXPECT_NE(I->Edit1()->geometry(), EditAt) << "the edit follows the row again";
+    }
+}
