@@ -1,6 +1,7 @@
 // The cross-tab's matrix: keys in order, subtotals and grand totals, cell functions over both
 // directions, and values of mixed kinds, level counts and keys that look like total marks.
 
+#include "core/report/vekStyles.h"
 #include "objects/vekCross.h"
 #include "objects/vekObjectsRegister.h"
 #include <QtCore/QDate>
@@ -295,4 +296,52 @@ TEST(CrossObject, MemoListsFollowTheLevels) {
     TvekDBCrossView DB(nullptr);
     EXPECT_EQ(DB.GetDescription(), "DB Cross-tab object");
     EXPECT_FALSE(DB.IsCrossValid()); // no dataset
+}
+
+// Each role of a style set colours its own memos: the grand-total memo apart from the subtotal ones, a
+// role the set lacks leaves its memos alone, and reading the looks back makes one item per role that
+// has a memo.
+TEST(CrossObject, StyleRolesReachTheirOwnMemos) {
+    auto C = Cross(2, 2, 1);
+    const TAlphaColor Untouched(0xFF0000FFu);
+    C->ColumnTotalMemos(1)->SetColor(Untouched);
+    struct Role {
+        const char* Name;
+        TvekCustomMemoView* Memo;
+    };
+    const std::vector<Role> Roles = {
+        {"cellheader", C->CellHeaderMemos(1)},
+        {"cell", C->CellMemos(5)},
+        {"column", C->ColumnMemos(1)},
+        {"colgrand", C->ColumnTotalMemos(0)},
+        {"row", C->RowMemos(1)},
+        {"rowgrand", C->RowTotalMemos(0)},
+        {"rowtotal", C->RowTotalMemos(1)},
+        {"corner", C->CornerMemos(4)},
+    };
+    TvekStyles Styles;
+    for (size_t I = 0; I < Roles.size(); ++I) {
+        TvekStyleItem* S = Styles.Add();
+        S->SetName(Roles[I].Name);
+        S->SetColor(TAlphaColor(0xFF000000u + quint32(I + 1)));
+        S->Font()->SetSize(int(20 + I));
+    }
+    C->ApplyStyle(&Styles);
+    for (size_t I = 0; I < Roles.size(); ++I) {
+        EXPECT_EQ(quint32(Roles[I].Memo->Color()), 0xFF000000u + quint32(I + 1)) << Roles[I].Name;
+        EXPECT_EQ(Roles[I].Memo->Font()->Size(), int(20 + I)) << Roles[I].Name;
+    }
+    EXPECT_EQ(C->ColumnTotalMemos(1)->Color(), Untouched); // no "coltotal" item
+
+    TvekStyles Back;
+    C->GetStyle(&Back);
+    EXPECT_EQ(Back.Count(), 9);
+    ASSERT_NE(Back.Find("coltotal"), nullptr);
+    EXPECT_EQ(Back.Find("coltotal")->Color(), Untouched);
+    EXPECT_EQ(quint32(Back.Find("rowgrand")->Color()), 0xFF000006u);
+    // A table of one level per side has no subtotal memos to read.
+    TvekStyles Single;
+    Cross(1, 1, 1)->GetStyle(&Single);
+    EXPECT_EQ(Single.Count(), 7);
+    EXPECT_EQ(Single.Find("rowtotal"), nullptr);
 }
