@@ -1,7 +1,9 @@
 // The cross-tab's matrix: keys in order, subtotals and grand totals, cell functions over both
 // directions, and values of mixed kinds, level counts and keys that look like total marks.
 
+#include "core/objects/vekDMPClass.h"
 #include "core/report/vekStyles.h"
+#include "core/xml/vekXML.h"
 #include "objects/vekCross.h"
 #include "objects/vekObjectsRegister.h"
 #include <QtCore/QDate>
@@ -344,4 +346,34 @@ TEST(CrossObject, StyleRolesReachTheirOwnMemos) {
     Cross(1, 1, 1)->GetStyle(&Single);
     EXPECT_EQ(Single.Count(), 7);
     EXPECT_EQ(Single.Find("rowtotal"), nullptr);
+}
+
+// On a dot-matrix page every memo is a dot-matrix memo without text gaps; stored memo data that lacks
+// a section leaves those memos as they are, while missing functions read as none and sorts as
+// ascending.
+TEST(CrossObject, DotMatrixMemosAndMemoDataWithMissingSections) {
+    vekRegisterObjects();
+    TvekDMPPage Page(nullptr);
+    TvekCrossView Dot(&Page);
+    Dot.SetRowLevels(2);
+    EXPECT_EQ(Dot.FGapX, 0);
+    EXPECT_EQ(Dot.FGapY, 0);
+    for (TvekCustomMemoView* M : Dot.AllMemos()) {
+        EXPECT_NE(dynamic_cast<TvekDMPMemoView*>(M), nullptr);
+        EXPECT_EQ(M->GapX(), 0);
+    }
+
+    auto C = Cross(1, 1, 1);
+    C->SetCellFunctions(0, cfMax);
+    C->SetRowSort(0, soDescending);
+    C->CellMemos(0)->SetText("kept");
+    TvekXMLDocument Doc;
+    C->WriteMemos(&Doc);
+    for (const char* Gone : {"cellmemos", "cellfunctions", "rowsort"}) delete Doc.Root()->FindItem(Gone);
+    C->ReadMemos(&Doc);
+    EXPECT_EQ(C->CellMemos(0)->Text(), "kept\r\n");
+    EXPECT_EQ(C->CellMemos(0)->HAlign(), haRight);
+    EXPECT_EQ(C->CellFunctions(0), cfNone);
+    EXPECT_EQ(C->RowSort(0), soAscending);
+    EXPECT_EQ(C->ColumnMemos(0)->HAlign(), haCenter); // read back from its own element
 }
