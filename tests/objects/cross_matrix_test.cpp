@@ -1,6 +1,9 @@
 // The cross-tab's matrix: keys in order, subtotals and grand totals, cell functions over both
 // directions, and values of mixed kinds, level counts and keys that look like total marks.
 
+#include "core/objects/vekDMPClass.h"
+#include "core/report/vekStyles.h"
+#include "core/xml/vekXML.h"
 #include "objects/vekCross.h"
 #include "objects/vekObjectsRegister.h"
 #include <QtCore/QDate>
@@ -295,4 +298,82 @@ TEST(CrossObject, MemoListsFollowTheLevels) {
     TvekDBCrossView DB(nullptr);
     EXPECT_EQ(DB.GetDescription(), "DB Cross-tab object");
     EXPECT_FALSE(DB.IsCrossValid()); // no dataset
+}
+
+// Each role of a style set colours its own memos: the grand-total memo apart from the subtotal ones, a
+// role the set lacks leaves its memos alone, and reading the looks back makes one item per role that
+// has a memo.
+TEST(CrossObject, StyleRolesReachTheirOwnMemos) {
+    auto C = Cross(2, 2, 1);
+    const TAlphaColor Untouched(0xFF0000FFu);
+    C->ColumnTotalMemos(1)->SetColor(Untouched);
+    struct Role {
+        const char* Name;
+        TvekCustomMemoView* Memo;
+    };
+    const std::vector<Role> Roles = {
+        {"cellheader", C->CellHeaderMemos(1)},
+        {"cell", C->CellMemos(5)},
+        {"column", C->ColumnMemos(1)},
+        {"colgrand", C->ColumnTotalMemos(0)},
+        {"row", C->RowMemos(1)},
+        {"rowgrand", C->RowTotalMemos(0)},
+        {"rowtotal", C->RowTotalMemos(1)},
+        {"corner", C->CornerMemos(4)},
+    };
+    TvekStyles Styles;
+    for (size_t I = 0; I < Roles.size(); ++I) {
+        TvekStyleItem* S = Styles.Add();
+        S->SetName(Roles[I].Name);
+        S->SetColor(TAlphaColor(0xFF000000u + quint32(I + 1)));
+        S->Font()->SetSize(int(20 + I));
+    }
+    C->ApplyStyle(&Styles);
+    for (size_t I = 0; I < Roles.size(); ++I) {
+        EXPECT_EQ(quint32(Roles[I].Memo->Color()), 0xFF000000u + quint32(I + 1)) << Roles[I].Name;
+        EXPECT_EQ(Roles[I].Memo->Font()->Size(), int(20 + I)) << Roles[I].Name;
+    }
+    EXPECT_EQ(C->ColumnTotalMemos(1)->Color(), Untouched); // no "coltotal" item
+
+    TvekStyles Back;
+    C->GetStyle(&Back);
+    EXPECT_EQ(Back.Count(), 9);
+    ASSERT_NE(Back.Find("coltotal"), nullptr);
+    EXPECT_EQ(Back.Find("coltotal")->Color(), Untouched);
+    EXPECT_EQ(quint32(Back.Find("rowgrand")->Color()), 0xFF000006u);
+    // A table of one level per side has no subtotal memos to read.
+    TvekStyles Single;
+    Cross(1, 1, 1)->GetStyle(&Single);
+    EXPECT_EQ(Single.Count(), 7);
+    EXPECT_EQ(Single.Find("rowtotal"), nullptr);
+}
+
+// On a dot-matrix page every memo is a dot-matrix memo without text gaps; stored memo data that lacks
+// a section leaves those memos as they are, while missing functions read as none and sorts as
+// ascending.
+TEST(CrossObject, DotMatrixMemosAndMemoDataWithMissingSections) {
+    vekRegisterObjects();
+    TvekDMPPage Page(nullptr);
+    TvekCrossView Dot(&Page);
+    Dot.SetRowLevels(2);
+    EXPECT_EQ(Dot.FGapX, 0);
+    EXPECT_EQ(Dot.FGapY, 0);
+    for (TvekCustomMemoView* M : Dot.AllMemos()) {
+        EXPECT_NE(dynamic_cast<TvekDMPMemoView*>(M), nullptr);
+        EXPECT_EQ(M->GapX(), 0);
+    }
+
+    auto C = Cross(1, 1, 1);
+    C->SetCellFunctions(0, cfMax);
+    C->SetRowSort(0, soDescending);
+    C->CellMemos(0)->SetText("kept");
+    TvekXMLDocument Doc;
+    C->WriteMemos(&Doc);
+    for (const char* Gone : {"cellmemos", "cellfunctions", "rowsort"}) delete Doc.Root()->FindItem(Gone);
+    C->ReadMemos(&Doc);
+    EXPECT_EQ(C->CellMemos(0)->Text(), "kept\r\n");
+    EXPECT_EQ(C->CellMemos(0)->HAlign(), haRight);
+    EXPECT_EQ(C->CellFunctions(0), cfNone);
+    EXPECT_EQ(C->RowSort(0), soAscending);
+    EXPECT_EQ(C->ColumnMemos(0)->HAlign(), haCenter); // read back from its own element
 }

@@ -431,6 +431,54 @@ TEST(CrossReport, ScriptFillsAndQueriesTheTable) {
     EXPECT_TRUE(T.contains("5")); // the largest value in the grand total
 }
 
+// The five script events run under their routine names with their arguments in order; the width and
+// height a routine hands back size the column and the row.
+TEST(CrossReport, ScriptEventsGetTheirArgumentsAndSizeTheTable) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->FOnBeforePrint = "Fill";
+    R.Cross->FOnCalcWidth = "W";
+    R.Cross->FOnCalcHeight = "H";
+    R.Cross->FOnPrintCell = "Cell";
+    R.Cross->FOnPrintRowHeader = "RH";
+    R.Cross->FOnPrintColumnHeader = "CH";
+    R.Report->ScriptText()->SetText(
+        "var Seen: String;\n"
+        "procedure Fill(Sender: TvekComponent);\n"
+        "begin\n"
+        "  Cross1.AddValue(['North'], ['Q1'], [5]);\n"
+        "  Cross1.AddValue(['South'], ['Q1'], [7]);\n"
+        "end;\n"
+        "procedure W(ColumnIndex: Integer; ColumnValues: Variant; var Width: Extended);\n"
+        "begin\n  if ColumnIndex = 0 then Width := 300;\nend;\n"
+        "procedure H(RowIndex: Integer; RowValues: Variant; var Height: Extended);\n"
+        "begin\n  if RowValues[0] = 'South' then Height := 80;\nend;\n"
+        "procedure Cell(Memo: TvekMemoView; RowIndex, ColumnIndex, CellIndex: Integer; RowValues, "
+        "ColumnValues, Value: Variant);\n"
+        "begin\n"
+        "  if (Value = 7) and not Cross1.IsTotalColumn(ColumnIndex) then begin\n"
+        "    Memo.Text := 'seven';\n"
+        "    Seen := IntToStr(RowIndex) + '/' + IntToStr(ColumnIndex) + '/' + IntToStr(CellIndex) + '/' +\n"
+        "      RowValues[0] + '/' + ColumnValues[0];\n"
+        "  end;\n"
+        "end;\n"
+        "procedure RH(Memo: TvekMemoView; HeaderIndexes, HeaderValues, Value: Variant);\n"
+        "begin\n  Memo.Text := 'R:' + VarToStr(Value);\nend;\n"
+        "procedure CH(Memo: TvekMemoView; HeaderIndexes, HeaderValues, Value: Variant);\n"
+        "begin\n  Memo.Text := 'C:' + VarToStr(Value);\nend;\n"
+        "begin\nend.");
+    ASSERT_TRUE(R.Report->PrepareReport());
+    EXPECT_EQ(R.Report->Script()->GetVariables("Seen").ToString(), "1/0/0/South/Q1");
+    std::map<QString, QRectF> Printed;
+    for (TvekComponent* C : R.Report->PreviewPages()->GetPage(0)->AllObjects())
+        if (auto* M = dynamic_cast<TvekCustomMemoView*>(C))
+            Printed[M->Text().trimmed()] = QRectF(M->Left(), M->Top(), M->Width(), M->Height());
+    ASSERT_TRUE(Printed.count("C:Q1") && Printed.count("R:North") && Printed.count("R:South"));
+    EXPECT_TRUE(Printed.count("seven"));
+    EXPECT_DOUBLE_EQ(Printed["C:Q1"].width(), 300);
+    EXPECT_DOUBLE_EQ(Printed["R:South"].height(), 80);
+    EXPECT_LT(Printed["R:North"].height(), 80);
+}
+
 // Script errors: a level outside the cell-function table and AddValue on an invalid cross-tab end the
 // script call with an error instead of writing anywhere.
 TEST(CrossReport, ScriptErrorsAreReported) {
