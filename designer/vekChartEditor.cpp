@@ -9,6 +9,7 @@
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "designer/vekChartGallery.h"
+#include "designer/vekEditCommon.h"
 #include "designer/vekInsp.h"
 #include "objects/chart/vekChart.h"
 #include "rtl/Component.h"
@@ -199,16 +200,7 @@ void TvekChartEditorForm::FormShow() {
     ChartTree->clear();
     ChartTree->AddItem(nullptr, QStringLiteral("Root"));
     // Filling the list chooses no entry: the first one added must not refill the value lists.
-    {
-        const QSignalBlocker Quiet(DatasetsCB);
-        DatasetsCB->clear();
-        if (FReport != nullptr) {
-            TStringList Names;
-            FReport->GetDataSetList(&Names);
-            for (int I = 0; I < Names.Count(); ++I) DatasetsCB->addItem(Names.Get(I));
-        }
-        DatasetsCB->setCurrentIndex(-1);
-    }
+    vekFillDataSetNames(DatasetsCB, FReport);
     FillBandsList();
     FillChartTree();
     SetCurSeries(nullptr);

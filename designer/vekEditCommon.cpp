@@ -1,12 +1,16 @@
 #include "designer/vekEditCommon.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
+#include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "designer/vekDesgnCtrls.h"
+#include "rtl/StringList.h"
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
@@ -52,6 +56,17 @@ QToolButton* vekSheetButton(QWidget* Parent, int Row, int Col, const QString& Hi
     B->setToolTip(Hint);
     B->setAutoRaise(true);
     return B;
+}
+
+void vekFillDataSetNames(QComboBox* Box, TvekReport* Report) {
+    const QSignalBlocker Quiet(Box);
+    Box->clear();
+    if (Report != nullptr) {
+        TStringList Names;
+        Report->GetDataSetList(&Names);
+        for (int I = 0; I < Names.Count(); ++I) Box->addItem(Names.Get(I));
+    }
+    Box->setCurrentIndex(-1);
 }
 
 TvekCustomDesigner* vekOwningDesigner(const QWidget* Widget) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QComboBox;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +26,11 @@ QIcon vekStripIcon(int Index);
 QToolButton* vekSheetButton(QWidget* Parent, int Row, int Col, const QString& Hint);
 
 class TvekCustomDesigner;
+class TvekReport;
+
+// Fills Box with the names of Report's datasets (none without a report) and chooses none of them, all
+// without a signal: a box that chose its first entry by itself gave that dataset to whoever pressed OK.
+void vekFillDataSetNames(QComboBox* Box, TvekReport* Report);
 
 // The designer that owns Widget (its window or one of its parents), nil when none does.
 TvekCustomDesigner* vekOwningDesigner(const QWidget* Widget);

@@ -65,15 +65,7 @@ TvekGroupEditorForm::TvekGroupEditorForm(QWidget* AOwner) : TvekForm(AOwner) {
 
 void TvekGroupEditorForm::FormShow() {
     FReport = dynamic_cast<TvekReport*>(FGroupHeader->Report());
-    DataSetCB->blockSignals(true);
-    DataSetCB->clear();
-    if (FReport != nullptr) {
-        TStringList List;
-        FReport->GetDataSetList(&List);
-        for (int I = 0; I < List.Count(); ++I) DataSetCB->addItem(List.Get(I));
-    }
-    DataSetCB->setCurrentIndex(-1);
-    DataSetCB->blockSignals(false);
+    vekFillDataSetNames(DataSetCB, FReport);
     DataFieldRB->setChecked(true);
     const QString Condition = FGroupHeader->FCondition;
     TvekDataSet* DataSet = nullptr;

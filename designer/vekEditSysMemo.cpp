@@ -8,6 +8,7 @@
 #include "designer/vekEditCommon.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -95,21 +96,16 @@ TvekSysMemoEditorForm::TvekSysMemoEditorForm(TvekCustomDesigner* ADesigner)
 void TvekSysMemoEditorForm::FormShow() {
     FReport = FDesigner->Report();
     SysVariableRB->setChecked(true);
-    for (QComboBox* B : {DataBandCB, DataSetCB}) {
-        B->blockSignals(true);
-        B->clear();
+    {
+        const QSignalBlocker Quiet(DataBandCB);
+        DataBandCB->clear();
+        TList* Objects = FDesigner->Objects();
+        for (int I = 0; Objects != nullptr && I < Objects->Count(); ++I)
+            if (auto* Band = dynamic_cast<TvekDataBand*>(static_cast<TObject*>(Objects->Items(I))))
+                DataBandCB->addItem(Band->Name());
+        DataBandCB->setCurrentIndex(-1);
     }
-    TList* Objects = FDesigner->Objects();
-    for (int I = 0; Objects != nullptr && I < Objects->Count(); ++I)
-        if (auto* Band = dynamic_cast<TvekDataBand*>(static_cast<TObject*>(Objects->Items(I))))
-            DataBandCB->addItem(Band->Name());
-    TStringList List;
-    if (FReport != nullptr) FReport->GetDataSetList(&List);
-    for (int I = 0; I < List.Count(); ++I) DataSetCB->addItem(List.Get(I));
-    for (QComboBox* B : {DataBandCB, DataSetCB}) {
-        B->setCurrentIndex(-1);
-        B->blockSignals(false);
-    }
+    vekFillDataSetNames(DataSetCB, FReport);
     FillDataFieldCB();
     // The object's text ends with its line break when it has one.
     const QString S = FText.endsWith(QLatin1String("\r\n")) ? FText.chopped(2) : FText;
