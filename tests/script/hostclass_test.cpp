@@ -526,3 +526,32 @@ TEST(HostClassValues, CharacterAndSetPropertiesFromScripts) {
         EXPECT_EQ(S.GetVariables("k").ToInt(), 5) << Value;
     }
 }
+
+// A method with the plain kind of callback gets its arguments in one array; what the callback leaves in
+// the element of a by-reference parameter reaches the argument, the element of a by-value one does not.
+TEST_F(HostClassTest, PlainMethodsWriteBackOnlyByReferenceArguments) {
+    QStringList Seen;
+    Cls->AddMethod("function Swap(var A: Integer; B: Integer; var C: String): Integer",
+                   [&Seen](TObject* Instance, TClass, const QString& Name, Variant& Params) -> Variant {
+                       Seen << QStringLiteral("%1 %2 %3 %4 %5")
+                                   .arg(Name)
+                                   .arg(Instance != nullptr)
+                                   .arg(Params.GetElement({0}).ToInt())
+                                   .arg(Params.GetElement({1}).ToInt())
+                                   .arg(Params.GetElement({2}).ToString());
+                       Params.SetElement({0}, Variant(Params.GetElement({1}).ToInt() * 10));
+                       Params.SetElement({1}, Variant(-1));
+                       Params.SetElement({2}, Variant(QStringLiteral("back")));
+                       return Variant(7);
+                   });
+    S.SetLines(QStringList{"var a, b, r, r2: Integer; c: String;", "begin", "  a := 1; b := 2; c := 'in';",
+                           "  r := Widget1.Swap(a, b, c);", "  r2 := Widget1.Swap(a, b, c);", "end."});
+    ASSERT_TRUE(S.Compile()) << S.ErrorMsg().toStdString();
+    S.Execute();
+    EXPECT_EQ(S.GetVariables("a").ToInt(), 20);
+    EXPECT_EQ(S.GetVariables("b").ToInt(), 2);
+    EXPECT_EQ(S.GetVariables("c").ToString(), "back");
+    EXPECT_EQ(S.GetVariables("r").ToInt(), 7);
+    // The second call sees the values written back by the first, not what the first callback left.
+    EXPECT_EQ(Seen, QStringList({"SWAP 1 1 2 in", "SWAP 1 20 2 back"}));
+}

@@ -2,6 +2,7 @@
 #include "rtl/TypInfo.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -93,4 +94,68 @@ TEST(ScriptComponent, DescendantsReplaceTheRegistrations) {
     EXPECT_NE(S.FindLocal(QStringLiteral("host_Owner1")), nullptr);
     EXPECT_EQ(S.GetVariables(QStringLiteral("host_Fresh")).ToInt(), 3);
     EXPECT_EQ(S.FindLocal(QStringLiteral("Fresh")), nullptr);
+}
+
+namespace {
+// Stand-ins for the platform's form and data-module classes: the script knows them by name only.
+class TForm : public TComponent {
+    VEK_CLASS(TForm, TComponent)
+public:
+    using TComponent::TComponent;
+};
+class TOrderForm : public TForm {
+    VEK_CLASS(TOrderForm, TForm)
+public:
+    using TForm::TForm;
+};
+class TDataModule : public TComponent {
+    VEK_CLASS(TDataModule, TComponent)
+public:
+    using TComponent::TComponent;
+};
+class TOrderData : public TDataModule {
+    VEK_CLASS(TOrderData, TDataModule)
+public:
+    using TDataModule::TDataModule;
+};
+class TLoosePart : public TComponent {
+    VEK_CLASS(TLoosePart, TComponent)
+public:
+    using TComponent::TComponent;
+};
+} // namespace
+
+// A form or data module of a class the script does not know registers its class under the platform's
+// ancestor, its owned components as members and itself as an object; any other unknown component is
+// left out.
+TEST(ScriptComponent, FormsAndDataModulesRegisterTheirClass) {
+    const struct {
+        const char* Ancestor;
+        std::function<TComponent*()> Make;
+    } Cases[] = {
+        {"TForm", [] { return new TOrderForm(nullptr); }},
+        {"TDataModule", [] { return new TOrderData(nullptr); }},
+    };
+    for (const auto& Case : Cases) {
+        TtlScript S;
+        std::unique_ptr<TComponent> Owner(Case.Make());
+        Owner->SetName(QStringLiteral("Orders"));
+        auto* Part = new TComponent(Owner.get());
+        Part->SetName(QStringLiteral("Total"));
+        S.AddForm(Owner.get());
+        TtlClassVariable* Cls = S.FindClass(Owner->ClassName());
+        ASSERT_NE(Cls, nullptr) << Case.Ancestor;
+        EXPECT_EQ(Cls->Ancestor(), QLatin1String(Case.Ancestor));
+        EXPECT_NE(dynamic_cast<TtlComponentHelper*>(Cls->Find(QStringLiteral("total"))), nullptr);
+        TtlCustomVariable* Var = S.FindLocal(QStringLiteral("Orders"));
+        ASSERT_NE(Var, nullptr) << Case.Ancestor;
+        EXPECT_EQ(tlObjectOf(Var->GetValue()), Owner.get());
+        EXPECT_EQ(Var->FTypeName, Owner->ClassName());
+    }
+    TtlScript S;
+    TLoosePart Loose(nullptr);
+    Loose.SetName(QStringLiteral("Loose"));
+    S.AddComponent(&Loose);
+    EXPECT_EQ(S.FindClass(QStringLiteral("TLoosePart")), nullptr);
+    EXPECT_EQ(S.FindLocal(QStringLiteral("Loose")), nullptr);
 }
