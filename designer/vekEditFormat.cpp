@@ -83,6 +83,8 @@ TvekFormatEditorForm::TvekFormatEditorForm(QWidget* AOwner)
 
     connect(CategoryLB, &QListWidget::currentRowChanged, this, [this] { CategoryLBClick(); });
     connect(FormatLB, &QListWidget::itemClicked, this, [this] { FormatLBClick(); });
+    // A sample picked with the arrow keys is chosen as a clicked one: OK must store what shows selected.
+    connect(FormatLB, &QListWidget::currentRowChanged, this, [this] { FormatLBClick(); });
     connect(OkB, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(CancelB, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     OnClose = [this](TvekForm*) { FormHide(); };

@@ -302,6 +302,7 @@ TvekObjectInspector::TvekObjectInspector(TvekCustomDesigner* ADesigner)
             [this](int Index) { vekGuard([&] { TabChange(Index); }); });
     FViewport = FBox->viewport();
     FViewport->installEventFilter(this);
+    FMainPanel->installEventFilter(this);
     // A host that docked the panel may free it before the inspector: nothing reaches it afterwards.
     FPanelGuard = FMainPanel;
     connect(FMainPanel, &QObject::destroyed, this, [this] { FPanelGone = true; });
@@ -460,10 +461,18 @@ void TvekObjectInspector::SetSplitterPos(double Value) {
 }
 
 int TvekObjectInspector::Splitter1Pos() const {
-    return FHintPanel->height();
+    return FPendingSplit1 >= 0 ? FPendingSplit1 : FHintPanel->height();
 }
 
 void TvekObjectInspector::SetSplitter1Pos(int Value) {
+    // The divider must leave the list room in the inspector, whose height is known only once its panel
+    // is laid out: until then it waits.
+    if (!FMainPanel->isVisible()) {
+        FPendingSplit1 = Value;
+        return;
+    }
+    FPendingSplit1 = -1;
+    if (Value < 10 || Value > FMainPanel->height() - 20) Value = 65;
     const int Total = FSplitter1->height();
     FSplitter1->setSizes({std::max(20, Total - Value), Value});
 }
@@ -872,6 +881,9 @@ bool TvekObjectInspector::eventFilter(QObject* Watched, QEvent* Event) {
         return true;
     }
     if (Watched == FViewport && Event->type() == QEvent::Resize) vekGuard([this] { FormResize(); });
+    if (Watched == FMainPanel && FPendingSplit1 >= 0 && FMainPanel->isVisible() &&
+        (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
+        SetSplitter1Pos(FPendingSplit1);
     // The scroll area would move three lines of its own step: one notch is one row here.
     if (Watched == FViewport && Event->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent*>(Event));

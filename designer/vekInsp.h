@@ -129,6 +129,8 @@ private:
     double FSplitterPos = 80;
     // Until the user or the settings place the split it stays at half the grid's width.
     bool FSplitterPlaced = false;
+    // A second divider set before the panel was laid out, or -1.
+    int FPendingSplit1 = -1;
     int FWheelRest = 0;
     QString FLastPosition;
     bool FDisableDblClick = false;

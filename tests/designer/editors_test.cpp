@@ -672,6 +672,13 @@ TEST(FormatAndHighlightEditors, ShowWriteBackAndTransparent) {
     EXPECT_EQ(F.FormatLB->count(), 7);
     EXPECT_EQ(F.FormatLB->currentRow(), 3);
     EXPECT_FALSE(F.SeparatorE->isEnabled());
+    // A sample picked with the keys is the format, as a clicked one; one matching none stays as typed.
+    QTest::keyClick(F.FormatLB, Qt::Key_Down);
+    EXPECT_EQ(F.FormatE->text(), "hh:mm am/pm");
+    F.Format()->FormatStr = QStringLiteral("yy-mm");
+    F.FormShow();
+    EXPECT_EQ(F.FormatLB->currentRow(), -1);
+    EXPECT_EQ(F.FormatE->text(), "yy-mm");
 
     R.Memo->Font()->SetName(QStringLiteral("Verdana"));
     R.Memo->Font()->SetStyle(TFontStyles{fsStrikeout});

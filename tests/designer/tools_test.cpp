@@ -18,6 +18,7 @@
 #include "designer/vekEditStrings.h"
 #include "designer/vekEditVar.h"
 #include "designer/vekEvaluateForm.h"
+#include "designer/vekInsp.h"
 #include "designer/vekReportTree.h"
 #include "designer/vekWatchForm.h"
 #include "rtl/Bitmap.h"
@@ -1139,6 +1140,31 @@ TEST(ToolWindowsDisplay, TheExpressionEditorPutsADroppedFieldAtTheCaretOrOverThe
             EXPECT_EQ(F.ExprMemo->toPlainText(), C.Expected);
             EXPECT_TRUE(F.ExprMemo->hasFocus());
         });
+    }
+}
+
+TEST(ToolWindows, TheInspectorsSecondDividerIsCheckedAgainstItsHeightOnceItIsLaidOut) {
+    // Set while the window is still hidden, as the stored settings are, and checked when it shows: a
+    // divider that would leave the list less than 20 pixels, or one below 10, goes back to 65.
+    const struct {
+        int Stored;
+        bool Kept;
+    } Cases[] = {{700, false}, {5, false}, {150, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        TToolsRig R;
+        TvekDesignerSettings S = R.Form->Settings();
+        S.Split1Pos = C.Stored;
+        R.Form->ApplySettings(S);
+        EXPECT_EQ(R.Form->Settings().Split1Pos, C.Stored) << "a hidden inspector keeps what it was given";
+        R.Form->resize(1200, 800);
+        R.Form->show();
+        QApplication::processEvents();
+        TvekObjectInspector* I = R.Form->Inspector();
+        ASSERT_LT(I->MainPanel()->height(), 700 + 20);
+        const int Least = I->PropL()->parentWidget()->minimumHeight();
+        EXPECT_EQ(I->Splitter1Pos(), C.Kept ? C.Stored : std::max(65, Least));
+        EXPECT_EQ(R.Form->Settings().Split1Pos, I->Splitter1Pos());
     }
 }
 
