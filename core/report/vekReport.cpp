@@ -832,6 +832,9 @@ void TvekReport::LoadFromStream(TStream* Stream) {
     TvekPreviewOptions SavedPreview;
     SavedPreview.Assign(FPreviewOptions.get());
     const QString SavedIniFile = FIniFile;
+    // The report's IniFile setter also names the library's settings file: a template that carries one
+    // must not move where every later report and window keeps its settings.
+    const QString SavedSettingsFile = vekIniFileName();
     TvekCustomPreview* SavedPreviewControl = FPreview.data();
     const bool SavedOldStyle = FOldStyleProgress;
     const bool SavedShowProgress = FShowProgress;
@@ -876,6 +879,7 @@ void TvekReport::LoadFromStream(TStream* Stream) {
     FPreviewOptions->ThumbnailVisible = FromFile.ThumbnailVisible;
 
     FIniFile = SavedIniFile;
+    vekSetIniFileName(SavedSettingsFile == vekDefaultIniFileName() ? QString() : SavedSettingsFile);
     FPreview = SavedPreviewControl;
     FOldStyleProgress = SavedOldStyle;
     FShowProgress = SavedShowProgress;

@@ -6,6 +6,7 @@
 
 #include "tests/core/report/vekTestObjects.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/IniFileScope.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -70,6 +71,29 @@ TEST(VekTemplate, RoundTripAndOptionRules) {
     EXPECT_TRUE(R.PreviewOptions()->OutlineVisible);
     EXPECT_DOUBLE_EQ(R.PreviewOptions()->Zoom, 1.0);
     EXPECT_EQ(R.EngineOptions()->NewSilentMode, simReThrow);
+}
+
+// The report's IniFile also names the library's settings file; a template that carries one left it
+// pointing at the template's file for every later report, window and designer.
+TEST(VekTemplate, TemplateLeavesTheSettingsFileAlone) {
+    QTemporaryDir Dir;
+    const QString Own = Dir.filePath("own.config");
+    const QString FromTemplate = Dir.filePath("template.config");
+    const QByteArray Template = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"
+                                "<TvekReport IniFile=\"" +
+                                FromTemplate.toUtf8() + "\"/>";
+    for (const QString& Before : {QString(), Own}) {
+        SCOPED_TRACE(Before.toStdString());
+        vek_test::TIniFileScope Scope;
+        TvekReport R;
+        R.SetIniFile(Before);
+        const QString Settings = vekIniFileName();
+        TMemoryStream Stream(Template);
+        R.LoadFromStream(&Stream);
+        EXPECT_EQ(R.IniFile(), Before);
+        EXPECT_EQ(vekIniFileName(), Settings);
+        EXPECT_EQ(R.GetIniFile()->FileName(), Before.isEmpty() ? vekDefaultIniFileName() : Before);
+    }
 }
 
 TEST(VekTemplate, MissingAndMalformedFiles) {
