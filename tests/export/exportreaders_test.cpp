@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRect>
 #include <QtCore/QRectF>
 #include <QtCore/QRegularExpression>
@@ -38,9 +39,11 @@ struct TRun {
     QString Out;
 };
 
-TRun RunTool(const QString& Program, const QStringList& Args, int Seconds = 180) {
+TRun RunTool(const QString& Program, const QStringList& Args, int Seconds = 180,
+             const QProcessEnvironment& Env = QProcessEnvironment()) {
     QProcess P;
     P.setProcessChannelMode(QProcess::MergedChannels);
+    if (!Env.isEmpty()) P.setProcessEnvironment(Env);
     P.start(Program, Args);
     TRun R;
     if (!P.waitForStarted(30000)) return R;
@@ -674,6 +677,86 @@ TEST(ExportReaders, GnumericShowsTheExcelXmlLinesAndFontSizes) {
     const double PageRatio = Page[Words[0]].height() / Page[Words[1]].height();
     const double GnumericRatio = Gnumeric[Words[0]].height() / Gnumeric[Words[1]].height();
     EXPECT_NEAR(GnumericRatio, PageRatio, PageRatio * 0.1);
+}
+
+namespace {
+
+// The words of two or more letters or digits a PDF's text holds, each with its count, as the reader
+// table counts them.
+QHash<QString, int> PdfWords(const QString& Pdf) {
+    static const QRegularExpression Word(QStringLiteral("\\w[\\w.,:/-]*\\w"));
+    QHash<QString, int> Found;
+    const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")}).Out;
+    for (auto M = Word.globalMatch(Text); M.hasNext();) ++Found[M.next().captured()];
+    return Found;
+}
+
+// The words of the report's PDF that the reader's PDF shows fewer times.
+QStringList MissingWords(const QString& Report, const QString& Shown) {
+    const QHash<QString, int> Want = PdfWords(Report), Got = PdfWords(Shown);
+    QStringList Missing;
+    if (Want.isEmpty()) Missing << QStringLiteral("(the report's PDF shows no words)");
+    for (auto It = Want.cbegin(); It != Want.cend(); ++It)
+        if (Got.value(It.key()) < It.value()) Missing << It.key();
+    Missing.sort();
+    return Missing;
+}
+
+} // namespace
+
+// The workbook's rows, columns, merges and wrap flags hold every word of the report's page. Gnumeric
+// prints every cell in its own "Sans" whatever font the file names, and LibreOffice's default filter for
+// the format drops the wrap flag: either cuts words off. Gnumeric given an Arial-metric font, and
+// LibreOffice's filter that reads the wrap flag, show every word of the long wrapped texts (samples 8
+// and 9), the merged amounts (68) and the wrapped heading beside the totals (70); a row too low, a column
+// too narrow or a wrap flag lost would cut them again.
+TEST(ExportReaders, ExcelXmlHoldsEveryWordForReadersThatTakeItsFontAndWrap) {
+    QTemporaryDir Dir;
+    Dir.setAutoRemove(qEnvironmentVariableIsEmpty("VEKORA_KEEP_TEST_FILES"));
+    const QStringList Samples{QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("68"),
+                              QStringLiteral("70")};
+    for (const QString& N : Samples) {
+        Export(N, QStringLiteral("xls"), Dir.filePath(QStringLiteral("s%1.xls").arg(N)));
+        Export(N, QStringLiteral("pdf"), Dir.filePath(QStringLiteral("s%1.pdf").arg(N)));
+    }
+    // Every family Gnumeric asks for becomes Liberation Sans, the font of the report's PDF.
+    const QString Fonts = Dir.filePath(QStringLiteral("fonts.conf"));
+    {
+        QFile Conf(Fonts);
+        ASSERT_TRUE(Conf.open(QIODevice::WriteOnly));
+        Conf.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                   "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                   "<match target=\"pattern\"><edit name=\"family\" mode=\"assign_replace\" "
+                   "binding=\"strong\"><string>Liberation Sans</string></edit></match>\n</fontconfig>\n");
+    }
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("FONTCONFIG_FILE"), Fonts);
+    for (const QString& N : {QStringLiteral("9"), QStringLiteral("68"), QStringLiteral("70")}) {
+        SCOPED_TRACE("Gnumeric, sample " + N.toStdString());
+        const QString Shown = Dir.filePath(QStringLiteral("gnumeric%1.pdf").arg(N));
+        const TRun R = RunTool(QStringLiteral("ssconvert"),
+                               {Dir.filePath(QStringLiteral("s%1.xls").arg(N)), Shown}, 180, Env);
+        ASSERT_EQ(R.Code, 0) << R.Out.toStdString();
+        const QString Used = RunTool(QStringLiteral("pdffonts"), {Shown}).Out;
+        ASSERT_TRUE(Used.contains(QStringLiteral("LiberationSans"))) << Used.toStdString();
+        const QStringList Missing = MissingWords(Dir.filePath(QStringLiteral("s%1.pdf").arg(N)), Shown);
+        EXPECT_TRUE(Missing.isEmpty()) << Missing.join(u' ').toStdString();
+    }
+    const QString Profile = QUrl::fromLocalFile(Dir.filePath(QStringLiteral("profile"))).toString();
+    RunTool(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
+             QStringLiteral("--norestore"), QStringLiteral("--infilter=MS Excel 2003 XML"),
+             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+             Dir.filePath(QStringLiteral("office")), Dir.filePath(QStringLiteral("s8.xls")),
+             Dir.filePath(QStringLiteral("s9.xls"))},
+            600);
+    for (const QString& N : {QStringLiteral("8"), QStringLiteral("9")}) {
+        SCOPED_TRACE("LibreOffice, sample " + N.toStdString());
+        const QString Shown = Dir.filePath(QStringLiteral("office/s%1.pdf").arg(N));
+        ASSERT_TRUE(QFile::exists(Shown));
+        const QStringList Missing = MissingWords(Dir.filePath(QStringLiteral("s%1.pdf").arg(N)), Shown);
+        EXPECT_TRUE(Missing.isEmpty()) << Missing.join(u' ').toStdString();
+    }
 }
 
 // Every sample page has more than 256 colours (its text is smoothed): the GIF reduces them and keeps the
