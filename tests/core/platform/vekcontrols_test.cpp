@@ -79,6 +79,53 @@ TEST(TvekTreeView, InPlaceEditing) {
     EXPECT_EQ(Item->text(0), QStringLiteral("HEADER"));
 }
 
+// A click or key tells of a new selection before it moves: the handler still sees the old item selected,
+// and an open editor gives its text to the item it was editing. A change made by the program is told just
+// after, with the item that was selected. Either way users of the tree hear of the new item once.
+TEST(TvekTreeView, BeforeChangeComesWithTheItemSelectedSoFar) {
+    TvekTreeView Tree;
+    Tree.resize(200, 200);
+    Tree.show();
+    TvekTreeViewItem* First = Tree.AddItem(nullptr, QStringLiteral("Band1"));
+    TvekTreeViewItem* Second = Tree.AddItem(nullptr, QStringLiteral("Band2"));
+    TvekTreeViewItem* Third = Tree.AddItem(nullptr, QStringLiteral("Band3"));
+    auto Text = [](const QTreeWidgetItem* Item) {
+        return Item != nullptr ? Item->text(0) : QStringLiteral("-");
+    };
+    QStringList Seen;
+    Tree.OnBeforeChange = [&](TvekTreeView* Sender, TvekTreeViewItem* Node) {
+        Seen << QString(QStringLiteral("before ") + Text(Node) + QStringLiteral(", selected ") +
+                        Text(Sender->currentItem()));
+    };
+    Tree.OnEdited = [&](TvekTreeView* Sender, TvekTreeViewItem* Node, QString&) {
+        Seen << QString(QStringLiteral("edited ") + Text(Node) + QStringLiteral(", selected ") +
+                        Text(Sender->currentItem()));
+    };
+    QObject::connect(&Tree, &QTreeWidget::currentItemChanged,
+                     [&](QTreeWidgetItem* Current, QTreeWidgetItem*) {
+                         Seen << QString(QStringLiteral("now ") + Text(Current));
+                     });
+
+    Tree.setCurrentItem(First);
+    Tree.setFocus();
+    Tree.SetEditable(true);
+    Tree.DoEdit();
+    Tree.EditBox()->setText(QStringLiteral("Header"));
+    QTest::keyClick(&Tree, Qt::Key_Down);
+    EXPECT_FALSE(Tree.IsEditing());
+    EXPECT_EQ(First->text(0), QStringLiteral("Header"));
+    EXPECT_EQ(Tree.currentItem(), Second);
+
+    QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, Tree.visualItemRect(Third).center());
+    EXPECT_EQ(Tree.currentItem(), Third);
+    QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, Tree.visualItemRect(Third).center());
+    Tree.setCurrentItem(Third); // no change, no word of one
+
+    EXPECT_EQ(Seen.join(u'|').toStdString(),
+              "before -, selected Band1|now Band1|before Band1, selected Band1|edited Band1, selected Band1|"
+              "now Band2|before Band2, selected Band2|now Band3");
+}
+
 TEST(TvekListBox, ItemsAdapterChecksAndButtons) {
     TvekListBox List;
     TvekListBoxStrings* Items = List.Items();
