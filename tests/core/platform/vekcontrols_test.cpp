@@ -2,6 +2,7 @@
 
 #include "core/platform/vekCtrls.h"
 #include "core/platform/vekFMXControls.h"
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -192,6 +193,39 @@ TEST(TvekScrollWin, BarsShowOnlyForRangesBeyondTheClient) {
     EXPECT_EQ(Win.VertPosition(), Win.verticalScrollBar()->maximum());
     Win.SetHorzRange(10);
     EXPECT_EQ(Win.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// Page keys move by the visible extent, arrows by a fifth of it, the wheel by its own delta.
+TEST(TvekScrollWin, KeysAndWheelMoveByTheVisibleExtent) {
+    TvekScrollWin Win;
+    Win.resize(200, 150);
+    Win.show();
+    Win.SetHorzRange(5000);
+    Win.SetVertRange(5000);
+    QApplication::processEvents();
+    const int Height = Win.ClientRect().height(), Width = Win.ClientRect().width();
+    ASSERT_GT(Height, 10);
+    ASSERT_GT(Width, 10);
+    struct {
+        Qt::Key Key;
+        int DX, DY;
+    } const Moves[] = {{Qt::Key_PageDown, 0, Height}, {Qt::Key_PageUp, 0, -Height},
+                       {Qt::Key_Down, 0, Height / 5}, {Qt::Key_Up, 0, -(Height / 5)},
+                       {Qt::Key_Right, Width / 5, 0}, {Qt::Key_Left, -(Width / 5), 0}};
+    for (const auto& Move : Moves) {
+        Win.SetHorzPosition(1000);
+        Win.SetVertPosition(1000);
+        QTest::keyClick(&Win, Move.Key);
+        EXPECT_EQ(Win.HorzPosition(), 1000 + Move.DX) << Move.Key;
+        EXPECT_EQ(Win.VertPosition(), 1000 + Move.DY) << Move.Key;
+    }
+    Win.SetVertPosition(1000);
+    const QPointF At = Win.viewport()->rect().center();
+    QWheelEvent Wheel(At, Win.viewport()->mapToGlobal(At), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Win.viewport(), &Wheel);
+    EXPECT_EQ(Win.VertPosition(), 1000 - 120);
+    EXPECT_TRUE(Wheel.isAccepted());
 }
 
 TEST(TvekEditWithButton, ButtonFiresTheEvent) {
