@@ -7,6 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSplitterHandle>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -238,4 +239,88 @@ TEST(TvekEditWithButton, ButtonFiresTheEvent) {
     Edit.Button()->click();
     EXPECT_EQ(Clicks, 1);
     EXPECT_EQ(Edit.Button()->size(), QSize(22, 22));
+}
+
+namespace vekcontrols_test {
+
+constexpr QRgb Grey = 0xFF808080u;
+
+QImage Painted(QWidget& W) {
+    return W.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace vekcontrols_test
+
+// The tool bar's small pieces draw their marks where a tool bar's look needs them: the etched rule, the
+// grip's dots, the ellipsis of the edit button, the centred glyph and the hover shade of a tool button.
+TEST(ToolBarPieces, PaintTheirMarks) {
+    using namespace vekcontrols_test;
+    TvekToolSeparator Across;
+    Across.resize(40, 6);
+    const QImage Rule = Painted(Across);
+    EXPECT_EQ(Rule.pixel(20, 0), Grey);
+    EXPECT_EQ(Rule.pixel(20, 1), 0xFFFFFFFFu);
+    TvekToolSeparator Down;
+    Down.resize(6, 40);
+    const QImage Column = Painted(Down);
+    EXPECT_EQ(Column.pixel(0, 20), Grey);
+    EXPECT_EQ(Column.pixel(1, 20), 0xFFFFFFFFu);
+
+    TvekToolGrip Grip;
+    Grip.resize(6, 20);
+    const QImage Dots = Painted(Grip);
+    for (int Y : {2, 3, 6, 7, 10, 11, 14, 15}) EXPECT_EQ(Dots.pixel(2, Y), Grey) << Y;
+    for (int Y : {4, 5, 8, 12, 16}) EXPECT_NE(Dots.pixel(2, Y), Grey) << Y;
+
+    TvekEditButton Ellipsis;
+    const QImage Three = Painted(Ellipsis);
+    for (int X : {5, 6, 10, 11, 15, 16}) EXPECT_EQ(Three.pixel(X, 10), Grey) << X;
+    for (int X : {4, 7, 9, 12, 14, 17}) EXPECT_NE(Three.pixel(X, 10), Grey) << X;
+
+    TvekToolButton Button;
+    Button.resize(24, 24);
+    QImage Glyph(8, 8, QImage::Format_ARGB32);
+    Glyph.fill(QColor(Qt::red));
+    Button.SetBitmap(Glyph);
+    Glyph.fill(QColor(Qt::blue)); // the button keeps its own copy
+    const QImage Idle = Painted(Button);
+    EXPECT_EQ(Idle.pixel(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(Idle.pixel(15, 15), 0xFFFF0000u);
+    EXPECT_NE(Idle.pixel(7, 8), 0xFFFF0000u);
+    EXPECT_NE(Idle.pixel(16, 15), 0xFFFF0000u);
+    QEnterEvent Enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(&Button, &Enter);
+    const QImage Hot = Painted(Button);
+    EXPECT_LT(qGray(Hot.pixel(3, 3)), qGray(Idle.pixel(3, 3))); // shaded while the mouse is over it
+    EXPECT_EQ(Hot.pixel(8, 8), 0xFFFF0000u);
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(&Button, &Leave);
+    EXPECT_EQ(Painted(Button).pixel(3, 3), Idle.pixel(3, 3));
+    Button.setEnabled(false);
+    const QRgb Faint = Painted(Button).pixel(8, 8);
+    EXPECT_NE(Faint, 0xFFFF0000u);
+    EXPECT_GT(qGreen(Faint), 150); // a fifth of the glyph over the background
+}
+
+TEST(TvekSplitter, DraggingTheHandleTellsOfEveryMove) {
+    TvekSplitter Splitter(Qt::Horizontal);
+    Splitter.addWidget(new QWidget);
+    Splitter.addWidget(new QWidget);
+    Splitter.resize(300, 100);
+    Splitter.show();
+    QApplication::processEvents();
+    int Moves = 0;
+    Splitter.OnMove = [&](TvekSplitter* Sender) {
+        EXPECT_EQ(Sender, &Splitter);
+        ++Moves;
+    };
+    QSplitterHandle* Handle = Splitter.handle(1);
+    const QPoint Grip = Handle->rect().center();
+    const int Before = Splitter.sizes().at(0);
+    QTest::mousePress(Handle, Qt::LeftButton, {}, Grip);
+    QTest::mouseMove(Handle, Grip + QPoint(30, 0));
+    QTest::mouseMove(Handle, Grip + QPoint(60, 0));
+    QTest::mouseRelease(Handle, Qt::LeftButton, {}, Grip + QPoint(60, 0));
+    EXPECT_GT(Splitter.sizes().at(0), Before);
+    EXPECT_GE(Moves, 2);
 }
