@@ -192,15 +192,38 @@ TvekTreeView::TvekTreeView(QWidget* Parent) : QTreeWidget(Parent) {
     };
     connect(this, &QTreeWidget::itemExpanded, this, Refresh);
     connect(this, &QTreeWidget::itemCollapsed, this, Refresh);
+    // A change the user makes was announced before it happened; one made by the program is announced
+    // now, with the item that was selected.
     connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem*, QTreeWidgetItem* Previous) {
-                try {
-                    if (OnBeforeChange) OnBeforeChange(this, dynamic_cast<TvekTreeViewItem*>(Previous));
-                } catch (const std::exception& E) {
-                    vekErrorMsg(QString::fromUtf8(E.what()));
-                }
-                if (FIsEditing && FEditedItem == Previous) EndEdit(true);
+            [this](QTreeWidgetItem* Current, QTreeWidgetItem* Previous) {
+                const bool Announced =
+                    Current != nullptr && FAnnounced.isValid() && indexFromItem(Current) == FAnnounced;
+                FAnnounced = QPersistentModelIndex();
+                if (!Announced) BeforeSelectionChange(dynamic_cast<TvekTreeViewItem*>(Previous));
             });
+}
+
+void TvekTreeView::BeforeSelectionChange(TvekTreeViewItem* Selected) {
+    try {
+        if (OnBeforeChange) OnBeforeChange(this, Selected);
+    } catch (const std::exception& E) {
+        vekErrorMsg(QString::fromUtf8(E.what()));
+    }
+    if (FIsEditing && FEditedItem == Selected) EndEdit(true);
+}
+
+// Clicks and keys ask for the selection command before they move the current item: the place to tell
+// of the change while the old item is still the selected one.
+QItemSelectionModel::SelectionFlags TvekTreeView::selectionCommand(const QModelIndex& Index,
+                                                                   const QEvent* Event) const {
+    const bool UserMove =
+        Event != nullptr && (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::KeyPress);
+    if (UserMove && Index.isValid() && Index != currentIndex() && Index != FAnnounced) {
+        auto* Self = const_cast<TvekTreeView*>(this);
+        Self->BeforeSelectionChange(SelectedItem());
+        Self->FAnnounced = Index;
+    }
+    return QTreeWidget::selectionCommand(Index, Event);
 }
 
 TvekTreeView::~TvekTreeView() = default;
@@ -293,6 +316,7 @@ void TvekTreeView::mouseDoubleClickEvent(QMouseEvent* Event) {
 void TvekTreeView::mousePressEvent(QMouseEvent* Event) {
     if (FIsEditing) EndEdit(true);
     QTreeWidget::mousePressEvent(Event);
+    FAnnounced = QPersistentModelIndex(); // a change announced but refused stays no promise
     QTreeWidgetItem* Hit = itemAt(Event->position().toPoint());
     FDragGesture.Press(Event, FManualDragAndDrop && Hit && Hit == currentItem() && SelectedItem());
 }
@@ -346,6 +370,7 @@ void TvekTreeView::dropEvent(QDropEvent* Event) {
 
 void TvekTreeView::keyPressEvent(QKeyEvent* Event) {
     QTreeWidget::keyPressEvent(Event);
+    FAnnounced = QPersistentModelIndex();
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) DoEdit();
 }
 

@@ -155,6 +155,8 @@ public:
     void EndEdit(bool Accept);
 
     std::function<void(TvekTreeView* Sender, TvekTreeViewItem* Node, QString& Text)> OnEdited;
+    // Fired before the selection moves, with the item selected so far (nil when none); an editor open on
+    // that item then closes with its text taken.
     std::function<void(TvekTreeView* Sender, TvekTreeViewItem* Node)> OnBeforeChange;
     // With this on, pulling the selected item with the left button drags it out of the tree (a drop
     // target elsewhere takes it: the drop's source is the tree, its text the item's). The tree itself
@@ -178,9 +180,14 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& Index,
+                                                         const QEvent* Event) const override;
 
 private:
     TvekTreeViewItem* SelectedItem() const;
+    void BeforeSelectionChange(TvekTreeViewItem* Selected);
+    // The item a click or key is about to make current, already announced to OnBeforeChange.
+    QPersistentModelIndex FAnnounced;
     void RefreshIcons();
     QLineEdit* FEditBox = nullptr;
     TvekTreeViewItem* FDraggedItem = nullptr;

@@ -369,4 +369,55 @@ TEST(EngineRun, PageFooterOffTheLastPageButOnPagesTheSummaryPushed) {
     }
 }
 
+// The tree's quieter rules: a header over a group chain belongs to the chain's data band, a row count
+// caps a real dataset, a hidden single-record footer's totals start again, and a page without data bands
+// is left out when empty reports are not printed.
+TEST(EngineRun, TreeRulesAroundGroupsRowCountsAndEmptyPages) {
+    {
+        EngineFixture F;
+        F.AddBand<TvekHeader>("Header", 0, 20);
+        auto* GH = F.AddBand<TvekGroupHeader>("GH", 25, 20);
+        auto* Master = F.AddBand<TvekMasterData>("MD", 50, 20);
+        EngineTable T("T", {{{"G", "A"}}, {{"G", "A"}}});
+        Master->SetDataSet(T.get());
+        F.GroupBy(GH, T, "G");
+        ASSERT_TRUE(F.Run()) << engine_run_test::Errors(F.Report.get()).toStdString();
+        EXPECT_EQ(Master->FHeader, F.Page->FindObject("Header"));
+        EXPECT_EQ(F.Dump(), "Header GH MD MD");
+    }
+    {
+        EngineFixture F;
+        auto* Master = F.AddBand<TvekMasterData>("MD", 0, 20);
+        Master->SetRowCount(3);
+        EngineTable T("T", Rows({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+        Master->SetDataSet(T.get());
+        F.AddMemo(Master, "M", T.get(), "Name");
+        ASSERT_TRUE(F.Run());
+        EXPECT_EQ(F.Dump(), "MD[1] MD[2] MD[3]");
+    }
+    {
+        EngineFixture F;
+        auto* GH = F.AddBand<TvekGroupHeader>("GH", 0, 20);
+        auto* Master = F.AddBand<TvekMasterData>("MD", 25, 20);
+        auto* GF = F.AddBand<TvekGroupFooter>("GF", 50, 20);
+        static_cast<TvekGroupFooter*>(GF)->FHideIfSingleDataRecord = true;
+        EngineTable T("T", {{{"G", "A"}, {"N", 5}}, {{"G", "B"}, {"N", 1}}, {{"G", "B"}, {"N", 2}}});
+        Master->SetDataSet(T.get());
+        F.GroupBy(GH, T, "G");
+        F.AddMemo(GF, "Total", nullptr, "[SUM(N)]");
+        F.Values["N"] = [&] { return T.Field("N"); };
+        F.Values["SUM(N)"] = [&] { return F.Engine->GetAggregateValue("SUM", "N", nullptr, 0); };
+        ASSERT_TRUE(F.Run());
+        EXPECT_EQ(F.Dump(), "GH MD GH MD MD GF[3]");
+    }
+    for (bool PrintIfEmpty : {true, false}) {
+        SCOPED_TRACE(PrintIfEmpty);
+        EngineFixture F;
+        F.Report->EngineOptions()->PrintIfEmpty = PrintIfEmpty;
+        F.AddBand<TvekPageHeader>("PH", 0, 20);
+        ASSERT_TRUE(F.Run());
+        EXPECT_EQ(F.Dump(), PrintIfEmpty ? "PH" : "");
+    }
+}
+
 } // namespace engine_run_test

@@ -243,4 +243,17 @@ TEST(EngineVertical, HeaderWiderThanThePageTakesAPageOfItsOwn) {
     EXPECT_EQ(Slices(V.F, "Row"), "H | H,1 | H,2");
 }
 
+TEST(EngineVertical, AnObjectOutsideTheVerticalBandsPrintsInTheFirstSliceOnly) {
+    CellsFixture V(450, false, false);
+    V.Column->SetLeft(100);
+    V.F.Page->FindObject("Cell")->SetLeft(100);
+    V.F.AddMemo(V.Row, "Label", nullptr, "L", 0, 20, 0, 80);
+    ASSERT_TRUE(V.F.Run()) << V.F.Report->Errors()->Text().toStdString();
+    EXPECT_EQ(Slices(V.F, "Row"), "L,1,2,3,4 | 5,6,7,8 | 9,10");
+    // The label stays where it stands; the cells start at the band's left, slice after slice.
+    EXPECT_EQ(V.F.Store.Pages.at(0).Bands.at(0).ObjectLefts, (std::vector<double>{0, 0, 100, 200, 300}));
+    EXPECT_EQ(V.F.Store.Pages.at(2).Bands.at(0).ObjectLefts, (std::vector<double>{0, 100}));
+    EXPECT_EQ(V.F.Page->FindObject("Label")->Parent(), V.Row);
+}
+
 } // namespace engine_vertical_test
