@@ -970,3 +970,44 @@ TEST(CrossReport, ACellOfAColumnMadeZeroWideIsNotPrinted) {
     EXPECT_TRUE(Shown["11"]);
     EXPECT_FALSE(Shown.count("22") && Shown["22"]) << R.Texts(0).join(u'|').toStdString();
 }
+
+// The column-header event runs for every header memo that prints, the title over the headers
+// included (it carries the title's text and keys of Nulls only); with the title hidden it runs for the
+// column headers alone. The printed title shows what the event wrote into it.
+TEST(CrossReport, TheColumnHeaderEventRunsForTheTitleOnlyWhenItPrints) {
+    for (const bool ShowTitle : {true, false}) {
+        SCOPED_TRACE(ShowTitle ? "title shown" : "title hidden");
+        CrossReport R(TvekCrossView::StaticClass());
+        TvekCustomCrossView* C = R.Cross;
+        StartPlainTable(C);
+        C->FShowTitle = ShowTitle;
+        C->CornerMemos(1)->SetText(QStringLiteral("Quarters"));
+        struct TCall {
+            QString Value;
+            bool Keyless; // every level of its keys Null
+        };
+        std::vector<TCall> Calls;
+        C->OnBeforePrintColumnHeader = [&Calls](TvekCustomMemoView* Memo, const Variant& Indexes,
+                                                const Variant&, const Variant& Value) {
+            bool Keyless = true;
+            for (int I = 0; Indexes.IsArray() && I <= Indexes.ArrayHighBound(1); ++I)
+                Keyless = Keyless && Indexes.GetElement({I}).IsNull();
+            Calls.push_back({Value.ToString().trimmed(), Keyless});
+            Memo->SetText(QStringLiteral("C:") + Value.ToString().trimmed());
+        };
+        C->BeginMatrix();
+        C->AddValue({QStringLiteral("North")}, {QStringLiteral("Q1")}, {5});
+        C->AddValue({QStringLiteral("North")}, {QStringLiteral("Q2")}, {7});
+        ASSERT_TRUE(R.Report->PrepareReport());
+        std::vector<QString> Values;
+        for (const TCall& Call : Calls) Values.push_back(Call.Value);
+        const std::vector<QString> Expected =
+            ShowTitle ? std::vector<QString>{"Quarters", "Q1", "Q2"} : std::vector<QString>{"Q1", "Q2"};
+        EXPECT_EQ(Values, Expected);
+        if (ShowTitle && !Calls.empty()) EXPECT_TRUE(Calls.front().Keyless);
+        if (Calls.size() > 1) EXPECT_FALSE(Calls.back().Keyless);
+        const QStringList Printed = R.Texts(0);
+        EXPECT_EQ(Printed.contains("C:Quarters"), ShowTitle) << Printed.join(u'|').toStdString();
+        EXPECT_TRUE(Printed.contains("C:Q1") && Printed.contains("C:Q2")) << Printed.join(u'|').toStdString();
+    }
+}
