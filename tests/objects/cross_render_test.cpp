@@ -1011,3 +1011,47 @@ TEST(CrossReport, TheColumnHeaderEventRunsForTheTitleOnlyWhenItPrints) {
         EXPECT_TRUE(Printed.contains("C:Q1") && Printed.contains("C:Q2")) << Printed.join(u'|').toStdString();
     }
 }
+
+// A band after the cross-tab prints below the table, not over it: in either page order it goes below
+// the first slice across of the table's last rows, whether the table spans six pages or one.
+TEST(CrossReport, WhatFollowsATableStartsBelowItInEitherPageOrder) {
+    const struct {
+        bool Large, DownThenAcross;
+        int Pages, Page; // the document's pages; the page the band lands on
+    } Cases[] = {{true, false, 6, 3}, {true, true, 6, 1}, {false, false, 1, 0}, {false, true, 1, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Large ? "six pages, " : "one page, ") +
+                     (C.DownThenAcross ? "down then across" : "across then down"));
+        CrossReport R(TvekCrossView::StaticClass());
+        R.Cross->FDownThenAcross = C.DownThenAcross;
+        if (C.Large) {
+            FillLargeTable(R.Cross);
+        } else {
+            StartPlainTable(R.Cross);
+            R.Cross->BeginMatrix();
+            R.Cross->AddValue({QStringLiteral("A")}, {QStringLiteral("X")}, {1});
+            R.Cross->AddValue({QStringLiteral("B")}, {QStringLiteral("Y")}, {2});
+        }
+        auto* Summary = new TvekReportSummary(R.Page);
+        Summary->SetName("ReportSummary1");
+        Summary->SetBounds(0, 200, 700, 30);
+        auto* After = new TvekMemoView(Summary);
+        After->SetName("After1");
+        After->SetBounds(0, 0, 200, 20);
+        After->SetText("AFTER");
+        ASSERT_TRUE(R.Report->PrepareReport());
+        ASSERT_EQ(R.PageCount(), C.Pages);
+        for (int P = 0; P < R.PageCount(); ++P) {
+            double TableBottom = 0, AfterTop = -1;
+            for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects())
+                if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) {
+                    if (M->Text().trimmed() == "AFTER")
+                        AfterTop = M->AbsTop();
+                    else
+                        TableBottom = std::max(TableBottom, M->AbsTop() + M->Height());
+                }
+            EXPECT_EQ(AfterTop >= 0, P == C.Page) << "page " << P;
+            if (AfterTop >= 0) EXPECT_GE(AfterTop, TableBottom) << "page " << P;
+        }
+    }
+}
