@@ -491,6 +491,7 @@ void TvekCustomCrossView::RenderMatrix() {
     } else {
         const double Y0 = E->CurY;
         for (int I = 0; I < ColumnSlices; ++I) {
+            S.CellsRight = 0;
             for (int J = 0; J < RowSlices; ++J) {
                 S.Pages->CurPage = S.StartPage + J;
                 DoPagination(S, J, I);
@@ -507,6 +508,9 @@ void TvekCustomCrossView::RenderMatrix() {
                     S.StartY = E->CurY;
                 }
             }
+            // The next cross-tab starts beside the last slice across, as in the other order.
+            if (I == ColumnSlices - 1 && FNextCross != nullptr)
+                FNextCross->SetLeft(S.CellsRight + FNextCrossGap);
             if (I != ColumnSlices - 1) E->NewPage();
             S.StartY = Y0;
             S.StartPage += RowSlices;
@@ -518,7 +522,9 @@ void TvekCustomCrossView::RenderMatrix() {
     if (OnBand) S.StartY -= Height();
     if (ColumnSlices > 1) E->EndPage();
     if (FNextCross != nullptr) {
-        S.Pages->CurPage = FirstPage + ColumnSlices - 1;
+        // The first page of the last slice across: down then across, each slice across has a page
+        // for every slice down.
+        S.Pages->CurPage = FirstPage + (ColumnSlices - 1) * (FDownThenAcross ? RowSlices : 1);
         S.Pages->AddPageAction = apAdd;
         E->CurY = InitialY;
     } else if (FDownThenAcross && EndPageOfFirstSlice >= 0) {

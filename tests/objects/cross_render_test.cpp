@@ -304,32 +304,74 @@ TEST(CrossReport, EqualNeighbouringCellsJoinButTotalsNever) {
     EXPECT_DOUBLE_EQ(Cells["6"][1]->Width(), Cells["22"][0]->Width());
 }
 
-// A cross-tab's NextCross prints beside it: from the same height, NextCrossGap to the right of its cells.
+// A cross-tab's NextCross prints beside it: from the same height, NextCrossGap to the right of its cells,
+// in either page order.
 TEST(CrossReport, TheNextCrossPrintsBesideTheCellsAtTheSameHeight) {
+    for (const bool DownThenAcross : {false, true}) {
+        SCOPED_TRACE(DownThenAcross ? "down then across" : "across then down");
+        CrossReport R(TvekCrossView::StaticClass());
+        auto* Second = static_cast<TvekCustomCrossView*>(TvekCrossView::StaticClass()->Create(R.Band));
+        Second->SetName("Cross2");
+        Second->SetBounds(0, 0, 100, 40);
+        R.Cross->SetNextCross(Second);
+        R.Cross->FNextCrossGap = 20;
+        R.Cross->FDownThenAcross = DownThenAcross;
+        for (TvekCustomCrossView* C : {R.Cross, Second}) {
+            StartPlainTable(C);
+            C->BeginMatrix();
+        }
+        R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("East")}, {5});
+        R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("West")}, {6});
+        Second->AddValue({QStringLiteral("Bert")}, {QStringLiteral("North")}, {7});
+        ASSERT_TRUE(R.Report->PrepareReport());
+        ASSERT_EQ(R.PageCount(), 1);
+        std::map<QString, const TvekCustomMemoView*> Memos;
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Memos[M->Text().trimmed()] = M;
+        for (const char* Text : {"East", "West", "6", "Bert", "North", "7"})
+            ASSERT_TRUE(Memos.count(Text)) << Text << ": " << R.Texts(0).join(u'|').toStdString();
+        const double CellsRight = Memos["6"]->AbsLeft() + Memos["6"]->Width();
+        EXPECT_DOUBLE_EQ(Memos["Bert"]->AbsLeft(), CellsRight + 20);
+        EXPECT_DOUBLE_EQ(Memos["North"]->AbsTop(), Memos["East"]->AbsTop());
+        EXPECT_DOUBLE_EQ(Memos["7"]->AbsTop(), Memos["6"]->AbsTop());
+    }
+}
+
+// Down then across over six pages, the next cross-tab starts on the first page of the last slice across,
+// at the table's starting height, beside that slice's cells.
+TEST(CrossReport, ANextCrossAfterASixPageTableDownThenAcrossStartsBesideItsLastSliceAcross) {
     CrossReport R(TvekCrossView::StaticClass());
     auto* Second = static_cast<TvekCustomCrossView*>(TvekCrossView::StaticClass()->Create(R.Band));
     Second->SetName("Cross2");
     Second->SetBounds(0, 0, 100, 40);
     R.Cross->SetNextCross(Second);
-    R.Cross->FNextCrossGap = 20;
-    for (TvekCustomCrossView* C : {R.Cross, Second}) {
-        StartPlainTable(C);
-        C->BeginMatrix();
-    }
-    R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("East")}, {5});
-    R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("West")}, {6});
+    R.Cross->FDownThenAcross = true;
+    FillLargeTable(R.Cross);
+    // The last slice across is narrow: the second table fits beside it.
+    for (int Row = 1; Row <= 70; ++Row)
+        R.Cross->AddValue({QStringLiteral("R%1").arg(Row, 2, 10, QChar(u'0'))}, {QStringLiteral("C19")}, {1});
+    StartPlainTable(Second);
+    Second->BeginMatrix();
     Second->AddValue({QStringLiteral("Bert")}, {QStringLiteral("North")}, {7});
     ASSERT_TRUE(R.Report->PrepareReport());
-    ASSERT_EQ(R.PageCount(), 1);
-    std::map<QString, const TvekCustomMemoView*> Memos;
-    for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
-        if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Memos[M->Text().trimmed()] = M;
-    for (const char* Text : {"East", "West", "6", "Bert", "North", "7"})
-        ASSERT_TRUE(Memos.count(Text)) << Text << ": " << R.Texts(0).join(u'|').toStdString();
-    const double CellsRight = Memos["6"]->AbsLeft() + Memos["6"]->Width();
-    EXPECT_DOUBLE_EQ(Memos["Bert"]->AbsLeft(), CellsRight + 20);
-    EXPECT_DOUBLE_EQ(Memos["North"]->AbsTop(), Memos["East"]->AbsTop());
-    EXPECT_DOUBLE_EQ(Memos["7"]->AbsTop(), Memos["6"]->AbsTop());
+    int Found = -1;
+    for (int P = 0; P < R.PageCount(); ++P) {
+        double CellsRight = 0, BertLeft = -1;
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) {
+                const QString T = M->Text().trimmed();
+                static const QRegularExpression FirstTablesCell(QStringLiteral("^\\d+$"));
+                if (T == "Bert")
+                    BertLeft = M->AbsLeft();
+                else if (T != "7" && FirstTablesCell.match(T).hasMatch())
+                    CellsRight = std::max(CellsRight, M->AbsLeft() + M->Width());
+            }
+        if (BertLeft < 0) continue;
+        Found = P;
+        EXPECT_GE(BertLeft, CellsRight) << "page " << P;
+    }
+    ASSERT_GE(R.PageCount(), 6);
+    EXPECT_EQ(Found, R.PageCount() - 2); // the last slice across spans the last two pages
 }
 
 // Two-level rows: with KeepRowsTogether a top-level group that would straddle a page break starts on
