@@ -1097,3 +1097,99 @@ TEST(CrossReport, WhatFollowsATableStartsBelowItInEitherPageOrder) {
         }
     }
 }
+
+// A column caption wider than a page slice is printed in parts, one on each page it reaches, without
+// the frame line at the cuts; the parts together are as wide as the caption.
+TEST(CrossReport, ACaptionSpanningPageSlicesPrintsInPartsWithoutLinesAtTheCuts) {
+    CrossReport R(TvekCrossView::StaticClass());
+    TvekCustomCrossView* C = R.Cross;
+    StartPlainTable(C);
+    C->SetColumnLevels(2);
+    for (int Level : {0, 1}) C->ColumnMemos(Level)->SetBounds(0, 0, 100, 20);
+    C->ColumnTotalMemos(1)->SetVisible(false); // no subtotal column: the caption spans the 18 columns alone
+    C->RowMemos(0)->SetBounds(0, 0, 50, 20);
+    C->BeginMatrix();
+    for (int Col = 1; Col <= 18; ++Col)
+        C->AddValue({QStringLiteral("R1")},
+                    {QStringLiteral("Year"), QStringLiteral("C%1").arg(Col, 2, 10, QChar(u'0'))}, {Col});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    ASSERT_EQ(R.PageCount(), 3);
+    double Total = 0;
+    for (int P = 0; P < 3; ++P) {
+        const TvekCustomMemoView* Part = nullptr;
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj);
+                M != nullptr && M->Text().trimmed() == "Year")
+                Part = M;
+        ASSERT_NE(Part, nullptr) << "page " << P;
+        const TvekFrameTypes Sides = Part->Frame()->Typ();
+        EXPECT_EQ(Sides.Contains(ftLeft), P == 0) << "page " << P;
+        EXPECT_EQ(Sides.Contains(ftRight), P == 2) << "page " << P;
+        EXPECT_TRUE(Sides.Contains(ftTop) && Sides.Contains(ftBottom)) << "page " << P;
+        Total += Part->Width();
+    }
+    EXPECT_DOUBLE_EQ(Total, 18 * 100);
+}
+
+// A script's AddValue on a cross-tab without cell levels raises the matrix's own message and ends
+// that routine there; the statement after it never runs.
+TEST(CrossReport, AddValueOnAnInvalidTableEndsTheScriptCallWithItsMessage) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->SetCellLevels(0);
+    R.Cross->FOnBeforePrint = "CrossBeforePrint";
+    R.Report->ScriptText()->SetText("var Reached: Integer;\n"
+                                    "procedure CrossBeforePrint(Sender: TvekComponent);\n"
+                                    "begin\n  Cross1.AddValue([1], [1], [1]);\n  Reached := 1;\nend;\n"
+                                    "begin\n  Reached := 0;\nend.");
+    QString Message;
+    try {
+        if (!R.Report->PrepareReport()) Message = R.Report->Errors()->Text();
+    } catch (const Exception& E) {
+        Message = E.Message();
+    }
+    EXPECT_TRUE(Message.contains("Cross-tab is not valid")) << Message.toStdString();
+    EXPECT_EQ(R.Report->Script()->GetVariables("Reached").ToInt(), 0);
+}
+
+// From a script: the grand-total row is the last row even when no grand total is built, and a
+// ClearBeforePrint switched off keeps the values of the print before, so the next print adds to them.
+TEST(CrossReport, ScriptSeesTheLastRowAsGrandTotalAndCanKeepValuesBetweenPrints) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->FShowRowTotal = false;
+    R.Cross->FOnBeforePrint = "Fill";
+    R.Cross->FOnAfterPrint = "Ask";
+    R.Cross->BeginMatrix(); // a matrix to keep: the script switches the clearing off before the first print
+    R.Report->ScriptText()->SetText(
+        "var LastIsGrand, Clears: Boolean; Rows: Integer;\n"
+        "procedure Fill(Sender: TvekComponent);\n"
+        "begin\n"
+        "  Cross1.AddValue(['North'], ['Q1'], [5]);\n"
+        "  Cross1.AddValue(['South'], ['Q1'], [7]);\n"
+        "end;\n"
+        "procedure Ask(Sender: TvekComponent);\n"
+        "begin\n"
+        "  Rows := Cross1.RowCount;\n"
+        "  LastIsGrand := Cross1.IsGrandTotalRow(Cross1.RowCount - 1) and not Cross1.IsTotalRow(0);\n"
+        "  Clears := Cross1.ClearBeforePrint;\n"
+        "end;\n"
+        "begin\n  Cross1.ClearBeforePrint := False;\nend.");
+    TtlScript* S = R.Report->Script();
+    const auto CellTexts = [&R] {
+        QStringList T = R.Texts(0);
+        T.removeIf(
+            [](const QString& Text) { return Text != "5" && Text != "7" && Text != "10" && Text != "14"; });
+        return T.join(u',');
+    };
+    ASSERT_TRUE(R.Report->PrepareReport());
+    EXPECT_EQ(S->GetVariables("Rows").ToInt(), 2); // North and South, no grand-total row
+    EXPECT_TRUE(S->GetVariables("LastIsGrand").ToBool());
+    EXPECT_FALSE(S->GetVariables("Clears").ToBool());
+    EXPECT_FALSE(R.Cross->ClearBeforePrint);
+    const QString First = CellTexts();
+    EXPECT_TRUE(First.startsWith("5,")) << First.toStdString();
+    ASSERT_TRUE(R.Report->PrepareReport());
+    const QString Second = CellTexts();
+    EXPECT_TRUE(Second.startsWith("10,")) << Second.toStdString();
+    EXPECT_TRUE(Second.contains("14")) << Second.toStdString();
+    EXPECT_FALSE(Second.contains("5,")) << Second.toStdString();
+}
