@@ -427,6 +427,62 @@ TEST_F(PDFTextTest, DialogSettingsReachTheFile) {
     EXPECT_TRUE(Info.Out.contains(QStringLiteral("Quarterly"))) << Info.Out.toStdString();
 }
 
+// What the options keep when the dialog is left: with a stream to write into no dialog shows and the
+// answer is OK; Cancel in the options dialog keeps every option as it was; OK there and Cancel in the
+// save-file dialog keeps the options chosen but not a file name, and answers Cancel.
+TEST_F(PDFTextTest, TheDialogsAnswerDecidesWhichOptionsAreKept) {
+    struct SaveAnswer : TConsoleDialogService {
+        int Asked = 0;
+        bool SaveFileDialog(TFileDialogParams& Params) override {
+            ++Asked;
+            Params.FileName = QStringLiteral("/nowhere/chosen.pdf");
+            return false;
+        }
+    };
+    auto Owned = std::make_unique<SaveAnswer>();
+    SaveAnswer* Service = Owned.get();
+    TDialogServiceOverride Override(std::move(Owned));
+    const QString Before = Filter->FileName, Author = Filter->Author;
+    int Shown = 0;
+    const auto Answer = [&Shown](bool Ok) {
+        QTimer::singleShot(0, [&Shown, Ok] {
+            for (QWidget* W : QApplication::topLevelWidgets()) {
+                auto* D = qobject_cast<TvekPDFExportDialog*>(W);
+                if (D == nullptr || !D->isVisible()) continue;
+                ++Shown;
+                D->AuthorE->setText(QStringLiteral("Typed Author"));
+                D->CompressedCB->setChecked(false);
+                (Ok ? D->OkB : D->CancelB)->click();
+            }
+        });
+    };
+
+    TMemoryStream Target;
+    Filter->Stream = &Target;
+    Answer(false); // would close a dialog, were one shown
+    EXPECT_EQ(Filter->ShowModal(), mrOk);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown, 0);
+    EXPECT_EQ(Filter->FileName, Before);
+    Filter->Stream = nullptr;
+
+    Filter->Compressed = true;
+    Answer(false);
+    EXPECT_EQ(Filter->ShowModal(), mrCancel);
+    EXPECT_EQ(Shown, 1);
+    EXPECT_EQ(Filter->Author, Author);
+    EXPECT_TRUE(Filter->Compressed);
+    EXPECT_EQ(Service->Asked, 0);
+
+    Answer(true);
+    EXPECT_EQ(Filter->ShowModal(), mrCancel);
+    EXPECT_EQ(Shown, 2);
+    EXPECT_EQ(Service->Asked, 1);
+    EXPECT_EQ(Filter->Author, QStringLiteral("Typed Author"));
+    EXPECT_FALSE(Filter->Compressed);
+    EXPECT_EQ(Filter->FileName, Before);
+}
+
 TEST_F(PDFTextTest, FontObjectsAreWellFormed) {
     QString Alphabet;
     for (char16_t C = u'!'; C <= u'~'; ++C) Alphabet += QChar(C);
