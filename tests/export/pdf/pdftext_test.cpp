@@ -483,6 +483,33 @@ TEST_F(PDFTextTest, TheDialogsAnswerDecidesWhichOptionsAreKept) {
     EXPECT_EQ(Filter->FileName, Before);
 }
 
+// Two pages in one font: the font's number is taken on the first page, before the second page's
+// objects; both pages name that number, and the font is written once, at it.
+TEST_F(PDFTextTest, PagesSharingAFontNameTheOneFontObjectWrittenOnceAtItsNumber) {
+    Memo(40, 40, 300, 30, QStringLiteral("Same font on both pages"));
+    Filter->Compressed = false;
+    Export(2);
+    EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QString Pdf = QString::fromLatin1(F.readAll());
+    QStringList Refs;
+    for (auto It = QRegularExpression("/Font << /F0 (\\d+) 0 R >>").globalMatch(Pdf); It.hasNext();)
+        Refs << It.next().captured(1);
+    ASSERT_EQ(Refs.size(), 2) << Pdf.left(3000).toStdString();
+    EXPECT_EQ(Refs[0], Refs[1]);
+    EXPECT_EQ(Pdf.count("/Subtype /Type0"), 1);
+    EXPECT_TRUE(Pdf.contains(
+        QRegularExpression("(^|\\n)" + Refs[0] + " 0 obj\\r\\n<<\\r\\n/Type /Font\\r\\n/Subtype /Type0")));
+    // Reserved while the first page was finished: lower than the second page's content stream.
+    QList<int> Pages;
+    for (auto It = QRegularExpression("/Contents (\\d+) 0 R").globalMatch(Pdf); It.hasNext();)
+        Pages << It.next().captured(1).toInt();
+    ASSERT_EQ(Pages.size(), 2);
+    EXPECT_LT(Refs[0].toInt(), Pages[1]);
+    EXPECT_EQ(Text().count(QStringLiteral("Same font on both pages")), 2);
+}
+
 TEST_F(PDFTextTest, FontObjectsAreWellFormed) {
     QString Alphabet;
     for (char16_t C = u'!'; C <= u'~'; ++C) Alphabet += QChar(C);
