@@ -1549,3 +1549,21 @@ TEST_F(PDFTextTest, GlyphNumbersWhoseBytesAStringWouldReadOtherwiseComeBackAsThe
     // Its warnings follow the text.
     EXPECT_EQ(MuPdf.Out.section(u'\n', 0, 0).trimmed(), Line) << MuPdf.Out.toStdString();
 }
+
+// An empty line between two lines writes nothing (one text block for each of the five lines of text),
+// yet the line after it stays where it would be below a line of text.
+TEST_F(PDFTextTest, EmptyLinesWriteNothingAndKeepTheLinesAfterThemInPlace) {
+    Memo(40, 40, 300, 100, QStringLiteral("Alpha\r\n\r\nOmega"));
+    Memo(400, 40, 300, 100, QStringLiteral("Alpha\r\nMiddle\r\nOmega"));
+    const QByteArray Pdf = ExportUncompressed();
+    EXPECT_EQ(Pdf.count("BT\r\n"), 5);
+    const auto Lines = pdftext_test::WordLines(Filter->FileName, 1);
+    ASSERT_EQ(Lines.size(), 3u);
+    ASSERT_EQ(Lines[0].size(), 2u);
+    ASSERT_EQ(Lines[1].size(), 1u);
+    ASSERT_EQ(Lines[2].size(), 2u);
+    EXPECT_EQ(Lines[1][0].Text, QStringLiteral("Middle"));
+    for (const auto& W : Lines[2]) EXPECT_EQ(W.Text, QStringLiteral("Omega"));
+    EXPECT_NEAR(Lines[2][0].YMin, Lines[2][1].YMin, 0.5);
+    EXPECT_NEAR(Lines[0][0].YMin, Lines[0][1].YMin, 0.5);
+}
