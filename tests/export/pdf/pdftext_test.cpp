@@ -1567,3 +1567,14 @@ TEST_F(PDFTextTest, EmptyLinesWriteNothingAndKeepTheLinesAfterThemInPlace) {
     EXPECT_NEAR(Lines[2][0].YMin, Lines[2][1].YMin, 0.5);
     EXPECT_NEAR(Lines[0][0].YMin, Lines[0][1].YMin, 0.5);
 }
+
+// A text whose font colour is the null colour is written in black, also right after a red one.
+TEST_F(PDFTextTest, ATextInTheNullFontColourIsWrittenInBlack) {
+    Memo(40, 40, 300, 40, QStringLiteral("Red words"))->Font()->SetColor(TAlphaColor(0xFFFF0000u));
+    Memo(40, 100, 300, 40, QStringLiteral("No colour"))->Font()->SetColor(TAlphaColor(0));
+    const QList<pdftext_test::TShown> Shown = pdftext_test::ShownTexts(ExportUncompressed());
+    ASSERT_EQ(Shown.size(), 2);
+    EXPECT_EQ(Shown[0].Fill, "1.00 0.00 0.00");
+    EXPECT_EQ(Shown[1].Fill, "0 0 0");
+    EXPECT_TRUE(Text().contains(QStringLiteral("No colour")));
+}
