@@ -538,3 +538,21 @@ TEST_F(PDFDrawTest, PicturesArePlacedOverTheirRealBoundsWithTheFrameDrawnOnTop) 
             QFile::remove(Dir.filePath(Name));
     }
 }
+
+// A frame in the null colour draws no line on any of its sides; the same frame in black draws them.
+TEST_F(PDFDrawTest, AFrameInTheNullColourDrawsNothing) {
+    for (const bool Null : {true, false}) {
+        SCOPED_TRACE(Null);
+        auto Page = NewPage();
+        auto* M = Add<TvekMemoView>(Page.get(), 100, 100, 200, 60);
+        M->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+        M->Frame()->SetWidth(2);
+        M->Frame()->SetColor(TAlphaColor(Null ? 0u : 0xFF000000u));
+        Export({Page.get()});
+        const QByteArray C = Content();
+        EXPECT_EQ(C.contains(" l\r\n") || C.contains(" re\r\n"), !Null) << C.constData();
+        const QImage Shown = Rendered();
+        EXPECT_EQ(Near(Shown.pixel(100, 130), qRgb(0, 0, 0)), !Null);
+        EXPECT_EQ(Near(Shown.pixel(200, 100), qRgb(0, 0, 0)), !Null);
+    }
+}
