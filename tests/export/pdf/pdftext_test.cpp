@@ -1578,3 +1578,40 @@ TEST_F(PDFTextTest, ATextInTheNullFontColourIsWrittenInBlack) {
     EXPECT_EQ(Shown[1].Fill, "0 0 0");
     EXPECT_TRUE(Text().contains(QStringLiteral("No colour")));
 }
+
+// In a protected document the link's address and the outline's titles are encrypted like every other
+// string: not in the file as they stand, and read back by readers given the password.
+TEST_F(PDFTextTest, LinksAndOutlineTitlesOfAProtectedDocumentAreEncryptedAndReadBack) {
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Filter->Report = &Report;
+    TvekCustomPreviewPages* Pages = Report.PreviewPages();
+    ASSERT_NE(Pages, nullptr);
+    TvekCustomOutline* Outline = Pages->Outline.get();
+    Outline->LevelRoot();
+    Pages->CurPage = 0;
+    Outline->AddItem(QStringLiteral("Secret chapter"), 100);
+    Outline->LevelRoot();
+    Report.PreviewOptions()->OutlineVisible = true;
+    Memo(40, 40, 200, 20, QStringLiteral("web"))->SetURL(QStringLiteral("https://example.com/hidden"));
+    Filter->Compressed = false;
+    Filter->UserPassword = "user";
+    Export();
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Raw = F.readAll();
+    EXPECT_TRUE(Raw.contains("/Encrypt <<"));
+    EXPECT_FALSE(Raw.contains("example.com"));
+    EXPECT_FALSE(Raw.contains("Secret"));
+    const QString Urls = Tool(QStringLiteral("pdfinfo"), {QStringLiteral("-upw"), QStringLiteral("user"),
+                                                          QStringLiteral("-url"), Filter->FileName})
+                             .Out;
+    EXPECT_TRUE(Urls.contains(QStringLiteral("https://example.com/hidden"))) << Urls.toStdString();
+    const ToolRun J = Tool(QStringLiteral("qpdf"),
+                           {QStringLiteral("--json"), QStringLiteral("--password=user"), Filter->FileName});
+    const QJsonArray Items =
+        QJsonDocument::fromJson(J.Out.toUtf8()).object().value(QStringLiteral("outlines")).toArray();
+    ASSERT_EQ(Items.size(), 1) << J.Out.left(2000).toStdString();
+    EXPECT_EQ(Items[0].toObject().value(QStringLiteral("title")).toString(),
+              QStringLiteral("Secret chapter"));
+}
