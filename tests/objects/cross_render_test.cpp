@@ -1193,3 +1193,42 @@ TEST(CrossReport, ScriptSeesTheLastRowAsGrandTotalAndCanKeepValuesBetweenPrints)
     EXPECT_TRUE(Second.contains("14")) << Second.toStdString();
     EXPECT_FALSE(Second.contains("5,")) << Second.toStdString();
 }
+
+// Before a run every template memo is named after the cross-tab and its list and handed to the script,
+// takes the object's text gaps, and total memos stop reading expressions: a script's changes to them
+// by name reach the printed table (the title's before the matrix is begun, the total caption's before
+// it is built).
+TEST(CrossReport, TemplateMemosAreNamedGappedAndReachableFromTheScript) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->FGapX = 7;
+    R.Cross->FGapY = 5;
+    R.Cross->FOnBeforePrint = "Fill";
+    R.Report->ScriptText()->SetText("procedure Fill(Sender: TvekComponent);\n"
+                                    "begin\n"
+                                    "  Cross1ColumnTotal0.Text := 'All quarters';\n"
+                                    "  Cross1.AddValue(['North'], ['Q1'], [5]);\n"
+                                    "end;\n"
+                                    "begin\n  Cross1Corner1.Text := 'Scripted title';\nend.");
+    ASSERT_TRUE(R.Report->PrepareReport());
+    TvekCustomCrossView* C = R.Cross;
+    const std::pair<TvekCustomMemoView*, const char*> Names[] = {
+        {C->CellMemos(0), "Cross1Cell0"},
+        {C->CellMemos(3), "Cross1Cell3"},
+        {C->CellHeaderMemos(1), "Cross1CellHeader1"},
+        {C->ColumnMemos(0), "Cross1Column0"},
+        {C->ColumnTotalMemos(0), "Cross1ColumnTotal0"},
+        {C->RowMemos(0), "Cross1Row0"},
+        {C->RowTotalMemos(0), "Cross1RowTotal0"},
+        {C->CornerMemos(3), "Cross1Corner3"}};
+    for (const auto& [Memo, Name] : Names) {
+        ASSERT_NE(Memo, nullptr) << Name;
+        EXPECT_EQ(Memo->Name(), QLatin1String(Name));
+        EXPECT_EQ(Memo->GapX(), 7) << Name;
+        EXPECT_EQ(Memo->GapY(), 5) << Name;
+    }
+    EXPECT_FALSE(C->ColumnTotalMemos(0)->AllowExpressions());
+    EXPECT_FALSE(C->RowTotalMemos(0)->AllowExpressions());
+    const QStringList T = R.Texts(0);
+    EXPECT_TRUE(T.contains("Scripted title")) << T.join(u'|').toStdString();
+    EXPECT_TRUE(T.contains("All quarters")) << T.join(u'|').toStdString();
+}
