@@ -2,10 +2,12 @@
 // both page orders, their memos stored in the template and read back, and dropped objects adopted.
 
 #include "core/data/vekDBSet.h"
+#include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
 #include "core/platform/Graphics.h"
+#include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "core/xml/vekXML.h"
@@ -1231,4 +1233,62 @@ TEST(CrossReport, TemplateMemosAreNamedGappedAndReachableFromTheScript) {
     const QStringList T = R.Texts(0);
     EXPECT_TRUE(T.contains("Scripted title")) << T.join(u'|').toStdString();
     EXPECT_TRUE(T.contains("All quarters")) << T.join(u'|').toStdString();
+}
+
+// The five events are of their own handler types, so the designer writes a new handler with the
+// parameter list of that type; a handler written with those lists runs with the event's arguments.
+TEST(CrossReport, EventsHaveTheirOwnHandlerTypesWhoseParameterListsRun) {
+    CrossReport R(TvekCrossView::StaticClass());
+    const std::pair<const char*, const char*> Events[] = {{"OnCalcWidth", "TvekCalcWidthEvent"},
+                                                          {"OnCalcHeight", "TvekCalcHeightEvent"},
+                                                          {"OnPrintCell", "TvekPrintCellEvent"},
+                                                          {"OnPrintColumnHeader", "TvekPrintHeaderEvent"},
+                                                          {"OnPrintRowHeader", "TvekPrintHeaderEvent"}};
+    QString Script = QStringLiteral("var Seen: String;\n");
+    for (const auto& [Event, Type] : Events) {
+        const TPropInfo* Prop = GetPropInfo(TvekCrossView::StaticClass(), QLatin1String(Event));
+        ASSERT_NE(Prop, nullptr) << Event;
+        EXPECT_EQ(vekEventTypeOf(Prop)->Name.toStdString(), Type) << Event;
+        QString Params;
+        for (const QString& Line : vekResources().GetRaw(QLatin1String(Type)).split(QStringLiteral("\r\n")))
+            if (Line.startsWith(QLatin1String("PascalScript="))) Params = Line.mid(13);
+        ASSERT_TRUE(Params.endsWith(u';')) << Type;
+        Params.chop(1);
+        Script +=
+            QStringLiteral(
+                "procedure Cross1%1%2;\nbegin\n  if Pos('%1', Seen) = 0 then Seen := Seen + '%1 ';\nend;\n")
+                .arg(QLatin1String(Event), Params);
+        SetStrProp(R.Cross, QLatin1String(Event), QStringLiteral("Cross1") + QLatin1String(Event));
+    }
+    R.Cross->FOnBeforePrint = "Fill";
+    R.Report->ScriptText()->SetText(Script + "procedure Fill(Sender: TvekComponent);\n"
+                                             "begin\n  Cross1.AddValue(['North'], ['Q1'], [5]);\nend;\n"
+                                             "begin\nend.");
+    ASSERT_TRUE(R.Report->PrepareReport()) << R.Report->Errors()->Text().toStdString();
+    EXPECT_EQ(R.Report->Script()->GetVariables("Seen").ToString().split(u' ', Qt::SkipEmptyParts).size(), 5)
+        << R.Report->Script()->GetVariables("Seen").ToString().toStdString();
+}
+
+// While a cell is made, the global variables RowIndex and ColumnIndex hold the positions of its row and
+// column when its memo's before-print event runs (each printed copy counted at its first run).
+TEST(CrossReport, CellEventsSeeTheRowAndColumnIndexOfTheCellPrinting) {
+    CrossReport R(TvekCrossView::StaticClass());
+    StartPlainTable(R.Cross);
+    R.Cross->CellMemos(0)->FOnBeforePrint = "CellPrints";
+    R.Report->ScriptText()->SetText("var Seen: String;\n"
+                                    "procedure CellPrints(Sender: TvekComponent);\n"
+                                    "begin\n"
+                                    "  if Sender.Tag = 0 then\n"
+                                    "    Seen := Seen + VarToStr(Report.Calc('RowIndex')) + '/' + "
+                                    "VarToStr(Report.Calc('ColumnIndex')) + ' ';\n"
+                                    "  Sender.Tag := 1;\n"
+                                    "end;\n"
+                                    "begin\nend.");
+    R.Cross->BeginMatrix();
+    for (const char* Row : {"North", "South"})
+        for (const char* Column : {"Q1", "Q2", "Q3"})
+            R.Cross->AddValue({QString::fromLatin1(Row)}, {QString::fromLatin1(Column)}, {1});
+    ASSERT_TRUE(R.Report->PrepareReport()) << R.Report->Errors()->Text().toStdString();
+    EXPECT_EQ(R.Report->Script()->GetVariables("Seen").ToString().trimmed().toStdString(),
+              "0/0 0/1 0/2 1/0 1/1 1/2");
 }
