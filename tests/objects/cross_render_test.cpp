@@ -1292,3 +1292,57 @@ TEST(CrossReport, CellEventsSeeTheRowAndColumnIndexOfTheCellPrinting) {
     EXPECT_EQ(R.Report->Script()->GetVariables("Seen").ToString().trimmed().toStdString(),
               "0/0 0/1 0/2 1/0 1/1 1/2");
 }
+
+// A built cross-tab saved with the prepared pages and read back shows the same texts in the same
+// places with its templates' looks: every printed copy is kept as a difference to its template.
+TEST(CrossReport, PreparedPagesOfATableReadBackAsPrinted) {
+    CrossReport R(TvekCrossView::StaticClass());
+    StartPlainTable(R.Cross);
+    R.Cross->FShowColumnTotal = true;
+    R.Cross->CellMemos(0)->SetColor(TAlphaColor(0xFF112233u));
+    R.Cross->ColumnTotalMemos(0)->Font()->SetStyle({fsBold, fsItalic});
+    R.Cross->BeginMatrix();
+    for (int Row = 1; Row <= 3; ++Row)
+        for (int Col = 1; Col <= 2; ++Col)
+            R.Cross->AddValue({QStringLiteral("R%1").arg(Row)}, {QStringLiteral("C%1").arg(Col)},
+                              {Row * 10 + Col});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    struct TShown {
+        QString Text;
+        QRectF Box;
+        quint32 Color;
+        bool Italic;
+        bool operator==(const TShown&) const = default;
+    };
+    const auto Shown = [](TvekReport* Report) {
+        std::vector<TShown> Result;
+        for (TvekComponent* C : Report->PreviewPages()->GetPage(0)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(C))
+                Result.push_back({M->Text().trimmed(),
+                                  QRectF(M->AbsLeft(), M->AbsTop(), M->Width(), M->Height()),
+                                  quint32(M->Color()), M->Font()->Style().Contains(fsItalic)});
+        return Result;
+    };
+    const std::vector<TShown> Printed = Shown(R.Report.get());
+    ASSERT_GE(Printed.size(), 12u);
+    const auto Cell =
+        std::find_if(Printed.begin(), Printed.end(), [](const TShown& S) { return S.Text == "21"; });
+    ASSERT_NE(Cell, Printed.end());
+    EXPECT_EQ(Cell->Color, 0xFF112233u);
+    EXPECT_TRUE(std::any_of(Printed.begin(), Printed.end(), [](const TShown& S) { return S.Italic; }));
+
+    TMemoryStream Saved;
+    R.Report->PreviewPages()->SaveToStream(&Saved);
+    TvekReport Loaded(nullptr);
+    Saved.SetPosition(0);
+    Loaded.PreviewPages()->LoadFromStream(&Saved);
+    ASSERT_EQ(Loaded.PreviewPages()->Count(), R.PageCount());
+    const std::vector<TShown> Read = Shown(&Loaded);
+    ASSERT_EQ(Read.size(), Printed.size());
+    for (size_t I = 0; I < Read.size(); ++I) {
+        EXPECT_EQ(Read[I].Text, Printed[I].Text) << I;
+        EXPECT_EQ(Read[I].Box, Printed[I].Box) << I << " " << Printed[I].Text.toStdString();
+        EXPECT_EQ(Read[I].Color, Printed[I].Color) << I << " " << Printed[I].Text.toStdString();
+        EXPECT_EQ(Read[I].Italic, Printed[I].Italic) << I << " " << Printed[I].Text.toStdString();
+    }
+}
