@@ -96,11 +96,14 @@ void TvekCustomCrossView::DeclareProperties(TPropertyBuilder& P) {
     P.Prop(QStringLiteral("ShowTitle"), &C::FShowTitle, &C::FShowTitle).Default(true);
     P.Prop(QStringLiteral("SuppressNullRecords"), &C::FSuppressNullRecords, &C::FSuppressNullRecords)
         .Default(true);
-    P.Event(QStringLiteral("OnCalcHeight"), &C::FOnCalcHeight, &C::FOnCalcHeight);
-    P.Event(QStringLiteral("OnCalcWidth"), &C::FOnCalcWidth, &C::FOnCalcWidth);
-    P.Event(QStringLiteral("OnPrintCell"), &C::FOnPrintCell, &C::FOnPrintCell);
-    P.Event(QStringLiteral("OnPrintColumnHeader"), &C::FOnPrintColumnHeader, &C::FOnPrintColumnHeader);
-    P.Event(QStringLiteral("OnPrintRowHeader"), &C::FOnPrintRowHeader, &C::FOnPrintRowHeader);
+    // Each event names its handler type: the designer writes a new handler with that type's parameters.
+    P.Event(QStringLiteral("OnCalcHeight"), &C::FOnCalcHeight, &C::FOnCalcHeight).Type("TvekCalcHeightEvent");
+    P.Event(QStringLiteral("OnCalcWidth"), &C::FOnCalcWidth, &C::FOnCalcWidth).Type("TvekCalcWidthEvent");
+    P.Event(QStringLiteral("OnPrintCell"), &C::FOnPrintCell, &C::FOnPrintCell).Type("TvekPrintCellEvent");
+    P.Event(QStringLiteral("OnPrintColumnHeader"), &C::FOnPrintColumnHeader, &C::FOnPrintColumnHeader)
+        .Type("TvekPrintHeaderEvent");
+    P.Event(QStringLiteral("OnPrintRowHeader"), &C::FOnPrintRowHeader, &C::FOnPrintRowHeader)
+        .Type("TvekPrintHeaderEvent");
 }
 
 void TvekCustomCrossView::SetNextCross(TvekCustomCrossView* Value) {

@@ -459,6 +459,8 @@ void TvekCustomCrossView::RenderMatrix() {
     GlobalVariables()->SetVariable(QStringLiteral("RowIndex"), Variant(0));
     GlobalVariables()->SetVariable(QStringLiteral("ColumnIndex"), Variant(0));
     const int ColumnSlices = int(FColumnBands.size()), RowSlices = int(FRowBands.size());
+    int EndPageOfFirstSlice = -1;
+    double EndOfFirstSlice = 0;
 
     if (!FDownThenAcross) {
         for (int I = 0; I < RowSlices; ++I) {
@@ -489,15 +491,26 @@ void TvekCustomCrossView::RenderMatrix() {
     } else {
         const double Y0 = E->CurY;
         for (int I = 0; I < ColumnSlices; ++I) {
+            S.CellsRight = 0;
             for (int J = 0; J < RowSlices; ++J) {
                 S.Pages->CurPage = S.StartPage + J;
                 DoPagination(S, J, I);
+                // What follows the table goes below its first slice across, as it goes below the first
+                // slice of the last row in the other order: Y0 on the table's first page would print it
+                // over the table.
+                if (I == 0 && J == RowSlices - 1) {
+                    EndPageOfFirstSlice = S.Pages->CurPage;
+                    EndOfFirstSlice = E->CurY;
+                }
                 if (J != RowSlices - 1) {
                     E->BreakAllKeep();
                     E->NewPage();
                     S.StartY = E->CurY;
                 }
             }
+            // The next cross-tab starts beside the last slice across, as in the other order.
+            if (I == ColumnSlices - 1 && FNextCross != nullptr)
+                FNextCross->SetLeft(S.CellsRight + FNextCrossGap);
             if (I != ColumnSlices - 1) E->NewPage();
             S.StartY = Y0;
             S.StartPage += RowSlices;
@@ -505,12 +518,19 @@ void TvekCustomCrossView::RenderMatrix() {
             if (S.Report->Terminated()) break;
         }
     }
-    if (dynamic_cast<TvekBand*>(Parent()) != nullptr) S.StartY -= Height();
+    const bool OnBand = dynamic_cast<TvekBand*>(Parent()) != nullptr;
+    if (OnBand) S.StartY -= Height();
     if (ColumnSlices > 1) E->EndPage();
     if (FNextCross != nullptr) {
-        S.Pages->CurPage = FirstPage + ColumnSlices - 1;
+        // The first page of the last slice across: down then across, each slice across has a page
+        // for every slice down.
+        S.Pages->CurPage = FirstPage + (ColumnSlices - 1) * (FDownThenAcross ? RowSlices : 1);
         S.Pages->AddPageAction = apAdd;
         E->CurY = InitialY;
+    } else if (FDownThenAcross && EndPageOfFirstSlice >= 0) {
+        S.Pages->CurPage = EndPageOfFirstSlice;
+        S.Pages->AddPageAction = apAdd;
+        E->CurY = OnBand ? EndOfFirstSlice - Height() : EndOfFirstSlice;
     } else {
         S.Pages->CurPage = S.StartPage - ColumnSlices;
         S.Pages->AddPageAction = apAdd;

@@ -14,7 +14,9 @@
 #include "designer/vekDesgnEditors.h"
 #include "designer/vekInsp.h"
 #include "engine/vekPreviewPageSettings.h"
+#include "objects/vekCross.h"
 #include "objects/vekDCtrl.h"
+#include "objects/vekObjectsRegister.h"
 #include "rtl/Dialogs.h"
 #include "rtl/List.h"
 #include "rtl/StringList.h"
@@ -368,6 +370,45 @@ TEST(Inspector, UnknownPaperNameIsAnInvalidValue) {
         EXPECT_EQ(E.Message(), QStringLiteral("Invalid property value"));
     }
     EXPECT_EQ(R.Page->PaperSize(), Before);
+}
+
+// A cross-tab's event gets a handler with the parameters that event passes, in each language.
+TEST(EventEditor, ACrossTabEventsHandlerTakesThatEventsParameters) {
+    vekRegisterObjects();
+    const struct {
+        const char* Language;
+        const char* Event;
+        const char* Declaration;
+    } Cases[] = {
+        {"PascalScript", "OnPrintCell",
+         "procedure Cross1OnPrintCell(Memo: TvekMemoView; RowIndex, ColumnIndex, CellIndex: Integer; "
+         "RowValues, ColumnValues, Value: Variant);"},
+        {"PascalScript", "OnCalcHeight",
+         "procedure Cross1OnCalcHeight(RowIndex: Integer; RowValues: Variant; var Height: Extended);"},
+        {"JScript", "OnCalcWidth", "function Cross1OnCalcWidth(ColumnIndex, ColumnValues, &Width)"},
+        {"C++Script", "OnPrintRowHeader",
+         "void Cross1OnPrintRowHeader(TvekMemoView Memo, variant HeaderIndexes, variant HeaderValues, "
+         "variant Value)"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Event);
+        TInspRig R;
+        R.Report.SetScriptLanguage(QLatin1String(C.Language));
+        vekEmptyCode(R.Form->Code(), QLatin1String(C.Language));
+        auto* Cross = new TvekCrossView(R.Band);
+        Cross->SetName(QStringLiteral("Cross1"));
+        R.Select({Cross});
+        R.Insp()->SetTabIndex(1);
+        const int Row = R.Insp()->FindRow(QLatin1String(C.Event));
+        ASSERT_GE(Row, 0);
+        R.Insp()->SetItemIndex(Row);
+        R.Insp()->EditRow();
+        const QString Handler = QStringLiteral("Cross1") + QLatin1String(C.Event);
+        EXPECT_EQ(GetStrProp(Cross, QLatin1String(C.Event)), Handler);
+        TStrings* Code = R.Form->Code();
+        const int Decl = vekLocateEventHandler(Code, QLatin1String(C.Language), Handler);
+        ASSERT_GE(Decl, 0) << Code->Text().toStdString();
+        EXPECT_EQ(Code->Strings(Decl).toStdString(), C.Declaration);
+    }
 }
 
 TEST(EventEditor, CreatesTheHandlerInEachLanguageWithTheCaretInItsBody) {

@@ -144,3 +144,36 @@ TEST(CrossLayout, NoRowLevelsGiveNoRowHeader) {
     EXPECT_GT(C->ColumnHeaderHeight(), 0);
     EXPECT_EQ(C->GetValue(0, 2, 0).ToInt(), 3);
 }
+
+// Row captions beside the column levels: a caption taller than the level rows shares its extra height
+// evenly among them, so the captions end where the column header ends; a caption wider than its row
+// level widens that level's column of the row header.
+TEST(CrossLayout, RowCaptionsLineUpWithTheColumnLevels) {
+    const auto Build = [](const QString& Caption) {
+        auto C = NewCross(1, 2);
+        C->FShowColumnTotal = false;
+        C->FShowRowTotal = false;
+        C->CornerMemos(3)->SetText(Caption);
+        FillTable(C.get(), {{{"a"}, {"x", "1"}, {1}}, {{"b"}, {"x", "2"}, {2}}});
+        return C;
+    };
+    auto Plain = Build("Region");
+    auto Tall = Build("A\r\nrow\r\ncaption\r\nof\r\nsix\r\nlines");
+    auto Wide = Build("A row caption much wider than any of its keys");
+    for (TvekCustomCrossView* C : {Plain.get(), Tall.get(), Wide.get()}) {
+        ASSERT_EQ(C->Corner()->Count(), 1);
+        EXPECT_DOUBLE_EQ(C->Corner()->Child(0)->Bounds.Bottom(), C->ColumnHeaderHeight());
+        EXPECT_DOUBLE_EQ(C->Corner()->Child(0)->Bounds.Width, C->RowHeaderWidth());
+    }
+    const auto Heights = [](TvekCustomCrossView* C) {
+        TvekCrossHeader* X = C->ColumnHeader()->Child(0);
+        return std::make_pair(X->Bounds.Height, X->Child(0)->Bounds.Height);
+    };
+    const auto [PlainTop, PlainBottom] = Heights(Plain.get());
+    const auto [TallTop, TallBottom] = Heights(Tall.get());
+    EXPECT_GT(TallTop, PlainTop);
+    EXPECT_NEAR(TallTop - PlainTop, TallBottom - PlainBottom, 1e-9);
+    EXPECT_DOUBLE_EQ(Tall->Corner()->Child(0)->Bounds.Height, Tall->Corner()->Child(0)->Size.y());
+    EXPECT_GT(Wide->RowHeaderWidth(), Plain->RowHeaderWidth() * 2);
+    EXPECT_DOUBLE_EQ(LeafNodes(Wide->RowHeader())[0]->Bounds.Width, Wide->RowHeaderWidth());
+}

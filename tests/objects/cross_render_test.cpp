@@ -2,10 +2,12 @@
 // both page orders, their memos stored in the template and read back, and dropped objects adopted.
 
 #include "core/data/vekDBSet.h"
+#include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
 #include "core/platform/Graphics.h"
+#include "core/platform/vekRes.h"
 #include "core/report/vekReport.h"
 #include "core/report/vekServices.h"
 #include "core/xml/vekXML.h"
@@ -304,32 +306,74 @@ TEST(CrossReport, EqualNeighbouringCellsJoinButTotalsNever) {
     EXPECT_DOUBLE_EQ(Cells["6"][1]->Width(), Cells["22"][0]->Width());
 }
 
-// A cross-tab's NextCross prints beside it: from the same height, NextCrossGap to the right of its cells.
+// A cross-tab's NextCross prints beside it: from the same height, NextCrossGap to the right of its cells,
+// in either page order.
 TEST(CrossReport, TheNextCrossPrintsBesideTheCellsAtTheSameHeight) {
+    for (const bool DownThenAcross : {false, true}) {
+        SCOPED_TRACE(DownThenAcross ? "down then across" : "across then down");
+        CrossReport R(TvekCrossView::StaticClass());
+        auto* Second = static_cast<TvekCustomCrossView*>(TvekCrossView::StaticClass()->Create(R.Band));
+        Second->SetName("Cross2");
+        Second->SetBounds(0, 0, 100, 40);
+        R.Cross->SetNextCross(Second);
+        R.Cross->FNextCrossGap = 20;
+        R.Cross->FDownThenAcross = DownThenAcross;
+        for (TvekCustomCrossView* C : {R.Cross, Second}) {
+            StartPlainTable(C);
+            C->BeginMatrix();
+        }
+        R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("East")}, {5});
+        R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("West")}, {6});
+        Second->AddValue({QStringLiteral("Bert")}, {QStringLiteral("North")}, {7});
+        ASSERT_TRUE(R.Report->PrepareReport());
+        ASSERT_EQ(R.PageCount(), 1);
+        std::map<QString, const TvekCustomMemoView*> Memos;
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Memos[M->Text().trimmed()] = M;
+        for (const char* Text : {"East", "West", "6", "Bert", "North", "7"})
+            ASSERT_TRUE(Memos.count(Text)) << Text << ": " << R.Texts(0).join(u'|').toStdString();
+        const double CellsRight = Memos["6"]->AbsLeft() + Memos["6"]->Width();
+        EXPECT_DOUBLE_EQ(Memos["Bert"]->AbsLeft(), CellsRight + 20);
+        EXPECT_DOUBLE_EQ(Memos["North"]->AbsTop(), Memos["East"]->AbsTop());
+        EXPECT_DOUBLE_EQ(Memos["7"]->AbsTop(), Memos["6"]->AbsTop());
+    }
+}
+
+// Down then across over six pages, the next cross-tab starts on the first page of the last slice across,
+// at the table's starting height, beside that slice's cells.
+TEST(CrossReport, ANextCrossAfterASixPageTableDownThenAcrossStartsBesideItsLastSliceAcross) {
     CrossReport R(TvekCrossView::StaticClass());
     auto* Second = static_cast<TvekCustomCrossView*>(TvekCrossView::StaticClass()->Create(R.Band));
     Second->SetName("Cross2");
     Second->SetBounds(0, 0, 100, 40);
     R.Cross->SetNextCross(Second);
-    R.Cross->FNextCrossGap = 20;
-    for (TvekCustomCrossView* C : {R.Cross, Second}) {
-        StartPlainTable(C);
-        C->BeginMatrix();
-    }
-    R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("East")}, {5});
-    R.Cross->AddValue({QStringLiteral("Anna")}, {QStringLiteral("West")}, {6});
+    R.Cross->FDownThenAcross = true;
+    FillLargeTable(R.Cross);
+    // The last slice across is narrow: the second table fits beside it.
+    for (int Row = 1; Row <= 70; ++Row)
+        R.Cross->AddValue({QStringLiteral("R%1").arg(Row, 2, 10, QChar(u'0'))}, {QStringLiteral("C19")}, {1});
+    StartPlainTable(Second);
+    Second->BeginMatrix();
     Second->AddValue({QStringLiteral("Bert")}, {QStringLiteral("North")}, {7});
     ASSERT_TRUE(R.Report->PrepareReport());
-    ASSERT_EQ(R.PageCount(), 1);
-    std::map<QString, const TvekCustomMemoView*> Memos;
-    for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(0)->AllObjects())
-        if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) Memos[M->Text().trimmed()] = M;
-    for (const char* Text : {"East", "West", "6", "Bert", "North", "7"})
-        ASSERT_TRUE(Memos.count(Text)) << Text << ": " << R.Texts(0).join(u'|').toStdString();
-    const double CellsRight = Memos["6"]->AbsLeft() + Memos["6"]->Width();
-    EXPECT_DOUBLE_EQ(Memos["Bert"]->AbsLeft(), CellsRight + 20);
-    EXPECT_DOUBLE_EQ(Memos["North"]->AbsTop(), Memos["East"]->AbsTop());
-    EXPECT_DOUBLE_EQ(Memos["7"]->AbsTop(), Memos["6"]->AbsTop());
+    int Found = -1;
+    for (int P = 0; P < R.PageCount(); ++P) {
+        double CellsRight = 0, BertLeft = -1;
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) {
+                const QString T = M->Text().trimmed();
+                static const QRegularExpression FirstTablesCell(QStringLiteral("^\\d+$"));
+                if (T == "Bert")
+                    BertLeft = M->AbsLeft();
+                else if (T != "7" && FirstTablesCell.match(T).hasMatch())
+                    CellsRight = std::max(CellsRight, M->AbsLeft() + M->Width());
+            }
+        if (BertLeft < 0) continue;
+        Found = P;
+        EXPECT_GE(BertLeft, CellsRight) << "page " << P;
+    }
+    ASSERT_GE(R.PageCount(), 6);
+    EXPECT_EQ(Found, R.PageCount() - 2); // the last slice across spans the last two pages
 }
 
 // Two-level rows: with KeepRowsTogether a top-level group that would straddle a page break starts on
@@ -969,4 +1013,336 @@ TEST(CrossReport, ACellOfAColumnMadeZeroWideIsNotPrinted) {
     ASSERT_TRUE(Shown.count("11")) << R.Texts(0).join(u'|').toStdString();
     EXPECT_TRUE(Shown["11"]);
     EXPECT_FALSE(Shown.count("22") && Shown["22"]) << R.Texts(0).join(u'|').toStdString();
+}
+
+// The column-header event runs for every header memo that prints, the title over the headers
+// included (it carries the title's text and keys of Nulls only); with the title hidden it runs for the
+// column headers alone. The printed title shows what the event wrote into it.
+TEST(CrossReport, TheColumnHeaderEventRunsForTheTitleOnlyWhenItPrints) {
+    for (const bool ShowTitle : {true, false}) {
+        SCOPED_TRACE(ShowTitle ? "title shown" : "title hidden");
+        CrossReport R(TvekCrossView::StaticClass());
+        TvekCustomCrossView* C = R.Cross;
+        StartPlainTable(C);
+        C->FShowTitle = ShowTitle;
+        C->CornerMemos(1)->SetText(QStringLiteral("Quarters"));
+        struct TCall {
+            QString Value;
+            bool Keyless; // every level of its keys Null
+        };
+        std::vector<TCall> Calls;
+        C->OnBeforePrintColumnHeader = [&Calls](TvekCustomMemoView* Memo, const Variant& Indexes,
+                                                const Variant&, const Variant& Value) {
+            bool Keyless = true;
+            for (int I = 0; Indexes.IsArray() && I <= Indexes.ArrayHighBound(1); ++I)
+                Keyless = Keyless && Indexes.GetElement({I}).IsNull();
+            Calls.push_back({Value.ToString().trimmed(), Keyless});
+            Memo->SetText(QStringLiteral("C:") + Value.ToString().trimmed());
+        };
+        C->BeginMatrix();
+        C->AddValue({QStringLiteral("North")}, {QStringLiteral("Q1")}, {5});
+        C->AddValue({QStringLiteral("North")}, {QStringLiteral("Q2")}, {7});
+        ASSERT_TRUE(R.Report->PrepareReport());
+        std::vector<QString> Values;
+        for (const TCall& Call : Calls) Values.push_back(Call.Value);
+        const std::vector<QString> Expected =
+            ShowTitle ? std::vector<QString>{"Quarters", "Q1", "Q2"} : std::vector<QString>{"Q1", "Q2"};
+        EXPECT_EQ(Values, Expected);
+        if (ShowTitle && !Calls.empty()) EXPECT_TRUE(Calls.front().Keyless);
+        if (Calls.size() > 1) EXPECT_FALSE(Calls.back().Keyless);
+        const QStringList Printed = R.Texts(0);
+        EXPECT_EQ(Printed.contains("C:Quarters"), ShowTitle) << Printed.join(u'|').toStdString();
+        EXPECT_TRUE(Printed.contains("C:Q1") && Printed.contains("C:Q2")) << Printed.join(u'|').toStdString();
+    }
+}
+
+// A band after the cross-tab prints below the table, not over it: in either page order it goes below
+// the first slice across of the table's last rows, whether the table spans six pages or one.
+TEST(CrossReport, WhatFollowsATableStartsBelowItInEitherPageOrder) {
+    const struct {
+        bool Large, DownThenAcross;
+        int Pages, Page; // the document's pages; the page the band lands on
+    } Cases[] = {{true, false, 6, 3}, {true, true, 6, 1}, {false, false, 1, 0}, {false, true, 1, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Large ? "six pages, " : "one page, ") +
+                     (C.DownThenAcross ? "down then across" : "across then down"));
+        CrossReport R(TvekCrossView::StaticClass());
+        R.Cross->FDownThenAcross = C.DownThenAcross;
+        if (C.Large) {
+            FillLargeTable(R.Cross);
+        } else {
+            StartPlainTable(R.Cross);
+            R.Cross->BeginMatrix();
+            R.Cross->AddValue({QStringLiteral("A")}, {QStringLiteral("X")}, {1});
+            R.Cross->AddValue({QStringLiteral("B")}, {QStringLiteral("Y")}, {2});
+        }
+        auto* Summary = new TvekReportSummary(R.Page);
+        Summary->SetName("ReportSummary1");
+        Summary->SetBounds(0, 200, 700, 30);
+        auto* After = new TvekMemoView(Summary);
+        After->SetName("After1");
+        After->SetBounds(0, 0, 200, 20);
+        After->SetText("AFTER");
+        ASSERT_TRUE(R.Report->PrepareReport());
+        ASSERT_EQ(R.PageCount(), C.Pages);
+        for (int P = 0; P < R.PageCount(); ++P) {
+            double TableBottom = 0, AfterTop = -1;
+            for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects())
+                if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj)) {
+                    if (M->Text().trimmed() == "AFTER")
+                        AfterTop = M->AbsTop();
+                    else
+                        TableBottom = std::max(TableBottom, M->AbsTop() + M->Height());
+                }
+            EXPECT_EQ(AfterTop >= 0, P == C.Page) << "page " << P;
+            if (AfterTop >= 0) EXPECT_GE(AfterTop, TableBottom) << "page " << P;
+        }
+    }
+}
+
+// A column caption wider than a page slice is printed in parts, one on each page it reaches, without
+// the frame line at the cuts; the parts together are as wide as the caption.
+TEST(CrossReport, ACaptionSpanningPageSlicesPrintsInPartsWithoutLinesAtTheCuts) {
+    CrossReport R(TvekCrossView::StaticClass());
+    TvekCustomCrossView* C = R.Cross;
+    StartPlainTable(C);
+    C->SetColumnLevels(2);
+    for (int Level : {0, 1}) C->ColumnMemos(Level)->SetBounds(0, 0, 100, 20);
+    C->ColumnTotalMemos(1)->SetVisible(false); // no subtotal column: the caption spans the 18 columns alone
+    C->RowMemos(0)->SetBounds(0, 0, 50, 20);
+    C->BeginMatrix();
+    for (int Col = 1; Col <= 18; ++Col)
+        C->AddValue({QStringLiteral("R1")},
+                    {QStringLiteral("Year"), QStringLiteral("C%1").arg(Col, 2, 10, QChar(u'0'))}, {Col});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    ASSERT_EQ(R.PageCount(), 3);
+    double Total = 0;
+    for (int P = 0; P < 3; ++P) {
+        const TvekCustomMemoView* Part = nullptr;
+        for (TvekComponent* Obj : R.Report->PreviewPages()->GetPage(P)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(Obj);
+                M != nullptr && M->Text().trimmed() == "Year")
+                Part = M;
+        ASSERT_NE(Part, nullptr) << "page " << P;
+        const TvekFrameTypes Sides = Part->Frame()->Typ();
+        EXPECT_EQ(Sides.Contains(ftLeft), P == 0) << "page " << P;
+        EXPECT_EQ(Sides.Contains(ftRight), P == 2) << "page " << P;
+        EXPECT_TRUE(Sides.Contains(ftTop) && Sides.Contains(ftBottom)) << "page " << P;
+        Total += Part->Width();
+    }
+    EXPECT_DOUBLE_EQ(Total, 18 * 100);
+}
+
+// A script's AddValue on a cross-tab without cell levels raises the matrix's own message and ends
+// that routine there; the statement after it never runs.
+TEST(CrossReport, AddValueOnAnInvalidTableEndsTheScriptCallWithItsMessage) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->SetCellLevels(0);
+    R.Cross->FOnBeforePrint = "CrossBeforePrint";
+    R.Report->ScriptText()->SetText("var Reached: Integer;\n"
+                                    "procedure CrossBeforePrint(Sender: TvekComponent);\n"
+                                    "begin\n  Cross1.AddValue([1], [1], [1]);\n  Reached := 1;\nend;\n"
+                                    "begin\n  Reached := 0;\nend.");
+    QString Message;
+    try {
+        if (!R.Report->PrepareReport()) Message = R.Report->Errors()->Text();
+    } catch (const Exception& E) {
+        Message = E.Message();
+    }
+    EXPECT_TRUE(Message.contains("Cross-tab is not valid")) << Message.toStdString();
+    EXPECT_EQ(R.Report->Script()->GetVariables("Reached").ToInt(), 0);
+}
+
+// From a script: the grand-total row is the last row even when no grand total is built, and a
+// ClearBeforePrint switched off keeps the values of the print before, so the next print adds to them.
+TEST(CrossReport, ScriptSeesTheLastRowAsGrandTotalAndCanKeepValuesBetweenPrints) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->FShowRowTotal = false;
+    R.Cross->FOnBeforePrint = "Fill";
+    R.Cross->FOnAfterPrint = "Ask";
+    R.Cross->BeginMatrix(); // a matrix to keep: the script switches the clearing off before the first print
+    R.Report->ScriptText()->SetText(
+        "var LastIsGrand, Clears: Boolean; Rows: Integer;\n"
+        "procedure Fill(Sender: TvekComponent);\n"
+        "begin\n"
+        "  Cross1.AddValue(['North'], ['Q1'], [5]);\n"
+        "  Cross1.AddValue(['South'], ['Q1'], [7]);\n"
+        "end;\n"
+        "procedure Ask(Sender: TvekComponent);\n"
+        "begin\n"
+        "  Rows := Cross1.RowCount;\n"
+        "  LastIsGrand := Cross1.IsGrandTotalRow(Cross1.RowCount - 1) and not Cross1.IsTotalRow(0);\n"
+        "  Clears := Cross1.ClearBeforePrint;\n"
+        "end;\n"
+        "begin\n  Cross1.ClearBeforePrint := False;\nend.");
+    TtlScript* S = R.Report->Script();
+    const auto CellTexts = [&R] {
+        QStringList T = R.Texts(0);
+        T.removeIf(
+            [](const QString& Text) { return Text != "5" && Text != "7" && Text != "10" && Text != "14"; });
+        return T.join(u',');
+    };
+    ASSERT_TRUE(R.Report->PrepareReport());
+    EXPECT_EQ(S->GetVariables("Rows").ToInt(), 2); // North and South, no grand-total row
+    EXPECT_TRUE(S->GetVariables("LastIsGrand").ToBool());
+    EXPECT_FALSE(S->GetVariables("Clears").ToBool());
+    EXPECT_FALSE(R.Cross->ClearBeforePrint);
+    const QString First = CellTexts();
+    EXPECT_TRUE(First.startsWith("5,")) << First.toStdString();
+    ASSERT_TRUE(R.Report->PrepareReport());
+    const QString Second = CellTexts();
+    EXPECT_TRUE(Second.startsWith("10,")) << Second.toStdString();
+    EXPECT_TRUE(Second.contains("14")) << Second.toStdString();
+    EXPECT_FALSE(Second.contains("5,")) << Second.toStdString();
+}
+
+// Before a run every template memo is named after the cross-tab and its list and handed to the script,
+// takes the object's text gaps, and total memos stop reading expressions: a script's changes to them
+// by name reach the printed table (the title's before the matrix is begun, the total caption's before
+// it is built).
+TEST(CrossReport, TemplateMemosAreNamedGappedAndReachableFromTheScript) {
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->FGapX = 7;
+    R.Cross->FGapY = 5;
+    R.Cross->FOnBeforePrint = "Fill";
+    R.Report->ScriptText()->SetText("procedure Fill(Sender: TvekComponent);\n"
+                                    "begin\n"
+                                    "  Cross1ColumnTotal0.Text := 'All quarters';\n"
+                                    "  Cross1.AddValue(['North'], ['Q1'], [5]);\n"
+                                    "end;\n"
+                                    "begin\n  Cross1Corner1.Text := 'Scripted title';\nend.");
+    ASSERT_TRUE(R.Report->PrepareReport());
+    TvekCustomCrossView* C = R.Cross;
+    const std::pair<TvekCustomMemoView*, const char*> Names[] = {
+        {C->CellMemos(0), "Cross1Cell0"},
+        {C->CellMemos(3), "Cross1Cell3"},
+        {C->CellHeaderMemos(1), "Cross1CellHeader1"},
+        {C->ColumnMemos(0), "Cross1Column0"},
+        {C->ColumnTotalMemos(0), "Cross1ColumnTotal0"},
+        {C->RowMemos(0), "Cross1Row0"},
+        {C->RowTotalMemos(0), "Cross1RowTotal0"},
+        {C->CornerMemos(3), "Cross1Corner3"}};
+    for (const auto& [Memo, Name] : Names) {
+        ASSERT_NE(Memo, nullptr) << Name;
+        EXPECT_EQ(Memo->Name(), QLatin1String(Name));
+        EXPECT_EQ(Memo->GapX(), 7) << Name;
+        EXPECT_EQ(Memo->GapY(), 5) << Name;
+    }
+    EXPECT_FALSE(C->ColumnTotalMemos(0)->AllowExpressions());
+    EXPECT_FALSE(C->RowTotalMemos(0)->AllowExpressions());
+    const QStringList T = R.Texts(0);
+    EXPECT_TRUE(T.contains("Scripted title")) << T.join(u'|').toStdString();
+    EXPECT_TRUE(T.contains("All quarters")) << T.join(u'|').toStdString();
+}
+
+// The five events are of their own handler types, so the designer writes a new handler with the
+// parameter list of that type; a handler written with those lists runs with the event's arguments.
+TEST(CrossReport, EventsHaveTheirOwnHandlerTypesWhoseParameterListsRun) {
+    CrossReport R(TvekCrossView::StaticClass());
+    const std::pair<const char*, const char*> Events[] = {{"OnCalcWidth", "TvekCalcWidthEvent"},
+                                                          {"OnCalcHeight", "TvekCalcHeightEvent"},
+                                                          {"OnPrintCell", "TvekPrintCellEvent"},
+                                                          {"OnPrintColumnHeader", "TvekPrintHeaderEvent"},
+                                                          {"OnPrintRowHeader", "TvekPrintHeaderEvent"}};
+    QString Script = QStringLiteral("var Seen: String;\n");
+    for (const auto& [Event, Type] : Events) {
+        const TPropInfo* Prop = GetPropInfo(TvekCrossView::StaticClass(), QLatin1String(Event));
+        ASSERT_NE(Prop, nullptr) << Event;
+        EXPECT_EQ(vekEventTypeOf(Prop)->Name.toStdString(), Type) << Event;
+        QString Params;
+        for (const QString& Line : vekResources().GetRaw(QLatin1String(Type)).split(QStringLiteral("\r\n")))
+            if (Line.startsWith(QLatin1String("PascalScript="))) Params = Line.mid(13);
+        ASSERT_TRUE(Params.endsWith(u';')) << Type;
+        Params.chop(1);
+        Script +=
+            QStringLiteral(
+                "procedure Cross1%1%2;\nbegin\n  if Pos('%1', Seen) = 0 then Seen := Seen + '%1 ';\nend;\n")
+                .arg(QLatin1String(Event), Params);
+        SetStrProp(R.Cross, QLatin1String(Event), QStringLiteral("Cross1") + QLatin1String(Event));
+    }
+    R.Cross->FOnBeforePrint = "Fill";
+    R.Report->ScriptText()->SetText(Script + "procedure Fill(Sender: TvekComponent);\n"
+                                             "begin\n  Cross1.AddValue(['North'], ['Q1'], [5]);\nend;\n"
+                                             "begin\nend.");
+    ASSERT_TRUE(R.Report->PrepareReport()) << R.Report->Errors()->Text().toStdString();
+    EXPECT_EQ(R.Report->Script()->GetVariables("Seen").ToString().split(u' ', Qt::SkipEmptyParts).size(), 5)
+        << R.Report->Script()->GetVariables("Seen").ToString().toStdString();
+}
+
+// While a cell is made, the global variables RowIndex and ColumnIndex hold the positions of its row and
+// column when its memo's before-print event runs (each printed copy counted at its first run).
+TEST(CrossReport, CellEventsSeeTheRowAndColumnIndexOfTheCellPrinting) {
+    CrossReport R(TvekCrossView::StaticClass());
+    StartPlainTable(R.Cross);
+    R.Cross->CellMemos(0)->FOnBeforePrint = "CellPrints";
+    R.Report->ScriptText()->SetText("var Seen: String;\n"
+                                    "procedure CellPrints(Sender: TvekComponent);\n"
+                                    "begin\n"
+                                    "  if Sender.Tag = 0 then\n"
+                                    "    Seen := Seen + VarToStr(Report.Calc('RowIndex')) + '/' + "
+                                    "VarToStr(Report.Calc('ColumnIndex')) + ' ';\n"
+                                    "  Sender.Tag := 1;\n"
+                                    "end;\n"
+                                    "begin\nend.");
+    R.Cross->BeginMatrix();
+    for (const char* Row : {"North", "South"})
+        for (const char* Column : {"Q1", "Q2", "Q3"})
+            R.Cross->AddValue({QString::fromLatin1(Row)}, {QString::fromLatin1(Column)}, {1});
+    ASSERT_TRUE(R.Report->PrepareReport()) << R.Report->Errors()->Text().toStdString();
+    EXPECT_EQ(R.Report->Script()->GetVariables("Seen").ToString().trimmed().toStdString(),
+              "0/0 0/1 0/2 1/0 1/1 1/2");
+}
+
+// A built cross-tab saved with the prepared pages and read back shows the same texts in the same
+// places with its templates' looks: every printed copy is kept as a difference to its template.
+TEST(CrossReport, PreparedPagesOfATableReadBackAsPrinted) {
+    CrossReport R(TvekCrossView::StaticClass());
+    StartPlainTable(R.Cross);
+    R.Cross->FShowColumnTotal = true;
+    R.Cross->CellMemos(0)->SetColor(TAlphaColor(0xFF112233u));
+    R.Cross->ColumnTotalMemos(0)->Font()->SetStyle({fsBold, fsItalic});
+    R.Cross->BeginMatrix();
+    for (int Row = 1; Row <= 3; ++Row)
+        for (int Col = 1; Col <= 2; ++Col)
+            R.Cross->AddValue({QStringLiteral("R%1").arg(Row)}, {QStringLiteral("C%1").arg(Col)},
+                              {Row * 10 + Col});
+    ASSERT_TRUE(R.Report->PrepareReport());
+    struct TShown {
+        QString Text;
+        QRectF Box;
+        quint32 Color;
+        bool Italic;
+        bool operator==(const TShown&) const = default;
+    };
+    const auto Shown = [](TvekReport* Report) {
+        std::vector<TShown> Result;
+        for (TvekComponent* C : Report->PreviewPages()->GetPage(0)->AllObjects())
+            if (auto* M = dynamic_cast<TvekCustomMemoView*>(C))
+                Result.push_back({M->Text().trimmed(),
+                                  QRectF(M->AbsLeft(), M->AbsTop(), M->Width(), M->Height()),
+                                  quint32(M->Color()), M->Font()->Style().Contains(fsItalic)});
+        return Result;
+    };
+    const std::vector<TShown> Printed = Shown(R.Report.get());
+    ASSERT_GE(Printed.size(), 12u);
+    const auto Cell =
+        std::find_if(Printed.begin(), Printed.end(), [](const TShown& S) { return S.Text == "21"; });
+    ASSERT_NE(Cell, Printed.end());
+    EXPECT_EQ(Cell->Color, 0xFF112233u);
+    EXPECT_TRUE(std::any_of(Printed.begin(), Printed.end(), [](const TShown& S) { return S.Italic; }));
+
+    TMemoryStream Saved;
+    R.Report->PreviewPages()->SaveToStream(&Saved);
+    TvekReport Loaded(nullptr);
+    Saved.SetPosition(0);
+    Loaded.PreviewPages()->LoadFromStream(&Saved);
+    ASSERT_EQ(Loaded.PreviewPages()->Count(), R.PageCount());
+    const std::vector<TShown> Read = Shown(&Loaded);
+    ASSERT_EQ(Read.size(), Printed.size());
+    for (size_t I = 0; I < Read.size(); ++I) {
+        EXPECT_EQ(Read[I].Text, Printed[I].Text) << I;
+        EXPECT_EQ(Read[I].Box, Printed[I].Box) << I << " " << Printed[I].Text.toStdString();
+        EXPECT_EQ(Read[I].Color, Printed[I].Color) << I << " " << Printed[I].Text.toStdString();
+        EXPECT_EQ(Read[I].Italic, Printed[I].Italic) << I << " " << Printed[I].Text.toStdString();
+    }
 }

@@ -276,6 +276,21 @@ TEST_F(PDFExportTest, OutputPlaces) {
     EXPECT_GT(Out.Size(), 500);
 }
 
+// A bare name with no DefaultPath is the caller's relative name: written in the working folder and
+// left as it was given.
+TEST_F(PDFExportTest, ABareNameWithoutDefaultPathStaysRelative) {
+    struct TWorkingFolder {
+        QString Old = QDir::currentPath();
+        ~TWorkingFolder() { QDir::setCurrent(Old); }
+    } Restore;
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    Filter->FileName = "rel.pdf";
+    Filter->DefaultPath.clear();
+    Export({});
+    EXPECT_EQ(Filter->FileName, "rel.pdf");
+    EXPECT_TRUE(QFile::exists(Dir.filePath("rel.pdf")));
+}
+
 TEST_F(PDFExportTest, AFailedExportKeepsTheOldFile) {
     QFile Old(Filter->FileName);
     ASSERT_TRUE(Old.open(QIODevice::WriteOnly));

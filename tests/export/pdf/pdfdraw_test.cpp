@@ -10,6 +10,7 @@
 #include "objects/vekObjectsRegister.h"
 #include "rtl/Bitmap.h"
 #include "tests/export/pdf/image_compare.h"
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -43,6 +44,28 @@ class TvekBarcode2DView : public TvekBarCodeView {
     VEK_CLASS(TvekBarcode2DView, TvekBarCodeView)
 public:
     using TvekBarCodeView::TvekBarCodeView;
+};
+
+// A drawing that reaches Reach units left of the object, as a turned or shadowed view's does.
+class TReachingView : public TvekView {
+    VEK_CLASS(TReachingView, TvekView)
+public:
+    explicit TReachingView(TComponent* AOwner) : TvekView(AOwner) {}
+    static constexpr double Reach = 30;
+    TvekRect GetRealBounds() override {
+        TvekRect R = TvekView::GetRealBounds();
+        R.Left -= Reach;
+        return R;
+    }
+    void Draw(TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+              long double OffsetY) override {
+        const double L = double((AbsLeft() - Reach) * ScaleX + OffsetX),
+                     T = double(AbsTop() * ScaleY + OffsetY);
+        Canvas->Fill.Kind = bkSolid;
+        Canvas->Fill.Color = TAlphaColor(0xFFFF0000u);
+        Canvas->FillRect(QRectF(L, T, double((Width() + Reach) * ScaleX), double(Height() * ScaleY)), 0, 0,
+                         AllCorners, 1);
+    }
 };
 
 QByteArray RunProgram(const QString& Program, const QStringList& Args, int* Code = nullptr) {
@@ -462,4 +485,74 @@ TEST_F(PDFDrawTest, CompressedPagesKeepTheObjectsOfAnUncompressedDocument) {
     EXPECT_EQ(Count(PageTexts[0], "/Annots"), 1);
     EXPECT_EQ(Count(PageTexts[1], "/Annots"), 1);
     EXPECT_EQ(Count(PageTexts[2], "/Annots"), 0);
+}
+
+// Where a picture goes and what it holds: a drawing reaching left of its object is placed that far to
+// the left; a framed picture's bitmap holds the picture alone, the frame drawn over it in lines and its
+// width kept; the page background picture shows only when the background is asked for.
+TEST_F(PDFDrawTest, PicturesArePlacedOverTheirRealBoundsWithTheFrameDrawnOnTop) {
+    for (const bool Background : {false, true}) {
+        SCOPED_TRACE(Background);
+        Filter->Background = Background;
+        auto Page = NewPage();
+        Add<TReachingView>(Page.get(), 200, 100, 60, 40);
+        TBitmap Green = SolidPicture(80, 60, 0xFF00C000u);
+        auto* Framed = Add<TvekPictureView>(Page.get(), 400, 100, 80, 60);
+        Framed->SetPicture(&Green);
+        Framed->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+        Framed->Frame()->SetWidth(4);
+        TBitmap Grey = SolidPicture(40, 40, 0xFF808080u);
+        auto* Back = Add<TvekPictureView>(Page.get(), 600, 500, 40, 40);
+        Back->SetName("_pagebackground");
+        Back->SetPicture(&Grey);
+        Export({Page.get()});
+        ExpectQpdfCheck();
+        EXPECT_DOUBLE_EQ(Framed->Frame()->Width(), 4);
+        EXPECT_EQ(Pdf().count(" Do\r\n"), Background ? 3 : 2);
+
+        const QImage Shown = Rendered();
+        ASSERT_FALSE(Shown.isNull());
+        // The reaching drawing covers its 30 units left of the object and stops at the object's right.
+        for (const int X : {175, 215, 255}) EXPECT_TRUE(Near(Shown.pixel(X, 120), qRgb(255, 0, 0))) << X;
+        EXPECT_TRUE(Near(Shown.pixel(165, 120), qRgb(255, 255, 255)));
+        EXPECT_TRUE(Near(Shown.pixel(265, 120), qRgb(255, 255, 255)));
+        // The frame lies over the picture's edge, the inside stays the picture's.
+        EXPECT_TRUE(Near(Shown.pixel(400, 130), qRgb(0, 0, 0)));
+        EXPECT_TRUE(Near(Shown.pixel(440, 130), qRgb(0, 192, 0)));
+        EXPECT_EQ(Near(Shown.pixel(620, 520), qRgb(128, 128, 128)), Background);
+
+        // The framed picture's own image has no frame in it: its edge pixels are the picture's.
+        RunProgram("pdfimages", {"-png", Filter->FileName, Dir.filePath("img")});
+        bool FoundGreen = false;
+        for (const QString& Name : QDir(Dir.path()).entryList({"img-*.png"})) {
+            const QImage I = QImage(Dir.filePath(Name)).convertToFormat(QImage::Format_RGB32);
+            if (I.isNull() || !Near(I.pixel(I.width() / 2, I.height() / 2), qRgb(0, 192, 0))) continue;
+            FoundGreen = true;
+            for (const QPoint P :
+                 {QPoint(0, I.height() / 2), QPoint(I.width() - 1, 0), QPoint(I.width() / 2, 0)})
+                EXPECT_TRUE(Near(I.pixel(P), qRgb(0, 192, 0))) << P.x() << "," << P.y();
+            QFile::remove(Dir.filePath(Name));
+        }
+        EXPECT_TRUE(FoundGreen);
+        for (const QString& Name : QDir(Dir.path()).entryList({"img-*.png"}))
+            QFile::remove(Dir.filePath(Name));
+    }
+}
+
+// A frame in the null colour draws no line on any of its sides; the same frame in black draws them.
+TEST_F(PDFDrawTest, AFrameInTheNullColourDrawsNothing) {
+    for (const bool Null : {true, false}) {
+        SCOPED_TRACE(Null);
+        auto Page = NewPage();
+        auto* M = Add<TvekMemoView>(Page.get(), 100, 100, 200, 60);
+        M->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+        M->Frame()->SetWidth(2);
+        M->Frame()->SetColor(TAlphaColor(Null ? 0u : 0xFF000000u));
+        Export({Page.get()});
+        const QByteArray C = Content();
+        EXPECT_EQ(C.contains(" l\r\n") || C.contains(" re\r\n"), !Null) << C.constData();
+        const QImage Shown = Rendered();
+        EXPECT_EQ(Near(Shown.pixel(100, 130), qRgb(0, 0, 0)), !Null);
+        EXPECT_EQ(Near(Shown.pixel(200, 100), qRgb(0, 0, 0)), !Null);
+    }
 }

@@ -427,6 +427,89 @@ TEST_F(PDFTextTest, DialogSettingsReachTheFile) {
     EXPECT_TRUE(Info.Out.contains(QStringLiteral("Quarterly"))) << Info.Out.toStdString();
 }
 
+// What the options keep when the dialog is left: with a stream to write into no dialog shows and the
+// answer is OK; Cancel in the options dialog keeps every option as it was; OK there and Cancel in the
+// save-file dialog keeps the options chosen but not a file name, and answers Cancel.
+TEST_F(PDFTextTest, TheDialogsAnswerDecidesWhichOptionsAreKept) {
+    struct SaveAnswer : TConsoleDialogService {
+        int Asked = 0;
+        bool SaveFileDialog(TFileDialogParams& Params) override {
+            ++Asked;
+            Params.FileName = QStringLiteral("/nowhere/chosen.pdf");
+            return false;
+        }
+    };
+    auto Owned = std::make_unique<SaveAnswer>();
+    SaveAnswer* Service = Owned.get();
+    TDialogServiceOverride Override(std::move(Owned));
+    const QString Before = Filter->FileName, Author = Filter->Author;
+    int Shown = 0;
+    const auto Answer = [&Shown](bool Ok) {
+        QTimer::singleShot(0, [&Shown, Ok] {
+            for (QWidget* W : QApplication::topLevelWidgets()) {
+                auto* D = qobject_cast<TvekPDFExportDialog*>(W);
+                if (D == nullptr || !D->isVisible()) continue;
+                ++Shown;
+                D->AuthorE->setText(QStringLiteral("Typed Author"));
+                D->CompressedCB->setChecked(false);
+                (Ok ? D->OkB : D->CancelB)->click();
+            }
+        });
+    };
+
+    TMemoryStream Target;
+    Filter->Stream = &Target;
+    Answer(false); // would close a dialog, were one shown
+    EXPECT_EQ(Filter->ShowModal(), mrOk);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown, 0);
+    EXPECT_EQ(Filter->FileName, Before);
+    Filter->Stream = nullptr;
+
+    Filter->Compressed = true;
+    Answer(false);
+    EXPECT_EQ(Filter->ShowModal(), mrCancel);
+    EXPECT_EQ(Shown, 1);
+    EXPECT_EQ(Filter->Author, Author);
+    EXPECT_TRUE(Filter->Compressed);
+    EXPECT_EQ(Service->Asked, 0);
+
+    Answer(true);
+    EXPECT_EQ(Filter->ShowModal(), mrCancel);
+    EXPECT_EQ(Shown, 2);
+    EXPECT_EQ(Service->Asked, 1);
+    EXPECT_EQ(Filter->Author, QStringLiteral("Typed Author"));
+    EXPECT_FALSE(Filter->Compressed);
+    EXPECT_EQ(Filter->FileName, Before);
+}
+
+// Two pages in one font: the font's number is taken on the first page, before the second page's
+// objects; both pages name that number, and the font is written once, at it.
+TEST_F(PDFTextTest, PagesSharingAFontNameTheOneFontObjectWrittenOnceAtItsNumber) {
+    Memo(40, 40, 300, 30, QStringLiteral("Same font on both pages"));
+    Filter->Compressed = false;
+    Export(2);
+    EXPECT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Filter->FileName}).Code, 0);
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QString Pdf = QString::fromLatin1(F.readAll());
+    QStringList Refs;
+    for (auto It = QRegularExpression("/Font << /F0 (\\d+) 0 R >>").globalMatch(Pdf); It.hasNext();)
+        Refs << It.next().captured(1);
+    ASSERT_EQ(Refs.size(), 2) << Pdf.left(3000).toStdString();
+    EXPECT_EQ(Refs[0], Refs[1]);
+    EXPECT_EQ(Pdf.count("/Subtype /Type0"), 1);
+    EXPECT_TRUE(Pdf.contains(
+        QRegularExpression("(^|\\n)" + Refs[0] + " 0 obj\\r\\n<<\\r\\n/Type /Font\\r\\n/Subtype /Type0")));
+    // Reserved while the first page was finished: lower than the second page's content stream.
+    QList<int> Pages;
+    for (auto It = QRegularExpression("/Contents (\\d+) 0 R").globalMatch(Pdf); It.hasNext();)
+        Pages << It.next().captured(1).toInt();
+    ASSERT_EQ(Pages.size(), 2);
+    EXPECT_LT(Refs[0].toInt(), Pages[1]);
+    EXPECT_EQ(Text().count(QStringLiteral("Same font on both pages")), 2);
+}
+
 TEST_F(PDFTextTest, FontObjectsAreWellFormed) {
     QString Alphabet;
     for (char16_t C = u'!'; C <= u'~'; ++C) Alphabet += QChar(C);
@@ -1465,4 +1548,70 @@ TEST_F(PDFTextTest, GlyphNumbersWhoseBytesAStringWouldReadOtherwiseComeBackAsThe
               QStringLiteral("-o"), QStringLiteral("-"), Filter->FileName});
     // Its warnings follow the text.
     EXPECT_EQ(MuPdf.Out.section(u'\n', 0, 0).trimmed(), Line) << MuPdf.Out.toStdString();
+}
+
+// An empty line between two lines writes nothing (one text block for each of the five lines of text),
+// yet the line after it stays where it would be below a line of text.
+TEST_F(PDFTextTest, EmptyLinesWriteNothingAndKeepTheLinesAfterThemInPlace) {
+    Memo(40, 40, 300, 100, QStringLiteral("Alpha\r\n\r\nOmega"));
+    Memo(400, 40, 300, 100, QStringLiteral("Alpha\r\nMiddle\r\nOmega"));
+    const QByteArray Pdf = ExportUncompressed();
+    EXPECT_EQ(Pdf.count("BT\r\n"), 5);
+    const auto Lines = pdftext_test::WordLines(Filter->FileName, 1);
+    ASSERT_EQ(Lines.size(), 3u);
+    ASSERT_EQ(Lines[0].size(), 2u);
+    ASSERT_EQ(Lines[1].size(), 1u);
+    ASSERT_EQ(Lines[2].size(), 2u);
+    EXPECT_EQ(Lines[1][0].Text, QStringLiteral("Middle"));
+    for (const auto& W : Lines[2]) EXPECT_EQ(W.Text, QStringLiteral("Omega"));
+    EXPECT_NEAR(Lines[2][0].YMin, Lines[2][1].YMin, 0.5);
+    EXPECT_NEAR(Lines[0][0].YMin, Lines[0][1].YMin, 0.5);
+}
+
+// A text whose font colour is the null colour is written in black, also right after a red one.
+TEST_F(PDFTextTest, ATextInTheNullFontColourIsWrittenInBlack) {
+    Memo(40, 40, 300, 40, QStringLiteral("Red words"))->Font()->SetColor(TAlphaColor(0xFFFF0000u));
+    Memo(40, 100, 300, 40, QStringLiteral("No colour"))->Font()->SetColor(TAlphaColor(0));
+    const QList<pdftext_test::TShown> Shown = pdftext_test::ShownTexts(ExportUncompressed());
+    ASSERT_EQ(Shown.size(), 2);
+    EXPECT_EQ(Shown[0].Fill, "1.00 0.00 0.00");
+    EXPECT_EQ(Shown[1].Fill, "0 0 0");
+    EXPECT_TRUE(Text().contains(QStringLiteral("No colour")));
+}
+
+// In a protected document the link's address and the outline's titles are encrypted like every other
+// string: not in the file as they stand, and read back by readers given the password.
+TEST_F(PDFTextTest, LinksAndOutlineTitlesOfAProtectedDocumentAreEncryptedAndReadBack) {
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Filter->Report = &Report;
+    TvekCustomPreviewPages* Pages = Report.PreviewPages();
+    ASSERT_NE(Pages, nullptr);
+    TvekCustomOutline* Outline = Pages->Outline.get();
+    Outline->LevelRoot();
+    Pages->CurPage = 0;
+    Outline->AddItem(QStringLiteral("Secret chapter"), 100);
+    Outline->LevelRoot();
+    Report.PreviewOptions()->OutlineVisible = true;
+    Memo(40, 40, 200, 20, QStringLiteral("web"))->SetURL(QStringLiteral("https://example.com/hidden"));
+    Filter->Compressed = false;
+    Filter->UserPassword = "user";
+    Export();
+    QFile F(Filter->FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Raw = F.readAll();
+    EXPECT_TRUE(Raw.contains("/Encrypt <<"));
+    EXPECT_FALSE(Raw.contains("example.com"));
+    EXPECT_FALSE(Raw.contains("Secret"));
+    const QString Urls = Tool(QStringLiteral("pdfinfo"), {QStringLiteral("-upw"), QStringLiteral("user"),
+                                                          QStringLiteral("-url"), Filter->FileName})
+                             .Out;
+    EXPECT_TRUE(Urls.contains(QStringLiteral("https://example.com/hidden"))) << Urls.toStdString();
+    const ToolRun J = Tool(QStringLiteral("qpdf"),
+                           {QStringLiteral("--json"), QStringLiteral("--password=user"), Filter->FileName});
+    const QJsonArray Items =
+        QJsonDocument::fromJson(J.Out.toUtf8()).object().value(QStringLiteral("outlines")).toArray();
+    ASSERT_EQ(Items.size(), 1) << J.Out.left(2000).toStdString();
+    EXPECT_EQ(Items[0].toObject().value(QStringLiteral("title")).toString(),
+              QStringLiteral("Secret chapter"));
 }
