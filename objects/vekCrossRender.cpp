@@ -98,6 +98,14 @@ void CopyMemo(TvekComponent* Copy, TvekComponent* Source) {
         Copy->AssignAll(Source);
 }
 
+// The table runs a printed copy's before-print event itself, while RowIndex, ColumnIndex and the
+// value are the copy's own; the band that carries the copies onto the page would run it again, with the
+// last cell's, so a handler counted or coloured every cell twice and the second time wrongly.
+void BeforePrintOnce(TvekReport* Report, TvekComponent* Obj) {
+    Report->DoBeforePrint(Obj);
+    if (auto* View = dynamic_cast<TvekView*>(Obj)) View->FOnBeforePrint.clear();
+}
+
 bool IsZero(const Variant& V) {
     if (V.IsString() || !V.IsNumeric()) return false;
     return V.ToDouble() == 0;
@@ -185,10 +193,10 @@ void TvekCustomCrossView::BuildHeaderMemos(TvekCrossHeader* Header, bool Columns
         if (R != nullptr) {
             R->SetLocalValue(Node->Value);
             R->SetCurObject(M->Name());
-            R->DoBeforePrint(M);
+            BeforePrintOnce(R, M);
             for (TvekComponent* C : M->Objects()) {
                 R->SetCurObject(C->Name());
-                R->DoBeforePrint(C);
+                BeforePrintOnce(R, C);
             }
         }
         if (!Columns) LowestBottom = std::max(LowestBottom, Node->Bounds.Bottom());
@@ -630,7 +638,7 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
         if (S.Report != nullptr) {
             S.Report->SetLocalValue(M->Value());
             S.Report->SetCurObject(M->Name());
-            S.Report->DoBeforePrint(M);
+            BeforePrintOnce(S.Report, M);
         }
         for (TvekComponent* Nested : Template->Objects()) {
             auto* Copy = static_cast<TvekComponent*>(Nested->ClassType()->Create(nullptr));
@@ -641,7 +649,7 @@ void TvekCustomCrossView::ShowCellBand(TRenderState& S, int RowLeaf, int ColumnS
             SetupOriginalComponent(Copy, Nested);
             if (S.Report != nullptr) {
                 S.Report->SetCurObject(Nested->Name());
-                S.Report->DoBeforePrint(Copy);
+                BeforePrintOnce(S.Report, Copy);
             }
         }
     }

@@ -1270,18 +1270,22 @@ TEST(CrossReport, EventsHaveTheirOwnHandlerTypesWhoseParameterListsRun) {
 }
 
 // While a cell is made, the global variables RowIndex and ColumnIndex hold the positions of its row and
-// column when its memo's before-print event runs (each printed copy counted at its first run).
+// column when its memo's before-print event runs. Each printed cell and header runs its event once: the
+// band carrying them onto the page ran it again, with the last cell's indexes.
 TEST(CrossReport, CellEventsSeeTheRowAndColumnIndexOfTheCellPrinting) {
     CrossReport R(TvekCrossView::StaticClass());
     StartPlainTable(R.Cross);
     R.Cross->CellMemos(0)->FOnBeforePrint = "CellPrints";
-    R.Report->ScriptText()->SetText("var Seen: String;\n"
+    R.Cross->RowMemos(0)->FOnBeforePrint = "HeaderPrints";
+    R.Report->ScriptText()->SetText("var Seen, Heads: String;\n"
                                     "procedure CellPrints(Sender: TvekComponent);\n"
                                     "begin\n"
-                                    "  if Sender.Tag = 0 then\n"
-                                    "    Seen := Seen + VarToStr(Report.Calc('RowIndex')) + '/' + "
+                                    "  Seen := Seen + VarToStr(Report.Calc('RowIndex')) + '/' + "
                                     "VarToStr(Report.Calc('ColumnIndex')) + ' ';\n"
-                                    "  Sender.Tag := 1;\n"
+                                    "end;\n"
+                                    "procedure HeaderPrints(Sender: TvekComponent);\n"
+                                    "begin\n"
+                                    "  Heads := Heads + Trim(TvekMemoView(Sender).Text) + ' ';\n"
                                     "end;\n"
                                     "begin\nend.");
     R.Cross->BeginMatrix();
@@ -1291,6 +1295,7 @@ TEST(CrossReport, CellEventsSeeTheRowAndColumnIndexOfTheCellPrinting) {
     ASSERT_TRUE(R.Report->PrepareReport()) << R.Report->Errors()->Text().toStdString();
     EXPECT_EQ(R.Report->Script()->GetVariables("Seen").ToString().trimmed().toStdString(),
               "0/0 0/1 0/2 1/0 1/1 1/2");
+    EXPECT_EQ(R.Report->Script()->GetVariables("Heads").ToString().trimmed().toStdString(), "North South");
 }
 
 // A built cross-tab saved with the prepared pages and read back shows the same texts in the same
