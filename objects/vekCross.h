@@ -79,6 +79,11 @@ public:
 
 protected:
     virtual std::unique_ptr<TvekIndexItem> NewItem() const { return std::make_unique<TvekIndexItem>(); }
+    virtual std::unique_ptr<TvekIndexItem> CopyItem(const TvekIndexItem& Item) const {
+        return std::make_unique<TvekIndexItem>(Item);
+    }
+    // Keys, cells and settings of Source, item by item.
+    void CopyFrom(const TvekIndexCollection& Source);
     std::vector<std::unique_ptr<TvekIndexItem>> FItems;
 };
 
@@ -105,10 +110,14 @@ public:
     TvekCrossRow* Row(const TvekVariantArray& Values);
     TvekCrossRow* RowAt(int Index) const { return static_cast<TvekCrossRow*>(Items(Index)); }
     TvekIndexItem* InsertItem(int Index, const TvekVariantArray& Values) override;
+    std::unique_ptr<TvekCrossRows> Copy() const;
     int CellLevels = 1;
 
 protected:
     std::unique_ptr<TvekIndexItem> NewItem() const override { return std::make_unique<TvekCrossRow>(); }
+    std::unique_ptr<TvekIndexItem> CopyItem(const TvekIndexItem& Item) const override {
+        return std::make_unique<TvekCrossRow>(static_cast<const TvekCrossRow&>(Item));
+    }
 };
 
 class TvekCrossColumns : public TvekIndexCollection {
@@ -116,9 +125,13 @@ public:
     TvekCrossColumn* Column(const TvekVariantArray& Values);
     TvekCrossColumn* ColumnAt(int Index) const { return static_cast<TvekCrossColumn*>(Items(Index)); }
     TvekIndexItem* InsertItem(int Index, const TvekVariantArray& Values) override;
+    std::unique_ptr<TvekCrossColumns> Copy() const;
 
 protected:
     std::unique_ptr<TvekIndexItem> NewItem() const override { return std::make_unique<TvekCrossColumn>(); }
+    std::unique_ptr<TvekIndexItem> CopyItem(const TvekIndexItem& Item) const override {
+        return std::make_unique<TvekCrossColumn>(static_cast<const TvekCrossColumn&>(Item));
+    }
 };
 
 // Position and size of a header node: Left, Top, Width, Height.
@@ -456,6 +469,10 @@ private:
 
     // --- matrix ---
     void InitMatrix();
+    // New, empty header trees and corner for the current memos.
+    void InitHeaders();
+    // Puts back the rows and columns as the values left them before the last build (see FValueRows).
+    void RestoreValues();
     void CreateHeaders();
     void CreateHeader(TvekCrossHeader* Header, TvekIndexCollection* Items, bool GrandTotal,
                       const std::vector<TvekCustomMemoView*>& TotalMemos);
@@ -489,6 +506,11 @@ private:
 
     std::unique_ptr<TvekCrossRows> FRows;
     std::unique_ptr<TvekCrossColumns> FColumns;
+    // The rows and columns as AddValue left them, kept by EndMatrix: the build inserts total rows and
+    // columns and turns sums into averages in place, and a table that is not emptied before its next
+    // print must grow from its values alone, not from the totals of the last one.
+    std::unique_ptr<TvekCrossRows> FValueRows;
+    std::unique_ptr<TvekCrossColumns> FValueColumns;
     std::unique_ptr<TvekCrossHeader> FRowHeader;
     std::unique_ptr<TvekCrossHeader> FColumnHeader;
     std::unique_ptr<TvekCrossHeader> FCorner;

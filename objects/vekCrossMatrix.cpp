@@ -156,6 +156,27 @@ TvekIndexItem* TvekIndexCollection::InsertItem(int Index, const TvekVariantArray
     return Result;
 }
 
+void TvekIndexCollection::CopyFrom(const TvekIndexCollection& Source) {
+    IndexesCount = Source.IndexesCount;
+    SortOrder = Source.SortOrder;
+    FItems.clear();
+    FItems.reserve(Source.FItems.size());
+    for (const auto& Item : Source.FItems) FItems.push_back(CopyItem(*Item));
+}
+
+std::unique_ptr<TvekCrossRows> TvekCrossRows::Copy() const {
+    auto Result = std::make_unique<TvekCrossRows>();
+    Result->CopyFrom(*this);
+    Result->CellLevels = CellLevels;
+    return Result;
+}
+
+std::unique_ptr<TvekCrossColumns> TvekCrossColumns::Copy() const {
+    auto Result = std::make_unique<TvekCrossColumns>();
+    Result->CopyFrom(*this);
+    return Result;
+}
+
 TvekIndexItem* TvekCrossRows::InsertItem(int Index, const TvekVariantArray& Values) {
     auto* Row = static_cast<TvekCrossRow*>(TvekIndexCollection::InsertItem(Index, Values));
     Row->CellLevels = CellLevels;
@@ -389,6 +410,8 @@ TvekVariantArray TvekCrossHeader::GetValues() const {
 void TvekCustomCrossView::ClearMatrix() {
     FRows.reset();
     FColumns.reset();
+    FValueRows.reset();
+    FValueColumns.reset();
     FRowHeader.reset();
     FColumnHeader.reset();
     FCorner.reset();
@@ -414,7 +437,13 @@ void TvekCustomCrossView::InitMatrix() {
     FColumns = std::make_unique<TvekCrossColumns>();
     FColumns->IndexesCount = ColumnCountLevels;
     FColumns->SortOrder = FColumnSort;
+    InitHeaders();
+}
 
+void TvekCustomCrossView::InitHeaders() {
+    const int RowCountLevels = FRows->IndexesCount;
+    const int ColumnCountLevels = FColumns->IndexesCount;
+    const int Cells = FRows->CellLevels;
     FCorner = std::make_unique<TvekCrossCorner>(1);
     FCorner->Memo = CornerMemos(0);
     FCorner->Value = FCorner->Memo != nullptr ? Variant(FCorner->Memo->Text()) : Variant::Null();
@@ -444,6 +473,7 @@ void TvekCustomCrossView::AddValue(const TvekVariantArray& ARows, const TvekVari
                                    const TvekVariantArray& ACells) {
     if (!IsCrossValid()) throw Exception(QStringLiteral("Cross-tab is not valid"));
     if (!FRows) return;
+    RestoreValues();
     if (FSuppressNullRecords) {
         auto AllNull = [](const TvekVariantArray& A) {
             return std::all_of(A.begin(), A.end(),
@@ -476,8 +506,18 @@ void TvekCustomCrossView::AddValue(const TvekVariantArray& ARows, const TvekVari
     }
 }
 
+void TvekCustomCrossView::RestoreValues() {
+    if (!FValueRows || !FValueColumns) return;
+    FRows = std::move(FValueRows);
+    FColumns = std::move(FValueColumns);
+    InitHeaders();
+}
+
 void TvekCustomCrossView::EndMatrix() {
     if (!FRows) return;
+    RestoreValues();
+    FValueRows = FRows->Copy();
+    FValueColumns = FColumns->Copy();
     CreateHeaders();
     CalcTotals();
     CalcBounds(FAddWidth, FAddHeight);

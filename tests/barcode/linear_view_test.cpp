@@ -172,6 +172,61 @@ TEST(BarCodeView, SizeFollowsTheSymbolWhenDrawn) {
     }
 }
 
+// The real bounds reach past the object where the digits of EAN and UPC symbols stand (8 units before
+// for EAN-13 and UPC-A, 8 after for UPC-A and UPC-E, turned with the symbol), and on both sides by
+// the same amount where the text under the bars is wider than the object.
+TEST(BarCodeView, RealBoundsWidenForTheDigitsAndForAWideText) {
+    const struct {
+        TvekBarcodeType Typ;
+        const char* Text;
+        int Rotation;
+        double Left, Top, Right, Bottom; // how far each edge moves outwards
+    } Cases[] = {
+        {bcCodeEAN13, "12345", 0, 8, 0, 0, 0},   {bcCodeUPC_A, "12345", 0, 8, 0, 8, 0},
+        {bcCodeUPC_E0, "12345", 0, 0, 0, 8, 0},  {bcCodeUPC_E1, "12345", 0, 0, 0, 8, 0},
+        {bcCodeEAN13, "12345", 90, 0, 0, 0, 8},  {bcCodeUPC_E0, "12345", 90, 0, 8, 0, 0},
+        {bcCodeUPC_A, "12345", 180, 8, 0, 8, 0}, {bcCodeEAN13, "12345", 180, 0, 0, 8, 0},
+        {bcCodeEAN13, "12345", 270, 0, 8, 0, 0}, {bcCodeUPC_E0, "12345", 270, 0, 0, 0, 8},
+        {bcCode39, "AB", 0, 0, 0, 0, 0},
+    };
+    for (const auto& C : Cases) {
+        TvekBarCodeView View(nullptr);
+        View.SetBounds(50, 40, 10, 10);
+        View.SetBarType(C.Typ);
+        View.FText = C.Text;
+        View.FCalcCheckSum = true;
+        View.SetRotation(C.Rotation);
+        const TvekRect R = View.GetRealBounds();
+        EXPECT_DOUBLE_EQ(View.Left() - R.Left, C.Left) << BCdata[C.Typ].Name << " " << C.Rotation;
+        EXPECT_DOUBLE_EQ(View.Top() - R.Top, C.Top) << BCdata[C.Typ].Name << " " << C.Rotation;
+        EXPECT_DOUBLE_EQ(R.Right - (View.Left() + View.Width()), C.Right)
+            << BCdata[C.Typ].Name << " " << C.Rotation;
+        EXPECT_DOUBLE_EQ(R.Bottom - (View.Top() + View.Height()), C.Bottom)
+            << BCdata[C.Typ].Name << " " << C.Rotation;
+    }
+    // Code 128 C packs two digits into 11 modules: a long number's text is wider than its bars.
+    for (int Rotation : {0, 90, 180}) {
+        TvekBarCodeView View(nullptr);
+        View.SetBounds(50, 40, 10, 10);
+        View.SetBarType(bcCode128C);
+        View.FText = QString(100, u'7');
+        View.SetRotation(Rotation);
+        const TvekRect R = View.GetRealBounds();
+        const double Before = View.Left() - R.Left, After = R.Right - (View.Left() + View.Width());
+        EXPECT_EQ(R.Top, View.Top()) << Rotation;
+        EXPECT_EQ(R.Bottom, View.Top() + View.Height()) << Rotation;
+        if (Rotation == 90) {
+            // Turned, the text runs along the height: nothing is measured.
+            EXPECT_EQ(Before, 0);
+            EXPECT_EQ(After, 0);
+        } else {
+            EXPECT_GT(Before, 2) << Rotation;
+            EXPECT_EQ(Before, std::nearbyint(Before)) << Rotation;
+            EXPECT_EQ(After, Before) << Rotation;
+        }
+    }
+}
+
 TEST(BarCodeView, DrawnSymbolsReadBack) {
     vekRegisterBarcodes();
     const struct {

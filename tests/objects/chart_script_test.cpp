@@ -62,6 +62,7 @@ TEST(ChartScript, ScriptsBuildAChart) {
                     "  Chart1.Series[0].Title := 'Bars';\n"
                     "  Chart1.Series[0].ColorEachPoint := True;\n"
                     "  Chart1.Series[1].Active := not Chart1.Series[0].ColorEachPoint;\n"
+                    "  Chart1.Series[1].Title := 'Line';\n"
                     "  Chart1.Series[1].Add(5, 'five', 0);\n"
                     "  Chart1.Series[1].Add(6, 'six', 0);\n"
                     "  Chart1.Series[1].Delete(0);\n"
@@ -87,6 +88,8 @@ TEST(ChartScript, ScriptsBuildAChart) {
     EXPECT_EQ(Chart->View3DOptions()->FElevation, 300);
     EXPECT_TRUE(Chart->Series(0)->ColorEachPoint());
     EXPECT_FALSE(Chart->Series(1)->Active());
+    // A line series has no title member of the bindings; the chart layer's own published title serves.
+    EXPECT_EQ(Chart->Series(1)->Title(), "Line");
     // The fixed binding fills the bar series when the chart draws.
     View->FillChart();
     ASSERT_EQ(Chart->Series(0)->Count(), 3);

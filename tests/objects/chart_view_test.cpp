@@ -503,3 +503,25 @@ TEST(ChartView, TemplateKeepsSeriesAndBindings) {
     delete Loaded.FindObject("MasterData1");
     EXPECT_EQ(View->SeriesData()->GetSeries(0)->DataBand(), nullptr);
 }
+
+// A binding forgets a dataset that goes, its name with it, and finds one by name through its report.
+TEST(ChartView, BindingsFollowTheirDataset) {
+    ChartReport R;
+    TvekSeriesItem* Item = R.Bind(TvekChartSeries::csBar, TvekSeriesDataType::dtDBData);
+    EXPECT_EQ(Item->DataSetName(), "T");
+    Item->SetDataSetName(QString());
+    EXPECT_EQ(Item->DataSet(), nullptr);
+    Item->SetDataSetName("T");
+    EXPECT_EQ(Item->DataSet(), R.Table.get());
+    // A name no dataset has leaves the binding on the one it had, as every dataset link does.
+    Item->SetDataSetName("Missing");
+    EXPECT_EQ(Item->DataSet(), R.Table.get());
+
+    auto Other = std::make_unique<TvekUserDataSet>(nullptr);
+    Other->SetUserName("Other");
+    Item->SetDataSet(Other.get());
+    EXPECT_EQ(Item->DataSetName(), "Other");
+    Other.reset();
+    EXPECT_EQ(Item->DataSet(), nullptr);
+    EXPECT_TRUE(Item->DataSetName().isEmpty());
+}

@@ -2,6 +2,7 @@
 // both page orders, their memos stored in the template and read back, and dropped objects adopted.
 
 #include "core/data/vekDBSet.h"
+#include "core/data/vekDataSets.h"
 #include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekBands.h"
 #include "core/objects/vekPages.h"
@@ -543,6 +544,73 @@ TEST(CrossReport, ScriptErrorsAreReported) {
         }
         EXPECT_FALSE(Built) << Body;
     }
+}
+
+// A script starts the table and switches ClearBeforePrint off: every print of the cross-tab adds to what
+// the earlier ones left, and shows one set of totals, sums and averages over every value so far; left on,
+// each print shows its own values only. The script reads the switch back, and an AddValue on a table that
+// cannot be filled ends the routine that called it, with its message.
+TEST(CrossReport, ScriptKeepsTheValuesOfEarlierPrintsWhenAskedTo) {
+    for (bool Keep : {false, true}) {
+        TvekUserDataSet Records(nullptr);
+        CrossReport R(TvekCrossView::StaticClass());
+        Records.SetUserName("Records");
+        Records.SetRangeEnd(reCount);
+        Records.SetRangeEndCount(3);
+        R.Report->DataSets()->Add(&Records);
+        auto* Data = new TvekMasterData(R.Page);
+        Data->SetName("MasterData1");
+        Data->SetBounds(0, 100, 700, 60);
+        Data->SetDataSet(&Records);
+        R.Cross->SetParent(Data);
+        R.Cross->SetCellLevels(2);
+        R.Cross->SetCellFunctions(1, cfAvg);
+        R.Cross->FOnBeforePrint = "Fill";
+        // Per print: the sum and the average of the one data cell, and the grand total's sum.
+        QStringList Cells;
+        R.Cross->OnBeforePrintCell = [&](TvekCustomMemoView*, int Row, int Col, int Level, const Variant&,
+                                         const Variant&, const Variant& Value) {
+            if (Row == 0 && Col == 0)
+                Cells << (Level == 0 ? QStringLiteral("sum ") : QStringLiteral("avg ")) + Value.ToString();
+            if (R.Cross->IsGrandTotalRow(Row) && R.Cross->IsGrandTotalColumn(Col) && Level == 0)
+                Cells << QStringLiteral("total ") + Value.ToString();
+        };
+        R.Report->ScriptText()->SetText(
+            QStringLiteral("var Seen: Boolean; N: Integer;\n"
+                           "procedure Fill(Sender: TvekComponent);\n"
+                           "begin\n  N := N + 1;\n  Cross1.AddValue(['r'], ['c'], [1, N]);\nend;\n"
+                           "begin\n  N := 0;\n%1  Seen := Cross1.ClearBeforePrint;\nend.")
+                .arg(Keep ? QStringLiteral("  Cross1.BeginMatrix;\n  Cross1.ClearBeforePrint := False;\n")
+                          : QString()));
+        ASSERT_TRUE(R.Report->PrepareReport());
+        EXPECT_EQ(R.Report->Script()->GetVariables("Seen").ToBool(), !Keep);
+        const QString Expected =
+            Keep ? QStringLiteral("sum 1|avg 1|total 1|sum 2|avg 1.5|total 2|sum 3|avg 2|total 3")
+                 : QStringLiteral("sum 1|avg 1|total 1|sum 1|avg 2|total 1|sum 1|avg 3|total 1");
+        EXPECT_EQ(Cells.join(u'|').toStdString(), Expected.toStdString());
+        // One row and one column of data, each with its grand total, in every print.
+        EXPECT_EQ(R.Cross->RowCount(), 2);
+        EXPECT_EQ(R.Cross->ColCount(), 2);
+        EXPECT_EQ(R.Texts(0).count("Grand Total"), 6);
+        R.Report->DataSets()->Clear();
+    }
+
+    CrossReport R(TvekCrossView::StaticClass());
+    R.Cross->SetCellLevels(0);
+    R.Cross->FOnBeforePrint = "Fill";
+    R.Report->ScriptText()->SetText("var Steps: Integer;\n"
+                                    "procedure Fill(Sender: TvekComponent);\n"
+                                    "begin\n  Steps := 1;\n  Cross1.AddValue([1], [1], [1]);\n"
+                                    "  Steps := 2;\nend;\n"
+                                    "begin\n  Steps := 0;\nend.");
+    QString Message;
+    try {
+        if (!R.Report->PrepareReport()) Message = R.Report->Errors()->Text();
+    } catch (const Exception& E) {
+        Message = E.Message();
+    }
+    EXPECT_TRUE(Message.contains("Cross-tab is not valid")) << Message.toStdString();
+    EXPECT_EQ(R.Report->Script()->GetVariables("Steps").ToInt(), 1);
 }
 
 // The memos and per-level settings travel inside the template as the "Memos" XML document.

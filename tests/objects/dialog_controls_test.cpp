@@ -1,5 +1,6 @@
 // The dialog controls: every property through a template, the values that stay fixed, the widgets'
-// changes, clicks and keys reaching the report's script, and buttons closing their page.
+// changes, clicks and keys reaching the report's script (also typed and clicked on a real display), and
+// buttons closing their page.
 
 #include "core/objects/vekDialogControls.h"
 #include "core/platform/vekFMXControls.h"
@@ -9,7 +10,11 @@
 #include "rtl/DateUtils.h"
 #include "rtl/TypInfo.h"
 #include "script/runtime/tl_iinterpreter.h"
+#include "tests/support/Pictures.h"
+#include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -530,4 +535,63 @@ TEST(DialogControls, LabelSizes) {
     Label->BeforeStartReport();
     EXPECT_DOUBLE_EQ(Label->Width(), 40);
     EXPECT_EQ(Label->FLabel->size(), QSize(40, 30));
+}
+
+// On a real display: typing into the shown dialog's edit and clicking its check box with the mouse run
+// their OnChange procedures while the dialog is up (before any page is built); the OK button closes it.
+// The dialog is pictured with what was typed.
+TEST(DialogControlsDisplay, RealTypingAndClicksReachTheScriptWhileTheDialogShows) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs a real display";
+    TDialogReport R;
+    R.Page->SetBounds(0, 0, 320, 180);
+    auto* Edit = R.Add<TvekEditControl>(QStringLiteral("Edit1"));
+    Edit->SetBounds(16, 16, 160, 24);
+    Edit->FOnChange = QStringLiteral("Typed");
+    auto* Check = R.Add<TvekCheckBoxControl>(QStringLiteral("CheckBox1"));
+    Check->SetBounds(16, 56, 160, 20);
+    SetPropValue(Check, QStringLiteral("Caption"), Variant(QStringLiteral("Include totals")));
+    Check->FOnChange = QStringLiteral("Ticked");
+    auto* Ok = R.Add<TvekButtonControl>(QStringLiteral("OkButton"));
+    Ok->SetBounds(16, 100, 75, 25);
+    SetPropValue(Ok, QStringLiteral("Caption"), Variant(QStringLiteral("OK")));
+    Ok->SetModalResult(mrOk);
+    R.Compile({"var Log: String;", "procedure Typed(Sender: TvekComponent);",
+               "begin Log := Log + Edit1.Text + ';'; end;", "procedure Ticked(Sender: TvekComponent);",
+               "begin if CheckBox1.Checked then Log := Log + 'ticked;'; end;", "begin end."});
+    const auto Xdo = [](const QStringList& Args) {
+        QProcess P;
+        P.start(QStringLiteral("xdotool"), Args);
+        P.waitForFinished(20000);
+    };
+    const auto Centre = [](QWidget* W) { return W->mapToGlobal(W->rect().center()); };
+    // On the indicator: the box's caption lies to its right.
+    const auto Indicator = [](QWidget* W) { return W->mapToGlobal(QPoint(8, W->height() / 2)); };
+    QString SeenWhileShown;
+    bool Pictured = false;
+    QTimer::singleShot(0, [&] {
+        TvekDialogForm* Form = R.Page->Form();
+        // Whatever goes wrong below, the dialog closes: a failure must not leave the run waiting.
+        const auto Close = qScopeGuard([Form] {
+            if (Form->isVisible()) Form->SetModalResult(mrCancel);
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        const QPoint E = Centre(Edit->FEdit), C = Indicator(Check->FCheckBox);
+        // "type" takes every argument after it as text: one call each.
+        Xdo({"mousemove", QString::number(E.x()), QString::number(E.y()), "click", "1"});
+        Xdo({"type", "--delay", "60", "Q4"});
+        Xdo({"mousemove", QString::number(C.x()), QString::number(C.y()), "click", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(R.Log(), QStringLiteral("Q;Q4;ticked;"), 5000);
+        SeenWhileShown = R.Log();
+        QTest::qWait(200);
+        Pictured = vek_test::SavePicture(Form->grab(), QStringLiteral("dialog-page-typed.png"));
+        const QPoint O = Centre(Ok->FButton);
+        Xdo({"mousemove", QString::number(O.x()), QString::number(O.y()), "click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->isVisible(), 5000);
+    });
+    EXPECT_EQ(R.Page->ShowModal(), mrOk);
+    EXPECT_EQ(SeenWhileShown, QStringLiteral("Q;Q4;ticked;"));
+    EXPECT_TRUE(Pictured);
+    EXPECT_EQ(Edit->Text(), QStringLiteral("Q4"));
+    EXPECT_TRUE(GetPropValue(Check, QStringLiteral("Checked")).ToBool());
+    EXPECT_EQ(R.Report->Errors()->Count(), 0) << R.Report->Errors()->Text().toStdString();
 }
