@@ -614,6 +614,16 @@ TEST(FieldPopup, OffersTheBandsFieldsOnTextObjectsInDataBandsAndSetsTheChosenOne
     EXPECT_EQ(W->PopupForm()->geometry().left(), W->mapToGlobal(QPoint(0, 0)).x());
     W->PopupForm()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The right button on the marker opens the list too, and no context menu.
+    int ContextMenus = 0;
+    const TvekPopupEvent Menu = W->OnPopup;
+    W->OnPopup = [&](TvekDesignerWorkspace*, double, double) { ++ContextMenus; };
+    W->MouseDown(mbRight, {}, 55 * S, (Y + 4) * S);
+    ASSERT_NE(W->PopupForm(), nullptr);
+    EXPECT_EQ(ContextMenus, 0);
+    W->OnPopup = Menu;
+    W->PopupForm()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     R.Form->DropFields = false;
     W->MouseDown(mbLeft, {}, 55 * S, (Y + 4) * S);
     EXPECT_EQ(W->PopupForm(), nullptr);
