@@ -102,6 +102,11 @@ TEST_F(SynMemo, TypingPastTheEndPadsAndLinesReadTrimmed) {
     M.SetPos(5, 1);
     Key(Qt::Key_Delete);
     EXPECT_EQ(Text(), QStringLiteral("ab  cd\n"));
+    // The joined line keeps its indentation, as a join by Backspace does.
+    SetText(QStringLiteral("one\n   two  \n"));
+    M.SetPos(4, 1);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Text(), QStringLiteral("one   two\n"));
     // Backspace on the first character unindents to the line above's indentation.
     SetText(QStringLiteral("  a\n    x\n"));
     M.SetPos(5, 2);
