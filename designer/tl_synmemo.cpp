@@ -707,7 +707,7 @@ void TtlSyntaxMemo::DoDel() {
         StoreLine(L, S);
     } else if (L + 1 < LineCount()) {
         if (S.size() < FPos.x() - 1) S += Spaces(FPos.x() - 1 - int(S.size()));
-        StoreLine(L, S + FText->Strings(L + 1).trimmed());
+        StoreLine(L, S + LineAt(L + 1));
         FText->Delete(L + 1);
         CorrectBookmark(FPos.y(), -1);
     }

@@ -294,9 +294,11 @@ bool TvekDesignerForm::FindText() {
                 if (Memo == nullptr || !Holds(Memo->Text())) continue;
                 Found = true;
                 FSearchIndex = I + 1;
+                // The hit alone, also when it belongs to a group: the surface's selection would take
+                // the whole group.
                 SelectedObjects()->Clear();
                 SelectedObjects()->Add(Memo);
-                if (FWorkspace != nullptr) FWorkspace->SelectionChanged();
+                OnSelectionChanged(this);
                 if (FSearchReplace && AskReplace(ReplaceAll)) {
                     QString Text = Memo->Text();
                     Memo->SetText(Text.replace(FSearchText, FSearchReplaceText, Case));

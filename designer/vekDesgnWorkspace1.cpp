@@ -193,8 +193,8 @@ void TDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, doubl
     if (!FDisableUpdate) {
         if (FPopupForm != nullptr) FPopupForm->close();
         const double PX = X / FScale, PY = Y / FScale;
-        if (FMode == dmSelect && ShownMemo() != nullptr && DropFields() && Button == mbLeft &&
-            !FSimulateMove) {
+        // Any button on the marker opens the list, the right one too (instead of the context menu).
+        if (FMode == dmSelect && ShownMemo() != nullptr && DropFields() && !FSimulateMove) {
             const double R = FMemo->Left() + FMemo->Width(), T = FMemo->AbsTop();
             if (PX >= R - 16 && PX <= R && PY >= T && PY <= T + 16) {
                 ShowFieldPopup();

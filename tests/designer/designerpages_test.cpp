@@ -362,6 +362,37 @@ TEST(DesignerScript, FindAndReplaceOnAPageAndInTheScript) {
     EXPECT_EQ(Form.CodeWindow()->GetSelText(), "a");
 }
 
+// A hit is selected alone, though it belongs to a group; a replace declined leaves it as it was, and the
+// next step goes on with the next text object.
+TEST(DesignerScript, AFoundObjectIsSelectedAloneAndNoGoesOnToTheNextOne) {
+    TDialogsAnswer Dialogs;
+    TThreePages Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    auto* Page = Rig.Report.Pages(1);
+    const auto Memo = [Page](const char* Name, const char* Text, int Group) {
+        auto* M = new TvekMemoView(Page);
+        M->SetName(QLatin1String(Name));
+        M->SetText(QLatin1String(Text));
+        M->SetGroupIndex(Group);
+        return M;
+    };
+    auto* A = Memo("A", "total one", 1);
+    Memo("B", "two", 1);
+    auto* C = Memo("C", "total three", 0);
+    Form.ReloadPages(1);
+    Dialogs->Answer = mrNo;
+    Form.SetSearch("total", "sum", false, true);
+    ASSERT_TRUE(Form.FindText());
+    ASSERT_EQ(Form.SelectedObjects()->Count(), 1);
+    EXPECT_EQ(Form.SelectedObjects()->Items(0), A);
+    EXPECT_EQ(A->Text().trimmed(), "total one");
+    ASSERT_TRUE(Form.FindText());
+    ASSERT_EQ(Form.SelectedObjects()->Count(), 1);
+    EXPECT_EQ(Form.SelectedObjects()->Items(0), C);
+    EXPECT_EQ(C->Text().trimmed(), "total three");
+    EXPECT_FALSE(Form.Modified());
+}
+
 TEST(DesignerBands, InsertedBandsGetUniqueNamesSizesAndOneSnapshotEach) {
     TThreePages Rig;
     TvekDesignerForm& Form = *Rig.Form;

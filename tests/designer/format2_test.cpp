@@ -19,6 +19,7 @@
 #include "rtl/StringList.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/Xdo.h"
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -583,5 +584,72 @@ TEST(DesignerFormatBarsDisplay, TypedSizesAndAClickedButtonOnTheShownBars) {
                                           0, Around.x(), Around.y(), Around.width(), Around.height()),
                                       QStringLiteral("designer-format-colours.png")));
     Form.ColorSelector()->hide();
+    Form.SetModified(false);
+}
+
+// Real X clicks: the fill-colour button opens the colour pop-up under it, a click on the red cell colours
+// the selected text object and closes the pop-up; the frame-style button's pop-up takes the dotted row.
+// Pictures of both pop-ups with the pointer's hover frame are saved.
+TEST(DesignerFormatBarsDisplay, ClickedColourAndLineStylePopUpsChangeTheSelection) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TFormatRig Rig;
+    TvekDesignerForm& Form = *Rig.Form;
+    Form.resize(1200, 820);
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form.isActiveWindow(); }, 5000));
+    Rig.Select({Rig.Memo});
+    QToolBar* FrameTB = Form.findChild<QToolBar*>(QStringLiteral("FrameTB"));
+    const auto Click = [](QPoint At) {
+        vek_test::Xdo({QStringLiteral("mousemove"), QString::number(At.x() - 3), QString::number(At.y()),
+                       QStringLiteral("mousemove"), QString::number(At.x()), QString::number(At.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
+    };
+    const auto Picture = [](QWidget* Popup, const QString& Name) {
+        const QRect Around = Popup->geometry().adjusted(-40, -40, 40, 40);
+        return vek_test::SavePicture(QGuiApplication::primaryScreen()->grabWindow(
+                                         0, Around.x(), Around.y(), Around.width(), Around.height()),
+                                     Name);
+    };
+
+    QWidget* Fill = FrameTB->widgetForAction(Rig.Act("FillColorB"));
+    ASSERT_NE(Fill, nullptr);
+    Click(Fill->mapToGlobal(Fill->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Form.ColorSelector() != nullptr && Form.ColorSelector()->isVisible(); }, 5000));
+    TvekColorSelector* Colours = Form.ColorSelector();
+    EXPECT_EQ(Colours->pos(), Fill->mapToGlobal(QPoint(0, Fill->height())));
+    EXPECT_EQ(Colours->size(), QSize(155, 143));
+    const QPointF Red = CellOf(TAlphaColor(0xFFFF0000u));
+    const QPoint RedAt = Colours->mapToGlobal(Red.toPoint());
+    vek_test::Xdo({QStringLiteral("mousemove"), QString::number(RedAt.x()), QString::number(RedAt.y())});
+    QTest::qWait(100);
+    QApplication::processEvents();
+    EXPECT_TRUE(Picture(Colours, QStringLiteral("designer-colour-popup-hover.png")));
+    const int Snapshots = Rig.Snapshots();
+    Click(RedAt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Colours->isVisible(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(Rig.Memo->Color(), TAlphaColor(0xFFFF0000u));
+    EXPECT_EQ(Rig.Snapshots(), Snapshots + 1);
+
+    QWidget* Style = FrameTB->widgetForAction(Rig.Act("FrameStyleB"));
+    ASSERT_NE(Style, nullptr);
+    Click(Style->mapToGlobal(Style->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Form.LineSelector() != nullptr && Form.LineSelector()->isVisible(); }, 5000));
+    TvekLineSelector* Lines = Form.LineSelector();
+    EXPECT_EQ(Lines->size(), QSize(98, 106));
+    // The third row (16 pixels each from y = 5): the dotted line.
+    const QPoint DotAt = Lines->mapToGlobal(QPoint(40, 5 + 16 * 2 + 8));
+    vek_test::Xdo({QStringLiteral("mousemove"), QString::number(DotAt.x()), QString::number(DotAt.y())});
+    QTest::qWait(100);
+    QApplication::processEvents();
+    EXPECT_TRUE(Picture(Lines, QStringLiteral("designer-line-popup-hover.png")));
+    Click(DotAt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Lines->isVisible(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(Rig.Memo->Frame()->Style(), fsDot);
     Form.SetModified(false);
 }

@@ -3,6 +3,7 @@
 
 #include "core/data/vekDataSets.h"
 #include "core/data/vekVariables.h"
+#include "core/objects/vekDialogControls.h"
 #include "core/objects/vekFrames.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
@@ -1038,6 +1039,39 @@ TEST(ReportCommands, DeletePageGuardsHoldFromTheMenuAsFromTheButton) {
         EXPECT_EQ(R.PagesCount(), 2);
         EXPECT_EQ(Rig.Form->Page()->Name(), "Page1");
     }
+}
+
+// Deleting the page a subreport shows takes the subreport object with it, so no object is left pointing
+// at a freed page; a new dialog page stands where dialogs start, in the settings' default font.
+TEST(ReportCommands, DeletingASubreportsPageDeletesTheSubreportAndNewDialogsTakeTheirPlace) {
+    TDialogRig Rig;
+    TvekReport& R = Rig.Report;
+    auto* Inner = new TvekReportPage(&R);
+    Inner->SetName(QStringLiteral("Inner"));
+    auto* Sub = new TvekSubreport(R.FindObject("Page1"));
+    Sub->SetName(QStringLiteral("Subreport1"));
+    Sub->SetPage(Inner);
+    Rig.Form->ReloadReport();
+    Rig.Form->SetPage(Inner);
+    const int Pages = R.PagesCount();
+    Rig.Form->Action("DeletePageB")->trigger();
+    EXPECT_EQ(R.PagesCount(), Pages - 1);
+    EXPECT_EQ(R.FindObject("Inner"), nullptr);
+    EXPECT_EQ(R.FindObject("Subreport1"), nullptr);
+    EXPECT_EQ(Rig.Form->Page()->Name(), "Page1");
+    EXPECT_TRUE(Rig.Form->Modified());
+
+    TvekDesigner Settings(nullptr);
+    Settings.DefaultFont()->SetName(QStringLiteral("Courier New"));
+    Settings.DefaultFont()->SetSize(13);
+    Rig.Form->Action("NewDialogB")->trigger();
+    auto* Dialog = dynamic_cast<TvekDialogPage*>(Rig.Form->Page());
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(Dialog, R.Pages(R.PagesCount() - 1));
+    EXPECT_EQ(QRectF(Dialog->Left(), Dialog->Top(), Dialog->Width(), Dialog->Height()),
+              QRectF(265, 150, 300, 200));
+    EXPECT_EQ(Dialog->Font()->Name(), "Courier New");
+    EXPECT_EQ(Dialog->Font()->Size(), 13);
 }
 
 TEST(PageSettingsCommand, EachEntryOpensThePageOptionsAndOnlyOkRecordsOneChange) {

@@ -102,6 +102,11 @@ TEST_F(SynMemo, TypingPastTheEndPadsAndLinesReadTrimmed) {
     M.SetPos(5, 1);
     Key(Qt::Key_Delete);
     EXPECT_EQ(Text(), QStringLiteral("ab  cd\n"));
+    // The joined line keeps its indentation, as a join by Backspace does.
+    SetText(QStringLiteral("one\n   two  \n"));
+    M.SetPos(4, 1);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Text(), QStringLiteral("one   two\n"));
     // Backspace on the first character unindents to the line above's indentation.
     SetText(QStringLiteral("  a\n    x\n"));
     M.SetPos(5, 2);
@@ -113,6 +118,87 @@ TEST_F(SynMemo, TypingPastTheEndPadsAndLinesReadTrimmed) {
     Key(Qt::Key_Backspace);
     EXPECT_EQ(Text(), QStringLiteral("  a  x\n"));
     EXPECT_EQ(M.GetPos(), QPoint(4, 1));
+}
+
+// Word moves stop at the line's ends and take letters above code 127 as word characters; Shift extends
+// the selection and a plain move drops it; Tab and Shift+Tab shift whole lines, unindenting no further
+// than the least indented line; Return leaves two undo steps; the Insert and Delete keys reach the
+// clipboard; a selection starting past its line's end includes that line's break.
+TEST_F(SynMemo, WordMovesSelectionsBlockIndentAndTheClipboardKeys) {
+    SetText(QString::fromUtf8("abc d\xc3\xa9"
+                              "f\n  x\n"));
+    M.SetPos(6, 1);
+    const int Left[] = {5, 1, 1};
+    for (int Col : Left) {
+        Key(Qt::Key_Left, Qt::ControlModifier);
+        EXPECT_EQ(M.GetPos(), QPoint(Col, 1));
+    }
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(M.GetPos(), QPoint(5, 1));
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(M.GetPos(), QPoint(8, 1));
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(M.GetSelText(), QString::fromUtf8("f"));
+    Key(Qt::Key_Left);
+    EXPECT_EQ(M.GetSelText(), QString());
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(M.GetSelText(), QString::fromUtf8("abc d\xc3\xa9"
+                                                "f\n  x"));
+
+    struct Case {
+        const char* Text;
+        QPoint From, To;
+        int Key;
+        const char* Result;
+    };
+    const Case Cases[] = {
+        // The line the selection ends on at column 1 is not shifted.
+        {"a\n b\nc\n", {1, 1}, {1, 3}, Qt::Key_Tab, "  a\n   b\nc\n"},
+        {"   a\n\n  b\n", {1, 1}, {2, 3}, Qt::Key_Backtab, " a\n\nb\n"},
+        {"  a\nb\n", {1, 1}, {2, 2}, Qt::Key_Backtab, "  a\nb\n"},
+    };
+    for (const Case& C : Cases) {
+        SetText(QLatin1String(C.Text));
+        M.SetSelection(C.From, C.To);
+        Key(C.Key, C.Key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(Text(), QLatin1String(C.Result)) << C.Text;
+    }
+    SetText(QStringLiteral("ab\n"));
+    M.SetPos(2, 1);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Text(), QStringLiteral("a  b\n"));
+
+    SetText(QStringLiteral("  abcd\n"));
+    M.SetPos(5, 1);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text(), QStringLiteral("  ab\n  cd\n"));
+    M.Undo();
+    EXPECT_EQ(Text(), QStringLiteral("  ab\ncd\n"));
+    M.Undo();
+    EXPECT_EQ(Text(), QStringLiteral("  abcd\n"));
+
+    SetText(QStringLiteral("hello world\n"));
+    M.SetSelection(QPoint(1, 1), QPoint(6, 1));
+    Key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(GetClipboard(), QStringLiteral("hello"));
+    Key(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(Text(), QStringLiteral(" world\n"));
+    Key(Qt::Key_End);
+    Key(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(Text(), QStringLiteral(" worldhello\n"));
+
+    // What Cut takes is what it removes: from past the end of line 1 the line break goes too.
+    SetText(QStringLiteral("ab\ncd\n"));
+    M.SetSelection(QPoint(5, 1), QPoint(2, 2));
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(GetClipboard(), QStringLiteral("\nc"));
+    EXPECT_EQ(Text(), QStringLiteral("ab  d\n"));
+    // Ctrl+Y on the last line empties it and puts the caret at its start.
+    SetText(QStringLiteral("a\nbb\n"));
+    M.SetPos(2, 2);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Text(), QStringLiteral("a\n\n"));
+    EXPECT_EQ(M.GetPos(), QPoint(1, 2));
 }
 
 TEST_F(SynMemo, TheThirtyThirdEditDropsTheOldestUndoEntry) {

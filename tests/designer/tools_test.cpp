@@ -52,6 +52,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -615,6 +616,16 @@ TEST(FieldPopup, OffersTheBandsFieldsOnTextObjectsInDataBandsAndSetsTheChosenOne
     EXPECT_EQ(W->PopupForm()->geometry().left(), W->mapToGlobal(QPoint(0, 0)).x());
     W->PopupForm()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The right button on the marker opens the list too, and no context menu.
+    int ContextMenus = 0;
+    const TvekPopupEvent Menu = W->OnPopup;
+    W->OnPopup = [&](TvekDesignerWorkspace*, double, double) { ++ContextMenus; };
+    W->MouseDown(mbRight, {}, 55 * S, (Y + 4) * S);
+    ASSERT_NE(W->PopupForm(), nullptr);
+    EXPECT_EQ(ContextMenus, 0);
+    W->OnPopup = Menu;
+    W->PopupForm()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     R.Form->DropFields = false;
     W->MouseDown(mbLeft, {}, 55 * S, (Y + 4) * S);
     EXPECT_EQ(W->PopupForm(), nullptr);
@@ -1050,6 +1061,39 @@ TEST(ToolWindowsDisplay, AFieldDraggedWithTheMouseOntoTheBandBecomesABoundObject
     QApplication::processEvents();
     EXPECT_TRUE(
         vek_test::SavePicture(R.Form->grab().toImage(), QStringLiteral("designer-field-dropped.png")));
+}
+
+// A right click from X11 on the marker of a text object in a data band opens the list of the band's
+// fields, as a left click does, and no context menu; the picture shows the list under the marker.
+TEST(ToolWindowsDisplay, ARightClickOnTheFieldMarkerOpensTheFieldList) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TToolsRig R;
+    R.Form->resize(1200, 800);
+    R.Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(R.Form.get()));
+    R.Form->activateWindow();
+    QApplication::processEvents();
+    TDesignerWorkspace* W = R.W();
+    const double S = W->Scale();
+    const QPoint Marker = W->mapToGlobal(
+        QPoint(int((R.Memo->Left() + R.Memo->Width() - 8) * S), int((R.Memo->AbsTop() + 5) * S)));
+    vek_test::Xdo({QStringLiteral("mousemove"), QString::number(Marker.x() - 20), QString::number(Marker.y()),
+                   QStringLiteral("mousemove"), QString::number(Marker.x()), QString::number(Marker.y()),
+                   QStringLiteral("click"), QStringLiteral("3")});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return W->PopupForm() != nullptr && W->PopupForm()->isVisible(); }, 5000))
+        << "the right click opened no field list";
+    QApplication::processEvents();
+    ASSERT_NE(W->PopupList(), nullptr);
+    EXPECT_EQ(W->PopupList()->count(), 3);
+    const QMenu* Menu = R.Form->findChild<QMenu*>(QStringLiteral("PagePopup"));
+    EXPECT_TRUE(Menu == nullptr || !Menu->isVisible()) << "the context menu opened as well";
+    EXPECT_TRUE(
+        vek_test::SavePicture(W->PopupForm()->grab().toImage(), QStringLiteral("designer-field-list.png")));
+    EXPECT_TRUE(vek_test::SavePicture(W->window()->screen()->grabWindow(0),
+                                      QStringLiteral("designer-field-list-screen.png")));
+    W->PopupForm()->close();
+    QApplication::processEvents();
 }
 
 // A field pulled with the real mouse from the variables editor's data tree lands in the expression.

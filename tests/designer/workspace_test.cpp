@@ -22,6 +22,7 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -461,6 +462,11 @@ TEST(DesignSurface, AnEdgeOnThePagesTopShowsAnAlignmentLine) {
         Found = Found || (G.GetGuides(I).Top == 0 && G.GetGuides(I).Bottom == 0 &&
                           G.GetGuides(I).Right == R.Page->AbsLeft());
     EXPECT_TRUE(Found) << G.Count() << " lines";
+    // They show for the paint after the step that found them, and are gone after it.
+    const QImage Shown = R.W->grab().toImage();
+    EXPECT_EQ(Shown.pixel(int(100 * R.W->Scale()), 0), 0xFFFFCC00u);
+    EXPECT_EQ(R.W->VirtualGuides().Count(), 0);
+    EXPECT_NE(R.W->grab().toImage().pixel(int(100 * R.W->Scale()), 0), 0xFFFFCC00u);
     R.Release(P - QPointF(0, 4 * R.W->Scale()));
 }
 
