@@ -481,7 +481,9 @@ double TvekCustomMemoView::DrawPart() {
         QRectF R(0, 0, FTextRect.width(), 10000);
         M.Canvas->MeasureText(R, Next, FWordWrap, {}, vekHAlignToTextAlign(FHAlign),
                               vekVAlignToTextAlign(FVAlign));
-        const double H = Next.trimmed().isEmpty() ? 0 : R.height();
+        // The platform gives an empty text the whole box; blanks and empty lines take their room, or
+        // a part too short for them would take them and still tell that nothing fitted.
+        const double H = Next.isEmpty() ? 0 : R.height();
         if (H > Height()) break;
         Trial = Next;
         LastFit = H;

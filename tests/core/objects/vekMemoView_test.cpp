@@ -466,6 +466,40 @@ TEST(VekMemoView, SplitOverPartsLosesAndRepeatsNothing) {
     EXPECT_EQ(Flat.PartMemo(), QStringLiteral("xyz\r\n"));
 }
 
+// Leading empty lines and blanks take room like any text: a part too short for them takes nothing and
+// says so, or the engine, told that nothing fitted, moved the object on without the lines it had taken.
+TEST(VekMemoView, LeadingEmptyLinesOfAPartTakeTheirRoom) {
+    const struct {
+        const char16_t* Text;
+        double Height;
+        const char16_t* Taken; // the lines of the part, joined by "|"; null when nothing fits
+    } Cases[] = {
+        {u"\r\n\r\nfirst\r\nsecond", 5, nullptr},
+        {u"\r\nfirst", 20, nullptr},
+        {u"  \r\nfirst", 5, nullptr},
+        {u"  \r\nfirst", 20, u"  "},
+        {u"\r\n\r\nfirst\r\nsecond", 200, u"||first|second"},
+    };
+    for (const auto& C : Cases) {
+        const QString Text = QString::fromUtf16(C.Text);
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 100, C.Height);
+        M.SetText(Text);
+        M.InitPart();
+        const QString Whole = M.PartMemo();
+        const double Free = M.DrawPart();
+        QStringList Lines;
+        for (int I = 0; I < M.Memo()->Count(); ++I) Lines << M.Memo()->Get(I);
+        if (C.Taken == nullptr) {
+            EXPECT_EQ(Free, C.Height) << Text.toStdString();
+            EXPECT_EQ(M.PartMemo(), Whole) << Text.toStdString();
+        } else {
+            EXPECT_LT(Free, C.Height) << Text.toStdString();
+            EXPECT_EQ(Lines.join(u'|'), QString::fromUtf16(C.Taken)) << Text.toStdString();
+        }
+    }
+}
+
 TEST(VekMemoView, WrapTextPiecesFitAndProgress) {
     TvekMemoView M(nullptr);
     M.SetBounds(0, 0, 60, 100);
