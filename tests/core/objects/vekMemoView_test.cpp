@@ -526,6 +526,60 @@ TEST(VekMemoView, WrapTextPiecesFitAndProgress) {
     EXPECT_EQ(ThinLines.Count(), 3);
 }
 
+// Through the renderer every line is handed out in order with its place in its paragraph: 1 on the
+// first line, plus 2 on the last; the line height is the renderer's pitch. Through the canvas the lines
+// break at blanks, a line that is one blank or tab is empty, and the height is the font's plus 1.
+TEST(VekMemoView, WrapTextMarksParagraphLinesAndBreaksAtBlanks) {
+    TvekMemoView M(nullptr);
+    M.SetBounds(0, 0, 200, 100);
+    M.SetLineSpacing(3);
+    M.SetText(QStringLiteral("one\r\nword word word word word word word word word word word\r\nthree"));
+    TvekWideStrings Lines;
+    double H = 0;
+    M.WrapText(H, nullptr, &Lines);
+    ASSERT_GE(Lines.Count(), 4);
+    QList<intptr_t> Marks;
+    for (int I = 0; I < Lines.Count(); ++I) Marks << reinterpret_cast<intptr_t>(Lines.GetObject(I));
+    EXPECT_EQ(Marks.front(), 3);
+    EXPECT_EQ(Marks[1], 1);
+    for (int I = 2; I < Lines.Count() - 2; ++I) EXPECT_EQ(Marks[I], 0) << I;
+    EXPECT_EQ(Marks[Lines.Count() - 2], 2);
+    EXPECT_EQ(Marks.back(), 3);
+    EXPECT_EQ(Lines.Get(0), QStringLiteral("one"));
+    EXPECT_EQ(Lines.Get(Lines.Count() - 1), QStringLiteral("three"));
+    EXPECT_NEAR(H, 3 + M.Font()->GetHeight(), 0.01);
+
+    // Nothing to fill: nothing happens.
+    M.WrapText(H, nullptr, nullptr);
+
+    TvekMemoView Plain(nullptr);
+    TBitmapCanvas C(1, 1);
+    Plain.Font()->AssignToCanvas(&C);
+    const double AaaWidth = C.TextWidth(QStringLiteral("aaa"));
+    const double BothWidth = C.TextWidth(QStringLiteral("aaa bbb"));
+    ASSERT_LT(AaaWidth + 2, BothWidth);
+    // The text rectangle is the width less 2 gaps of 2 and 1: it holds "aaa" alone, or both words.
+    struct Case {
+        double TextWidth;
+        QString Expected;
+    } Cases[] = {
+        {std::ceil(AaaWidth) + 1, QStringLiteral("aaa|bbb| | |x")},
+        {std::ceil(BothWidth) + 1, QStringLiteral("aaa bbb| | |x")},
+    };
+    for (const Case& K : Cases) {
+        Plain.SetBounds(0, 0, K.TextWidth + 5, 100);
+        Plain.SetText(QStringLiteral("aaa bbb\r\n \r\n\t\r\nx"));
+        TvekWideStrings Out;
+        Plain.WrapText(H, nullptr, &Out);
+        QStringList Got;
+        for (int I = 0; I < Out.Count(); ++I)
+            Got << (Out.Get(I).isEmpty() ? QStringLiteral(" ") : Out.Get(I));
+        // Both the blank line and the tab line come out empty (shown as one blank here).
+        EXPECT_EQ(Got.join(u'|'), K.Expected) << K.TextWidth;
+        EXPECT_NEAR(H, Plain.Font()->GetHeight() + 1, 0.01);
+    }
+}
+
 // A dataset that answers one blob field and one numeric field with a display text of its own.
 class TvekMemoTestDataSet : public TvekDataSet {
     VEK_CLASS(TvekMemoTestDataSet, TvekDataSet)
