@@ -331,6 +331,60 @@ TEST(VekMemoView, TextRectAndEmptyMeasures) {
     EXPECT_EQ(M.TextRect(), QRectF(QPointF(2, 1), QPointF(97, 48)));
 }
 
+// Ruled lines run across the object one line pitch apart, in the frame colour, and only in unrotated
+// text.
+TEST(VekMemoView, UnderlinesRuleEveryLineOnlyWhenUnrotated) {
+    for (const int Rotation : {0, 90}) {
+        SCOPED_TRACE(Rotation);
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 100, 60);
+        M.SetUnderlines(true);
+        M.SetRotation(Rotation);
+        TBitmapCanvas Canvas(120, 80);
+        Canvas.BeginScene();
+        Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+        M.Draw(&Canvas, 1, 1, 0, 0);
+        Canvas.EndScene();
+        QList<int> Rows;
+        for (int Y = 0; Y < Canvas.Image().height(); ++Y)
+            if (qGray(Canvas.Image().pixel(50, Y)) < 128) Rows << Y;
+        if (Rotation != 0) {
+            EXPECT_TRUE(Rows.isEmpty()) << Rows.size();
+            continue;
+        }
+        // GapY 1 and LineSpacing 2 put the first rule one pitch below the top.
+        const double Pitch = 2 + M.Font()->GetHeight();
+        QList<int> Expected;
+        for (double Y = Pitch; Y < 60; Y += Pitch) Expected << int(std::nearbyint(Y));
+        ASSERT_FALSE(Expected.isEmpty());
+        ASSERT_EQ(Rows.size(), Expected.size());
+        for (int I = 0; I < Rows.size(); ++I) EXPECT_NEAR(Rows[I], Expected[I], 1) << I;
+    }
+}
+
+// The width measured is the width a text needs to stay on its lines, through the canvas and through
+// the renderer alike.
+TEST(VekMemoView, CalcWidthKeepsTheTextOnOneLine) {
+    for (const double LineSpacing : {2.0, 3.0}) {
+        SCOPED_TRACE(LineSpacing);
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 30, 400);
+        M.SetLineSpacing(LineSpacing);
+        M.SetText(QStringLiteral("Hello wide world"));
+        const double Narrow = M.CalcHeight();
+        const double W = M.CalcWidth();
+        TBitmapCanvas C(1, 1);
+        M.Font()->AssignToCanvas(&C);
+        EXPECT_GE(W, C.TextWidth(QStringLiteral("Hello wide world")) + M.AdjustCalcWidth());
+        EXPECT_LT(W, C.TextWidth(QStringLiteral("Hello wide world")) + M.AdjustCalcWidth() + 2 * 10);
+        M.SetWidth(W);
+        const double OneLine = M.CalcHeight();
+        M.SetText(QStringLiteral("Hello"));
+        EXPECT_NEAR(OneLine, M.CalcHeight(), 0.01);
+        EXPECT_GT(Narrow, OneLine);
+    }
+}
+
 TEST(VekMemoView, CalcHeightMatchesTheDrawnHeight) {
     const QString Text = QStringLiteral(
         "The quick brown fox jumps over the lazy dog and keeps running far beyond the hills of the valley");
