@@ -362,6 +362,35 @@ TEST(VekMemoView, UnderlinesRuleEveryLineOnlyWhenUnrotated) {
     }
 }
 
+// While its highlight is active a text object fills with the highlight's colour and draws and measures
+// with the highlight's font; its own colour comes back after drawing.
+TEST(VekMemoView, ActiveHighlightDrawsAndMeasuresWithItsFontAndFill) {
+    TvekMemoView M(nullptr);
+    M.SetBounds(0, 0, 100, 60);
+    M.SetText(QStringLiteral("WWW"));
+    const double Own = M.CalcHeight();
+    M.Highlight()->SetColor(TAlphaColor(0xFF00FF00u));
+    M.Highlight()->Font()->SetSize(20);
+    M.Highlight()->SetActive(true);
+    EXPECT_GT(M.CalcHeight(), Own + 5);
+    TBitmapCanvas Canvas(120, 80);
+    Canvas.BeginScene();
+    Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+    M.Draw(&Canvas, 1, 1, 0, 0);
+    Canvas.EndScene();
+    const QImage& Img = Canvas.Image();
+    EXPECT_EQ(Img.pixel(95, 55) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(Img.pixel(110, 70) & 0xFFFFFFu, 0xFFFFFFu);
+    bool Red = false;
+    for (int Y = 0; Y < 60 && !Red; ++Y)
+        for (int X = 0; X < 100 && !Red; ++X) {
+            const QRgb P = Img.pixel(X, Y);
+            Red = qRed(P) > 200 && qGreen(P) < 60 && qBlue(P) < 60;
+        }
+    EXPECT_TRUE(Red);
+    EXPECT_EQ(M.Color(), 0u);
+}
+
 // The width measured is the width a text needs to stay on its lines, through the canvas and through
 // the renderer alike.
 TEST(VekMemoView, CalcWidthKeepsTheTextOnOneLine) {
