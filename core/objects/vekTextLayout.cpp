@@ -462,9 +462,12 @@ double TvekCustomMemoView::DrawPart() {
         // All of it fits: take all, not one character less.
         if (N > 0 && N < FPartMemo.size() && FPartMemo[N - 1] != u'\n') --N;
         SetText(FPartMemo.left(N));
+        // Nothing fitted: the whole height is free, so that the object moves on whole rather than
+        // printing an empty part here.
+        if (N == 0) return FPartMemo.isEmpty() ? 0 : Height();
         FPartMemo.remove(0, N);
-        if (FPartMemo.isEmpty() && N > 0) return 0;
-        return H == 0 ? 0 : Height() - H;
+        if (FPartMemo.isEmpty()) return 0;
+        return Height() - H;
     }
     if (FPartMemo.isEmpty()) return 0;
     Font()->AssignToCanvas(M.Canvas);

@@ -540,13 +540,24 @@ TEST(VekMemoView, SplitOverPartsLosesAndRepeatsNothing) {
     Two.DrawPart();
     EXPECT_EQ(vekMemoLine(&Two), QStringLiteral("aaa"));
     EXPECT_TRUE(Two.PartMemo().startsWith(QStringLiteral("bbb")));
-    // Too short for anything: the whole height back, nothing taken.
-    TvekMemoView Flat(nullptr);
-    Flat.SetBounds(0, 0, 100, 3);
-    Flat.SetText(QStringLiteral("xyz"));
-    Flat.InitPart();
-    EXPECT_EQ(Flat.DrawPart(), 3);
-    EXPECT_EQ(Flat.PartMemo(), QStringLiteral("xyz\r\n"));
+    // Too short for anything: the whole height back, nothing taken, through the canvas and through the
+    // renderer alike (told that its part had filled the object, the engine printed an empty framed part).
+    for (const bool Advanced : {false, true}) {
+        TvekMemoView Flat(nullptr);
+        Flat.SetBounds(0, 0, 100, 3);
+        Flat.SetText(QStringLiteral("xyz"));
+        Flat.SetAllowHTMLTags(Advanced);
+        Flat.InitPart();
+        EXPECT_EQ(Flat.DrawPart(), 3) << Advanced;
+        EXPECT_EQ(Flat.PartMemo(), QStringLiteral("xyz\r\n")) << Advanced;
+        EXPECT_TRUE(Flat.Text().isEmpty()) << Advanced;
+        // Nothing left: no room taken.
+        Flat.InitPart();
+        Flat.SetBounds(0, 0, 100, 40);
+        Flat.DrawPart();
+        ASSERT_TRUE(Flat.PartMemo().isEmpty()) << Advanced;
+        EXPECT_EQ(Flat.DrawPart(), 0) << Advanced;
+    }
 }
 
 // Leading empty lines and blanks take room like any text: a part too short for them takes nothing and
