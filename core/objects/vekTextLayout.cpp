@@ -369,7 +369,8 @@ void TvekCustomMemoView::WrapText(double& TextHeight, TCanvas* Bitmap, TvekWideS
     vekora::TvekLayoutMeasure M(this);
     TCanvas* C = Bitmap != nullptr ? Bitmap : M.Canvas;
     BeginDraw(C, 1, 1, 0, 0);
-    TvekFont* F = Font();
+    // The lines are those the object prints: in the highlight's font while it is active.
+    TvekFont* F = CurrentFont();
     if (IsAdvancedRendererNeeded()) {
         const float Pitch = float(FLineSpacing + F->GetHeight());
         TAdvancedTextRenderer Renderer(C, NormalizedText(Text(), true), F, FTextRect, FHAlign, FVAlign, Pitch,
@@ -470,7 +471,8 @@ double TvekCustomMemoView::DrawPart() {
         return Height() - H;
     }
     if (FPartMemo.isEmpty()) return 0;
-    Font()->AssignToCanvas(M.Canvas);
+    // Measured in the font the part prints in: the highlight's while it is active.
+    CurrentFont()->AssignToCanvas(M.Canvas);
     const int Len = int(FPartMemo.size());
     QString Trial;
     double LastFit = 0;

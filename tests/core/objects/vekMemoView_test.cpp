@@ -560,6 +560,31 @@ TEST(VekMemoView, SplitOverPartsLosesAndRepeatsNothing) {
     }
 }
 
+// A part is measured in the font it prints in: with an active highlight of a larger font, the lines
+// taken are those that fit in that font, not the twice as many of the own font, half of which would be
+// cut off the printed part.
+TEST(VekMemoView, PartsOfAHighlightedTextFitInTheHighlightFont) {
+    for (const bool Advanced : {false, true}) {
+        SCOPED_TRACE(Advanced);
+        TvekMemoView M(nullptr);
+        QStringList Lines;
+        for (int I = 0; I < 30; ++I) Lines << QStringLiteral("line %1").arg(I);
+        M.SetText(Lines.join(QStringLiteral("\r\n")));
+        M.SetAllowHTMLTags(Advanced);
+        M.Highlight()->Font()->SetSize(20);
+        M.Highlight()->SetActive(true);
+        M.SetBounds(0, 0, 200, 150);
+        M.InitPart();
+        M.DrawPart();
+        const int Taken = M.Memo()->Count();
+        ASSERT_GT(Taken, 0);
+        EXPECT_LE(M.CalcHeight() - 4 - M.AdjustCalcHeight(), 150.0 + 0.01) << Taken;
+        // And as many as fit: one more line would not.
+        M.SetText(M.Text() + QStringLiteral("x\r\n"));
+        EXPECT_GT(M.CalcHeight() - 4 - M.AdjustCalcHeight(), 150.0 - 0.01) << Taken;
+    }
+}
+
 // Leading empty lines and blanks take room like any text: a part too short for them takes nothing and
 // says so, or the engine, told that nothing fitted, moved the object on without the lines it had taken.
 TEST(VekMemoView, LeadingEmptyLinesOfAPartTakeTheirRoom) {
@@ -671,6 +696,30 @@ TEST(VekMemoView, WrapTextMarksParagraphLinesAndBreaksAtBlanks) {
         // Both the blank line and the tab line come out empty (shown as one blank here).
         EXPECT_EQ(Got.join(u'|'), K.Expected) << K.TextWidth;
         EXPECT_NEAR(H, Plain.Font()->GetHeight() + 1, 0.01);
+    }
+}
+
+// Wrapped for the exports in the font the object prints in: with an active highlight of a larger font
+// every line fits the object in that font, and the line height is that font's.
+TEST(VekMemoView, WrapTextOfAHighlightedTextFitsTheHighlightFont) {
+    for (const bool Advanced : {false, true}) {
+        SCOPED_TRACE(Advanced);
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 120, 100);
+        M.SetText(QStringLiteral("several words that wrap into a few lines at this width"));
+        M.SetAllowHTMLTags(Advanced);
+        M.Highlight()->Font()->SetSize(20);
+        M.Highlight()->SetActive(true);
+        TvekWideStrings Lines;
+        double H = 0;
+        M.WrapText(H, nullptr, &Lines);
+        TBitmapCanvas C(1, 1);
+        M.Highlight()->Font()->AssignToCanvas(&C);
+        ASSERT_GT(Lines.Count(), 2);
+        for (int I = 0; I < Lines.Count(); ++I)
+            EXPECT_LE(C.TextWidth(Lines.Get(I).trimmed()), std::trunc(M.TextRect().width()))
+                << Lines.Get(I).toStdString();
+        EXPECT_GE(H, M.Highlight()->Font()->GetHeight());
     }
 }
 
