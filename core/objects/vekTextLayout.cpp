@@ -1,6 +1,7 @@
 #include "core/objects/vekTextLayout.h"
 
 #include "core/objects/vekMemoView.h"
+#include "core/platform/AlphaColors.h"
 #include "core/report/vekReport.h"
 #include <QtCore/QStringList>
 #include <QtGui/QPainter>
@@ -129,6 +130,37 @@ public:
     TvekLayoutMeasure& operator=(const TvekLayoutMeasure&) = delete;
     TBitmapCanvas* Canvas;
 };
+
+// The tags that set again, at the start of the rest of a split text, the style in effect at the end of
+// the part taken: the rest would otherwise start in the plain font.
+QString vekCarriedTags(const TAdvancedTextRenderer& Renderer, const QString& Taken) {
+    const TvekFont* F = Renderer.Font;
+    const TStyleDescriptor Base = StyleDescriptor(F->Style(), F->Color(), ssNormal);
+    TStyleDescriptor Style = Base;
+    for (int I = 0; I < int(Taken.size()); ++I) {
+        int Length = 0;
+        TStyleDescriptor Next;
+        if (Taken[I] == u'<' && Renderer.MatchTag(Taken, I, Style, Length, Next)) {
+            Style = Next;
+            I += Length - 1;
+        }
+    }
+    QString Tags;
+    static const struct {
+        TFontStyle Style;
+        const char16_t* Name;
+    } Styles[] = {{fsBold, u"b"}, {fsItalic, u"i"}, {fsUnderline, u"u"}, {fsStrikeout, u"strike"}};
+    for (const auto& S : Styles) {
+        const bool On = Style.Style.Contains(S.Style);
+        if (On != Base.Style.Contains(S.Style))
+            Tags += (On ? QStringLiteral("<") : QStringLiteral("</")) + QString::fromUtf16(S.Name) + u'>';
+    }
+    if (Style.SubType == ssSubscript) Tags += QStringLiteral("<sub>");
+    if (Style.SubType == ssSuperscript) Tags += QStringLiteral("<sup>");
+    if (Style.Color != Base.Color)
+        Tags += QStringLiteral("<font color=\"") + AlphaColorToString(Style.Color) + QStringLiteral("\">");
+    return Tags;
+}
 
 } // namespace
 
@@ -466,8 +498,10 @@ double TvekCustomMemoView::DrawPart() {
         // Nothing fitted: the whole height is free, so that the object moves on whole rather than
         // printing an empty part here.
         if (N == 0) return FPartMemo.isEmpty() ? 0 : Height();
+        const QString Carried = FAllowHTMLTags ? vekCarriedTags(Renderer, FPartMemo.left(N)) : QString();
         FPartMemo.remove(0, N);
         if (FPartMemo.isEmpty()) return 0;
+        FPartMemo.prepend(Carried);
         return Height() - H;
     }
     if (FPartMemo.isEmpty()) return 0;

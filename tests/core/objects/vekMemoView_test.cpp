@@ -5,6 +5,7 @@
 #include "tests/core/objects/vekViewsTestHost.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -582,6 +583,52 @@ TEST(VekMemoView, PartsOfAHighlightedTextFitInTheHighlightFont) {
         // And as many as fit: one more line would not.
         M.SetText(M.Text() + QStringLiteral("x\r\n"));
         EXPECT_GT(M.CalcHeight() - 4 - M.AdjustCalcHeight(), 150.0 - 0.01) << Taken;
+    }
+}
+
+// The tags in effect where a text with tags is cut go on with the rest: a bold, coloured passage split
+// over parts stays bold and coloured in every part, and a passage closed before the cut is not
+// reopened.
+TEST(VekMemoView, TagsInEffectAtTheCutCarryOverToTheRest) {
+    QStringList Words;
+    for (int I = 0; I < 40; ++I) Words << QStringLiteral("w%1").arg(I);
+    const QString Body = Words.join(u' ');
+    const TAlphaColor Red = TAlphaColor(0xFFFF0000u);
+    struct Case {
+        QString Text;
+        bool Bold; // the rest prints bold
+        bool Red;  // the rest prints red
+        bool BaseBold = false;
+    } Cases[] = {
+        {QStringLiteral("<b><font color=\"#FFFF0000\">") + Body + QStringLiteral("</font></b>"), true, true},
+        {QStringLiteral("<i><b>w</b></i> ") + Body, false, false},
+        // A bold font closed by a tag stays closed.
+        {QStringLiteral("</b>") + Body, false, false, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Text.toStdString());
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 120, 40);
+        M.SetAllowHTMLTags(true);
+        if (C.BaseBold) M.Font()->SetStyle({fsBold});
+        M.SetText(C.Text);
+        M.InitPart();
+        M.DrawPart();
+        const QString Rest = M.PartMemo();
+        ASSERT_FALSE(Rest.isEmpty());
+        TBitmapCanvas Canvas(1, 1);
+        TAdvancedTextRenderer R(&Canvas, Rest, M.Font(), QRectF(0, 0, 1000, 1000), haLeft, vaTop, 0, 0, true,
+                                false, true, false, 1);
+        ASSERT_FALSE(R.Paragraphs.empty());
+        const TStyleDescriptor S = R.Paragraphs[0]->Lines[0]->Style();
+        EXPECT_EQ(S.Style.Contains(fsBold), C.Bold) << Rest.toStdString();
+        EXPECT_FALSE(S.Style.Contains(fsItalic)) << Rest.toStdString();
+        EXPECT_EQ(S.Color == Red, C.Red) << Rest.toStdString();
+        // Nothing of the words is lost or repeated.
+        QString Printed = M.Text() + Rest;
+        for (const QString& W : Words)
+            EXPECT_EQ(Printed.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(W))), 1)
+                << W.toStdString();
     }
 }
 
