@@ -1,6 +1,7 @@
 #include "core/objects/vekTextLayout.h"
 
 #include "core/objects/vekMemoView.h"
+#include "core/platform/AlphaColors.h"
 #include "core/report/vekReport.h"
 #include <QtCore/QStringList>
 #include <QtGui/QPainter>
@@ -129,6 +130,37 @@ public:
     TvekLayoutMeasure& operator=(const TvekLayoutMeasure&) = delete;
     TBitmapCanvas* Canvas;
 };
+
+// The tags that set again, at the start of the rest of a split text, the style in effect at the end of
+// the part taken: the rest would otherwise start in the plain font.
+QString vekCarriedTags(const TAdvancedTextRenderer& Renderer, const QString& Taken) {
+    const TvekFont* F = Renderer.Font;
+    const TStyleDescriptor Base = StyleDescriptor(F->Style(), F->Color(), ssNormal);
+    TStyleDescriptor Style = Base;
+    for (int I = 0; I < int(Taken.size()); ++I) {
+        int Length = 0;
+        TStyleDescriptor Next;
+        if (Taken[I] == u'<' && Renderer.MatchTag(Taken, I, Style, Length, Next)) {
+            Style = Next;
+            I += Length - 1;
+        }
+    }
+    QString Tags;
+    static const struct {
+        TFontStyle Style;
+        const char16_t* Name;
+    } Styles[] = {{fsBold, u"b"}, {fsItalic, u"i"}, {fsUnderline, u"u"}, {fsStrikeout, u"strike"}};
+    for (const auto& S : Styles) {
+        const bool On = Style.Style.Contains(S.Style);
+        if (On != Base.Style.Contains(S.Style))
+            Tags += (On ? QStringLiteral("<") : QStringLiteral("</")) + QString::fromUtf16(S.Name) + u'>';
+    }
+    if (Style.SubType == ssSubscript) Tags += QStringLiteral("<sub>");
+    if (Style.SubType == ssSuperscript) Tags += QStringLiteral("<sup>");
+    if (Style.Color != Base.Color)
+        Tags += QStringLiteral("<font color=\"") + AlphaColorToString(Style.Color) + QStringLiteral("\">");
+    return Tags;
+}
 
 } // namespace
 
@@ -369,7 +401,8 @@ void TvekCustomMemoView::WrapText(double& TextHeight, TCanvas* Bitmap, TvekWideS
     vekora::TvekLayoutMeasure M(this);
     TCanvas* C = Bitmap != nullptr ? Bitmap : M.Canvas;
     BeginDraw(C, 1, 1, 0, 0);
-    TvekFont* F = Font();
+    // The lines are those the object prints: in the highlight's font while it is active.
+    TvekFont* F = CurrentFont();
     if (IsAdvancedRendererNeeded()) {
         const float Pitch = float(FLineSpacing + F->GetHeight());
         TAdvancedTextRenderer Renderer(C, NormalizedText(Text(), true), F, FTextRect, FHAlign, FVAlign, Pitch,
@@ -462,12 +495,18 @@ double TvekCustomMemoView::DrawPart() {
         // All of it fits: take all, not one character less.
         if (N > 0 && N < FPartMemo.size() && FPartMemo[N - 1] != u'\n') --N;
         SetText(FPartMemo.left(N));
+        // Nothing fitted: the whole height is free, so that the object moves on whole rather than
+        // printing an empty part here.
+        if (N == 0) return FPartMemo.isEmpty() ? 0 : Height();
+        const QString Carried = FAllowHTMLTags ? vekCarriedTags(Renderer, FPartMemo.left(N)) : QString();
         FPartMemo.remove(0, N);
-        if (FPartMemo.isEmpty() && N > 0) return 0;
-        return H == 0 ? 0 : Height() - H;
+        if (FPartMemo.isEmpty()) return 0;
+        FPartMemo.prepend(Carried);
+        return Height() - H;
     }
     if (FPartMemo.isEmpty()) return 0;
-    Font()->AssignToCanvas(M.Canvas);
+    // Measured in the font the part prints in: the highlight's while it is active.
+    CurrentFont()->AssignToCanvas(M.Canvas);
     const int Len = int(FPartMemo.size());
     QString Trial;
     double LastFit = 0;
@@ -481,7 +520,9 @@ double TvekCustomMemoView::DrawPart() {
         QRectF R(0, 0, FTextRect.width(), 10000);
         M.Canvas->MeasureText(R, Next, FWordWrap, {}, vekHAlignToTextAlign(FHAlign),
                               vekVAlignToTextAlign(FVAlign));
-        const double H = Next.trimmed().isEmpty() ? 0 : R.height();
+        // The platform gives an empty text the whole box; blanks and empty lines take their room, or
+        // a part too short for them would take them and still tell that nothing fitted.
+        const double H = Next.isEmpty() ? 0 : R.height();
         if (H > Height()) break;
         Trial = Next;
         LastFit = H;

@@ -282,6 +282,19 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style) {
             else if (Word->Runs.empty()) {
                 Line->Words.pop_back();
                 Word = nullptr;
+                if (C == u'\t') {
+                    // A tab after a blank or a tab ends an empty word, whose space counts: where that
+                    // fills the line, the tab starts the next one and the word after it stays tabbed.
+                    LineWidth += R->SpaceWidth;
+                    if (Limit < LineWidth) {
+                        if (!Line->Words.empty()) {
+                            NewLine(WordStart);
+                            LineWidth = R->SpaceWidth;
+                        } else {
+                            NewLine(Pos1(I + 1));
+                        }
+                    }
+                }
             }
             if (C == u'\t') {
                 if (Word != nullptr && !HasText && Word->Runs.empty()) Line->Words.pop_back();

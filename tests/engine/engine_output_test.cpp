@@ -253,6 +253,40 @@ TEST(EngineOutput, SplitTextContinuesOnTheNextPageWithNothingLostOrRepeated) {
     EXPECT_EQ(Band->Objects().size(), 1u);
 }
 
+// A split text that meets the page end with room for less than one line starts on the next page: no
+// empty part of it (frame and fill without text) is left at the foot of the page, however it is laid
+// out.
+TEST(EngineOutput, SplitTextWithNoRoomForALineMovesOnWhole) {
+    for (const bool Tags : {false, true}) {
+        SCOPED_TRACE(Tags);
+        EngineFixture F;
+        F.AddBand<TvekPageFooter>("PF", 350, 20);
+        auto* Filler = F.AddBand<TvekReportTitle>("RT", 0, 350);
+        F.AddMemo(Filler, "T", nullptr, "title", 0, 20);
+        auto* Band = F.AddBand<TvekMasterData>("MD", 400, 40);
+        Band->SetRowCount(1);
+        Band->FAllowSplit = true;
+        Band->FStretched = true;
+        TvekMemoView* M =
+            F.AddMemo(Band, "M", nullptr, engine_output_test::Lines(30, "line "), 0, 40, 0, 300);
+        M->SetStretchMode(smActualHeight);
+        M->SetAllowHTMLTags(Tags);
+        M->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+        ASSERT_TRUE(F.Run());
+        QStringList Printed;
+        for (size_t P = 0; P < F.Store.Pages.size(); ++P)
+            for (const RecordedBand& B : F.Store.Pages[P].Bands)
+                if (B.Name == "MD") {
+                    // The band itself may end the first page (it shows nothing); the text may not.
+                    if (P == 0) EXPECT_TRUE(B.Texts.isEmpty()) << B.Texts.join('|').toStdString();
+                    for (const QString& T : B.Texts) EXPECT_FALSE(T.trimmed().isEmpty()) << P;
+                    Printed << B.Texts;
+                }
+        EXPECT_EQ(Printed.join('\n').remove('\r').split('\n', Qt::SkipEmptyParts).join('\n'),
+                  engine_output_test::Lines(30, "line "));
+    }
+}
+
 TEST(EngineOutput, BandTallerThanThePageSplitsAcrossPages) {
     EngineFixture F;
     auto* Band = F.AddBand<TvekMasterData>("MD", 0, 900);

@@ -5,6 +5,7 @@
 #include "tests/core/objects/vekViewsTestHost.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -331,6 +332,89 @@ TEST(VekMemoView, TextRectAndEmptyMeasures) {
     EXPECT_EQ(M.TextRect(), QRectF(QPointF(2, 1), QPointF(97, 48)));
 }
 
+// Ruled lines run across the object one line pitch apart, in the frame colour, and only in unrotated
+// text.
+TEST(VekMemoView, UnderlinesRuleEveryLineOnlyWhenUnrotated) {
+    for (const int Rotation : {0, 90}) {
+        SCOPED_TRACE(Rotation);
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 100, 60);
+        M.SetUnderlines(true);
+        M.SetRotation(Rotation);
+        TBitmapCanvas Canvas(120, 80);
+        Canvas.BeginScene();
+        Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+        M.Draw(&Canvas, 1, 1, 0, 0);
+        Canvas.EndScene();
+        QList<int> Rows;
+        for (int Y = 0; Y < Canvas.Image().height(); ++Y)
+            if (qGray(Canvas.Image().pixel(50, Y)) < 128) Rows << Y;
+        if (Rotation != 0) {
+            EXPECT_TRUE(Rows.isEmpty()) << Rows.size();
+            continue;
+        }
+        // GapY 1 and LineSpacing 2 put the first rule one pitch below the top.
+        const double Pitch = 2 + M.Font()->GetHeight();
+        QList<int> Expected;
+        for (double Y = Pitch; Y < 60; Y += Pitch) Expected << int(std::nearbyint(Y));
+        ASSERT_FALSE(Expected.isEmpty());
+        ASSERT_EQ(Rows.size(), Expected.size());
+        for (int I = 0; I < Rows.size(); ++I) EXPECT_NEAR(Rows[I], Expected[I], 1) << I;
+    }
+}
+
+// While its highlight is active a text object fills with the highlight's colour and draws and measures
+// with the highlight's font; its own colour comes back after drawing.
+TEST(VekMemoView, ActiveHighlightDrawsAndMeasuresWithItsFontAndFill) {
+    TvekMemoView M(nullptr);
+    M.SetBounds(0, 0, 100, 60);
+    M.SetText(QStringLiteral("WWW"));
+    const double Own = M.CalcHeight();
+    M.Highlight()->SetColor(TAlphaColor(0xFF00FF00u));
+    M.Highlight()->Font()->SetSize(20);
+    M.Highlight()->SetActive(true);
+    EXPECT_GT(M.CalcHeight(), Own + 5);
+    TBitmapCanvas Canvas(120, 80);
+    Canvas.BeginScene();
+    Canvas.Clear(TAlphaColor(0xFFFFFFFFu));
+    M.Draw(&Canvas, 1, 1, 0, 0);
+    Canvas.EndScene();
+    const QImage& Img = Canvas.Image();
+    EXPECT_EQ(Img.pixel(95, 55) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(Img.pixel(110, 70) & 0xFFFFFFu, 0xFFFFFFu);
+    bool Red = false;
+    for (int Y = 0; Y < 60 && !Red; ++Y)
+        for (int X = 0; X < 100 && !Red; ++X) {
+            const QRgb P = Img.pixel(X, Y);
+            Red = qRed(P) > 200 && qGreen(P) < 60 && qBlue(P) < 60;
+        }
+    EXPECT_TRUE(Red);
+    EXPECT_EQ(M.Color(), 0u);
+}
+
+// The width measured is the width a text needs to stay on its lines, through the canvas and through
+// the renderer alike.
+TEST(VekMemoView, CalcWidthKeepsTheTextOnOneLine) {
+    for (const double LineSpacing : {2.0, 3.0}) {
+        SCOPED_TRACE(LineSpacing);
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 30, 400);
+        M.SetLineSpacing(LineSpacing);
+        M.SetText(QStringLiteral("Hello wide world"));
+        const double Narrow = M.CalcHeight();
+        const double W = M.CalcWidth();
+        TBitmapCanvas C(1, 1);
+        M.Font()->AssignToCanvas(&C);
+        EXPECT_GE(W, C.TextWidth(QStringLiteral("Hello wide world")) + M.AdjustCalcWidth());
+        EXPECT_LT(W, C.TextWidth(QStringLiteral("Hello wide world")) + M.AdjustCalcWidth() + 2 * 10);
+        M.SetWidth(W);
+        const double OneLine = M.CalcHeight();
+        M.SetText(QStringLiteral("Hello"));
+        EXPECT_NEAR(OneLine, M.CalcHeight(), 0.01);
+        EXPECT_GT(Narrow, OneLine);
+    }
+}
+
 TEST(VekMemoView, CalcHeightMatchesTheDrawnHeight) {
     const QString Text = QStringLiteral(
         "The quick brown fox jumps over the lazy dog and keeps running far beyond the hills of the valley");
@@ -457,13 +541,129 @@ TEST(VekMemoView, SplitOverPartsLosesAndRepeatsNothing) {
     Two.DrawPart();
     EXPECT_EQ(vekMemoLine(&Two), QStringLiteral("aaa"));
     EXPECT_TRUE(Two.PartMemo().startsWith(QStringLiteral("bbb")));
-    // Too short for anything: the whole height back, nothing taken.
-    TvekMemoView Flat(nullptr);
-    Flat.SetBounds(0, 0, 100, 3);
-    Flat.SetText(QStringLiteral("xyz"));
-    Flat.InitPart();
-    EXPECT_EQ(Flat.DrawPart(), 3);
-    EXPECT_EQ(Flat.PartMemo(), QStringLiteral("xyz\r\n"));
+    // Too short for anything: the whole height back, nothing taken, through the canvas and through the
+    // renderer alike (told that its part had filled the object, the engine printed an empty framed part).
+    for (const bool Advanced : {false, true}) {
+        TvekMemoView Flat(nullptr);
+        Flat.SetBounds(0, 0, 100, 3);
+        Flat.SetText(QStringLiteral("xyz"));
+        Flat.SetAllowHTMLTags(Advanced);
+        Flat.InitPart();
+        EXPECT_EQ(Flat.DrawPart(), 3) << Advanced;
+        EXPECT_EQ(Flat.PartMemo(), QStringLiteral("xyz\r\n")) << Advanced;
+        EXPECT_TRUE(Flat.Text().isEmpty()) << Advanced;
+        // Nothing left: no room taken.
+        Flat.InitPart();
+        Flat.SetBounds(0, 0, 100, 40);
+        Flat.DrawPart();
+        ASSERT_TRUE(Flat.PartMemo().isEmpty()) << Advanced;
+        EXPECT_EQ(Flat.DrawPart(), 0) << Advanced;
+    }
+}
+
+// A part is measured in the font it prints in: with an active highlight of a larger font, the lines
+// taken are those that fit in that font, not the twice as many of the own font, half of which would be
+// cut off the printed part.
+TEST(VekMemoView, PartsOfAHighlightedTextFitInTheHighlightFont) {
+    for (const bool Advanced : {false, true}) {
+        SCOPED_TRACE(Advanced);
+        TvekMemoView M(nullptr);
+        QStringList Lines;
+        for (int I = 0; I < 30; ++I) Lines << QStringLiteral("line %1").arg(I);
+        M.SetText(Lines.join(QStringLiteral("\r\n")));
+        M.SetAllowHTMLTags(Advanced);
+        M.Highlight()->Font()->SetSize(20);
+        M.Highlight()->SetActive(true);
+        M.SetBounds(0, 0, 200, 150);
+        M.InitPart();
+        M.DrawPart();
+        const int Taken = M.Memo()->Count();
+        ASSERT_GT(Taken, 0);
+        EXPECT_LE(M.CalcHeight() - 4 - M.AdjustCalcHeight(), 150.0 + 0.01) << Taken;
+        // And as many as fit: one more line would not.
+        M.SetText(M.Text() + QStringLiteral("x\r\n"));
+        EXPECT_GT(M.CalcHeight() - 4 - M.AdjustCalcHeight(), 150.0 - 0.01) << Taken;
+    }
+}
+
+// The tags in effect where a text with tags is cut go on with the rest: a bold, coloured passage split
+// over parts stays bold and coloured in every part, and a passage closed before the cut is not
+// reopened.
+TEST(VekMemoView, TagsInEffectAtTheCutCarryOverToTheRest) {
+    QStringList Words;
+    for (int I = 0; I < 40; ++I) Words << QStringLiteral("w%1").arg(I);
+    const QString Body = Words.join(u' ');
+    const TAlphaColor Red = TAlphaColor(0xFFFF0000u);
+    struct Case {
+        QString Text;
+        bool Bold; // the rest prints bold
+        bool Red;  // the rest prints red
+        bool BaseBold = false;
+    } Cases[] = {
+        {QStringLiteral("<b><font color=\"#FFFF0000\">") + Body + QStringLiteral("</font></b>"), true, true},
+        {QStringLiteral("<i><b>w</b></i> ") + Body, false, false},
+        // A bold font closed by a tag stays closed.
+        {QStringLiteral("</b>") + Body, false, false, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Text.toStdString());
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 120, 40);
+        M.SetAllowHTMLTags(true);
+        if (C.BaseBold) M.Font()->SetStyle({fsBold});
+        M.SetText(C.Text);
+        M.InitPart();
+        M.DrawPart();
+        const QString Rest = M.PartMemo();
+        ASSERT_FALSE(Rest.isEmpty());
+        TBitmapCanvas Canvas(1, 1);
+        TAdvancedTextRenderer R(&Canvas, Rest, M.Font(), QRectF(0, 0, 1000, 1000), haLeft, vaTop, 0, 0, true,
+                                false, true, false, 1);
+        ASSERT_FALSE(R.Paragraphs.empty());
+        const TStyleDescriptor S = R.Paragraphs[0]->Lines[0]->Style();
+        EXPECT_EQ(S.Style.Contains(fsBold), C.Bold) << Rest.toStdString();
+        EXPECT_FALSE(S.Style.Contains(fsItalic)) << Rest.toStdString();
+        EXPECT_EQ(S.Color == Red, C.Red) << Rest.toStdString();
+        // Nothing of the words is lost or repeated.
+        QString Printed = M.Text() + Rest;
+        for (const QString& W : Words)
+            EXPECT_EQ(Printed.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(W))), 1)
+                << W.toStdString();
+    }
+}
+
+// Leading empty lines and blanks take room like any text: a part too short for them takes nothing and
+// says so, or the engine, told that nothing fitted, moved the object on without the lines it had taken.
+TEST(VekMemoView, LeadingEmptyLinesOfAPartTakeTheirRoom) {
+    const struct {
+        const char16_t* Text;
+        double Height;
+        const char16_t* Taken; // the lines of the part, joined by "|"; null when nothing fits
+    } Cases[] = {
+        {u"\r\n\r\nfirst\r\nsecond", 5, nullptr},
+        {u"\r\nfirst", 20, nullptr},
+        {u"  \r\nfirst", 5, nullptr},
+        {u"  \r\nfirst", 20, u"  "},
+        {u"\r\n\r\nfirst\r\nsecond", 200, u"||first|second"},
+    };
+    for (const auto& C : Cases) {
+        const QString Text = QString::fromUtf16(C.Text);
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 100, C.Height);
+        M.SetText(Text);
+        M.InitPart();
+        const QString Whole = M.PartMemo();
+        const double Free = M.DrawPart();
+        QStringList Lines;
+        for (int I = 0; I < M.Memo()->Count(); ++I) Lines << M.Memo()->Get(I);
+        if (C.Taken == nullptr) {
+            EXPECT_EQ(Free, C.Height) << Text.toStdString();
+            EXPECT_EQ(M.PartMemo(), Whole) << Text.toStdString();
+        } else {
+            EXPECT_LT(Free, C.Height) << Text.toStdString();
+            EXPECT_EQ(Lines.join(u'|'), QString::fromUtf16(C.Taken)) << Text.toStdString();
+        }
+    }
 }
 
 TEST(VekMemoView, WrapTextPiecesFitAndProgress) {
@@ -490,6 +690,84 @@ TEST(VekMemoView, WrapTextPiecesFitAndProgress) {
     TvekWideStrings ThinLines;
     Thin.WrapText(H, nullptr, &ThinLines);
     EXPECT_EQ(ThinLines.Count(), 3);
+}
+
+// Through the renderer every line is handed out in order with its place in its paragraph: 1 on the
+// first line, plus 2 on the last; the line height is the renderer's pitch. Through the canvas the lines
+// break at blanks, a line that is one blank or tab is empty, and the height is the font's plus 1.
+TEST(VekMemoView, WrapTextMarksParagraphLinesAndBreaksAtBlanks) {
+    TvekMemoView M(nullptr);
+    M.SetBounds(0, 0, 200, 100);
+    M.SetLineSpacing(3);
+    M.SetText(QStringLiteral("one\r\nword word word word word word word word word word word\r\nthree"));
+    TvekWideStrings Lines;
+    double H = 0;
+    M.WrapText(H, nullptr, &Lines);
+    ASSERT_GE(Lines.Count(), 4);
+    QList<intptr_t> Marks;
+    for (int I = 0; I < Lines.Count(); ++I) Marks << reinterpret_cast<intptr_t>(Lines.GetObject(I));
+    EXPECT_EQ(Marks.front(), 3);
+    EXPECT_EQ(Marks[1], 1);
+    for (int I = 2; I < Lines.Count() - 2; ++I) EXPECT_EQ(Marks[I], 0) << I;
+    EXPECT_EQ(Marks[Lines.Count() - 2], 2);
+    EXPECT_EQ(Marks.back(), 3);
+    EXPECT_EQ(Lines.Get(0), QStringLiteral("one"));
+    EXPECT_EQ(Lines.Get(Lines.Count() - 1), QStringLiteral("three"));
+    EXPECT_NEAR(H, 3 + M.Font()->GetHeight(), 0.01);
+
+    // Nothing to fill: nothing happens.
+    M.WrapText(H, nullptr, nullptr);
+
+    TvekMemoView Plain(nullptr);
+    TBitmapCanvas C(1, 1);
+    Plain.Font()->AssignToCanvas(&C);
+    const double AaaWidth = C.TextWidth(QStringLiteral("aaa"));
+    const double BothWidth = C.TextWidth(QStringLiteral("aaa bbb"));
+    ASSERT_LT(AaaWidth + 2, BothWidth);
+    // The text rectangle is the width less 2 gaps of 2 and 1: it holds "aaa" alone, or both words.
+    struct Case {
+        double TextWidth;
+        QString Expected;
+    } Cases[] = {
+        {std::ceil(AaaWidth) + 1, QStringLiteral("aaa|bbb| | |x")},
+        {std::ceil(BothWidth) + 1, QStringLiteral("aaa bbb| | |x")},
+    };
+    for (const Case& K : Cases) {
+        Plain.SetBounds(0, 0, K.TextWidth + 5, 100);
+        Plain.SetText(QStringLiteral("aaa bbb\r\n \r\n\t\r\nx"));
+        TvekWideStrings Out;
+        Plain.WrapText(H, nullptr, &Out);
+        QStringList Got;
+        for (int I = 0; I < Out.Count(); ++I)
+            Got << (Out.Get(I).isEmpty() ? QStringLiteral(" ") : Out.Get(I));
+        // Both the blank line and the tab line come out empty (shown as one blank here).
+        EXPECT_EQ(Got.join(u'|'), K.Expected) << K.TextWidth;
+        EXPECT_NEAR(H, Plain.Font()->GetHeight() + 1, 0.01);
+    }
+}
+
+// Wrapped for the exports in the font the object prints in: with an active highlight of a larger font
+// every line fits the object in that font, and the line height is that font's.
+TEST(VekMemoView, WrapTextOfAHighlightedTextFitsTheHighlightFont) {
+    for (const bool Advanced : {false, true}) {
+        SCOPED_TRACE(Advanced);
+        TvekMemoView M(nullptr);
+        M.SetBounds(0, 0, 120, 100);
+        M.SetText(QStringLiteral("several words that wrap into a few lines at this width"));
+        M.SetAllowHTMLTags(Advanced);
+        M.Highlight()->Font()->SetSize(20);
+        M.Highlight()->SetActive(true);
+        TvekWideStrings Lines;
+        double H = 0;
+        M.WrapText(H, nullptr, &Lines);
+        TBitmapCanvas C(1, 1);
+        M.Highlight()->Font()->AssignToCanvas(&C);
+        ASSERT_GT(Lines.Count(), 2);
+        for (int I = 0; I < Lines.Count(); ++I)
+            EXPECT_LE(C.TextWidth(Lines.Get(I).trimmed()), std::trunc(M.TextRect().width()))
+                << Lines.Get(I).toStdString();
+        EXPECT_GE(H, M.Highlight()->Font()->GetHeight());
+    }
 }
 
 // A dataset that answers one blob field and one numeric field with a display text of its own.

@@ -82,6 +82,37 @@ TEST(VekTextRenderer, LongWordsAndTabs) {
     EXPECT_EQ(TAdvancedTextRenderer::GetTabPosition(64), 128);
 }
 
+// A tab ends the empty word before it, whose blank counts towards the line: in an area just over one
+// tab stop wide the second of two tabs no longer fits and begins the next line, and x after it is
+// still moved on by its own tab.
+TEST(VekTextRenderer, ATabCountsTheBlankOfTheEmptyWordBeforeIt) {
+    VekRendererEnv E;
+    struct Case {
+        QString Text;
+        double Width;
+        QList<int> Starts; // the lines' start positions
+        QList<int> Words;  // words and tabs on each line
+    } Cases[] = {
+        {QStringLiteral("\t\tx"), 1000, {0}, {1}},
+        {QStringLiteral("\t\tx"), 65.5, {0, 2, 3}, {0, 0, 1}},
+        {QStringLiteral("\tx"), 65.5, {0, 2}, {0, 1}},
+    };
+    for (const Case& C : Cases) {
+        auto R = E.Make(C.Text, C.Width);
+        ASSERT_LT(R->SpaceWidth, 64);
+        ASSERT_GT(R->SpaceWidth, 1.5);
+        QList<int> Starts, Words;
+        for (const auto& L : R->Paragraphs[0]->Lines) {
+            Starts << L->OriginalCharIndex;
+            Words << int(L->Words.size());
+        }
+        EXPECT_EQ(Starts, C.Starts) << C.Text.toStdString() << " " << C.Width;
+        EXPECT_EQ(Words, C.Words) << C.Text.toStdString() << " " << C.Width;
+    }
+    auto Wide = E.Make(QStringLiteral("\t\tx"), 1000);
+    EXPECT_NEAR(Wide->Paragraphs[0]->Lines[0]->Words[0]->Left, 128, 0.01);
+}
+
 TEST(VekTextRenderer, JustifyAllButLastLines) {
     VekRendererEnv E;
     const QString Text = QStringLiteral("aa bb cc dd ee ff gg hh ii jj kk ll");
