@@ -1056,9 +1056,17 @@ TEST(PreviewWindow, ZoomBoxAndPageEditTakeTextsAndReportBadNumbers) {
     struct Case {
         const char* Text;
         double Zoom;
+        const char* Box; // the zoom box afterwards: a half per cent goes to the even neighbour
     };
-    for (const Case& C : std::vector<Case>{{"150 %", 1.5}, {"%", 1.5}, {"75%", 0.75}, {"12,5%", 0.25}})
+    for (const Case& C : std::vector<Case>{{"150 %", 1.5, "150%"},
+                                           {"%", 1.5, "150%"},
+                                           {"62.5%", 0.625, "62%"},
+                                           {"37.5%", 0.375, "38%"},
+                                           {"75%", 0.75, "75%"},
+                                           {"12,5%", 0.25, "25%"}}) {
         EXPECT_DOUBLE_EQ((Rig.Form.ApplyZoomText(QString::fromUtf8(C.Text)), P->Zoom()), C.Zoom) << C.Text;
+        EXPECT_EQ(Rig.Form.ZoomCB->currentText().toStdString(), C.Box) << C.Text;
+    }
     EXPECT_ANY_THROW(Rig.Form.ApplyZoomText(QStringLiteral("x%")));
     EXPECT_DOUBLE_EQ(P->Zoom(), 0.25);
 
