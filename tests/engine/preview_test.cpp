@@ -1158,6 +1158,45 @@ TEST(PreviewWindow, DrillDownItemsShowOnlyForReportsWithADrillDownGroup) {
     }
 }
 
+// The page area's menu in its order, with the mail item kept out of sight; its zoom items step a quarter
+// within the control's limits and leave a fitting mode.
+TEST(PreviewWindow, RightMenuItemsAndTheirQuarterZoomSteps) {
+    FormRig Rig(3);
+    Rig.Report.PreviewOptions()->ZoomMode = zmPageWidth;
+    Rig.Report.PreviewOptions()->RTLPreview = true;
+    Rig.Init();
+    TvekPreviewForm& F = Rig.Form;
+    EXPECT_EQ(MenuTexts(F.RightMenu),
+              (QStringList{"Collapse all", "Expand all", "", "Open", "Save", "Print", "Export",
+                           "Export to PDF", "Send by E-mail", "Find", "Full Screen", "Zoom In", "Zoom Out"}));
+    EXPECT_FALSE(F.ExportMailMI->isVisible());
+    // The mirrored layout of the options reaches the page area.
+    EXPECT_TRUE(F.PreviewControl()->Workspace()->RTL());
+
+    TvekPreview* P = F.PreviewControl();
+    P->SetZoom(1.0);
+    P->SetZoomMode(zmPageWidth);
+    struct Step {
+        QAction* Item;
+        double From, To;
+    };
+    for (const Step& S : std::vector<Step>{{F.ZoomInMI, 1.0, 1.25},
+                                           {F.ZoomOutMI, 1.0, 0.75},
+                                           {F.ZoomInMI, 4.9, 5.0},
+                                           {F.ZoomOutMI, 0.4, 0.25}}) {
+        P->SetZoom(S.From);
+        S.Item->trigger();
+        EXPECT_DOUBLE_EQ(P->Zoom(), S.To) << S.Item->text().toStdString() << ' ' << S.From;
+        EXPECT_EQ(P->ZoomMode(), zmDefault);
+        EXPECT_EQ(F.ZoomCB->currentText(), QStringLiteral("%1%").arg(qRound(S.To * 100)));
+    }
+    P->SetZoomMode(zmPageWidth);
+    const double Fitted = P->Zoom();
+    F.ZoomInMI->trigger();
+    EXPECT_DOUBLE_EQ(P->Zoom(), std::min(Fitted + 0.25, 5.0));
+    EXPECT_EQ(P->ZoomMode(), zmDefault);
+}
+
 TEST(PreviewWindow, FullScreenHidesTheBarsAndADoubleClickLeavesIt) {
     FormRig Rig(1);
     Rig.Init();
