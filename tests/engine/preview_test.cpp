@@ -13,6 +13,7 @@
 #include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPages.h"
 #include "rtl/Dialogs.h"
+#include "rtl/SysUtils.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -27,6 +28,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -76,11 +78,11 @@ public:
     }
     bool Print() override {
         ++Printed;
-        return true;
+        return Command();
     }
     bool Export(TComponent* Filter) override {
         Exported.push_back(Filter);
-        return true;
+        return Command();
     }
 
     struct OverCall {
@@ -95,6 +97,16 @@ public:
     std::vector<TComponent*> Exported;
     int Drawn = 0;
     int Printed = 0;
+    // The page on view that printing and exporting were given, and what they do meanwhile.
+    std::vector<int> CommandPages;
+    std::function<void()> During;
+
+private:
+    bool Command() {
+        CommandPages.push_back(CurPreviewPage);
+        if (During) During();
+        return true;
+    }
 };
 
 // Messages are recorded rather than printed; file dialogs answer with FileName.
@@ -927,6 +939,35 @@ public:
     QString FilterDescription() override { return FDescription; }
     QString FDescription;
 };
+
+// Printing and exporting act on the page on view ("current page" of their dialogs); the control is
+// usable again afterwards, also when the store fails.
+TEST(PreviewControl, PrintAndExportTakeThePageOnViewAndUnlockAfterAFailure) {
+    PreviewRig Rig(5);
+    TvekPreview& P = Rig.Preview;
+    PreviewMenuFilter Filter(QStringLiteral("Test file"));
+    P.SetPageNo(3);
+    P.Print();
+    P.SetPageNo(5);
+    P.Export(&Filter);
+    EXPECT_EQ(Rig.Store.CommandPages, (std::vector<int>{3, 5}));
+    ASSERT_EQ(Rig.Store.Exported.size(), 1u);
+    EXPECT_EQ(Rig.Store.Exported[0], &Filter);
+
+    Rig.Store.During = [&P] {
+        P.Lock();
+        throw Exception(QStringLiteral("disk full"));
+    };
+    const std::function<void()> Commands[] = {[&P] { P.Print(); }, [&P, &Filter] { P.Export(&Filter); }};
+    for (const auto& Command : Commands) {
+        EXPECT_THROW(Command(), Exception);
+        EXPECT_FALSE(P.Locked());
+        EXPECT_FALSE(P.Workspace()->Locked());
+    }
+    // No filter: nothing reaches the store.
+    P.Export(nullptr);
+    EXPECT_EQ(Rig.Store.Exported.size(), 2u);
+}
 
 struct FormRig {
     explicit FormRig(int Count) : Store(Count, &Report) {
