@@ -8,6 +8,7 @@
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekRes.h"
+#include "engine/vekEngineServices.h"
 #include "engine/vekOutline.h"
 #include "engine/vekPreview.h"
 #include "engine/vekPreviewForm.h"
@@ -1236,6 +1237,55 @@ TEST(PreviewWindow, RightMenuItemsAndTheirQuarterZoomSteps) {
     F.ZoomInMI->trigger();
     EXPECT_DOUBLE_EQ(P->Zoom(), std::min(Fitted + 0.25, 5.0));
     EXPECT_EQ(P->ZoomMode(), zmDefault);
+}
+
+// Collapse all and Expand all switch every drill-down group at once, forget the groups opened one by one
+// and build again; collapsing returns to the top of the first page.
+TEST(PreviewWindow, DrillDownItemsSwitchEveryDrillDownGroupAndRebuild) {
+    vekRegisterEngineServices();
+    FormRig Rig(6);
+    Rig.Report.SetShowProgress(false);
+    auto* Page = new TvekReportPage(&Rig.Report);
+    Page->SetName(QStringLiteral("Page1"));
+    const struct {
+        const char* Name;
+        bool Drill;
+    } Headers[] = {{"Drill", true}, {"Nested", true}, {"Plain", false}};
+    double Top = 0;
+    for (const auto& H : Headers) {
+        auto* Header = new TvekGroupHeader(Page);
+        Header->SetName(QString::fromLatin1(H.Name));
+        Header->SetBounds(0, Top, 700, 20);
+        Header->FDrillDown = H.Drill;
+        Top += 30;
+    }
+    auto* Master = new TvekMasterData(Page);
+    Master->SetName(QStringLiteral("MasterData1"));
+    Master->SetBounds(0, Top, 700, 20);
+    Master->SetRowCount(2);
+    // A build restores the template from its copy: the headers are looked up afresh.
+    const auto Expanded = [&Rig](const char* Name) {
+        auto* H = dynamic_cast<TvekGroupHeader*>(Rig.Report.FindObject(QString::fromLatin1(Name)));
+        return H != nullptr && H->FExpandDrillDown;
+    };
+    Rig.Init();
+    TvekPreview* P = Rig.Form.PreviewControl();
+    for (bool Expand : {true, false}) {
+        P->SetPageNo(4);
+        Rig.Report.DrillState()->Add(QStringLiteral("MasterData1.1.GroupHeader1.1"));
+        Rig.Report.PreviewPages()->Clear();
+        (Expand ? Rig.Form.ExpandMI : Rig.Form.CollapseMI)->trigger();
+        EXPECT_EQ(Expanded("Drill"), Expand);
+        EXPECT_EQ(Expanded("Nested"), Expand);
+        EXPECT_FALSE(Expanded("Plain"));
+        EXPECT_EQ(Rig.Report.DrillState()->Count(), 0);
+        // Built again: the report's own pages hold the new result.
+        EXPECT_EQ(Rig.Report.PreviewPages()->Count(), 1) << Expand;
+        EXPECT_FALSE(P->Locked());
+        // Expanding keeps the reader's place; collapsing shows the first page from its top.
+        EXPECT_EQ(P->PageNo(), Expand ? 4 : 1);
+        if (!Expand) EXPECT_EQ(P->Workspace()->VertPosition(), 0);
+    }
 }
 
 TEST(PreviewWindow, FullScreenHidesTheBarsAndADoubleClickLeavesIt) {
