@@ -913,9 +913,21 @@ TEST(PreviewControl, SaveAndOpenOfAPreparedReportRoundTrip) {
     EXPECT_EQ(D->Filters.value(0), QStringLiteral("Prepared Report (*.vkp)|*.vkp"));
     EXPECT_FALSE(Preview.Locked());
 
+    Preview.SetThumbnailVisible(true);
+    Preview.SetPageNo(3);
+    ASSERT_GT(Preview.Workspace()->VertRange(), 0);
     Preview.Clear();
     EXPECT_EQ(Preview.PageCount(), 0);
     EXPECT_EQ(Preview.Workspace()->PageList().Count(), 0);
+    // Both panes forget the pages: first page, nothing to scroll.
+    EXPECT_EQ(Preview.Thumbnail()->PageList().Count(), 0);
+    EXPECT_EQ(Preview.PageNo(), 1);
+    for (const TvekPreviewWorkspace* W : {Preview.Workspace(), Preview.Thumbnail()}) {
+        EXPECT_EQ(W->VertRange(), 0);
+        EXPECT_EQ(W->HorzRange(), 0);
+    }
+    EXPECT_FALSE(Preview.Locked());
+    Preview.SetThumbnailVisible(false);
 
     D->FileName = Dir.filePath(QStringLiteral("built.vkp"));
     Preview.LoadFromFile();
