@@ -85,6 +85,10 @@ public:
         Exported.push_back(Filter);
         return Command();
     }
+    bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound) override {
+        Loaded << FileName + (ExceptionIfNotFound ? QStringLiteral(" (must exist)") : QString());
+        return false;
+    }
 
     struct OverCall {
         int Index, X, Y;
@@ -101,6 +105,7 @@ public:
     // The page on view that printing and exporting were given, and what they do meanwhile.
     std::vector<int> CommandPages;
     std::function<void()> During;
+    QStringList Loaded;
 
 private:
     bool Command() {
@@ -1298,6 +1303,36 @@ TEST(PreviewWindow, DrillDownItemsSwitchEveryDrillDownGroupAndRebuild) {
         EXPECT_EQ(P->PageNo(), Expand ? 4 : 1);
         if (!Expand) EXPECT_EQ(P->Workspace()->VertPosition(), 0);
     }
+}
+
+// Opening a prepared report from the toolbar or the page menu names the window after the report shown,
+// or "Preview" when it has no name.
+TEST(PreviewWindow, OpenNamesTheWindowAfterTheReport) {
+    auto Dialogs = std::make_unique<PreviewTestDialogs>();
+    PreviewTestDialogs* D = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    FormRig Rig(2);
+    Rig.Report.ReportOptions()->Name = QStringLiteral("Monthly sales");
+    Rig.Init();
+    EXPECT_EQ(Rig.Form.windowTitle(), QStringLiteral("Monthly sales"));
+    D->FileName = QStringLiteral("/tmp/none/built.vkp");
+    const struct {
+        const char* Name;
+        bool FromMenu;
+        const char* Caption;
+    } Cases[] = {{"", false, "Preview"}, {"Yearly sales", true, "Yearly sales"}};
+    for (const auto& C : Cases) {
+        Rig.Report.ReportOptions()->Name = QString::fromUtf8(C.Name);
+        if (C.FromMenu)
+            Rig.Form.OpenMI->trigger();
+        else
+            Rig.Form.OpenB->click();
+        EXPECT_EQ(Rig.Form.windowTitle(), QString::fromUtf8(C.Caption));
+    }
+    // A missing file is no error for the preview's Open.
+    EXPECT_EQ(Rig.Store.Loaded, QStringList(2, D->FileName));
+    EXPECT_EQ(D->Filters.value(0), QStringLiteral("Prepared Report (*.vkp)|*.vkp"));
+    EXPECT_FALSE(Rig.Form.PreviewControl()->Locked());
 }
 
 TEST(PreviewWindow, FullScreenHidesTheBarsAndADoubleClickLeavesIt) {
