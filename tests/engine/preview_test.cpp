@@ -646,6 +646,33 @@ TEST(PreviewControl, CtrlKeysRunOnlyTheCommandsThePreviewButtonsAllow) {
     Rig.Report.PreviewOptions()->Buttons = TvekPreviewOptions::AllButtons();
     QTest::keyClick(&Rig.Preview, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(Rig.Store.Printed, 1);
+
+    // Ctrl+S asks where to save and Ctrl+O what to open, each only with its button allowed.
+    auto Dialogs = std::make_unique<PreviewTestDialogs>();
+    PreviewTestDialogs* D = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    D->FileName = QStringLiteral("/tmp/none/opened.vkp");
+    const struct {
+        Qt::Key Key;
+        TvekPreviewButton Button;
+        int Loaded;
+    } Keys[] = {{Qt::Key_S, pbSave, 0}, {Qt::Key_O, pbLoad, 1}};
+    for (const auto& K : Keys) {
+        for (bool Allowed : {false, true}) {
+            TvekPreviewButtons B = TvekPreviewOptions::AllButtons();
+            if (!Allowed) B.Exclude(K.Button);
+            Rig.Report.PreviewOptions()->Buttons = B;
+            const qsizetype Asked = D->Filters.size();
+            const qsizetype Loaded = Rig.Store.Loaded.size();
+            // Saving is answered with no name: cancelled, nothing written.
+            if (K.Key == Qt::Key_S) D->FileName.clear();
+            QTest::keyClick(&Rig.Preview, K.Key, Qt::ControlModifier);
+            EXPECT_EQ(D->Filters.size() - Asked, Allowed ? 1 : 0) << K.Key << ' ' << Allowed;
+            EXPECT_EQ(Rig.Store.Loaded.size() - Loaded, Allowed ? K.Loaded : 0) << K.Key << ' ' << Allowed;
+            D->FileName = QStringLiteral("/tmp/none/opened.vkp");
+        }
+    }
+    EXPECT_FALSE(Rig.Preview.Locked());
 }
 
 TEST(PreviewControl, MessagePanelIsCentredAndHiddenByUnlock) {
