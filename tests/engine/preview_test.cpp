@@ -376,6 +376,32 @@ TEST(PreviewWorkspace, ThumbnailsIgnoreMovesAndAClickOnlyChangesThePage) {
               Rig.Preview.Workspace()->PageList().Items(2).OffsetY - 10);
 }
 
+// The control's click events hear the page area only: a click on a thumbnail just changes the page.
+TEST(PreviewWorkspace, ClicksAndDoubleClicksOfThePageAreaReachTheControlsEvents) {
+    PreviewRig Rig(3, QSize(1000, 700));
+    Rig.Preview.SetThumbnailVisible(true);
+    QStringList Heard;
+    Rig.Preview.OnClick = [&Heard, &Rig](TvekPreview* Sender) {
+        EXPECT_EQ(Sender, &Rig.Preview);
+        Heard << QStringLiteral("click");
+    };
+    Rig.Preview.OnDblClick = [&Heard](TvekPreview*) { Heard << QStringLiteral("double"); };
+    const QPoint At(300, 200);
+    QTest::mouseClick(Rig.Preview.Workspace()->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseDClick(Rig.Preview.Workspace()->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+    // How many releases a double click brings is the platform's; the double click comes once.
+    ASSERT_FALSE(Heard.isEmpty());
+    EXPECT_EQ(Heard.first(), QStringLiteral("click"));
+    EXPECT_EQ(Heard.count(QStringLiteral("double")), 1) << Heard.join(' ').toStdString();
+    Heard.clear();
+    const TvekPageItem Second = Rig.Preview.Thumbnail()->PageList().Items(1);
+    const QPoint OnThumb(Second.OffsetX + 5, Second.OffsetY + 5);
+    QTest::mouseClick(Rig.Preview.Thumbnail()->viewport(), Qt::LeftButton, Qt::NoModifier, OnThumb);
+    QTest::mouseDClick(Rig.Preview.Thumbnail()->viewport(), Qt::LeftButton, Qt::NoModifier, OnThumb);
+    EXPECT_TRUE(Heard.isEmpty()) << Heard.join(' ').toStdString();
+    EXPECT_EQ(Rig.Preview.PageNo(), 2);
+}
+
 // --- the control ----------------------------------------------------------------------------------------
 
 TEST(PreviewControl, ZoomIsClampedAndAWheelStepStopsAtPointThree) {
