@@ -517,6 +517,17 @@ TEST(PreviewControl, OutlineAndThumbnailsShareTheSidePane) {
     EXPECT_FALSE(P.SplitterVisible());
     P.SetOutlineWidth(150);
     EXPECT_EQ(P.OutlineWidth(), 150);
+    // One width for both side panes, whichever shows.
+    for (bool Thumbs : {false, true}) {
+        if (Thumbs)
+            P.SetThumbnailVisible(true);
+        else
+            P.SetOutlineVisible(true);
+        QApplication::processEvents();
+        QWidget* Pane = Thumbs ? static_cast<QWidget*>(P.Thumbnail()) : P.OutlineTree();
+        EXPECT_EQ(Pane->width(), 150) << Thumbs;
+        EXPECT_EQ(P.Workspace()->x(), 150 + 4) << "the page area starts right of pane and splitter";
+    }
 }
 
 // A program's control outlives the reports it served: a report lets go of the control it no longer
