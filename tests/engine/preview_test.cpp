@@ -1148,6 +1148,11 @@ TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
     P->InternalOnProgressStart(&Rig.Report, ptRunning, 0);
     EXPECT_FALSE(Rig.Form.PrintB->isEnabled());
     EXPECT_TRUE(Rig.Form.CancelB->isVisible());
+    // The first page built turns Close into Cancel; the build's message stands until its end.
+    P->InternalOnProgress(&Rig.Report, ptRunning, 0);
+    EXPECT_EQ(Rig.Form.CancelB->text(), QStringLiteral("Cancel"));
+    Rig.Form.SetMessageText(QStringLiteral("Building page 1"), false);
+    EXPECT_EQ(Rig.Form.Panel1->text(), QStringLiteral("Building page 1"));
 
     QTest::keyClick(&Rig.Form, Qt::Key_Escape);
     EXPECT_TRUE(Rig.Report.Terminated());
@@ -1159,6 +1164,7 @@ TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
 
     P->InternalOnProgressStop(&Rig.Report, ptRunning, 0);
     EXPECT_EQ(Rig.Form.CancelB->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(Rig.Form.Panel1->text().isEmpty());
     EXPECT_TRUE(Rig.Form.PrintB->isEnabled());
     EXPECT_EQ(Rig.Form.Panel0->text(), QStringLiteral("Page 1 of 3"));
     QTest::keyClick(&Rig.Form, Qt::Key_Escape);
