@@ -202,6 +202,19 @@ TEST(PreviewBuild, OnlyTheFirstFiftyPagesAreLaidOutWhileTheBuildRuns) {
     B.Report->SetPreview(nullptr);
 }
 
+// A program may free its control before the report: the report forgets it and builds on without it.
+TEST(PreviewBuild, AFreedControlLeavesTheReportAndLaterBuilds) {
+    BuiltReport B(40);
+    auto Preview = std::make_unique<TvekPreview>();
+    B.Report->SetPreview(Preview.get());
+    ASSERT_TRUE(B.Report->PrepareReport());
+    ASSERT_GT(Preview->PageCount(), 1);
+    Preview.reset();
+    EXPECT_EQ(B.Report->Preview(), nullptr);
+    ASSERT_TRUE(B.Report->PrepareReport());
+    EXPECT_GT(B.Report->PreviewPages()->Count(), 1);
+}
+
 // --- the window as a user drives it ------------------------------------------------------------------
 
 // The window over a built report, shown at a fixed size and zoom 1.
