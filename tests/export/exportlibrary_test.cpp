@@ -3,6 +3,7 @@
 #include "core/designer/vekDsgnIntf.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/report/vekReport.h"
 #include "export/vekExportCSV.h"
 #include "export/vekExportHTML.h"
 #include "export/vekExportLibrary.h"
@@ -13,6 +14,7 @@
 #include "rtl/Component.h"
 #include "rtl/SysUtils.h"
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
@@ -128,4 +130,56 @@ TEST(ExportLibrary, ABareFileNameGoesIntoTheDefaultFolder) {
         EXPECT_FALSE(QFileInfo::exists(Elsewhere.filePath(Name))) << F.Name;
     }
     QDir::setCurrent(Current);
+}
+
+// On behalf of another caller a filter writes into the temporary folder, under the report's file name
+// with its own extension, or under a new temporary name when the report has none.
+template <class T> QString SlaveFileName(TvekReport* Report) {
+    std::unique_ptr<T> Filter(TvekCustomExportFilter::CreateNoRegister<T>());
+    Filter->ShowProgress = false;
+    Filter->Report = Report;
+    Filter->SlaveExport = true;
+    Filter->FileName = QStringLiteral("/chosen/elsewhere.out");
+    if (!Filter->Start()) return QStringLiteral("no start");
+    TvekReportPage Page(nullptr);
+    Page.SetPaperSize(9);
+    Filter->StartPage(&Page, 0);
+    Filter->FinishPage(&Page, 0);
+    Filter->Finish();
+    return Filter->FileName;
+}
+
+TEST(ExportLibrary, ASlaveExportWritesIntoTheTemporaryFolderUnderTheReportsName) {
+    vekRegisterExportLibrary();
+    QTemporaryDir Temp;
+    const QByteArray OldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(Temp.path()));
+    TvekReport Named(nullptr), Unnamed(nullptr);
+    Named.SetFileName(QStringLiteral("/nowhere/sales.q3.vk3"));
+    const struct {
+        const char* Ext;
+        QString (*Name)(TvekReport*);
+    } Formats[] = {{"csv", &SlaveFileName<TvekCSVExport>},
+                   {"xls", &SlaveFileName<TvekXMLExport>},
+                   {"rtf", &SlaveFileName<TvekRTFExport>},
+                   {"ods", &SlaveFileName<TvekODSExport>},
+                   {"odt", &SlaveFileName<TvekODTExport>}};
+    QStringList Made_;
+    for (const auto& F : Formats) {
+        const QString Ext = QString::fromLatin1(F.Ext);
+        EXPECT_EQ(F.Name(&Named), QDir(Temp.path()).filePath(QStringLiteral("sales.q3.") + Ext)) << F.Ext;
+        const QString Made = F.Name(&Unnamed);
+        EXPECT_EQ(QFileInfo(Made).absolutePath(), QDir(Temp.path()).absolutePath()) << F.Ext;
+        EXPECT_EQ(QFileInfo(Made).suffix(), Ext) << F.Ext;
+        EXPECT_FALSE(Made_.contains(Made)) << F.Ext;
+        Made_ << Made;
+    }
+    if (OldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", OldTemp);
+    for (const auto& F : Formats)
+        EXPECT_TRUE(
+            QFileInfo::exists(Temp.filePath(QStringLiteral("sales.q3.") + QString::fromLatin1(F.Ext))))
+            << F.Ext;
 }
