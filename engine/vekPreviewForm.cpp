@@ -342,7 +342,7 @@ void TvekPreviewForm::UpdateControls() {
 }
 
 void TvekPreviewForm::UpdateZoom() {
-    ZoomCB->setEditText(QString::number(qRound(FPreview->Zoom() * 100)) + QStringLiteral("%"));
+    ZoomCB->setEditText(QString::number(vekPreviewRound(FPreview->Zoom() * 100)) + QStringLiteral("%"));
 }
 
 void TvekPreviewForm::UpdatePaneButtons() {

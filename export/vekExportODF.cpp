@@ -351,6 +351,7 @@ void TvekODFExport::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("EmptyLines", &C::EmptyLines, &C::EmptyLines).Default(true);
     P.Prop("SingleSheet", &C::SingleSheet, &C::SingleSheet).Default(false);
     P.Prop("Language", &C::Language, &C::Language);
+    P.Prop("CreationTime", &C::CreationTime, &C::CreationTime).Type("TDateTime");
     P.Prop("SuppressPageHeadersFooters", &C::SuppressPageHeadersFooters, &C::SuppressPageHeadersFooters)
         .Default(false);
 }
@@ -543,7 +544,7 @@ void TvekODFExport::ExportPage(TStream* Out) {
         Add(Office, "meta:generator")
             ->SetValue(QStringLiteral("vekora.example.org/Vekora/build:") + vekVersion());
         Add(Office, "meta:initial-creator")->SetValue(Escape(Creator));
-        // Without a time from the dialog or the export driver, the time of this export.
+        // Without a time of its own, the time of this export: 0 would date the package 1899-12-30.
         const TDateTime Created = CreationTime != 0 ? CreationTime : Now();
         Add(Office, "meta:creation-date")
             ->SetValue(FormatDateTime(QStringLiteral("yyyy-mm-dd\"T\"hh:nn:ss"), Created));

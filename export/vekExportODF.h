@@ -51,6 +51,9 @@ public:
     bool EmptyLines = true;
     bool SingleSheet = false;
     QString Language = QStringLiteral("en");
+    // The package's creation date, the filter's own: the dialog sets it on OK and a program may set it,
+    // while the export driver stamps only the base's time. 0 writes the time of the export.
+    TDateTime CreationTime = 0;
 
 protected:
     TvekODFExport(TComponent* AOwner, const QString& ExportType);

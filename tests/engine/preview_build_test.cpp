@@ -174,6 +174,47 @@ TEST(PreviewBuild, TheStatusLineCountsFirstPassPagesThenShowsPageOfTotal) {
     B.Report->SetPreview(nullptr);
 }
 
+// While a long report is built the page area takes its first 50 pages one by one and the thumbnail strip
+// none; the rest arrive with the layout at the end.
+TEST(PreviewBuild, OnlyTheFirstFiftyPagesAreLaidOutWhileTheBuildRuns) {
+    BuiltReport B(1800);
+    TvekPreview Preview;
+    Preview.resize(900, 700);
+    Preview.show();
+    Preview.SetThumbnailVisible(true);
+    B.Report->SetPreview(&Preview);
+    int MostLaidOut = 0, MostThumbnails = 0, Calls = 0;
+    B.Report->OnProgress = [&](TvekReport*, TvekProgressType, int) {
+        if (!Preview.Building()) return;
+        ++Calls;
+        MostLaidOut = std::max(MostLaidOut, Preview.Workspace()->PageList().Count());
+        MostThumbnails = std::max(MostThumbnails, Preview.Thumbnail()->PageList().Count());
+    };
+    ASSERT_TRUE(B.Report->PrepareReport());
+    B.Report->OnProgress = nullptr;
+    const int Pages = Preview.PageCount();
+    ASSERT_GT(Pages, 55);
+    EXPECT_GT(Calls, 50);
+    EXPECT_EQ(MostLaidOut, 50);
+    EXPECT_EQ(MostThumbnails, 0);
+    EXPECT_EQ(Preview.Workspace()->PageList().Count(), Pages);
+    EXPECT_EQ(Preview.Thumbnail()->PageList().Count(), Pages);
+    B.Report->SetPreview(nullptr);
+}
+
+// A program may free its control before the report: the report forgets it and builds on without it.
+TEST(PreviewBuild, AFreedControlLeavesTheReportAndLaterBuilds) {
+    BuiltReport B(40);
+    auto Preview = std::make_unique<TvekPreview>();
+    B.Report->SetPreview(Preview.get());
+    ASSERT_TRUE(B.Report->PrepareReport());
+    ASSERT_GT(Preview->PageCount(), 1);
+    Preview.reset();
+    EXPECT_EQ(B.Report->Preview(), nullptr);
+    ASSERT_TRUE(B.Report->PrepareReport());
+    EXPECT_GT(B.Report->PreviewPages()->Count(), 1);
+}
+
 // --- the window as a user drives it ------------------------------------------------------------------
 
 // The window over a built report, shown at a fixed size and zoom 1.

@@ -8,11 +8,13 @@
 #include "core/objects/vekPages.h"
 #include "core/platform/vekFMXControls.h"
 #include "core/platform/vekRes.h"
+#include "engine/vekEngineServices.h"
 #include "engine/vekOutline.h"
 #include "engine/vekPreview.h"
 #include "engine/vekPreviewForm.h"
 #include "engine/vekPreviewPages.h"
 #include "rtl/Dialogs.h"
+#include "rtl/SysUtils.h"
 #include "tests/support/RecordingDialogs.h"
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -27,6 +29,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -76,11 +79,15 @@ public:
     }
     bool Print() override {
         ++Printed;
-        return true;
+        return Command();
     }
     bool Export(TComponent* Filter) override {
         Exported.push_back(Filter);
-        return true;
+        return Command();
+    }
+    bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound) override {
+        Loaded << FileName + (ExceptionIfNotFound ? QStringLiteral(" (must exist)") : QString());
+        return false;
     }
 
     struct OverCall {
@@ -95,6 +102,17 @@ public:
     std::vector<TComponent*> Exported;
     int Drawn = 0;
     int Printed = 0;
+    // The page on view that printing and exporting were given, and what they do meanwhile.
+    std::vector<int> CommandPages;
+    std::function<void()> During;
+    QStringList Loaded;
+
+private:
+    bool Command() {
+        CommandPages.push_back(CurPreviewPage);
+        if (During) During();
+        return true;
+    }
 };
 
 // Messages are recorded rather than printed; file dialogs answer with FileName.
@@ -358,6 +376,32 @@ TEST(PreviewWorkspace, ThumbnailsIgnoreMovesAndAClickOnlyChangesThePage) {
               Rig.Preview.Workspace()->PageList().Items(2).OffsetY - 10);
 }
 
+// The control's click events hear the page area only: a click on a thumbnail just changes the page.
+TEST(PreviewWorkspace, ClicksAndDoubleClicksOfThePageAreaReachTheControlsEvents) {
+    PreviewRig Rig(3, QSize(1000, 700));
+    Rig.Preview.SetThumbnailVisible(true);
+    QStringList Heard;
+    Rig.Preview.OnClick = [&Heard, &Rig](TvekPreview* Sender) {
+        EXPECT_EQ(Sender, &Rig.Preview);
+        Heard << QStringLiteral("click");
+    };
+    Rig.Preview.OnDblClick = [&Heard](TvekPreview*) { Heard << QStringLiteral("double"); };
+    const QPoint At(300, 200);
+    QTest::mouseClick(Rig.Preview.Workspace()->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseDClick(Rig.Preview.Workspace()->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+    // How many releases a double click brings is the platform's; the double click comes once.
+    ASSERT_FALSE(Heard.isEmpty());
+    EXPECT_EQ(Heard.first(), QStringLiteral("click"));
+    EXPECT_EQ(Heard.count(QStringLiteral("double")), 1) << Heard.join(' ').toStdString();
+    Heard.clear();
+    const TvekPageItem Second = Rig.Preview.Thumbnail()->PageList().Items(1);
+    const QPoint OnThumb(Second.OffsetX + 5, Second.OffsetY + 5);
+    QTest::mouseClick(Rig.Preview.Thumbnail()->viewport(), Qt::LeftButton, Qt::NoModifier, OnThumb);
+    QTest::mouseDClick(Rig.Preview.Thumbnail()->viewport(), Qt::LeftButton, Qt::NoModifier, OnThumb);
+    EXPECT_TRUE(Heard.isEmpty()) << Heard.join(' ').toStdString();
+    EXPECT_EQ(Rig.Preview.PageNo(), 2);
+}
+
 // --- the control ----------------------------------------------------------------------------------------
 
 TEST(PreviewControl, ZoomIsClampedAndAWheelStepStopsAtPointThree) {
@@ -473,6 +517,17 @@ TEST(PreviewControl, OutlineAndThumbnailsShareTheSidePane) {
     EXPECT_FALSE(P.SplitterVisible());
     P.SetOutlineWidth(150);
     EXPECT_EQ(P.OutlineWidth(), 150);
+    // One width for both side panes, whichever shows.
+    for (bool Thumbs : {false, true}) {
+        if (Thumbs)
+            P.SetThumbnailVisible(true);
+        else
+            P.SetOutlineVisible(true);
+        QApplication::processEvents();
+        QWidget* Pane = Thumbs ? static_cast<QWidget*>(P.Thumbnail()) : P.OutlineTree();
+        EXPECT_EQ(Pane->width(), 150) << Thumbs;
+        EXPECT_EQ(P.Workspace()->x(), 150 + 4) << "the page area starts right of pane and splitter";
+    }
 }
 
 // A program's control outlives the reports it served: a report lets go of the control it no longer
@@ -628,6 +683,33 @@ TEST(PreviewControl, CtrlKeysRunOnlyTheCommandsThePreviewButtonsAllow) {
     Rig.Report.PreviewOptions()->Buttons = TvekPreviewOptions::AllButtons();
     QTest::keyClick(&Rig.Preview, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(Rig.Store.Printed, 1);
+
+    // Ctrl+S asks where to save and Ctrl+O what to open, each only with its button allowed.
+    auto Dialogs = std::make_unique<PreviewTestDialogs>();
+    PreviewTestDialogs* D = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    D->FileName = QStringLiteral("/tmp/none/opened.vkp");
+    const struct {
+        Qt::Key Key;
+        TvekPreviewButton Button;
+        int Loaded;
+    } Keys[] = {{Qt::Key_S, pbSave, 0}, {Qt::Key_O, pbLoad, 1}};
+    for (const auto& K : Keys) {
+        for (bool Allowed : {false, true}) {
+            TvekPreviewButtons B = TvekPreviewOptions::AllButtons();
+            if (!Allowed) B.Exclude(K.Button);
+            Rig.Report.PreviewOptions()->Buttons = B;
+            const qsizetype Asked = D->Filters.size();
+            const qsizetype Loaded = Rig.Store.Loaded.size();
+            // Saving is answered with no name: cancelled, nothing written.
+            if (K.Key == Qt::Key_S) D->FileName.clear();
+            QTest::keyClick(&Rig.Preview, K.Key, Qt::ControlModifier);
+            EXPECT_EQ(D->Filters.size() - Asked, Allowed ? 1 : 0) << K.Key << ' ' << Allowed;
+            EXPECT_EQ(Rig.Store.Loaded.size() - Loaded, Allowed ? K.Loaded : 0) << K.Key << ' ' << Allowed;
+            D->FileName = QStringLiteral("/tmp/none/opened.vkp");
+        }
+    }
+    EXPECT_FALSE(Rig.Preview.Locked());
 }
 
 TEST(PreviewControl, MessagePanelIsCentredAndHiddenByUnlock) {
@@ -900,9 +982,21 @@ TEST(PreviewControl, SaveAndOpenOfAPreparedReportRoundTrip) {
     EXPECT_EQ(D->Filters.value(0), QStringLiteral("Prepared Report (*.vkp)|*.vkp"));
     EXPECT_FALSE(Preview.Locked());
 
+    Preview.SetThumbnailVisible(true);
+    Preview.SetPageNo(3);
+    ASSERT_GT(Preview.Workspace()->VertRange(), 0);
     Preview.Clear();
     EXPECT_EQ(Preview.PageCount(), 0);
     EXPECT_EQ(Preview.Workspace()->PageList().Count(), 0);
+    // Both panes forget the pages: first page, nothing to scroll.
+    EXPECT_EQ(Preview.Thumbnail()->PageList().Count(), 0);
+    EXPECT_EQ(Preview.PageNo(), 1);
+    for (const TvekPreviewWorkspace* W : {Preview.Workspace(), Preview.Thumbnail()}) {
+        EXPECT_EQ(W->VertRange(), 0);
+        EXPECT_EQ(W->HorzRange(), 0);
+    }
+    EXPECT_FALSE(Preview.Locked());
+    Preview.SetThumbnailVisible(false);
 
     D->FileName = Dir.filePath(QStringLiteral("built.vkp"));
     Preview.LoadFromFile();
@@ -927,6 +1021,35 @@ public:
     QString FilterDescription() override { return FDescription; }
     QString FDescription;
 };
+
+// Printing and exporting act on the page on view ("current page" of their dialogs); the control is
+// usable again afterwards, also when the store fails.
+TEST(PreviewControl, PrintAndExportTakeThePageOnViewAndUnlockAfterAFailure) {
+    PreviewRig Rig(5);
+    TvekPreview& P = Rig.Preview;
+    PreviewMenuFilter Filter(QStringLiteral("Test file"));
+    P.SetPageNo(3);
+    P.Print();
+    P.SetPageNo(5);
+    P.Export(&Filter);
+    EXPECT_EQ(Rig.Store.CommandPages, (std::vector<int>{3, 5}));
+    ASSERT_EQ(Rig.Store.Exported.size(), 1u);
+    EXPECT_EQ(Rig.Store.Exported[0], &Filter);
+
+    Rig.Store.During = [&P] {
+        P.Lock();
+        throw Exception(QStringLiteral("disk full"));
+    };
+    const std::function<void()> Commands[] = {[&P] { P.Print(); }, [&P, &Filter] { P.Export(&Filter); }};
+    for (const auto& Command : Commands) {
+        EXPECT_THROW(Command(), Exception);
+        EXPECT_FALSE(P.Locked());
+        EXPECT_FALSE(P.Workspace()->Locked());
+    }
+    // No filter: nothing reaches the store.
+    P.Export(nullptr);
+    EXPECT_EQ(Rig.Store.Exported.size(), 2u);
+}
 
 struct FormRig {
     explicit FormRig(int Count) : Store(Count, &Report) {
@@ -1025,6 +1148,11 @@ TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
     P->InternalOnProgressStart(&Rig.Report, ptRunning, 0);
     EXPECT_FALSE(Rig.Form.PrintB->isEnabled());
     EXPECT_TRUE(Rig.Form.CancelB->isVisible());
+    // The first page built turns Close into Cancel; the build's message stands until its end.
+    P->InternalOnProgress(&Rig.Report, ptRunning, 0);
+    EXPECT_EQ(Rig.Form.CancelB->text(), QStringLiteral("Cancel"));
+    Rig.Form.SetMessageText(QStringLiteral("Building page 1"), false);
+    EXPECT_EQ(Rig.Form.Panel1->text(), QStringLiteral("Building page 1"));
 
     QTest::keyClick(&Rig.Form, Qt::Key_Escape);
     EXPECT_TRUE(Rig.Report.Terminated());
@@ -1036,6 +1164,7 @@ TEST(PreviewWindow, EscapeCancelsARunningBuildAndClosesTheWindowAfterwards) {
 
     P->InternalOnProgressStop(&Rig.Report, ptRunning, 0);
     EXPECT_EQ(Rig.Form.CancelB->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(Rig.Form.Panel1->text().isEmpty());
     EXPECT_TRUE(Rig.Form.PrintB->isEnabled());
     EXPECT_EQ(Rig.Form.Panel0->text(), QStringLiteral("Page 1 of 3"));
     QTest::keyClick(&Rig.Form, Qt::Key_Escape);
@@ -1056,9 +1185,17 @@ TEST(PreviewWindow, ZoomBoxAndPageEditTakeTextsAndReportBadNumbers) {
     struct Case {
         const char* Text;
         double Zoom;
+        const char* Box; // the zoom box afterwards: a half per cent goes to the even neighbour
     };
-    for (const Case& C : std::vector<Case>{{"150 %", 1.5}, {"%", 1.5}, {"75%", 0.75}, {"12,5%", 0.25}})
+    for (const Case& C : std::vector<Case>{{"150 %", 1.5, "150%"},
+                                           {"%", 1.5, "150%"},
+                                           {"62.5%", 0.625, "62%"},
+                                           {"37.5%", 0.375, "38%"},
+                                           {"75%", 0.75, "75%"},
+                                           {"12,5%", 0.25, "25%"}}) {
         EXPECT_DOUBLE_EQ((Rig.Form.ApplyZoomText(QString::fromUtf8(C.Text)), P->Zoom()), C.Zoom) << C.Text;
+        EXPECT_EQ(Rig.Form.ZoomCB->currentText().toStdString(), C.Box) << C.Text;
+    }
     EXPECT_ANY_THROW(Rig.Form.ApplyZoomText(QStringLiteral("x%")));
     EXPECT_DOUBLE_EQ(P->Zoom(), 0.25);
 
@@ -1148,6 +1285,124 @@ TEST(PreviewWindow, DrillDownItemsShowOnlyForReportsWithADrillDownGroup) {
         EXPECT_EQ(Rig.Form.ExpandMI->isVisible(), Drill);
         EXPECT_EQ(Rig.Form.CollapseMI->isVisible(), Drill);
     }
+}
+
+// The page area's menu in its order, with the mail item kept out of sight; its zoom items step a quarter
+// within the control's limits and leave a fitting mode.
+TEST(PreviewWindow, RightMenuItemsAndTheirQuarterZoomSteps) {
+    FormRig Rig(3);
+    Rig.Report.PreviewOptions()->ZoomMode = zmPageWidth;
+    Rig.Report.PreviewOptions()->RTLPreview = true;
+    Rig.Init();
+    TvekPreviewForm& F = Rig.Form;
+    EXPECT_EQ(MenuTexts(F.RightMenu),
+              (QStringList{"Collapse all", "Expand all", "", "Open", "Save", "Print", "Export",
+                           "Export to PDF", "Send by E-mail", "Find", "Full Screen", "Zoom In", "Zoom Out"}));
+    EXPECT_FALSE(F.ExportMailMI->isVisible());
+    // The mirrored layout of the options reaches the page area.
+    EXPECT_TRUE(F.PreviewControl()->Workspace()->RTL());
+
+    TvekPreview* P = F.PreviewControl();
+    P->SetZoom(1.0);
+    P->SetZoomMode(zmPageWidth);
+    struct Step {
+        QAction* Item;
+        double From, To;
+    };
+    for (const Step& S : std::vector<Step>{{F.ZoomInMI, 1.0, 1.25},
+                                           {F.ZoomOutMI, 1.0, 0.75},
+                                           {F.ZoomInMI, 4.9, 5.0},
+                                           {F.ZoomOutMI, 0.4, 0.25}}) {
+        P->SetZoom(S.From);
+        S.Item->trigger();
+        EXPECT_DOUBLE_EQ(P->Zoom(), S.To) << S.Item->text().toStdString() << ' ' << S.From;
+        EXPECT_EQ(P->ZoomMode(), zmDefault);
+        EXPECT_EQ(F.ZoomCB->currentText(), QStringLiteral("%1%").arg(qRound(S.To * 100)));
+    }
+    P->SetZoomMode(zmPageWidth);
+    const double Fitted = P->Zoom();
+    F.ZoomInMI->trigger();
+    EXPECT_DOUBLE_EQ(P->Zoom(), std::min(Fitted + 0.25, 5.0));
+    EXPECT_EQ(P->ZoomMode(), zmDefault);
+}
+
+// Collapse all and Expand all switch every drill-down group at once, forget the groups opened one by one
+// and build again; collapsing returns to the top of the first page.
+TEST(PreviewWindow, DrillDownItemsSwitchEveryDrillDownGroupAndRebuild) {
+    vekRegisterEngineServices();
+    FormRig Rig(6);
+    Rig.Report.SetShowProgress(false);
+    auto* Page = new TvekReportPage(&Rig.Report);
+    Page->SetName(QStringLiteral("Page1"));
+    const struct {
+        const char* Name;
+        bool Drill;
+    } Headers[] = {{"Drill", true}, {"Nested", true}, {"Plain", false}};
+    double Top = 0;
+    for (const auto& H : Headers) {
+        auto* Header = new TvekGroupHeader(Page);
+        Header->SetName(QString::fromLatin1(H.Name));
+        Header->SetBounds(0, Top, 700, 20);
+        Header->FDrillDown = H.Drill;
+        Top += 30;
+    }
+    auto* Master = new TvekMasterData(Page);
+    Master->SetName(QStringLiteral("MasterData1"));
+    Master->SetBounds(0, Top, 700, 20);
+    Master->SetRowCount(2);
+    // A build restores the template from its copy: the headers are looked up afresh.
+    const auto Expanded = [&Rig](const char* Name) {
+        auto* H = dynamic_cast<TvekGroupHeader*>(Rig.Report.FindObject(QString::fromLatin1(Name)));
+        return H != nullptr && H->FExpandDrillDown;
+    };
+    Rig.Init();
+    TvekPreview* P = Rig.Form.PreviewControl();
+    for (bool Expand : {true, false}) {
+        P->SetPageNo(4);
+        Rig.Report.DrillState()->Add(QStringLiteral("MasterData1.1.GroupHeader1.1"));
+        Rig.Report.PreviewPages()->Clear();
+        (Expand ? Rig.Form.ExpandMI : Rig.Form.CollapseMI)->trigger();
+        EXPECT_EQ(Expanded("Drill"), Expand);
+        EXPECT_EQ(Expanded("Nested"), Expand);
+        EXPECT_FALSE(Expanded("Plain"));
+        EXPECT_EQ(Rig.Report.DrillState()->Count(), 0);
+        // Built again: the report's own pages hold the new result.
+        EXPECT_EQ(Rig.Report.PreviewPages()->Count(), 1) << Expand;
+        EXPECT_FALSE(P->Locked());
+        // Expanding keeps the reader's place; collapsing shows the first page from its top.
+        EXPECT_EQ(P->PageNo(), Expand ? 4 : 1);
+        if (!Expand) EXPECT_EQ(P->Workspace()->VertPosition(), 0);
+    }
+}
+
+// Opening a prepared report from the toolbar or the page menu names the window after the report shown,
+// or "Preview" when it has no name.
+TEST(PreviewWindow, OpenNamesTheWindowAfterTheReport) {
+    auto Dialogs = std::make_unique<PreviewTestDialogs>();
+    PreviewTestDialogs* D = Dialogs.get();
+    TDialogServiceOverride Override(std::move(Dialogs));
+    FormRig Rig(2);
+    Rig.Report.ReportOptions()->Name = QStringLiteral("Monthly sales");
+    Rig.Init();
+    EXPECT_EQ(Rig.Form.windowTitle(), QStringLiteral("Monthly sales"));
+    D->FileName = QStringLiteral("/tmp/none/built.vkp");
+    const struct {
+        const char* Name;
+        bool FromMenu;
+        const char* Caption;
+    } Cases[] = {{"", false, "Preview"}, {"Yearly sales", true, "Yearly sales"}};
+    for (const auto& C : Cases) {
+        Rig.Report.ReportOptions()->Name = QString::fromUtf8(C.Name);
+        if (C.FromMenu)
+            Rig.Form.OpenMI->trigger();
+        else
+            Rig.Form.OpenB->click();
+        EXPECT_EQ(Rig.Form.windowTitle(), QString::fromUtf8(C.Caption));
+    }
+    // A missing file is no error for the preview's Open.
+    EXPECT_EQ(Rig.Store.Loaded, QStringList(2, D->FileName));
+    EXPECT_EQ(D->Filters.value(0), QStringLiteral("Prepared Report (*.vkp)|*.vkp"));
+    EXPECT_FALSE(Rig.Form.PreviewControl()->Locked());
 }
 
 TEST(PreviewWindow, FullScreenHidesTheBarsAndADoubleClickLeavesIt) {

@@ -205,6 +205,23 @@ TEST_F(PageSettingsTest, InchesShowTheSizeAsTextThatGivesTheMillimetresBack) {
     EXPECT_NEAR(Page->BottomMargin(), 15, 1e-9);
 }
 
+// The designer's pixel and character units, and a number the settings should not hold, edit in
+// centimetres.
+TEST_F(PageSettingsTest, PixelAndCharacterUnitsEditInCentimetres) {
+    const struct {
+        int Units;
+        TvekDesignerUnits Expected;
+    } Cases[] = {{2, duPixels}, {3, duChars}, {7, duCM}, {-1, duCM}};
+    for (const auto& C : Cases) {
+        SetUnits(C.Units);
+        Form.FormShow();
+        EXPECT_EQ(Form.FUnits, C.Expected) << C.Units;
+        EXPECT_EQ(Form.UnitL3->text(), "cm") << C.Units;
+        EXPECT_EQ(Form.WidthE->text(), "21") << C.Units;
+        EXPECT_EQ(Form.MarginTopE->text(), "1.25") << C.Units;
+    }
+}
+
 TEST_F(PageSettingsTest, TypingASizeChoosesCustomPaperAndOkWritesIt) {
     Form.FormShow();
     Form.WidthE->setText("10");

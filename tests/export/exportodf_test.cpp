@@ -6,6 +6,7 @@
 #include "core/objects/vekPages.h"
 #include "core/objects/vekShapes.h"
 #include "core/report/vekReport.h"
+#include "engine/vekEngineServices.h"
 #include "export/vekExportLibrary.h"
 #include "export/vekExportODF.h"
 #include "rtl/Bitmap.h"
@@ -737,6 +738,41 @@ TEST(ODFExport, DialogReadsTheOptionsBackAndStampsTheTime) {
     EXPECT_EQ(Filter->ShowModal(), mrOk);
     EXPECT_EQ(Filter->CreationTime, 0);
     Filter->Stream = nullptr;
+}
+
+// The filter's creation date is its own: one a program sets reaches meta.xml through the export driver,
+// which stamps every filter with the time it runs; without one the package carries the export's time.
+TEST(ODFExport, TheDriverKeepsTheCreationDateAProgramGave) {
+    vekRegisterEngineServices();
+    TvekReport Report(nullptr);
+    Report.SetShowProgress(false);
+    ASSERT_TRUE(Report.LoadFromFile(QStringLiteral(VEKORA_TEST_DATA "/export/odf_prices.vk3"), true));
+    ASSERT_TRUE(Report.PrepareReport());
+    const double Given = EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 5, 0);
+    for (const double Set : {Given, 0.0}) {
+        SCOPED_TRACE(Set);
+        auto Filter = NewFilter<TvekODTExport>();
+        Filter->ShowDialog = false;
+        SetPropValue(Filter.get(), QStringLiteral("CreationTime"), Variant(Set));
+        TMemoryStream Out;
+        Filter->Stream = &Out;
+        const QDateTime Before = QDateTime::currentDateTime().addSecs(-1);
+        ASSERT_TRUE(Report.PreviewPages()->Export(Filter.get()));
+        const QDateTime After = QDateTime::currentDateTime().addSecs(1);
+        Filter->Stream = nullptr;
+        const QRegularExpressionMatch Date =
+            QRegularExpression(QStringLiteral("<meta:creation-date>([^<]*)<"))
+                .match(TPackage(Out.Bytes()).Part(QStringLiteral("meta.xml")));
+        ASSERT_TRUE(Date.hasMatch());
+        if (Set != 0) {
+            EXPECT_EQ(Date.captured(1).toStdString(), "2020-01-02T03:04:05");
+        } else {
+            const QDateTime Created = QDateTime::fromString(Date.captured(1), Qt::ISODate);
+            EXPECT_TRUE(Created >= Before.addMSecs(-Before.time().msec()) && Created <= After)
+                << Date.captured(1).toStdString();
+        }
+        EXPECT_EQ(GetPropValue(Filter.get(), QStringLiteral("CreationTime")).ToDouble(), Set);
+    }
 }
 
 TEST(ODFExport, ReportsThroughTheCommandReadBackByLibreOffice) {
