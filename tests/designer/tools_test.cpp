@@ -32,6 +32,7 @@
 #include "tests/support/OnModal.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/Xdo.h"
 #include "tests/support/XdoDrag.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
