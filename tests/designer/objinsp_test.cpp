@@ -676,6 +676,55 @@ TEST(BarcodeEditor, CancelAndABadZoomLeaveTheObjectOkAppliesAndSizes) {
     EXPECT_GT(Dark, 500);
 }
 
+// The barcode's menu leads with its two switches, showing the object's state, and then has the view
+// items after one separator; the switches go to every modifiable barcode of the selection.
+TEST(BarcodeEditor, TheMenuSwitchesChecksumAndTextOfTheModifiableBarcodes) {
+    TInspRig R;
+    TvekBarCodeView* Bars[3];
+    for (int I = 0; I < 3; ++I) {
+        Bars[I] = new TvekBarCodeView(R.Band);
+        Bars[I]->SetName(QStringLiteral("BarCode%1").arg(I + 1));
+        Bars[I]->SetBarType(bcCodeEAN13);
+        Bars[I]->FText = QStringLiteral("12345");
+        Bars[I]->AutoSize();
+    }
+    Bars[2]->SetRestrictions({rfDontModify});
+    QMenu Menu;
+    std::unique_ptr<TvekComponentEditor> M(
+        vekComponentEditors()->GetComponentEditor(Bars[0], R.Form.get(), &Menu));
+    M->GetMenuItems([](TObject*) {});
+    QStringList Items;
+    for (QAction* A : Menu.actions())
+        Items << (A->isSeparator() ? QStringLiteral("-") : A->text() + (A->isChecked() ? "*" : ""));
+    ASSERT_GE(Items.size(), 4) << Items.join(u'|').toStdString();
+    EXPECT_EQ(Items.mid(0, 4), QStringList({"-", "Calc Checksum", "Show Text*", "Shift*"}))
+        << Items.join(u'|').toStdString();
+    EXPECT_EQ(Items.count(QStringLiteral("-")), 1) << Items.join(u'|').toStdString();
+
+    R.Select({Bars[0], R.Memo1, Bars[1], Bars[2]});
+    EXPECT_TRUE(M->Execute(1, true));
+    EXPECT_TRUE(M->Execute(2, false));
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Bars[I]->FCalcCheckSum, I < 2);
+        EXPECT_EQ(Bars[I]->FShowText, I == 2);
+    }
+    // The new check digit sizes the symbol at once: EAN-13 and its digit before the bars.
+    EXPECT_DOUBLE_EQ(Bars[0]->Width(), 95 + 8);
+    Items.clear();
+    QMenu Again;
+    std::unique_ptr<TvekComponentEditor> N(
+        vekComponentEditors()->GetComponentEditor(Bars[0], R.Form.get(), &Again));
+    N->GetMenuItems([](TObject*) {});
+    EXPECT_TRUE(Again.actions().at(1)->isChecked());
+    EXPECT_FALSE(Again.actions().at(2)->isChecked());
+
+    // Only restricted barcodes: nothing to switch, nothing reported.
+    R.Select({Bars[2]});
+    EXPECT_FALSE(M->Execute(1, false));
+    EXPECT_FALSE(Bars[2]->FCalcCheckSum);
+}
+
 // The code field's button opens the designer's expression editor on the code: its OK puts the edited
 // expression into the field, its Cancel leaves the field; the object takes the field only with the
 // dialog's own OK.
