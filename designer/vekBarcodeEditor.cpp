@@ -2,10 +2,12 @@
 
 #include "barcode/vekBarcode.h"
 #include "core/platform/Graphics.h"
+#include "core/platform/vekCtrls.h"
 #include "core/platform/vekGuard.h"
 #include "core/platform/vekRes.h"
 #include "core/platform/vekUtils.h"
 #include "core/report/vekServices.h"
+#include "designer/vekEditCommon.h"
 #include "rtl/Conversions.h"
 #include "rtl/SysUtils.h"
 #include <QtGui/QKeyEvent>
@@ -80,7 +82,7 @@ TvekBarcodeEditorForm::TvekBarcodeEditorForm(QWidget* AOwner) : TvekForm(AOwner)
     setWindowTitle(vekGet(3500));
     // Laid out by the texts: the fixed places of a narrower font cut the captions ("90'").
     auto* CodeLbl = BcNamed(new QLabel(vekGet(3501), this), QStringLiteral("CodeLbl"));
-    CodeE = BcNamed(new QLineEdit(this), QStringLiteral("CodeE"));
+    CodeE = BcNamed(new TvekEditWithButton(this), QStringLiteral("CodeE"));
     auto* TypeLbl = BcNamed(new QLabel(vekGet(3502), this), QStringLiteral("TypeLbl"));
     TypeCB = BcNamed(new QComboBox(this), QStringLiteral("TypeCB"));
     auto* Options = BcNamed(new QGroupBox(vekGet(3504), this), QStringLiteral("OptionsLbl"));
@@ -128,6 +130,11 @@ TvekBarcodeEditorForm::TvekBarcodeEditorForm(QWidget* AOwner) : TvekForm(AOwner)
 
     const auto Repaint = [this] { ExamplePB->update(); };
     connect(CodeE, &QLineEdit::textChanged, this, Repaint);
+    // A cancelled expression editor answers nothing and leaves the code as it was.
+    CodeE->OnButtonClick = [this](TvekEditWithButton*) {
+        const QString S = vekAskExpression(this, CodeE->text());
+        if (!S.isEmpty()) CodeE->setText(S);
+    };
     connect(TypeCB, &QComboBox::currentIndexChanged, this, Repaint);
     connect(CalcCheckSumCB, &QCheckBox::toggled, this, Repaint);
     connect(ViewTextCB, &QCheckBox::toggled, this, Repaint);

@@ -14,6 +14,7 @@ class QPushButton;
 namespace vekora {
 
 class TvekBarCodeView;
+class TvekEditWithButton;
 
 class TvekBarcodeEditor : public TvekViewEditor {
     VEK_CLASS(TvekBarcodeEditor, TvekViewEditor)
@@ -36,7 +37,8 @@ public:
     void OkClick();
 
     TvekBarCodeView* Barcode = nullptr;
-    QLineEdit* CodeE;
+    // The expression; its button opens the designer's expression editor on it.
+    TvekEditWithButton* CodeE;
     QComboBox* TypeCB;
     QCheckBox* CalcCheckSumCB;
     QCheckBox* ViewTextCB;

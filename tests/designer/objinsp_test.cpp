@@ -7,11 +7,13 @@
 #include "core/objects/vekBands.h"
 #include "core/objects/vekMemoView.h"
 #include "core/objects/vekPages.h"
+#include "core/platform/vekCtrls.h"
 #include "core/report/vekReport.h"
 #include "designer/vekBarcodeEditor.h"
 #include "designer/vekCodeUtils.h"
 #include "designer/vekDesgn.h"
 #include "designer/vekDesgnEditors.h"
+#include "designer/vekEditExpr.h"
 #include "designer/vekInsp.h"
 #include "engine/vekPreviewPageSettings.h"
 #include "objects/vekCross.h"
@@ -21,13 +23,16 @@
 #include "rtl/List.h"
 #include "rtl/StringList.h"
 #include "rtl/TypInfo.h"
+#include "tests/support/OnModal.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/PropertyHelpLine.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/Xdo.h"
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -35,6 +40,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollArea>
@@ -668,6 +674,141 @@ TEST(BarcodeEditor, CancelAndABadZoomLeaveTheObjectOkAppliesAndSizes) {
     for (int Y = 0; Y < Shot.height(); ++Y)
         for (int X = 0; X < Shot.width(); ++X) Dark += qGray(Shot.pixel(X, Y)) < 60;
     EXPECT_GT(Dark, 500);
+}
+
+// The barcode's menu leads with its two switches, showing the object's state, and then has the view
+// items after one separator; the switches go to every modifiable barcode of the selection.
+TEST(BarcodeEditor, TheMenuSwitchesChecksumAndTextOfTheModifiableBarcodes) {
+    TInspRig R;
+    TvekBarCodeView* Bars[3];
+    for (int I = 0; I < 3; ++I) {
+        Bars[I] = new TvekBarCodeView(R.Band);
+        Bars[I]->SetName(QStringLiteral("BarCode%1").arg(I + 1));
+        Bars[I]->SetBarType(bcCodeEAN13);
+        Bars[I]->FText = QStringLiteral("12345");
+        Bars[I]->AutoSize();
+    }
+    Bars[2]->SetRestrictions({rfDontModify});
+    QMenu Menu;
+    std::unique_ptr<TvekComponentEditor> M(
+        vekComponentEditors()->GetComponentEditor(Bars[0], R.Form.get(), &Menu));
+    M->GetMenuItems([](TObject*) {});
+    QStringList Items;
+    for (QAction* A : Menu.actions())
+        Items << (A->isSeparator() ? QStringLiteral("-") : A->text() + (A->isChecked() ? "*" : ""));
+    ASSERT_GE(Items.size(), 4) << Items.join(u'|').toStdString();
+    EXPECT_EQ(Items.mid(0, 4), QStringList({"-", "Calc Checksum", "Show Text*", "Shift*"}))
+        << Items.join(u'|').toStdString();
+    EXPECT_EQ(Items.count(QStringLiteral("-")), 1) << Items.join(u'|').toStdString();
+
+    R.Select({Bars[0], R.Memo1, Bars[1], Bars[2]});
+    EXPECT_TRUE(M->Execute(1, true));
+    EXPECT_TRUE(M->Execute(2, false));
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Bars[I]->FCalcCheckSum, I < 2);
+        EXPECT_EQ(Bars[I]->FShowText, I == 2);
+    }
+    // The new check digit sizes the symbol at once: EAN-13 and its digit before the bars.
+    EXPECT_DOUBLE_EQ(Bars[0]->Width(), 95 + 8);
+    Items.clear();
+    QMenu Again;
+    std::unique_ptr<TvekComponentEditor> N(
+        vekComponentEditors()->GetComponentEditor(Bars[0], R.Form.get(), &Again));
+    N->GetMenuItems([](TObject*) {});
+    EXPECT_TRUE(Again.actions().at(1)->isChecked());
+    EXPECT_FALSE(Again.actions().at(2)->isChecked());
+
+    // Only restricted barcodes: nothing to switch, nothing reported.
+    R.Select({Bars[2]});
+    EXPECT_FALSE(M->Execute(1, false));
+    EXPECT_FALSE(Bars[2]->FCalcCheckSum);
+}
+
+// The code field's button opens the designer's expression editor on the code: its OK puts the edited
+// expression into the field, its Cancel leaves the field; the object takes the field only with the
+// dialog's own OK.
+TEST(BarcodeEditor, TheCodeButtonEditsTheCodeInTheExpressionEditor) {
+    TInspRig R;
+    auto* B = new TvekBarCodeView(R.Band);
+    B->SetName(QStringLiteral("BarCode1"));
+    B->FExpression = QStringLiteral("<Orders.\"No\">");
+    TvekBarcodeEditorForm Form(R.Form.get());
+    Form.Barcode = B;
+    Form.FormShow();
+    const struct {
+        bool Ok;
+        const char* Asked; // what the expression editor opens with
+        const char* Shown; // the field afterwards
+    } Cases[] = {{true, "<Orders.\"No\">", "<Orders.\"No\"> + 1"},
+                 {false, "<Orders.\"No\"> + 1", "<Orders.\"No\"> + 1"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Ok);
+        const auto Seen = vek_test::OnModal<TvekExprEditorForm>([&](TvekExprEditorForm* F) {
+            EXPECT_EQ(F->ExprMemo->toPlainText(), QLatin1String(C.Asked));
+            F->ExprMemo->selectAll();
+            QTest::keyClicks(F->ExprMemo,
+                             C.Ok ? QStringLiteral("<Orders.\"No\"> + 1") : QStringLiteral("[Date]"));
+            (C.Ok ? F->OkB : F->CancelB)->click();
+        });
+        Form.CodeE->Button()->click();
+        EXPECT_TRUE(*Seen) << "the button opened no expression editor";
+        EXPECT_EQ(Form.CodeE->text(), QLatin1String(C.Shown));
+    }
+    EXPECT_EQ(B->FExpression, QStringLiteral("<Orders.\"No\">"));
+    Form.OkClick();
+    EXPECT_EQ(B->FExpression, QStringLiteral("<Orders.\"No\"> + 1"));
+}
+
+// On a shown designer, a real click on the code field's button opens the expression editor over the
+// barcode editor, and its answer goes into the field and, with OK, into the object.
+TEST(BarcodeEditorDisplay, ARealClickOnTheCodeButtonBringsTheExpressionEditorsAnswer) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display";
+    TInspRig R;
+    auto* B = new TvekBarCodeView(R.Band);
+    B->SetName(QStringLiteral("BarCode1"));
+    B->FExpression = QStringLiteral("<Orders.\"No\">");
+    R.Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(R.Form.get()));
+    R.Select({B});
+    std::unique_ptr<TvekComponentEditor> E(
+        vekComponentEditors()->GetComponentEditor(B, R.Form.get(), nullptr));
+    const QString Answer = QStringLiteral("<Orders.\"No\"> * 10");
+    QString Asked;
+    // The expression editor runs its own modal loop inside the click; it is answered from there.
+    QTimer Watch;
+    Watch.setInterval(20);
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        auto* X = dynamic_cast<TvekExprEditorForm*>(QApplication::activeModalWidget());
+        if (X == nullptr || !Asked.isNull()) return;
+        Asked = X->ExprMemo->toPlainText();
+        EXPECT_TRUE(vek_test::SavePicture(X->screen()->grabWindow(0).toImage(),
+                                          QStringLiteral("barcode-editor-expression.png")));
+        X->ExprMemo->selectAll();
+        QTest::keyClicks(X->ExprMemo, Answer);
+        X->OkB->click();
+    });
+    const auto Shown = vek_test::OnModal<TvekBarcodeEditorForm>([&](TvekBarcodeEditorForm* F) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(F));
+        F->activateWindow();
+        QApplication::processEvents();
+        QWidget* Button = F->CodeE->Button();
+        EXPECT_TRUE(Button->isVisible());
+        EXPECT_TRUE(F->CodeE->rect().contains(Button->geometry())) << "the button stands inside the field";
+        const QPoint At = Button->mapToGlobal(Button->rect().center());
+        Watch.start();
+        vek_test::Xdo({QStringLiteral("mousemove"), QString::number(At.x()), QString::number(At.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return F->CodeE->text() == Answer; }, 10000))
+            << F->CodeE->text().toStdString();
+        Watch.stop();
+        EXPECT_TRUE(vek_test::SavePicture(F->grab(), QStringLiteral("barcode-editor-code.png")));
+        F->OkB->click();
+    });
+    EXPECT_TRUE(E->Edit());
+    EXPECT_TRUE(*Shown);
+    EXPECT_EQ(Asked, QStringLiteral("<Orders.\"No\">"));
+    EXPECT_EQ(B->FExpression, Answer);
 }
 
 TEST(Inspector, LockDropsTheListsAndAnOwnInspectorInspectsAnyObjects) {
