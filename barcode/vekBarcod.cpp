@@ -1,4 +1,5 @@
 #include "barcode/vekBarcod.h"
+#include "core/bindings/tl_igraphicsrtti.h"
 #include "rtl/SysUtils.h"
 
 #include <QtCore/QRectF>
@@ -224,7 +225,14 @@ QString vekBarcodeConvert(const QString& Widths) {
     return Result;
 }
 
-TvekBarcode::TvekBarcode(TComponent* AOwner) : TComponent(AOwner) {}
+TvekBarcode::TvekBarcode(TComponent* AOwner)
+    : TComponent(AOwner), FFontObject(std::make_unique<TtlScriptFont>(&FFont)) {}
+
+TvekBarcode::~TvekBarcode() = default;
+
+void TvekBarcode::SetFont(TtlScriptFont* Value) {
+    if (Value != nullptr && Value != FFontObject.get()) FFontObject->Assign(Value);
+}
 
 void TvekBarcode::DeclareProperties(TPropertyBuilder& P) {
     using C = TvekBarcode;
@@ -242,6 +250,7 @@ void TvekBarcode::DeclareProperties(TPropertyBuilder& P) {
     P.Prop(QStringLiteral("FontColor"), &C::FFontColor, &C::FFontColor)
         .Type(QStringLiteral("TAlphaColor"))
         .Default(qint64(qint32(0xFF000000u)));
+    P.Prop(QStringLiteral("Font"), &C::Font, &C::SetFont);
 }
 
 double TvekBarcode::Width() {

@@ -13,8 +13,11 @@
 
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <memory>
 
 namespace vekora {
+
+class TtlScriptFont;
 
 VEK_ENUM(TvekBarcodeType, bcCode_2_5_interleaved, bcCode_2_5_industrial, bcCode_2_5_matrix, bcCode39,
          bcCode39Extended, bcCode128A, bcCode128B, bcCode128C, bcCode93, bcCode93Extended, bcCodeMSI,
@@ -40,6 +43,7 @@ class TvekBarcode : public TComponent {
     VEK_CLASS(TvekBarcode, TComponent)
 public:
     explicit TvekBarcode(TComponent* AOwner);
+    ~TvekBarcode() override;
     static void DeclareProperties(TPropertyBuilder& P);
 
     // Copies the symbol's settings; the text font and its colour stay.
@@ -63,6 +67,11 @@ public:
     QString DoCheckSumming(const QString& Data) const;
     // Text with "0"s in front up to N characters; a longer Text comes back unchanged.
     QString SetLen(int N) const;
+
+    // The published font of the digits: a view of FFont, so changes through it reach the drawing.
+    TtlScriptFont* Font() const { return FFontObject.get(); }
+    // Takes family, size and style from Value.
+    void SetFont(TtlScriptFont* Value);
 
     QString FText;
     int FModul = 1;
@@ -113,6 +122,7 @@ private:
     double TextBand(float Zoom) const;
 
     double FModules[4] = {1, 2, 3, 4};
+    std::unique_ptr<TtlScriptFont> FFontObject;
 };
 
 // Text with its EAN/UPC modulo-10 check digit appended (rightmost digit weighted 3, then 1, 3, ...).

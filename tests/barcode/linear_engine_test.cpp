@@ -3,6 +3,7 @@
 // their messages; element widths, ratios, rotation and the human-readable text.
 
 #include "barcode/vekBarcod.h"
+#include "core/bindings/tl_igraphicsrtti.h"
 #include "core/platform/Graphics.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -692,10 +693,10 @@ TEST(LinearBarcode, SupplementsReadBesideTheirMainSymbol) {
 TEST(LinearBarcode, PublishesItsSettingsInOrder) {
     QStringList Names;
     for (const TPropInfo* Prop : GetPropInfos(TvekBarcode::StaticClass())) Names << Prop->Name();
-    ASSERT_GE(Names.size(), 12);
-    EXPECT_EQ(Names.mid(Names.size() - 12),
+    ASSERT_GE(Names.size(), 13);
+    EXPECT_EQ(Names.mid(Names.size() - 13),
               QStringList({"Text", "Modul", "Ratio", "Typ", "Checksum", "CheckSumMethod", "Angle", "Width",
-                           "Height", "Color", "ColorBar", "FontColor"}));
+                           "Height", "Color", "ColorBar", "FontColor", "Font"}));
     TvekBarcode B(nullptr);
     SetEnumProp(&B, QStringLiteral("Typ"), QStringLiteral("bcCode39"));
     SetStrProp(&B, QStringLiteral("Text"), QStringLiteral("AB"));
@@ -705,4 +706,112 @@ TEST(LinearBarcode, PublishesItsSettingsInOrder) {
     EXPECT_TRUE(GetPropInfo(&B, QStringLiteral("Width"))->IsReadOnly());
     SetStrProp(&B, QStringLiteral("Text"), QStringLiteral("ab"));
     EXPECT_EQ(GetFloatProp(&B, QStringLiteral("Width")), 0); // cannot be encoded
+}
+
+TEST(LinearBarcode, PublishedFontIsTheFontOfTheDigits) {
+    TvekBarcode B(nullptr);
+    const TPropInfo* Info = GetPropInfo(&B, QStringLiteral("Font"));
+    ASSERT_NE(Info, nullptr);
+    EXPECT_EQ(Info->Kind(), tkClass);
+    EXPECT_EQ(Info->TypeName(), "TFont"); // the class scripts know the canvas font by
+    EXPECT_FALSE(Info->IsReadOnly());
+    auto* F = dynamic_cast<TtlScriptFont*>(GetObjectProp(&B, QStringLiteral("Font")));
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(F, B.Font()); // the engine's own, the same on every read
+    EXPECT_EQ(GetStrProp(F, QStringLiteral("Family")), "Arial");
+    EXPECT_EQ(GetFloatProp(F, QStringLiteral("Size")), 9);
+    EXPECT_EQ(GetSetProp(F, QStringLiteral("Style")), "");
+
+    // Changes through the property are the engine's font; writing the property copies another font.
+    SetFloatProp(F, QStringLiteral("Size"), 18);
+    SetStrProp(F, QStringLiteral("Family"), QStringLiteral("Courier New"));
+    EXPECT_EQ(B.FFont.Size, 18);
+    EXPECT_EQ(B.FFont.Family, "Courier New");
+    TtlScriptFont Other;
+    Other.SetFamily(QStringLiteral("Times New Roman"));
+    Other.SetSize(7);
+    Other.SetStyle(TFontStyles{fsBold});
+    SetObjectProp(&B, QStringLiteral("Font"), &Other);
+    EXPECT_EQ(B.Font(), F);
+    EXPECT_EQ(B.FFont, (TFont{QStringLiteral("Times New Roman"), 7, TFontStyles{fsBold}}));
+    EXPECT_THROW(SetFloatProp(F, QStringLiteral("Size"), 0), Exception);
+    EXPECT_EQ(B.FFont.Size, 7);
+
+    // A copy of the engine keeps its own font.
+    TvekBarcode C(nullptr);
+    C.Assign(&B);
+    EXPECT_EQ(C.FFont, (TFont{QStringLiteral("Arial"), 9, {}}));
+    EXPECT_NE(C.Font(), B.Font());
+}
+
+TEST(LinearBarcode, FontSetThroughThePropertyDrawsTheDigits) {
+    // EAN-13 at 3 pixels a module: the band the digits take is the font's pixel height plus 4 modules,
+    // the digits are drawn at the font's size times the zoom, in its family and style.
+    const int Scale = 3, BarHeight = 70;
+    const int Left = Quiet * Scale, Bottom = Quiet * Scale + BarHeight * Scale;
+    const auto Draw = [&](const QString& Family, double Size, const QString& Style) {
+        TvekBarcode B(nullptr);
+        B.FTyp = bcCodeEAN13;
+        B.FText = QStringLiteral("4006381333931");
+        B.FColor = TAlphaColor(0xFFFFFFFFu);
+        TObject* F = GetObjectProp(&B, QStringLiteral("Font"));
+        SetStrProp(F, QStringLiteral("Family"), Family);
+        SetFloatProp(F, QStringLiteral("Size"), Size);
+        SetSetProp(F, QStringLiteral("Style"), Style);
+        return Render(B, Scale, BarHeight, true);
+    };
+    // Rows of the first digit group's box (modules 3 to 47) that hold ink, counted up from the bottom:
+    // the top of the band is the first row above them where a bar runs through.
+    const auto Measure = [&](const QImage& I, int& BandTop, int& InkTop, int& InkBottom, int& Ink) {
+        BandTop = -1;
+        InkTop = INT_MAX;
+        InkBottom = -1;
+        Ink = 0;
+        const int X0 = Left + 4 * Scale, X1 = Left + 46 * Scale;
+        for (int Y = Bottom - 1; Y >= Quiet * Scale; --Y) {
+            int Row = 0;
+            for (int X = X0; X < X1; ++X) Row += (I.pixel(X, Y) & 0xFFFFFFu) != 0xFFFFFFu;
+            // A row of the bars has about half its columns black; the digits' rows far fewer at the top.
+            if (Row > (X1 - X0) / 3 && InkBottom >= 0 && Y < InkTop - 1) {
+                BandTop = Y + 1;
+                break;
+            }
+            if (Row > 0) {
+                InkTop = std::min(InkTop, Y);
+                InkBottom = std::max(InkBottom, Y);
+                Ink += Row;
+            }
+        }
+    };
+    struct Seen {
+        int BandTop, InkTop, InkBottom, Ink;
+    };
+    const auto Look = [&](const QImage& I) {
+        Seen S{};
+        Measure(I, S.BandTop, S.InkTop, S.InkBottom, S.Ink);
+        return S;
+    };
+    const Seen Small = Look(Draw(QStringLiteral("Arial"), 9, QString()));
+    const Seen Large = Look(Draw(QStringLiteral("Arial"), 18, QString()));
+    // The band: 9 points are 12 pixels, 18 points 24, each with 4 more, in modules of 3 pixels.
+    EXPECT_EQ(Bottom - Small.BandTop, (12 + 4) * Scale);
+    EXPECT_EQ(Bottom - Large.BandTop, (24 + 4) * Scale);
+    // The digits' height doubles with the size (within a pixel or two of hinting-free rounding).
+    const int SmallH = Small.InkBottom - Small.InkTop + 1, LargeH = Large.InkBottom - Large.InkTop + 1;
+    EXPECT_NEAR(double(LargeH) / SmallH, 2.0, 0.2) << SmallH << " " << LargeH;
+    // Bold puts more ink on the same digits; another family other shapes.
+    const Seen Bold = Look(Draw(QStringLiteral("Arial"), 9, QStringLiteral("fsBold")));
+    EXPECT_GT(Bold.Ink, Small.Ink * 11 / 10);
+    const QImage Sans = Draw(QStringLiteral("Arial"), 9, QString());
+    const QImage Mono = Draw(QStringLiteral("Courier New"), 9, QString());
+    const QRect Digits(Left + 4 * Scale, Bottom - (12 + 4) * Scale, 42 * Scale, (12 + 4) * Scale);
+    EXPECT_NE(Sans.copy(Digits), Mono.copy(Digits));
+    // The bars above the band are the same whatever the font.
+    const QRect Bars(Left, Quiet * Scale, 95 * Scale, (BarHeight - 30) * Scale);
+    EXPECT_EQ(Sans.copy(Bars), Draw(QStringLiteral("Courier New"), 18, QStringLiteral("fsBold")).copy(Bars));
+    // The symbol still reads with a large font.
+    EXPECT_EQ(
+        vek_test::ReadBarcode(Draw(QStringLiteral("Arial"), 18, QString()), vek_test::BarcodeHints("EAN-13"))
+            .Text,
+        "4006381333931");
 }

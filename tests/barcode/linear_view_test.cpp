@@ -465,6 +465,43 @@ TEST(BarCodeView, TemplateRoundTrip) {
     EXPECT_EQ(B->Width(), 100);
 }
 
+TEST(BarCodeView, StoredTemplateReadsBackUnchanged) {
+    // A template as a file holds it, the object's stored properties away from their defaults, its font
+    // among them: loaded and saved again, the object's element comes back byte for byte.
+    vekRegisterEngineServices();
+    vekRegisterBarcodes();
+    const QByteArray Element =
+        R"(<TvekBarCodeView Name="BarCode1" Left="12" Top="4" Width="150" Height="70" ShowHint="False" )"
+        R"(BarType="bcCodeEAN13" CalcCheckSum="True" Color="-256" Expression="'400638' + '133393'" )"
+        R"(Frame.Typ="15" HAlign="haCenter" Rotation="90" ShowText="False" Text="400638133393" )"
+        R"(WideBarRatio="2.5" Zoom="1.5" Font.Name="Courier New" Font.PixelsPerInch="96" Font.Style="1" )"
+        R"(Font.Color="-16776961" Font.Height="-10.6666669845581"/>)";
+    const QByteArray Template =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<TvekReport ReportOptions.IsFMXReport=\"True\">\n"
+        "<TvekReportPage Name=\"Page1\">\n"
+        "<TvekMasterData Name=\"MasterData1\" Height=\"100\" Width=\"700\" RowCount=\"1\">\n" +
+        Element + "\n</TvekMasterData>\n</TvekReportPage>\n</TvekReport>\n";
+    const auto SavedElement = [](TvekReport& Report) {
+        TMemoryStream Out;
+        Report.SaveToStream(&Out);
+        Out.SetPosition(0);
+        const QByteArray Xml = Out.ReadRemaining();
+        const qsizetype From = Xml.indexOf("<TvekBarCodeView");
+        return From < 0 ? Xml : Xml.mid(From, Xml.indexOf("/>", From) + 2 - From);
+    };
+    TvekReport First(nullptr);
+    TMemoryStream In;
+    In.Write(Template.constData(), Template.size());
+    In.SetPosition(0);
+    First.LoadFromStream(&In);
+    auto* B = dynamic_cast<TvekBarCodeView*>(First.FindObject("BarCode1"));
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(B->Font()->Name(), "Courier New");
+    EXPECT_FLOAT_EQ(B->Font()->Size(), 8);
+    EXPECT_EQ(SavedElement(First).toStdString(), Element.toStdString());
+}
+
 TEST(BarCodeView, Code128ReadsBackFromThePDFExport) {
     BarcodeReport R;
     R.Band->SetRowCount(1);
