@@ -263,3 +263,40 @@ TEST(EngineStore, APageGoingOnBelowAnEndlessPageStartsBelowItsBands) {
 }
 
 } // namespace engine_store_test
+
+// Totals through the report's own build: nulls, groups, a running total, a call written in lower case,
+// a call reached through a report variable and one inside a quoted string.
+TEST(EngineStore, TotalsOverNullRowsGroupsAndVariables) {
+    const std::vector<std::pair<QString, Variant>> Rows = {
+        {"A", Variant(5)}, {"A", Variant::Null()}, {"A", Variant(7)}, {"B", Variant(10)}};
+    // Made before the report, so that it outlives the report's list of datasets.
+    auto DS = std::make_unique<TvekUserDataSet>(nullptr);
+    engine_store_test::StoreReport S;
+    S.Report->EngineOptions()->ConvertNulls = false;
+    DS->SetUserName("Rows");
+    DS->SetRangeEnd(reCount);
+    DS->SetRangeEndCount(int(Rows.size()));
+    DS->OnGetValue = [&](const QString& Name, Variant& V) {
+        const auto& Row = Rows[size_t(qBound(0, DS->RecNo(), int(Rows.size()) - 1))];
+        if (Name == u"Grp") V = Variant(Row.first);
+        if (Name == u"N") V = Row.second;
+    };
+    S.Report->DataSets()->Add(DS.get());
+    S.Report->Variables()->SetVariable("Tot", Variant(QStringLiteral("SUM(<Rows.\"N\">)")));
+    auto* Group = S.AddBand<TvekGroupHeader>("GroupHeader1", 0, 20);
+    Group->FCondition = QStringLiteral("Rows.\"Grp\"");
+    auto* Master = S.AddBand<TvekMasterData>("MasterData1", 30, 20);
+    Master->SetDataSet(DS.get());
+    auto* Footer = S.AddMemo(S.AddBand<TvekGroupFooter>("GroupFooter1", 60, 20), "GF",
+                             "[SUM(<Rows.\"N\">)] [AVG(<Rows.\"N\">)] [count(MasterData1)] "
+                             "[SUM(<Rows.\"N\">, MasterData1, 2)] [Tot]");
+    Footer->SetWidth(600);
+    S.AddMemo(S.AddBand<TvekReportSummary>("ReportSummary1", 90, 20), "RS",
+              "[MIN(<Rows.\"N\">)] [MAX(<Rows.\"N\">)] ['SUM(1)']");
+
+    ASSERT_TRUE(S.Report->PrepareReport()) << S.Report->Errors()->Text().toStdString();
+    ASSERT_EQ(S.Report->PreviewPages()->Count(), 1);
+    // Group A: 5 + 7 over three rows; AVG leaves the null row out; the running total goes on in B.
+    EXPECT_EQ(engine_store_test::PageTexts(S.Report->PreviewPages(), 0).join('|'),
+              "12 6 3 12 12|10 10 1 22 10|5 10 SUM(1)");
+}

@@ -311,3 +311,53 @@ TEST_F(VekDBSetTest, PlatformHandlersChainAndComeBack) {
     EXPECT_EQ(OwnOpens, 1);
     EXPECT_EQ(OwnCloses, 1);
 }
+
+TEST_F(VekDBSetTest, WideFieldsReadAsTextAndBlobs) {
+    TClientDataSet Wide(nullptr);
+    Wide.FieldDefs()->Add(QStringLiteral("Flag"), ftBoolean);
+    Wide.FieldDefs()->Add(QStringLiteral("Title"), ftWideString, 20);
+    Wide.FieldDefs()->Add(QStringLiteral("Story"), ftWideMemo);
+    Wide.CreateDataSet();
+    const QString Story = QStringLiteral("Zürich \u4e2d\u6587\nline two \U0001F600");
+    Wide.AppendRecord({true, QStringLiteral("Ålesund"), Story});
+    Wide.First();
+    DS->SetDataSet(&Wide);
+    DS->Initialize();
+    DS->First();
+
+    EXPECT_EQ(DS->GetFieldType(QStringLiteral("Flag")), fftBoolean);
+    EXPECT_EQ(DS->GetFieldType(QStringLiteral("Title")), fftString);
+    EXPECT_EQ(DS->GetDisplayText(QStringLiteral("Title")), QStringLiteral("Ålesund"));
+    EXPECT_EQ(DS->GetValue(QStringLiteral("Story")), Variant(Story));
+    EXPECT_TRUE(DS->IsBlobField(QStringLiteral("Story")));
+
+    // A wide memo goes into lines through its UTF-16 content, into a string stream as text.
+    TvekWideStrings Lines;
+    DS->AssignBlobTo(QStringLiteral("Story"), &Lines);
+    ASSERT_EQ(Lines.Count(), 2);
+    EXPECT_EQ(Lines[0], QStringLiteral("Zürich \u4e2d\u6587"));
+    EXPECT_EQ(Lines[1], QStringLiteral("line two \U0001F600"));
+    TStringStream Text;
+    DS->AssignBlobTo(QStringLiteral("Story"), &Text);
+    EXPECT_EQ(Text.Position(), 0);
+    EXPECT_EQ(Text.DataString(), Story);
+    DS->Finalize();
+}
+
+// A form or data module stores its adapter's links; a report keeps its datasets' links its own way.
+TEST_F(VekDBSetTest, LinksAreStoredOnlyOutsideAReport) {
+    TComponent Module(nullptr);
+    auto* Alone = new TvekDBDataset(&Module);
+    TDataSource Source(nullptr);
+    const auto Stored = [&](const char* Prop) {
+        return GetPropInfo(Alone, QString::fromLatin1(Prop))->IsStored(Alone);
+    };
+    Alone->SetDataSet(&Table);
+    EXPECT_TRUE(Stored("DataSet"));
+    Alone->SetDataSource(&Source);
+    EXPECT_TRUE(Stored("DataSource"));
+    Alone->SetParent(&Report);
+    EXPECT_FALSE(Stored("DataSet"));
+    EXPECT_FALSE(Stored("DataSource"));
+    Alone->SetParent(nullptr);
+}

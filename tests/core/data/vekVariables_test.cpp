@@ -1,7 +1,9 @@
 #include "core/data/vekVariables.h"
 
 #include "core/xml/vekXML.h"
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace vekora;
@@ -106,6 +108,48 @@ TEST(VekVariables, VkdFileRoundTripAndBadInput) {
     EXPECT_EQ(Back.Count(), 0);
 
     EXPECT_THROW(Back.LoadFromFile(Dir.filePath("missing.vkd")), Exception);
+    // A file that cannot be opened leaves the list as it was.
+    Back.LoadFromFile(File);
+    EXPECT_THROW(Back.LoadFromFile(Dir.filePath("missing.vkd")), Exception);
+    EXPECT_EQ(vekVariableNames(Back), vekVariableNames(V));
+}
+
+TEST(VekVariables, VkdFileIsPlainXmlOfItems) {
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath("vars.vkd");
+    TvekVariables V;
+    vekFillFiveVariables(V);
+    V.Items(1)->SetValue(Variant(12.5));
+    V.Items(2)->SetValue(Variant(3));
+    V.SaveToFile(File);
+
+    // Read by a parser of its own: root "variables", one "item" per entry in order, headers included.
+    QFile In(File);
+    ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+    QXmlStreamReader Xml(&In);
+    ASSERT_TRUE(Xml.readNextStartElement());
+    EXPECT_EQ(Xml.name(), u"variables");
+    QStringList Names, Values;
+    while (Xml.readNextStartElement()) {
+        EXPECT_EQ(Xml.name(), u"item");
+        Names << Xml.attributes().value(QLatin1String("Name")).toString();
+        Values << Xml.attributes().value(QLatin1String("Value")).toString();
+        Xml.skipCurrentElement();
+    }
+    EXPECT_FALSE(Xml.hasError()) << Xml.errorString().toStdString();
+    EXPECT_EQ(Names, vekVariableNames(V));
+    EXPECT_EQ(Values[1], "12.5");
+    EXPECT_EQ(Values[2], "3");
+
+    // Values come back as the texts written; root and item names in any case; other children skipped.
+    TMemoryStream Mixed(QByteArray("<?xml version=\"1.0\"?><VARIABLES><ITEM Name=\" Main\"/>"
+                                   "<note Name=\"Skipped\"/><item Name=\"Qty\" Value=\"3\"/></VARIABLES>"));
+    TvekVariables Back;
+    Back.LoadFromStream(&Mixed);
+    EXPECT_EQ(vekVariableNames(Back), QStringList({" Main", "Qty"}));
+    EXPECT_TRUE(Back.Variables("Qty").IsString());
+    EXPECT_EQ(Back.Variables("Qty").ToString(), "3");
+    EXPECT_TRUE(Back.Variables(" Main").IsNull());
 }
 
 TEST(VekVariables, ArrayKeysAsText) {
