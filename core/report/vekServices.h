@@ -208,6 +208,8 @@ class TvekCustomPreview : public QWidget, public TObject {
     VEK_CLASS(TvekCustomPreview, TObject)
 public:
     explicit TvekCustomPreview(QWidget* Parent = nullptr) : QWidget(Parent) {}
+    // The report driving the control lets go of it before its widget parts go.
+    ~TvekCustomPreview() override;
 
     virtual TCanvas* GetCanvas();
     virtual void Init();

@@ -1210,7 +1210,11 @@ TEST(VekReportPreview, FreeingEitherSideClearsTheOthersLink) {
         R.EngineOptions()->NewSilentMode = simReThrow;
         auto* P = new TvekCountingPreview;
         SetObjectProp(&R, "Preview", P);
+        // The control's parts go while it is half gone: the report must hold it no longer by then.
+        TvekCustomPreview* SeenByPart = P;
+        QObject::connect(new QObject(P), &QObject::destroyed, [&] { SeenByPart = R.Preview(); });
         delete P;
+        EXPECT_EQ(SeenByPart, nullptr);
         EXPECT_EQ(R.Preview(), nullptr);
         EXPECT_EQ(GetObjectProp(&R, "Preview"), nullptr);
         // A build reports its progress to an attached control: none may be reached now.
