@@ -25,6 +25,7 @@ class TvekTreeView;
 
 class TvekPreview : public TvekCustomPreview {
     Q_OBJECT
+    VEK_CLASS(TvekPreview, TvekCustomPreview)
 public:
     explicit TvekPreview(QWidget* Parent = nullptr);
     ~TvekPreview() override;

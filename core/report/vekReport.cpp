@@ -447,6 +447,9 @@ void TvekReport::DeclareProperties(TPropertyBuilder& P) {
     P.Prop("EngineOptions", &C::EngineOptions, &C::SetEngineOptions);
     P.Prop("IniFile", &C::IniFile, &C::SetIniFile);
     P.Prop("OldStyleProgress", &C::OldStyleProgress, &C::SetOldStyleProgress).Default(true);
+    // A control of the program, never stored: the writers skip objects that are neither components nor
+    // persistent, and a template that names one anyway sets nothing.
+    P.Prop("Preview", &C::Preview, &C::SetPreview);
     P.Prop("PreviewOptions", &C::PreviewOptions, &C::SetPreviewOptions);
     P.Prop("PrintOptions", &C::PrintOptions, &C::SetPrintOptions);
     P.Prop("ReportOptions", &C::ReportOptions, &C::SetReportOptions);

@@ -274,6 +274,9 @@ void TvekCustomCrypter::Crypt(TStream*, const QByteArray&) {
 
 // --- preview control ----------------------------------------------------------------------------------
 
+TvekCustomPreview::~TvekCustomPreview() {
+    if (Report != nullptr && Report->Preview() == this) Report->SetPreview(nullptr);
+}
 TCanvas* TvekCustomPreview::GetCanvas() {
     vekServiceAbstract("GetCanvas");
 }

@@ -202,10 +202,14 @@ TvekReportServiceFactories& vekReportServices();
 VEK_ENUM(TvekProgressType, ptRunning, ptExporting, ptPrinting)
 
 // The preview window's page control. The report sets PreviewPages and Report when it attaches one,
-// calls Init then, and the three progress operations during a build.
-class TvekCustomPreview : public QWidget {
+// calls Init then, and the three progress operations during a build. It is an object of the library as
+// well, so that the report's Preview property can be read and set by name, from scripts too.
+class TvekCustomPreview : public QWidget, public TObject {
+    VEK_CLASS(TvekCustomPreview, TObject)
 public:
     explicit TvekCustomPreview(QWidget* Parent = nullptr) : QWidget(Parent) {}
+    // The report driving the control lets go of it before its widget parts go.
+    ~TvekCustomPreview() override;
 
     virtual TCanvas* GetCanvas();
     virtual void Init();

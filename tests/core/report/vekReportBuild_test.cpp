@@ -9,8 +9,10 @@
 #include "core/platform/vekProgress.h"
 #include "core/report/vekExpressionCache.h"
 #include "core/report/vekReport.h"
+#include "rtl/ComponentStream.h"
 #include "rtl/Dialogs.h"
 #include "rtl/Handles.h"
+#include "rtl/TypInfo.h"
 #include "script/runtime/tl_iinterpreter.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -1139,4 +1141,168 @@ TEST(VekReportBuild, MacroFunctionsSeeTheLocalsOfTheRunningRoutine) {
     EXPECT_EQ(R.Script()->GetVariables("A").ToString(), "big");
     EXPECT_EQ(R.Script()->GetVariables("B").ToString(), "small");
     EXPECT_EQ(R.Script()->GetVariables("Main").ToString(), "small");
+}
+
+namespace {
+// A program's preview control that counts what the report asks of it.
+class TvekCountingPreview : public TvekCustomPreview {
+public:
+    void Init() override { ++Inits; }
+    void ReportRemoved() override { ++Removals; }
+    int Inits = 0;
+    int Removals = 0;
+};
+} // namespace
+
+// The external preview control is a published object property, between OldStyleProgress and
+// PreviewOptions, so the program's inspector and scripts reach it by name.
+TEST(VekReportPreview, ControlIsPublishedInItsPlace) {
+    QStringList Own;
+    for (const TPropInfo* P : GetPropInfos(TvekReport::StaticClass()))
+        if (P->DeclaringClass() == TvekReport::StaticClass() && P->Kind() != tkMethod) Own << P->Name();
+    EXPECT_EQ(Own, QStringList({"Version", "ParentReport", "DataSet", "DataSetName", "DotMatrixReport",
+                                "EngineOptions", "IniFile", "OldStyleProgress", "Preview", "PreviewOptions",
+                                "PrintOptions", "ReportOptions", "ScriptLanguage", "ScriptText",
+                                "ShowProgress", "StoreInDFM"}));
+    const TPropInfo* P = GetPropInfo(TvekReport::StaticClass(), "Preview");
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->Kind(), tkClass);
+    EXPECT_EQ(P->TypeName(), "TvekCustomPreview");
+    EXPECT_FALSE(P->IsReadOnly());
+}
+
+TEST(VekReportPreview, SettingByNameLinksTheControlBothWays) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    TvekCountingPreview P;
+    SetObjectProp(&R, "Preview", &P);
+    EXPECT_EQ(R.Preview(), &P);
+    EXPECT_EQ(P.Report, &R);
+    ASSERT_NE(R.PreviewPages(), nullptr);
+    EXPECT_EQ(P.PreviewPages, R.PreviewPages());
+    EXPECT_EQ(P.Inits, 1);
+    EXPECT_EQ(GetObjectProp(&R, "Preview"), static_cast<TObject*>(&P));
+    EXPECT_EQ(HandleToObject(GetPropValue(&R, "Preview").ObjectHandle()), static_cast<TObject*>(&P));
+    // An object of another class is refused and changes nothing.
+    TStringList NotAControl;
+    EXPECT_THROW(SetObjectProp(&R, "Preview", &NotAControl), EPropertyConvertError);
+    EXPECT_EQ(R.Preview(), &P);
+    EXPECT_EQ(P.Report, &R);
+
+    SetPropValue(&R, "Preview", Variant::Null());
+    EXPECT_EQ(R.Preview(), nullptr);
+    EXPECT_EQ(P.Report, nullptr);
+    EXPECT_EQ(P.PreviewPages, nullptr);
+    EXPECT_EQ(P.Removals, 1);
+
+    // While designing the control is linked but not readied.
+    R.SetIsDesigning(true);
+    SetPropValue(&R, "Preview", Variant::FromObject(ObjectToHandle(&P)));
+    EXPECT_EQ(P.Report, &R);
+    EXPECT_EQ(P.PreviewPages, R.PreviewPages());
+    EXPECT_EQ(P.Inits, 1);
+}
+
+TEST(VekReportPreview, FreeingEitherSideClearsTheOthersLink) {
+    TvekBuildTestServices Services;
+    {
+        TvekReport R;
+        R.EngineOptions()->NewSilentMode = simReThrow;
+        auto* P = new TvekCountingPreview;
+        SetObjectProp(&R, "Preview", P);
+        // The control's parts go while it is half gone: the report must hold it no longer by then.
+        TvekCustomPreview* SeenByPart = P;
+        QObject::connect(new QObject(P), &QObject::destroyed, [&] { SeenByPart = R.Preview(); });
+        delete P;
+        EXPECT_EQ(SeenByPart, nullptr);
+        EXPECT_EQ(R.Preview(), nullptr);
+        EXPECT_EQ(GetObjectProp(&R, "Preview"), nullptr);
+        // A build reports its progress to an attached control: none may be reached now.
+        R.SetShowProgress(false);
+        EXPECT_TRUE(R.PrepareReport());
+    }
+    {
+        TvekCountingPreview P;
+        auto R = std::make_unique<TvekReport>();
+        SetObjectProp(R.get(), "Preview", &P);
+        R.reset();
+        EXPECT_EQ(P.Report, nullptr);
+        EXPECT_EQ(P.PreviewPages, nullptr);
+        EXPECT_EQ(P.Removals, 1);
+    }
+}
+
+// The control belongs to the program: templates and form streams leave it out, read back as before,
+// and a template that names one anyway loads without error and attaches nothing.
+TEST(VekReportPreview, StoredReportsLeaveTheControlOut) {
+    TvekBuildTestServices Services;
+    TvekReport R;
+    R.ScriptText()->SetText("begin\n  Mark := 1;\nend.");
+    R.SetDotMatrixReport(true);
+    TvekCountingPreview P;
+    QByteArray FormWithout;
+    for (const bool WithControl : {false, true}) {
+        SCOPED_TRACE(WithControl ? "with a control" : "without one");
+        R.SetPreview(WithControl ? &P : nullptr);
+        TMemoryStream Template;
+        R.SaveToStream(&Template);
+        EXPECT_FALSE(Template.Bytes().contains("Preview=")) << Template.Bytes().constData();
+        EXPECT_EQ(R.Preview(), WithControl ? &P : nullptr);
+        TMemoryStream Form;
+        {
+            TWriter Writer(&Form);
+            Writer.WriteProperties(&R);
+            Writer.WriteListEnd();
+        }
+        if (WithControl)
+            EXPECT_EQ(Form.Bytes(), FormWithout);
+        else
+            FormWithout = Form.Bytes();
+
+        // A report loading a template keeps its own control.
+        TvekCountingPreview Own;
+        TvekReport Loaded;
+        Loaded.EngineOptions()->NewSilentMode = simReThrow;
+        Loaded.SetPreview(&Own);
+        Template.SetPosition(0);
+        Loaded.LoadFromStream(&Template);
+        EXPECT_EQ(Loaded.Errors()->Count(), 0) << Loaded.Errors()->Text().toStdString();
+        EXPECT_EQ(Loaded.Preview(), &Own);
+        EXPECT_EQ(Own.Report, &Loaded);
+        EXPECT_EQ(Loaded.ScriptText()->Strings(1), "  Mark := 1;");
+
+        TvekReport FromForm;
+        Form.SetPosition(0);
+        TReader Reader(&Form);
+        Reader.ReadProperties(&FromForm);
+        Reader.FixupReferences();
+        EXPECT_EQ(Form.Position(), Form.Size());
+        EXPECT_EQ(FromForm.Preview(), nullptr);
+        EXPECT_TRUE(FromForm.DotMatrixReport());
+    }
+    R.SetPreview(nullptr);
+
+    const QByteArray Named = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"
+                             "<TvekReport Preview=\"Preview1\" Preview.Visible=\"False\"/>";
+    TvekReport Loaded;
+    Loaded.EngineOptions()->NewSilentMode = simReThrow;
+    TMemoryStream Stream(Named);
+    Loaded.LoadFromStream(&Stream);
+    EXPECT_EQ(Loaded.Errors()->Count(), 0) << Loaded.Errors()->Text().toStdString();
+    EXPECT_EQ(Loaded.Preview(), nullptr);
+}
+
+TEST(VekReportPreview, ScriptsSeeTheControl) {
+    TvekBuildTestServices Services;
+    for (const bool WithControl : {false, true}) {
+        SCOPED_TRACE(WithControl ? "with a control" : "without one");
+        TvekReport R;
+        R.EngineOptions()->NewSilentMode = simReThrow;
+        R.SetShowProgress(false);
+        TvekCountingPreview P;
+        if (WithControl) R.SetPreview(&P);
+        vekBuildScript(R, "var Attached: Boolean;\nbegin\n  Attached := Report.Preview <> nil;\nend.");
+        ASSERT_TRUE(R.PrepareReport()) << R.Errors()->Text().toStdString();
+        EXPECT_EQ(R.Script()->GetVariables("Attached").ToBool(), WithControl);
+    }
 }
