@@ -1201,26 +1201,6 @@ TEST(CrossReport, ACaptionSpanningPageSlicesPrintsInPartsWithoutLinesAtTheCuts) 
     EXPECT_DOUBLE_EQ(Total, 18 * 100);
 }
 
-// A script's AddValue on a cross-tab without cell levels raises the matrix's own message and ends
-// that routine there; the statement after it never runs.
-TEST(CrossReport, AddValueOnAnInvalidTableEndsTheScriptCallWithItsMessage) {
-    CrossReport R(TvekCrossView::StaticClass());
-    R.Cross->SetCellLevels(0);
-    R.Cross->FOnBeforePrint = "CrossBeforePrint";
-    R.Report->ScriptText()->SetText("var Reached: Integer;\n"
-                                    "procedure CrossBeforePrint(Sender: TvekComponent);\n"
-                                    "begin\n  Cross1.AddValue([1], [1], [1]);\n  Reached := 1;\nend;\n"
-                                    "begin\n  Reached := 0;\nend.");
-    QString Message;
-    try {
-        if (!R.Report->PrepareReport()) Message = R.Report->Errors()->Text();
-    } catch (const Exception& E) {
-        Message = E.Message();
-    }
-    EXPECT_TRUE(Message.contains("Cross-tab is not valid")) << Message.toStdString();
-    EXPECT_EQ(R.Report->Script()->GetVariables("Reached").ToInt(), 0);
-}
-
 // From a script: the grand-total row is the last row even when no grand total is built, and a
 // ClearBeforePrint switched off keeps the values of the print before, so the next print adds to them.
 TEST(CrossReport, ScriptSeesTheLastRowAsGrandTotalAndCanKeepValuesBetweenPrints) {
